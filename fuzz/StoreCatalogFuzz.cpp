@@ -7,20 +7,9 @@
 #include <cstring>
 
 #include "Products/Zv/Store/StoreCart.h"
-#include "platform/ExeAddr.h"
-#include "platform/ExeApi.h"
 #include "Products/Zv/Store/StoreCtl.h"
 
-// The store's library reaches the server client and the archive, whose name
-// lookup thread and asynchronous files are not part of this build; nothing
-// here looks a name up or opens a file.
-void ExeAddrLookup(uint32_t*, ExeAddrProc, const char16_t*, uint32_t, uint32_t) {}
-void ExeAddrCancel(ExeAddrProc, uint32_t) {}
-ExeIoFile* ExeFileOpen(const char16_t*, ExeFileProc, uint32_t* status, uint32_t, uintptr_t,
-                       uint64_t*, uint64_t*) {
-    if (status) *status = 2;
-    return nullptr;
-}
+#include "FuzzNoThreads.h"
 
 namespace {
 

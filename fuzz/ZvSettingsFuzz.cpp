@@ -10,19 +10,8 @@
 #include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
 #include "client/net/DnUpdateSig.h"
-#include "platform/ExeAddr.h"
-#include "platform/ExeApi.h"
 
-// The name lookup thread is not part of this build; an auth server setting
-// is only stored, never looked up here.
-void ExeAddrLookup(uint32_t*, ExeAddrProc, const char16_t*, uint32_t, uint32_t) {}
-void ExeAddrCancel(ExeAddrProc, uint32_t) {}
-// Nor is the file thread: applying settings opens no file.
-ExeIoFile* ExeFileOpen(const char16_t*, ExeFileProc, uint32_t* status, uint32_t, uintptr_t,
-                       uint64_t*, uint64_t*) {
-    if (status) *status = 2;
-    return nullptr;
-}
+#include "FuzzNoThreads.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x10000) return 0;

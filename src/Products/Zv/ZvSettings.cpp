@@ -11,6 +11,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Profile.h"
 #include "Products/Zv/Store/StoreOrder.h"
+#include "Products/Zv/Store/StorePhone.h"
 #include "client/core/EdMail.h"
 #include "client/game/ConstManifest.h"
 #include "client/net/DiagReport.h"
@@ -235,6 +236,26 @@ void pApplyStoreRetries(uint32_t* refused) {
     StoreCheckoutSetQuoteRetryLimit(n);
 }
 
+// store.phone-provider: the phone payment provider's site, "https://" and a
+// host name (letters, digits, ".", "-", an optional ":port"), no path.
+void pApplyPhoneProvider(uint32_t* refused) {
+    const char* v = CfgSettingsGet("store.phone-provider");
+    if (!v) return;
+    const size_t n = strlen(v);
+    bool ok = n > 8 && n < 120 && strncmp(v, "https://", 8) == 0;
+    for (size_t i = 8; i < n && ok; ++i) {
+        const char c = v[i];
+        ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             c == '.' || c == '-' || c == ':';
+    }
+    char16_t host[128];
+    if (!ok || StrUtf8ToUtf16(host, v, 128) == 0) {
+        pRefuse(refused, "store.phone-provider");
+        return;
+    }
+    StorePhoneSetProviderHost(host);
+}
+
 }  // namespace
 
 uint32_t ZvSettingsApply() {
@@ -252,5 +273,6 @@ uint32_t ZvSettingsApply() {
     pApplyPortalKey(&refused);
     pApplyManifest(&refused);
     pApplyStoreRetries(&refused);
+    pApplyPhoneProvider(&refused);
     return refused;
 }

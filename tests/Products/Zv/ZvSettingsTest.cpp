@@ -8,6 +8,7 @@
 #include "Net/Msg/TvkEncrypt.h"
 #include "Products/Zv/ZvSettings.h"
 #include "Products/Zv/Store/StoreOrder.h"
+#include "Products/Zv/Store/StorePhone.h"
 #include "client/core/CfgSettings.h"
 #include "client/core/EdMail.h"
 #include "client/game/ConstManifest.h"
@@ -219,6 +220,33 @@ TEST_F(ZvSettingsTest, QuoteRetriesAreTakenOrRefused) {
         EXPECT_EQ(ZvSettingsApply(), c.refused) << c.value;
         EXPECT_EQ(StoreCheckoutGetQuoteRetryLimit(), c.limit) << c.value;
     }
+}
+
+// store.phone-provider names the phone payment provider's site; the store's
+// provider links are built on it. Anything but an https host is refused.
+TEST_F(ZvSettingsTest, PhoneProviderSiteIsTakenOrRefused) {
+    const struct {
+        const char* value;
+        uint32_t refused;
+        const char16_t* terms;  // the terms page of row 0, product index 0
+    } cases[] = {
+        {"https://pay.test", 0, u"https://pay.test/terms.aspx?PaywinID=922"},
+        {"https://pay-1.test:8443", 0, u"https://pay-1.test:8443/terms.aspx?PaywinID=922"},
+        {"http://pay.test", 1, u""},
+        {"https://pay.test/x", 1, u""},
+        {"https://pay.test?a=b", 1, u""},
+        {"https://", 1, u""},
+        {"", 1, u""},
+    };
+    for (const auto& c : cases) {
+        StorePhoneSetProviderHost(nullptr);
+        Load(std::string("zv-settings 1\nstore.phone-provider = ") + c.value + "\n");
+        EXPECT_EQ(ZvSettingsApply(), c.refused) << c.value;
+        char16_t url[256];
+        StorePhoneLinkAddress(STORE_PHONE_TERMS, 0, 0, url, 256);
+        EXPECT_EQ(std::u16string(url), c.terms) << c.value;
+    }
+    StorePhoneSetProviderHost(nullptr);
 }
 
 }  // namespace

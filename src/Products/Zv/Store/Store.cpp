@@ -24,6 +24,7 @@
 #include "Products/Zv/Store/StoreFile.h"
 #include "Products/Zv/Store/StoreOrder.h"
 #include "Products/Zv/Store/StorePages.h"
+#include "Products/Zv/Store/StorePhone.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -90,7 +91,7 @@ uint32_t pLogo(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case FR_MSG_PAINT:
-            if (uint32_t(w) & 1) pPaintTexture(msg->frameId, kFileLogo, 512, 128, 1);
+            if (StorePaintLayers(w) & 1) pPaintTexture(msg->frameId, kFileLogo, 512, 128, 1);
             break;
         case FR_MSG_MOUSE_DOWN:
             if (w && *reinterpret_cast<const uint32_t*>(w) == 0) {
@@ -104,13 +105,10 @@ uint32_t pLogo(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 uint32_t pTopBar(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_PAINT && (uint32_t(w) & 1))
+    if (msg->msgId == FR_MSG_PAINT && (StorePaintLayers(w) & 1))
         pPaintTexture(msg->frameId, kFileTopBar, 256, 8, 0);
     return FrDefProc(msg, w, l);
 }
-
-// A page whose own screen is not part of this program: an empty frame in its place.
-uint32_t pPageFrame(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
 
 const StorePageDef kPages[STORE_PAGE_COUNT] = {
     {u"BtnCancel", pButton<24, 0x800>, 0x30, 1, 0, 0, 0, 0},
@@ -121,13 +119,13 @@ const StorePageDef kPages[STORE_PAGE_COUNT] = {
     {u"Checkout", CStoreCheckout, 0x1, 0, 0, 1, 0, 1},
     {u"CheckoutNext", pButton<37736, 0x1000>, 0x1, 0, 0, 0, 1, 0},
     {u"Confirm", CStoreConfirm, 0x2, 0, 0, 1, 0, 1},
-    {u"CreateLogin", pPageFrame, 0x4, 0, 0, 1, 0, 1},
-    {u"CreateNew", pPageFrame, 0x8, 0, 0, 1, 0, 1},
+    {u"CreateLogin", CStoreCreateLogin, 0x4, 0, 0, 1, 0, 1},
+    {u"CreateNew", CStoreCreateAccount, 0x8, 0, 0, 1, 0, 1},
     {u"NewNext", pButton<28, 0x1000>, 0x4, 0, 0, 0, 1, 0},
     {u"LinkExisting", CStoreLinkAccount, 0x30, -1, 0, 1, 0, 1},
     {u"LoginNext", pButton<28, 0x1000>, 0x20, 1, 0, 0, 1, 0},
     {u"Logo", pLogo, 0x7FF & ~0x100u, 5, 0, 0, 0, 0},
-    {u"PhonePayment", pPageFrame, 0x40, 1, 0, 1, 0, 0},
+    {u"PhonePayment", CStorePhonePage, 0x40, 1, 0, 1, 0, 0},
     {u"Promo", CStorePromoPage, 0x80, 2, 0, 1, 0, 0},
     {u"NavBar", CStoreNavBar, 0x780, 4, 0, 0, 0, 0},
     {u"StartPage", CStoreStartPage, 0x100, 1, 0, 1, 0, 0},
@@ -338,17 +336,15 @@ public:
         StorePurchaseSend(&record, g_requests.purchase);
     }
 
-    // The account pages that fill the account and link records are not part
-    // of this program: the requests carry empty fields.
+    // Both account pages write their fields; the record is wiped once sent.
     void CreateAccount() {
         FrEnable(frameId, 0);
+        StoreAccountRecord record{};
         for (uint32_t page : {STORE_CHILD_CREATE_NEW, STORE_CHILD_CREATE_LOGIN})
-            if (const FrameId f = Child(page)) FrSendMsg(f, 64, 0, 0);
+            if (const FrameId f = Child(page))
+                FrSendMsg(f, STORE_ACCOUNT_MSG_WRITE, 0, reinterpret_cast<FrWord>(&record));
         WaitBox(STORE_CHILD_WAIT_ACCOUNT, 0x2030);
-        const uint32_t words[5] = {};
-        const char16_t* strings[16];
-        for (auto& str : strings) str = u"";
-        g_requests.createAccount(words, strings);
+        StoreAccountSend(&record, g_requests.createAccount);
         accountLink = 1;
     }
 

@@ -28,7 +28,7 @@ public:
     }
 
     void OnPaint(FrWord w) override {
-        if (!(uint32_t(w) & 1)) return;
+        if (!(StorePaintLayers(w) & 1)) return;
         FrSize size{};
         FrGetGeometry(frameId, nullptr, &size, nullptr, nullptr);
         const float rect[4] = {0, 0, size.width, size.height};

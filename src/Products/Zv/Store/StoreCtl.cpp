@@ -146,11 +146,15 @@ uint32_t CStoreEditFilter(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
+uint32_t StorePaintLayers(FrWord paintWord) {
+    return paintWord ? reinterpret_cast<const FramePaintInfo*>(paintWord)->layerMask : 0;
+}
+
 uint32_t StoreFrameDecorate(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_PAINT: {
             // The paint record's layer mask: layers 0 and 1 both repainted.
-            const uint32_t flags = w ? reinterpret_cast<const FramePaintInfo*>(w)->layerMask : 0;
+            const uint32_t flags = StorePaintLayers(w);
             if ((flags & 3) == 3) {
                 FrSize size{};
                 FrGetGeometry(msg->frameId, nullptr, &size, nullptr, nullptr);
@@ -249,7 +253,7 @@ HHandle StoreImageMaterial(const char16_t* name, uint32_t greyed) {
 }
 
 uint32_t StoreHoverFrame(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_PAINT && (uint32_t(w) & 32) && FrIsMouseOver(msg->frameId)) {
+    if (msg->msgId == FR_MSG_PAINT && (StorePaintLayers(w) & 32) && FrIsMouseOver(msg->frameId)) {
         FrSize size{};
         FrGetGeometry(msg->frameId, nullptr, &size, nullptr, nullptr);
         const float rect[4] = {-4.0f, -4.0f, size.width + 4.0f, size.height + 4.0f};

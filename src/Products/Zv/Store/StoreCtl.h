@@ -43,6 +43,9 @@ uint32_t StoreEditAccepts(char16_t c);
 // Drops "<" and ">" from a text in place (pasted or set text); returns its length.
 uint32_t StoreEditFilterText(char16_t* text);
 
+// The layers a paint message (frame message 8) repaints: its record's layer mask.
+uint32_t StorePaintLayers(FrWord paintWord);
+
 // Frame handlers pushed onto store frames.
 uint32_t StoreFrameDecorate(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CStoreEditFilter(FrameMsg* msg, FrWord w, FrWord l);

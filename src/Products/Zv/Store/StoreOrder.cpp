@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDropList.h"
@@ -13,6 +14,7 @@
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
@@ -27,6 +29,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/GmName.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "client/game/ConstText.h"
 #include "client/net/GcAccount.h"
@@ -1075,6 +1078,457 @@ public:
     }
 };
 
+// ---- Field status mark --------------------------------------------------------------
+
+constexpr uint32_t kFileMarks = 157942;
+
+class CStoreFieldMarkObj final : public UiCtlInstance {
+public:
+    uint32_t missing = 1;
+
+    void OnCreate(FrWord arg) override {
+        const uint32_t text = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : 1;
+        pLabel(frameId, 1, 0, text);
+    }
+    void Set(uint32_t m) {
+        missing = m ? 1 : 0;
+        FrInvalidate(frameId);
+    }
+    float Side() const { return FrGetFontHeight(frameId); }
+
+    // Cell 3 of the 2 by 2 sheet when missing, else cell 1.
+    void OnPaint(FrWord w) override {
+        if (!(StorePaintLayers(w) & 1)) return;
+        const float side = Side();
+        FrSize size{};
+        FrGetGeometry(frameId, nullptr, &size, nullptr, nullptr);
+        const float bottom = (size.height - side) / 2;
+        const float rect[4] = {0, bottom, side, bottom + side};
+        char16_t name[4] = {};
+        FileMakeName(kFileMarks, name);
+        const uint32_t cell = missing ? 3 : 1;
+        const uint32_t tex[2] = {64, 64}, origin[2] = {32 * (cell % 2), 32 * (cell / 2)},
+                       texels[2] = {32, 32};
+        FrContentAddTexture(frameId, rect, name, tex, origin, texels, 7, 18, 0, nullptr);
+    }
+    void OnLayout(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+        if (!m) return;
+        const float x = Side() * 1.5f;
+        FrSetPosition(FrGetChild(frameId, 1), FrPoint{x, 0},
+                      FrSize{m->clientWidth > x ? m->clientWidth - x : 0, m->clientHeight});
+    }
+    void OnMeasure(FrWord w) override {
+        auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+        if (!m) return;
+        const FrSize t = FrMeasure(FrGetChild(frameId, 1), FrSize{0, 0});
+        m->size[0] = Side() * 1.5f + t.width;
+        m->size[1] = t.height > Side() ? t.height : Side();
+    }
+};
+
+// ---- Account creation: login page ---------------------------------------------------
+
+bool pAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+struct AccountField {
+    uint32_t id, style, maximum, label;
+};
+constexpr AccountField kLoginFields[5] = {
+    {STORE_LOGIN_NAME, 0x200800, 12, 34877},           {STORE_LOGIN_PASSWORD, 0x500000, 13, 34878},
+    {STORE_LOGIN_PASSWORD_AGAIN, 0x500000, 13, 36098}, {STORE_LOGIN_QUESTION, 0x8000, 256, 34869},
+    {STORE_LOGIN_ANSWER, 0x8000, 32, 34870},
+};
+
+// Reports a page's validity bits to its marks (first, count) and the root.
+void pReport(FrameId page, uint32_t bits, uint32_t firstMark, uint32_t marks, uint32_t complete) {
+    for (uint32_t i = 0; i < marks; ++i)
+        if (const FrameId m = FrGetChild(page, firstMark + i))
+            FrSendMsg(m, STORE_MARK_MSG_MISSING, (bits >> i) & 1 ? 0 : 1, 0);
+    FrNotifyParent(page, 6, bits == complete ? 1 : 0, 0);
+}
+
+class CStoreCreateLoginObj final : public UiCtlInstance {
+public:
+    uint32_t validBits = 0;
+
+    FrameId Child(uint32_t id) const { return FrGetChild(frameId, id); }
+
+    void OnCreate(FrWord) override {
+        pLabel(frameId, 7, 0x2000, 40396);
+        pLabel(frameId, 8, 0, 34873);
+        pLabel(frameId, 9, 0, 40395);
+        pLabel(frameId, 10, 0, 40394);
+        for (const AccountField& f : kLoginFields)
+            pLabelledEdit(frameId, f.id, f.style, f.maximum, f.label);
+        FrCreate(frameId, 8960, STORE_LOGIN_OPTION, UiCtlBtn,
+                 reinterpret_cast<FrWord>(TextEncodeId(40397)), nullptr);
+        const uint32_t marks[3] = {36300, 36301, 36302};
+        for (uint32_t i = 0; i < 3; ++i)
+            FrCreate(frameId, 0x300, STORE_LOGIN_MARK_NAME + i, CStoreFieldMark, marks[i], nullptr);
+        const FrameId panel = FrCreate(frameId, 768, STORE_LOGIN_PANEL, UiCtlFrameSkin, 0, nullptr);
+        FrSetMouseFlags(panel, 0, ~0u);
+        FrSetZOrder(panel, 0);
+        for (uint32_t bit : {1u, 2u, 4u}) Check(bit);
+        Report();
+    }
+
+    void OnDestroy() override {
+        for (uint32_t id : {STORE_LOGIN_PASSWORD, STORE_LOGIN_PASSWORD_AGAIN, STORE_LOGIN_ANSWER})
+            pWipeField(frameId, id);
+    }
+
+    void Check(uint32_t bit) {
+        uint32_t ok = 0;
+        if (bit == 1) {
+            char16_t name[64];
+            pRead(frameId, STORE_LOGIN_NAME, name, 64);
+            ok = StoreLoginNameIsValid(name);
+        } else if (bit == 2) {
+            char16_t a[16], b[16];
+            pRead(frameId, STORE_LOGIN_PASSWORD, a, 16);
+            pRead(frameId, STORE_LOGIN_PASSWORD_AGAIN, b, 16);
+            ok = StorePasswordIsValid(a, b);
+            GcWipe(a, sizeof(a));
+            GcWipe(b, sizeof(b));
+        } else {
+            char16_t q[257], a[33];
+            pRead(frameId, STORE_LOGIN_QUESTION, q, 257);
+            pRead(frameId, STORE_LOGIN_ANSWER, a, 33);
+            ok = StoreQuestionIsValid(q, a);
+            GcWipe(a, sizeof(a));
+        }
+        validBits = ok ? validBits | bit : validBits & ~bit;
+    }
+
+    void Report() {
+        if (FrIsEnabled(frameId)) pReport(frameId, validBits, STORE_LOGIN_MARK_NAME, 3, 7);
+    }
+
+    void Write(StoreAccountRecord* r) const {
+        pRead(frameId, STORE_LOGIN_NAME, r->login, 36);
+        pRead(frameId, STORE_LOGIN_PASSWORD, r->password, 16);
+        pRead(frameId, STORE_LOGIN_QUESTION, r->question, 256);
+        pRead(frameId, STORE_LOGIN_ANSWER, r->answer, 32);
+        r->loginOption = CtlQuery66(Child(STORE_LOGIN_OPTION)) ? 1 : 0;
+    }
+
+    void OnChildNotify(FrWord w) override {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (n->code != 6) return;
+        switch (n->childId) {
+            case STORE_LOGIN_NAME:
+                Check(1);
+                break;
+            case STORE_LOGIN_PASSWORD:
+            case STORE_LOGIN_PASSWORD_AGAIN:
+                Check(2);
+                break;
+            case STORE_LOGIN_QUESTION:
+            case STORE_LOGIN_ANSWER:
+                Check(4);
+                break;
+            default:
+                return;
+        }
+        Report();
+    }
+
+    void OnLayout(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+        if (!m) return;
+        const float half = FrGetFontHeight(frameId) / 2;
+        Column c{frameId, 0, m->clientWidth, m->clientHeight, half, true};
+        c.Row({7});
+        c.Row({8});
+        const float fieldsTop = c.top;
+        c.Row({STORE_LOGIN_NAME});
+        c.Row({STORE_LOGIN_PASSWORD});
+        c.Row({STORE_LOGIN_PASSWORD_AGAIN});
+        c.Row({9});
+        c.Row({STORE_LOGIN_QUESTION});
+        c.Row({STORE_LOGIN_ANSWER});
+        c.Row({STORE_LOGIN_OPTION});
+        FrSetPosition(Child(STORE_LOGIN_PANEL), FrPoint{0, c.top},
+                      FrSize{m->clientWidth, fieldsTop - c.top});
+        c.Row({10});
+        for (uint32_t id :
+             {STORE_LOGIN_MARK_NAME, STORE_LOGIN_MARK_PASSWORD, STORE_LOGIN_MARK_QUESTION})
+            c.Row({id});
+    }
+};
+
+// ---- Account creation: account holder page ------------------------------------------
+
+struct HolderField {
+    uint32_t id, frameStyle, style, maximum, label;
+};
+constexpr HolderField kHolderFields[9] = {
+    {STORE_HOLDER_FIRST_NAME, 0, 0x8000, 28, 34867}, {STORE_HOLDER_LAST_NAME, 0, 0x8000, 28, 34868},
+    {STORE_HOLDER_STREET1, 0, 0x8000, 32, 34872},    {STORE_HOLDER_STREET2, 0, 0x8000, 32, 1},
+    {STORE_HOLDER_CITY, 0, 0x8000, 28, 36095},       {STORE_HOLDER_POSTAL, 0, 0, 12, 34887},
+    {STORE_HOLDER_STATE_TEXT, 1, 0x8000, 32, 40399}, {STORE_HOLDER_PHONE, 0, 0, 18, 34874},
+    {STORE_HOLDER_EMAIL, 0, 0, 50, 34876},
+};
+
+void (*g_date)(uint32_t date[3]) = nullptr;
+
+void pToday(uint32_t date[3]) {
+    if (g_date) return g_date(date);
+    const std::time_t now = std::time(nullptr);
+    const std::tm* t = std::localtime(&now);
+    date[0] = t ? uint32_t(t->tm_year + 1900) : 2000;
+    date[1] = t ? uint32_t(t->tm_mon + 1) : 1;
+    date[2] = t ? uint32_t(t->tm_mday) : 1;
+}
+
+class CStoreCreateAccountObj final : public UiCtlInstance {
+public:
+    uint32_t country = 0;  // the chosen country's code, 0 none yet
+    uint32_t state = 0;    // the chosen state's code, 0 none yet
+    uint32_t validBits = 0;
+    uint32_t lastYear = 0;  // the year list's last year
+
+    FrameId Child(uint32_t id) const { return FrGetChild(frameId, id); }
+
+    void OnCreate(FrWord) override {
+        pLabel(frameId, 17, 0x2000, 36097);
+        pLabel(frameId, 18, 0x2000, 34871);
+        pLabel(frameId, 19, 0, 40398);
+        pLabel(frameId, 20, 0, 34873);
+        pLabel(frameId, 21, 0x2000, 34875);
+        FrShow(pLabel(frameId, STORE_HOLDER_STATE_LABEL, 0x2001, 36096), 0);
+        for (const HolderField& f : kHolderFields) {
+            const FrameId e = pLabelledEdit(frameId, f.id, f.style, f.maximum, f.label);
+            if (f.frameStyle & 1) FrShow(e, 0);
+        }
+        FrCreate(frameId, 0x10300, STORE_HOLDER_YES, UiCtlBtn,
+                 reinterpret_cast<FrWord>(TextEncodeId(420)), nullptr);
+        FrCreate(frameId, 0x10300, STORE_HOLDER_NO, UiCtlBtn,
+                 reinterpret_cast<FrWord>(TextEncodeId(421)), nullptr);
+        const uint32_t marks[5] = {41043, 44248, 41046, 41045, 41044};
+        for (uint32_t i = 0; i < 5; ++i)
+            FrCreate(frameId, 0x300, STORE_HOLDER_MARK_FIRST + i, CStoreFieldMark, marks[i],
+                     nullptr);
+        const FrameId countries = pDropList(frameId, STORE_HOLDER_COUNTRY_LIST, 1792);
+        CtlSend76W(countries, StoreCountryCompare);
+        CtlDropListAddItem(countries, TextEncodeId(79), kCodeNone);
+        FillCountries();
+        CtlSend75W(countries, 0);
+        const FrameId states = pDropList(frameId, STORE_HOLDER_STATE_LIST, 1793);
+        CtlSend76W(states, StoreCountryCompare);
+        FillStates();
+        CtlSend75W(states, 1);
+        FrShow(states, 0);
+        const FrameId month = pDropList(frameId, STORE_HOLDER_MONTH, 1792);
+        for (uint32_t m = 1; m <= 12; ++m) CtlDropListAddItem(month, pMonthName(m), m);
+        const FrameId day = pDropList(frameId, STORE_HOLDER_DAY, 1792);
+        for (uint32_t d = 1; d <= 31; ++d)
+            CtlDropListAddItem(day, TextEncodeFmt(4, TEXT_PARAM_NUM1, d, TEXT_PARAM_END), d);
+        const FrameId year = pDropList(frameId, STORE_HOLDER_YEAR, 1792);
+        uint32_t today[3];
+        pToday(today);
+        lastYear = today[0] >= 1913 ? today[0] - 13 : 1900;
+        for (uint32_t y = 1900; y <= lastYear; ++y) {
+            char16_t text[6];
+            StrPrintfW(text, 6, u"%d", int(y));
+            CtlDropListAddItem(year, TextEncodeFmt(8, TEXT_PARAM_STR1, text, TEXT_PARAM_END), y);
+        }
+        const FrameId panel =
+            FrCreate(frameId, 768, STORE_HOLDER_PANEL, UiCtlFrameSkin, 0, nullptr);
+        FrSetMouseFlags(panel, 0, ~0u);
+        FrSetZOrder(panel, 0);
+        FrSubscribe(frameId, FR_MSG_LOCALE_CHANGED);
+        for (uint32_t bit : {1u, 2u, 4u, 8u, 16u}) Check(bit);
+        Report();
+    }
+
+    void FillCountries() {
+        const FrameId list = Child(STORE_HOLDER_COUNTRY_LIST);
+        for (uint32_t i = 0; i < CONST_COUNTRY_COUNT; ++i)
+            CtlDropListAddItem(list, pOr(ConstCountryGetName(i), ConstCountryGetNameTextId(i)),
+                               StoreCountryCode(ConstCountryGetCode(i)));
+    }
+    void FillStates() {
+        const FrameId list = Child(STORE_HOLDER_STATE_LIST);
+        for (uint32_t i = 0; i < CONST_US_STATE_COUNT; ++i)
+            CtlDropListAddItem(list, pOr(ConstUsStateGetName(i), CONST_US_STATE_TEXT_FIRST + i),
+                               StoreCountryCode(ConstUsStateGetCode(i)));
+    }
+
+    void Visibility() {
+        const bool us = country == kCodeUs;
+        pShow(frameId, STORE_HOLDER_STATE_LIST, us);
+        pShow(frameId, STORE_HOLDER_STATE_LABEL, us);
+        pShow(frameId, STORE_HOLDER_STATE_TEXT, us && state == kCodeOther);
+        FrInvalidateLayout(frameId);
+    }
+
+    uint32_t BirthDate() const {
+        const uint32_t m = pSelection(frameId, STORE_HOLDER_MONTH),
+                       d = pSelection(frameId, STORE_HOLDER_DAY),
+                       y = pSelection(frameId, STORE_HOLDER_YEAR);
+        if (m >= 12 || d >= 31 || y > lastYear - 1900) return 0;
+        uint32_t today[3];
+        pToday(today);
+        return StoreBirthDateIsComplete(1900 + y, m + 1, d + 1, today[0], today[1], today[2]);
+    }
+
+    void Check(uint32_t bit) {
+        uint32_t ok = 0;
+        switch (bit) {
+            case 1:
+                ok = pLength(frameId, STORE_HOLDER_FIRST_NAME) &&
+                     pLength(frameId, STORE_HOLDER_LAST_NAME);
+                break;
+            case 2:
+                ok = BirthDate();
+                break;
+            case 4:
+                ok = pLength(frameId, STORE_HOLDER_STREET1) &&
+                     pLength(frameId, STORE_HOLDER_CITY) && pLength(frameId, STORE_HOLDER_POSTAL) &&
+                     (!pShown(frameId, STORE_HOLDER_STATE_TEXT) ||
+                      pLength(frameId, STORE_HOLDER_STATE_TEXT)) &&
+                     country && country != kCodeNone;
+                break;
+            case 8: {
+                char16_t phone[20];
+                pRead(frameId, STORE_HOLDER_PHONE, phone, 20);
+                if (StorePhoneClean(phone)) CtlEditSetText(Child(STORE_HOLDER_PHONE), phone);
+                ok = StorePhoneDigitCount(phone) >= 9;
+                break;
+            }
+            case 16: {
+                char16_t mail[64], out[64];
+                pRead(frameId, STORE_HOLDER_EMAIL, mail, 64);
+                ok = mail[0] && GmNameCheckEmail(out, mail, 64, 0) == 0;
+                break;
+            }
+        }
+        validBits = ok ? validBits | bit : validBits & ~bit;
+    }
+
+    void Report() { pReport(frameId, validBits, STORE_HOLDER_MARK_FIRST, 5, 31); }
+
+    void Write(StoreAccountRecord* r) const {
+        const uint32_t m = pSelection(frameId, STORE_HOLDER_MONTH),
+                       d = pSelection(frameId, STORE_HOLDER_DAY),
+                       y = pSelection(frameId, STORE_HOLDER_YEAR);
+        r->birthYear = y <= lastYear - 1900 ? 1900 + y : 0;
+        r->birthMonth = m < 12 ? m + 1 : 0;
+        r->birthDay = d < 31 ? d + 1 : 0;
+        r->option = CtlQuery66(Child(STORE_HOLDER_YES)) ? 1 : 0;
+        pRead(frameId, STORE_HOLDER_FIRST_NAME, r->firstName, 28);
+        pRead(frameId, STORE_HOLDER_LAST_NAME, r->lastName, 28);
+        pRead(frameId, STORE_HOLDER_STREET1, r->street1, 32);
+        pRead(frameId, STORE_HOLDER_STREET2, r->street2, 32);
+        pRead(frameId, STORE_HOLDER_CITY, r->city, 28);
+        char16_t code[3];
+        pCodeText(country == kCodeUs ? pSelectedValue(frameId, STORE_HOLDER_STATE_LIST, kCodeOther)
+                                     : kCodeOther,
+                  code);
+        StrCopyW(r->stateCode, code, 32);
+        if (pShown(frameId, STORE_HOLDER_STATE_TEXT))
+            pRead(frameId, STORE_HOLDER_STATE_TEXT, r->stateText, 32);
+        else
+            r->stateText[0] = 0;
+        pCodeText(pSelectedValue(frameId, STORE_HOLDER_COUNTRY_LIST, kCodeNone), code);
+        StrCopyW(r->countryCode, code, 28);
+        r->countryText[0] = 0;
+        pRead(frameId, STORE_HOLDER_POSTAL, r->postalCode, 12);
+        pRead(frameId, STORE_HOLDER_PHONE, r->phone, 20);
+        pRead(frameId, STORE_HOLDER_EMAIL, r->email, 64);
+    }
+
+    void OnChildNotify(FrWord w) override {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (n->code != 6) return;
+        switch (n->childId) {
+            case STORE_HOLDER_COUNTRY_LIST:
+                country = pSelectedValue(frameId, STORE_HOLDER_COUNTRY_LIST, kCodeNone);
+                Visibility();
+                Check(4);
+                break;
+            case STORE_HOLDER_STATE_LIST:
+                state = pSelectedValue(frameId, STORE_HOLDER_STATE_LIST, kCodeOther);
+                Visibility();
+                Check(4);
+                break;
+            case STORE_HOLDER_MONTH:
+            case STORE_HOLDER_DAY:
+            case STORE_HOLDER_YEAR:
+                Check(2);
+                break;
+            case STORE_HOLDER_FIRST_NAME:
+            case STORE_HOLDER_LAST_NAME:
+                Check(1);
+                break;
+            case STORE_HOLDER_STREET1:
+            case STORE_HOLDER_STREET2:
+            case STORE_HOLDER_CITY:
+            case STORE_HOLDER_POSTAL:
+            case STORE_HOLDER_STATE_TEXT:
+                Check(4);
+                break;
+            case STORE_HOLDER_PHONE:
+                Check(8);
+                break;
+            case STORE_HOLDER_EMAIL:
+                Check(16);
+                break;
+            default:
+                return;
+        }
+        Report();
+    }
+
+    void OnEnableChanged(FrWord w) override {
+        if (w) Visibility();
+    }
+
+    void OnLocaleChanged(FrWord) override {
+        const FrameId countries = Child(STORE_HOLDER_COUNTRY_LIST);
+        FrSendMsg(countries, CTLDROPLIST_CLEAR, 0, 0);
+        CtlDropListAddItem(countries, TextEncodeId(79), kCodeNone);
+        FillCountries();
+        CStoreBillingFormObj::SelectCode(countries, country ? country : kCodeNone);
+        const FrameId states = Child(STORE_HOLDER_STATE_LIST);
+        FrSendMsg(states, CTLDROPLIST_CLEAR, 0, 0);
+        FillStates();
+        if (state)
+            CStoreBillingFormObj::SelectCode(states, state);
+        else
+            CtlSend75W(states, 1);
+        FrInvalidateLayout(frameId);
+    }
+
+    void OnLayout(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+        if (!m) return;
+        const float half = FrGetFontHeight(frameId) / 2;
+        Column c{frameId, 0, m->clientWidth, m->clientHeight, half, true};
+        const float top = c.top;
+        c.Row({20});
+        c.Row({STORE_HOLDER_FIRST_NAME});
+        c.Row({STORE_HOLDER_LAST_NAME});
+        c.Row({19});
+        c.Row({18, STORE_HOLDER_MONTH, STORE_HOLDER_DAY, STORE_HOLDER_YEAR});
+        c.Row({21, STORE_HOLDER_YES, STORE_HOLDER_NO});
+        c.Row({STORE_HOLDER_STREET1});
+        c.Row({STORE_HOLDER_STREET2});
+        c.Row({STORE_HOLDER_CITY});
+        c.Row({17, STORE_HOLDER_COUNTRY_LIST});
+        c.Row({STORE_HOLDER_STATE_LABEL, STORE_HOLDER_STATE_LIST});
+        c.Row({STORE_HOLDER_POSTAL, STORE_HOLDER_STATE_TEXT});
+        c.Row({STORE_HOLDER_PHONE, STORE_HOLDER_EMAIL});
+        FrSetPosition(Child(STORE_HOLDER_PANEL), FrPoint{0, c.top},
+                      FrSize{m->clientWidth, top - c.top});
+        c.Row({STORE_HOLDER_MARK_FIRST, STORE_HOLDER_MARK_FIRST + 3});
+        c.Row({STORE_HOLDER_MARK_FIRST + 1, STORE_HOLDER_MARK_FIRST + 4});
+        c.Row({STORE_HOLDER_MARK_FIRST + 2});
+    }
+};
+
 template <class T>
 uint32_t pInstance(FrameMsg* msg, FrWord w, FrWord l) {
     return UiCtlInstanceProc<T>(msg, w, l);
@@ -1221,4 +1675,129 @@ void StoreLinkSend(StoreLinkRecord* r, void (*send)(const char16_t*, const char1
     r->password[15] = 0;
     send(r->login, r->password);
     GcWipe(r, sizeof(*r));
+}
+
+// ---- Account creation ---------------------------------------------------------------
+
+void StoreAccountSend(StoreAccountRecord* r, StoreCreateAccountProc send) {
+    const uint32_t words[5] = {r->birthYear, r->birthMonth, r->birthDay, r->option, r->loginOption};
+    // Every string ends inside its field, whatever a page wrote.
+    r->login[35] = r->password[15] = r->question[255] = r->answer[31] = 0;
+    r->firstName[27] = r->lastName[27] = r->street1[31] = r->street2[31] = r->city[27] = 0;
+    r->stateCode[2] = r->stateText[31] = r->countryCode[2] = r->countryText[27] = 0;
+    r->postalCode[11] = r->phone[19] = r->email[63] = 0;
+    const char16_t* const strings[16] = {
+        r->login,       r->password,   r->question, r->answer,    r->firstName, r->lastName,
+        r->street1,     r->street2,    r->city,     r->stateCode, r->stateText, r->countryCode,
+        r->countryText, r->postalCode, r->phone,    r->email};
+    send(words, strings);
+    GcWipe(r, sizeof(*r));
+}
+
+uint32_t StoreLoginNameIsValid(const char16_t* name) {
+    return name && StrLenW(name) >= 5 && pAsciiLetter(name[0]) ? 1 : 0;
+}
+
+uint32_t StorePasswordIsValid(const char16_t* password, const char16_t* again) {
+    if (!password || !again) return 0;
+    // The confirmation must match exactly: a password differing in case is another password.
+    for (uint32_t i = 0; i < 16; ++i) {
+        if (password[i] != again[i]) return 0;
+        if (!password[i]) break;
+    }
+    const uint32_t n = StrLenW(password);
+    if (n < 8 || !pAsciiLetter(password[0])) return 0;
+    for (uint32_t i = 1; i < n && i < 16; ++i)
+        if (!pAsciiLetter(password[i])) return 1;
+    return 0;
+}
+
+uint32_t StoreQuestionIsValid(const char16_t* question, const char16_t* answer) {
+    return question && answer && StrLenW(question) >= 3 && StrLenW(answer) >= 1 ? 1 : 0;
+}
+
+uint32_t StoreBirthDateIsComplete(uint32_t year, uint32_t month, uint32_t day, uint32_t todayYear,
+                                  uint32_t todayMonth, uint32_t todayDay) {
+    static const uint8_t kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return 0;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap) return 0;
+    if (year > todayYear) return 0;
+    const uint32_t years = todayYear - year;
+    if (month < todayMonth) return years >= 13 ? 1 : 0;
+    if (month > todayMonth) return years >= 14 ? 1 : 0;
+    return years >= (day > todayDay ? 14u : 13u) ? 1 : 0;
+}
+
+uint32_t StorePhoneClean(char16_t* text) {
+    static const char16_t kKept[] = u" ()+-/X\\x";
+    uint32_t out = 0, removed = 0;
+    for (uint32_t i = 0; text[i]; ++i) {
+        const char16_t c = text[i];
+        bool keep = c >= u'0' && c <= u'9';
+        for (const char16_t* k = kKept; *k && !keep; ++k) keep = c == *k;
+        if (keep)
+            text[out++] = c;
+        else
+            removed = 1;
+    }
+    text[out] = 0;
+    return removed;
+}
+
+uint32_t StorePhoneDigitCount(const char16_t* text) {
+    uint32_t n = 0;
+    for (; text && *text; ++text) n += *text >= u'0' && *text <= u'9' ? 1 : 0;
+    return n;
+}
+
+void StoreAccountSetDateProc(void (*proc)(uint32_t date[3])) { g_date = proc; }
+
+uint32_t CStoreFieldMark(FrameMsg* msg, FrWord w, FrWord l) {
+    if (auto* o = pObj<CStoreFieldMarkObj>(msg)) switch (msg->msgId) {
+            case STORE_MARK_MSG_MISSING:
+                o->Set(uint32_t(w));
+                return 0;
+            case 65:
+                return o->missing;
+        }
+    return pInstance<CStoreFieldMarkObj>(msg, w, l);
+}
+
+uint32_t StoreFieldMarkIsMissing(FrameId mark) {
+    if (!FrIsValid(mark) || !FrHasHandler(mark, CStoreFieldMark)) return 0;
+    return FrSendMsg(mark, 65, 0, 0);
+}
+
+uint32_t CStoreCreateLogin(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_QUERY) {
+        *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlDefProc;
+        return 0;
+    }
+    if (msg->msgId == STORE_ACCOUNT_MSG_WRITE) {
+        if (auto* o = pObj<CStoreCreateLoginObj>(msg); o && l)
+            o->Write(reinterpret_cast<StoreAccountRecord*>(l));
+        return 0;
+    }
+    return pInstance<CStoreCreateLoginObj>(msg, w, l);
+}
+
+uint32_t CStoreCreateAccount(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_QUERY) {
+        *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlDefProc;
+        return 0;
+    }
+    if (auto* o = pObj<CStoreCreateAccountObj>(msg)) switch (msg->msgId) {
+            case STORE_ACCOUNT_MSG_WRITE:
+                if (l) o->Write(reinterpret_cast<StoreAccountRecord*>(l));
+                return 0;
+            case 65:
+                return o->validBits;
+        }
+    return pInstance<CStoreCreateAccountObj>(msg, w, l);
+}
+
+uint32_t StoreCreateAccountGetBits(FrameId page) {
+    if (!FrIsValid(page) || !FrHasHandler(page, CStoreCreateAccount)) return 0;
+    return FrSendMsg(page, 65, 0, 0);
 }

@@ -195,3 +195,112 @@ enum : uint32_t {
 };
 // Sends the record's login name and password with send, then wipes it.
 void StoreLinkSend(StoreLinkRecord* record, void (*send)(const char16_t*, const char16_t*));
+
+// ---- Account creation pages ---------------------------------------------------------
+
+// What the root sends to create a store account: the login page and the
+// account holder page each write their fields (1428 bytes; strings UTF-16,
+// terminated inside their capacity).
+struct StoreAccountRecord {
+    uint32_t birthYear;
+    uint32_t birthMonth;  // 1-12
+    uint32_t birthDay;    // 1-31
+    uint32_t option;      // the holder page's yes-or-no option, 1 = yes
+    char16_t login[36];
+    char16_t password[16];
+    char16_t question[256];
+    char16_t answer[32];
+    char16_t firstName[28];
+    char16_t lastName[28];
+    char16_t street1[32];
+    char16_t street2[32];
+    char16_t city[28];
+    char16_t stateCode[32];
+    char16_t stateText[32];
+    char16_t countryCode[28];
+    char16_t countryText[28];
+    char16_t postalCode[12];
+    char16_t phone[20];
+    char16_t email[64];
+    uint32_t loginOption;  // the login page's check box
+};
+static_assert(sizeof(StoreAccountRecord) == 1428, "StoreAccountRecord is 1428 bytes");
+static_assert(offsetof(StoreAccountRecord, login) == 16);
+static_assert(offsetof(StoreAccountRecord, password) == 88);
+static_assert(offsetof(StoreAccountRecord, answer) == 632);
+static_assert(offsetof(StoreAccountRecord, firstName) == 696);
+static_assert(offsetof(StoreAccountRecord, stateCode) == 992);
+static_assert(offsetof(StoreAccountRecord, countryCode) == 1120);
+static_assert(offsetof(StoreAccountRecord, postalCode) == 1232);
+static_assert(offsetof(StoreAccountRecord, email) == 1296);
+static_assert(offsetof(StoreAccountRecord, loginOption) == 1424);
+
+// Both pages: class message 64, word 2 = StoreAccountRecord*, writes the page's fields.
+constexpr uint32_t STORE_ACCOUNT_MSG_WRITE = 64;
+
+// The request that creates the account (GcStoreCreateAccount's shape).
+using StoreCreateAccountProc = void (*)(const uint32_t words[5], const char16_t* const strings[16]);
+// Sends the record's fields in the request's order with send, then wipes it.
+void StoreAccountSend(StoreAccountRecord* record, StoreCreateAccountProc send);
+
+// The status mark beside a group of fields; create argument = its text id.
+// Class message 64 with 1 marks the group missing, with 0 complete.
+uint32_t CStoreFieldMark(FrameMsg* msg, FrWord w, FrWord l);
+constexpr uint32_t STORE_MARK_MSG_MISSING = 64;
+// 1 while the mark shows the group missing.
+uint32_t StoreFieldMarkIsMissing(FrameId mark);
+
+// The login page: login name, password twice, a security question and answer.
+uint32_t CStoreCreateLogin(FrameMsg* msg, FrWord w, FrWord l);
+enum : uint32_t {
+    STORE_LOGIN_PANEL = 0,
+    STORE_LOGIN_OPTION = 1,
+    STORE_LOGIN_NAME = 2,
+    STORE_LOGIN_PASSWORD = 3,
+    STORE_LOGIN_PASSWORD_AGAIN = 4,
+    STORE_LOGIN_QUESTION = 5,
+    STORE_LOGIN_ANSWER = 6,
+    STORE_LOGIN_MARK_NAME = 11,
+    STORE_LOGIN_MARK_PASSWORD = 12,
+    STORE_LOGIN_MARK_QUESTION = 13,
+};
+// The login page's rules.
+uint32_t StoreLoginNameIsValid(const char16_t* name);
+uint32_t StorePasswordIsValid(const char16_t* password, const char16_t* again);
+uint32_t StoreQuestionIsValid(const char16_t* question, const char16_t* answer);
+
+// The account holder page: name, birth date, address, telephone, e-mail.
+uint32_t CStoreCreateAccount(FrameMsg* msg, FrWord w, FrWord l);
+enum : uint32_t {
+    STORE_HOLDER_PANEL = 0,
+    STORE_HOLDER_COUNTRY_LIST = 1,
+    STORE_HOLDER_MONTH = 2,
+    STORE_HOLDER_DAY = 3,
+    STORE_HOLDER_YEAR = 4,
+    STORE_HOLDER_STATE_LIST = 5,
+    STORE_HOLDER_YES = 6,
+    STORE_HOLDER_NO = 7,
+    STORE_HOLDER_FIRST_NAME = 8,
+    STORE_HOLDER_LAST_NAME = 9,
+    STORE_HOLDER_STREET1 = 10,
+    STORE_HOLDER_STREET2 = 11,
+    STORE_HOLDER_CITY = 12,
+    STORE_HOLDER_POSTAL = 13,
+    STORE_HOLDER_STATE_TEXT = 14,
+    STORE_HOLDER_PHONE = 15,
+    STORE_HOLDER_EMAIL = 16,
+    STORE_HOLDER_STATE_LABEL = 22,
+    STORE_HOLDER_MARK_FIRST = 23,  // marks of names, birth date, address, telephone, e-mail
+};
+// The holder page's validity bits (31 = complete); 0 for another frame.
+uint32_t StoreCreateAccountGetBits(FrameId page);
+// Complete when the person is at least 13 years old on the given day; a
+// date that the month does not have is incomplete.
+uint32_t StoreBirthDateIsComplete(uint32_t year, uint32_t month, uint32_t day, uint32_t todayYear,
+                                  uint32_t todayMonth, uint32_t todayDay);
+// Removes every character but digits and " ()+-/X\x"; 1 when any was removed.
+uint32_t StorePhoneClean(char16_t* text);
+uint32_t StorePhoneDigitCount(const char16_t* text);
+// Today's date {year, month, day} the birth date is checked against (a hook
+// for tests; null restores the clock).
+void StoreAccountSetDateProc(void (*proc)(uint32_t date[3]));

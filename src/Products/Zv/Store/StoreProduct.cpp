@@ -58,7 +58,7 @@ uint32_t pBadgeProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case FR_MSG_PAINT:
-            if (uint32_t(w) & 1) {
+            if (StorePaintLayers(w) & 1) {
                 FrSize s{};
                 FrGetGeometry(msg->frameId, nullptr, &s, nullptr, nullptr);
                 const float rect[4] = {0, 0, s.width, s.height};

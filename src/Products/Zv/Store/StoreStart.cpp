@@ -126,7 +126,7 @@ public:
         FrSetMouseFlags(t, 0, 0xFFFFFFFFu);
     }
     void OnPaint(FrWord w) override {
-        if (!(uint32_t(w) & 1)) return;
+        if (!(StorePaintLayers(w) & 1)) return;
         const FrSize s = pSize(frameId);
         const float rect[4] = {-9.0f, -12.0f, s.width + 25.0f, s.height + 22.0f};
         const float border[4] = {16.6667f, 12.0f, 34.3333f, 12.0f};
@@ -265,7 +265,7 @@ public:
         if (n->childId == 0 && n->code == 7) Open();
     }
     void OnPaint(FrWord w) override {
-        if (!(uint32_t(w) & 1)) return;
+        if (!(StorePaintLayers(w) & 1)) return;
         const FrSize s = pSize(frameId);
         const float rect[4] = {0, 0, s.width, s.height};
         pPaintStrip(frameId, rect, 0);
@@ -371,7 +371,7 @@ public:
         FrShow(t, 0);
     }
     void OnPaint(FrWord w) override {
-        if (!(uint32_t(w) & 1)) return;
+        if (!(StorePaintLayers(w) & 1)) return;
         const FrSize s = pSize(frameId);
         const float rect[4] = {0, 0, s.width, s.height};
         pPaintStrip(frameId, rect, 0);
@@ -529,7 +529,7 @@ public:
     }
 
     void OnPaint(FrWord w) override {
-        if (!(uint32_t(w) & 1)) return;
+        if (!(StorePaintLayers(w) & 1)) return;
         const FrSize s = pSize(frameId);
         const float left = 5, bottom = 5, right = s.width, top = s.height - 10;
         const float width = right - left;

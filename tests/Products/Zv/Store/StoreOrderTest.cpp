@@ -20,6 +20,8 @@
 #include "Products/Zv/Store/Store.h"
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreOrder.h"
+#include "Products/Zv/Store/StorePhone.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "StoreTestTable.h"
 #include "client/game/ConstTable.h"
 #include "client/net/GcApi.h"
@@ -31,6 +33,7 @@ struct Sent {
     std::vector<uint32_t> codes, quantities, words;
     std::vector<std::u16string> strings;
     uint32_t purchases = 0;
+    uint32_t accounts = 0;
 };
 Sent& S() {
     static Sent s;
@@ -51,7 +54,11 @@ const StoreRequestHooks kRequests = {
         for (int i = 0; i < 14; ++i) S().strings.push_back(strings[i]);
     },
     [] {},
-    [](const uint32_t*, const char16_t* const*) {},
+    [](const uint32_t* words, const char16_t* const* strings) {
+        ++S().accounts;
+        S().words.assign(words, words + 5);
+        S().strings.assign(strings, strings + 16);
+    },
     [](const char16_t* login, const char16_t* password) {
         S().strings = {login, password};
     }};
@@ -112,15 +119,20 @@ protected:
         FrMsgBroadcastSystem(FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&m), 0);
     }
     void Quote(const StoreQuoteAnswer& a) { Post(GC_EVENT_STORE_CHECKOUT, &a, sizeof(a)); }
-    // The root, linked, with product 19 twice (item code 3) in the cart, on the checkout page.
-    void OpenCheckout() {
+    // The root with its opening status (0 linked, 176 without a store
+    // account) and an empty catalogue in currency 1.
+    void OpenStore(uint32_t status) {
         StoreCreateRecord record = {0, 0, 0};
         m_store = FrCreate(m_parent, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&record), nullptr);
-        const uint32_t opened[1] = {0};
+        const uint32_t opened[1] = {status};
         Post(GC_EVENT_STORE_VALUE, opened, sizeof(opened));
         GcCatalogRecord c{};
         c.second = 1;
         Post(GC_EVENT_STORE_CATALOG, &c, sizeof(c));
+    }
+    // The root, linked, with product 19 twice (item code 3) in the cart, on the checkout page.
+    void OpenCheckout() {
+        OpenStore(0);
         FrBroadcast(StoreEvtShowGroup, 0, 0);
         StoreRootView v{};
         StoreRootGetView(m_store, &v);
@@ -547,6 +559,342 @@ TEST_F(StoreOrderTest, LinkPageReportsTheChoiceAndTheFields) {
               (std::vector<std::u16string>{std::u16string(35, u'n'), std::u16string(15, u'p')}));
     const StoreLinkRecord zero{};
     EXPECT_EQ(std::memcmp(&r, &zero, sizeof(r)), 0);
+}
+
+// ---- Account creation pages ----
+
+TEST_F(StoreOrderTest, LoginPageRules) {
+    const struct {
+        const char16_t *password, *again;
+        uint32_t valid;
+    } passwords[] = {
+        {u"abcdefg1", u"abcdefg1", 1},                  // eight, a letter first, a digit
+        {u"abcdefgh", u"abcdefgh", 0},                  // letters only
+        {u"abcdefghijklmnop", u"abcdefghijklmnop", 0},  // letters only, however long
+        {u"Abcdefg1", u"aBCDEFG1", 0},                  // the confirmation differs in case
+        {u"1bcdefgh", u"1bcdefgh", 0},                  // a digit first
+        {u"abcdef1", u"abcdef1", 0},                    // seven characters
+        {u"abcdefg1", u"abcdefg2", 0},
+        {u"a b-c.d!", u"a b-c.d!", 1},
+    };
+    for (const auto& c : passwords)
+        EXPECT_EQ(StorePasswordIsValid(c.password, c.again), c.valid)
+            << std::string(c.password, c.password + std::char_traits<char16_t>::length(c.password));
+    EXPECT_EQ(StoreLoginNameIsValid(u"abcde"), 1u);
+    EXPECT_EQ(StoreLoginNameIsValid(u"abcd"), 0u);
+    EXPECT_EQ(StoreLoginNameIsValid(u"1abcd"), 0u);
+    EXPECT_EQ(StoreQuestionIsValid(u"abc", u"x"), 1u);
+    EXPECT_EQ(StoreQuestionIsValid(u"ab", u"x"), 0u);
+    EXPECT_EQ(StoreQuestionIsValid(u"abc", u""), 0u);
+}
+
+TEST_F(StoreOrderTest, BirthDateAndTelephoneRules) {
+    // Today is 15 June 2026.
+    const struct {
+        uint32_t year, month, day, complete;
+    } dates[] = {
+        {2013, 6, 15, 1},  // the 13th birthday itself
+        {2013, 6, 16, 0},  // one day short
+        {2013, 5, 31, 1}, {2013, 7, 1, 0},  {2012, 7, 1, 1},
+        {2014, 1, 1, 0},  {2000, 2, 30, 0},  // no such day
+        {2000, 2, 29, 1},                    // 2000 is a leap year
+        {1900, 2, 29, 0},                    // 1900 is not
+        {2001, 4, 31, 0}, {2027, 1, 1, 0},
+    };
+    for (const auto& d : dates)
+        EXPECT_EQ(StoreBirthDateIsComplete(d.year, d.month, d.day, 2026, 6, 15), d.complete)
+            << d.year << "-" << d.month << "-" << d.day;
+
+    char16_t phone[20] = u"555abc12-34x5";
+    EXPECT_EQ(StorePhoneClean(phone), 1u);
+    EXPECT_EQ(std::u16string(phone), u"55512-34x5");
+    char16_t kept[20] = u"+1 (55) 5/12\\3X";
+    EXPECT_EQ(StorePhoneClean(kept), 0u);
+    EXPECT_EQ(std::u16string(kept), u"+1 (55) 5/12\\3X");
+    EXPECT_EQ(StorePhoneDigitCount(u"(555) 123-45"), 8u);
+    EXPECT_EQ(StorePhoneDigitCount(u"+1 (555) 123-4567"), 11u);
+}
+
+TEST_F(StoreOrderTest, LoginPageMarksAndReportsButNotWhileDisabled) {
+    const FrameId page = Make(CStoreCreateLogin, 0, 600, 500);
+    const FrameId name = FrGetChild(page, STORE_LOGIN_MARK_NAME);
+    EXPECT_EQ(StoreFieldMarkIsMissing(name), 1u);
+    CtlNotes().clear();
+    Type(page, STORE_LOGIN_NAME, u"player");
+    EXPECT_EQ(StoreFieldMarkIsMissing(name), 0u);
+    Type(page, STORE_LOGIN_PASSWORD, u"secret12");
+    Type(page, STORE_LOGIN_PASSWORD_AGAIN, u"secret12");
+    EXPECT_EQ(StoreFieldMarkIsMissing(FrGetChild(page, STORE_LOGIN_MARK_PASSWORD)), 0u);
+    Type(page, STORE_LOGIN_QUESTION, u"Pet?");
+    Type(page, STORE_LOGIN_ANSWER, u"Rex");
+    EXPECT_EQ(CtlNotes(), (std::vector<std::string>{"6:0", "6:0", "6:0", "6:0", "6:1"}));
+    EXPECT_TRUE(
+        FrTestStyle(FrGetChild(FrGetChild(page, STORE_LOGIN_PASSWORD), 0), CTLEDIT_STYLE_PASSWORD));
+    // Disabled: a change notifies nothing and the marks keep their state.
+    FrEnable(page, 0);
+    CtlNotes().clear();
+    Type(page, STORE_LOGIN_NAME, u"abc");
+    EXPECT_TRUE(CtlNotes().empty());
+    EXPECT_EQ(StoreFieldMarkIsMissing(name), 0u);
+}
+
+TEST_F(StoreOrderTest, AccountCreationSendsWhatBothPagesHoldAndWipesIt) {
+    StoreAccountSetDateProc([](uint32_t d[3]) { d[0] = 2026, d[1] = 6, d[2] = 15; });
+    OpenStore(176);
+    FrBroadcast(StoreEvtShowGroup, 0, 0);
+    StoreCartAdd(const_cast<StoreCart*>(View().cart), 19);
+    FrNotifyParent(FrGetChild(m_store, STORE_CHILD_NAV_BAR), STORE_NAV_NOTIFY_CHECKOUT, 0, 0);
+    ASSERT_EQ(View().state, uint32_t(StoreStateLinkChoice));
+    FrNotifyParent(FrGetChild(m_store, STORE_CHILD_LINK_EXISTING), 7, 0, 0);
+    FrNotifyParent(FrGetChild(m_store, STORE_CHILD_BTN_NEXT), 6, 0, 0);
+    ASSERT_EQ(View().state, uint32_t(StoreStateCreateAccount));
+
+    const FrameId holder = FrGetChild(m_store, STORE_CHILD_CREATE_NEW);
+    ASSERT_NE(holder, 0u);
+    Type(holder, STORE_HOLDER_FIRST_NAME, u"Ann");
+    Type(holder, STORE_HOLDER_LAST_NAME, u"Lee");
+    PickIndex(holder, STORE_HOLDER_MONTH, 2);   // March
+    PickIndex(holder, STORE_HOLDER_DAY, 3);     // the 4th
+    PickIndex(holder, STORE_HOLDER_YEAR, 100);  // 2000
+    Type(holder, STORE_HOLDER_STREET1, u"1 Main Street");
+    Type(holder, STORE_HOLDER_CITY, u"Springfield");
+    Type(holder, STORE_HOLDER_POSTAL, u"12345");
+    // A state chosen in the United States, then another country: no state any more.
+    Pick(holder, STORE_HOLDER_COUNTRY_LIST, Code("US"));
+    EXPECT_TRUE(Shown(holder, STORE_HOLDER_STATE_LIST));
+    Pick(holder, STORE_HOLDER_STATE_LIST, Code("Ot"));
+    EXPECT_TRUE(Shown(holder, STORE_HOLDER_STATE_TEXT));
+    Type(holder, STORE_HOLDER_STATE_TEXT, u"Somewhere");
+    Pick(holder, STORE_HOLDER_COUNTRY_LIST, Code("FR"));
+    EXPECT_FALSE(Shown(holder, STORE_HOLDER_STATE_LIST));
+    EXPECT_FALSE(Shown(holder, STORE_HOLDER_STATE_TEXT));
+    Type(holder, STORE_HOLDER_PHONE, u"0123 456 78");  // nine digits
+    EXPECT_EQ(StoreCreateAccountGetBits(holder), 31u - 16u);
+    Type(holder, STORE_HOLDER_EMAIL, u"ann@examplecom");
+    EXPECT_EQ(StoreCreateAccountGetBits(holder), 31u - 16u);
+    Type(holder, STORE_HOLDER_EMAIL, u"ann@example.com");
+    EXPECT_EQ(StoreCreateAccountGetBits(holder), 31u);
+    // Letters are taken out of the telephone field.
+    Type(holder, STORE_HOLDER_PHONE, u"0123 4a56 78");
+    EXPECT_EQ(Text(holder, STORE_HOLDER_PHONE), u"0123 456 78");
+    ASSERT_EQ(View().forward, int32_t(StoreStateCreateLogin));
+    FrNotifyParent(FrGetChild(m_store, STORE_CHILD_BTN_NEXT), 6, 0, 0);
+    ASSERT_EQ(View().state, uint32_t(StoreStateCreateLogin));
+
+    const FrameId login = FrGetChild(m_store, STORE_CHILD_CREATE_LOGIN);
+    ASSERT_NE(login, 0u);
+    Type(login, STORE_LOGIN_NAME, u"player1");
+    Type(login, STORE_LOGIN_PASSWORD, u"secret12");
+    Type(login, STORE_LOGIN_PASSWORD_AGAIN, u"secret12");
+    Type(login, STORE_LOGIN_QUESTION, u"Pet?");
+    Type(login, STORE_LOGIN_ANSWER, u"Rex");
+    EXPECT_NE(View().forward, -1);
+    FrNotifyParent(FrGetChild(m_store, STORE_CHILD_NEW_NEXT), 6, 0, 0);
+    ASSERT_EQ(S().accounts, 1u);
+    EXPECT_EQ(S().words, (std::vector<uint32_t>{2000, 3, 4, 0, 0}));
+    EXPECT_EQ(S().strings,
+              (std::vector<std::u16string>{u"player1", u"secret12", u"Pet?", u"Rex", u"Ann", u"Lee",
+                                           u"1 Main Street", u"", u"Springfield", u"Ot", u"", u"FR",
+                                           u"", u"12345", u"0123 456 78", u"ann@example.com"}));
+    StoreAccountSetDateProc(nullptr);
+}
+
+TEST_F(StoreOrderTest, HolderPageWritesAUnitedStatesAddressAndItsMarks) {
+    const FrameId page = Make(CStoreCreateAccount, 0, 700, 700);
+    // No group is complete at first: every mark shows it missing.
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(StoreFieldMarkIsMissing(FrGetChild(page, STORE_HOLDER_MARK_FIRST + i)), 1u) << i;
+    EXPECT_EQ(CtlQuery70P(FrGetChild(page, STORE_HOLDER_MONTH)), ~0u);
+    Type(page, STORE_HOLDER_STREET1, u"2 Oak Road");
+    Type(page, STORE_HOLDER_CITY, u"Mobile");
+    Type(page, STORE_HOLDER_POSTAL, u"36602");
+    EXPECT_EQ(StoreCreateAccountGetBits(page) & 4u, 0u);  // no country yet
+    Pick(page, STORE_HOLDER_COUNTRY_LIST, Code("US"));
+    Pick(page, STORE_HOLDER_STATE_LIST, Code("AL"));
+    EXPECT_FALSE(Shown(page, STORE_HOLDER_STATE_TEXT));
+    EXPECT_EQ(StoreCreateAccountGetBits(page) & 4u, 4u);
+    EXPECT_EQ(StoreFieldMarkIsMissing(FrGetChild(page, STORE_HOLDER_MARK_FIRST + 2)), 0u);
+    // "Other" asks for the state's name, and the address waits for it.
+    Pick(page, STORE_HOLDER_STATE_LIST, Code("Ot"));
+    EXPECT_TRUE(Shown(page, STORE_HOLDER_STATE_TEXT));
+    EXPECT_EQ(StoreCreateAccountGetBits(page) & 4u, 0u);
+    Type(page, STORE_HOLDER_STATE_TEXT, u"Guam");
+    EXPECT_EQ(StoreCreateAccountGetBits(page) & 4u, 4u);
+    StoreAccountRecord r{};
+    FrSendMsg(page, STORE_ACCOUNT_MSG_WRITE, 0, reinterpret_cast<FrWord>(&r));
+    EXPECT_EQ(std::u16string(r.stateCode), u"Ot");
+    EXPECT_EQ(std::u16string(r.stateText), u"Guam");
+    EXPECT_EQ(std::u16string(r.countryCode), u"US");
+    EXPECT_EQ(std::u16string(r.street1), u"2 Oak Road");
+    EXPECT_EQ(r.birthYear, 0u);  // no date chosen
+    Pick(page, STORE_HOLDER_STATE_LIST, Code("AL"));
+    FrSendMsg(page, STORE_ACCOUNT_MSG_WRITE, 0, reinterpret_cast<FrWord>(&r));
+    EXPECT_EQ(std::u16string(r.stateCode), u"AL");
+    EXPECT_EQ(std::u16string(r.stateText), u"");
+}
+
+TEST_F(StoreOrderTest, AccountRecordIsSentInOrderAndWiped) {
+    StoreAccountRecord r{};
+    r.birthYear = 1990;
+    r.loginOption = 1;
+    const std::u16string full(40, u'p');
+    std::memcpy(r.password, full.data(), sizeof(r.password));  // no terminator of its own
+    std::memcpy(r.email, u"a@b.c", 12);
+    StoreAccountSend(&r, kRequests.createAccount);
+    EXPECT_EQ(S().words, (std::vector<uint32_t>{1990, 0, 0, 0, 1}));
+    ASSERT_EQ(S().strings.size(), 16u);
+    EXPECT_EQ(S().strings[1], std::u16string(15, u'p'));
+    EXPECT_EQ(S().strings[15], u"a@b.c");
+    const StoreAccountRecord zero{};
+    EXPECT_EQ(std::memcmp(&r, &zero, sizeof(r)), 0);
+}
+
+// ---- Pay-by-phone page ----
+
+GcPhoneConfirmRecord PhoneAnswer(uint32_t status, const char16_t* country, const char16_t* one,
+                                 const char16_t* zero) {
+    GcPhoneConfirmRecord r{};
+    r.result = status;
+    std::memcpy(r.s1, country, std::char_traits<char16_t>::length(country) * 2);
+    std::memcpy(r.s2, one, std::char_traits<char16_t>::length(one) * 2);
+    std::memcpy(r.s3, zero, std::char_traits<char16_t>::length(zero) * 2);
+    return r;
+}
+
+TEST_F(StoreOrderTest, PhoneDetailsAreBoundedAndCheckedAsTheyArrive) {
+    StorePhoneDetails d{};
+    GcPhoneConfirmRecord r = PhoneAnswer(0, u"DE", u"call 0900", u"text PAY");
+    ASSERT_EQ(StorePhoneReadDetails(&r, sizeof(r), &d), 1u);
+    EXPECT_EQ(d.country, 1);
+    EXPECT_EQ(std::u16string(d.details1), u"call 0900");
+    EXPECT_EQ(std::u16string(d.details0), u"text PAY");
+    // Fields filled to the brim end one character short of their size.
+    for (char16_t& c : r.s1) c = u'G';
+    for (char16_t& c : r.s2) c = u'1';
+    for (char16_t& c : r.s3) c = u'0';
+    ASSERT_EQ(StorePhoneReadDetails(&r, sizeof(r), &d), 1u);
+    EXPECT_EQ(d.country, -1);
+    EXPECT_EQ(std::u16string(d.countryCode), u"GGG");
+    EXPECT_EQ(std::u16string(d.details1), std::u16string(19, u'1'));
+    EXPECT_EQ(std::u16string(d.details0), std::u16string(15, u'0'));
+    // Failures: a status, word 1 at 4, a short answer.
+    r = PhoneAnswer(7, u"GB", u"", u"");
+    EXPECT_EQ(StorePhoneReadDetails(&r, sizeof(r), &d), 0u);
+    EXPECT_EQ(d.status, 7u);
+    r = PhoneAnswer(0, u"GB", u"", u"");
+    r.a = 4;
+    EXPECT_EQ(StorePhoneReadDetails(&r, sizeof(r), &d), 0u);
+    EXPECT_NE(d.status, 0u);
+    EXPECT_EQ(StorePhoneReadDetails(&r, 91, &d), 0u);
+    EXPECT_NE(d.status, 0u);
+}
+
+TEST_F(StoreOrderTest, PhoneProviderAddresses) {
+    char16_t url[256];
+    StorePhoneSetProviderHost(nullptr);
+    EXPECT_EQ(StorePhoneLinkAddress(STORE_PHONE_TERMS, 1, 0, url, 256), 0u);  // no host, no page
+    StorePhoneSetProviderHost(u"https://pay.test");
+    EXPECT_EQ(StorePhoneLinkAddress(STORE_PHONE_TERMS, 0, 0, url, 256), 1u);
+    EXPECT_EQ(std::u16string(url), u"https://pay.test/terms.aspx?PaywinID=922");
+    EXPECT_EQ(StorePhoneLinkAddress(STORE_PHONE_SUPPORT, 2, 7, url, 256), 1u);
+    EXPECT_EQ(std::u16string(url), u"https://pay.test/support.aspx?PaywinID=2131&langID=2");
+    EXPECT_EQ(StorePhoneLinkAddress(STORE_PHONE_PRIVACY, 1, 2, url, 256), 1u);
+    EXPECT_EQ(std::u16string(url), u"https://pay.test/privacy.aspx?PaywinID=2102");
+    EXPECT_EQ(StorePhoneLinkAddress(STORE_PHONE_PRIVACY, 0, 2, url, 256), 0u);  // row 0 has none
+    EXPECT_EQ(url[0], 0);
+    const std::pair<uint32_t, int32_t> products[] = {{37, 0}, {42, 0}, {19, 1},  {55, 2},
+                                                     {49, 3}, {53, 7}, {20, -1}, {43, -1}};
+    for (const auto& p : products) EXPECT_EQ(StorePhoneProductIndex(p.first), p.second) << p.first;
+    EXPECT_EQ(StorePhoneLinkRow(1, 0), 2u);
+    EXPECT_EQ(StorePhoneLinkRow(0, 1), 1u);
+    EXPECT_EQ(StorePhoneLinkRow(-1, 0), 0u);
+    StorePhoneSetProviderHost(nullptr);
+}
+
+struct PhoneSent {
+    std::vector<std::vector<uint32_t>> queries, purchases;
+    std::vector<std::u16string> codes;
+    std::vector<std::string> urls;
+};
+PhoneSent& P() {
+    static PhoneSent p;
+    return p;
+}
+
+uint32_t pUrlRecorder(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == UI_EVENT_URL_OPEN && w) P().urls.push_back(reinterpret_cast<const char*>(w));
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(StoreOrderTest, PhonePageAsksForTheMethodAndSendsTheTypedCode) {
+    P() = PhoneSent{};
+    const StorePhoneRequests phone = {
+        [](uint32_t code, uint32_t flag) {
+            P().queries.push_back({code, flag});
+        },
+        [](uint32_t code, uint32_t flag, uint32_t one, const char16_t* text) {
+            P().purchases.push_back({code, flag, one});
+            P().codes.push_back(text);
+        }};
+    StorePhoneSetRequests(&phone);
+    StorePhoneSetProviderHost(u"https://pay.test");
+    const FrameId recorder = Make(FrDefProc, 0, 10, 10);
+    FrPushHandler(recorder, pUrlRecorder, 0);
+    FrSubscribe(recorder, UI_EVENT_URL_OPEN);
+
+    OpenStore(0);
+    StoreRootView v{};
+    StoreRootGetView(m_store, &v);
+    // Product 19 (item code 3) has no phone price: method 1 is asked for at once.
+    StoreCartSetPhoneProduct(const_cast<StoreCart*>(v.cart), 19);
+    ASSERT_EQ(View().state, uint32_t(StoreStatePhonePay));
+    const FrameId page = FrGetChild(m_store, STORE_CHILD_PHONE_PAYMENT);
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(P().queries, (std::vector<std::vector<uint32_t>>{{3, 0}}));
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(page, STORE_PHONE_METHOD0)));
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(page, STORE_PHONE_METHOD1)));
+    EXPECT_NE(FrGetChild(page, STORE_PHONE_WAIT), 0u);
+
+    const GcPhoneConfirmRecord a = PhoneAnswer(0, u"DE", u"call 0900", u"");
+    Post(GC_EVENT_PHONE_CONFIRM, &a, sizeof(a));
+    EXPECT_TRUE(FrIsEnabled(page));
+    EXPECT_EQ(FrGetChild(page, STORE_PHONE_WAIT), 0u);
+    const FrameId panel = FrGetChild(page, STORE_PHONE_PANEL1);
+    const FrameId submit = FrGetChild(panel, STORE_PHONE_ENTRY_SUBMIT);
+    EXPECT_FALSE(FrIsEnabled(submit));  // nothing typed yet
+    const FrameId edit = FrGetChild(panel, STORE_PHONE_ENTRY_CODE);
+    CtlEditSetText(edit, u"12345");
+    FrNotifyParent(edit, 6, 0, 0);
+    EXPECT_TRUE(FrIsEnabled(submit));
+    // The provider links of a German answer use row 2.
+    FrNotifyParent(FrGetChild(panel, STORE_PHONE_ENTRY_TERMS), 7, 0, 0);
+    EXPECT_EQ(P().urls,
+              std::vector<std::string>{"https://pay.test/terms.aspx?PaywinID=941&langID=2"});
+    FrNotifyParent(submit, 6, 0, 0);
+    EXPECT_EQ(P().purchases, (std::vector<std::vector<uint32_t>>{{3, 0, 1}}));
+    EXPECT_EQ(P().codes, std::vector<std::u16string>{u"12345"});
+    EXPECT_FALSE(FrIsEnabled(edit));
+    // The root's answer resets the panel.
+    const GcStoreWordsRecord done{};
+    Post(GC_EVENT_STORE_PHONE, &done, sizeof(done));
+    EXPECT_EQ(Text(panel, STORE_PHONE_ENTRY_CODE), u"");
+
+    StorePhoneSetRequests(nullptr);
+    StorePhoneSetProviderHost(nullptr);
+}
+
+TEST_F(StoreOrderTest, FailedPhoneDetailsGoBackWithTheErrorDialog) {
+    const StorePhoneRequests phone = {[](uint32_t, uint32_t) {}, nullptr};
+    StorePhoneSetRequests(&phone);
+    OpenStore(0);
+    StoreCartSetPhoneProduct(const_cast<StoreCart*>(View().cart), 19);
+    ASSERT_EQ(View().state, uint32_t(StoreStatePhonePay));
+    GcPhoneConfirmRecord a = PhoneAnswer(0, u"GB", u"", u"");
+    a.a = 9;  // outside the record's limit
+    Post(GC_EVENT_PHONE_CONFIRM, &a, sizeof(a));
+    EXPECT_NE(View().state, uint32_t(StoreStatePhonePay));
+    EXPECT_NE(FrGetChild(m_store, STORE_CHILD_ERROR_PHONE), 0u);
+    StorePhoneSetRequests(nullptr);
 }
 
 }  // namespace
