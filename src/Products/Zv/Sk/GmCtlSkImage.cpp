@@ -331,6 +331,28 @@ void pSetSkill(SkImageRec* r, uint32_t skillId) {
         r->imageFileId = UiSkillGetImageFile(skillId);
         TextureCacheAddRef(GmCtlSkImageCacheGet(), r->imageFileId, nullptr);
     }
+    if (const FrameId bar = FrGetChild(r->frameId, GM_SK_EFFECT_DURATION)) {
+        uint8_t colour[4];
+        GmCtlSkImageKindColour(skillId, FrTestStyle(r->frameId, 0xFFFFFFFFu), colour);
+        FrSendMsg(bar, GM_SK_EFFECT_DURATION_COLOUR, reinterpret_cast<FrWord>(colour), 0);
+    }
+}
+
+// The duration bar shows while time remains; it is made with the kind colour.
+void pDuration(SkImageRec* r, FrWord w) {
+    const auto* pair = reinterpret_cast<const float*>(w);
+    FrameId bar = FrGetChild(r->frameId, GM_SK_EFFECT_DURATION);
+    if (!pair || !(pair[0] > 0)) {
+        if (bar) FrDestroy(bar);
+        return;
+    }
+    if (!bar) {
+        bar = pToggle(r->frameId, GM_SK_EFFECT_DURATION, true, 3, GmSkEffectDurationBarProc);
+        uint8_t colour[4];
+        GmCtlSkImageKindColour(r->skillId, FrTestStyle(r->frameId, 0xFFFFFFFFu), colour);
+        FrSendMsg(bar, GM_SK_EFFECT_DURATION_COLOUR, reinterpret_cast<FrWord>(colour), 0);
+    }
+    FrSendMsg(bar, GM_SK_EFFECT_DURATION_SET, w, 0);
 }
 
 void pPaint(SkImageRec* r, const FramePaintInfo* p) {
@@ -462,6 +484,9 @@ void pOnClassMsg(SkImageRec* r, uint32_t id, FrWord w) {
             break;
         case GM_SK_IMAGE_SKILL:
             pSetSkill(r, uint32_t(w));
+            break;
+        case GM_SK_IMAGE_DURATION:
+            pDuration(r, w);
             break;
         default:
             break;

@@ -74,3 +74,12 @@ uint32_t GmSkEffectKeyLabelProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmSkEffectPulseProc(FrameMsg* msg, FrWord w, FrWord l);
 // The adrenaline fill (child 1): the animated fill up to its fraction, blinking before it ends.
 uint32_t GmSkEffectAdrenalineProc(FrameMsg* msg, FrWord w, FrWord l);
+
+// The duration bar (child 3): a flat bar 85% of the picture wide near its
+// lower edge that empties over the remaining time of the effect.
+enum : uint32_t {
+    GM_SK_EFFECT_DURATION = 3,
+    GM_SK_EFFECT_DURATION_COLOUR = 64,  // address of 4 colour bytes B, G, R, A
+    GM_SK_EFFECT_DURATION_SET = 65,     // address of {f32 remaining, f32 total}
+};
+uint32_t GmSkEffectDurationBarProc(FrameMsg* msg, FrWord w, FrWord l);

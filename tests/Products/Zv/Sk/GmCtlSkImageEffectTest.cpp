@@ -5,9 +5,12 @@
 
 #include <cmath>
 
+#include "Engine/Controls/CtlProgress.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrTestUtil.h"
 #include "Products/Zv/Sk/GmCtlSkImageEffect.h"
 
@@ -114,6 +117,35 @@ TEST_F(GmSkEffectClockFrameTest, EndsWithNotificationSixAfterTheRemainingTime) {
     EXPECT_EQ(CtlNotesJoin(), "");
     FrDestroy(clock);
     EXPECT_EQ(GmClockLiveCount(), 0u);
+}
+
+TEST_F(GmSkEffectClockFrameTest, DurationBarFillsFromTheRemainingShareOfTheTotal) {
+    const FrameId d =
+        FrCreate(m_parent, 128, GM_SK_EFFECT_DURATION, GmSkEffectDurationBarProc, 0, nullptr);
+    const FrameId bar = FrGetChild(d, 0);
+    ASSERT_NE(bar, 0u);
+    auto value = [&] {
+        uint32_t v = 0;
+        FrSendMsg(bar, CTLPROGRESS_GETVALUE, 0, reinterpret_cast<FrWord>(&v));
+        return v;
+    };
+    uint32_t maximum = 0;
+    FrSendMsg(bar, CTLPROGRESS_GETMAX, 0, reinterpret_cast<FrWord>(&maximum));
+    EXPECT_EQ(maximum, 10000u);
+    EXPECT_EQ(value(), 0u);
+    // 3 s of 12: a quarter of 10000; an endless effect is full; no total is empty.
+    const float cases[][3] = {{3, 12, 2500}, {INFINITY, 5, 10000}, {3, 0, 0}, {9, 10, 9000}};
+    for (const auto& c : cases) {
+        FrSendMsg(d, GM_SK_EFFECT_DURATION_SET, reinterpret_cast<FrWord>(c), 0);
+        EXPECT_EQ(value(), uint32_t(c[2])) << c[0] << " of " << c[1];
+    }
+    // The bar sits 85% of the picture wide, centred.
+    FrSetPosition(d, FrPoint{0, 0}, FrSize{100, 100});
+    FrRectUpdateAll();
+    const FrameRect r = FrGetViewRect(bar);
+    EXPECT_NEAR(r.right - r.left, 85.0f, 0.5f);
+    EXPECT_NEAR((r.left + r.right) / 2, (FrGetViewRect(d).left + FrGetViewRect(d).right) / 2, 0.5f);
+    FrDestroy(d);
 }
 
 }  // namespace
