@@ -321,6 +321,8 @@ void pSetSkill(SkImageRec* r, uint32_t skillId) {
     ASSERTMSG(skillId < CONST_SKILL_COUNT, "GmCtlSkImage: skill id out of range");
     if (skillId == r->skillId) return;
     r->skillId = skillId;
+    if (const FrameId placeholder = FrGetChild(r->frameId, GM_SK_EFFECT_DOWNLOAD))
+        FrDestroy(placeholder);
     pDropModel(r);
     FrInvalidateLayers(r->frameId, 1u << kLayerPicture);
     if (r->imageFileId) {
@@ -367,6 +369,14 @@ void pPaint(SkImageRec* r, const FramePaintInfo* p) {
     GrTransPop(GR_STACK_WORLD, 1);
     HFrModel m = r->model;
     FrContentAddItems(r->frameId, 1, &m, kLayerPicture);
+    // A picture still on its way shows the download placeholder until it arrives.
+    if (r->imageFileId && !FrGetChild(r->frameId, GM_SK_EFFECT_DOWNLOAD) &&
+        !(FileArchiveHasDefault() && FileStreamExists(nullptr, FileId(r->imageFileId), 0))) {
+        const FrameId d = FrCreate(r->frameId, 128, GM_SK_EFFECT_DOWNLOAD, GmSkEffectDownloadProc,
+                                   r->imageFileId, nullptr);
+        FrSetZOrder(d, 0);
+        FrSetMouseFlags(d, 0, 0xFFFFFFFFu);
+    }
 }
 
 void pRecharge(SkImageRec* r, FrWord w) {

@@ -16,6 +16,7 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex2d.h"
@@ -183,6 +184,8 @@ constexpr ListSpec kPulse = {GM_SK_EFFECT_ACTIVE, 21,     14, 0x100180, {64, 64}
 constexpr ListSpec kFill = {
     GM_SK_EFFECT_ADRENALINE, 15, 13, 394, {64, 64}, {256, 256}, 143772, 16, 0};
 constexpr uint32_t kWhitenFile = 122685;
+constexpr ListSpec kDownload = {
+    GM_SK_EFFECT_DOWNLOAD, 19, 7, 410, {56, 56}, {64, 64}, 257172, 1, 0};
 
 HFrameImageList pLoad(const ListSpec& s) {
     char16_t name[8] = {};
@@ -204,7 +207,7 @@ StaticLists& pStatic() {
     return s;
 }
 HFrameImageList& pList(uint32_t which) {
-    static HFrameImageList lists[4] = {};  // key label, pulse, fill, whiten
+    static HFrameImageList lists[5] = {};  // key label, pulse, fill, whiten, download
     return lists[which];
 }
 
@@ -466,6 +469,43 @@ uint32_t GmSkEffectDurationBarProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrSendMsg(bar, CTLPROGRESS_SETTARGET, reinterpret_cast<FrWord>(&drain), 0);
             return 0;
         }
+        default:
+            return FrDefProc(msg, w, l);
+    }
+}
+
+// ---- The download placeholder (child 7) -------------------------------------------------------
+
+uint32_t GmSkEffectDownloadProc(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId f = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START:
+            pList(4) = pLoad(kDownload);
+            return 0;
+        case FR_MSG_CLASS_STOP:
+            pClose(&pList(4));
+            return 0;
+        case FR_MSG_CREATE: {
+            const uint32_t file = w ? uint32_t(*reinterpret_cast<const FrWord*>(w)) : 0;
+            ASSERTMSG(file != 0, "SkEffectDownload: no file id");
+            FrSetUserData(f, file);
+            FrSetTimer(f, 0, 1.0f);
+            return 0;
+        }
+        case FR_MSG_TIMER: {
+            const auto* t = reinterpret_cast<const FrTimerMsg*>(w);
+            if (!t || t->timerId != 0) return 0;
+            FrKillTimer(f, 0);
+            // Once the picture is in the archive the placeholder fades out.
+            if (FileArchiveHasDefault() && FileStreamExists(nullptr, FileId(FrGetUserData(f)), 0))
+                FrFadeAlpha(f, 1, 1.0f, 0.0f, 1.5f);
+            else
+                FrSetTimer(f, 0, 1.0f);
+            return 0;
+        }
+        case FR_MSG_PAINT:
+            pDraw(f, pPaint(w), pList(4), 0);
+            return 0;
         default:
             return FrDefProc(msg, w, l);
     }

@@ -83,3 +83,8 @@ enum : uint32_t {
     GM_SK_EFFECT_DURATION_SET = 65,     // address of {f32 remaining, f32 total}
 };
 uint32_t GmSkEffectDurationBarProc(FrameMsg* msg, FrWord w, FrWord l);
+
+// The download placeholder (child 7, creation argument the picture's file id):
+// shown until the archive holds the picture, then faded out over 1.5 s.
+constexpr uint32_t GM_SK_EFFECT_DOWNLOAD = 7;
+uint32_t GmSkEffectDownloadProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -119,7 +119,10 @@ TEST_F(GmSkEffectClockFrameTest, EndsWithNotificationSixAfterTheRemainingTime) {
     EXPECT_EQ(GmClockLiveCount(), 0u);
 }
 
-TEST_F(GmSkEffectClockFrameTest, DurationBarFillsFromTheRemainingShareOfTheTotal) {
+// The duration bar over the controls' recording graphics.
+class GmSkDurationBarTest : public ControlTest {};
+
+TEST_F(GmSkDurationBarTest, FillsFromTheRemainingShareOfTheTotal) {
     const FrameId d =
         FrCreate(m_parent, 128, GM_SK_EFFECT_DURATION, GmSkEffectDurationBarProc, 0, nullptr);
     const FrameId bar = FrGetChild(d, 0);
@@ -139,12 +142,11 @@ TEST_F(GmSkEffectClockFrameTest, DurationBarFillsFromTheRemainingShareOfTheTotal
         FrSendMsg(d, GM_SK_EFFECT_DURATION_SET, reinterpret_cast<FrWord>(c), 0);
         EXPECT_EQ(value(), uint32_t(c[2])) << c[0] << " of " << c[1];
     }
-    // The bar sits 85% of the picture wide, centred.
-    FrSetPosition(d, FrPoint{0, 0}, FrSize{100, 100});
+    // The bar is 85% of the picture wide and centred (the effect fills its parent).
     FrRectUpdateAll();
-    const FrameRect r = FrGetViewRect(bar);
-    EXPECT_NEAR(r.right - r.left, 85.0f, 0.5f);
-    EXPECT_NEAR((r.left + r.right) / 2, (FrGetViewRect(d).left + FrGetViewRect(d).right) / 2, 0.5f);
+    const FrameRect r = FrRectGetFrame(bar), whole = FrRectGetFrame(d);
+    EXPECT_NEAR(r.right - r.left, 0.85f * (whole.right - whole.left), 0.5f);
+    EXPECT_NEAR((r.left + r.right) / 2, (whole.left + whole.right) / 2, 0.5f);
     FrDestroy(d);
 }
 
