@@ -46,6 +46,19 @@ void pFormat(uint32_t v, char16_t out[12]) {
     if (v == 0) out[0] = 0;
 }
 
+// A field not laid out yet cannot take the focus: true while it still waits
+// for it (the dialog tries again at its next paint).
+bool pTakeFocus(FrameId field) {
+    FrSetFocus(field);
+    return FrGetFocus() != field;
+}
+
+// Reports the answer to the creator (code 6) and closes the dialog.
+void pAnswer(FrameId dialog, FrWord word) {
+    FrNotifyParent(dialog, 6, word, 0);
+    FrDestroy(dialog);
+}
+
 FrameId pButton(FrameId parent, uint32_t style, uint32_t id, const char16_t* name) {
     return FrCreate(parent, style, id, UiCtlBtn, 0, name);
 }
@@ -131,8 +144,7 @@ public:
         const FrameId edit =
             FrCreate(frameId, style, GM_GOLD_SPLIT_EDIT, GmGoldEdit, 0, u"GoldEdit");
         FrSetForm(frameId, u"GmGoldSplit");
-        FrSetFocus(FrGetChild(edit, 0));
-        focusPending = FrGetFocus() != FrGetChild(edit, 0);
+        focusPending = pTakeFocus(FrGetChild(edit, 0));
     }
     void OnChildNotify(FrWord w) override {
         const auto* n = reinterpret_cast<const FrameNotify*>(w);
@@ -154,9 +166,7 @@ public:
                 if (n->code != FR_NOTIFY_ACTIVATED) break;
                 uint32_t amount = 0;
                 FrSendMsg(edit, GM_GOLD_EDIT_MSG_GET, reinterpret_cast<FrWord>(&amount), 0);
-                const FrameId self = frameId;
-                FrNotifyParent(self, 6, amount, 0);
-                FrDestroy(self);
+                pAnswer(frameId, amount);
                 break;
             }
             case GM_GOLD_SPLIT_CANCEL:
@@ -167,10 +177,8 @@ public:
         }
     }
     void OnPaint(FrWord) override {
-        if (!focusPending) return;
-        const FrameId field = FrGetChild(FrGetChild(frameId, GM_GOLD_SPLIT_EDIT), 0);
-        FrSetFocus(field);
-        focusPending = FrGetFocus() != field;
+        if (focusPending)
+            focusPending = pTakeFocus(FrGetChild(FrGetChild(frameId, GM_GOLD_SPLIT_EDIT), 0));
     }
     bool focusPending = false;
     void ShowMaximum(uint32_t maximum) {
@@ -205,8 +213,7 @@ public:
         ShowMaximum();
         Show();
         FrSetForm(frameId, u"GmItemSplit");
-        FrSetFocus(edit);
-        focusPending = FrGetFocus() != edit;
+        focusPending = pTakeFocus(edit);
     }
     void OnChildNotify(FrWord w) override {
         const auto* n = reinterpret_cast<const FrameNotify*>(w);
@@ -235,9 +242,7 @@ public:
             case GM_ITEM_SPLIT_OK: {
                 if (n->code != FR_NOTIFY_ACTIVATED) break;
                 const uint32_t chosen[2] = {state.itemId, state.count};
-                const FrameId self = frameId;
-                FrNotifyParent(self, 6, reinterpret_cast<FrWord>(chosen), 0);
-                FrDestroy(self);
+                pAnswer(frameId, reinterpret_cast<FrWord>(chosen));
                 break;
             }
             case GM_ITEM_SPLIT_CANCEL:
@@ -248,11 +253,8 @@ public:
         }
     }
 
-    // A field not laid out yet cannot take the focus: it takes it at the first paint.
     void OnPaint(FrWord) override {
-        if (!focusPending) return;
-        FrSetFocus(Edit());
-        focusPending = FrGetFocus() != Edit();
+        if (focusPending) focusPending = pTakeFocus(Edit());
     }
     FrameId Edit() const { return FrGetChild(frameId, GM_ITEM_SPLIT_EDIT); }
     void ShowMaximum() {

@@ -498,7 +498,7 @@ uint32_t GmSkEffectDownloadProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrKillTimer(f, 0);
             // Once the picture is in the archive the placeholder fades out.
             if (FileArchiveHasDefault() && FileStreamExists(nullptr, FileId(FrGetUserData(f)), 0))
-                FrFadeAlpha(f, 1, 1.0f, 0.0f, 1.5f);
+                FrFadeAlpha(f, 0, 1.0f, 0.0f, 1.5f);  // stays, invisible, until the picture changes
             else
                 FrSetTimer(f, 0, 1.0f);
             return 0;
