@@ -570,6 +570,25 @@ FORMS = [
                                ("ImgHelp", [8, 16, 64, 128, "LT"])]),
     # The game view: the chat pane's size (its place comes from its window preference).
     ("GmView", [("DefSize", [4096, 4096]), ("Chat", [16, 2896, 1400, 1000, "LB"])]),
+    # The gold amount dialog: prompt, amount field with its Max button, OK and Cancel.
+    ("GmGoldSplit", [
+        ("DefSize", [320, 150]),
+        ("TxtPrompt", [16, 12, 288, 22, "LRT"]),
+        ("GoldEdit", [16, 46, 176, 26, "LRT"]),
+        ("BtnMax", [200, 44, 104, 30, "RT"]),
+        ("BtnOk", [16, 108, 136, 30, "LB"]),
+        ("BtnCancel", [168, 108, 136, 30, "RB"]),
+    ]),
+    # The stack split dialog: prompt, count field and spinner, Max, OK and Cancel.
+    ("GmItemSplit", [
+        ("DefSize", [320, 150]),
+        ("TxtPrompt", [16, 12, 288, 22, "LRT"]),
+        ("EditValue", [16, 46, 150, 26, "LRT"]),
+        ("Spinner", [170, 44, 22, 30, "RT"]),
+        ("BtnMax", [200, 44, 104, 30, "RT"]),
+        ("BtnOk", [16, 108, 136, 30, "LB"]),
+        ("BtnCancel", [168, 108, 136, 30, "RB"]),
+    ]),
 ]
 
 # Sound categories: volume and reverb send in hundredths of a decibel, the

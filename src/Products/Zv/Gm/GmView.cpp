@@ -295,6 +295,7 @@ void pSubscribe(FrameId view) {
                                              GM_EVENT_TOURN_TOGGLE, GM_EVENT_TOURN_OPEN,
                                              GM_EVENT_TOURN_SHOW};
     for (uint32_t e : kWindowEvents) FrSubscribe(view, e);
+    FrSubscribe(view, GM_EVENT_ITEM_MOVE);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -891,6 +892,9 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GM_EVENT_TOURN_OPEN:
         case GM_EVENT_TOURN_SHOW:
             GmViewTournamentEvent(view, msg->msgId, w);
+            return 0;
+        case GM_EVENT_ITEM_MOVE:
+            if (w) GmViewItemMove(view, reinterpret_cast<const uint32_t*>(w));
             return 0;
         default:
             return 0;

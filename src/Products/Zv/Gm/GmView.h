@@ -85,6 +85,7 @@ enum : uint32_t {
     GM_EVENT_TOURN_TOGGLE = 0x10000168,
     GM_EVENT_TOURN_OPEN = 0x10000041,  // the word: the window's create record
     GM_EVENT_TOURN_SHOW = 0x10000185,  // the word: {tournament id}
+    GM_EVENT_ITEM_MOVE = 0x1000019c,   // address of {item, bag, slot (255 any), split}
 };
 
 // The camera's snapshot of the last drawn frame.
@@ -196,6 +197,11 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n);
 void GmViewDropQuery(const struct FrameDragMsg* d);
 void GmViewDrop(FrameId view, const struct FrameDragMsg* d);
 void GmViewPartyCommand(FrameId view);
+// An item dragged to a bag slot (GM_EVENT_ITEM_MOVE): the whole stack moves, or
+// with a split the item split dialog (child 106) asks how many (GmViewSplit.cpp).
+void GmViewItemMove(FrameId view, const uint32_t* record);
+// The split dialog's answer; false for any other child.
+bool GmViewSplitNotify(FrameId view, const FrameNotify* n);
 
 // ---- Targets (GmViewTarget.cpp) --------------------------------------------------------
 

@@ -448,6 +448,7 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n) {
             GmStartMenuDropIcon(entry, view, id, reinterpret_cast<const float*>(n->word1));
         return;
     }
+    if (GmViewSplitNotify(view, n)) return;
     switch (id) {
         case 78:
             if (n->code == 6) GmViewWindowSet(view, kRowDeckBuilder, true, 0);

@@ -321,6 +321,8 @@ void pSetSkill(SkImageRec* r, uint32_t skillId) {
     ASSERTMSG(skillId < CONST_SKILL_COUNT, "GmCtlSkImage: skill id out of range");
     if (skillId == r->skillId) return;
     r->skillId = skillId;
+    if (const FrameId placeholder = FrGetChild(r->frameId, GM_SK_EFFECT_DOWNLOAD))
+        FrDestroy(placeholder);
     pDropModel(r);
     FrInvalidateLayers(r->frameId, 1u << kLayerPicture);
     if (r->imageFileId) {
@@ -331,6 +333,28 @@ void pSetSkill(SkImageRec* r, uint32_t skillId) {
         r->imageFileId = UiSkillGetImageFile(skillId);
         TextureCacheAddRef(GmCtlSkImageCacheGet(), r->imageFileId, nullptr);
     }
+    if (const FrameId bar = FrGetChild(r->frameId, GM_SK_EFFECT_DURATION)) {
+        uint8_t colour[4];
+        GmCtlSkImageKindColour(skillId, FrTestStyle(r->frameId, 0xFFFFFFFFu), colour);
+        FrSendMsg(bar, GM_SK_EFFECT_DURATION_COLOUR, reinterpret_cast<FrWord>(colour), 0);
+    }
+}
+
+// The duration bar shows while time remains; it is made with the kind colour.
+void pDuration(SkImageRec* r, FrWord w) {
+    const auto* pair = reinterpret_cast<const float*>(w);
+    FrameId bar = FrGetChild(r->frameId, GM_SK_EFFECT_DURATION);
+    if (!pair || !(pair[0] > 0)) {
+        if (bar) FrDestroy(bar);
+        return;
+    }
+    if (!bar) {
+        bar = pToggle(r->frameId, GM_SK_EFFECT_DURATION, true, 3, GmSkEffectDurationBarProc);
+        uint8_t colour[4];
+        GmCtlSkImageKindColour(r->skillId, FrTestStyle(r->frameId, 0xFFFFFFFFu), colour);
+        FrSendMsg(bar, GM_SK_EFFECT_DURATION_COLOUR, reinterpret_cast<FrWord>(colour), 0);
+    }
+    FrSendMsg(bar, GM_SK_EFFECT_DURATION_SET, w, 0);
 }
 
 void pPaint(SkImageRec* r, const FramePaintInfo* p) {
@@ -345,6 +369,14 @@ void pPaint(SkImageRec* r, const FramePaintInfo* p) {
     GrTransPop(GR_STACK_WORLD, 1);
     HFrModel m = r->model;
     FrContentAddItems(r->frameId, 1, &m, kLayerPicture);
+    // A picture still on its way shows the download placeholder until it arrives.
+    if (r->imageFileId && !FrGetChild(r->frameId, GM_SK_EFFECT_DOWNLOAD) &&
+        !(FileArchiveHasDefault() && FileStreamExists(nullptr, FileId(r->imageFileId), 0))) {
+        const FrameId d = FrCreate(r->frameId, 128, GM_SK_EFFECT_DOWNLOAD, GmSkEffectDownloadProc,
+                                   r->imageFileId, nullptr);
+        FrSetZOrder(d, 0);
+        FrSetMouseFlags(d, 0, 0xFFFFFFFFu);
+    }
 }
 
 void pRecharge(SkImageRec* r, FrWord w) {
@@ -462,6 +494,9 @@ void pOnClassMsg(SkImageRec* r, uint32_t id, FrWord w) {
             break;
         case GM_SK_IMAGE_SKILL:
             pSetSkill(r, uint32_t(w));
+            break;
+        case GM_SK_IMAGE_DURATION:
+            pDuration(r, w);
             break;
         default:
             break;

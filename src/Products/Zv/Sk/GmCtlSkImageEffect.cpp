@@ -12,14 +12,17 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Random.h"
+#include "Engine/Controls/CtlProgress.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Sk/GmSkRec.h"
+#include "Products/Zv/Ui/Controls/UiCtlProgress.h"
 
 namespace {
 
@@ -181,6 +184,8 @@ constexpr ListSpec kPulse = {GM_SK_EFFECT_ACTIVE, 21,     14, 0x100180, {64, 64}
 constexpr ListSpec kFill = {
     GM_SK_EFFECT_ADRENALINE, 15, 13, 394, {64, 64}, {256, 256}, 143772, 16, 0};
 constexpr uint32_t kWhitenFile = 122685;
+constexpr ListSpec kDownload = {
+    GM_SK_EFFECT_DOWNLOAD, 19, 7, 410, {56, 56}, {64, 64}, 257172, 1, 0};
 
 HFrameImageList pLoad(const ListSpec& s) {
     char16_t name[8] = {};
@@ -202,7 +207,7 @@ StaticLists& pStatic() {
     return s;
 }
 HFrameImageList& pList(uint32_t which) {
-    static HFrameImageList lists[4] = {};  // key label, pulse, fill, whiten
+    static HFrameImageList lists[5] = {};  // key label, pulse, fill, whiten, download
     return lists[which];
 }
 
@@ -420,5 +425,88 @@ uint32_t GmSkEffectAdrenalineProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         default:
             return 0;
+    }
+}
+
+// ---- The duration bar (child 3) ---------------------------------------------------------------
+
+uint32_t GmSkEffectDurationBarProc(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId f = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CREATE: {
+            const FrameId bar = FrCreate(f, 256, 0, UiCtlProgressSpring, 0, nullptr);
+            FrSendMsg(bar, CTLPROGRESS_SETMAX, 10000, 0);
+            FrSendMsg(bar, CTLPROGRESS_SETVALUE, 0, 0);
+            return 0;
+        }
+        case FR_MSG_LAYOUT: {
+            const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+            const FrameId bar = FrGetChild(f, 0);
+            if (!m || !bar) return 0;
+            // 85% of the picture's width, centred, just above its lower edge.
+            const float width = 0.85f * m->clientWidth;
+            const float height = FrMeasure(bar, FrSize{width, m->clientHeight}).height;
+            const float u = FrGetSnapUnit();
+            const float y = u > 0 ? std::floor(0.04f * m->clientHeight / u) * u : 0;
+            FrSetPosition(bar, FrPoint{0.5f * m->clientWidth - 0.5f * width, y},
+                          FrSize{width, height});
+            return 0;
+        }
+        case GM_SK_EFFECT_DURATION_COLOUR:
+            if (w) FrSendMsg(FrGetChild(f, 0), UI_PROGRESS_SET_FILL, w, 0);
+            return 0;
+        case GM_SK_EFFECT_DURATION_SET: {
+            const FrameId bar = FrGetChild(f, 0);
+            if (!w || !bar) return 0;
+            const auto* pair = reinterpret_cast<const float*>(w);
+            uint32_t maximum = 0, old = 0, value = 0;
+            FrSendMsg(bar, CTLPROGRESS_GETMAX, 0, reinterpret_cast<FrWord>(&maximum));
+            FrSendMsg(bar, CTLPROGRESS_GETVALUE, 0, reinterpret_cast<FrWord>(&old));
+            float drain = 0;
+            GmSkEffectDurationValues(pair[0], pair[1], maximum, &value, &drain);
+            if (value > old) FrSendMsg(bar, UI_PROGRESS_KICK, 0, 0);
+            FrSendMsg(bar, CTLPROGRESS_SETVALUE, value, 0);
+            FrSendMsg(bar, CTLPROGRESS_SETTARGET, reinterpret_cast<FrWord>(&drain), 0);
+            return 0;
+        }
+        default:
+            return FrDefProc(msg, w, l);
+    }
+}
+
+// ---- The download placeholder (child 7) -------------------------------------------------------
+
+uint32_t GmSkEffectDownloadProc(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId f = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START:
+            pList(4) = pLoad(kDownload);
+            return 0;
+        case FR_MSG_CLASS_STOP:
+            pClose(&pList(4));
+            return 0;
+        case FR_MSG_CREATE: {
+            const uint32_t file = w ? uint32_t(*reinterpret_cast<const FrWord*>(w)) : 0;
+            ASSERTMSG(file != 0, "SkEffectDownload: no file id");
+            FrSetUserData(f, file);
+            FrSetTimer(f, 0, 1.0f);
+            return 0;
+        }
+        case FR_MSG_TIMER: {
+            const auto* t = reinterpret_cast<const FrTimerMsg*>(w);
+            if (!t || t->timerId != 0) return 0;
+            FrKillTimer(f, 0);
+            // Once the picture is in the archive the placeholder fades out.
+            if (FileArchiveHasDefault() && FileStreamExists(nullptr, FileId(FrGetUserData(f)), 0))
+                FrFadeAlpha(f, 0, 1.0f, 0.0f, 1.5f);  // stays, invisible, until the picture changes
+            else
+                FrSetTimer(f, 0, 1.0f);
+            return 0;
+        }
+        case FR_MSG_PAINT:
+            pDraw(f, pPaint(w), pList(4), 0);
+            return 0;
+        default:
+            return FrDefProc(msg, w, l);
     }
 }

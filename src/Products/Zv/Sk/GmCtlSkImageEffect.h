@@ -74,3 +74,17 @@ uint32_t GmSkEffectKeyLabelProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmSkEffectPulseProc(FrameMsg* msg, FrWord w, FrWord l);
 // The adrenaline fill (child 1): the animated fill up to its fraction, blinking before it ends.
 uint32_t GmSkEffectAdrenalineProc(FrameMsg* msg, FrWord w, FrWord l);
+
+// The duration bar (child 3): a flat bar 85% of the picture wide near its
+// lower edge that empties over the remaining time of the effect.
+enum : uint32_t {
+    GM_SK_EFFECT_DURATION = 3,
+    GM_SK_EFFECT_DURATION_COLOUR = 64,  // address of 4 colour bytes B, G, R, A
+    GM_SK_EFFECT_DURATION_SET = 65,     // address of {f32 remaining, f32 total}
+};
+uint32_t GmSkEffectDurationBarProc(FrameMsg* msg, FrWord w, FrWord l);
+
+// The download placeholder (child 7, creation argument the picture's file id):
+// shown until the archive holds the picture, then faded out over 1.5 s.
+constexpr uint32_t GM_SK_EFFECT_DOWNLOAD = 7;
+uint32_t GmSkEffectDownloadProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -5,9 +5,15 @@
 
 #include <cmath>
 
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Controls/CtlProgress.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrTestUtil.h"
 #include "Products/Zv/Sk/GmCtlSkImageEffect.h"
 
@@ -114,6 +120,76 @@ TEST_F(GmSkEffectClockFrameTest, EndsWithNotificationSixAfterTheRemainingTime) {
     EXPECT_EQ(CtlNotesJoin(), "");
     FrDestroy(clock);
     EXPECT_EQ(GmClockLiveCount(), 0u);
+}
+
+// The duration bar over the controls' recording graphics.
+class GmSkDurationBarTest : public ControlTest {};
+
+TEST_F(GmSkDurationBarTest, FillsFromTheRemainingShareOfTheTotal) {
+    const FrameId d =
+        FrCreate(m_parent, 128, GM_SK_EFFECT_DURATION, GmSkEffectDurationBarProc, 0, nullptr);
+    const FrameId bar = FrGetChild(d, 0);
+    ASSERT_NE(bar, 0u);
+    auto value = [&] {
+        uint32_t v = 0;
+        FrSendMsg(bar, CTLPROGRESS_GETVALUE, 0, reinterpret_cast<FrWord>(&v));
+        return v;
+    };
+    uint32_t maximum = 0;
+    FrSendMsg(bar, CTLPROGRESS_GETMAX, 0, reinterpret_cast<FrWord>(&maximum));
+    EXPECT_EQ(maximum, 10000u);
+    EXPECT_EQ(value(), 0u);
+    // 3 s of 12: a quarter of 10000; an endless effect is full; no total is empty.
+    const float cases[][3] = {{3, 12, 2500}, {INFINITY, 5, 10000}, {3, 0, 0}, {9, 10, 9000}};
+    for (const auto& c : cases) {
+        FrSendMsg(d, GM_SK_EFFECT_DURATION_SET, reinterpret_cast<FrWord>(c), 0);
+        EXPECT_EQ(value(), uint32_t(c[2])) << c[0] << " of " << c[1];
+    }
+    // The bar is 85% of the picture wide and centred (the effect fills its parent).
+    FrRectUpdateAll();
+    const FrameRect r = FrRectGetFrame(bar), whole = FrRectGetFrame(d);
+    EXPECT_NEAR(r.right - r.left, 0.85f * (whole.right - whole.left), 0.5f);
+    EXPECT_NEAR((r.left + r.right) / 2, (whole.left + whole.right) / 2, 0.5f);
+    FrDestroy(d);
+}
+
+// The download placeholder over a memory archive that first lacks the picture.
+class GmSkDownloadTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        m_archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(m_archive);
+    }
+    void TearDown() override {
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+        ControlTest::TearDown();
+    }
+    HArchive m_archive = nullptr;
+};
+
+TEST_F(GmSkDownloadTest, StaysUntilThePictureArrivesThenFadesOut) {
+    constexpr FileId kPicture = 0x5123;
+    const FrameId d = FrCreate(m_parent, 128, GM_SK_EFFECT_DOWNLOAD, GmSkEffectDownloadProc,
+                               FrWord(kPicture), nullptr);
+    // Checked every second: without the file it stays opaque.
+    for (int i = 0; i < 3; ++i) {
+        FrTimerTick(1.05f);
+        FrContentPass(1.0f);
+    }
+    EXPECT_FLOAT_EQ(FrGetAlpha(d), 1.0f);
+    HFile f = FileOpenStream(nullptr, kPicture, 0, FILE_FLAG_WRITE, nullptr);
+    ASSERT_NE(f, nullptr);
+    const uint8_t byte = 1;
+    EXPECT_EQ(FileWrite(f, &byte, 1), 1u);
+    HandleClose(f);
+    FrTimerTick(1.05f);
+    // The fade takes 1.5 s.
+    for (int i = 0; i < 4; ++i) FrContentPass(0.5f);
+    EXPECT_FLOAT_EQ(FrGetAlpha(d), 0.0f);
+    EXPECT_TRUE(FrIsValid(d));
+    FrDestroy(d);
 }
 
 }  // namespace
