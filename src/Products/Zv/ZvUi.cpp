@@ -29,6 +29,7 @@
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Sk/GmWeaponBar.h"
@@ -355,6 +356,7 @@ GmHooks ZvUiGmHooks() {
     h.camBindFreeKeys = GmCamBindFreeKeys;
     h.camFreeKeyDown = GmCamFreeKeyDown;
     h.camFreeKeyUp = GmCamFreeKeyUp;
+    h.skListResetGroups = GmCtlSkListResetGroups;
     return h;
 }
 

@@ -44,6 +44,8 @@ struct GmHooks {
     void (*camBindFreeKeys)(uint32_t frame);
     void (*camFreeKeyDown)(uint32_t code, uint32_t* handled);
     void (*camFreeKeyUp)(uint32_t code, uint32_t* handled);
+    // Forgets which skill-list groups the player opened or closed (context reset).
+    void (*skListResetGroups)();
 };
 
 void GmSetHooks(const GmHooks* hooks);  // null empties the table
