@@ -38,7 +38,8 @@ Group pByAttribute(uint32_t skillId, const ConstSkillRow* row) {
     const uint32_t attribute = ConstRowByte(row, CONST_SKILL_BYTE_ATTRIBUTE);
     const uint32_t title = ConstRowByte(row, CONST_SKILL_BYTE_TITLE);
     if (attribute < kNoAttribute) return {attribute, 0, GmSkGetAttributeText(skillId)};
-    if (title < kTitles) return {kNoAttribute + 1 + title, 1, TextEncodeId(ConstTitleGet(title)[1])};
+    if (title < kTitles)
+        return {kNoAttribute + 1 + title, 1, TextEncodeId(ConstTitleGet(title)[1])};
     return {kNoAttribute, 2, TextEncodeId(886)};
 }
 
@@ -48,8 +49,7 @@ Group pByChapter(const ConstSkillRow* row) {
         LogPrintfA(kLogError, "GmCtlSkList: skill chapter %u taken as 0", chapter);
         chapter = 0;
     }
-    return {chapter, chapter,
-            TextEncodeId(chapter == 0 ? 888 : ConstChapterGetGroupText(chapter))};
+    return {chapter, chapter, TextEncodeId(chapter == 0 ? 888 : ConstChapterGetGroupText(chapter))};
 }
 
 Group pByCost(const ConstSkillRow* row) {
@@ -78,15 +78,15 @@ Group pByProfession(const ConstSkillRow* row, uint32_t agentId) {
     else if (profession == CharCliAgentGetSecondaryProfession(agentId))
         relation = 2;
     const uint32_t textId = kTitleByRelation[relation];
-    EncodedText title = relation == 4
-                            ? pNestedText(textId, TextEncodeId(ConstCharGetProfessionName(profession)))
-                            : TextEncodeId(textId);
+    EncodedText title =
+        relation == 4 ? pNestedText(textId, TextEncodeId(ConstCharGetProfessionName(profession)))
+                      : TextEncodeId(textId);
     return {profession, relation, title};
 }
 
 Group pByRecharge(const ConstSkillRow* row) {
     const uint32_t recharge = row[kWordRecharge];
-    EncodedText title = recharge == 0              ? TextEncodeId(58917)
+    EncodedText title = recharge == 0               ? TextEncodeId(58917)
                         : recharge == kRechargeNone ? TextEncodeId(58918)
                                                     : pNumberText(58919, recharge);
     return {recharge, recharge, title};
@@ -117,25 +117,39 @@ Group pByActivation(uint32_t skillId) {
 
 }  // namespace
 
-void GmCtlSkListGroupKey(uint32_t sortMethod, uint32_t skillId, uint32_t agentId,
-                         uint32_t* key, uint32_t* sortValue, EncodedText* title) {
+void GmCtlSkListGroupKey(uint32_t sortMethod, uint32_t skillId, uint32_t agentId, uint32_t* key,
+                         uint32_t* sortValue, EncodedText* title) {
     ASSERTMSG(sortMethod < 8, "GmCtlSkList: sort method out of range");
     ASSERTMSG(skillId < CONST_SKILL_COUNT, "GmCtlSkList: skill out of range");
     const ConstSkillRow* row = ConstSkillGet(skillId);
     Group g;
     switch (sortMethod) {
-        case GM_SKLIST_SORT_ATTRIBUTE: g = pByAttribute(skillId, row); break;
-        case GM_SKLIST_SORT_CHAPTER: g = pByChapter(row); break;
-        case GM_SKLIST_SORT_COST: g = pByCost(row); break;
+        case GM_SKLIST_SORT_ATTRIBUTE:
+            g = pByAttribute(skillId, row);
+            break;
+        case GM_SKLIST_SORT_CHAPTER:
+            g = pByChapter(row);
+            break;
+        case GM_SKLIST_SORT_COST:
+            g = pByCost(row);
+            break;
         case GM_SKLIST_SORT_ELITE: {
             const uint32_t plain = (row[CONST_SKILL_WORD_FLAGS] & CONST_SKILL_FLAG_ELITE) ? 0 : 1;
             g = {plain, plain, TextEncodeId(plain ? 59870 : 59869)};
             break;
         }
-        case GM_SKLIST_SORT_PROFESSION: g = pByProfession(row, agentId); break;
-        case GM_SKLIST_SORT_RECHARGE: g = pByRecharge(row); break;
-        case GM_SKLIST_SORT_TYPE: g = pByType(skillId, row); break;
-        default: g = pByActivation(skillId); break;
+        case GM_SKLIST_SORT_PROFESSION:
+            g = pByProfession(row, agentId);
+            break;
+        case GM_SKLIST_SORT_RECHARGE:
+            g = pByRecharge(row);
+            break;
+        case GM_SKLIST_SORT_TYPE:
+            g = pByType(skillId, row);
+            break;
+        default:
+            g = pByActivation(skillId);
+            break;
     }
     if (key) *key = g.key;
     if (sortValue) *sortValue = g.sortValue;
@@ -154,10 +168,11 @@ struct DropKind {
 
 constexpr GmSkListDropOption kKind1[] = {{0, 57738, 57739}, {1, 57740, 57741}, {2, 57742, 57743}};
 constexpr GmSkListDropOption kKind2[] = {{4, 57749, 57750}, {3, 57747, 57748}};
-constexpr GmSkListDropOption kKind3[] = {{5, 901, 57811},     {6, 57812, 57813}, {7, 57814, 57815},
-                                         {2, 59867, 59868},   {8, 57816, 57817}, {9, 57823, 57824},
+constexpr GmSkListDropOption kKind3[] = {{5, 901, 57811},    {6, 57812, 57813}, {7, 57814, 57815},
+                                         {2, 59867, 59868},  {8, 57816, 57817}, {9, 57823, 57824},
                                          {10, 57825, 57826}, {11, 57827, 57828}};
-constexpr GmSkListDropOption kKind4[] = {{12, 57753, 57754}, {13, 57755, 57756}, {14, 57751, 57752}};
+constexpr GmSkListDropOption kKind4[] = {
+    {12, 57753, 57754}, {13, 57755, 57756}, {14, 57751, 57752}};
 constexpr GmSkListDropOption kKind5[] = {{16, 89072, 89073}, {15, 89070, 89071}};
 constexpr uint32_t kOrder1[] = {2, 1, 0}, kOrder2[] = {0, 1}, kOrder3[] = {0, 4, 6, 2, 7, 5, 3, 1};
 constexpr uint32_t kOrder4[] = {2, 1, 0}, kOrder5[] = {1, 0};

@@ -28,8 +28,8 @@ enum : uint32_t {
 // The group of a skill under a sort method (below 8) for an agent (0 = none):
 // its key (the group frame's child id), the value groups are ordered by, and
 // its header title; each out pointer may be null.
-void GmCtlSkListGroupKey(uint32_t sortMethod, uint32_t skillId, uint32_t agentId,
-                         uint32_t* key, uint32_t* sortValue, EncodedText* title);
+void GmCtlSkListGroupKey(uint32_t sortMethod, uint32_t skillId, uint32_t agentId, uint32_t* key,
+                         uint32_t* sortValue, EncodedText* title);
 
 // One option of a drop-down: its icon index, label text and tip text.
 struct GmSkListDropOption {

@@ -79,7 +79,8 @@ uint32_t pDefaultOpen(const GroupKey& k) {
 
 void pCheckKey(const GroupKey& k) {
     ASSERTMSG(k.purpose < GM_SKLIST_PURPOSES, "GmCtlSkListContext: purpose out of range");
-    ASSERTMSG(k.sortMethod < GM_SKLIST_SORT_METHODS, "GmCtlSkListContext: sort method out of range");
+    ASSERTMSG(k.sortMethod < GM_SKLIST_SORT_METHODS,
+              "GmCtlSkListContext: sort method out of range");
 }
 
 AgentSlot& pSlot(uint32_t agentId) {
@@ -149,8 +150,7 @@ void GmCtlSkListContextToggle(uint32_t agentId, uint32_t purpose, uint32_t sortM
 
 void GmCtlSkListAttributeChanged(uint32_t agentId, uint32_t attribute) {
     if (attribute >= CHAR_ATTRIBUTES) {
-        LogPrintfA(kLogError, "GmCtlSkList: attribute %u of agent %u ignored", attribute,
-                   agentId);
+        LogPrintfA(kLogError, "GmCtlSkList: attribute %u of agent %u ignored", attribute, agentId);
         return;
     }
     const uint32_t slotIndex = GmCtlSkListContextSlot(agentId);
@@ -161,8 +161,7 @@ void GmCtlSkListAttributeChanged(uint32_t agentId, uint32_t attribute) {
     const bool points = a != nullptr && a->bought != 0;
     if (points == ((slot.attributesWithPoints & bit) != 0)) return;
     slot.attributesWithPoints ^= bit;
-    pSet(slot, GroupKey{kDeckBuilderPurpose, kAttributeMethod, attribute}, points ? 1 : 0,
-         agentId);
+    pSet(slot, GroupKey{kDeckBuilderPurpose, kAttributeMethod, attribute}, points ? 1 : 0, agentId);
 }
 
 void GmCtlSkListRefreshAgent(uint32_t agentId) {
@@ -188,8 +187,7 @@ void GmCtlSkListPlayerUpdated(uintptr_t, uintptr_t word1) {
     const uint32_t* member = reinterpret_cast<const uint32_t*>(word1);
     if (member == nullptr || member[1] != MsCliGetPlayerId()) return;
     if (GmCtlSkListContextSlot(member[0]) >= GM_SKLIST_AGENT_SLOTS) {
-        LogPrintfA(kLogError, "GmCtlSkList: player update of agent %u without a slot",
-                   member[0]);
+        LogPrintfA(kLogError, "GmCtlSkList: player update of agent %u without a slot", member[0]);
         return;
     }
     GmCtlSkListRefreshAgent(member[0]);
