@@ -357,6 +357,9 @@ GmHooks ZvUiGmHooks() {
     h.camFreeKeyDown = GmCamFreeKeyDown;
     h.camFreeKeyUp = GmCamFreeKeyUp;
     h.skListResetGroups = GmCtlSkListResetGroups;
+    h.skListRefreshGroups = GmCtlSkListRefreshGroups;
+    h.skListAttributeChanged = GmCtlSkListAttributeChanged;
+    h.skListPlayerUpdated = GmCtlSkListPlayerUpdated;
     return h;
 }
 

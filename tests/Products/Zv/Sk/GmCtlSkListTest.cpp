@@ -9,6 +9,8 @@
 #include "ConstTableFixture.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
@@ -281,8 +283,15 @@ TEST_F(GmCtlSkListTest, TogglesAreKeptPerPurposeAndMethodUntilReset) {
     GmCtlSkListContextToggle(50, 2, 3, 1);
     EXPECT_EQ(GmCtlSkListContextGetOpen(50, 2, 3, 1), 1u);
     EXPECT_EQ(SkListStates().size(), 2u);
+    // The game UI context's reset forgets them through the program's hook.
     GmCtlSkListContextToggle(50, 2, 3, 1);
-    GmCtlSkListResetGroups();
+    GmHooks hooks{};
+    hooks.skListResetGroups = GmCtlSkListResetGroups;
+    GmSetHooks(&hooks);
+    GmContextCreate();
+    GmContextReset();
+    GmContextDestroy();
+    GmSetHooks(nullptr);
     EXPECT_EQ(GmCtlSkListContextGetOpen(50, 2, 3, 1), 1u);
 }
 
