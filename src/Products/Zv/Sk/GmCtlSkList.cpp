@@ -3,9 +3,22 @@
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Str.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/Margins.h"
 #include "Base/rtl/Log.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "client/game/CharCli.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ConstSkill.h"
@@ -200,4 +213,216 @@ uint32_t GmCtlSkListDropTip(uint32_t kind, uint32_t value, uint32_t enabled) {
     if (!enabled) return kind == 1 || kind == 2 ? 58762 : 3;
     const GmSkListDropOption* o = GmCtlSkListDropOption(kind, value);
     return o ? o->tip : 3;
+}
+
+// ---- Drop-down frame ---------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kDropMenuStyle = 640, kChildMenu = 0;
+constexpr uint32_t kDisabledTipKinds12 = 58762, kDisabledTip = 3;
+
+struct DropState {
+    uint32_t kind = 0;
+    uint32_t icon = 17;
+    uint32_t label = 100267;
+    uint32_t tip = 100267;
+};
+
+DropState* pDrop(FrameMsg* msg) { return reinterpret_cast<DropState*>(*msg->instance); }
+
+void pDropRefresh(FrameId frame, const DropState& s) {
+    const FrameId menu = FrGetChild(frame, kChildMenu);
+    FrSendMsg(menu, UI_DROPMENU_SET_VALUE, s.icon, 0);
+    FrameId button = 0;
+    FrSendMsg(menu, UI_DROPMENU_GET_BUTTON, 0, reinterpret_cast<FrWord>(&button));
+    ASSERTMSG(button != 0, "GmCtlSkListDrop: the menu has no button");
+    const uint32_t tip = FrIsEnabled(frame)             ? s.tip
+                         : (s.kind == 1 || s.kind == 2) ? kDisabledTipKinds12
+                                                        : kDisabledTip;
+    const EncodedText text = TextEncodeId(tip);
+    FrSetTip(button, 0, UiTipText, text, (StrLenW(text) + 1) * sizeof(char16_t));
+}
+
+void pDropTake(DropState& s, uint32_t value) {
+    const GmSkListDropOption* o = GmCtlSkListDropOption(s.kind, value);
+    ASSERTMSG(o != nullptr, "GmCtlSkListDrop: option outside its kind");
+    s.icon = o->icon;
+    s.label = o->label;
+    s.tip = o->tip;
+}
+
+void pDropSet(FrameId frame, DropState& s, uint32_t kind, uint32_t value) {
+    ASSERTMSG(kind < GM_SKLIST_DROP_KINDS, "GmCtlSkListDrop: kind out of range");
+    if (kind != s.kind) {
+        s.kind = kind;
+        FrSendMsg(FrGetChild(frame, kChildMenu), UI_DROPMENU_REFILL, 0, 0);
+    }
+    pDropTake(s, value);
+    pDropRefresh(frame, s);
+}
+
+void pDropFill(FrameId menu, const DropState& s) {
+    uint32_t count = 0;
+    const uint32_t* order = GmCtlSkListDropOrder(s.kind, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const GmSkListDropOption* o = GmCtlSkListDropOption(s.kind, order[i]);
+        const UiCtlDropMenuEntryRec e{
+            order[i], {nullptr, GmCtlSkListDropItem, o->icon, TextEncodeId(o->label)}};
+        FrSendMsg(menu, UI_DROPMENU_ADD, reinterpret_cast<FrWord>(&e), 0);
+    }
+}
+
+uint32_t pDropCode(uint32_t kind) { return kind == 1 ? 6 : kind == 2 ? 7 : kind == 3 ? 8 : 9; }
+
+// Image lists of the icons: background, icons and frame.
+struct DropImages {
+    HFrameImageList background = nullptr, icons = nullptr, frame = nullptr;
+};
+DropImages& pImages() {
+    static DropImages images;
+    return images;
+}
+
+HFrameImageList pLoadList(uint32_t file, uint32_t cellSide, uint32_t textureW, uint32_t textureH,
+                          uint32_t cells) {
+    char16_t name[16];
+    FileMakeName(file, name);
+    const uint32_t cell[2] = {cellSide, cellSide}, texture[2] = {textureW, textureH};
+    return FrImageListLoad(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, name, cells);
+}
+
+void pReleaseList(HFrameImageList& list) {
+    if (list) FrImageListDestroy(list);
+    list = nullptr;
+}
+
+constexpr uint32_t kIconBaseCell[17] = {16, 14, 12, 9, 7, 18, 20, 22, 24,
+                                        26, 28, 30, 4, 2, 0,  34, 32};
+
+void pPaintPart(FrameId frame, const FramePaintRectMsg* p) {
+    const DropImages& im = pImages();
+    const bool enabled = FrIsEnabled(frame) != 0;
+    HFrameImageList list = nullptr;
+    uint32_t cell = 0;
+    switch (p->partCode) {
+        case UI_TOGGLE_PART_BACK_ON:
+        case UI_TOGGLE_PART_BACK_OFF:
+            list = im.background;
+            cell = !enabled ? 0 : p->partCode == UI_TOGGLE_PART_BACK_ON ? 2 : 1;
+            break;
+        case UI_TOGGLE_PART_HIGHLIGHT:
+            list = im.frame;
+            break;
+        case UI_TOGGLE_PART_CONTENT_ON:
+        case UI_TOGGLE_PART_CONTENT_OFF:
+            list = im.icons;
+            ASSERTMSG(p->word < 17, "GmCtlSkListDrop: icon out of range");
+            // Only icons 0-4 have a greyed picture; the others keep theirs.
+            if (!enabled && p->word <= 4)
+                cell = p->word <= 2 ? 11 : 6;
+            else
+                cell = kIconBaseCell[p->word] + (p->partCode == UI_TOGGLE_PART_CONTENT_ON ? 1 : 0);
+            break;
+        default:
+            return;
+    }
+    if (list) FrContentAddImage(frame, p->rect, list, cell, p->layer, p->outItem);
+}
+
+}  // namespace
+
+uint32_t GmCtlSkListDrop(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId frame = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CREATE: {
+            *msg->instance = reinterpret_cast<uintptr_t>(new DropState());
+            const UiCtlDropMenuCreate rec{GmCtlSkListDropItem, 0};
+            FrCreate(frame, kDropMenuStyle, kChildMenu, UiCtlDropMenu,
+                     reinterpret_cast<FrWord>(&rec), nullptr);
+            return 0;
+        }
+        case FR_MSG_DESTROY:
+            delete pDrop(msg);
+            *msg->instance = 0;
+            return 0;
+        case FR_MSG_ENABLE_CHANGED:
+            FrEnable(FrGetChild(frame, kChildMenu), w ? 1 : 0);
+            if (pDrop(msg)->kind) pDropRefresh(frame, *pDrop(msg));
+            return 0;
+        case FR_MSG_CHILD_NOTIFY: {
+            const auto* n = reinterpret_cast<const FrameNotify*>(w);
+            DropState& s = *pDrop(msg);
+            if (n->childId != kChildMenu || s.kind == 0) return 0;
+            if (n->code == UI_DROPMENU_NOTIFY_OPENED) pDropFill(n->frame, s);
+            if (n->code == UI_DROPMENU_NOTIFY_CHOSEN) {
+                const uint32_t value = static_cast<uint32_t>(n->word1);
+                pDropTake(s, value);
+                pDropRefresh(frame, s);
+                FrNotifyParent(frame, pDropCode(s.kind), value, 0);
+            }
+            return 0;
+        }
+        case FR_MSG_MEASURE: {
+            auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+            const FrSize size =
+                FrMeasure(FrGetChild(frame, kChildMenu), FrSize{m->maxWidth, m->maxHeight});
+            m->size[0] = size.width;
+            m->size[1] = size.height;
+            return 0;
+        }
+        case FR_MSG_LAYOUT: {
+            const auto* r = reinterpret_cast<const FrameLayoutMsg*>(w);
+            FrameRect rect{0, 0, r->clientWidth, r->clientHeight};
+            MarginsPlace(FrGetChild(frame, kChildMenu), 0x60, &rect, nullptr);
+            return 0;
+        }
+        case GM_SKLIST_DROP_KIND1:
+        case GM_SKLIST_DROP_KIND2:
+        case GM_SKLIST_DROP_SORT:
+        case GM_SKLIST_DROP_VIEW:
+            pDropSet(frame, *pDrop(msg), msg->msgId - GM_SKLIST_DROP_KIND1 + 1,
+                     static_cast<uint32_t>(w));
+            return 0;
+        case GM_SKLIST_DROP_SEALED:
+            pDropSet(frame, *pDrop(msg), 5, 0);
+            return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+uint32_t GmCtlSkListDropItem(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            // The menu's button must toggle; entry icons are created inert.
+            UiCtlToggleBtnInherit(reinterpret_cast<FrameClassInfo*>(w));
+            return 0;
+        case FR_MSG_CLASS_START: {
+            DropImages& im = pImages();
+            im.background = pLoadList(293022, 24, 64, 64, 3);
+            im.icons = pLoadList(277156, 24, 256, 128, 36);
+            im.frame = pLoadList(152636, 32, 32, 32, 1);
+            return 0;
+        }
+        case FR_MSG_CLASS_STOP: {
+            DropImages& im = pImages();
+            pReleaseList(im.background);
+            pReleaseList(im.icons);
+            pReleaseList(im.frame);
+            return 0;
+        }
+        case FR_MSG_PAINT_RECT:
+            pPaintPart(msg->frameId, reinterpret_cast<const FramePaintRectMsg*>(w));
+            return 1;
+        case FR_MSG_ENABLE_CHANGED:
+            FrInvalidate(msg->frameId);
+            break;
+        case FR_MSG_MEASURE: {
+            auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+            m->size[0] = 23;
+            m->size[1] = 23;
+            return 0;
+        }
+    }
+    return FrDefProc(msg, w, l);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Engine/frame/EncodedText.h"
+#include "Engine/frame/FrMsg.h"
 
 // A skill as a list stores and reports it. Flags: bit 0 the skill is known
 // (no status text), bit 1 status text 903, bit 2 status text 904.
@@ -45,3 +46,19 @@ const GmSkListDropOption* GmCtlSkListDropOption(uint32_t kind, uint32_t value);
 const uint32_t* GmCtlSkListDropOrder(uint32_t kind, uint32_t* count);
 // The tooltip text of the drop-down's button for the current option.
 uint32_t GmCtlSkListDropTip(uint32_t kind, uint32_t value, uint32_t enabled);
+
+// The drop-down beside a skill list: a drop menu over the options of one kind.
+// Messages 64-67 choose kind 1-4 with an option value, 68 kind 5 with option
+// 0; the parent hears code 6 (kind 1), 7 (kind 2), 8 (kind 3) or 9 (kinds 4
+// and 5) with the chosen value, even when it was already current.
+enum : uint32_t {
+    GM_SKLIST_DROP_KIND1 = 64,
+    GM_SKLIST_DROP_KIND2 = 65,
+    GM_SKLIST_DROP_SORT = 66,
+    GM_SKLIST_DROP_VIEW = 67,
+    GM_SKLIST_DROP_SEALED = 68,
+};
+uint32_t GmCtlSkListDrop(FrameMsg* msg, FrWord w, FrWord l);
+// The drop-down's button and option icons: paints parts 1-5 of the toggle
+// button (word: the icon index) from the skill list's image lists.
+uint32_t GmCtlSkListDropItem(FrameMsg* msg, FrWord w, FrWord l);

@@ -14,6 +14,10 @@
 #include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/FrTree.h"
 #include "Base/rtl/Time.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
@@ -319,6 +323,77 @@ TEST_F(GmCtlSkListTest, HeroesHaveSlotsOthersNone) {
     EXPECT_EQ(GmCtlSkListContextGetOpen(61, 1, 0, 9), 0u);
     // An attribute past the table is logged and ignored.
     GmCtlSkListAttributeChanged(61, 51);
+}
+
+class GmCtlSkListDropTest : public ControlTextTest {
+protected:
+    void SetUp() override {
+        ControlTextTest::SetUp();
+        UiCtlToggleBtnSetProc(UiCtlToggleBtn);
+    }
+    void TearDown() override {
+        ControlTextTest::TearDown();
+        UiCtlToggleBtnSetProc(nullptr);
+    }
+    static FrameId Button(FrameId drop) { return FrGetChild(FrGetChild(drop, 0), 0); }
+    static FrameId List(FrameId drop) { return FrGetChild(FrGetChild(drop, 0), 1); }
+    // The values of the open list's entries, in list order.
+    static std::vector<uint32_t> Listed(FrameId drop) {
+        std::vector<uint32_t> values;
+        for (FrameId e = FrGetRelative(List(drop), FR_REL_FIRST_CREATED, 0); e;
+             e = FrGetRelative(List(drop), FR_REL_NEXT_CREATED, e))
+            values.push_back(FrGetUserData(e));
+        return values;
+    }
+    static FrameId Entry(FrameId drop, uint32_t value) {
+        for (FrameId e = FrGetRelative(List(drop), FR_REL_FIRST_CREATED, 0); e;
+             e = FrGetRelative(List(drop), FR_REL_NEXT_CREATED, e))
+            if (FrGetUserData(e) == value) return e;
+        return 0;
+    }
+    static void Open(FrameId drop) {
+        FrMsgBroadcastSystem(FR_MSG_FRAME_START, 0, 0);
+        Mouse(Button(drop), FR_MSG_MOUSE_DOWN, 5, 5, 0, 1);
+    }
+};
+
+TEST_F(GmCtlSkListDropTest, SortMethodsAreListedInTheirOrderAndEveryChoiceIsReported) {
+    const FrameId drop = Make(GmCtlSkListDrop, 0, 40, 24);
+    FrSendMsg(drop, GM_SKLIST_DROP_SORT, 6, 0);
+    EXPECT_NE(FrHasTip(Button(drop)), 0u);
+    Open(drop);
+    ASSERT_NE(List(drop), 0u);
+    EXPECT_EQ(Listed(drop), (std::vector<uint32_t>{0, 4, 6, 2, 7, 5, 3, 1}));
+    CtlNotes().clear();
+    Mouse(Entry(drop, 4), FR_MSG_MOUSE_UP, 1, 1, 0, 0);
+    EXPECT_EQ(CtlNotesJoin(), "8:4");
+    // The option already current is reported again.
+    Open(drop);
+    CtlNotes().clear();
+    Mouse(Entry(drop, 4), FR_MSG_MOUSE_UP, 1, 1, 0, 0);
+    EXPECT_EQ(CtlNotesJoin(), "8:4");
+}
+
+TEST_F(GmCtlSkListDropTest, ViewModesAndTheSealedFilterReportCodeNine) {
+    const FrameId drop = Make(GmCtlSkListDrop, 0, 40, 24);
+    FrSendMsg(drop, GM_SKLIST_DROP_VIEW, 0, 0);
+    Open(drop);
+    EXPECT_EQ(Listed(drop), (std::vector<uint32_t>{2, 1, 0}));
+    CtlNotes().clear();
+    Mouse(Entry(drop, 1), FR_MSG_MOUSE_UP, 1, 1, 0, 0);
+    EXPECT_EQ(CtlNotesJoin(), "9:1");
+    // Message 68 is kind 5 with option 0 whatever its word; an open list refills.
+    Open(drop);
+    FrSendMsg(drop, GM_SKLIST_DROP_SEALED, 7, 0);
+    EXPECT_EQ(Listed(drop), (std::vector<uint32_t>{1, 0}));
+    CtlNotes().clear();
+    Mouse(Entry(drop, 0), FR_MSG_MOUSE_UP, 1, 1, 0, 0);
+    EXPECT_EQ(CtlNotesJoin(), "9:0");
+    // Disabled, the drop-down paints (greyed or not) and keeps a tip.
+    FrEnable(drop, 0);
+    Paint();
+    EXPECT_FALSE(FrIsEnabled(Button(drop)));
+    EXPECT_NE(FrHasTip(Button(drop)), 0u);
 }
 
 }  // namespace
