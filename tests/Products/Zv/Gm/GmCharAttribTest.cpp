@@ -6,6 +6,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
@@ -22,9 +23,13 @@ protected:
     void SetUp() override {
         ControlTextTest::SetUp();
         m_log = LogQueueOpen(0);
+        // The character client's events reach the frames as the program sends them.
+        CharCliSetBroadcast(
+            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
     }
     void TearDown() override {
         LogQueueClose(m_log);
+        CharCliSetBroadcast(nullptr);
         CharCliShutdown();
         MsCliShutdown();
         ControlTextTest::TearDown();
@@ -107,6 +112,32 @@ TEST_F(GmCharAttribTest, AStatWithoutANameLogsAndShowsTheEmptyText) {
     const GmCharStatCreate named{13};
     Make(GmCharStatProc, 0, 200, 20, reinterpret_cast<FrWord>(&named));
     EXPECT_EQ(LogCaptureTake(m_log).find("GmCharStat"), std::string::npos);
+}
+
+std::u16string GmCharStatSource(FrameId text) {
+    Array<char16_t> out;
+    CtlTextGet(text, &out);
+    std::u16string s(out.Data(), out.Count() ? out.Count() - 1 : 0);
+    out.Free();
+    return s;
+}
+
+TEST_F(GmCharAttribTest, AStatLabelNamesItsCounterAndFollowsItsChanges) {
+    CharCliPointsSet(9, 40);
+    const GmCharStatCreate rec{9};
+    const FrameId f = Make(GmCharStatProc, 0, 200, 20, reinterpret_cast<FrWord>(&rec));
+    const FrameId stat = FrGetChild(f, 0);
+    // The stat control's label (child 0) and value (child 1, text 4 with the number).
+    EXPECT_EQ(GmCharStatSource(FrGetChild(stat, 0)), std::u16string(TextEncodeId(768)));
+    auto shown = [](uint32_t n) {
+        return std::u16string(TextEncodeFmt(4, TEXT_PARAM_NUM1, n, TEXT_PARAM_END));
+    };
+    EXPECT_EQ(GmCharStatSource(FrGetChild(stat, 1)), shown(40));
+    CharCliPointsSet(9, 41);
+    EXPECT_EQ(GmCharStatSource(FrGetChild(stat, 1)), shown(41));
+    // Another counter leaves it alone.
+    CharCliPointsSet(10, 99);
+    EXPECT_EQ(GmCharStatSource(FrGetChild(stat, 1)), shown(41));
 }
 
 }  // namespace
