@@ -29,6 +29,7 @@
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Sk/GmWeaponBar.h"
@@ -355,6 +356,10 @@ GmHooks ZvUiGmHooks() {
     h.camBindFreeKeys = GmCamBindFreeKeys;
     h.camFreeKeyDown = GmCamFreeKeyDown;
     h.camFreeKeyUp = GmCamFreeKeyUp;
+    h.skListResetGroups = GmCtlSkListResetGroups;
+    h.skListRefreshGroups = GmCtlSkListRefreshGroups;
+    h.skListAttributeChanged = GmCtlSkListAttributeChanged;
+    h.skListPlayerUpdated = GmCtlSkListPlayerUpdated;
     return h;
 }
 

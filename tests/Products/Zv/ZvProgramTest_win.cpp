@@ -568,7 +568,7 @@ void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     pAdd(out, table, "skillImageCacheRelease", t.skillImageCacheRelease != nullptr);
     pAdd(out, table, "skillImageCacheTrim", t.skillImageCacheTrim != nullptr);
 }
-static_assert(sizeof(GmHooks) == 25 * sizeof(void*), "a slot of GmHooks is not walked");
+static_assert(sizeof(GmHooks) == 29 * sizeof(void*), "a slot of GmHooks is not walked");
 void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     const char* const table = "GmHooks";
     pAdd(out, table, "camUpdate", t.camUpdate != nullptr);
@@ -596,6 +596,10 @@ void pWalk(const GmHooks& t, std::vector<Slot>* out) {
     pAdd(out, table, "camBindFreeKeys", t.camBindFreeKeys != nullptr);
     pAdd(out, table, "camFreeKeyDown", t.camFreeKeyDown != nullptr);
     pAdd(out, table, "camFreeKeyUp", t.camFreeKeyUp != nullptr);
+    pAdd(out, table, "skListResetGroups", t.skListResetGroups != nullptr);
+    pAdd(out, table, "skListRefreshGroups", t.skListRefreshGroups != nullptr);
+    pAdd(out, table, "skListAttributeChanged", t.skListAttributeChanged != nullptr);
+    pAdd(out, table, "skListPlayerUpdated", t.skListPlayerUpdated != nullptr);
 }
 
 // The game view's window rows, panes and start-menu icons, filled for the

@@ -29,6 +29,7 @@
 #include "Products/Zv/ZvUi.h"
 #include "Products/Zv/ZvWaiting.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "client/core/MainCli.h"
 #include "client/core/CfgSettings.h"
@@ -231,6 +232,10 @@ TEST(ZvGameViewWiring, TheGameRootReachesTheView) {
     EXPECT_EQ(api.skillImageCacheRelease, &GmCtlSkImageCacheRelease);
     EXPECT_EQ(api.skillImageCacheTrim, &GmCtlSkImageCacheTrimTo);
     EXPECT_EQ(ZvUiGmHooks().skUseSlot, &GmSkUseSlot);
+    EXPECT_EQ(ZvUiGmHooks().skListResetGroups, &GmCtlSkListResetGroups);
+    EXPECT_EQ(ZvUiGmHooks().skListRefreshGroups, &GmCtlSkListRefreshGroups);
+    EXPECT_EQ(ZvUiGmHooks().skListAttributeChanged, &GmCtlSkListAttributeChanged);
+    EXPECT_EQ(ZvUiGmHooks().skListPlayerUpdated, &GmCtlSkListPlayerUpdated);
     EXPECT_EQ(ZvWaitingFor("ActSkillOfferHooks.description"), nullptr);
     const UiStartHooks h = ZvUiStartHooks();
     EXPECT_NE(h.contextsCreate, nullptr);

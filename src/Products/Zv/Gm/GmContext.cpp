@@ -1,6 +1,7 @@
 #include "Products/Zv/Gm/GmContext.h"
 
 #include "Base/rtl/EdAssert.h"
+#include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
 
 namespace {
@@ -50,6 +51,7 @@ void GmContextDestroy() {
 
 void GmContextReset() {
     HelpGuideHistoryClear();
+    if (GmGetHooks().skListResetGroups) GmGetHooks().skListResetGroups();
     ASSERTMSG(pContext() != nullptr, "GmContext: reset without a context");
     pDefaults(pContext());
 }

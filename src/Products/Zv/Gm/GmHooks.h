@@ -44,6 +44,13 @@ struct GmHooks {
     void (*camBindFreeKeys)(uint32_t frame);
     void (*camFreeKeyDown)(uint32_t code, uint32_t* handled);
     void (*camFreeKeyUp)(uint32_t code, uint32_t* handled);
+    // Forgets which skill-list groups the player opened or closed (context reset).
+    void (*skListResetGroups)();
+    // The skill lists' open groups follow the team's attributes: all at view
+    // creation, one agent's attribute on a change, a hero of the own player when added.
+    void (*skListRefreshGroups)();
+    void (*skListAttributeChanged)(uint32_t agent, uint32_t attribute);
+    void (*skListPlayerUpdated)(uintptr_t word0, uintptr_t word1);
 };
 
 void GmSetHooks(const GmHooks* hooks);  // null empties the table

@@ -48,6 +48,7 @@
 #include "client/game/ConstMission.h"
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ constexpr float kFrustumLimit = 1000000.0f;
 constexpr float kFarPlane = 48000.0f;
 constexpr uint32_t kPrefDoubleTap = 66, kPrefTargetCall = 21, kPrefClickMove = 23;
 constexpr uint32_t kMapTypeNoHistory = 14;
+// {agent id, attribute}: an agent's attribute points changed.
+constexpr uint32_t kEvtAttributePoints = 0x1000002d;
 // Words of the map's constant row: its type (4 a guild hall) and its owner word.
 constexpr uint32_t kRowType = 3, kRowOwner = 10, kTypeGuildHall = 4;
 constexpr uint32_t kTimerFadeError = 0, kTimerMissionMap = 1;
@@ -296,6 +299,10 @@ void pSubscribe(FrameId view) {
                                              GM_EVENT_TOURN_SHOW};
     for (uint32_t e : kWindowEvents) FrSubscribe(view, e);
     FrSubscribe(view, GM_EVENT_ITEM_MOVE);
+    // The skill lists' group memory follows attributes and added heroes.
+    static const uint32_t kSkillListEvents[] = {kEvtAttributePoints, CHAR_EVENT_ATTRIBUTE,
+                                                PY_EVENT_HERO_ADDED};
+    for (uint32_t e : kSkillListEvents) FrSubscribe(view, e);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -317,6 +324,7 @@ void pOnCreate(FrameId view, FrWord createWord) {
         h.camSetRequest(8, s.instanceType == 0);
     }
     if (h.camFollowAgent && AvGetFocusAgent()) h.camFollowAgent(AvGetFocusAgent());
+    if (h.skListRefreshGroups) h.skListRefreshGroups();
     GmWalkShutdown();
     GmWalkSetDoubleTap(PrGetFlag(kPrefDoubleTap) != 0);
     if (!PrGetFlag(kPrefClickMove)) s.flags |= GM_VIEW_NO_CLICK_MOVE;
@@ -895,6 +903,19 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case GM_EVENT_ITEM_MOVE:
             if (w) GmViewItemMove(view, reinterpret_cast<const uint32_t*>(w));
+            return 0;
+        case kEvtAttributePoints:
+            if (GmGetHooks().skListAttributeChanged)
+                GmGetHooks().skListAttributeChanged(static_cast<uint32_t>(w),
+                                                    static_cast<uint32_t>(l));
+            return 0;
+        case CHAR_EVENT_ATTRIBUTE:
+            if (GmGetHooks().skListAttributeChanged && l)
+                GmGetHooks().skListAttributeChanged(
+                    static_cast<uint32_t>(w), reinterpret_cast<const CharCliAttribute*>(l)->id);
+            return 0;
+        case PY_EVENT_HERO_ADDED:
+            if (GmGetHooks().skListPlayerUpdated) GmGetHooks().skListPlayerUpdated(w, l);
             return 0;
         default:
             return 0;

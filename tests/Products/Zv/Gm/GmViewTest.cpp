@@ -402,6 +402,29 @@ TEST_F(GmViewTest, TheCameraHearsItsEvents) {
                                                   "marker 5", "orbit 1"}));
 }
 
+// The skill lists' group memory hears of the team at view creation, of an
+// attribute (by id or by the client's attribute record) and of an added hero.
+TEST_F(GmViewTest, TheSkillListMemoryHearsAttributesAndHeroes) {
+    GmHooks h{};
+    h.skListRefreshGroups = [] { pCalls().push_back("refresh"); };
+    h.skListAttributeChanged = [](uint32_t agent, uint32_t attribute) {
+        pCalls().push_back("attribute " + std::to_string(agent) + " " + std::to_string(attribute));
+    };
+    h.skListPlayerUpdated = [](uintptr_t, uintptr_t entry) {
+        pCalls().push_back("hero " + std::to_string(reinterpret_cast<const uint32_t*>(entry)[0]));
+    };
+    GmSetHooks(&h);
+    View();
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"refresh"}));
+    pCalls().clear();
+    FrBroadcast(0x1000002d, 40, 7);
+    const CharCliAttribute attribute{12, 3, 3, 0, 0};
+    FrBroadcast(CHAR_EVENT_ATTRIBUTE, 41, reinterpret_cast<FrWord>(&attribute));
+    const uint32_t hero[2] = {42, 9};
+    FrBroadcast(PY_EVENT_HERO_ADDED, 1, reinterpret_cast<FrWord>(hero));
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"attribute 40 7", "attribute 41 12", "hero 42"}));
+}
+
 // The reverse view (144) and free look (176) are held with their keys.
 TEST_F(GmViewTest, TheCameraHoldsFollowTheirKeys) {
     GmHooks h{};
