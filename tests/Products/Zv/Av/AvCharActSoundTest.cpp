@@ -426,10 +426,11 @@ TEST_F(AvCharActSoundTest, FloatingTextsPostTheirTextColourAndFont) {
         EXPECT_EQ(w[0], kAttacker);
         EXPECT_EQ(w[1], 2u);
         // The record's word holds the text's address, which only a 32-bit build can read back.
-        if (sizeof(void*) == sizeof(uint32_t))
+        if (sizeof(void*) == sizeof(uint32_t)) {
             EXPECT_EQ(pText(w[2]), std::u16string(TextEncodeFmt(cases[i].text, TEXT_PARAM_NUM1,
                                                                 cases[i].value, TEXT_PARAM_END)))
                 << i;
+        }
         EXPECT_EQ(w[3], cases[i].colour) << i;
         EXPECT_EQ(w[4], 8u);
         EXPECT_EQ(w[5], 0u);
