@@ -31,6 +31,7 @@
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkBar.h"
+#include "Products/Zv/Sk/GmSkMonitor.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Sk/GmWeaponBar.h"
 #include "Products/Zv/Gm/GmView.h"
@@ -430,6 +431,8 @@ void ZvUiInstall() {
     GmWindowSetProc(9, AtnMain);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
+    GmViewSetChildProc(101, GmSkMonitorProc);
+    GmViewSetChildProc(103, GmSkWarmupProc);
     // The weapon bar's item pictures come from the shared item icons.
     static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
     GmWeaponBarSetHooks(&kWeaponBar);

@@ -51,6 +51,7 @@
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/Sk/GmSkMonitor.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Store/Store.h"
@@ -791,6 +792,9 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     EXPECT_EQ(run.hooks.serverTick, &ZvNetServerTick);
     EXPECT_EQ(run.hooks.textSetClock, &ZvUiTextClock);
     EXPECT_EQ(UiGameGetHooks().storeProc, &CStoreRoot);
+    // The skill monitor and the warm-up bar are the view's panes 101 and 103.
+    EXPECT_EQ(GmViewGetChildProc(101), &GmSkMonitorProc);
+    EXPECT_EQ(GmViewGetChildProc(103), &GmSkWarmupProc);
 
     // The auth server greeted the client, the game-rule table was read at the
     // UI start, the root's per-frame pass ran the front end, the server client

@@ -1,0 +1,247 @@
+// The skill progress control's layout and bar, the warm-up bar and the skill
+// monitor over agent presentation events broadcast as the game sends them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ConstTableFixture.h"
+#include "Engine/Controls/CtlProgress.h"
+#include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTree.h"
+#include "Base/rtl/Time.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTestUtil.h"
+#include "Products/Zv/Sk/GmCtlSkProgress.h"
+#include "Products/Zv/Sk/GmSkMonitor.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
+#include "client/game/ConstTable.h"
+
+namespace {
+
+TEST(GmCtlSkProgressLayoutTest, SideBySideFromRatioOnePointTwoElseStacked) {
+    // Bar measured 20 high. 120 x 100: picture 100 x 100 at the left, the bar
+    // in the remaining 20 wide, centred: y = 50 - 10.
+    GmSkProgressLayout l = GmCtlSkProgressLayout(120, 100, true, 20, false);
+    EXPECT_TRUE(l.sideBySide);
+    const float image[4] = {0, 0, 100, 100}, side[4] = {100, 40, 20, 20};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(l.image[i], image[i]) << i;
+        EXPECT_FLOAT_EQ(l.bar[i], side[i]) << i;
+    }
+    // 119 x 100 stacks: picture side 100 against the top (y = 0), the bar
+    // under it (y = 100 - 100 - 20), or above the frame (y = 100) in the
+    // lower half of the screen.
+    l = GmCtlSkProgressLayout(119, 100, true, 20, false);
+    EXPECT_FALSE(l.sideBySide);
+    const float below[4] = {0, -20, 100, 20};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(l.bar[i], below[i]) << i;
+    l = GmCtlSkProgressLayout(119, 100, true, 20, true);
+    EXPECT_FLOAT_EQ(l.bar[1], 100);
+    // The bar alone takes the whole width, its height capped at the frame's.
+    l = GmCtlSkProgressLayout(400, 10, false, 20, false);
+    const float alone[4] = {0, 0, 400, 10};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(l.bar[i], alone[i]) << i;
+}
+
+TEST(GmCtlSkProgressLayoutTest, BarMaximumIsWholeMillisecondsRoundedUp) {
+    struct Case {
+        float seconds;
+        uint32_t maximum;
+    };
+    for (const Case& c : {Case{1.25f, 1250}, Case{2.0f, 2000}, Case{0.0015f, 2}, Case{0, 0}})
+        EXPECT_EQ(GmCtlSkProgressMaximum(c.seconds), c.maximum) << c.seconds;
+}
+
+TEST(GmSkWarmupMeasureTest, HeightIsEightPercentOfTheWidthAtLeastTwenty) {
+    struct Case {
+        float w, h, outH;
+    };
+    for (const Case& c : {Case{400, 100, 32}, Case{100, 100, 20}, Case{400, 10, 20}}) {
+        float out[2] = {};
+        GmSkWarmupMeasure(c.w, c.h, out);
+        EXPECT_FLOAT_EQ(out[0], c.w);
+        EXPECT_FLOAT_EQ(out[1], c.outH) << c.w << " x " << c.h;
+    }
+}
+
+TEST(GmSkNextIdTest, WrapsFromTheLastBackToTheFirst) {
+    EXPECT_EQ(GmSkNextId(0x2000000, 0x2000000, 0x2fffffe), 0x2000001u);
+    EXPECT_EQ(GmSkNextId(0x2fffffe, 0x2000000, 0x2fffffe), 0x2000000u);
+}
+
+constexpr uint32_t kMonAgent = 21, kMonOther = 22;
+constexpr uint32_t kMonSkill = 10, kMonSkill2 = 11;
+
+class GmSkMonitorFrameTest : public ControlTextTest {
+protected:
+    void SetUp() override {
+        ControlTextTest::SetUp();
+        TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
+        m_gr.SetUpEngine();
+        // The progress bar's models are the engine's; the fake table's own carry no key.
+        FrGraphicsTable().modelSetAlpha = [](HFrModel m, uint8_t a) {
+            if (m->accessKey == HANDLE_KEY_GRMODEL)
+                GrModelSetAlpha(m, a);
+            else
+                FakeGet(m)->alpha = a;
+        };
+        PrUnload();
+        PrLoad();
+        TableChunk skills = ZeroTable("SKIL", 40, 3410);
+        for (uint32_t s : {kMonSkill, kMonSkill2}) skills.words[s * 40 + 35] = 70000 + s;
+        const std::vector<uint8_t> file = MakeTableFile({skills});
+        ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+        CharCliInit();
+        CharCliSetControlled(kMonAgent, 3);
+    }
+    void TearDown() override {
+        FrDestroyChildren(m_parent);
+        CharCliShutdown();
+        ConstTableReset();
+        PrUnload();
+        ControlTextTest::TearDown();
+        m_gr.TearDownEngine();
+    }
+    FrameId Make(FrameProc proc, uint32_t id, float w, float h) {
+        const FrameId f = FrCreate(m_parent, 0, id, proc, 0, nullptr);
+        FrSetPosition(f, {0, 0}, {w, h});
+        FrRectUpdateAll();
+        return f;
+    }
+    static void Activate(uint32_t agent, uint32_t skill, float seconds) {
+        uint32_t words[4] = {agent, skill, 0, 0};
+        std::memcpy(&words[2], &seconds, 4);
+        std::memcpy(&words[3], &seconds, 4);
+        FrBroadcast(GM_SK_EVENT_ACTIVATING, reinterpret_cast<FrWord>(words), 4);
+        FrRectUpdateAll();
+    }
+    static void Send(uint32_t event, uint32_t agent, uint32_t skill) {
+        const uint32_t words[2] = {agent, skill};
+        FrBroadcast(event, reinterpret_cast<FrWord>(words), 2);
+        FrRectUpdateAll();
+    }
+    static void Select(uint32_t agent) {
+        const uint32_t words[6] = {0, 0, 0, 0, agent, 1};
+        FrBroadcast(GM_SK_EVENT_SELECTION, reinterpret_cast<FrWord>(words), 6);
+    }
+    static void Pass(float seconds) {
+        for (float t = 0; t < seconds; t += 0.1f) FrContentPass(0.1f);
+    }
+    struct Engine : GrTest {
+        void SetUpEngine() { SetUp(); }
+        void TearDownEngine() { TearDown(); }
+        void TestBody() override {}
+    } m_gr;
+};
+
+TEST_F(GmSkMonitorFrameTest, WarmupBarOnlyForOwnActivationsOfOnePointFiveSeconds) {
+    const FrameId warmup = Make(GmSkWarmupProc, 103, 400, 32);
+    Activate(kMonAgent, kMonSkill, 1.4f);
+    EXPECT_EQ(FrGetChild(warmup, 0x1000001), 0u);
+    Activate(kMonOther, kMonSkill, 3.0f);
+    EXPECT_EQ(FrGetChild(warmup, 0x1000001), 0u);
+    Activate(kMonAgent, kMonSkill, 1.5f);
+    const FrameId bar = FrGetChild(warmup, 0x1000001);
+    ASSERT_NE(bar, 0u);
+    // The bar alone: no picture child; it fills to 1500 at 1000 a second.
+    EXPECT_EQ(FrGetChild(bar, GM_SK_PROGRESS_CHILD_IMAGE), 0u);
+    EXPECT_EQ(CtlProgressGetMaximum(FrGetChild(bar, GM_SK_PROGRESS_CHILD_BAR)), 1500u);
+    uint32_t skill = 0;
+    FrSendMsg(bar, GM_SK_PROGRESS_GET_SKILL, reinterpret_cast<FrWord>(&skill), 0);
+    EXPECT_EQ(skill, kMonSkill);
+    // Another agent's completion leaves it.
+    Send(GM_SK_EVENT_COMPLETED, kMonOther, kMonSkill);
+    Pass(1.5f);
+    EXPECT_NE(FrGetChild(warmup, 0x1000001), 0u);
+}
+
+TEST_F(GmSkMonitorFrameTest, WarmupCompletionFadesInOneSecondInterruptionInTwo) {
+    const FrameId warmup = Make(GmSkWarmupProc, 103, 400, 32);
+    Activate(kMonAgent, kMonSkill, 2.0f);
+    Send(GM_SK_EVENT_COMPLETED, kMonAgent, kMonSkill);
+    Activate(kMonAgent, kMonSkill2, 2.0f);
+    Send(GM_SK_EVENT_INTERRUPTED, kMonAgent, kMonSkill2);
+    ASSERT_NE(FrGetChild(warmup, 0x1000001), 0u);
+    ASSERT_NE(FrGetChild(warmup, 0x1000003), 0u);
+    Pass(1.5f);
+    EXPECT_EQ(FrGetChild(warmup, 0x1000001), 0u);
+    EXPECT_NE(FrGetChild(warmup, 0x1000003), 0u);
+    Pass(1.0f);
+    EXPECT_EQ(FrGetChild(warmup, 0x1000003), 0u);
+}
+
+TEST_F(GmSkMonitorFrameTest, MonitorShowsOnlyTheSelectedAgentsLayer) {
+    const FrameId monitor = Make(GmSkMonitorProc, 101, 64, 64);
+    // Nobody selected: the layer of agent 21 is made but fully transparent.
+    Activate(kMonAgent, kMonSkill, 2.0f);
+    const FrameId layer = FrGetChild(monitor, GM_SK_MONITOR_LAYER + kMonAgent);
+    ASSERT_NE(layer, 0u);
+    EXPECT_FLOAT_EQ(FrGetAlpha(layer), 0);
+    ASSERT_NE(FrGetChild(layer, 0x2000001), 0u);
+    // Selecting it fades it in over 0.1 s.
+    Select(kMonAgent);
+    Pass(0.3f);
+    EXPECT_FLOAT_EQ(FrGetAlpha(layer), 1);
+    // Selecting an agent without skills since shows nothing; the old layer fades out.
+    Select(kMonOther);
+    Pass(0.3f);
+    EXPECT_FLOAT_EQ(FrGetAlpha(layer), 0);
+    EXPECT_EQ(FrGetChild(monitor, GM_SK_MONITOR_LAYER + kMonOther), 0u);
+    // The agent leaves: its layer goes.
+    FrBroadcast(GM_SK_EVENT_AGENT_LEFT, kMonAgent, 0);
+    EXPECT_EQ(FrGetChild(monitor, GM_SK_MONITOR_LAYER + kMonAgent), 0u);
+}
+
+TEST_F(GmSkMonitorFrameTest, CompletionEndsTheLatestActivationAndInstantsSitHalfACellAside) {
+    const FrameId monitor = Make(GmSkMonitorProc, 101, 64, 64);
+    Select(kMonAgent);
+    Activate(kMonAgent, kMonSkill, 2.0f);
+    Activate(kMonAgent, kMonSkill2, 2.0f);
+    const FrameId layer = FrGetChild(monitor, GM_SK_MONITOR_LAYER + kMonAgent);
+    ASSERT_NE(layer, 0u);
+    const FrameId first = FrGetChild(layer, 0x2000001), second = FrGetChild(layer, 0x2000002);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    // The completion ends the second: its end glow (child 1) appears, the first keeps none.
+    Send(GM_SK_EVENT_COMPLETED, kMonAgent, kMonSkill2);
+    EXPECT_NE(FrGetChild(second, 1), 0u);
+    EXPECT_EQ(FrGetChild(first, 1), 0u);
+    // An interruption of the next (not yet started) activation touches neither.
+    Send(GM_SK_EVENT_INTERRUPTED, kMonAgent, kMonSkill);
+    EXPECT_EQ(FrGetChild(first, 2), 0u);
+    // An instant use shows completed at once with a full bar, at (32, -32)
+    // in a 64 x 64 layer; activations lie at (0, 0).
+    Send(GM_SK_EVENT_INSTANT, kMonAgent, kMonSkill);
+    const FrameId instant = FrGetChild(layer, 0x1000000);
+    ASSERT_NE(instant, 0u);
+    EXPECT_NE(FrGetChild(instant, 1), 0u);
+    const FrameId bar = FrGetChild(instant, GM_SK_PROGRESS_CHILD_BAR);
+    EXPECT_EQ(CtlProgressGetValue(bar), 1u);
+    EXPECT_EQ(CtlProgressGetMaximum(bar), 1u);
+    FrPoint at{};
+    FrGetGeometry(instant, &at, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(at.x, 32);
+    EXPECT_FLOAT_EQ(at.y, -32);
+    FrGetGeometry(first, &at, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(at.x, 0);
+    EXPECT_FLOAT_EQ(at.y, 0);
+}
+
+TEST_F(GmSkMonitorFrameTest, UnknownSkillsAndAgentsFromTheServerAreSkipped) {
+    const FrameId monitor = Make(GmSkMonitorProc, 101, 64, 64);
+    const FrameId warmup = Make(GmSkWarmupProc, 103, 400, 32);
+    Activate(kMonAgent, 3410, 2.0f);
+    Send(GM_SK_EVENT_INSTANT, kMonOther, 5000);
+    Send(GM_SK_EVENT_INSTANT, 0x1000000, kMonSkill);
+    EXPECT_EQ(FrGetChild(monitor, GM_SK_MONITOR_LAYER + kMonAgent), 0u);
+    EXPECT_EQ(FrGetChild(monitor, GM_SK_MONITOR_LAYER + kMonOther), 0u);
+    EXPECT_EQ(FrGetChild(warmup, 0x1000001), 0u);
+}
+
+}  // namespace

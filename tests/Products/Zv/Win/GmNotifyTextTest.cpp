@@ -1,0 +1,84 @@
+// The notification panel in a frame queue: shown for its reading time plus
+// a second, at least 4 s, then faded out and destroyed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/UiFrameQueue.h"
+#include "Products/Zv/Win/GmNotifyText.h"
+
+namespace {
+
+TEST(GmNotifyTextTimeTest, ReadingTimePlusOneSecondAtLeastFour) {
+    // One word of 4 characters reads in 1.0 + 4 x 0.075 = 1.3 s: the minimum 4.0 s.
+    EXPECT_FLOAT_EQ(GmNotifyTextShownSeconds(1.3f), 4.0f);
+    // 100 characters: 1.0 + 7.5 + 1.0 = 9.5 s.
+    EXPECT_FLOAT_EQ(GmNotifyTextShownSeconds(8.5f), 9.5f);
+}
+
+class GmNotifyTextTest : public ControlTextTest {
+protected:
+    FrameId Queue() {
+        static const uint32_t priority = 0;
+        const FrameId q = FrCreate(m_parent, 0, 95, UiFrameQueue,
+                                   reinterpret_cast<FrWord>(&priority), u"NotifyText");
+        FrSetPosition(q, {0, 0}, {400, 100});
+        return q;
+    }
+    static FrameId Add(FrameId queue, EncodedText* text) {
+        UiPlacementChild c{0, 1, GmNotifyTextProc, reinterpret_cast<FrWord>(text)};
+        FrameId panel = 0;
+        FrSendMsg(queue, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c),
+                  reinterpret_cast<FrWord>(&panel));
+        return panel;
+    }
+    // Timers and fades advance together, a tenth of a second at a time.
+    static void Run(float seconds) {
+        for (int i = 0; i < int(seconds * 10 + 0.5f); ++i) {
+            FrTimerTick(0.1f);
+            FrContentPass(0.1f);
+        }
+    }
+};
+
+TEST_F(GmNotifyTextTest, LongTextStaysNineAndAHalfSecondsThenFadesAway) {
+    Strings({u"Hi", std::u16string(100, u'x')});
+    const FrameId queue = Queue();
+    EncodedText text = TextEncodeId(1);
+    const FrameId panel = Add(queue, &text);
+    ASSERT_NE(panel, 0u);
+    Decode();
+    Run(1.2f);
+    EXPECT_FLOAT_EQ(FrGetAlpha(panel), 1);
+    Run(8.0f);  // 9.2 s: still shown
+    ASSERT_TRUE(FrIsValid(panel));
+    EXPECT_FLOAT_EQ(FrGetAlpha(panel), 1);
+    Run(1.5f);  // past 9.5 s and the 1 s fade
+    EXPECT_FALSE(FrIsValid(panel));
+}
+
+TEST_F(GmNotifyTextTest, ShortAndEmptyTextsStayTheMinimumFourSeconds) {
+    Strings({u"Hi"});
+    const FrameId queue = Queue();
+    EncodedText text = TextEncodeId(0);
+    const FrameId panel = Add(queue, &text);
+    Decode();
+    Run(3.8f);
+    ASSERT_TRUE(FrIsValid(panel));
+    EXPECT_FLOAT_EQ(FrGetAlpha(panel), 1);
+    Run(1.5f);
+    EXPECT_FALSE(FrIsValid(panel));
+    // An empty text from the server does not hold the queue.
+    EncodedText empty = u"";
+    const FrameId blank = Add(queue, &empty);
+    ASSERT_NE(blank, 0u);
+    Run(5.5f);
+    EXPECT_FALSE(FrIsValid(blank));
+}
+
+}  // namespace
