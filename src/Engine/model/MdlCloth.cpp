@@ -34,7 +34,12 @@ bool pReadF32s(ByteReader* r, uint64_t n, Array<float>* out) {
     if (n * 4 > r->Left()) return r->Fail(), false;
     out->Clear();
     out->GrowCount(uint32_t(n), true);
-    for (uint32_t i = 0; i < n; ++i) (*out)[i] = r->F32();
+    // The bits are copied, not passed as floats: on 32-bit x86 a float return
+    // goes through the x87 stack, which quiets a signalling NaN's bits.
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t bits = r->U32();
+        std::memcpy(&(*out)[i], &bits, 4);
+    }
     return r->Ok();
 }
 
@@ -175,7 +180,11 @@ void pWriteU16s(ByteWriter* w, const Array<uint16_t>& a) {
     for (uint16_t v : a) w->U16(v);
 }
 void pWriteF32s(ByteWriter* w, const Array<float>& a) {
-    for (float v : a) w->F32(v);
+    for (const float& v : a) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        w->U32(bits);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "Engine/model/MdlLoad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Hash.h"
@@ -31,6 +33,10 @@ using CacheTable = Hash<CMdlData, CacheKey, CacheTraits>;
 
 struct LoadState {
     CacheTable cache;
+    // The animation parts whose files are being read, outermost first: a
+    // part that names one of them as its animation file would make a cycle.
+    CMdlAnimData* loading[32] = {};
+    uint32_t loadingDepth = 0;
 };
 
 LoadState& pState() {
@@ -210,6 +216,17 @@ uint32_t ModelAnimLoad(CMdlAnimData* part, const char16_t* name, HRiff riff) {
 
     const uint32_t n = part->animFiles.count;
     if (n == 0) return 0;
+    LoadState& st = pState();
+    if (st.loadingDepth == std::size(st.loading)) {
+        pLogLoadFailed(name, MDL_LOAD_ANIM_FILE);
+        pCMdlAnimDataClear(part);
+        return MDL_LOAD_ANIM_FILE;
+    }
+    struct Nesting {
+        LoadState& st;
+        Nesting(LoadState& s, CMdlAnimData* p) : st(s) { st.loading[st.loadingDepth++] = p; }
+        ~Nesting() { --st.loadingDepth; }
+    } nesting(st, part);
     part->children = static_cast<CMdlAnimData**>(ALLOCZERO(sizeof(CMdlAnimData*) * n));
     part->childCount = n;
     char16_t dir[FILE_PATH_CHARS];
@@ -233,6 +250,14 @@ uint32_t ModelAnimLoad(CMdlAnimData* part, const char16_t* name, HRiff riff) {
         }
         CMdlAnimData* child = nullptr;
         ModelFileLoad(file, nullptr, &child, nullptr);
+        // Animation files that name each other would hold each other for ever.
+        if (std::find(st.loading, st.loading + st.loadingDepth, child) !=
+            st.loading + st.loadingDepth) {
+            LogPrintfW(kLogError, u"Model: '%S' names an animation file that names it again",
+                       DisplayName(name).text);
+            pCMdlAnimDataClear(part);
+            return MDL_LOAD_ANIM_FILE;
+        }
         pMdlDataAddRef(child);
         part->children[i] = child;
         if (child->sequenceCount == 0) {
@@ -304,7 +329,23 @@ void ModelFileLoad(const char16_t* name, CMdlGeomData** geometry, CMdlAnimData**
 
 void ModelFileCacheShutdown() {
     CacheTable& cache = pState().cache;
-    // Destroying a record unlinks it, so take the head each time.
+    // Records no one holds go first, one at a time: destroying one releases
+    // its children, which may leave them unheld too. Taken in the table's
+    // order, a held child could leave the cache before its last holder went
+    // and never be destroyed.
+    for (;;) {
+        CMdlData* e = nullptr;
+        for (CMdlData* x : cache) {
+            if (x->refCount == 0) {
+                e = x;
+                break;
+            }
+        }
+        if (!e) break;
+        pMdlDataAddRef(e);
+        pMdlDataRelease(e, 1);
+    }
+    // What users still hold leaves the cache; they destroy it.
     for (;;) {
         CMdlData* e = nullptr;
         for (CMdlData* x : cache) {
@@ -312,11 +353,6 @@ void ModelFileCacheShutdown() {
             break;
         }
         if (!e) break;
-        if (e->refCount == 0) {
-            pMdlDataAddRef(e);
-            pMdlDataRelease(e, 1);
-        } else {
-            cache.Remove(e);
-        }
+        cache.Remove(e);
     }
 }
