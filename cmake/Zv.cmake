@@ -14,9 +14,18 @@ endif()
 find_program(ZV_CCACHE ccache)
 if(ZV_CCACHE AND NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
   set(zv_ccache_cmd env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=25G
-      CCACHE_SLOPPINESS=include_file_ctime,include_file_mtime,pch_defines,time_macros ${ZV_CCACHE})
+      CCACHE_PCH_EXTSUM=1 CCACHE_SLOPPINESS=include_file_ctime,include_file_mtime,pch_defines,time_macros ${ZV_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${zv_ccache_cmd})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${zv_ccache_cmd})
+endif()
+
+# clang's precompiled header records the absolute path of the header it was
+# made from, so its bytes differ from clone to clone. The test objects name
+# only the image (not also the header, as CMake's default does, which would
+# put an absolute path on their command line), and the cache hashes a
+# checksum file beside the image in place of its bytes (zv_test_pch_target).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
 endif()
 
 # Common compile settings for project code. The include path is not one of
@@ -257,10 +266,11 @@ endfunction()
 # GoogleTest's header takes longer to parse than most test files take to
 # compile: one precompiled header of it serves every test executable of a
 # build (same flags, so one image). Only the test files that include it use
-# it, so it hides no missing include elsewhere. The compiler cache stores the
-# image too; a second clone gets the same bytes back, and so hits on every
-# test object. Without -fpch-preprocess the cache could not check a miss
-# through the preprocessor and would not store the object.
+# it, so it hides no missing include elsewhere. A second clone hits on every
+# test object: gcc's image has the same bytes in each clone, and for clang's
+# the cache hashes a checksum file instead (zv_test_pch_checksum). Without
+# -fpch-preprocess the cache could not check a miss through the preprocessor
+# and would not store the object.
 option(ZV_GTEST_PCH "Precompiled GoogleTest header for the test executables" ON)
 function(zv_test_pch_target)
   if(NOT ZV_GTEST_PCH OR TARGET zv_test_pch)
@@ -274,6 +284,36 @@ function(zv_test_pch_target)
   target_link_libraries(zv_test_pch PRIVATE zv_options gtest)
   zv_test_compile_settings(zv_test_pch)
   target_precompile_headers(zv_test_pch PRIVATE <gtest/gtest.h>)
+  if(ZV_CCACHE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    zv_test_pch_checksum(zv_test_pch)
+  endif()
+endfunction()
+
+# Writes the checksum the compiler cache hashes for the precompiled header
+# (<image>.sum): what decides the image apart from the flags, which every
+# test object's own command line carries: the compiler and the content of
+# the GoogleTest headers. Written at configure time, which each test run
+# repeats, and only when it changes.
+function(zv_test_pch_checksum target)
+  get_target_property(dir ${target} BINARY_DIR)
+  set(image ${dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch)
+  file(GLOB_RECURSE headers LIST_DIRECTORIES false ${ZV_GTEST_SRC}/googletest/include/*
+       ${ZV_GTEST_SRC}/googlemock/include/*)
+  list(SORT headers)
+  set(text "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_VERSION}\n")
+  foreach(header ${headers})
+    file(SHA256 ${header} hash)
+    file(RELATIVE_PATH name ${ZV_GTEST_SRC} ${header})
+    string(APPEND text "${hash} ${name}\n")
+  endforeach()
+  string(SHA256 sum "${text}")
+  set(old "")
+  if(EXISTS ${image}.sum)
+    file(READ ${image}.sum old)
+  endif()
+  if(NOT old STREQUAL "${sum}\n")
+    file(WRITE ${image}.sum "${sum}\n")
+  endif()
 endfunction()
 
 # Gives the test executable the shared precompiled header, on its sources
