@@ -199,13 +199,18 @@ function(zv_layer_includes target folder)
   endif()
 endfunction()
 
-# zv_library(<name> [WIN32_ONLY] [DEPS <libs>...] [PUBLIC_DEPS <libs>...])
+# zv_library(<name> [WIN32_ONLY] [OPTIMISED] [OPTIMISED_SOURCES <globs>...]
+#            [DEPS <libs>...] [PUBLIC_DEPS <libs>...])
 # One static library per folder: every .cpp directly in the calling folder.
 # Files named *_win.cpp are Windows bindings and join only the win32 build.
 # DEPS link privately; PUBLIC_DEPS are those a public header needs (their
-# usage requirements reach the library's users).
+# usage requirements reach the library's users). OPTIMISED libraries (the
+# codecs, the ciphers and the download screens' pixel painting, whose tests
+# push megabytes through them) are built at -O1 in the sanitizer builds too,
+# where the sanitizers still report exactly; OPTIMISED_SOURCES does so for
+# the named files of a larger library (the terrain's texel loops).
 function(zv_library name)
-  cmake_parse_arguments(ARG "WIN32_ONLY" "" "DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIN32_ONLY;OPTIMISED" "" "DEPS;PUBLIC_DEPS;OPTIMISED_SOURCES" ${ARGN})
   if(ARG_WIN32_ONLY AND NOT ZV_WIN32)
     return()
   endif()
@@ -221,6 +226,13 @@ function(zv_library name)
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC zv_options ${ARG_PUBLIC_DEPS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(ARG_OPTIMISED)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O1>)
+  endif()
+  foreach(pattern ${ARG_OPTIMISED_SOURCES})
+    file(GLOB hot ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    set_source_files_properties(${hot} PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Debug>:-O1>)
+  endforeach()
   zv_layer_includes(${name} "${folder}" ${ARG_DEPS} ${ARG_PUBLIC_DEPS})
   set_property(GLOBAL APPEND PROPERTY ZV_LIBRARIES ${name})
 endfunction()

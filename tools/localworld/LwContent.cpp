@@ -1,5 +1,6 @@
 #include "LwContent.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -205,10 +206,16 @@ bool LwManifestLoad(const std::string& manifestPath, const std::string& builtDir
     std::vector<LwManifestEntry> entries;
     if (!LwManifestParse(text, dir, builtDir, &entries, error)) return false;
     for (const LwManifestEntry& e : entries) {
-        std::ifstream file(e.path, std::ios::binary);
-        LwFile f{e.fileId, e.baseId, e.source, FsBytes(std::istreambuf_iterator<char>(file), {}),
-                 e.needs};
-        if (!file.good() && !file.eof()) {
+        // One read per file: a stream iterator per byte is slow in the
+        // unoptimised sanitizer builds that load the whole project.
+        std::ifstream file(e.path, std::ios::binary | std::ios::ate);
+        LwFile f{e.fileId, e.baseId, e.source, FsBytes{}, e.needs};
+        if (file) {
+            f.data.resize(size_t(std::max<std::streamoff>(file.tellg(), 0)));
+            file.seekg(0);
+            file.read(reinterpret_cast<char*>(f.data.data()), std::streamsize(f.data.size()));
+        }
+        if (!file.good()) {
             *error = "manifest line " + std::to_string(e.line) + ": cannot read " + e.path;
             files->clear();
             return false;

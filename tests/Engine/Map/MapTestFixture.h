@@ -28,6 +28,7 @@
 #include "Engine/sound/SndMain.h"
 #include "MapTestLog.h"
 #include "PathTestChunk.h"
+#include "TestFile.h"
 
 #ifndef ZV_MAP_FIXTURES
 #error "ZV_MAP_FIXTURES names the folder of the test maps"
@@ -35,9 +36,9 @@
 
 // The bytes of a file in a writer's fixture folder.
 inline std::vector<uint8_t> MapFixtureFile(const char* folder, const std::string& name) {
-    std::ifstream in(std::string(folder) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8_t> bytes = TestReadFile(std::string(folder) + "/" + name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    return bytes;
 }
 
 // The bytes of a file written by the map writer.

@@ -15,11 +15,12 @@
 
 #include "Engine/Map/Path.h"
 #include "Engine/Map/PathData.h"
+#include "TestFile.h"
 
 inline std::vector<uint8_t> PathFixtureBytes(const std::string& name) {
-    std::ifstream in(std::string(ZV_PATH_FIXTURES) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8_t> bytes = TestReadFile(std::string(ZV_PATH_FIXTURES) + "/" + name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    return bytes;
 }
 
 inline const uint32_t* PathTestGuid() {

@@ -17,12 +17,12 @@
 #include "Engine/Map/TrnTexFile.h"
 #include "Engine/graphics/GrImage.h"
 #include "MapTestLog.h"
+#include "TestFile.h"
 
 namespace {
 
 std::vector<uint8_t> ReadFixture(const char* name) {
-    std::ifstream f(std::string(ZV_TRNTEX_FIXTURES) + "/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+    return TestReadFile(std::string(ZV_TRNTEX_FIXTURES) + "/" + name);
 }
 
 bool Logged(const char16_t* text) {

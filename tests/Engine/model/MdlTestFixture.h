@@ -16,6 +16,7 @@
 #include "Base/rtl/Mem.h"
 #include "Engine/graphics/GrMatConst.h"
 #include "Engine/model/MdlLoad.h"
+#include "TestFile.h"
 
 #ifndef ZV_MDL_FIXTURES
 #error "ZV_MDL_FIXTURES names the folder of the test models"
@@ -37,9 +38,9 @@ inline void MdlLogSink(uint32_t level, const char16_t* text) {
 
 // The bytes of a test model written by the model writer.
 inline std::vector<uint8_t> MdlFixtureBytes(const std::string& name) {
-    std::ifstream in(std::string(ZV_MDL_FIXTURES) + "/" + name + ".mdl", std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8_t> bytes = TestReadFile(std::string(ZV_MDL_FIXTURES) + "/" + name + ".mdl");
+    EXPECT_FALSE(bytes.empty()) << name;
+    return bytes;
 }
 
 inline std::u16string MdlUtf16(const char* s) {

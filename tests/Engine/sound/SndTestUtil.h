@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "TestFile.h"
 
 struct Mp3Fixture {
     const char* name;
@@ -23,8 +24,7 @@ inline constexpr Mp3Fixture kFixtures[] = {
 };
 
 inline std::vector<uint8_t> LoadFixture(const char* name) {
-    std::ifstream in(std::string(ZV_SND_FIXTURES) + "/" + name + ".mp3", std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return TestReadFile(std::string(ZV_SND_FIXTURES) + "/" + name + ".mp3");
 }
 
 // Frames of an MPEG-1/2 Layer III file made only of frames: frame length is

@@ -26,6 +26,7 @@
 #include "client/game/ConstColor.h"
 #include "client/game/ConstTable.h"
 #include "client/net/FcDep.h"
+#include "TestFile.h"
 
 namespace {
 
@@ -188,8 +189,7 @@ TEST_F(LwManifestTest, TheDependencyTableListsTheFilesInOrder) {
 
 // The project's own manifest, with the files the build made.
 std::vector<LwFile> pProjectFiles(std::vector<LwManifestEntry>* entries = nullptr) {
-    std::ifstream in(ZV_LW_MANIFEST, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::string text = TestReadText(ZV_LW_MANIFEST);
     const std::string manifest = ZV_LW_MANIFEST;
     std::vector<LwManifestEntry> parsed;
     std::string error;
@@ -248,10 +248,7 @@ std::map<uint32_t, LwManifestEntry> pEntriesById() {
     return byId;
 }
 
-std::vector<uint8_t> pReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::vector<uint8_t> pReadAll(const std::string& path) { return TestReadFile(path); }
 
 // The English text source, read here apart from the builder: id -> text.
 std::map<uint32_t, std::u16string> pSourceTexts() {

@@ -23,12 +23,12 @@
 #include "Engine/sound/SndCategory.h"
 #include "Engine/sound/SndEnvironment.h"
 #include "LwContent.h"
+#include "TestFile.h"
 
 namespace {
 
 std::vector<LwManifestEntry> pEntries() {
-    std::ifstream in(ZV_LW_MANIFEST, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::string text = TestReadText(ZV_LW_MANIFEST);
     const std::string manifest = ZV_LW_MANIFEST;
     std::vector<LwManifestEntry> entries;
     std::string error;
@@ -38,10 +38,7 @@ std::vector<LwManifestEntry> pEntries() {
     return entries;
 }
 
-std::vector<uint8_t> pBytes(const LwManifestEntry& e) {
-    std::ifstream in(e.path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::vector<uint8_t> pBytes(const LwManifestEntry& e) { return TestReadFile(e.path); }
 
 bool pPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 

@@ -55,6 +55,7 @@
 #include "Products/Zv/ZvFrGraphics.h"
 #include "client/core/EvtApi.h"
 #include "ZvGraphicsTeardown.h"
+#include "TestFile.h"
 
 namespace {
 
@@ -406,9 +407,8 @@ TEST_F(ZvFrGraphicsTest, ButtonFaceDrawsAsAnEngineSolidColour) {
 // local world's quad (a model on disk here) becomes an instance, and its
 // part is drawn in the instance's base colour {0.4, 0.4, 0.5}.
 TEST_F(ZvFrGraphicsTest, ModelViewShowsAModelFileThroughTheProgramsTable) {
-    std::ifstream in(std::string(ZV_LW_BUILT) + "/quad.mdl", std::ios::binary);
-    ASSERT_TRUE(in.good());
-    g_files[u"quad.mdl"] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    g_files[u"quad.mdl"] = TestReadFile(std::string(ZV_LW_BUILT) + "/quad.mdl");
+    ASSERT_FALSE(g_files[u"quad.mdl"].empty());
     FrameId v = FrCreate(0, FRAME_STYLE_VIEWPORT, 1, Ctl3dModelProc, 0, nullptr);
     FrSetPosition(v, FrPoint{0, 0}, FrSize{400, 300});
     const float dir[3] = {0, 0, 1};

@@ -28,6 +28,7 @@
 #include "client/net/GcPortal.h"
 #include "platform/ExeAddr.h"
 #include "portal/PortalStandInState.h"
+#include "TestFile.h"
 
 namespace {
 
@@ -48,10 +49,7 @@ const char kPortalTestModulus[] =
     "4f4a503458ef0a2652865e1efbbb315cbe5bea251857f829efcdef94411e43ae"
     "b5dbef3b45c1fd63266b68ff203158eca53a0289c03d6e1bb38387dbdfb471cf";
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::vector<uint8_t> ReadAll(const std::string& path) { return TestReadFile(path); }
 
 // The built library with the signature trailer that OpenSSL made for it.
 std::vector<uint8_t> Signed(const std::string& dll) {

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "client/game/ConstTable.h"
+#include "TestFile.h"
 
 inline void ActLoadFixtureTable() {
-    std::ifstream in(ZV_ACCOUNT_FIXTURES "/countries.bin", std::ios::binary);
-    const std::vector<uint8_t> table((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> table = TestReadFile(ZV_ACCOUNT_FIXTURES "/countries.bin");
     ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
 }

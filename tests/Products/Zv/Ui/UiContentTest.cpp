@@ -28,12 +28,12 @@
 #include "Engine/sound/SndCategory.h"
 #include "Engine/sound/SndEnvironment.h"
 #include "LogCapture.h"
+#include "TestFile.h"
 
 namespace {
 
 std::vector<uint8_t> pRead(const char* name) {
-    std::ifstream in(std::string(ZV_UI_CONTENT_DIR) + "/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return TestReadFile(std::string(ZV_UI_CONTENT_DIR) + "/" + name);
 }
 
 // A profile file's UTF-16 little-endian text as characters, the mark first.
