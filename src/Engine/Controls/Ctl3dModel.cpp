@@ -14,6 +14,8 @@
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/graphics/GrTrans.h"
 
 namespace {
 
@@ -82,14 +84,14 @@ struct C3dModel {
         if (!model) return;
         ASSERTMSG(light != nullptr, "Ctl3dModel: rendered without a light");
         const CtlGraphics& g = pGr();
-        const FrGraphics& fg = FrGraphicsTable();
         ASSERTMSG(g.transPush && g.transIdentity && g.transLookAt && g.modelListSetCamera &&
                       g.modelListSetLightZone && g.devClear && g.fogGet && g.fogSet &&
-                      g.drawModels && fg.transMarks && fg.transPop,
+                      g.drawModels,
                   "Controls: no model drawing");
         drawList.Clear();
         g.modelInstanceUpdate(model, &drawList, r->dt, 0);
-        const uint32_t marks0 = fg.transMarks(0), marks1 = fg.transMarks(1);
+        const uint32_t marks0 = GrTransGetMarkCount(GR_STACK_PROJECTION);
+        const uint32_t marks1 = GrTransGetMarkCount(GR_STACK_VIEW);
         g.transPush(0);
         g.transPush(1);
         g.transIdentity(0);
@@ -108,8 +110,7 @@ struct C3dModel {
         g.drawModels(drawList.Count(), drawList.Data(), 0);
         g.lightEnable(light, 0);
         g.fogSet(&saved);
-        fg.transPop(0, fg.transMarks(0) - marks0);
-        fg.transPop(1, fg.transMarks(1) - marks1);
+        FrRectPopProjections(marks0, marks1);
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {

@@ -12,6 +12,7 @@
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrTrans.h"
 
 namespace {
 
@@ -255,14 +256,13 @@ void pPosition() {
     const FrameRect& v = root->rect.visible;
     s.placed = v.right > v.left && v.top > v.bottom;
     FrGraphics& g = pGr();
-    ASSERT(g.transMarks && g.transPop && g.transPushTranslation && g.modelListSetCamera);
-    uint32_t d0 = g.transMarks(0), d1 = g.transMarks(1);
+    ASSERT(g.transPushTranslation && g.modelListSetCamera);
+    uint32_t d0 = GrTransGetMarkCount(GR_STACK_PROJECTION), d1 = GrTransGetMarkCount(GR_STACK_VIEW);
     FrRectPushOwnProjection(IFrame::FrIdOf(root));
     FrSize screen = FrRectGetScreen();
     g.transPushTranslation(1, s.mouse.x * screen.width, s.mouse.y * screen.height, 0);
     g.modelListSetCamera(1, &s.model);
-    if (g.transMarks(0) > d0) g.transPop(0, g.transMarks(0) - d0);
-    if (g.transMarks(1) > d1) g.transPop(1, g.transMarks(1) - d1);
+    FrRectPopProjections(d0, d1);
 }
 
 void pBuildModel() {

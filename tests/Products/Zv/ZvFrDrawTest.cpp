@@ -22,6 +22,7 @@
 #include "Engine/Controls/Ctl3dModel.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlGraphics.h"
+#include "Engine/frame/FrCapture.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrDriver.h"
@@ -543,8 +544,7 @@ TEST_F(ZvFrGraphicsTest, PixelWritesAndCopiesReachTheTexture) {
 }
 
 TEST_F(ZvFrGraphicsTest, CaptureWritesTheScreenAsABmp) {
-    const FrGraphics g = ZvFrGraphicsTable();
-    g.captureStart(4, 2);
+    FrCaptureStart(4, 2);
     EXPECT_EQ(GrDevGetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_WIDTH), 4u);
     EXPECT_EQ(GrDevGetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_HEIGHT), 2u);
 
@@ -561,8 +561,8 @@ TEST_F(ZvFrGraphicsTest, CaptureWritesTheScreenAsABmp) {
         for (uint32_t k = 0; k < 4; ++k)
             Rec().backBufferPixels.push_back(static_cast<uint8_t>(recorded >> (8 * k)));
 
-    g.captureFrame(u"cap.bmp");
-    g.captureStop();
+    FrCaptureFrame(u"cap.bmp");
+    FrCaptureStop();
     ASSERT_EQ(g_files.count(u"cap.bmp"), 1u);
     const std::vector<uint8_t>& bmp = g_files[u"cap.bmp"];
     // BMP layout: "BM", pixel data offset at 10, width at 18, height at 22,
