@@ -84,16 +84,15 @@ struct C3dModel {
         if (!model) return;
         ASSERTMSG(light != nullptr, "Ctl3dModel: rendered without a light");
         const CtlGraphics& g = pGr();
-        ASSERTMSG(g.transPush && g.transIdentity && g.transLookAt && g.modelListSetCamera &&
-                      g.modelListSetLightZone && g.devClear && g.fogGet && g.fogSet &&
-                      g.drawModels,
+        ASSERTMSG(g.transIdentity && g.transLookAt && g.modelListSetCamera &&
+                      g.modelListSetLightZone && g.devClear && g.fogGet && g.fogSet && g.drawModels,
                   "Controls: no model drawing");
         drawList.Clear();
         g.modelInstanceUpdate(model, &drawList, r->dt, 0);
         const uint32_t marks0 = GrTransGetMarkCount(GR_STACK_PROJECTION);
         const uint32_t marks1 = GrTransGetMarkCount(GR_STACK_VIEW);
-        g.transPush(0);
-        g.transPush(1);
+        GrTransPush(GR_STACK_PROJECTION);
+        GrTransPush(GR_STACK_VIEW);
         g.transIdentity(0);
         g.transIdentity(1);
         const float up[3] = {0, 0, -1};

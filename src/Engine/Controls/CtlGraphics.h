@@ -44,9 +44,8 @@ struct CtlGraphics {
     void (*modelInstanceUpdate)(HHandle model, Array<HFrModel>* list, float elapsed,
                                 uint32_t flags);
     void (*modelInstanceSetSequence)(HHandle model, uint32_t animationId, uint32_t playFlags);
-    // Transform stacks (0 projection, 1 view, 2 world): a push leaves a push
-    // mark, undone with the frame system's transPop (FrGraphics).
-    void (*transPush)(uint32_t stack);
+    // Transform stacks (0 projection, 1 view, 2 world), which the caller
+    // pushes on the engine itself.
     void (*transIdentity)(uint32_t stack);
     void (*transLookAt)(uint32_t stack, const float eye[3], const float target[3],
                         const float up[3]);

@@ -89,8 +89,6 @@ struct FrGraphics {
 
     // ---- Cursors (all null: the frame system keeps no cursor images, as
     // when it runs without a screen)
-    // The default device's capability word (bit 0x10: a hardware cursor).
-    uint32_t (*deviceCaps)();
     // Sets the default device's hardware cursor; a null texture hides it.
     void (*setCursor)(HFrTexture texture, const uint32_t hotspot[2]);
     // A one-level texture made from pixel data of the format.
@@ -101,8 +99,6 @@ struct FrGraphics {
     void (*modelSetMaterial)(HFrModel model, HFrMaterial material);
     // Stores a translation as the model's world transform (slot 0).
     void (*modelSetTranslation)(HFrModel model, float x, float y, float z);
-    // Pushes a translation on a transform stack (0 projection, 1 view).
-    void (*transPushTranslation)(uint32_t stack, float x, float y, float z);
 };
 
 // The table in force; every slot is null until the program installs one.

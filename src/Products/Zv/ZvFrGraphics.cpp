@@ -76,7 +76,6 @@ void pTextureCopy(HFrTexture destination, HFrTexture source, uint32_t blend) {
 }
 
 // The cursor: the default device's hardware cursor and the drawn one's model.
-uint32_t pDeviceCaps() { return GrDevGetSetting(nullptr, GR_SET_CAPS0); }
 void pSetCursor(HFrTexture texture, const uint32_t hotspot[2]) {
     GrDevSetCursor(nullptr, texture, hotspot);
 }
@@ -92,11 +91,6 @@ void pModelSetTranslation(HFrModel model, float x, float y, float z) {
     GrTransTranslate(GR_STACK_WORLD, &o);
     GrModelSetTransform(model, 0);
     GrTransPop(GR_STACK_WORLD, 1);
-}
-void pTransPushTranslation(uint32_t stack, float x, float y, float z) {
-    const Vector3 o{x, y, z};
-    GrTransPush(stack);
-    GrTransTranslate(stack, &o);
 }
 
 HFrMaterial pMaterialCreate(uint32_t count, const HFrTexture* textures, const uint32_t* ops,
@@ -133,13 +127,11 @@ FrGraphics ZvFrGraphicsTable() {
     g.fontGetSize = GrFontGetSize;
     g.fontMeasure = GrFontMeasure;
     g.fontBuildModel = GrFontBuildModel;
-    g.deviceCaps = pDeviceCaps;
     g.setCursor = pSetCursor;
     g.textureCreateFromData = pTextureFromData;
     g.textureDuplicate = GrTextureDuplicate;
     g.modelSetMaterial = GrModelSetMaterial;
     g.modelSetTranslation = pModelSetTranslation;
-    g.transPushTranslation = pTransPushTranslation;
     // Pixel writes and texture copies wait for the engine's texture processes.
     return g;
 }
@@ -209,7 +201,6 @@ CtlGraphics ZvCtlGraphicsTable() {
     g.modelSetWorld = pCtlModelSetWorld;
     g.modelSetColor = pCtlModelSetColor;
     g.modelSetTexTransform = pCtlModelSetTexTransform;
-    g.transPush = GrTransPush;
     g.transIdentity = GrTransIdentity;
     g.transLookAt = pCtlTransLookAt;
     g.modelListSetCamera = GrModelListSetCamera;

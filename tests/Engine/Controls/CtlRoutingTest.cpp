@@ -59,11 +59,11 @@ protected:
         FakeFontInstall();
         CtlFakeInstall();
         CtlPatchFrameTable();
-        // A device with a hardware cursor; textures carry their picture's name.
+        // A device with a hardware cursor (the recording one, started below);
+        // textures carry their picture's name.
         g_cursorSets.clear();
         static FrGraphics table;
         table = FrGraphicsTable();
-        table.deviceCaps = []() -> uint32_t { return 0x10; };
         table.setCursor = [](HFrTexture t, const uint32_t hot[2]) {
             g_cursorSets.push_back(t ? Picture(t) + "@" + std::to_string(hot[0]) + "," +
                                            std::to_string(hot[1])

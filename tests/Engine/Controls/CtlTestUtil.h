@@ -110,7 +110,6 @@ inline void CtlFakeInstall() {
     g.modelInstanceSetSequence = [](HHandle, uint32_t id, uint32_t flags) {
         CtlLog().calls.push_back("seq" + std::to_string(id) + "/" + std::to_string(flags));
     };
-    g.transPush = GrTransPush;
     g.transIdentity = [](uint32_t s) { CtlLog().calls.push_back("id" + std::to_string(s)); };
     g.transLookAt = [](uint32_t s, const float* eye, const float* target, const float up[3]) {
         CtlLog().look.assign(eye, eye + 3);

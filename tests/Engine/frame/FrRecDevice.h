@@ -15,12 +15,18 @@
 
 class FrRecDevice {
 public:
-    HGrDevice Start() {
+    // caps0: the capability word the device reports (bit 0x10: a hardware cursor).
+    HGrDevice Start(uint32_t caps0 = 0x11) {
         RecReset();
+        for (auto& c : RecCfg(3).caps) {
+            if (c.first == GR_SET_CAPS0) c.second = caps0;
+        }
         static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};
         GrSetBackEnds(&kBackEnds);
         GrDevInit();
         m_device = GrDevCreate(3, 0, nullptr);
+        // Windowed, as the program runs: its settings answer the device's queries.
+        if (m_device) GrDevSelectMode(m_device, GR_MODE_WINDOWED);
         return m_device;
     }
     void Stop() {

@@ -212,7 +212,7 @@ void pWalk(const DnServices& t, std::vector<Slot>* out) {
     ZV_SLOT(devExists);
     ZV_SLOT(devGetWindow);
 }
-static_assert(sizeof(FrGraphics) == 32 * sizeof(void*), "a slot of FrGraphics is not walked");
+static_assert(sizeof(FrGraphics) == 30 * sizeof(void*), "a slot of FrGraphics is not walked");
 void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     const char* const table = "FrGraphics";
     ZV_SLOT(drawModels);
@@ -240,15 +240,13 @@ void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(fontGetSize);
     ZV_SLOT(fontMeasure);
     ZV_SLOT(fontBuildModel);
-    ZV_SLOT(deviceCaps);
     ZV_SLOT(setCursor);
     ZV_SLOT(textureCreateFromData);
     ZV_SLOT(textureDuplicate);
     ZV_SLOT(modelSetMaterial);
     ZV_SLOT(modelSetTranslation);
-    ZV_SLOT(transPushTranslation);
 }
-static_assert(sizeof(CtlGraphics) == 21 * sizeof(void*), "a slot of CtlGraphics is not walked");
+static_assert(sizeof(CtlGraphics) == 20 * sizeof(void*), "a slot of CtlGraphics is not walked");
 void pWalk(const CtlGraphics& t, std::vector<Slot>* out) {
     const char* const table = "CtlGraphics";
     ZV_SLOT(matCreateSolidColor);
@@ -263,7 +261,6 @@ void pWalk(const CtlGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(modelInstanceCreate);
     ZV_SLOT(modelInstanceUpdate);
     ZV_SLOT(modelInstanceSetSequence);
-    ZV_SLOT(transPush);
     ZV_SLOT(transIdentity);
     ZV_SLOT(transLookAt);
     ZV_SLOT(modelListSetCamera);
