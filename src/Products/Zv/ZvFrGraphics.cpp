@@ -156,21 +156,6 @@ void pCtlModelSetTexTransform(HFrModel model, uint32_t slot, const float rows[12
     pCtlStoreRows(GR_STACK_TEXTURE, rows, model, slot, GrModelSetTexTransform);
 }
 void pCtlModelSetColor(HFrModel model, uint32_t argb) { GrModelSetColor(model, &argb); }
-void pCtlTransLookAt(uint32_t stack, const float eye[3], const float target[3], const float up[3]) {
-    const Vector3 e{eye[0], eye[1], eye[2]}, t{target[0], target[1], target[2]},
-        u{up[0], up[1], up[2]};
-    GrTransLookAt(stack, &e, &t, &u);
-}
-void pCtlClear(uint32_t flags) {
-    const GrColor black = 0xFF000000u;
-    GrDevClear(nullptr, flags, &black);
-}
-// The default device's fog in force; the height band is on when low < high.
-void pCtlFogGet(CtlFogState* state) {
-    const GrFogState& f = GrDevResolve(nullptr)->fogStack.Last();
-    *state = CtlFogState{f.color,     f.start,     f.end, f.heightLow < f.heightHigh ? 1u : 0u,
-                         f.heightLow, f.heightHigh};
-}
 HHandle pCtlLightZoneCreate() { return GrLightZoneCreate(0); }
 void pCtlLightEnable(HHandle light, uint32_t on) {
     if (on)
@@ -184,15 +169,6 @@ HHandle pCtlModelInstanceCreate(const char16_t* name, const float position[3], u
     const Vector3 at = {position[0], position[1], position[2]};
     return ModelCreate(name, &at, flags, nullptr);
 }
-void pCtlFogSet(const CtlFogState* state) {
-    const GrColor colour = state->colour;
-    GrDevSetFog(nullptr, &colour, state->start, state->end);
-    if (state->heightBand)
-        GrDevSetFogHeight(nullptr, state->bandLow, state->bandHigh);
-    else
-        GrDevSetFogHeight(nullptr, 0, 0);
-}
-
 }  // namespace
 
 CtlGraphics ZvCtlGraphicsTable() {
@@ -201,13 +177,8 @@ CtlGraphics ZvCtlGraphicsTable() {
     g.modelSetWorld = pCtlModelSetWorld;
     g.modelSetColor = pCtlModelSetColor;
     g.modelSetTexTransform = pCtlModelSetTexTransform;
-    g.transIdentity = GrTransIdentity;
-    g.transLookAt = pCtlTransLookAt;
     g.modelListSetCamera = GrModelListSetCamera;
     g.modelListSetLightZone = GrModelListSetLightZone;
-    g.devClear = pCtlClear;
-    g.fogGet = pCtlFogGet;
-    g.fogSet = pCtlFogSet;
     g.drawModels = pDrawModels;
     g.lightZoneCreate = pCtlLightZoneCreate;
     g.lightCreateInZone = GrLightCreateInZone;

@@ -466,8 +466,8 @@ TEST_F(ZvFrGraphicsTest, DrawnCursorIsTheLastTexturedDraw) {
     FrDestroy(a);
 }
 
-// The controls' model transforms and the fog they save and restore reach the engine.
-TEST_F(ZvFrGraphicsTest, ControlsTableSetsTransformsAndFogOnTheEngine) {
+// The controls' model transforms reach the engine.
+TEST_F(ZvFrGraphicsTest, ControlsTableSetsTransformsOnTheEngine) {
     const CtlGraphics& g = CtlGraphicsGet();
     ASSERT_NE(g.modelSetWorld, nullptr);
     const float rect[4] = {0, 1, 1, 0};
@@ -480,24 +480,6 @@ TEST_F(ZvFrGraphicsTest, ControlsTableSetsTransformsAndFogOnTheEngine) {
     for (uint32_t i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(t->rows[i / 4][i % 4], rows[i]) << i;
     HandleClose(model);
     HandleClose(material);
-
-    const CtlFogState fog{0x112233, 5, 50, 1, 2, 3};
-    g.fogSet(&fog);
-    const GrFogState& top = GrDevResolve(nullptr)->fogStack.Last();
-    EXPECT_EQ(top.color, 0x112233u);
-    EXPECT_FLOAT_EQ(top.end, 50);
-    EXPECT_FLOAT_EQ(top.heightLow, 2);
-    EXPECT_FLOAT_EQ(top.heightHigh, 3);
-    CtlFogState back{};
-    g.fogGet(&back);
-    EXPECT_EQ(back.heightBand, 1u);
-    EXPECT_FLOAT_EQ(back.start, 5);
-    // Fog off with no height band: low and high equal.
-    const CtlFogState off{0, 0, 0, 0, 2, 3};
-    g.fogSet(&off);
-    g.fogGet(&back);
-    EXPECT_EQ(back.heightBand, 0u);
-    EXPECT_FLOAT_EQ(back.end, 0);
 }
 
 // Content is given in client coordinates: a frame far from the screen's

@@ -246,7 +246,7 @@ void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(modelSetMaterial);
     ZV_SLOT(modelSetTranslation);
 }
-static_assert(sizeof(CtlGraphics) == 20 * sizeof(void*), "a slot of CtlGraphics is not walked");
+static_assert(sizeof(CtlGraphics) == 15 * sizeof(void*), "a slot of CtlGraphics is not walked");
 void pWalk(const CtlGraphics& t, std::vector<Slot>* out) {
     const char* const table = "CtlGraphics";
     ZV_SLOT(matCreateSolidColor);
@@ -261,13 +261,8 @@ void pWalk(const CtlGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(modelInstanceCreate);
     ZV_SLOT(modelInstanceUpdate);
     ZV_SLOT(modelInstanceSetSequence);
-    ZV_SLOT(transIdentity);
-    ZV_SLOT(transLookAt);
     ZV_SLOT(modelListSetCamera);
     ZV_SLOT(modelListSetLightZone);
-    ZV_SLOT(devClear);
-    ZV_SLOT(fogGet);
-    ZV_SLOT(fogSet);
     ZV_SLOT(drawModels);
 }
 static_assert(sizeof(GrBackEnds) == 2 * sizeof(void*), "a slot of GrBackEnds is not walked");
