@@ -36,6 +36,17 @@ protected:
             out[i] = v.rows[i][0] * p[0] + v.rows[i][1] * p[1] + v.rows[i][2] * p[2] + v.rows[i][3];
         return Vector3{out[0], out[1], out[2]};
     }
+    // A look-at from eye to target: the eye at the view's origin, the target
+    // straight ahead on its depth axis at their distance.
+    static void ExpectLookAt(const float eye[3], const float target[3], float distance) {
+        const Vector3 e = Viewed(eye), t = Viewed(target);
+        EXPECT_NEAR(e.x, 0, 1e-4f);
+        EXPECT_NEAR(e.y, 0, 1e-4f);
+        EXPECT_NEAR(e.z, 0, 1e-4f);
+        EXPECT_NEAR(t.x, 0, 1e-4f);
+        EXPECT_NEAR(t.y, 0, 1e-4f);
+        EXPECT_NEAR(std::fabs(t.z), distance, 1e-4f);
+    }
     FrRecDevice m_device;
     static void Light(FrameId f, float intensity, float ambient) {
         const float dir[3] = {0, 0, -1};
@@ -67,15 +78,8 @@ TEST_F(ModelViewTest, RenderDrawsWithItsCameraAndLightAndRestoresTheState) {
     Render(v);
     // The models bound to the camera and the zone, light on around the draw.
     EXPECT_EQ(CtlCalls(), "update camera1 zone1 on draw1/0 off");
-    // A look-at from the eye to the target: the eye at the view's origin, the
-    // target straight ahead on its depth axis, |target - eye| = sqrt(0 + 100 + 1).
-    const Vector3 e = Viewed(eye), t = Viewed(target);
-    EXPECT_NEAR(e.x, 0, 1e-4f);
-    EXPECT_NEAR(e.y, 0, 1e-4f);
-    EXPECT_NEAR(e.z, 0, 1e-4f);
-    EXPECT_NEAR(t.x, 0, 1e-4f);
-    EXPECT_NEAR(t.y, 0, 1e-4f);
-    EXPECT_NEAR(std::fabs(t.z), std::sqrt(101.0f), 1e-4f);
+    // |target - eye| = sqrt(0 + 100 + 1).
+    ExpectLookAt(eye, target, std::sqrt(101.0f));
     // Up (0, 0, -1): the view's y axis (row 1) points down the world's z.
     EXPECT_LT(CtlLog().view.rows[1][2], 0);
     // Fog off during the draw, the band and all restored after it.
@@ -127,14 +131,7 @@ TEST_F(ModelViewTest, CameraStartsAtZeroWithA30DegreeDiagonalFieldAndNearDistanc
     Ctl3dModelSetEye(v, eye);
     Ctl3dModelSetTarget(v, target);
     Render(v);
-    // The eye at the view's origin, the target sqrt(27) ahead of it.
-    const Vector3 e = Viewed(eye), t = Viewed(target);
-    EXPECT_NEAR(e.x, 0, 1e-4f);
-    EXPECT_NEAR(e.y, 0, 1e-4f);
-    EXPECT_NEAR(e.z, 0, 1e-4f);
-    EXPECT_NEAR(t.x, 0, 1e-4f);
-    EXPECT_NEAR(t.y, 0, 1e-4f);
-    EXPECT_NEAR(std::fabs(t.z), std::sqrt(27.0f), 1e-4f);
+    ExpectLookAt(eye, target, std::sqrt(27.0f));  // |(3, 3, 3)|
 }
 
 TEST_F(ModelViewTest, ZeroIntensitiesLeaveNoLightAndReplacingClosesTheOldOne) {

@@ -169,7 +169,7 @@ TEST_F(DriverTest, DrawPassRunsItsStepsInOrderAndClearsAfterAResize) {
     EXPECT_EQ(FakeCalls(), "61 vp(0,0,1,1) vp(0,0,1,1)");
     std::vector<RecRecord> clears = RecOfOp(DDI_OP_CLEAR);
     ASSERT_EQ(clears.size(), 1u);
-    EXPECT_EQ(ByteLoad32(clears[0].bytes.data() + 8), 2u);            // flags 2: the colour buffer
+    EXPECT_EQ(ByteLoad32(clears[0].bytes.data() + 8), 2u);            // flags 2: the depth buffer
     EXPECT_EQ(ByteLoad32(clears[0].bytes.data() + 12), 0xFF000000u);  // opaque black
     EXPECT_EQ(steps(), clearThenPresent);
     Draw();
