@@ -14,8 +14,21 @@
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrTrans.h"
 
 namespace {
+
+// Sets the default device's fog; the height band is on when low < high.
+void pSetFog(const GrFogState& fog) {
+    const GrColor colour = fog.color;
+    GrDevSetFog(nullptr, &colour, fog.start, fog.end);
+    if (fog.heightLow < fog.heightHigh)
+        GrDevSetFogHeight(nullptr, fog.heightLow, fog.heightHigh);
+    else
+        GrDevSetFogHeight(nullptr, 0, 0);
+}
 
 const CtlGraphics& pGr() { return CtlGraphicsGet(); }
 
@@ -82,34 +95,32 @@ struct C3dModel {
         if (!model) return;
         ASSERTMSG(light != nullptr, "Ctl3dModel: rendered without a light");
         const CtlGraphics& g = pGr();
-        const FrGraphics& fg = FrGraphicsTable();
-        ASSERTMSG(g.transPush && g.transIdentity && g.transLookAt && g.modelListSetCamera &&
-                      g.modelListSetLightZone && g.devClear && g.fogGet && g.fogSet &&
-                      g.drawModels && fg.transMarks && fg.transPop,
+        ASSERTMSG(g.modelListSetCamera && g.modelListSetLightZone && g.drawModels,
                   "Controls: no model drawing");
         drawList.Clear();
         g.modelInstanceUpdate(model, &drawList, r->dt, 0);
-        const uint32_t marks0 = fg.transMarks(0), marks1 = fg.transMarks(1);
-        g.transPush(0);
-        g.transPush(1);
-        g.transIdentity(0);
-        g.transIdentity(1);
-        const float up[3] = {0, 0, -1};
-        g.transLookAt(1, eye, target, up);
+        const uint32_t marks0 = GrTransGetMarkCount(GR_STACK_PROJECTION);
+        const uint32_t marks1 = GrTransGetMarkCount(GR_STACK_VIEW);
+        GrTransPush(GR_STACK_PROJECTION);
+        GrTransPush(GR_STACK_VIEW);
+        GrTransIdentity(GR_STACK_PROJECTION);
+        GrTransIdentity(GR_STACK_VIEW);
+        const Vector3 e{eye[0], eye[1], eye[2]}, t{target[0], target[1], target[2]};
+        const Vector3 up{0, 0, -1};
+        GrTransLookAt(GR_STACK_VIEW, &e, &t, &up);
         FrSetPerspective(frame, 0.5235988f, 1000);
         g.modelListSetCamera(drawList.Count(), drawList.Data());
         g.modelListSetLightZone(drawList.Count(), drawList.Data(), zone);
-        g.devClear(2);
+        const GrColor black = 0xFF000000u;
+        GrDevClear(nullptr, 2, &black);
         g.lightEnable(light, 1);
-        CtlFogState saved{};
-        g.fogGet(&saved);
-        const CtlFogState off{};
-        g.fogSet(&off);
+        // The fog in force, switched off around the draw and restored after it.
+        const GrFogState saved = GrDevResolve(nullptr)->fogStack.Last();
+        pSetFog(GrFogState{});
         g.drawModels(drawList.Count(), drawList.Data(), 0);
         g.lightEnable(light, 0);
-        g.fogSet(&saved);
-        fg.transPop(0, fg.transMarks(0) - marks0);
-        fg.transPop(1, fg.transMarks(1) - marks1);
+        pSetFog(saved);
+        FrRectPopProjections(marks0, marks1);
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {

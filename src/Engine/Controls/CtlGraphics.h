@@ -11,14 +11,6 @@
 #include "Base/rtl/Array.h"
 #include "Engine/frame/FrGraphics.h"
 
-// The fog state the model view saves, switches off and restores.
-struct CtlFogState {
-    uint32_t colour;
-    float start, end;
-    uint32_t heightBand;  // nonzero: fog limited to a height band
-    float bandLow, bandHigh;
-};
-
 struct CtlGraphics {
     // A one-stage material over a solid colour {B, G, R, A}; the caller closes it.
     HFrMaterial (*matCreateSolidColor)(const uint8_t bgra[4], uint32_t materialFlags,
@@ -44,18 +36,9 @@ struct CtlGraphics {
     void (*modelInstanceUpdate)(HHandle model, Array<HFrModel>* list, float elapsed,
                                 uint32_t flags);
     void (*modelInstanceSetSequence)(HHandle model, uint32_t animationId, uint32_t playFlags);
-    // Transform stacks (0 projection, 1 view, 2 world): a push leaves a push
-    // mark, undone with the frame system's transPop (FrGraphics).
-    void (*transPush)(uint32_t stack);
-    void (*transIdentity)(uint32_t stack);
-    void (*transLookAt)(uint32_t stack, const float eye[3], const float target[3],
-                        const float up[3]);
     // Binds the current camera and a light zone to models.
     void (*modelListSetCamera)(uint32_t count, const HFrModel* models);
     void (*modelListSetLightZone)(uint32_t count, const HFrModel* models, HHandle zone);
-    void (*devClear)(uint32_t flags);
-    void (*fogGet)(CtlFogState* state);
-    void (*fogSet)(const CtlFogState* state);
     void (*drawModels)(uint32_t count, const HFrModel* models, uint32_t flags);
 };
 

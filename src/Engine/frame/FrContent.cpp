@@ -16,6 +16,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/graphics/GrTrans.h"
 
 using namespace IFrame;
 
@@ -158,8 +159,8 @@ void pAddBuilt(FrameId id, HFrModel model, uint32_t layer, HFrModel* out) {
 void pBindCamera(CFrame* f, uint32_t mask, bool own) {
     CContentPart* c = f->content;
     FrGraphics& g = pGr();
-    ASSERT(g.transMarks && g.transPop && g.modelListSetCamera);
-    uint32_t d0 = g.transMarks(0), d1 = g.transMarks(1);
+    ASSERT(g.modelListSetCamera);
+    uint32_t d0 = GrTransGetMarkCount(GR_STACK_PROJECTION), d1 = GrTransGetMarkCount(GR_STACK_VIEW);
     if (own)
         FrRectPushOwnProjection(f->msg.id);
     else
@@ -168,8 +169,7 @@ void pBindCamera(CFrame* f, uint32_t mask, bool own) {
         if ((mask & (1u << l)) && !c->layers[l].Empty())
             g.modelListSetCamera(c->layers[l].Count(), c->layers[l].Data());
     }
-    if (g.transMarks(0) > d0) g.transPop(0, g.transMarks(0) - d0);
-    if (g.transMarks(1) > d1) g.transPop(1, g.transMarks(1) - d1);
+    FrRectPopProjections(d0, d1);
 }
 
 void pSetCameras(CFrame* f, uint32_t mask) {
@@ -208,12 +208,11 @@ void pDimmerRebuild(CContentDimmer* d) {
     d->quad = FrModelQuad(rect, uvMin, uvMax, s.dimmerMaterial);
     ASSERT(d->quad != nullptr);
     FrGraphics& g = pGr();
-    ASSERT(g.transMarks && g.transPop && g.modelListSetCamera && g.modelSetAlpha);
-    uint32_t d0 = g.transMarks(0), d1 = g.transMarks(1);
+    ASSERT(g.modelListSetCamera && g.modelSetAlpha);
+    uint32_t d0 = GrTransGetMarkCount(GR_STACK_PROJECTION), d1 = GrTransGetMarkCount(GR_STACK_VIEW);
     FrRectPushOwnProjection(root);
     g.modelListSetCamera(1, &d->quad);
-    if (g.transMarks(0) > d0) g.transPop(0, g.transMarks(0) - d0);
-    if (g.transMarks(1) > d1) g.transPop(1, g.transMarks(1) - d1);
+    FrRectPopProjections(d0, d1);
     g.modelSetAlpha(d->quad, static_cast<uint8_t>(pDimmerAlpha(d)));
 }
 

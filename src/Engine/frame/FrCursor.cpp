@@ -12,6 +12,8 @@
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrTrans.h"
 
 namespace {
 
@@ -255,14 +257,15 @@ void pPosition() {
     const FrameRect& v = root->rect.visible;
     s.placed = v.right > v.left && v.top > v.bottom;
     FrGraphics& g = pGr();
-    ASSERT(g.transMarks && g.transPop && g.transPushTranslation && g.modelListSetCamera);
-    uint32_t d0 = g.transMarks(0), d1 = g.transMarks(1);
+    ASSERT(g.modelListSetCamera);
+    uint32_t d0 = GrTransGetMarkCount(GR_STACK_PROJECTION), d1 = GrTransGetMarkCount(GR_STACK_VIEW);
     FrRectPushOwnProjection(IFrame::FrIdOf(root));
     FrSize screen = FrRectGetScreen();
-    g.transPushTranslation(1, s.mouse.x * screen.width, s.mouse.y * screen.height, 0);
+    const Vector3 mouse{s.mouse.x * screen.width, s.mouse.y * screen.height, 0};
+    GrTransPush(GR_STACK_VIEW);
+    GrTransTranslate(GR_STACK_VIEW, &mouse);
     g.modelListSetCamera(1, &s.model);
-    if (g.transMarks(0) > d0) g.transPop(0, g.transMarks(0) - d0);
-    if (g.transMarks(1) > d1) g.transPop(1, g.transMarks(1) - d1);
+    FrRectPopProjections(d0, d1);
 }
 
 void pBuildModel() {
@@ -282,8 +285,7 @@ void pStart() {
     HFrTexture arrow = pCreateArrow();
     for (FrCursorImage& r : s.standard) pSetRecord(&r, arrow, FrCursorHotspot{0, 0});
     HandleClose(arrow);
-    ASSERT(pGr().deviceCaps);
-    if (!(pGr().deviceCaps() & kCapsHardwareCursor)) {
+    if (!(GrDevGetSetting(nullptr, GR_SET_CAPS0) & kCapsHardwareCursor)) {
         pBuildModel();
         pRedress(s.effective);
         pPosition();

@@ -7,10 +7,10 @@
 #include "Base/rtl/RtlMath.h"
 #include "client/core/EvtApi.h"
 #include "Engine/frame/FrCache.h"
+#include "Engine/frame/FrCapture.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrFrame.h"
-#include "Engine/frame/FrGraphics.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMouse.h"
@@ -18,6 +18,8 @@
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTimer.h"
+#include "Engine/graphics/EvtGr.h"
+#include "Engine/graphics/GrDev.h"
 
 namespace {
 
@@ -45,8 +47,6 @@ DriverState& pState() {
 
 const FrDriverSteps& pSteps() { return pState().steps; }
 
-FrGraphics& pGr() { return FrGraphicsTable(); }
-
 void pContentNotify(FrameId frame, uint32_t code) { FrContentInvalidate(frame, code, 0); }
 
 void pComputeScale(uint32_t width, uint32_t height) {
@@ -70,15 +70,14 @@ void pResetLayout() {
 void pCaptureStart() {
     DriverState& s = pState();
     ASSERTMSG(!s.capturing, "Screen capture started twice");
-    ASSERT(pGr().captureStart);
-    pGr().captureStart(kCaptureWidth, kCaptureHeight);
+    FrCaptureStart(kCaptureWidth, kCaptureHeight);
     s.capturing = true;
 }
 
 void pCaptureStop() {
     DriverState& s = pState();
     if (!s.capturing) return;
-    if (pGr().captureStop) pGr().captureStop();
+    FrCaptureStop();
     s.capturing = false;
 }
 
@@ -90,8 +89,7 @@ void pCaptureFrame() {
     uint32_t i = 0;
     for (; name[i]; ++i) path[i] = static_cast<char16_t>(name[i]);
     path[i] = 0;
-    ASSERT(pGr().captureFrame);
-    pGr().captureFrame(path);
+    FrCaptureFrame(path);
 }
 
 // ---- Handlers -------------------------------------------------------------------
@@ -138,22 +136,20 @@ void pFrOnDraw(const EvtDispatchInfo* info, const void* data) {
 
     FrRectUpdateAll();
     FrMouseRecheckIfDirty();
-    ASSERT(pGr().applySettings);
-    pGr().applySettings();
+    GrDevApplySettings(nullptr);
     FrMsgBroadcastSystem(FR_MSG_UPDATE, reinterpret_cast<FrWord>(&dt), 0);
     FrContentPass(dt);
     FrCursorApply();
     if (s.clearPending) {
-        ASSERT(pGr().clear);
-        pGr().clear(2);
+        const GrColor black = 0xFF000000u;
+        GrDevClear(nullptr, 2, &black);
         s.clearPending = false;
     }
     FrCacheDraw(dt);
     FrCursorDraw();
     if (s.capturing) pCaptureFrame();
     FrMsgBroadcastSystem(FR_MSG_FRAME_END, 0, 0);
-    ASSERT(pGr().endFrame);
-    pGr().endFrame();
+    GrDevEndFrame(nullptr);
 }
 
 void pFrOnCapture(const EvtDispatchInfo* info, const void* data) {
@@ -166,10 +162,9 @@ void pFrOnInputLanguage(const EvtDispatchInfo* info, const void* data) {
     const auto* w = static_cast<const uint32_t*>(data);
     uint32_t language = w[2];
     if (language == 3 && w[0] == 0) {
-        ASSERT(pGr().getModeSetting && pGr().setModeSetting);
-        if (pGr().getModeSetting(0, 2) == 0) {
-            pGr().setModeSetting(0, 2, 1);
-            pGr().setModeSetting(0, 5, 0);
+        if (GrDevGetModeSetting(nullptr, 0, 2) == 0) {
+            GrDevSetModeSetting(nullptr, 0, 2, 1);
+            GrDevSetModeSetting(nullptr, 0, 5, 0);
         }
     }
     uint32_t previous = FrKeyOnInputLanguage(w[1], language);
@@ -272,8 +267,7 @@ void FrInitialize(HHandle device) {
         FrShowCursor(0);
         if (pSteps().folderExists && pSteps().folderExists(u"Capture")) pCaptureStart();
     }
-    ASSERT(pGr().bindDevice);
-    pGr().bindDevice(device);
+    EvtGrSetDevice(device);
     for (const HandlerRow& row : kHandlers) EvtAddHandler(row.type, row.proc, 0);
     uint32_t width, height;
     pScreenSize(&width, &height);

@@ -3,7 +3,6 @@
 // handlers with the current event context and turns time, draw and
 // screen-size events into the work of every drawn frame.
 //
-//   FrSetGraphics(&table);          // the program's graphics functions
 //   FrInitialize(device);           // handlers, interface scale, root frame
 //   ...                             // events drive it from here
 //   FrShutdown();

@@ -9,6 +9,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/graphics/GrDev.h"
 
 namespace {
 
@@ -212,10 +213,9 @@ void FrFontSetSizeClass(int32_t sizeClass) {
 int32_t FrFontGetSizeClass() { return pState().sizeClass; }
 
 int32_t FrFontSizeClassFromScreen() {
-    ASSERT(pGr().getCurrentMode && pGr().getModeSetting);
-    uint32_t mode = pGr().getCurrentMode();
-    uint32_t w = pGr().getModeSetting(mode, 10);
-    uint32_t h = pGr().getModeSetting(mode, 11);
+    uint32_t mode = GrDevGetMode(nullptr);
+    uint32_t w = GrDevGetModeSetting(nullptr, mode, GR_SET_WIDTH);
+    uint32_t h = GrDevGetModeSetting(nullptr, mode, GR_SET_HEIGHT);
     if (w < 1024 || h < 768) return -1;
     if (w < 1280 || h < 1024) return 0;
     if (w < 1600 || h < 1200) return 1;

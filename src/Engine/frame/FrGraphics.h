@@ -1,9 +1,8 @@
 #pragma once
-// The frame system's way into the graphics engine, which sits above it: the
-// driver binds the device to the event context and runs each drawn frame's
-// device steps through this table; content layers, the render cache and the
-// content models add their slots here (grouped by the module that calls
-// them), never by including a graphics header.
+// The frame system's way to the graphics engine's models, textures, materials
+// and fonts: content layers, the render cache and the content models reach
+// them through this table (grouped by the module that calls them); the
+// driver calls the engine's device functions itself.
 //
 // Filled by the program (src/Products/Zv) at UI start, before FrInitialize,
 // with the graphics engine's functions; called only by the frame system. An
@@ -21,24 +20,6 @@ using HFrTexture = HHandle;
 using HFrFont = HHandle;
 
 struct FrGraphics {
-    // ---- Frame system driver
-    // Binds the device to the current event context (validation failure is fatal there).
-    void (*bindDevice)(HHandle device);
-    // Applies pending display-setting changes on the default device.
-    void (*applySettings)();
-    // Clears the screen of the default device (flags 2: to black).
-    void (*clear)(uint32_t flags);
-    // Ends the frame on the default device.
-    void (*endFrame)();
-    // Display settings of a display mode of the default device.
-    uint32_t (*getModeSetting)(uint32_t mode, uint32_t id);
-    void (*setModeSetting)(uint32_t mode, uint32_t id, uint32_t value);
-    // Screen capture: select display mode 1 at the size and allocate the
-    // images; write one drawn frame to a BMP file; free the images.
-    void (*captureStart)(uint32_t width, uint32_t height);
-    void (*captureFrame)(const char16_t* fileName);
-    void (*captureStop)();
-
     // ---- Render cache
     // Draws a batch of models on the default device (flags 1).
     void (*drawModels)(uint32_t count, const HFrModel* models, uint32_t flags);
@@ -54,10 +35,6 @@ struct FrGraphics {
     void (*modelSetVisible)(HFrModel model, uint32_t visible);
     // Binds the current camera (transform stacks) to the models.
     void (*modelListSetCamera)(uint32_t count, const HFrModel* models);
-    // Push marks on a transform stack (0 projection, 1 view), and popping
-    // count marks of it: the camera pushes are undone this way.
-    uint32_t (*transMarks)(uint32_t stack);
-    void (*transPop)(uint32_t stack, uint32_t count);
 
     // ---- Content models
     // A geoset of vertex format 257 (x, y, z, u, v) with 16-bit indices.
@@ -109,13 +86,9 @@ struct FrGraphics {
     HFrModel (*fontBuildModel)(HFrFont font, const char16_t* text, uint32_t length, float size,
                                const float origin[2], const float clip[4], const uint32_t* colour,
                                uint32_t flags);
-    // The display mode the default device runs in (settings of it through getModeSetting).
-    uint32_t (*getCurrentMode)();
 
     // ---- Cursors (all null: the frame system keeps no cursor images, as
     // when it runs without a screen)
-    // The default device's capability word (bit 0x10: a hardware cursor).
-    uint32_t (*deviceCaps)();
     // Sets the default device's hardware cursor; a null texture hides it.
     void (*setCursor)(HFrTexture texture, const uint32_t hotspot[2]);
     // A one-level texture made from pixel data of the format.
@@ -126,8 +99,6 @@ struct FrGraphics {
     void (*modelSetMaterial)(HFrModel model, HFrMaterial material);
     // Stores a translation as the model's world transform (slot 0).
     void (*modelSetTranslation)(HFrModel model, float x, float y, float z);
-    // Pushes a translation on a transform stack (0 projection, 1 view).
-    void (*transPushTranslation)(uint32_t stack, float x, float y, float z);
 };
 
 // The table in force; every slot is null until the program installs one.

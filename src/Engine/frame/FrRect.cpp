@@ -711,6 +711,13 @@ void FrRectPushParentProjection(FrameId id) {
     pPushProjection(pParentVisibleSnapped(f), pClientSnapped(f));
 }
 
+void FrRectPopProjections(uint32_t projectionMarks, uint32_t viewMarks) {
+    const uint32_t p = GrTransGetMarkCount(GR_STACK_PROJECTION);
+    const uint32_t v = GrTransGetMarkCount(GR_STACK_VIEW);
+    if (p > projectionMarks) GrTransPop(GR_STACK_PROJECTION, p - projectionMarks);
+    if (v > viewMarks) GrTransPop(GR_STACK_VIEW, v - viewMarks);
+}
+
 void FrRectSetContentNotify(void (*notify)(FrameId frame, uint32_t code)) {
     pState().contentNotify = notify;
 }

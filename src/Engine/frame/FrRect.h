@@ -115,6 +115,9 @@ FrameRect FrRectParentVisibleSnapped(FrameId frame);
 // engine's projection and view stacks, which the caller pops.
 void FrRectPushOwnProjection(FrameId frame);
 void FrRectPushParentProjection(FrameId frame);
+// Pops the projection and view stacks back to the push mark counts they had
+// before such a push.
+void FrRectPopProjections(uint32_t projectionMarks, uint32_t viewMarks);
 
 // Content part notices after a rectangle was applied: 2 frame resized, 3
 // frame not resized; then 0 client resized, 1 client or visible changed.

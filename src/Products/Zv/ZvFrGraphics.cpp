@@ -2,14 +2,10 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ByteIo.h"
-#include "Base/rtl/EdAssert.h"
-#include "Base/rtl/Mem.h"
 #include "Engine/graphics/GrPrim.h"
-#include "Engine/graphics/EvtGr.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrGeoset.h"
-#include "Engine/graphics/GrImage.h"
 #include "Engine/model/Model.h"
 #include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMaterial.h"
@@ -18,8 +14,6 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/GrTrans.h"
-#include "Engine/graphics/Img/ImgBlt.h"
-#include "Engine/graphics/Img/ImgMem.h"
 #include "Engine/model/MdlSeq.h"
 
 namespace {
@@ -27,25 +21,11 @@ namespace {
 // Position and one texture coordinate set: x, y, z, u, v.
 constexpr GrFvfCode kFrameVertexFormat = 257;
 
-void pBind(HHandle device) { EvtGrSetDevice(device); }
-void pApply() { GrDevApplySettings(nullptr); }
-void pClear(uint32_t flags) {
-    const GrColor black = 0xFF000000u;
-    GrDevClear(nullptr, flags, &black);
-}
-void pEndFrame() { GrDevEndFrame(nullptr); }
-uint32_t pGetModeSetting(uint32_t mode, uint32_t id) {
-    return GrDevGetModeSetting(nullptr, mode, id);
-}
-void pSetModeSetting(uint32_t mode, uint32_t id, uint32_t value) {
-    GrDevSetModeSetting(nullptr, mode, id, value);
-}
 void pDrawModels(uint32_t count, const HFrModel* models, uint32_t flags) {
     GrDevDrawModels(nullptr, count, models, flags);
 }
 void pSetViewport(const float rect[4]) { GrDevSetViewport(nullptr, rect); }
 void pSetAlpha(HFrModel model, uint8_t alpha) { GrModelSetAlpha(model, alpha); }
-uint32_t pTransMarks(uint32_t stack) { return GrTransGetMarkCount(stack); }
 HFrGeoset pGeosetCreate(uint32_t vertexCount, const float* vertices, uint32_t indexCount,
                         const uint16_t* indices, uint32_t flags) {
     return GrGeosetCreate(vertexCount, kFrameVertexFormat, vertices, indexCount, indices, flags);
@@ -94,10 +74,8 @@ void pTextureCopy(HFrTexture destination, HFrTexture source, uint32_t blend) {
     const uint32_t at[2] = {0, 0};
     GrTextureCopy(destination, source, at, blend);
 }
-uint32_t pCurrentMode() { return GrDevGetMode(nullptr); }
 
 // The cursor: the default device's hardware cursor and the drawn one's model.
-uint32_t pDeviceCaps() { return GrDevGetSetting(nullptr, GR_SET_CAPS0); }
 void pSetCursor(HFrTexture texture, const uint32_t hotspot[2]) {
     GrDevSetCursor(nullptr, texture, hotspot);
 }
@@ -114,67 +92,16 @@ void pModelSetTranslation(HFrModel model, float x, float y, float z) {
     GrModelSetTransform(model, 0);
     GrTransPop(GR_STACK_WORLD, 1);
 }
-void pTransPushTranslation(uint32_t stack, float x, float y, float z) {
-    const Vector3 o{x, y, z};
-    GrTransPush(stack);
-    GrTransTranslate(stack, &o);
-}
 
 HFrMaterial pMaterialCreate(uint32_t count, const HFrTexture* textures, const uint32_t* ops,
                             const uint32_t* args, uint32_t flags, uint32_t blend) {
     return GrMatCreate(count, textures, ops, args, nullptr, nullptr, flags, blend);
 }
 
-// Screen capture: the screen read as ARGB 8888, written as RGB 888.
-struct CaptureState {
-    uint32_t size[2] = {};
-    ImgImage* argb = nullptr;
-    ImgImage* rgb = nullptr;
-};
-CaptureState& pCapture() {
-    static CaptureState s;
-    return s;
-}
-void pCaptureStop() {
-    CaptureState& c = pCapture();
-    MemFree(c.argb);
-    MemFree(c.rgb);
-    c = CaptureState{};
-}
-void pCaptureStart(uint32_t width, uint32_t height) {
-    CaptureState& c = pCapture();
-    ASSERTMSG(c.argb == nullptr, "screen capture started twice");
-    GrDevSetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_WIDTH, width);
-    GrDevSetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_HEIGHT, height);
-    GrDevSelectMode(nullptr, GR_MODE_CAPTURE);
-    const ImgSize size{width, height};
-    c.size[0] = width;
-    c.size[1] = height;
-    c.argb = ImgImageAlloc(IMG_FORMAT_ARGB8888, &size, 1, nullptr);
-    c.rgb = ImgImageAlloc(IMG_FORMAT_RGB888, &size, 1, nullptr);
-    ASSERTMSG(c.argb && c.rgb, "no memory for the screen capture");
-}
-void pCaptureFrame(const char16_t* fileName) {
-    CaptureState& c = pCapture();
-    ASSERTMSG(c.rgb != nullptr, "screen capture frame without its image");
-    GrDevReadPixels(nullptr, IMG_FORMAT_ARGB8888, c.size, c.argb[0]);
-    const ImgSize size{c.size[0], c.size[1]};
-    uint32_t path = 0;
-    ImgBltLevels(c.rgb, nullptr, IMG_FORMAT_RGB888, nullptr, c.argb, nullptr, IMG_FORMAT_ARGB8888,
-                 nullptr, &size, 1, 0, &path);
-    GrImageSaveFile(fileName, c.rgb, nullptr, IMG_FORMAT_RGB888, c.size, 1);
-}
-
 }  // namespace
 
 FrGraphics ZvFrGraphicsTable() {
     FrGraphics g{};
-    g.bindDevice = pBind;
-    g.applySettings = pApply;
-    g.clear = pClear;
-    g.endFrame = pEndFrame;
-    g.getModeSetting = pGetModeSetting;
-    g.setModeSetting = pSetModeSetting;
     g.drawModels = pDrawModels;
     g.setViewport = pSetViewport;
     g.cacheAcquire = GrModelListCacheAcquire;
@@ -182,16 +109,11 @@ FrGraphics ZvFrGraphicsTable() {
     g.modelSetAlpha = pSetAlpha;
     g.modelSetVisible = GrModelSetVisible;
     g.modelListSetCamera = GrModelListSetCamera;
-    g.transMarks = pTransMarks;
-    g.transPop = GrTransPop;
     g.geosetCreate = pGeosetCreate;
     g.modelCreate = pModelCreate;
     g.modelSetTag = GrModelSetTag;
     g.modelSetLayer = GrModelSetLayer;
     g.modelSetIdentityTransform = pIdentityTransform;
-    g.captureStart = pCaptureStart;
-    g.captureFrame = pCaptureFrame;
-    g.captureStop = pCaptureStop;
     g.textureCreateFromFile = pTextureFromFile;
     g.textureCreate = pTextureCreate;
     g.textureWritePixels = pTextureWritePixels;
@@ -205,14 +127,11 @@ FrGraphics ZvFrGraphicsTable() {
     g.fontGetSize = GrFontGetSize;
     g.fontMeasure = GrFontMeasure;
     g.fontBuildModel = GrFontBuildModel;
-    g.getCurrentMode = pCurrentMode;
-    g.deviceCaps = pDeviceCaps;
     g.setCursor = pSetCursor;
     g.textureCreateFromData = pTextureFromData;
     g.textureDuplicate = GrTextureDuplicate;
     g.modelSetMaterial = GrModelSetMaterial;
     g.modelSetTranslation = pModelSetTranslation;
-    g.transPushTranslation = pTransPushTranslation;
     // Pixel writes and texture copies wait for the engine's texture processes.
     return g;
 }
@@ -237,21 +156,6 @@ void pCtlModelSetTexTransform(HFrModel model, uint32_t slot, const float rows[12
     pCtlStoreRows(GR_STACK_TEXTURE, rows, model, slot, GrModelSetTexTransform);
 }
 void pCtlModelSetColor(HFrModel model, uint32_t argb) { GrModelSetColor(model, &argb); }
-void pCtlTransLookAt(uint32_t stack, const float eye[3], const float target[3], const float up[3]) {
-    const Vector3 e{eye[0], eye[1], eye[2]}, t{target[0], target[1], target[2]},
-        u{up[0], up[1], up[2]};
-    GrTransLookAt(stack, &e, &t, &u);
-}
-void pCtlClear(uint32_t flags) {
-    const GrColor black = 0xFF000000u;
-    GrDevClear(nullptr, flags, &black);
-}
-// The default device's fog in force; the height band is on when low < high.
-void pCtlFogGet(CtlFogState* state) {
-    const GrFogState& f = GrDevResolve(nullptr)->fogStack.Last();
-    *state = CtlFogState{f.color,     f.start,     f.end, f.heightLow < f.heightHigh ? 1u : 0u,
-                         f.heightLow, f.heightHigh};
-}
 HHandle pCtlLightZoneCreate() { return GrLightZoneCreate(0); }
 void pCtlLightEnable(HHandle light, uint32_t on) {
     if (on)
@@ -265,15 +169,6 @@ HHandle pCtlModelInstanceCreate(const char16_t* name, const float position[3], u
     const Vector3 at = {position[0], position[1], position[2]};
     return ModelCreate(name, &at, flags, nullptr);
 }
-void pCtlFogSet(const CtlFogState* state) {
-    const GrColor colour = state->colour;
-    GrDevSetFog(nullptr, &colour, state->start, state->end);
-    if (state->heightBand)
-        GrDevSetFogHeight(nullptr, state->bandLow, state->bandHigh);
-    else
-        GrDevSetFogHeight(nullptr, 0, 0);
-}
-
 }  // namespace
 
 CtlGraphics ZvCtlGraphicsTable() {
@@ -282,14 +177,8 @@ CtlGraphics ZvCtlGraphicsTable() {
     g.modelSetWorld = pCtlModelSetWorld;
     g.modelSetColor = pCtlModelSetColor;
     g.modelSetTexTransform = pCtlModelSetTexTransform;
-    g.transPush = GrTransPush;
-    g.transIdentity = GrTransIdentity;
-    g.transLookAt = pCtlTransLookAt;
     g.modelListSetCamera = GrModelListSetCamera;
     g.modelListSetLightZone = GrModelListSetLightZone;
-    g.devClear = pCtlClear;
-    g.fogGet = pCtlFogGet;
-    g.fogSet = pCtlFogSet;
     g.drawModels = pDrawModels;
     g.lightZoneCreate = pCtlLightZoneCreate;
     g.lightCreateInZone = GrLightCreateInZone;

@@ -6,13 +6,48 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "Base/rtl/ByteIo.h"
+
 #include "CtlTestUtil.h"
 #include "Engine/frame/FrCache.h"
+#include "Engine/frame/FrRecDevice.h"
 
 namespace {
 
+// The model view clears, fogs and draws on the default device: the
+// recording one here.
 class ModelViewTest : public ControlTest {
 protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        ASSERT_NE(m_device.Start(), nullptr);
+    }
+    void TearDown() override {
+        ControlTest::TearDown();
+        m_device.Stop();
+    }
+    // A point through the view the model view drew with.
+    static Vector3 Viewed(const float p[3]) {
+        const GrTransform& v = CtlLog().view;
+        float out[3];
+        for (int i = 0; i < 3; ++i)
+            out[i] = v.rows[i][0] * p[0] + v.rows[i][1] * p[1] + v.rows[i][2] * p[2] + v.rows[i][3];
+        return Vector3{out[0], out[1], out[2]};
+    }
+    // A look-at from eye to target: the eye at the view's origin, the target
+    // straight ahead on its depth axis at their distance.
+    static void ExpectLookAt(const float eye[3], const float target[3], float distance) {
+        const Vector3 e = Viewed(eye), t = Viewed(target);
+        EXPECT_NEAR(e.x, 0, 1e-4f);
+        EXPECT_NEAR(e.y, 0, 1e-4f);
+        EXPECT_NEAR(e.z, 0, 1e-4f);
+        EXPECT_NEAR(t.x, 0, 1e-4f);
+        EXPECT_NEAR(t.y, 0, 1e-4f);
+        EXPECT_NEAR(std::fabs(t.z), distance, 1e-4f);
+    }
+    FrRecDevice m_device;
     static void Light(FrameId f, float intensity, float ambient) {
         const float dir[3] = {0, 0, -1};
         const uint8_t white[3] = {255, 255, 255}, grey[3] = {64, 64, 64};
@@ -35,19 +70,36 @@ TEST_F(ModelViewTest, RenderDrawsWithItsCameraAndLightAndRestoresTheState) {
     const float eye[3] = {0, -10, 2}, target[3] = {0, 0, 1};
     Ctl3dModelSetEye(v, eye);
     FrSendMsg(v, CTL3DMODEL_SETTARGET, reinterpret_cast<FrWord>(target), 0);
-    const CtlFogState before = CtlLog().fog;
+    // A fog with a height band in force before the view draws.
+    const GrColor fog = 0x112233;
+    GrDevSetFog(nullptr, &fog, 5, 50);
+    GrDevSetFogHeight(nullptr, 2, 3);
+    FrRecDevice::TakeOps();
     Render(v);
-    // Identity on projection and view, a look-at with up (0, 0, -1), the
-    // models bound to the camera and the zone, depth cleared, light on and
-    // fog off around the draw.
-    EXPECT_EQ(CtlCalls(),
-              "update id0 id1 look(0,0,-1) camera1 zone1 clear2 on fog0 draw1/0 off fog" +
-                  std::to_string(before.colour));
+    // The models bound to the camera and the zone, light on around the draw.
+    EXPECT_EQ(CtlCalls(), "update camera1 zone1 on draw1/0 off");
+    // |target - eye| = sqrt(0 + 100 + 1).
+    ExpectLookAt(eye, target, std::sqrt(101.0f));
+    // Up (0, 0, -1): the view's y axis (row 1) points down the world's z.
+    EXPECT_LT(CtlLog().view.rows[1][2], 0);
+    // Fog off during the draw, the band and all restored after it.
+    EXPECT_EQ(CtlLog().fogAtDraw.color, 0u);
+    EXPECT_EQ(CtlLog().fogAtDraw.end, 0);
+    EXPECT_FALSE(CtlLog().fogAtDraw.heightLow < CtlLog().fogAtDraw.heightHigh);
+    const GrFogState& after = GrDevResolve(nullptr)->fogStack.Last();
+    EXPECT_EQ(after.color, 0x112233u);
+    EXPECT_EQ(after.start, 5);
+    EXPECT_EQ(after.end, 50);
+    EXPECT_EQ(after.heightLow, 2);
+    EXPECT_EQ(after.heightHigh, 3);
     EXPECT_EQ(GrTransGetMarkCount(GR_STACK_PROJECTION), 0u);
     EXPECT_EQ(GrTransGetMarkCount(GR_STACK_VIEW), 0u);
-    EXPECT_EQ(CtlLog().fog.start, before.start);
-    EXPECT_EQ(CtlLog().fog.end, before.end);
-    EXPECT_EQ(CtlLog().fog.heightBand, before.heightBand);
+    // The depth cleared on the device (flags 2) to black.
+    GrDevEndFrame(nullptr);
+    const std::vector<RecRecord> clears = RecOfOp(DDI_OP_CLEAR);
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(ByteLoad32(clears[0].bytes.data() + 8), 2u);
+    EXPECT_EQ(ByteLoad32(clears[0].bytes.data() + 12), 0xFF000000u);
     Ctl3dModelSetSequence(v, 7, 3);
     EXPECT_EQ(CtlCalls(), "seq7/3");
 }
@@ -58,7 +110,12 @@ TEST_F(ModelViewTest, CameraStartsAtZeroWithA30DegreeDiagonalFieldAndNearDistanc
     Ctl3dModelSetModel(v, u"Wolf.mdl");
     Light(v, 1.0f, 0);
     Render(v);
-    EXPECT_EQ(CtlLog().look, std::vector<float>(6, 0.0f));
+    // Eye and target both at the origin: the origin stays where it is.
+    const float origin[3] = {0, 0, 0};
+    const Vector3 o = Viewed(origin);
+    EXPECT_EQ(o.x, 0);
+    EXPECT_EQ(o.y, 0);
+    EXPECT_EQ(o.z, 0);
     // Diagonal half-angle 15 degrees at distance 1000 over a 2:1 rectangle:
     // half diagonal tan(15 deg) * 1000 = 267.949; half height = that / sqrt(5)
     // = 119.831, half width 239.661 (computed by hand from the angle). The
@@ -74,7 +131,7 @@ TEST_F(ModelViewTest, CameraStartsAtZeroWithA30DegreeDiagonalFieldAndNearDistanc
     Ctl3dModelSetEye(v, eye);
     Ctl3dModelSetTarget(v, target);
     Render(v);
-    EXPECT_EQ(CtlLog().look, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    ExpectLookAt(eye, target, std::sqrt(27.0f));  // |(3, 3, 3)|
 }
 
 TEST_F(ModelViewTest, ZeroIntensitiesLeaveNoLightAndReplacingClosesTheOldOne) {

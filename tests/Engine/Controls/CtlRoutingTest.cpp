@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CtlTestUtil.h"
+#include "Engine/frame/FrRecDevice.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/frame/FrCursor.h"
@@ -58,11 +59,11 @@ protected:
         FakeFontInstall();
         CtlFakeInstall();
         CtlPatchFrameTable();
-        // A device with a hardware cursor; textures carry their picture's name.
+        // A device with a hardware cursor (the recording one, started below);
+        // textures carry their picture's name.
         g_cursorSets.clear();
         static FrGraphics table;
         table = FrGraphicsTable();
-        table.deviceCaps = []() -> uint32_t { return 0x10; };
         table.setCursor = [](HFrTexture t, const uint32_t hot[2]) {
             g_cursorSets.push_back(t ? Picture(t) + "@" + std::to_string(hot[0]) + "," +
                                            std::to_string(hot[1])
@@ -89,8 +90,7 @@ protected:
         FrDriverSteps steps{};
         steps.getScreenSize = pScreen;
         FrSetDriverSteps(&steps);
-        static int device;
-        FrInitialize(reinterpret_cast<HHandle>(&device));
+        FrInitialize(m_device.Start());
 
         // The window {100, 200, 500, 500} and its buttons A {120, 400, 220, 430}
         // and B {240, 400, 340, 430}.
@@ -105,6 +105,7 @@ protected:
     }
     void TearDown() override {
         FrShutdown();
+        m_device.Stop();
         CtlReleaseParts();
         FrTextShutdown();
         FrFontShutdown();
@@ -117,6 +118,7 @@ protected:
         FrSetGraphics(nullptr);
         CtlSetGraphics(nullptr);
     }
+    FrRecDevice m_device;
     void Send(uint32_t type, const void* data, uint32_t size) {
         EvtDispatch(&m_ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
     }

@@ -26,6 +26,7 @@
 #include "Engine/frame/TextCache.h"
 #include "Engine/frame/TextTestUtil.h"
 #include "Base/rtl/Prop.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
 
 // What the controls asked of their graphics services.
@@ -34,13 +35,13 @@ struct CtlFakeLog {
     std::map<CFakeGrObject*, uint32_t> colour;
     std::vector<std::string> calls;  // model view steps
     std::vector<std::vector<float>> texTransforms;
-    CtlFogState fog{0x112233, 5, 50, 1, 2, 3};
     uint32_t instanceModels = 1;                    // graphics models a model instance yields
     std::map<HHandle, std::vector<HHandle>> parts;  // each instance's graphics models
-    std::vector<float> look;                        // eye and target of the last look-at
     // Projection top when the model view drew: {x scale, y scale, depth
     // scale, x offset, y offset} (rows[0][0], [1][1], [2][2], [0][2], [1][2]).
     std::vector<float> projection;
+    GrTransform view{};      // the view top when the model view drew
+    GrFogState fogAtDraw{};  // the default device's fog then
 };
 
 inline CtlFakeLog& CtlLog() {
@@ -110,29 +111,18 @@ inline void CtlFakeInstall() {
     g.modelInstanceSetSequence = [](HHandle, uint32_t id, uint32_t flags) {
         CtlLog().calls.push_back("seq" + std::to_string(id) + "/" + std::to_string(flags));
     };
-    g.transPush = GrTransPush;
-    g.transIdentity = [](uint32_t s) { CtlLog().calls.push_back("id" + std::to_string(s)); };
-    g.transLookAt = [](uint32_t s, const float* eye, const float* target, const float up[3]) {
-        CtlLog().look.assign(eye, eye + 3);
-        CtlLog().look.insert(CtlLog().look.end(), target, target + 3);
-        CtlLog().calls.push_back(FakeFmt("look(%g,%g,%g)", up[0], up[1], up[2], 0));
-    };
     g.modelListSetCamera = [](uint32_t n, const HFrModel*) {
         CtlLog().calls.push_back("camera" + std::to_string(n));
     };
     g.modelListSetLightZone = [](uint32_t n, const HFrModel*, HHandle) {
         CtlLog().calls.push_back("zone" + std::to_string(n));
     };
-    g.devClear = [](uint32_t f) { CtlLog().calls.push_back("clear" + std::to_string(f)); };
-    g.fogGet = [](CtlFogState* s) { *s = CtlLog().fog; };
-    g.fogSet = [](const CtlFogState* s) {
-        CtlLog().fog = *s;
-        CtlLog().calls.push_back("fog" + std::to_string(s->colour));
-    };
     g.drawModels = [](uint32_t n, const HFrModel*, uint32_t flags) {
         const GrTransform& p = *GrTransGetTop(GR_STACK_PROJECTION);
         CtlLog().projection = {p.rows[0][0], p.rows[1][1], p.rows[2][2], p.rows[0][2],
                                p.rows[1][2]};
+        CtlLog().view = *GrTransGetTop(GR_STACK_VIEW);
+        CtlLog().fogAtDraw = GrDevExists() ? GrDevResolve(nullptr)->fogStack.Last() : GrFogState{};
         CtlLog().calls.push_back("draw" + std::to_string(n) + "/" + std::to_string(flags));
     };
     CtlSetGraphics(&g);

@@ -8,6 +8,7 @@
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrTree.h"
 #include "FrDrawTestUtil.h"
+#include "FrRecDevice.h"
 #include "FrTestUtil.h"
 
 namespace {
@@ -34,7 +35,6 @@ void InstallCursorGraphics() {
     FakeInstall();
     static FrGraphics table;
     table = FakeTable();
-    table.deviceCaps = []() -> uint32_t { return CF().caps; };
     table.setCursor = [](HFrTexture t, const uint32_t hot[2]) {
         CF().set.push_back(
             t ? Picture(t) + "@" + std::to_string(hot[0]) + "," + std::to_string(hot[1]) : "hide");
@@ -69,8 +69,10 @@ void InstallCursorGraphics() {
         CF().translation[1] = y;
         CF().translation[2] = z;
     };
-    table.transPushTranslation = [](uint32_t stack, float x, float y, float) {
-        CF().views.push_back(FakeFmt("%g:%g,%g", stack, x, y, 0));
+    // The view the cursor model is bound with: its translation in frame units.
+    table.modelListSetCamera = [](uint32_t, const HFrModel*) {
+        const GrTransform& v = *GrTransGetTop(GR_STACK_VIEW);
+        CF().views.push_back(FakeFmt("%g:%g,%g", GR_STACK_VIEW, v.rows[0][3], v.rows[1][3], 0));
     };
     FrSetGraphics(&table);
 }
@@ -81,14 +83,17 @@ protected:
         CF() = CursorFake{};
         CF().caps = Caps();
         InstallCursorGraphics();
+        m_device.Start(CF().caps);
         FrameTest::SetUp();
     }
     void TearDown() override {
         FrameTest::TearDown();
+        m_device.Stop();
         EXPECT_EQ(FakeLive(), 0);  // the last frame took every cursor object with it
         FrSetGraphics(nullptr);
     }
     virtual uint32_t Caps() { return 0x10; }
+    FrRecDevice m_device;
     std::string Shown() {
         FrCursorHotspot h{};
         HFrTexture t = FrCursorGetShownTexture(&h);

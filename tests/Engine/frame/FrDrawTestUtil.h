@@ -1,8 +1,9 @@
 #pragma once
 // A graphics table for the frame system's drawing tests: every slot records
 // a line and hands out live handles of stand-in objects, so tests see which
-// device steps, viewports and batches the frame system issued, and can check
-// that every handle it took was released.
+// viewports and batches the frame system issued, and can check that every
+// handle it took was released. The frame system's projections push on the
+// engine's own transform stacks.
 
 #include <cstdio>
 #include <map>
@@ -67,15 +68,6 @@ inline std::string FakeFmt(const char* f, double a, double b, double c, double d
 
 inline FrGraphics FakeTable() {
     FrGraphics g{};
-    g.bindDevice = [](HHandle) { Fake().calls.push_back("bind"); };
-    g.applySettings = [] { Fake().calls.push_back("apply"); };
-    g.clear = [](uint32_t flags) { Fake().calls.push_back("clear" + std::to_string(flags)); };
-    g.endFrame = [] { Fake().calls.push_back("end"); };
-    g.getModeSetting = [](uint32_t, uint32_t) -> uint32_t { return 0; };
-    g.setModeSetting = [](uint32_t m, uint32_t id, uint32_t v) {
-        Fake().calls.push_back("set" + std::to_string(m) + "." + std::to_string(id) + "=" +
-                               std::to_string(v));
-    };
     g.drawModels = [](uint32_t n, const HFrModel* m, uint32_t flags) {
         std::vector<CFakeGrObject*> objects;
         for (uint32_t i = 0; i < n; ++i) objects.push_back(FakeGet(m[i]));
@@ -94,9 +86,6 @@ inline FrGraphics FakeTable() {
     g.modelSetAlpha = [](HFrModel m, uint8_t a) { FakeGet(m)->alpha = a; };
     g.modelSetVisible = [](HFrModel m, uint32_t v) { FakeGet(m)->visible = v; };
     g.modelListSetCamera = [](uint32_t, const HFrModel*) {};
-    // The frame system's projections push on the engine's own stacks.
-    g.transMarks = GrTransGetMarkCount;
-    g.transPop = GrTransPop;
     g.geosetCreate = [](uint32_t nv, const float* v, uint32_t ni, const uint16_t* idx,
                         uint32_t) -> HFrGeoset {
         HHandle h = FakeMake("geoset");

@@ -1,6 +1,7 @@
 // The frame system driver: frame-time smoothing, the order of the frame pass,
-// the unusable screen, handler registration, and what the render cache and the
-// content layers draw through the graphics table.
+// the unusable screen, handler registration, the device steps on the
+// recording device, and what the render cache and the content layers draw
+// through the graphics table.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/frame/FrCache.h"
@@ -19,12 +21,19 @@
 #include "Engine/frame/FrTree.h"
 #include "FrDrawTestUtil.h"
 #include "FrInputTestUtil.h"
+#include "FrRecDevice.h"
 #include "LogCapture.h"
 #include "client/core/EvtApi.h"
 
 namespace {
 
 uint32_t g_screen[2] = {800, 600};
+FrRecDevice g_driverDevice;
+
+// The recording device, started on first use (also in a death test's child).
+HHandle Device() {
+    return g_driverDevice.Device() ? g_driverDevice.Device() : g_driverDevice.Start();
+}
 std::vector<std::string> g_seen;  // messages seen by the watcher procedures
 
 void pScreen(uint32_t* w, uint32_t* h) {
@@ -51,6 +60,7 @@ protected:
     }
     void TearDown() override {
         FrShutdown();
+        g_driverDevice.Stop();
         LogQueueClose(m_log);
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
         EXPECT_EQ(Fake().cacheRefs, 0u);
@@ -80,9 +90,6 @@ protected:
     EvtContext* m_ctx = nullptr;
     LogQueueRec* m_log = nullptr;
 };
-
-int g_dummy;
-HHandle Device() { return reinterpret_cast<HHandle>(&g_dummy); }
 
 TEST_F(DriverTest, FrameTimeSmoothingFirstEventAndHitch) {
     FrInitialize(Device());
@@ -132,27 +139,48 @@ FrameId Watcher() {
 
 TEST_F(DriverTest, DrawPassRunsItsStepsInOrderAndClearsAfterAResize) {
     FrInitialize(Device());
+    EXPECT_EQ(GrDevResolve(EvtGrGetDevice()), GrDevResolve(Device()));  // bound to the events
     Watcher();
-    EXPECT_EQ(FakeCalls(), "bind");
+    // The device steps of each drawn frame: a clear to black only after a
+    // resize, then the present that ends the frame.
+    auto steps = [] {
+        std::vector<uint32_t> out;
+        for (uint32_t op : FrRecDevice::TakeOps()) {
+            if (op == DDI_OP_CLEAR || op == DDI_OP_PRESENT) out.push_back(op);
+        }
+        return out;
+    };
+    const std::vector<uint32_t> present = {DDI_OP_PRESENT};
+    const std::vector<uint32_t> clearThenPresent = {DDI_OP_CLEAR, DDI_OP_PRESENT};
+    steps();
     Draw();  // no positive frame time yet: nothing at all
     EXPECT_EQ(FakeCalls(), "");
+    EXPECT_TRUE(steps().empty());
     EXPECT_TRUE(g_seen.empty());
     Time(16);
     Draw();
     // The root's frame viewport (the whole screen), then the closing reset.
-    EXPECT_EQ(FakeCalls(), "apply 61 vp(0,0,1,1) vp(0,0,1,1) end");
+    EXPECT_EQ(FakeCalls(), "61 vp(0,0,1,1) vp(0,0,1,1)");
+    EXPECT_EQ(steps(), present);
     ScreenSize(1024, 768);
     Time(16);
     Draw();
     // The resize re-lays out and clears to black before drawing.
-    EXPECT_EQ(FakeCalls(), "apply 61 clear2 vp(0,0,1,1) vp(0,0,1,1) end");
+    EXPECT_EQ(FakeCalls(), "61 vp(0,0,1,1) vp(0,0,1,1)");
+    std::vector<RecRecord> clears = RecOfOp(DDI_OP_CLEAR);
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(ByteLoad32(clears[0].bytes.data() + 8), 2u);            // flags 2: the depth buffer
+    EXPECT_EQ(ByteLoad32(clears[0].bytes.data() + 12), 0xFF000000u);  // opaque black
+    EXPECT_EQ(steps(), clearThenPresent);
     Draw();
-    EXPECT_EQ(FakeCalls(), "apply 61 vp(0,0,1,1) vp(0,0,1,1) end");
+    EXPECT_EQ(FakeCalls(), "61 vp(0,0,1,1) vp(0,0,1,1)");
+    EXPECT_EQ(steps(), present);
     // A run of the event loop within the same millisecond sends 0: no frame.
     const size_t seen = g_seen.size();
     uint32_t none = 0;
     Send(2, &none, 4);
     EXPECT_EQ(FakeCalls(), "");
+    EXPECT_TRUE(steps().empty());
     EXPECT_EQ(g_seen.size(), seen);
     ASSERT_GE(g_seen.size(), 4u);
     EXPECT_EQ(g_seen[0], "55");
@@ -227,12 +255,15 @@ TEST_F(DriverTest, InputLanguageAndPlatformEventsBecomeBroadcasts) {
     FrameId f = FrCreate(0, 0, 1, proc, 0, nullptr);
     FrSubscribe(f, FR_MSG_INPUT_LANGUAGE_CHANGED);
     FrSubscribe(f, FR_MSG_PLATFORM_EVENT);
-    FakeCalls();
+    GrDevSetModeSetting(nullptr, 0, 5, 1);
     uint32_t lang[3] = {0, 0, 3};
     Send(14, lang, 12);
-    Send(14, lang, 12);  // unchanged: no broadcast
-    // Language 3 with word 0 switches mode 0's setting 2 on (setting 2 reads 0).
-    EXPECT_EQ(FakeCalls(), "set0.2=1 set0.5=0 set0.2=1 set0.5=0");
+    // Language 3 with word 0 switches mode 0's setting 2 on (it read 0) and 5 off.
+    EXPECT_EQ(GrDevGetModeSetting(nullptr, 0, 2), 1u);
+    EXPECT_EQ(GrDevGetModeSetting(nullptr, 0, 5), 0u);
+    GrDevSetModeSetting(nullptr, 0, 5, 1);
+    Send(14, lang, 12);  // unchanged: no broadcast; setting 2 already on: 5 stays
+    EXPECT_EQ(GrDevGetModeSetting(nullptr, 0, 5), 1u);
     uint32_t ev[4] = {7, 8, 9, 42};
     Send(30, ev, 16);
     EXPECT_EQ(seen, (std::vector<std::string>{"56:0>3", "60:9:42"}));

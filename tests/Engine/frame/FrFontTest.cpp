@@ -5,6 +5,7 @@
 
 #include "Engine/frame/FrFont.h"
 #include "FrFontFake.h"
+#include "FrRecDevice.h"
 #include "FrTestUtil.h"
 
 namespace {
@@ -180,17 +181,10 @@ TEST_F(FontTest, ScreenResizedIsBroadcastOnlyWhenThePixelSizeChanges) {
     EXPECT_EQ(FrTraceJoin(), "R:" + id + ":63:0 R:" + id + ":63:0");
 }
 
-uint32_t g_mode[2];
-
 TEST_F(FontTest, SizeClassFromTheCurrentDisplayMode) {
-    static FrGraphics table;
-    table = FrGraphicsTable();
-    table.getCurrentMode = []() -> uint32_t { return 2; };
-    table.getModeSetting = [](uint32_t mode, uint32_t id) -> uint32_t {
-        EXPECT_EQ(mode, 2u);
-        return id == 10 ? g_mode[0] : id == 11 ? g_mode[1] : 0;
-    };
-    FrSetGraphics(&table);
+    FrRecDevice device;
+    ASSERT_NE(device.Start(), nullptr);
+    GrDevSelectMode(nullptr, 2);
     struct Case {
         uint32_t w, h;
         int32_t sizeClass;
@@ -200,10 +194,11 @@ TEST_F(FontTest, SizeClassFromTheCurrentDisplayMode) {
         {1280, 1024, 1}, {1920, 1080, 1}, {1600, 1200, 2}, {2560, 1440, 2},
     };
     for (const Case& c : cases) {
-        g_mode[0] = c.w;
-        g_mode[1] = c.h;
+        GrDevSetModeSetting(nullptr, 2, GR_SET_WIDTH, c.w);
+        GrDevSetModeSetting(nullptr, 2, GR_SET_HEIGHT, c.h);
         EXPECT_EQ(FrFontSizeClassFromScreen(), c.sizeClass) << c.w << "x" << c.h;
     }
+    device.Stop();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "Engine/Controls/Ctl3dModel.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlGraphics.h"
+#include "Engine/frame/FrCapture.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrDriver.h"
@@ -465,8 +466,8 @@ TEST_F(ZvFrGraphicsTest, DrawnCursorIsTheLastTexturedDraw) {
     FrDestroy(a);
 }
 
-// The controls' model transforms and the fog they save and restore reach the engine.
-TEST_F(ZvFrGraphicsTest, ControlsTableSetsTransformsAndFogOnTheEngine) {
+// The controls' model transforms reach the engine.
+TEST_F(ZvFrGraphicsTest, ControlsTableSetsTransformsOnTheEngine) {
     const CtlGraphics& g = CtlGraphicsGet();
     ASSERT_NE(g.modelSetWorld, nullptr);
     const float rect[4] = {0, 1, 1, 0};
@@ -479,24 +480,6 @@ TEST_F(ZvFrGraphicsTest, ControlsTableSetsTransformsAndFogOnTheEngine) {
     for (uint32_t i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(t->rows[i / 4][i % 4], rows[i]) << i;
     HandleClose(model);
     HandleClose(material);
-
-    const CtlFogState fog{0x112233, 5, 50, 1, 2, 3};
-    g.fogSet(&fog);
-    const GrFogState& top = GrDevResolve(nullptr)->fogStack.Last();
-    EXPECT_EQ(top.color, 0x112233u);
-    EXPECT_FLOAT_EQ(top.end, 50);
-    EXPECT_FLOAT_EQ(top.heightLow, 2);
-    EXPECT_FLOAT_EQ(top.heightHigh, 3);
-    CtlFogState back{};
-    g.fogGet(&back);
-    EXPECT_EQ(back.heightBand, 1u);
-    EXPECT_FLOAT_EQ(back.start, 5);
-    // Fog off with no height band: low and high equal.
-    const CtlFogState off{0, 0, 0, 0, 2, 3};
-    g.fogSet(&off);
-    g.fogGet(&back);
-    EXPECT_EQ(back.heightBand, 0u);
-    EXPECT_FLOAT_EQ(back.end, 0);
 }
 
 // Content is given in client coordinates: a frame far from the screen's
@@ -543,8 +526,7 @@ TEST_F(ZvFrGraphicsTest, PixelWritesAndCopiesReachTheTexture) {
 }
 
 TEST_F(ZvFrGraphicsTest, CaptureWritesTheScreenAsABmp) {
-    const FrGraphics g = ZvFrGraphicsTable();
-    g.captureStart(4, 2);
+    FrCaptureStart(4, 2);
     EXPECT_EQ(GrDevGetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_WIDTH), 4u);
     EXPECT_EQ(GrDevGetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_HEIGHT), 2u);
 
@@ -561,8 +543,8 @@ TEST_F(ZvFrGraphicsTest, CaptureWritesTheScreenAsABmp) {
         for (uint32_t k = 0; k < 4; ++k)
             Rec().backBufferPixels.push_back(static_cast<uint8_t>(recorded >> (8 * k)));
 
-    g.captureFrame(u"cap.bmp");
-    g.captureStop();
+    FrCaptureFrame(u"cap.bmp");
+    FrCaptureStop();
     ASSERT_EQ(g_files.count(u"cap.bmp"), 1u);
     const std::vector<uint8_t>& bmp = g_files[u"cap.bmp"];
     // BMP layout: "BM", pixel data offset at 10, width at 18, height at 22,

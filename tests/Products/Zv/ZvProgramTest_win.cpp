@@ -212,18 +212,9 @@ void pWalk(const DnServices& t, std::vector<Slot>* out) {
     ZV_SLOT(devExists);
     ZV_SLOT(devGetWindow);
 }
-static_assert(sizeof(FrGraphics) == 44 * sizeof(void*), "a slot of FrGraphics is not walked");
+static_assert(sizeof(FrGraphics) == 30 * sizeof(void*), "a slot of FrGraphics is not walked");
 void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     const char* const table = "FrGraphics";
-    ZV_SLOT(bindDevice);
-    ZV_SLOT(applySettings);
-    ZV_SLOT(clear);
-    ZV_SLOT(endFrame);
-    ZV_SLOT(getModeSetting);
-    ZV_SLOT(setModeSetting);
-    ZV_SLOT(captureStart);
-    ZV_SLOT(captureFrame);
-    ZV_SLOT(captureStop);
     ZV_SLOT(drawModels);
     ZV_SLOT(setViewport);
     ZV_SLOT(cacheAcquire);
@@ -231,8 +222,6 @@ void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(modelSetAlpha);
     ZV_SLOT(modelSetVisible);
     ZV_SLOT(modelListSetCamera);
-    ZV_SLOT(transMarks);
-    ZV_SLOT(transPop);
     ZV_SLOT(geosetCreate);
     ZV_SLOT(modelCreate);
     ZV_SLOT(modelSetTag);
@@ -251,16 +240,13 @@ void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(fontGetSize);
     ZV_SLOT(fontMeasure);
     ZV_SLOT(fontBuildModel);
-    ZV_SLOT(getCurrentMode);
-    ZV_SLOT(deviceCaps);
     ZV_SLOT(setCursor);
     ZV_SLOT(textureCreateFromData);
     ZV_SLOT(textureDuplicate);
     ZV_SLOT(modelSetMaterial);
     ZV_SLOT(modelSetTranslation);
-    ZV_SLOT(transPushTranslation);
 }
-static_assert(sizeof(CtlGraphics) == 21 * sizeof(void*), "a slot of CtlGraphics is not walked");
+static_assert(sizeof(CtlGraphics) == 15 * sizeof(void*), "a slot of CtlGraphics is not walked");
 void pWalk(const CtlGraphics& t, std::vector<Slot>* out) {
     const char* const table = "CtlGraphics";
     ZV_SLOT(matCreateSolidColor);
@@ -275,14 +261,8 @@ void pWalk(const CtlGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(modelInstanceCreate);
     ZV_SLOT(modelInstanceUpdate);
     ZV_SLOT(modelInstanceSetSequence);
-    ZV_SLOT(transPush);
-    ZV_SLOT(transIdentity);
-    ZV_SLOT(transLookAt);
     ZV_SLOT(modelListSetCamera);
     ZV_SLOT(modelListSetLightZone);
-    ZV_SLOT(devClear);
-    ZV_SLOT(fogGet);
-    ZV_SLOT(fogSet);
     ZV_SLOT(drawModels);
 }
 static_assert(sizeof(GrBackEnds) == 2 * sizeof(void*), "a slot of GrBackEnds is not walked");

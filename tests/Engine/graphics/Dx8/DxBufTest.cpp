@@ -10,16 +10,6 @@ using Layer = GrDxBufLayer<DxBufApi>;
 
 class DxBufTest : public DxResTest {};
 
-// A block of vertices of format 0x103 (position, matrix index, one texture
-// set: 24 bytes each) with the given matrix indices.
-ResBlock SkinnedBlock(std::initializer_list<uint32_t> matrixIndices) {
-    ResBlock b{{}, static_cast<uint32_t>(matrixIndices.size()), 0x103};
-    b.data.resize(b.count * 24);
-    uint32_t k = 0;
-    for (uint32_t m : matrixIndices) std::memcpy(&b.data[k++ * 24 + 12], &m, 4);
-    return b;
-}
-
 TEST(DxFvfTest, EngineFormatsMapToDirect3D8Codes) {
     struct Case {
         uint32_t gr, fvf, stride;
@@ -105,7 +95,7 @@ TEST_F(DxBufTest, ShaderSkinningFollowsTheLargestMatrixIndex) {
         m_dev.adapter.caps = c.caps;
         m_dev.adapter.compat = c.compat;
         Engine().geosets[id] = {{0, 1, 2}, 3};
-        Engine().blocks[id] = SkinnedBlock(c.indices);
+        Engine().blocks[id] = GrDxResSkinnedBlock(c.indices);
         Engine().converts.clear();
         Engine().resident.clear();
         auto rec = Draw(id, id);
@@ -115,7 +105,7 @@ TEST_F(DxBufTest, ShaderSkinningFollowsTheLargestMatrixIndex) {
         ++id;
         ASSERT_NE(r.vertices, nullptr);
         ASSERT_EQ(Engine().converts.size(), 1u);
-        const ResConvert& cv = Engine().converts[0];
+        const GrDxResConvert& cv = Engine().converts[0];
         EXPECT_EQ(vsFlag, c.shader ? 1u : 0u) << id - 1;
         EXPECT_EQ(cv.dstFvf, c.shader ? 0x103u : 0x101u) << "matrix indices kept for the shader";
         EXPECT_EQ(cv.palette, c.shader ? nullptr : kResPalette);

@@ -1,6 +1,6 @@
 #include "DxResFixture.h"
 
-const GrTransform* const kResPalette = reinterpret_cast<const GrTransform*>(uintptr_t{0x1000});
+const GrTransform* const kResPalette = GrDxResPalette();
 
 ResEngine& Engine() {
     static ResEngine e;
@@ -9,31 +9,8 @@ ResEngine& Engine() {
 
 namespace {
 
-void GeosetIndices(uint32_t id, uint32_t* n, const uint16_t** indices, uint32_t* vertexCount) {
-    const ResGeoset& g = Engine().geosets.at(id);
-    *n = static_cast<uint32_t>(g.indices.size());
-    *indices = g.indices.data();
-    *vertexCount = g.vertexCount;
-}
-void BlockGet(uint32_t id, uint32_t* count, const void** data, uint32_t* fvf) {
-    const ResBlock& b = Engine().blocks.at(id);
-    *count = b.count;
-    *data = b.data.data();
-    *fvf = b.fvf;
-}
-// Writes a tag (0xC0DE0000 + count) where the vertices go.
-void Convert(void* dst, uint32_t dstFvf, const void*, uint32_t srcFvf, uint32_t count,
-             const GrTransform* m) {
-    Engine().converts.push_back({dstFvf, srcFvf, count, m});
-    uint32_t tag = 0xC0DE0000u + count;
-    std::memcpy(dst, &tag, 4);
-}
-void Resident(uint32_t, uint32_t type, uint32_t id) { Engine().resident.push_back({type, id}); }
-void Palette(uint32_t, uint32_t, const GrTransform** out) { *out = kResPalette; }
-void Transforms(uint32_t, uint32_t, uint32_t* count, const float (**m)[16]) {
-    *count = Engine().partMatrices;
-    *m = nullptr;
-}
+GrDxResGeometry& pGeometry() { return Engine(); }
+using Geometry = GrDxResGeometryCallbacks<pGeometry>;
 
 uint32_t TexKind(uint32_t id) { return Engine().textures.at(id).kind; }
 void TexDesc(uint32_t id, uint32_t size[2], uint32_t* levels, uint32_t* flags) {
@@ -69,17 +46,13 @@ void DxResTest::SetUp() {
     DxTest::SetUp();
     Engine() = ResEngine{};
     m_cb = *RecCallbacks();
-    m_cb.geosetGetIndices = GeosetIndices;
-    m_cb.vertexBlockGet = BlockGet;
-    m_cb.vertexConvert = Convert;
-    m_cb.idSetResident = Resident;
-    m_cb.modelGetTransforms = Transforms;
+    Geometry::Install(&m_cb);
     m_cb.textureGetKind = TexKind;
     m_cb.textureGetDesc = TexDesc;
     m_cb.textureGetUploadFormat = TexFormat;
     m_cb.textureBlt = TexBlt;
     m_cb.textureBltRect = TexBltRect;
-    m_hooks.partPalette = Palette;
+    m_hooks.partPalette = Geometry::Palette;
     DxSetHooks(&m_hooks);
     m_d3d = RecDirect3DCreate8(120);
     D3DPRESENT_PARAMETERS pp{};

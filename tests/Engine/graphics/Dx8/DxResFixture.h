@@ -8,22 +8,10 @@
 #include <vector>
 
 #include "DxRec.h"
+#include "Engine/graphics/DxCommon/GrDxResGeometry.h"
 #include "Engine/graphics/Dx8/DxBuf.h"
 #include "Engine/graphics/Dx8/DxTex.h"
 
-struct ResGeoset {
-    std::vector<uint16_t> indices;
-    uint32_t vertexCount;
-};
-struct ResBlock {
-    std::vector<uint8_t> data;
-    uint32_t count;
-    uint32_t fvf;
-};
-struct ResConvert {
-    uint32_t dstFvf, srcFvf, count;
-    const GrTransform* palette;
-};
 // An engine texture: kind, size, levels, flags and its upload candidates.
 struct ResTexture {
     uint32_t kind = GR_TEX_KIND_2D;
@@ -48,15 +36,10 @@ protected:
 };
 
 // What the engine stand-in saw and answers.
-struct ResEngine {
-    std::map<uint32_t, ResGeoset> geosets;
-    std::map<uint32_t, ResBlock> blocks;
+struct ResEngine : GrDxResGeometry {
     std::map<uint32_t, ResTexture> textures;
-    std::vector<ResConvert> converts;
-    std::vector<std::pair<uint32_t, uint32_t>> resident;  // (type, id)
-    std::vector<std::pair<uint32_t, uint32_t>> blts;      // (id, level)
+    std::vector<std::pair<uint32_t, uint32_t>> blts;  // (id, level)
     std::vector<std::array<uint32_t, 4>> bltRects;
-    uint32_t partMatrices = 64;
 };
 ResEngine& Engine();
 extern const GrTransform* const kResPalette;

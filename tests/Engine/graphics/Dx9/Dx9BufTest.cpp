@@ -7,65 +7,28 @@
 #include <map>
 
 #include "Dx9Rec.h"
+#include "Engine/graphics/DxCommon/GrDxResGeometry.h"
 #include "Engine/graphics/Dx9/Dx9Buf.h"
 #include "Engine/graphics/Dx9/Dx9Tex.h"
 
 namespace {
 
-struct FakeGeoset {
-    std::vector<uint16_t> indices;
-    uint32_t vertexCount;
-};
-struct FakeBlock {
-    std::vector<uint8_t> data;
-    uint32_t count;
-    uint32_t fvf;
-};
-struct ConvertCall {
-    uint32_t dstFvf, srcFvf, count;
-    const GrTransform* matrices;
-};
 struct CopyCall {
     uint32_t vertexCount, fvf, indexCount;
     bool vertexPtr, indexPtr;
     const GrTransform* palette;
 };
 
-std::map<uint32_t, FakeGeoset> g_geosets;
-std::map<uint32_t, FakeBlock> g_blocks;
-std::vector<ConvertCall> g_converts;
 std::vector<CopyCall> g_copies;
-std::vector<std::pair<uint32_t, uint32_t>> g_resident;  // (type, id)
-uint32_t g_partMatrices = 64;
-const GrTransform* const kPalette = reinterpret_cast<const GrTransform*>(uintptr_t{0x1000});
+GrDxResGeometry& Geometry() {
+    static GrDxResGeometry g;
+    return g;
+}
+using GeometryCallbacks = GrDxResGeometryCallbacks<Geometry>;
+const GrTransform* const kPalette = GrDxResPalette();
 float g_planes[4][4];
 std::vector<float> g_distances;  // per vertex, for the sort
 
-void GeosetIndices(uint32_t id, uint32_t* n, const uint16_t** indices, uint32_t* vertexCount) {
-    const FakeGeoset& g = g_geosets.at(id);
-    *n = static_cast<uint32_t>(g.indices.size());
-    *indices = g.indices.data();
-    *vertexCount = g.vertexCount;
-}
-void BlockGet(uint32_t id, uint32_t* count, const void** data, uint32_t* fvf) {
-    const FakeBlock& b = g_blocks.at(id);
-    *count = b.count;
-    *data = b.data.data();
-    *fvf = b.fvf;
-}
-// Writes a tag (0xC0DE0000 + count) where the vertices go.
-void Convert(void* dst, uint32_t dstFvf, const void*, uint32_t srcFvf, uint32_t count,
-             const GrTransform* m) {
-    g_converts.push_back({dstFvf, srcFvf, count, m});
-    uint32_t tag = 0xC0DE0000u + count;
-    std::memcpy(dst, &tag, 4);
-}
-void Resident(uint32_t, uint32_t type, uint32_t id) { g_resident.push_back({type, id}); }
-void Palette(uint32_t, uint32_t, const GrTransform** out) { *out = kPalette; }
-void Transforms(uint32_t, uint32_t, uint32_t* count, const float (**m)[16]) {
-    *count = g_partMatrices;
-    *m = nullptr;
-}
 void DepthRows(uint32_t, uint32_t, uint32_t, const float (**rows)[4]) { *rows = g_planes; }
 void Distances(float* out, const void*, uint32_t, uint32_t count, const float (*)[4]) {
     for (uint32_t i = 0; i < count; ++i) out[i] = g_distances.at(i);
@@ -81,39 +44,21 @@ void DynCopy(uint32_t vertexCount, void* v, uint32_t fvf, uint32_t indexCount, u
     *pre = 1;
 }
 
-// A block of vertices of format 0x103 (position, matrix index, one texture
-// set: 24 bytes each) with the given matrix indices.
-FakeBlock SkinnedBlock(std::initializer_list<uint32_t> matrixIndices) {
-    FakeBlock b{{}, static_cast<uint32_t>(matrixIndices.size()), 0x103};
-    b.data.resize(b.count * 24);
-    uint32_t k = 0;
-    for (uint32_t m : matrixIndices) std::memcpy(&b.data[k++ * 24 + 12], &m, 4);
-    return b;
-}
-
 class Dx9BufTest : public Dx9Test {
 protected:
     void SetUp() override {
         Dx9Test::SetUp();
-        g_geosets.clear();
-        g_blocks.clear();
-        g_converts.clear();
+        Geometry() = GrDxResGeometry{};
         g_copies.clear();
-        g_resident.clear();
-        g_partMatrices = 64;
         m_cb = *RecCallbacks();
-        m_cb.geosetGetIndices = GeosetIndices;
-        m_cb.vertexBlockGet = BlockGet;
-        m_cb.vertexConvert = Convert;
-        m_cb.idSetResident = Resident;
-        m_cb.modelGetTransforms = Transforms;
+        GeometryCallbacks::Install(&m_cb);
         m_cb.cameraGetDepthRows = DepthRows;
         m_cb.vertexPlaneDistances = Distances;
         m_cb.geometryGetFvf = DynFvf;
         m_cb.geometryGetIndexCount = DynIndexCount;
         m_cb.geometryGetVertexCount = DynVertexCount;
         m_cb.geometryCopy = DynCopy;
-        m_hooks.partPalette = Palette;
+        m_hooks.partPalette = GeometryCallbacks::Palette;
         Dx9SetHooks(&m_hooks);
         m_d = CreateDevice();
         ASSERT_NE(m_d, nullptr);
@@ -368,8 +313,8 @@ TEST_F(Dx9BufTest, StreamAndIndicesAreSetOnlyWhenTheyChange) {
 }
 
 TEST_F(Dx9BufTest, GeosetUploadsOnceUntilItsVertexBlockIsReleased) {
-    g_geosets[4] = {{0, 1, 2, 2, 1, 3}, 4};
-    g_blocks[9] = {std::vector<uint8_t>(4 * 20), 4, 0x101};
+    Geometry().geosets[4] = {{0, 1, 2, 2, 1, 3}, 4};
+    Geometry().blocks[9] = {std::vector<uint8_t>(4 * 20), 4, 0x101};
     Dx9Resident r1, r2;
     auto rec = Draw(4, 9);
     Dx9MakeGeosetResident(m_d, 0, rec.data(), &r1);
@@ -381,8 +326,8 @@ TEST_F(Dx9BufTest, GeosetUploadsOnceUntilItsVertexBlockIsReleased) {
     EXPECT_EQ(r2.vertexCount, 4u);
     EXPECT_EQ(r1.code, 0x102u);  // position 0x2, one texture set 0x100
     EXPECT_EQ(RecCalls().bufferLocks.size(), 2u);
-    EXPECT_EQ(g_converts.size(), 1u);
-    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{5, 9}, {4, 4}}), g_resident);
+    EXPECT_EQ(Geometry().converts.size(), 1u);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{5, 9}, {4, 4}}), Geometry().resident);
     // Each draw counts its four vertices as not pre-transformed (counter 14).
     const std::vector<std::pair<uint32_t, uint32_t>> counted = {{14, 4}, {14, 4}};
     EXPECT_EQ(Front().counters, counted);
@@ -392,21 +337,21 @@ TEST_F(Dx9BufTest, GeosetUploadsOnceUntilItsVertexBlockIsReleased) {
     std::memcpy(&tag, vb->memory.data() + r1.vertices->offset, 4);
     EXPECT_EQ(tag, 0xC0DE0004u);
     auto* ib = static_cast<CRecIndexBuffer*>(r1.indices->owner->indices);
-    EXPECT_EQ(0,
-              std::memcmp(ib->memory.data() + r1.indices->offset, g_geosets[4].indices.data(), 12));
+    EXPECT_EQ(0, std::memcmp(ib->memory.data() + r1.indices->offset,
+                             Geometry().geosets[4].indices.data(), 12));
 
     // The release notice of the vertex block (id type 5) through the executor.
     EXPECT_EQ(RecBuf().Op(DDI_OP_RELEASE_ID, {5, 9}).Run(1), 0u);
     Dx9BufferFrame(m_d);
     Dx9Resident r3;
     Dx9MakeGeosetResident(m_d, 0, rec.data(), &r3);
-    EXPECT_EQ(g_converts.size(), 2u) << "vertices uploaded again";
+    EXPECT_EQ(Geometry().converts.size(), 2u) << "vertices uploaded again";
     EXPECT_EQ(r3.indices, r1.indices) << "indices still cached";
 }
 
 // A converter and a copier whose driver memory faults (an access violation).
 void FaultingConvert(void*, uint32_t, const void*, uint32_t, uint32_t, const GrTransform*) {
-    g_converts.push_back({0, 0, 0, nullptr});
+    Geometry().converts.push_back({0, 0, 0, nullptr});
     RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
 }
 void FaultingCopy(uint32_t, void*, uint32_t, uint32_t, uint16_t*, uint32_t, uint32_t,
@@ -415,8 +360,8 @@ void FaultingCopy(uint32_t, void*, uint32_t, uint32_t, uint16_t*, uint32_t, uint
 }
 
 TEST_F(Dx9BufTest, AFaultWhileWritingLockedMemoryIsLoggedOnceAndTheDrawGoesOn) {
-    g_geosets[4] = {{0, 1, 2, 2, 1, 3}, 4};
-    g_blocks[9] = {std::vector<uint8_t>(4 * 20), 4, 0x101};
+    Geometry().geosets[4] = {{0, 1, 2, 2, 1, 3}, 4};
+    Geometry().blocks[9] = {std::vector<uint8_t>(4 * 20), 4, 0x101};
     m_cb.vertexConvert = FaultingConvert;
     m_cb.geometryCopy = FaultingCopy;
     RecLogLines().clear();
@@ -428,7 +373,7 @@ TEST_F(Dx9BufTest, AFaultWhileWritingLockedMemoryIsLoggedOnceAndTheDrawGoesOn) {
     EXPECT_EQ(Dx9DdiGetDevice(1), m_d);
     // The interrupted upload is not cached: the next draw uploads again.
     Dx9MakeGeosetResident(m_d, 0, rec.data(), &r2);
-    EXPECT_EQ(g_converts.size(), 2u);
+    EXPECT_EQ(Geometry().converts.size(), 2u);
     const std::vector<uint32_t> dynRec = {52, 24, 7, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0};
     Dx9MakeDynasetResident(m_d, dynRec.data(), &dyn);
     // One line for the whole process run, naming the first fault.
@@ -442,7 +387,7 @@ TEST_F(Dx9BufTest, AFaultWhileWritingLockedMemoryIsLoggedOnceAndTheDrawGoesOn) {
                              std::string::npos;
     EXPECT_TRUE(first);
     // The device goes on: the next upload with a working converter is cached.
-    m_cb.vertexConvert = Convert;
+    m_cb.vertexConvert = GeometryCallbacks::Convert;
     Dx9Resident r3, r4;
     Dx9MakeGeosetResident(m_d, 0, rec.data(), &r3);
     Dx9MakeGeosetResident(m_d, 0, rec.data(), &r4);
@@ -462,15 +407,15 @@ TEST_F(Dx9BufTest, MaterialFlagsShapeTheTargetFormat) {
     };
     uint32_t id = 1;
     for (const Case& c : cases) {
-        g_geosets[id] = {{0, 1, 2}, 3};
-        g_blocks[id] = {std::vector<uint8_t>(3 * 64), 3, c.source};
-        g_converts.clear();
+        Geometry().geosets[id] = {{0, 1, 2}, 3};
+        Geometry().blocks[id] = {std::vector<uint8_t>(3 * 64), 3, c.source};
+        Geometry().converts.clear();
         Dx9Resident r;
         auto rec = Draw(id, id);
         Dx9MakeGeosetResident(m_d, c.materialFlags, rec.data(), &r);
-        ASSERT_EQ(g_converts.size(), 1u);
-        EXPECT_EQ(g_converts[0].dstFvf, c.target) << std::hex << c.source;
-        EXPECT_EQ(g_converts[0].srcFvf, c.source);
+        ASSERT_EQ(Geometry().converts.size(), 1u);
+        EXPECT_EQ(Geometry().converts[0].dstFvf, c.target) << std::hex << c.source;
+        EXPECT_EQ(Geometry().converts[0].srcFvf, c.source);
         ++id;
     }
 }
@@ -489,11 +434,11 @@ TEST_F(Dx9BufTest, SkinningChoiceLooksAtEveryVertexAndThePalette) {
     };
     uint32_t id = 1;
     for (const Case& c : cases) {
-        g_partMatrices = c.partMatrices;
-        g_geosets[id] = {{0, 1, 2}, 3};
-        g_blocks[id] = SkinnedBlock(c.indices);
-        g_converts.clear();
-        g_resident.clear();
+        Geometry().partMatrices = c.partMatrices;
+        Geometry().geosets[id] = {{0, 1, 2}, 3};
+        Geometry().blocks[id] = GrDxResSkinnedBlock(c.indices);
+        Geometry().converts.clear();
+        Geometry().resident.clear();
         RecLogLines().clear();
         Dx9Resident r;
         auto rec = Draw(id, id);
@@ -502,17 +447,17 @@ TEST_F(Dx9BufTest, SkinningChoiceLooksAtEveryVertexAndThePalette) {
         EXPECT_EQ(r.vertices != nullptr, c.drawn);
         EXPECT_EQ(RecLogLines().empty(), c.drawn);
         if (!c.drawn) continue;
-        ASSERT_EQ(g_converts.size(), 1u);
-        const ConvertCall& cv = g_converts[0];
+        ASSERT_EQ(Geometry().converts.size(), 1u);
+        const GrDxResConvert& cv = Geometry().converts[0];
         EXPECT_EQ(cv.dstFvf, c.cpu ? 0x101u : 0x103u);
-        EXPECT_EQ(cv.matrices, c.cpu ? kPalette : nullptr);
+        EXPECT_EQ(cv.palette, c.cpu ? kPalette : nullptr);
         EXPECT_EQ(r.preTransformed, c.cpu ? 1u : 0u);
         EXPECT_EQ(r.vertices->dynamic, c.cpu);
         // Pre-transformed vertices count under 15, the others under 14.
         ASSERT_FALSE(Front().counters.empty());
         EXPECT_EQ(Front().counters.back(), std::make_pair(c.cpu ? 15u : 14u, 3u));
         // Only GPU-skinned vertices stay cached.
-        EXPECT_EQ(g_resident.size(), c.cpu ? 1u : 2u);
+        EXPECT_EQ(Geometry().resident.size(), c.cpu ? 1u : 2u);
     }
 }
 
@@ -546,8 +491,8 @@ TEST_F(Dx9BufTest, TrianglesSortFarthestFirstByTheChosenKey) {
 }
 
 TEST_F(Dx9BufTest, SortedDrawsUploadTheirIndicesEveryTime) {
-    g_geosets[2] = {{0, 1, 2, 3, 4, 5}, 6};
-    g_blocks[2] = {std::vector<uint8_t>(6 * 20), 6, 0x101};
+    Geometry().geosets[2] = {{0, 1, 2, 3, 4, 5}, 6};
+    Geometry().blocks[2] = {std::vector<uint8_t>(6 * 20), 6, 0x101};
     g_distances = {1, 1, 1, 9, 9, 9};
     auto rec = Draw(2, 2, 0x40000);
     for (int pass = 0; pass < 2; ++pass) {
@@ -560,8 +505,8 @@ TEST_F(Dx9BufTest, SortedDrawsUploadTheirIndicesEveryTime) {
         std::memcpy(got, ib->memory.data() + r.indices->offset, 12);
         EXPECT_EQ(std::vector<uint16_t>(got, got + 6), (std::vector<uint16_t>{3, 4, 5, 0, 1, 2}));
     }
-    EXPECT_EQ(g_converts.size(), 1u) << "vertices stay cached";
-    EXPECT_EQ(g_geosets[2].indices, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5}))
+    EXPECT_EQ(Geometry().converts.size(), 1u) << "vertices stay cached";
+    EXPECT_EQ(Geometry().geosets[2].indices, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5}))
         << "the engine's index data is left as it was";
 }
 
