@@ -253,6 +253,8 @@ void pSexTargetsRelease() {
     for (uint32_t i = 0; i < 2; ++i) {
         HandleCloseSafe(t.materials[i]);
         HandleCloseSafe(t.targets[i]);
+        t.materials[i] = nullptr;
+        t.targets[i] = nullptr;
     }
 }
 
@@ -287,7 +289,8 @@ struct SexPage {
     CUiChModel* models[2] = {};
     HGrModel portraits[2] = {};  // the static portraits over the whole target
     Array<HGrModel> drawList;
-    uint32_t live = 0;  // render targets are in use
+    uint32_t live = 0;   // render targets are in use
+    uint32_t shown = 0;  // the cards show the targets
 };
 
 std::unordered_map<FrameId, SexPage*>& pSexes() {
@@ -338,7 +341,6 @@ void pSexCreate(FrameId page, CrContext* cx) {
     }
     if (GrDevExists() && (GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS) & kRenderTargetsBit))
         p->live = pSexTargetsCreate() ? 1 : 0;
-    if (p->live) pSexCardsUseTargets(page);
     pSexRefreshPreviews(p);
     FrSubscribe(page, FR_MSG_UPDATE);
     FrSubscribe(page, CR_EVENT_PROFESSION);
@@ -367,7 +369,11 @@ void pSexUpdate(FrameId page, SexPage* p, float dt) {
             p->live = 0;
             return;
         }
+        p->shown = 0;
+    }
+    if (!p->shown) {
         pSexCardsUseTargets(page);
+        p->shown = 1;
     }
     for (uint32_t sex = 0; sex < 2; ++sex) {
         if (!pSexTargets().targets[sex]) continue;
@@ -557,6 +563,11 @@ uint32_t CrSexPage(FrameMsg* msg, FrWord w, FrWord l) {
             break;
     }
     return FrDefProc(msg, w, l);
+}
+
+uint32_t CrSexPageLive(FrameId page) {
+    const auto it = pSexes().find(page);
+    return it != pSexes().end() ? it->second->live : 0;
 }
 
 uint32_t CrNamePage(FrameMsg* msg, FrWord w, FrWord l) {
