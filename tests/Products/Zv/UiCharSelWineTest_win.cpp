@@ -99,6 +99,21 @@ uint32_t pFrameCount() {
     return n;
 }
 
+// The window's size, then frames of 33 ms through the event loop.
+void pRunFrames(uint32_t frames) {
+    EvtContext* ctx = EvtGetContext();
+    auto send = [&](uint32_t type, const void* data, uint32_t size) {
+        EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
+    };
+    const uint32_t screen[2] = {kWidth, kHeight};
+    send(32, screen, 8);
+    const uint32_t ms = 33, param = 1;
+    for (uint32_t i = 0; i < frames; ++i) {
+        send(1, &ms, 4);
+        send(2, &param, 4);
+    }
+}
+
 TEST_F(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
     auto solid = [](uint32_t colour) {
         return Tga([colour](uint32_t, uint32_t) { return colour; });
@@ -235,17 +250,7 @@ TEST_F(UiCharSelWineTest, ACharacterCardShowsItsLivePortrait) {
     FrSendMsg(selector, UI_CHSELECTOR_MSG_ADD, reinterpret_cast<FrWord>(character), 0);
     model->Release();  // the selector holds its own reference
 
-    EvtContext* ctx = EvtGetContext();
-    auto send = [&](uint32_t type, const void* data, uint32_t size) {
-        EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
-    };
-    const uint32_t screen[2] = {kWidth, kHeight};
-    send(32, screen, 8);
-    const uint32_t ms = 33, param = 1;
-    for (uint32_t i = 0; i < 60; ++i) {
-        send(1, &ms, 4);
-        send(2, &param, 4);
-    }
+    pRunFrames(60);
     const Spread portrait = pFind(kSquare), region = pFind(kRegion);
     EXPECT_GT(portrait.count, 100u) << "no portrait on the card";
     EXPECT_GT(region.count, 20u) << "the region picture around the portrait";
@@ -282,17 +287,7 @@ TEST_F(UiCharSelWineTest, SexCardsShowPortraitsRenderedIntoTheirTargets) {
     FrSetPosition(page, FrPoint{0, 0}, FrSize{float(kWidth), float(kHeight)});
     EXPECT_EQ(CrSexPageLive(page), 1u);
 
-    EvtContext* ctx = EvtGetContext();
-    auto send = [&](uint32_t type, const void* data, uint32_t size) {
-        EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
-    };
-    const uint32_t screen[2] = {kWidth, kHeight};
-    send(32, screen, 8);
-    const uint32_t ms = 33, param = 1;
-    for (uint32_t i = 0; i < 60; ++i) {
-        send(1, &ms, 4);
-        send(2, &param, 4);
-    }
+    pRunFrames(60);
     const Spread sex0 = pFind(kSex0), sex1 = pFind(kSex1);
     EXPECT_GT(sex0.count, 100u) << "no portrait on the first card";
     EXPECT_GT(sex1.count, 100u) << "no portrait on the second card";
