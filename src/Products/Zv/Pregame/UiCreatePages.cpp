@@ -287,7 +287,8 @@ bool pSexTargetsCreate() {
 struct SexPage {
     CrContext* cx = nullptr;
     CUiChModel* models[2] = {};
-    HGrModel portraits[2] = {};  // the static portraits over the whole target
+    HGrModel portraits[2] = {};   // the static portraits over the whole target
+    HGrMaterial statics[2] = {};  // their materials, for the cards without targets
     Array<HGrModel> drawList;
     uint32_t live = 0;   // render targets are in use
     uint32_t shown = 0;  // the cards show the targets
@@ -298,10 +299,11 @@ std::unordered_map<FrameId, SexPage*>& pSexes() {
     return pages;
 }
 
-void pSexCardsUseTargets(FrameId page) {
+// The cards show the targets' materials, or the static portraits.
+void pSexCardsUse(FrameId page, const HGrMaterial* materials) {
     const FrameId row = FrGetChild(page, kCardRowChild);
     for (uint32_t i = 0; i < 2; ++i) {
-        const UiCardSelectMaterial m{i, pSexTargets().materials[i]};
+        const UiCardSelectMaterial m{i, materials[i]};
         if (row && m.face)
             FrSendMsg(row, UI_CARDSEL_MSG_SET_MATERIAL, reinterpret_cast<FrWord>(&m), 0);
     }
@@ -336,7 +338,7 @@ void pSexCreate(FrameId page, CrContext* cx) {
         HGrMaterial m = texture ? UiCardSelectMaterialFromTexture(texture, 1) : nullptr;
         const float whole[4] = {-1, 1, 1, -1};
         if (m) p->portraits[sex] = GrBuildRectModel(whole, 1, 0.5f, m);
-        HandleCloseSafe(m);
+        p->statics[sex] = m;
         HandleCloseSafe(texture);
     }
     if (GrDevExists() && (GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS) & kRenderTargetsBit))
@@ -354,6 +356,7 @@ void pSexDestroy(FrameId page) {
     for (uint32_t sex = 0; sex < 2; ++sex) {
         if (p->models[sex]) p->models[sex]->Release();
         HandleCloseSafe(p->portraits[sex]);
+        HandleCloseSafe(p->statics[sex]);
     }
     p->drawList.Free();
     UiCharModelLightsRelease();
@@ -366,13 +369,14 @@ void pSexUpdate(FrameId page, SexPage* p, float dt) {
     if (GrDevGetResetCount(nullptr) != pSexTargets().resetCount) {
         pSexTargetsRelease();
         if (!pSexTargetsCreate()) {
+            pSexCardsUse(page, p->statics);
             p->live = 0;
             return;
         }
         p->shown = 0;
     }
     if (!p->shown) {
-        pSexCardsUseTargets(page);
+        pSexCardsUse(page, pSexTargets().materials);
         p->shown = 1;
     }
     for (uint32_t sex = 0; sex < 2; ++sex) {
