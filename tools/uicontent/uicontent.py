@@ -1252,7 +1252,31 @@ def skill_images():
         (265562, "skill_drop.tga", overlay(64, 64, argb(90, 140, 200, 255))),
         (143774, "skill_pulse.tga", frames16(lambda t: argb(int(60 + 120 * t), 255, 240, 160))),
         (143772, "skill_fill.tga", frames16(lambda t: argb(150, 200, int(40 + 60 * t), 40))),
+        # The requirement icons: kind and target sheets of 32 x 32 cells, the
+        # weapon strips (21 x 64 cells) and the unmet cover.
+        (164476, "skill_req_kind.tga", cell_sheet(128, 64, 32, 32, 6, argb(255, 200, 170, 60))),
+        (164477, "skill_req_target.tga", cell_sheet(128, 64, 32, 32, 6, argb(255, 200, 70, 60))),
+        (158160, "skill_req_weapon.tga", cell_sheet(128, 128, 21, 64, 9, argb(255, 150, 150, 170))),
+        (158162, "skill_req_cover.tga", overlay(64, 64, argb(110, 200, 30, 30))),
+        # Drop-menu art shared by the skill list's and the tournament window's
+        # menus: button backs (24 x 24 cells on 64 x 64), the hover frame, and
+        # the tournament display-mode icons (four 24 x 24 cells on 128 x 32).
+        (293022, "dropmenu_backs.tga", cell_sheet(64, 64, 24, 24, 3, argb(255, 70, 80, 100))),
+        (152636, "dropmenu_hover.tga", overlay_ring(32, argb(255, 255, 234, 184), 2)),
+        (293024, "atn_mode_icons.tga", cell_sheet(128, 32, 24, 24, 4, argb(255, 220, 200, 120))),
     ]
+
+
+def cell_sheet(width, height, cw, ch, cells, colour):
+    """Cells laid out by rows from the top left, cell k a plate of the colour
+    whose alpha steps down with k, on a clear sheet."""
+    img = Image(width, height)
+    per_row = width // cw
+    for k in range(cells):
+        x0, y0 = (k % per_row) * cw, (k // per_row) * ch
+        a = max(80, ((colour >> 24) & 0xFF) - 16 * k)
+        img.rect(x0 + 2, y0 + 2, x0 + cw - 2, y0 + ch - 2, (a << 24) | (colour & 0xFFFFFF))
+    return img
 
 
 def overlay_ring(size, colour, width):

@@ -18,6 +18,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliSkill.h"
 #include "client/game/ConstTable.h"
+#include "client/game/ItCli.h"
 
 namespace {
 
@@ -60,10 +61,11 @@ class CBar {
 public:
     // The game rules' skill rows, the agent's bar (A in every slot but 1, B
     // in slot 1), and the bar over the bottom of the screen, one row of eight.
-    void Open(FrameId root) {
+    void Open(FrameId root, uint32_t weaponBitsB = 0) {
         TableChunk skills = ZeroTable("SKIL", 40, 3410);
         skills.words[kSkillA * 40 + 35] = kFileA;
         skills.words[kSkillB * 40 + 35] = kFileB;
+        skills.words[kSkillB * 40 + 9] = weaponBitsB;
         const std::vector<uint8_t> file = MakeTableFile({skills});
         ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
         // The character client's reports reach the frames as the program sends them.
@@ -191,6 +193,57 @@ TEST_F(GmSkBarWineTest, TheCaptureFlashCoversThePictureForThreeSeconds) {
     EXPECT_TRUE(pNear(b.At(1, 0.5f, 0.5f), 60, 200, 120));
 
     b.Close();
+    FrDestroy(watcher);
+}
+
+// The controlled character's bow skill (weapon bits 0x02) in slot 1 with
+// nothing in the main hand: the unmet cover lies over the picture and the
+// bow's strip along its left edge; a bow in the main hand takes both away.
+TEST_F(GmSkBarWineTest, AnUnmetWeaponRequirementCoversThePictureUntilTheWeaponIsHeld) {
+    constexpr uint32_t kCoverFile = 158162, kWeaponFile = 158160, kInventory = 3, kBow = 0x51;
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    auto files = pFiles();
+    files.push_back({FileId(kCoverFile), Solid(0xFFF01010u)});
+    files.push_back({FileId(kWeaponFile), Solid(0xFF1010F0u)});
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    const FrameId watcher = FrCreate(m_root, 0, 61, pWatcherProc, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    CharCliInit();
+    CharCliSetControlled(kAgent, 1);
+    ItCliSetBroadcast(ZvGameBroadcast);
+    ItCliInventorySet(kInventory, 1);
+    CBar b;
+    ASSERT_NO_FATAL_FAILURE(b.Open(m_root, 0x02));
+    for (uint32_t i = 0; i < 20; ++i) DrawFrame();
+    ASSERT_NE(FrGetChild(b.Image(1), GM_SK_EFFECT_REQUIREMENTS), 0u);
+    EXPECT_EQ(FrGetChild(b.Image(0), GM_SK_EFFECT_REQUIREMENTS), 0u);
+    // Picture B is (60, 200, 120): the opaque cover (240, 16, 16) and, on top,
+    // the opaque strip (16, 16, 240, through the strip sheet's DXT5 packing)
+    // stand over it; slot 0's picture is left alone.
+    EXPECT_TRUE(pNear(b.At(1, 0.75f, 0.5f), 240, 16, 16, 10));
+    EXPECT_TRUE(pNear(b.At(1, 0.15f, 0.5f), 16, 16, 240, 10));
+    EXPECT_TRUE(pNear(b.At(0, 0.5f, 0.5f), 200 * 128 / 255, 100 * 128 / 255, 40 * 128 / 255));
+
+    // A bow (item type 5) in the main hand.
+    ItCliItemInfo bow{};
+    bow.id = kBow;
+    bow.quantity = 1;
+    bow.complete = 1;
+    bow.typeWord = 5;
+    bow.constIndex = ITEM_CONST_NONE;
+    bow.profession = ITEM_PROFESSION_NONE;
+    bow.material = ITEM_MATERIAL_NONE;
+    ItCliItemSet(&bow);
+    ItCliItemEquip(kInventory, kBow, 0, 1);
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    EXPECT_EQ(FrGetChild(b.Image(1), GM_SK_EFFECT_REQUIREMENTS), 0u);
+    EXPECT_TRUE(pNear(b.At(1, 0.75f, 0.5f), 60, 200, 120));
+    EXPECT_TRUE(pNear(b.At(1, 0.15f, 0.5f), 60, 200, 120));
+
+    b.Close();
+    ItCliShutdown();
+    ItCliSetBroadcast(nullptr);
     FrDestroy(watcher);
 }
 

@@ -20,6 +20,10 @@
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiCharSelSelector.h"
 #include "Products/Zv/Pregame/UiCharSelRegion.h"
+#include "Products/Zv/Pregame/UiCreateContext.h"
+#include "Products/Zv/Pregame/UiCreatePages.h"
+#include "Av/AvTestFiles.h"
+#include "client/game/ConstTable.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiWait.h"
@@ -93,6 +97,21 @@ uint32_t pFrameCount() {
             if (r == g && g == b && r >= 8) ++n;
         }
     return n;
+}
+
+// The window's size, then frames of 33 ms through the event loop.
+void pRunFrames(uint32_t frames) {
+    EvtContext* ctx = EvtGetContext();
+    auto send = [&](uint32_t type, const void* data, uint32_t size) {
+        EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
+    };
+    const uint32_t screen[2] = {kWidth, kHeight};
+    send(32, screen, 8);
+    const uint32_t ms = 33, param = 1;
+    for (uint32_t i = 0; i < frames; ++i) {
+        send(1, &ms, 4);
+        send(2, &param, 4);
+    }
 }
 
 TEST_F(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
@@ -231,22 +250,51 @@ TEST_F(UiCharSelWineTest, ACharacterCardShowsItsLivePortrait) {
     FrSendMsg(selector, UI_CHSELECTOR_MSG_ADD, reinterpret_cast<FrWord>(character), 0);
     model->Release();  // the selector holds its own reference
 
-    EvtContext* ctx = EvtGetContext();
-    auto send = [&](uint32_t type, const void* data, uint32_t size) {
-        EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
-    };
-    const uint32_t screen[2] = {kWidth, kHeight};
-    send(32, screen, 8);
-    const uint32_t ms = 33, param = 1;
-    for (uint32_t i = 0; i < 60; ++i) {
-        send(1, &ms, 4);
-        send(2, &param, 4);
-    }
+    pRunFrames(60);
     const Spread portrait = pFind(kSquare), region = pFind(kRegion);
     EXPECT_GT(portrait.count, 100u) << "no portrait on the card";
     EXPECT_GT(region.count, 20u) << "the region picture around the portrait";
     EXPECT_LT(std::abs(portrait.meanX - region.meanX), 10.0) << "the portrait is not on the card";
     FrDestroy(selector);
+    FrDestroy(watcher);
+}
+
+// The creation sex page on a device that renders into textures: each card
+// shows its sex's portrait drawn into the card's render target every frame
+// (a target never drawn into would show black on the card). The test's
+// preview models have no composite, so only the portraits are drawn.
+TEST_F(UiCharSelWineTest, SexCardsShowPortraitsRenderedIntoTheirTargets) {
+    constexpr uint32_t kSex0 = 0xFFE0A020u, kSex1 = 0xFF20A0E0u;
+    auto solid = [](uint32_t colour) {
+        return Tga([colour](uint32_t, uint32_t) { return colour; });
+    };
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{164467, solid(kSex0)},
+                                      {164465, solid(kSex1)},
+                                      {UI_CARDSEL_GLOW_FILE, solid(0xFF000000u)},
+                                      {UI_CARDSEL_FRAME_FILE, solid(kBack)}}));
+    ASSERT_NE(GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS) & 0x10000u, 0u)
+        << "the device renders into no textures";
+    const std::vector<uint8_t> rules =
+        av_test::ReadFixtureFile(ZV_AVCHAR_FIXTURES, "wine-rules.bin");
+    ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    const FrameId watcher = FrCreate(m_root, 0, 61, pWatcherProc, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    CrContext* cx = CrContextCreate(0);
+    const FrameId page =
+        FrCreate(m_root, 0x80, 22, CrSexPage, reinterpret_cast<FrWord>(cx), u"Sex");
+    FrSetPosition(page, FrPoint{0, 0}, FrSize{float(kWidth), float(kHeight)});
+    EXPECT_EQ(CrSexPageLive(page), 1u);
+
+    pRunFrames(60);
+    const Spread sex0 = pFind(kSex0), sex1 = pFind(kSex1);
+    EXPECT_GT(sex0.count, 100u) << "no portrait on the first card";
+    EXPECT_GT(sex1.count, 100u) << "no portrait on the second card";
+    EXPECT_LT(sex0.meanX, sex1.meanX) << "the cards stand in sex order";
+    FrDestroy(page);
+    CrContextDestroy(cx);
+    ConstTableReset();
     FrDestroy(watcher);
 }
 

@@ -2127,6 +2127,11 @@ void AvQueueNumber(uint32_t agentId, uint32_t word, uint32_t value) {
     if (CAvCharActions* q = pActs(agentId)) q->QueueNumber(value);
 }
 
+uint32_t AvGetCharClassByte(uint32_t agentId) {
+    const CAvCharActions* q = pActs(agentId);
+    return q ? q->markValue : 0;
+}
+
 void AvSetCharFlags(uint32_t agentId, uint32_t flags) {
     if (agentId == 0) return pNoAgent("flags");
     if (CAvCharActions* q = pActs(agentId))

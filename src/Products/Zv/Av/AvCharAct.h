@@ -370,6 +370,9 @@ void AvQueueDefense(uint32_t agentId, uint32_t attacker, uint32_t outcome);
 void AvQueueNumber(uint32_t agentId, uint32_t word, uint32_t value);
 void AvQueueAllegiance(uint32_t agentId, uint32_t allegiance);
 void AvSetMarkValue(uint32_t agentId, uint32_t value);
+// The class byte shown by the character view (the value whose changes post
+// AV_EVENT_MARK_VALUE); 0 without a character view.
+uint32_t AvGetCharClassByte(uint32_t agentId);
 void AvQueueEffectGhost(uint32_t agentId, uint32_t target, uint32_t effectId);
 void AvQueueNumberText(uint32_t agentId, uint32_t value);
 void AvQueueValueText(uint32_t agentId, uint32_t colourKind, uint32_t value);

@@ -200,6 +200,10 @@ void GmViewPartyCommand(FrameId view);
 // An item dragged to a bag slot (GM_EVENT_ITEM_MOVE): the whole stack moves, or
 // with a split the item split dialog (child 106) asks how many (GmViewSplit.cpp).
 void GmViewItemMove(FrameId view, const uint32_t* record);
+// Whether a move goes ahead without asking: not for an item needing care
+// (word 17) into the storage or split, nor when it would send such an item
+// at the destination into the storage.
+bool GmViewItemMoveIsDirect(uint32_t item, uint32_t bag, uint32_t slot, uint32_t split);
 // The split dialog's answer; false for any other child.
 bool GmViewSplitNotify(FrameId view, const FrameNotify* n);
 

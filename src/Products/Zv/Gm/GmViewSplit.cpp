@@ -1,8 +1,12 @@
 // The game view's item moves: a move asked with a split opens the item split
-// dialog, whose confirmed count is moved to the remembered bag and slot.
+// dialog, whose confirmed count is moved to the remembered bag and slot; a
+// move that would put an item needing care into the storage (or split it)
+// asks first.
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Log.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmItemConfirm.h"
 #include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Gm/GmSplitDlg.h"
 #include "Products/Zv/Gm/GmView.h"
@@ -12,30 +16,24 @@
 namespace {
 
 constexpr uint32_t kChildItemSplit = 106;
+constexpr uint32_t kChildConfirmMove = 81, kChildConfirmSplit = 82;
 constexpr uint32_t kTextSplitOk = 32942, kTextSplitPrompt = 32945;
 constexpr uint32_t kSplitDialogFlags = 0;
 constexpr uint32_t kAnySlot = 255;
 
 bool pStorageBag(uint32_t bag) { return bag == 5 || (bag >= 7 && bag <= 15); }
 
-}  // namespace
+// The item in a slot of one of the player's bags, 0 for none.
+uint32_t pItemAt(uint32_t bag, uint32_t slot) {
+    if (slot == kAnySlot) return 0;
+    Array<uint32_t> items;
+    ItCliBagGetItems(bag, &items);
+    const uint32_t item = slot < items.Count() ? items[slot] : 0;
+    items.Free();
+    return item;
+}
 
-void GmViewItemMove(FrameId view, const uint32_t* record) {
-    const uint32_t item = record[0], bag = record[1], slot = record[2], split = record[3];
-    if (!ItCliItemExists(item) || bag >= 16 || (slot != kAnySlot && slot >= 256)) {
-        LogPrintfA(kLogError, "GmView: move of item %u to bag %u slot %u refused", item, bag, slot);
-        return;
-    }
-    const bool customised = ItCliItemGetWord17(item) != 0;
-    if (customised && (pStorageBag(bag) || split)) {
-        // Customised items ask first; that confirmation belongs to the inventory windows.
-        LogPrintfA(kLogDebug, "GmView: move of customised item %u waits for a confirmation", item);
-        return;
-    }
-    if (!split || ItCliItemGetQuantity(item) < 2) {
-        GmItemMove(item, ItCliItemGetQuantity(item), bag, slot);
-        return;
-    }
+void pOpenSplit(FrameId view, uint32_t item, uint32_t bag, uint32_t slot) {
     if (const FrameId old = FrGetChild(view, kChildItemSplit)) FrDestroy(old);
     const GmItemSplitParam p{item, TextEncodeId(kTextSplitOk), TextEncodeId(kTextSplitPrompt)};
     const FrameId d = FrCreate(view, 32, kChildItemSplit, GmItemSplitDlg,
@@ -44,7 +42,56 @@ void GmViewItemMove(FrameId view, const uint32_t* record) {
     FrSendMsg(d, GM_ITEM_SPLIT_MSG_SET_TARGET, bag, slot);
 }
 
+void pMoveOrSplit(FrameId view, uint32_t item, uint32_t bag, uint32_t slot, uint32_t split) {
+    if (!split || ItCliItemGetQuantity(item) < 2)
+        GmItemMove(item, ItCliItemGetQuantity(item), bag, slot);
+    else
+        pOpenSplit(view, item, bag, slot);
+}
+
+}  // namespace
+
+bool GmViewItemMoveIsDirect(uint32_t item, uint32_t bag, uint32_t slot, uint32_t split) {
+    const bool careful = ItCliItemGetWord17(item) != 0;
+    if (careful && (pStorageBag(bag) || split)) return false;
+    // An exchange would send a careful item at the destination into the storage.
+    const uint32_t there = pItemAt(bag, slot);
+    const bool fromStorage = pStorageBag(ItCliItemGetBagIndex(item));
+    return !(there && there != item && ItCliItemExists(there) && ItCliItemGetWord17(there) != 0 &&
+             fromStorage);
+}
+
+void GmViewItemMove(FrameId view, const uint32_t* record) {
+    const uint32_t item = record[0], bag = record[1], slot = record[2], split = record[3];
+    if (!ItCliItemExists(item) || bag >= 16 || (slot != kAnySlot && slot >= 256)) {
+        LogPrintfA(kLogError, "GmView: move of item %u to bag %u slot %u refused", item, bag, slot);
+        return;
+    }
+    if (GmViewItemMoveIsDirect(item, bag, slot, split)) {
+        pMoveOrSplit(view, item, bag, slot, split);
+        return;
+    }
+    // Any other move asks first.
+    const uint32_t child = split ? kChildConfirmSplit : kChildConfirmMove;
+    if (const FrameId old = FrGetChild(view, child)) FrDestroy(old);
+    const uint32_t create[2] = {item, split ? GM_ITEM_CONFIRM_SPLIT : GM_ITEM_CONFIRM_STORAGE};
+    const FrameId d = FrCreate(view, 0, child, MarpConfirmRemoval, reinterpret_cast<FrWord>(create),
+                               u"DlgConfirmItem");
+    const uint32_t target[2] = {bag, slot};
+    FrSendMsg(d, GM_ITEM_CONFIRM_SET_PAIR, reinterpret_cast<FrWord>(target), 0);
+}
+
 bool GmViewSplitNotify(FrameId view, const FrameNotify* n) {
+    if (n->childId == kChildConfirmMove || n->childId == kChildConfirmSplit) {
+        // Confirmed: the item, if it is still there, moves or is split as asked.
+        if (n->code != 6) return true;
+        const uint32_t item = uint32_t(n->word1);
+        uint32_t target[2] = {};
+        FrSendMsg(n->frame, GM_ITEM_CONFIRM_GET_PAIR, reinterpret_cast<FrWord>(target), 0);
+        if (!item || !ItCliItemExists(item)) return true;
+        pMoveOrSplit(view, item, target[0], target[1], n->childId == kChildConfirmSplit);
+        return true;
+    }
     if (n->childId != kChildItemSplit) return false;
     if (n->code != 6 || !n->word1) return true;
     const auto* chosen = reinterpret_cast<const uint32_t*>(n->word1);

@@ -17,6 +17,7 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/Model.h"
+#include "Products/Zv/Pregame/UiCardPortrait.h"
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiChModel.h"
 #include "Products/Zv/Pregame/UiCharSelRegion.h"
@@ -94,59 +95,18 @@ struct CUiChSelector {
 
     // The character's head from the portrait camera, over its region picture.
     void RenderPortrait(Entry& e, HGrTexture target) {
-        Array<Vector3> heads;
         // The attachment point over the head, where the scene's marker stands too.
-        UiChModelGetLinkLocations(e.model, UI_PREGAME_MARKER_LINK, &heads, nullptr);
-        const Vector3 at = heads.Count() ? heads[0] : kNoHead;
-        heads.Free();
-        const Vector3 eye{at.x, at.y + kPortraitRise, at.z + kPortraitForward};
-        const Vector3 up{0, 0, -1};
-        drawList.Clear();
-        UiChModelCollect(e.model, &drawList);
-        GrTransPush(GR_STACK_PROJECTION);
-        GrTransPush(GR_STACK_VIEW);
-        GrTransIdentity(GR_STACK_VIEW);
-        GrTransLookAt(GR_STACK_VIEW, &eye, &at, &up);
-        GrTransIdentity(GR_STACK_PROJECTION);
-        const float t = std::tan(kPortraitFov * 0.5f) * kPortraitFar;
-        const float window[4] = {-t, -t, t, t};
-        GrTransPerspective(GR_STACK_PROJECTION, window, kPortraitFar);
-        const float dy = at.y - eye.y, dz = at.z - eye.z, len = std::sqrt(dy * dy + dz * dz);
-        ModelViewChanged(eye.x, eye.y, eye.z, 0, dy / len, dz / len);
-        GrModelListSetCamera(drawList.Count(), drawList.Data());
-        // The background's own camera: the picture fills the target.
-        if (e.background) {
-            GrTransIdentity(GR_STACK_PROJECTION);
-            const float square[4] = {-1, -1, 1, 1};
-            GrTransOrtho(GR_STACK_PROJECTION, square, 1);
-            GrTransIdentity(GR_STACK_VIEW);
-            GrModelSetCamera(e.background);
-            GrTransPush(GR_STACK_WORLD);
-            GrTransIdentity(GR_STACK_WORLD);
-            GrModelSetTransform(e.background, 0);
-            GrTransPop(GR_STACK_WORLD, 1);
-        }
-        GrTransPop(GR_STACK_VIEW, 1);
-        GrTransPop(GR_STACK_PROJECTION, 1);
-        // The device's frame open first: opening it later would go back to the back buffer.
-        GrDevice* device = GrDevResolve(nullptr);
-        if (!device) return;
-        GrDevBeginFrame(device);
-        GrDevEndScene(nullptr);
-        GrDevSetRenderTarget(nullptr, target, 1);
-        // The whole target, whatever frame was drawn last.
-        const float whole[4] = {0, 0, 1, 1};
-        GrDevSetViewport(nullptr, whole);
-        const GrColor black = 0;
-        GrDevClear(nullptr, 3, &black);
-        // The picture first, then the character in front of it whatever its depth.
-        if (e.background) {
-            GrDevDrawModels(nullptr, 1, &e.background, 0);
-            GrDevClear(nullptr, 2, &black);
-        }
-        if (!drawList.Empty()) GrDevDrawModels(nullptr, drawList.Count(), drawList.Data(), 0);
-        GrDevEndScene(nullptr);
-        GrDevSetRenderTarget(nullptr, nullptr, 1);
+        const UiCardPortraitCamera camera{UI_PREGAME_MARKER_LINK,
+                                          kPortraitRise,
+                                          kPortraitForward,
+                                          0,
+                                          kPortraitFov,
+                                          kPortraitFar,
+                                          1,
+                                          0,
+                                          0,
+                                          kNoHead};
+        UiCardPortraitRender(e.model, e.background, target, camera, &drawList);
     }
 
     // Every card on the row now gets a fresh portrait in the next target.

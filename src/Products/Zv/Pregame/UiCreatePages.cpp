@@ -1,5 +1,6 @@
 #include "Products/Zv/Pregame/UiCreatePages.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -21,9 +22,14 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
+#include "Products/Zv/Pregame/UiCardPortrait.h"
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
+#include "Products/Zv/Pregame/UiChModel.h"
+#include "Products/Zv/Pregame/UiCharModel.h"
 #include "Products/Zv/Pregame/UiCreate.h"
 #include "Products/Zv/Pregame/UiCreateArt.h"
 #include "Products/Zv/Pregame/UiCreateContext.h"
@@ -223,9 +229,164 @@ void pProfessionTexts(FrameId page, const ProfessionPage& p) {
 
 // ---- Sex page ------------------------------------------------------------------------------
 
-std::unordered_map<FrameId, CrContext*>& pSexes() {
-    static std::unordered_map<FrameId, CrContext*> pages;
+// The sex cards' live portraits: one preview model per sex rendered into a
+// 256 x 512 target over the sex's static portrait. The targets are shared by
+// all sex pages and remade after a device reset.
+constexpr uint32_t kSexPortraitLink = 36543;
+constexpr UiCardPortraitCamera kSexCamera = {
+    kSexPortraitLink, 67.06707f,       1.4014f, 0.7007f, 0.3126f,
+    1000.0f,          256.0f / 512.0f, 1,       1,       {0, 0, 0}};
+constexpr uint32_t kRenderTargetsBit = 0x10000;
+
+struct SexTargets {
+    HGrTexture targets[2];
+    HGrMaterial materials[2];
+    uint32_t resetCount;
+};
+SexTargets& pSexTargets() {
+    static SexTargets t{};
+    return t;
+}
+
+void pSexTargetsRelease() {
+    SexTargets& t = pSexTargets();
+    for (uint32_t i = 0; i < 2; ++i) {
+        HandleCloseSafe(t.materials[i]);
+        HandleCloseSafe(t.targets[i]);
+        t.materials[i] = nullptr;
+        t.targets[i] = nullptr;
+    }
+}
+
+// Makes the missing targets with their materials, which the device must be
+// able to prepare; false (and none kept) when it cannot.
+bool pSexTargetsCreate() {
+    SexTargets& t = pSexTargets();
+    static const uint32_t kSize[2] = {256, 512};
+    // Materials are prepared outside a scene.
+    if (GrDevice* device = GrDevResolve(nullptr)) {
+        GrDevBeginFrame(device);
+        GrDevEndScene(nullptr);
+    }
+    bool ok = true;
+    for (uint32_t i = 0; i < 2 && ok; ++i) {
+        if (t.targets[i]) continue;
+        t.targets[i] = GrTextureCreateRenderTarget(kSize, 0);
+        if (t.targets[i]) t.materials[i] = UiCardSelectMaterialFromTexture(t.targets[i], 1);
+        ok = t.materials[i] && GrDevPrecacheMaterial(nullptr, t.materials[i]);
+    }
+    if (!ok) {
+        LogPrintfA(kLogError, "CharCreate: no render targets for the sex portraits");
+        pSexTargetsRelease();
+        return false;
+    }
+    t.resetCount = GrDevGetResetCount(nullptr);
+    return true;
+}
+
+struct SexPage {
+    CrContext* cx = nullptr;
+    CUiChModel* models[2] = {};
+    HGrModel portraits[2] = {};   // the static portraits over the whole target
+    HGrMaterial statics[2] = {};  // their materials, for the cards without targets
+    Array<HGrModel> drawList;
+    uint32_t live = 0;   // render targets are in use
+    uint32_t shown = 0;  // the cards show the targets
+};
+
+std::unordered_map<FrameId, SexPage*>& pSexes() {
+    static std::unordered_map<FrameId, SexPage*> pages;
     return pages;
+}
+
+// The cards show the targets' materials, or the static portraits.
+void pSexCardsUse(FrameId page, const HGrMaterial* materials) {
+    const FrameId row = FrGetChild(page, kCardRowChild);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const UiCardSelectMaterial m{i, materials[i]};
+        if (row && m.face)
+            FrSendMsg(row, UI_CARDSEL_MSG_SET_MATERIAL, reinterpret_cast<FrWord>(&m), 0);
+    }
+}
+
+// Each sex's preview wears the current looks with that sex and the chapter's
+// default outfit in creation slot 0's dye.
+void pSexRefreshPreviews(SexPage* p) {
+    uint32_t chapter =
+        CrContextIsPvp(p->cx) ? CrContextGetChapterSet(p->cx) + 1 : CrContextGetChapter(p->cx);
+    if (chapter == 0) chapter = 1;
+    for (uint32_t sex = 0; sex < 2; ++sex) {
+        if (!p->models[sex]) continue;
+        UiChModelSetAppearance(p->models[sex], CrContextGetAppearanceForSex(p->cx, sex));
+        // Without the player assets there is no composite to dress.
+        if (p->models[sex]->composite)
+            UiChModelEquipDefaults(p->models[sex], chapter, CrContextGetSlotDye(p->cx, 0));
+    }
+}
+
+void pSexCreate(FrameId page, CrContext* cx) {
+    auto* p = new SexPage();
+    p->cx = cx;
+    pSexes()[page] = p;
+    UiCharModelLightsAddRef();
+    for (uint32_t sex = 0; sex < 2; ++sex) {
+        p->models[sex] = UiChModelCreate();
+        p->models[sex]->AddRef();
+        char16_t name[16];
+        FileMakeName(kFileSexes[sex], name);
+        HGrTexture texture = GrTextureCreateFromFile(name, 0);
+        HGrMaterial m = texture ? UiCardSelectMaterialFromTexture(texture, 1) : nullptr;
+        const float whole[4] = {-1, 1, 1, -1};
+        if (m) p->portraits[sex] = GrBuildRectModel(whole, 1, 0.5f, m);
+        p->statics[sex] = m;
+        HandleCloseSafe(texture);
+    }
+    if (GrDevExists() && (GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS) & kRenderTargetsBit))
+        p->live = pSexTargetsCreate() ? 1 : 0;
+    pSexRefreshPreviews(p);
+    FrSubscribe(page, FR_MSG_UPDATE);
+    FrSubscribe(page, CR_EVENT_PROFESSION);
+}
+
+void pSexDestroy(FrameId page) {
+    const auto it = pSexes().find(page);
+    if (it == pSexes().end()) return;
+    SexPage* p = it->second;
+    pSexes().erase(it);
+    for (uint32_t sex = 0; sex < 2; ++sex) {
+        if (p->models[sex]) p->models[sex]->Release();
+        HandleCloseSafe(p->portraits[sex]);
+        HandleCloseSafe(p->statics[sex]);
+    }
+    p->drawList.Free();
+    UiCharModelLightsRelease();
+    delete p;
+    if (pSexes().empty()) pSexTargetsRelease();
+}
+
+void pSexUpdate(FrameId page, SexPage* p, float dt) {
+    if (!p->live || !FrIsShown(page) || !GrDevExists()) return;
+    if (GrDevGetResetCount(nullptr) != pSexTargets().resetCount) {
+        pSexTargetsRelease();
+        if (!pSexTargetsCreate()) {
+            pSexCardsUse(page, p->statics);
+            p->live = 0;
+            return;
+        }
+        p->shown = 0;
+    }
+    if (!p->shown) {
+        pSexCardsUse(page, pSexTargets().materials);
+        p->shown = 1;
+    }
+    for (uint32_t sex = 0; sex < 2; ++sex) {
+        if (!pSexTargets().targets[sex]) continue;
+        Array<HHandle> advanced;
+        if (p->models[sex]) UiChModelUpdate(p->models[sex], dt, &advanced);
+        advanced.Free();
+        UiCardPortraitRender(p->models[sex], p->portraits[sex], pSexTargets().targets[sex],
+                             kSexCamera, &p->drawList);
+    }
 }
 
 // ---- Name page -----------------------------------------------------------------------------
@@ -363,18 +524,30 @@ uint32_t CrSexPage(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
             CrContext* cx = pContextArg(w);
-            pSexes()[page] = cx;
             const FrameId row = pCardRowCreate(page, kCardRowChild, kSexCards);
             const CardDef defs[2] = {{1, kFileSexes[0], kTextSexes[0], 0},
                                      {1, kFileSexes[1], kTextSexes[1], 0}};
             pCardsAdd(row, defs, 2, kWholePicture, 0);
             pCardSetCurrent(row, CrContextGetSex(cx));
+            pSexCreate(page, cx);
             FrSetForm(page, u"CharCreate-Sex");
             break;
         }
         case FR_MSG_DESTROY:
-            pSexes().erase(page);
+            pSexDestroy(page);
             break;
+        case FR_MSG_UPDATE: {
+            const auto it = pSexes().find(page);
+            float dt = 0;
+            if (w) std::memcpy(&dt, reinterpret_cast<const void*>(w), sizeof(dt));
+            if (it != pSexes().end()) pSexUpdate(page, it->second, dt);
+            break;
+        }
+        case CR_EVENT_PROFESSION: {
+            const auto it = pSexes().find(page);
+            if (it != pSexes().end()) pSexRefreshPreviews(it->second);
+            break;
+        }
         case FR_MSG_LAYOUT:
             return pLayoutWithRow(msg, w, l, kCardRowChild);
         case FR_MSG_SHOW_CHANGED:
@@ -386,7 +559,7 @@ uint32_t CrSexPage(FrameMsg* msg, FrWord w, FrWord l) {
             if (it == pSexes().end() || n->childId != kCardRowChild || n->code != 7) return 0;
             const CardNotice card = pCardNotice(n);
             if (card.index > 1) return 0;
-            CrContextSetSex(it->second, card.index);
+            CrContextSetSex(it->second->cx, card.index);
             if (card.word) FrNotifyParent(page, 6, 0, 0);
             return 0;
         }
@@ -394,6 +567,11 @@ uint32_t CrSexPage(FrameMsg* msg, FrWord w, FrWord l) {
             break;
     }
     return FrDefProc(msg, w, l);
+}
+
+uint32_t CrSexPageLive(FrameId page) {
+    const auto it = pSexes().find(page);
+    return it != pSexes().end() ? it->second->live : 0;
 }
 
 uint32_t CrNamePage(FrameMsg* msg, FrWord w, FrWord l) {
@@ -446,6 +624,29 @@ uint32_t CrNamePage(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
+// The restriction text of a card (0 role-playing, 1 PvP) that cannot be
+// chosen fades in while the pointer highlights it and out when it leaves.
+void pPvpRestrictTip(FrameId page, uint32_t card, bool on) {
+    static const uint32_t kText[2] = {384, 85988};
+    static const char16_t* const kName[2] = {u"TxtPvmRestrict", u"TxtPvpRestrict"};
+    const uint32_t mask = card == 0 ? MsCliGetChapterMask() : MsCliGetChapterMaskAlt();
+    if (card > 1 || mask != 0) return;
+    FrameId tip = FrGetChild(page, 5 + card);
+    if (!on) {
+        if (tip) FrFadeAlpha(tip, 0, 1.0f, 0.0f, 0.5f);
+        return;
+    }
+    uint32_t flags = 0;
+    if (!tip) {
+        tip = FrCreate(page, 0x9000, 5 + card, CtlTextProc, 0, kName[card]);
+        FrPushHandler(tip, UiCtlTip, 0);
+        CtlTextSetText(tip, TextEncodeId(kText[card]));
+        FrSetForm(page, u"CharCreate-PvpPvm");
+        flags = FR_FADE_FROM;
+    }
+    FrFadeAlpha(tip, flags, 0.0f, 1.0f, 0.5f);
+}
+
 uint32_t CrPvpChoice(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId page = msg->frameId;
     switch (msg->msgId) {
@@ -473,6 +674,8 @@ uint32_t CrPvpChoice(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             if (n->childId == 2 && n->code == 7 && pCardNotice(n).word)
                 FrNotifyParent(page, 7, pCardNotice(n).index, 0);
+            if (n->childId == 2 && n->code == UI_CARD_NOTIFY_HIGHLIGHT)
+                pPvpRestrictTip(page, pCardNotice(n).index, pCardNotice(n).word != 0);
             if (n->childId == 4 && n->code == 6) {
                 pPlayFile(CR_FILE_CLICK);
                 FrNotifyParent(page, 7, pCardCurrent(FrGetChild(page, 2)), 0);

@@ -22,6 +22,9 @@ enum : uint32_t {
 uint32_t CrChapterPage(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrProfessionPage(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrSexPage(FrameMsg* msg, FrWord w, FrWord l);
+// 1 while a sex page's cards show portraits rendered into render targets
+// (0: the static portraits).
+uint32_t CrSexPageLive(FrameId page);
 uint32_t CrNamePage(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrPvpChoice(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrAppearanceGroup(FrameMsg* msg, FrWord w, FrWord l);

@@ -19,8 +19,17 @@
 #include "Products/Zv/Sk/GmCtlSkCapture.h"
 #include "Products/Zv/Sk/GmCtlSkImageEffect.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvCharAct.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Gm/GmItemHelpers.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
+#include "client/game/ItCli.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
@@ -141,6 +150,123 @@ GmSkImageShown GmCtlSkImageArbitrate(const GmSkImageOverlays& p) {
     return s;
 }
 
+// ---- Requirement icons -----------------------------------------------------------------
+
+namespace {
+
+// Fields of the constant skill row the requirements read.
+constexpr uint32_t kWordTargetBits = 5;  // bits 0-4
+constexpr uint32_t kWordWeaponBits = 9;
+constexpr uint32_t kByteSpecialKind = 48;
+constexpr uint32_t kNoKind = 6, kNoTarget = 6, kNoWeapon = 9;
+
+// The weapon bit an equipped item type satisfies (0 none).
+uint32_t pWeaponBitOfType(uint32_t type) {
+    switch (type) {
+        case 2:
+            return 0x01;
+        case 5:
+            return 0x02;
+        case 15:
+            return 0x10;
+        case 22:
+        case 26:
+            return 0x04;
+        case 27:
+            return 0x80;
+        case 32:
+            return 0x08;
+        case 35:
+            return 0x20;
+        case 36:
+            return 0x40;
+        default:
+            return 0;
+    }
+}
+
+uint32_t pWeaponIndex(uint32_t w) {
+    if ((w & 0xB9) == 0xB9) return 4;
+    if ((w & 0x46) == 0x46) return 5;
+    static const uint32_t kBits[][2] = {{0x01, 0}, {0x02, 1}, {0x08, 2}, {0x10, 3},
+                                        {0x20, 6}, {0x40, 7}, {0x80, 8}};
+    for (const auto& b : kBits)
+        if (w & b[0]) return b[1];
+    return kNoWeapon;
+}
+
+uint32_t pTargetIndex(uint32_t t) {
+    if (t & 2) return 1;
+    if (t & 4) return 2;
+    if (t & 1) return 0;
+    if (t & 8) return 3;
+    return 4;  // bit 16
+}
+
+}  // namespace
+
+uint32_t GmCtlSkImageKindIndex(uint32_t skillId) {
+    if (skillId == 0) return kNoKind;
+    ASSERTMSG(skillId < CONST_SKILL_COUNT, "GmCtlSkImage: skill id out of range");
+    const ConstSkillRow* row = ConstSkillGet(skillId);
+    switch (ConstRowByte(row, kByteSpecialKind)) {
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+            return 0;
+        default:
+            break;
+    }
+    switch (row[CONST_SKILL_WORD_TYPE]) {
+        case 4:
+            return 4;
+        case 6:
+            return 3;
+        case 25:
+            return 5;
+        default:
+            return kNoKind;
+    }
+}
+
+GmSkImageReq GmCtlSkImageRequirements(uint32_t skillId, uint32_t agentId, uint32_t style,
+                                      const GmSkImageReqWorld& world) {
+    GmSkImageReq r{GmCtlSkImageKindIndex(skillId), kNoTarget, kNoWeapon, 0};
+    if (skillId == 0 || agentId == 0) return r;
+    const ConstSkillRow* row = ConstSkillGet(skillId);
+    uint32_t targetUnmet = 0, weaponUnmet = 0;
+    const uint32_t t = row[kWordTargetBits] & 0x1F;
+    if (world.controlled && t) {
+        uint32_t satisfied = 0;
+        if (world.targetHostile) {
+            static const uint32_t kClassBits[][2] = {{1, 3}, {2, 1}, {4, 2}};
+            for (const auto& c : kClassBits)
+                if ((t & c[0]) && world.targetClass == c[1]) satisfied |= c[0];
+            if ((t & 8) && (world.targetFlags & 0x80)) satisfied |= 8;
+            if ((t & 16) && (world.targetFlags & 0x800)) satisfied |= 16;
+        }
+        r.target = pTargetIndex(t);
+        targetUnmet = (t & ~satisfied) != 0;
+    }
+    const uint32_t w = row[kWordWeaponBits];
+    if (w) {
+        r.weapon = pWeaponIndex(w);
+        if (r.weapon != kNoWeapon && !world.observing)
+            weaponUnmet = (w & pWeaponBitOfType(world.weaponType)) == 0;
+    }
+    if (style & GM_SK_IMAGE_TRACK_REQUIREMENTS) {
+        if (!targetUnmet) r.target = kNoTarget;
+        if (!weaponUnmet) r.weapon = kNoWeapon;
+        r.unmet = targetUnmet || weaponUnmet;
+    } else {
+        r.weapon = kNoWeapon;
+        r.unmet = 0;
+    }
+    return r;
+}
+
 // ---- The control ---------------------------------------------------------------------
 
 namespace {
@@ -151,6 +277,7 @@ constexpr uint32_t kMaterialFlags = 992;
 constexpr uint32_t kLayerPicture = 5;
 constexpr uint32_t kModelLayer = 6;
 constexpr uint32_t kBorderTextureFlags = 16;
+constexpr uint32_t kCharacterViewType = 219;
 
 // Child ids of the overlays, with their sibling order.
 enum : uint32_t {
@@ -310,11 +437,57 @@ void pArbitrate(SkImageRec* r) {
     present.pulse = pulse != 0;
     present.fill = fill != 0;
     present.idle = r->idleMark != 0;
+    if (const FrameId req = FrGetChild(f, GM_SK_EFFECT_REQUIREMENTS)) {
+        uint32_t unmet = 0;
+        FrSendMsg(req, GM_SK_EFFECT_REQ_GET_UNMET, reinterpret_cast<FrWord>(&unmet), 0);
+        present.unmet = unmet != 0;
+    }
     const GmSkImageShown shown = GmCtlSkImageArbitrate(present);
     if (clock) FrShow(clock, shown.clock);
     if (pulse) FrShow(pulse, shown.pulse);
     if (fill) FrShow(fill, shown.fill);
     pToggle(f, GM_SK_EFFECT_READY, shown.ready, 7, GmSkEffectStaticProc);
+}
+
+// What the requirements read of the world for the picture's agent.
+GmSkImageReqWorld pReqWorld(uint32_t agentId) {
+    GmSkImageReqWorld w{};
+    if (agentId == 0) return w;
+    w.controlled = agentId == CharCliGetControlledAgentId();
+    const uint32_t target = AvGetTarget();
+    if (target && AvIsAgentValid(target) && AvGetType(target) == kCharacterViewType) {
+        const uint32_t allegiance = CharCliAgentGetAllegiance(target);
+        w.targetHostile = allegiance == 2 || allegiance == 3;
+        w.targetClass = AvGetCharClassByte(target);
+        w.targetFlags = AvCharDataGetFlags(target);
+    }
+    w.observing = MsCliIsObserving() != 0;
+    if (const uint32_t owner = GmItemOwnerOfAgent(agentId)) {
+        const uint32_t item = ItCliInventoryGetEquipped(owner, 0, nullptr);
+        if (item) ItCliItemGetType(item, &w.weaponType);
+    }
+    return w;
+}
+
+// Recomputes the requirement state; child 13 shows it while there is any.
+void pRequirements(SkImageRec* r) {
+    const FrameId f = r->frameId;
+    const GmSkImageReq q = GmCtlSkImageRequirements(r->skillId, r->agentId, FrTestStyle(f, ~0u),
+                                                    pReqWorld(r->agentId));
+    FrameId child = FrGetChild(f, GM_SK_EFFECT_REQUIREMENTS);
+    if (q.kind == 6 && q.target == 6 && q.weapon == 9) {
+        if (child) {
+            FrDestroy(child);
+            pArbitrate(r);
+        }
+        return;
+    }
+    if (!child) child = pToggle(f, GM_SK_EFFECT_REQUIREMENTS, true, 1, GmSkEffectRequirementsProc);
+    const uint32_t state[4] = {q.kind, q.target, q.weapon, q.unmet};
+    uint32_t changed = 0;
+    FrSendMsg(child, GM_SK_EFFECT_REQ_SET, reinterpret_cast<FrWord>(state),
+              reinterpret_cast<FrWord>(&changed));
+    if (changed) pArbitrate(r);
 }
 
 void pSetSkill(SkImageRec* r, uint32_t skillId) {
@@ -338,6 +511,7 @@ void pSetSkill(SkImageRec* r, uint32_t skillId) {
         GmCtlSkImageKindColour(skillId, FrTestStyle(r->frameId, 0xFFFFFFFFu), colour);
         FrSendMsg(bar, GM_SK_EFFECT_DURATION_COLOUR, reinterpret_cast<FrWord>(colour), 0);
     }
+    pRequirements(r);
 }
 
 // The duration bar shows while time remains; it is made with the kind colour.
@@ -425,6 +599,24 @@ void pKey(SkImageRec* r, uint32_t key) {
     FrSendMsg(label, GM_SK_EFFECT_KEY_SET, key, 0);
 }
 
+// The events after which a tracking picture looks at its requirements again.
+constexpr uint32_t kReqEvents[] = {AV_EVENT_CHAR_FLAGS, AV_EVENT_MARK_VALUE, AV_EVENT_SELECTION,
+                                   ITEM_EVENT_EQUIPPED, ITEM_EVENT_UNEQUIPPED};
+
+bool pReqEventConcerns(const SkImageRec* r, uint32_t id, FrWord w) {
+    const auto* words = reinterpret_cast<const uint32_t*>(w);
+    switch (id) {
+        case AV_EVENT_CHAR_FLAGS:  // {agent, ...}: only the target's flags matter
+            return words && words[0] != 0 && words[0] == AvGetTarget();
+        case ITEM_EVENT_EQUIPPED:  // {inventory, item, equip slot, ...}: the main hand
+        case ITEM_EVENT_UNEQUIPPED:
+            return words && r->agentId && words[0] == GmItemOwnerOfAgent(r->agentId) &&
+                   words[2] == 0;
+        default:
+            return true;
+    }
+}
+
 void pOnClassMsg(SkImageRec* r, uint32_t id, FrWord w) {
     const FrameId f = r->frameId;
     switch (id) {
@@ -442,7 +634,10 @@ void pOnClassMsg(SkImageRec* r, uint32_t id, FrWord w) {
             break;
         }
         case GM_SK_IMAGE_AGENT:
-            r->agentId = uint32_t(w);
+            if (r->agentId != uint32_t(w)) {
+                r->agentId = uint32_t(w);
+                pRequirements(r);
+            }
             break;
         case GM_SK_IMAGE_ADRENALINE:
             pAdrenaline(r, w);
@@ -519,6 +714,9 @@ uint32_t GmCtlSkImageProc(FrameMsg* msg, FrWord w, FrWord l) {
             auto* r = new (ALLOCZERO(sizeof(SkImageRec))) SkImageRec{};
             r->frameId = msg->frameId;
             *slot = r;
+            pRequirements(r);
+            if (FrTestStyle(msg->frameId, GM_SK_IMAGE_TRACK_REQUIREMENTS))
+                for (uint32_t e : kReqEvents) FrSubscribe(msg->frameId, e);
             return 0;
         }
         case FR_MSG_DESTROY:
@@ -552,6 +750,13 @@ uint32_t GmCtlSkImageProc(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         }
+        case AV_EVENT_CHAR_FLAGS:
+        case AV_EVENT_MARK_VALUE:
+        case AV_EVENT_SELECTION:
+        case ITEM_EVENT_EQUIPPED:
+        case ITEM_EVENT_UNEQUIPPED:
+            if (slot && *slot && pReqEventConcerns(*slot, msg->msgId, w)) pRequirements(*slot);
+            return 0;
         default:
             if (msg->msgId >= FR_MSG_CLASS_FIRST && msg->msgId <= GM_SK_IMAGE_SKILL) {
                 ASSERTMSG(slot && *slot, "GmCtlSkImage: a message before create");

@@ -46,6 +46,31 @@ struct GmSkImageShown {
 };
 GmSkImageShown GmCtlSkImageArbitrate(const GmSkImageOverlays& present);
 
+// ---- Requirement icons -----------------------------------------------------------------
+
+// Style bit of the class: the requirements follow the target and the
+// equipment, and their icons show only when unmet.
+constexpr uint32_t GM_SK_IMAGE_TRACK_REQUIREMENTS = 2048;
+
+// What the requirements read of the world for one picture.
+struct GmSkImageReqWorld {
+    bool controlled;       // the picture's agent is the one this client controls
+    bool targetHostile;    // the effective target is a valid agent of allegiance 2 or 3
+    uint32_t targetClass;  // its class byte
+    uint32_t targetFlags;  // its character state flags
+    bool observing;        // this client observes a match
+    uint32_t weaponType;   // the item type of equip slot 0 of the agent's inventory, 0 none
+};
+// Kind 0-6 (6 none), target 0-6 (6 none), weapon 0-9 (9 none), unmet 0/1.
+struct GmSkImageReq {
+    uint32_t kind, target, weapon, unmet;
+};
+// The kind icon of a skill (0 none: 6).
+uint32_t GmCtlSkImageKindIndex(uint32_t skillId);
+// The requirement state of a picture of the skill for an agent (0 none).
+GmSkImageReq GmCtlSkImageRequirements(uint32_t skillId, uint32_t agentId, uint32_t style,
+                                      const GmSkImageReqWorld& world);
+
 // ---- The control ---------------------------------------------------------------------
 
 // Class messages of the control.

@@ -510,3 +510,111 @@ uint32_t GmSkEffectDownloadProc(FrameMsg* msg, FrWord w, FrWord l) {
             return FrDefProc(msg, w, l);
     }
 }
+
+// ---- The requirement icons (child 13) ---------------------------------------------------------
+
+namespace {
+
+constexpr ListSpec kReqSheets[] = {
+    {GM_SK_EFFECT_REQUIREMENTS, 0, 7, 410, {32, 32}, {128, 64}, 164476, 6, 0},
+    {GM_SK_EFFECT_REQUIREMENTS, 0, 7, 410, {32, 32}, {128, 64}, 164477, 6, 0},
+    {GM_SK_EFFECT_REQUIREMENTS, 19, 7, 410, {21, 64}, {128, 128}, 158160, 9, 0},
+    {GM_SK_EFFECT_REQUIREMENTS, 0, 7, 410, {56, 56}, {64, 64}, 158162, 1, 0},
+};
+HFrameImageList& pReqSheet(uint32_t sheet) {
+    static HFrameImageList lists[std::size(kReqSheets)] = {};
+    return lists[sheet];
+}
+
+struct ReqRec {
+    FrameId frame;
+    uint32_t state[4];  // kind, target, weapon, unmet
+};
+
+}  // namespace
+
+uint32_t GmSkEffectRequirementDraws(uint32_t kind, uint32_t target, uint32_t weapon, uint32_t unmet,
+                                    const float rect[4], GmSkReqDraw out[3]) {
+    static const uint32_t kKindImage[6] = {3, 0, 1, 2, 4, 5};
+    static const uint32_t kWeaponImage[9] = {3, 0, 4, 2, 5, 7, 8, 6, 1};
+    static const uint32_t kTargetImage[5] = {3, 0, 1, 2, 4};
+    ASSERTMSG(kind <= 6 && target <= 6 && weapon <= 9 && target != 5,
+              "SkEffectRequirements: index out of range");
+    const float x1 = rect[2], y1 = rect[3], W = rect[2] - rect[0], H = rect[3] - rect[1];
+    ASSERTMSG(W > 0 && H > 0, "SkEffectRequirements: empty paint rectangle");
+    uint32_t n = 0;
+    if (unmet) out[n++] = {GM_SK_REQ_SHEET_COVER, 0, 0, {rect[0], rect[1], x1, y1}};
+    if (kind != 6)
+        out[n++] = {
+            GM_SK_REQ_SHEET_KIND, kKindImage[kind], 5, {x1 - W * 4 / 7, y1 - H * 4 / 7, x1, y1}};
+    if (weapon != 9)
+        out[n++] = {
+            GM_SK_REQ_SHEET_WEAPON, kWeaponImage[weapon], 5, {0, y1 - H * 8 / 7, W * 0.375f, y1}};
+    else if (target != 6)
+        out[n++] = {
+            GM_SK_REQ_SHEET_TARGET, kTargetImage[target], 5, {0, y1 - H * 4 / 7, W * 4 / 7, y1}};
+    return n;
+}
+
+uint32_t GmSkEffectRequirementsProc(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START:
+            for (uint32_t i = 0; i < std::size(kReqSheets); ++i)
+                pReqSheet(i) = pLoad(kReqSheets[i]);
+            return 0;
+        case FR_MSG_CLASS_STOP:
+            for (uint32_t i = 0; i < std::size(kReqSheets); ++i) pClose(&pReqSheet(i));
+            return 0;
+        case FR_MSG_CREATE: {
+            ReqRec* r = GmSkRecMake<ReqRec>(msg);
+            r->state[0] = 6;
+            r->state[1] = 6;
+            r->state[2] = 9;
+            r->state[3] = 1;
+            return 0;
+        }
+        case FR_MSG_DESTROY:
+            GmSkRecFree<ReqRec>(msg);
+            return 0;
+        case GM_SK_EFFECT_REQ_GET_UNMET: {
+            const ReqRec* r = GmSkRecFind<ReqRec>(msg);
+            ASSERTMSG(w, "SkEffectRequirements: no out address");
+            const uint32_t unmet = r ? r->state[3] : 0;
+            std::memcpy(reinterpret_cast<void*>(w), &unmet, sizeof(unmet));
+            return 0;
+        }
+        case GM_SK_EFFECT_REQ_SET: {
+            ReqRec* r = GmSkRecFind<ReqRec>(msg);
+            ASSERTMSG(w, "SkEffectRequirements: no state");
+            uint32_t s[4];
+            std::memcpy(s, reinterpret_cast<const void*>(w), sizeof(s));
+            ASSERTMSG(s[0] <= 6 && s[1] <= 6 && s[2] <= 9,
+                      "SkEffectRequirements: index out of range");
+            const uint32_t changed = r && std::memcmp(s, r->state, sizeof(s)) != 0;
+            if (changed) {
+                std::memcpy(r->state, s, sizeof(s));
+                FrInvalidateLayers(msg->frameId, 1u | (1u << 5));
+            }
+            if (l) std::memcpy(reinterpret_cast<void*>(l), &changed, sizeof(changed));
+            return 0;
+        }
+        case FR_MSG_PAINT: {
+            const ReqRec* r = GmSkRecFind<ReqRec>(msg);
+            const FramePaintInfo* p = pPaint(w);
+            if (!r || !p || !(p->width > 0 && p->height > 0)) return 0;
+            const float rect[4] = {0, 0, p->width, p->height};
+            GmSkReqDraw draws[3];
+            const uint32_t n = GmSkEffectRequirementDraws(r->state[0], r->state[1], r->state[2],
+                                                          r->state[3], rect, draws);
+            for (uint32_t i = 0; i < n; ++i) {
+                const GmSkReqDraw& d = draws[i];
+                if (!(p->layerMask & (1u << d.layer)) || !pReqSheet(d.sheet)) continue;
+                FrContentAddImage(msg->frameId, d.rect, pReqSheet(d.sheet), d.image, d.layer,
+                                  nullptr);
+            }
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}

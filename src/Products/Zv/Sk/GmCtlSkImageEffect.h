@@ -88,3 +88,29 @@ uint32_t GmSkEffectDurationBarProc(FrameMsg* msg, FrWord w, FrWord l);
 // shown until the archive holds the picture, then faded out over 1.5 s.
 constexpr uint32_t GM_SK_EFFECT_DOWNLOAD = 7;
 uint32_t GmSkEffectDownloadProc(FrameMsg* msg, FrWord w, FrWord l);
+
+// The requirement icons (child 13): the kind icon, the target or weapon icon
+// and the unmet cover. Message 64 answers the unmet flag into a u32 at the
+// address in wparam; message 65 takes the address of {kind, target, weapon,
+// unmet} and, when lparam is an address, writes 1 there when anything changed.
+enum : uint32_t {
+    GM_SK_EFFECT_REQUIREMENTS = 13,
+    GM_SK_EFFECT_REQ_GET_UNMET = 64,
+    GM_SK_EFFECT_REQ_SET = 65,
+};
+// The sheets of the icons, in the order of GmSkReqDraw::sheet.
+enum : uint32_t {
+    GM_SK_REQ_SHEET_KIND = 0,
+    GM_SK_REQ_SHEET_TARGET = 1,
+    GM_SK_REQ_SHEET_WEAPON = 2,
+    GM_SK_REQ_SHEET_COVER = 3,
+};
+struct GmSkReqDraw {
+    uint32_t sheet, image, layer;
+    float rect[4];  // x0, y0, x1, y1 (y grows upward)
+};
+// What the icons draw over a paint rectangle {x0, y0, x1, y1}: at most three
+// images; the count.
+uint32_t GmSkEffectRequirementDraws(uint32_t kind, uint32_t target, uint32_t weapon, uint32_t unmet,
+                                    const float rect[4], GmSkReqDraw out[3]);
+uint32_t GmSkEffectRequirementsProc(FrameMsg* msg, FrWord w, FrWord l);

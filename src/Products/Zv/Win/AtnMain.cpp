@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Controls/CtlBtn.h"
@@ -13,6 +14,8 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/CtlInstance.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrRect.h"
@@ -22,7 +25,9 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "Products/Zv/Win/AtnContext.h"
@@ -746,6 +751,101 @@ struct CAtnPartyListFrame {
     }
 };
 
+}  // namespace
+
+// ---- Display-mode menu items -----------------------------------------------------------
+
+namespace {
+
+// Lists A (the mode icons), B (the button backs) and C (the hover frame).
+struct ModeImages {
+    HFrameImageList lists[3];
+};
+ModeImages& pModeImages() {
+    static ModeImages m{};
+    return m;
+}
+
+HFrameImageList pModeList(uint32_t file, uint32_t cell, const uint32_t texture[2], uint32_t cells,
+                          uint32_t format, uint32_t stageOp, uint32_t flags) {
+    char16_t name[16] = {};
+    FileMakeName(FileId(file), name);
+    const uint32_t cellSize[2] = {cell, cell};
+    return FrImageListLoad(format, stageOp, flags, cellSize, texture, name, cells);
+}
+
+}  // namespace
+
+bool AtnViewModeItemImage(uint32_t part, uint32_t value, uint32_t* list, uint32_t* cell) {
+    switch (part) {
+        case UI_TOGGLE_PART_BACK_ON:
+            *list = ATN_MODE_LIST_B;
+            *cell = 2;
+            return true;
+        case UI_TOGGLE_PART_BACK_OFF:
+            *list = ATN_MODE_LIST_B;
+            *cell = 1;
+            return true;
+        case UI_TOGGLE_PART_HIGHLIGHT:
+            *list = ATN_MODE_LIST_C;
+            *cell = 0;
+            return true;
+        case UI_TOGGLE_PART_CONTENT_ON:
+        case UI_TOGGLE_PART_CONTENT_OFF: {
+            if (value > 1) return false;
+            const uint32_t m = value == 0 ? 1 : 0;
+            *list = ATN_MODE_LIST_A;
+            *cell = 2 * m + (part == UI_TOGGLE_PART_CONTENT_ON ? 1 : 0);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+uint32_t AtnViewModeItem(FrameMsg* msg, FrWord w, FrWord l) {
+    ModeImages& im = pModeImages();
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            // The menu's button toggles; the entries' icons are created inert.
+            UiCtlToggleBtnInherit(reinterpret_cast<FrameClassInfo*>(w));
+            return 0;
+        case FR_MSG_CLASS_START: {
+            ASSERTMSG(!im.lists[0] && !im.lists[1] && !im.lists[2],
+                      "AtnViewModeItem: lists loaded twice");
+            static const uint32_t kA[2] = {128, 32}, kB[2] = {64, 64}, kC[2] = {32, 32};
+            im.lists[ATN_MODE_LIST_A] = pModeList(293024, 24, kA, 4, 19, 7, 18);
+            im.lists[ATN_MODE_LIST_B] = pModeList(293022, 24, kB, 3, 19, 7, 18);
+            im.lists[ATN_MODE_LIST_C] = pModeList(152636, 32, kC, 1, 21, 14, 0x100000);
+            return 0;
+        }
+        case FR_MSG_CLASS_STOP:
+            for (HFrameImageList& list : im.lists) {
+                if (list) FrImageListDestroy(list);
+                list = nullptr;
+            }
+            return 0;
+        case FR_MSG_PAINT_RECT: {
+            const auto* p = reinterpret_cast<const FramePaintRectMsg*>(w);
+            uint32_t list = 0, cell = 0;
+            if (p && AtnViewModeItemImage(p->partCode, p->word, &list, &cell) && im.lists[list])
+                FrContentAddImage(msg->frameId, p->rect, im.lists[list], cell, p->layer,
+                                  p->outItem);
+            return 1;
+        }
+        case FR_MSG_MEASURE: {
+            auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+            m->size[0] = 24;
+            m->size[1] = 24;
+            return 0;
+        }
+        default:
+            return FrDefProc(msg, w, l);
+    }
+}
+
+namespace {
+
 // ---- Party view ----------------------------------------------------------------------------
 
 struct CAtnViewPartiesFrame {
@@ -762,10 +862,8 @@ struct CAtnViewPartiesFrame {
         pButton(frame, 2, 40);
         FrSetFont(FrCreate(frame, 0x20100, 3, CtlTextProc, 0, nullptr), 8);
         FrPushHandler(FrCreate(frame, 0x100, 4, CtlDropListProc, 0, nullptr), UiCtlDropListSkin, 0);
-        const FrameId mode = FrCreate(frame, 0x100, 5, CtlDropListProc, 0, nullptr);
-        FrPushHandler(mode, UiCtlDropListSkin, 0);
-        CtlDropListAddItem(mode, TextEncodeId(64053), 1);
-        CtlDropListAddItem(mode, TextEncodeId(64051), 0);
+        const UiCtlDropMenuCreate menu{AtnViewModeItem, 0};
+        FrCreate(frame, 0x100, 5, UiCtlDropMenu, reinterpret_cast<FrWord>(&menu), nullptr);
         FrCreate(frame, 0x100, 6, AtnPartyList, 0, nullptr);
     }
 
@@ -787,6 +885,25 @@ struct CAtnViewPartiesFrame {
         }
         if (round >= 1 && round - 1 < roundCount) FrSendMsg(list, CTLDROPLIST_SELECT, round - 1, 0);
         FrInvalidateLayout(frame);
+    }
+
+    // The menu's button shows the mode, and its tip names it.
+    void ModeShow(uint32_t mode) {
+        const FrameId menu = FrGetChild(frame, 5);
+        FrSendMsg(menu, UI_DROPMENU_SET_VALUE, mode, 0);
+        FrameId button = 0;
+        FrSendMsg(menu, UI_DROPMENU_GET_BUTTON, 0, reinterpret_cast<FrWord>(&button));
+        if (!button) return;
+        const EncodedText text = TextEncodeId(mode == 0 ? 64052 : 64054);
+        FrSetTip(button, 0, UiTipText, text, (StrLenW(text) + 1) * sizeof(char16_t));
+    }
+
+    // The opened menu lists the paired (1) and the plain (0) display.
+    static void ModeFill(FrameId menu) {
+        const UiCtlDropMenuEntryRec paired{1, {nullptr, AtnViewModeItem, 1, TextEncodeId(64053)}};
+        const UiCtlDropMenuEntryRec plain{0, {nullptr, AtnViewModeItem, 0, TextEncodeId(64051)}};
+        FrSendMsg(menu, UI_DROPMENU_ADD, reinterpret_cast<FrWord>(&paired), 0);
+        FrSendMsg(menu, UI_DROPMENU_ADD, reinterpret_cast<FrWord>(&plain), 0);
     }
 
     void ModeMenu() {
@@ -833,7 +950,7 @@ struct CAtnViewPartiesFrame {
             case 67: {
                 const uint32_t mode = uint32_t(w);
                 PrSetNumber(PR_NUMBER_AUTO_TOURN_PARTY_SORT, mode);
-                FrSendMsg(FrGetChild(frame, 5), CTLDROPLIST_SELECT, mode == 1 ? 0 : 1, 0);
+                ModeShow(mode);
                 FrSendMsg(FrGetChild(frame, 6), 66, mode, 0);
                 break;
             }
@@ -876,8 +993,9 @@ struct CAtnViewPartiesFrame {
             if (n->childId == 2 && n->code == 6) FrNotifyParent(frame, 7, 0, 0);
             if (n->childId == 4 && n->code == CTLDROPLIST_NOTIFY_SELECTED)
                 FrNotifyParent(frame, 8, CtlQuery70P(n->frame) + 1, 0);
-            if (n->childId == 5 && n->code == CTLDROPLIST_NOTIFY_SELECTED)
-                FrNotifyParent(frame, 9, CtlQuery72Args(n->frame, CtlQuery70P(n->frame)), 0);
+            if (n->childId == 5 && n->code == UI_DROPMENU_NOTIFY_OPENED) ModeFill(n->frame);
+            if (n->childId == 5 && n->code == UI_DROPMENU_NOTIFY_CHOSEN)
+                FrNotifyParent(frame, 9, n->word1, 0);
             return;
         }
         if (msg->msgId != FR_MSG_LAYOUT) return;

@@ -27,6 +27,12 @@ uint32_t AtnTournamentDetail(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t AtnTournamentList(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t AtnViewParties(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t AtnPartyList(FrameMsg* msg, FrWord w, FrWord l);
+// The party view's display-mode menu: its button and its two entries draw
+// the mode icons (value 1 paired, 0 plain) from three image lists.
+uint32_t AtnViewModeItem(FrameMsg* msg, FrWord w, FrWord l);
+enum : uint32_t { ATN_MODE_LIST_A = 0, ATN_MODE_LIST_B = 1, ATN_MODE_LIST_C = 2 };
+// The list and cell a toggle part (UI_TOGGLE_PART_*) of a value draws; false: nothing.
+bool AtnViewModeItemImage(uint32_t part, uint32_t value, uint32_t* list, uint32_t* cell);
 
 // What the window shows (tests and the program's checks).
 struct AtnMainState {

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gm/GmItemConfirm.h"
 #include "Products/Zv/Gm/GmSplitDlg.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/Controls/UiCtlSpinner.h"
@@ -19,10 +20,11 @@
 
 namespace {
 
-void pSplitStack(uint32_t id, uint32_t quantity) {
+void pSplitStack(uint32_t id, uint32_t quantity, uint32_t word17 = 0) {
     ItCliItemInfo i{};
     i.id = id;
     i.quantity = quantity;
+    i.word17 = word17;
     i.complete = 1;
     i.constIndex = ITEM_CONST_NONE;
     i.profession = ITEM_PROFESSION_NONE;
@@ -201,6 +203,96 @@ TEST_F(GmSplitDlgTest, TheGameViewMovesTheConfirmedCountToTheRememberedSlot) {
     ASSERT_EQ(pSplitSent().size(), 1u);
     EXPECT_EQ(pSplitSent()[0], (std::vector<uintptr_t>{123, kStack, 2, kPouchId, 6}));
     FrDestroy(view);
+}
+
+constexpr uint32_t kBagStorage = 5, kStorageId = 0x45, kCareful = 0x21, kPlain = 0x22,
+                   kStored = 0x23, kCarefulThere = 0x24;
+
+// Items needing care (word 17) ask before they go into the storage or are
+// split, and so does a move out of the storage that would send one there.
+TEST_F(GmSplitDlgTest, MovesAskFirstOnlyForItemsNeedingCare) {
+    ItCliBagSet(kInventory, kBagStorage, kStorageId, 0, 20);
+    pSplitStack(kCareful, 3, 1);
+    ItCliItemPlace(kInventory, kCareful, kBagBackpack, 1);
+    pSplitStack(kPlain, 1);
+    ItCliItemPlace(kInventory, kPlain, kBagBackpack, 2);
+    pSplitStack(kStored, 1);
+    ItCliItemPlace(kInventory, kStored, kBagStorage, 0);
+    pSplitStack(kCarefulThere, 1, 1);
+    ItCliItemPlace(kInventory, kCarefulThere, kBagPouch, 3);
+    struct Case {
+        uint32_t item, bag, slot, split;
+        bool direct;
+    };
+    const Case cases[] = {
+        {kPlain, kBagStorage, 4, 0, true},     // nothing needs care
+        {kCareful, kBagPouch, 5, 0, true},     // not into the storage, not split
+        {kCareful, kBagStorage, 4, 0, false},  // into the storage
+        {kCareful, 9, 255, 0, false},          // storage bags 7-15 too
+        {kCareful, kBagPouch, 5, 1, false},    // split
+        {kStored, kBagPouch, 3, 0, false},     // the exchange sends the careful item to storage
+        {kPlain, kBagPouch, 3, 0, true},       // an exchange within the bags
+        {kStored, kBagPouch, 6, 0, true},      // an empty slot
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GmViewItemMoveIsDirect(c.item, c.bag, c.slot, c.split), c.direct)
+            << c.item << " to " << c.bag << "/" << c.slot << " split " << c.split;
+}
+
+TEST_F(GmSplitDlgTest, TheConfirmationGatesTheMoveAndTheSplit) {
+    ItCliBagSet(kInventory, kBagStorage, kStorageId, 0, 20);
+    pSplitStack(kCareful, 3, 1);
+    ItCliItemPlace(kInventory, kCareful, kBagBackpack, 1);
+    const FrameId view = FrCreate(m_parent, 0, 3, pSplitView, 0, nullptr);
+    // Into the storage: child 81 asks, nothing is sent; cancelling sends nothing.
+    const uint32_t store[] = {kCareful, kBagStorage, 4, 0};
+    GmViewItemMove(view, store);
+    FrameId d = FrGetChild(view, 81);
+    ASSERT_TRUE(d);
+    uint32_t item = 0;
+    FrSendMsg(d, GM_ITEM_CONFIRM_GET_ITEM, reinterpret_cast<FrWord>(&item), 0);
+    EXPECT_EQ(item, kCareful);
+    Press(FrGetChild(d, 1));
+    EXPECT_FALSE(FrIsValid(d));
+    EXPECT_TRUE(pSplitSent().empty());
+    // Confirmed: the whole stack moves to the asked slot (message 120 {item, bag id, slot}).
+    GmViewItemMove(view, store);
+    d = FrGetChild(view, 81);
+    ASSERT_TRUE(d);
+    Press(FrGetChild(d, 0));
+    EXPECT_FALSE(FrIsValid(d));
+    ASSERT_EQ(pSplitSent().size(), 1u);
+    EXPECT_EQ(pSplitSent()[0], (std::vector<uintptr_t>{120, kCareful, kStorageId, 4}));
+    pSplitSent().clear();
+    // A split asks with child 82 and, confirmed, opens the split dialog for the slot.
+    const uint32_t split[] = {kCareful, kBagPouch, 6, 1};
+    GmViewItemMove(view, split);
+    d = FrGetChild(view, 82);
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(FrGetChild(view, 106));
+    Press(FrGetChild(d, 0));
+    const FrameId dialog = FrGetChild(view, 106);
+    ASSERT_TRUE(dialog);
+    uint32_t target[2] = {};
+    FrSendMsg(dialog, GM_ITEM_SPLIT_MSG_GET_TARGET, reinterpret_cast<FrWord>(target), 0);
+    EXPECT_EQ(target[0], kBagPouch);
+    EXPECT_EQ(target[1], 6u);
+    FrDestroy(dialog);
+    // An item gone by the time of the answer is not moved.
+    GmViewItemMove(view, store);
+    d = FrGetChild(view, 81);
+    ASSERT_TRUE(d);
+    ItCliItemRemove(kCareful);
+    Press(FrGetChild(d, 0));
+    EXPECT_TRUE(pSplitSent().empty());
+    FrDestroy(view);
+}
+
+TEST(GmItemConfirm, EachReasonHasItsText) {
+    const uint32_t cases[][2] = {{0, 78775}, {2, 79421}, {3, 78776},
+                                 {4, 78777}, {5, 78778}, {6, 78779}};
+    for (const auto& c : cases) EXPECT_EQ(GmItemConfirmText(c[0]), c[1]) << c[0];
+    EXPECT_DEATH(GmItemConfirmText(7), "");
 }
 
 TEST_F(GmSplitDlgTest, GoldDialogMaxEnablesOkAndAnswersTheAmount) {

@@ -14,6 +14,7 @@
 
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrRect.h"
@@ -829,6 +830,39 @@ TEST_F(CharCreateFlowTest, KindChoiceReportsTheCard) {
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].first, 6u);
     FrDestroy(holder);
+}
+
+// A card that cannot be chosen explains itself while the pointer is on it:
+// the role-playing card with no chapter open fades in text 384 over 0.5 s
+// and out again; the open PvP card shows nothing.
+TEST_F(CharCreateFlowTest, KindChoiceShowsTheRestrictionOfAClosedCard) {
+    MsCliSetChapterMasks(0, 0b0010, 0);
+    const FrameId kind = FrCreate(m_parent, 0, 2, CrPvpChoice, 0, u"CharCreate-PvpPvm");
+    const FrameId cards = FrGetChild(kind, 2);
+    auto highlight = [&](uint32_t card, uint32_t byPointer) {
+        uint32_t record[2] = {byPointer, card};
+        FrNotifyParent(cards, UI_CARD_NOTIFY_HIGHLIGHT, reinterpret_cast<FrWord>(record), 0);
+    };
+    highlight(1, 1);
+    EXPECT_EQ(FrGetChild(kind, 6), 0u);
+    EXPECT_EQ(FrGetChild(kind, 5), 0u);
+    highlight(0, 1);
+    const FrameId tip = FrGetChild(kind, 5);
+    ASSERT_NE(tip, 0u);
+    Array<char16_t> text;
+    CtlTextGet(tip, &text);
+    EXPECT_EQ(std::u16string(text.Data()), std::u16string(TextEncodeId(384)));
+    EXPECT_FLOAT_EQ(FrGetAlpha(tip), 0.0f);
+    FrContentPass(0.25f);
+    EXPECT_NEAR(FrGetAlpha(tip), 0.5f, 1e-4f);
+    FrContentPass(0.3f);
+    EXPECT_FLOAT_EQ(FrGetAlpha(tip), 1.0f);
+    // The pointer leaves: the text fades out and stays for the next time.
+    highlight(0, 0);
+    FrContentPass(0.6f);
+    EXPECT_FLOAT_EQ(FrGetAlpha(tip), 0.0f);
+    EXPECT_EQ(FrGetChild(kind, 5), tip);
+    FrDestroy(kind);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Win/AtnMain.h"
 #include "client/core/PrApi.h"
@@ -33,6 +35,7 @@ class AtnMainTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
+        UiCtlToggleBtnSetProc(UiCtlToggleBtn);
         TimeUseContextClock();
         TimeSetContextTime(100000, 1);
         g_requests.clear();
@@ -56,6 +59,7 @@ protected:
         MsCliSetBroadcast(nullptr);
         TimeUseRealClock();
         ControlTextTest::TearDown();
+        UiCtlToggleBtnSetProc(nullptr);
     }
     static void Tourn(uint32_t id, uint32_t rounds, uint32_t start) {
         TournamentRec r{};
@@ -241,6 +245,65 @@ TEST_F(AtnMainTest, AClickOnATournamentRowSelectsIt) {
     FrSendMsg(rows, CTLFRAMELIST_GETSELECTION, 0, reinterpret_cast<FrWord>(&s));
     EXPECT_EQ(s.childId, 2u);
     EXPECT_TRUE(FrIsEnabled(FrGetChild(FrGetChild(w, 1), 1)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AtnViewModeItem, PartsDrawTheirListsCells) {
+    // {part, value, list, cell}: backs from list B, the hover frame from C,
+    // the mode icons from A at 2m (+1 when on), m = 1 for plain (0), 0 for paired (1).
+    struct Case {
+        uint32_t part, value, list, cell;
+    };
+    const Case cases[] = {
+        {UI_TOGGLE_PART_BACK_ON, 0, ATN_MODE_LIST_B, 2},
+        {UI_TOGGLE_PART_BACK_OFF, 0, ATN_MODE_LIST_B, 1},
+        {UI_TOGGLE_PART_HIGHLIGHT, 0, ATN_MODE_LIST_C, 0},
+        {UI_TOGGLE_PART_CONTENT_OFF, 0, ATN_MODE_LIST_A, 2},
+        {UI_TOGGLE_PART_CONTENT_ON, 0, ATN_MODE_LIST_A, 3},
+        {UI_TOGGLE_PART_CONTENT_OFF, 1, ATN_MODE_LIST_A, 0},
+        {UI_TOGGLE_PART_CONTENT_ON, 1, ATN_MODE_LIST_A, 1},
+    };
+    for (const Case& c : cases) {
+        uint32_t list = 9, cell = 9;
+        ASSERT_TRUE(AtnViewModeItemImage(c.part, c.value, &list, &cell))
+            << c.part << " " << c.value;
+        EXPECT_EQ(list, c.list) << c.part << " " << c.value;
+        EXPECT_EQ(cell, c.cell) << c.part << " " << c.value;
+    }
+    uint32_t list = 0, cell = 0;
+    EXPECT_FALSE(AtnViewModeItemImage(UI_TOGGLE_PART_CONTENT_ON, 2, &list, &cell));
+    EXPECT_FALSE(AtnViewModeItemImage(0, 0, &list, &cell));
+    EXPECT_FALSE(AtnViewModeItemImage(6, 0, &list, &cell));
+}
+
+TEST_F(AtnMainTest, TheDisplayModeMenuOffersBothModesAndStoresTheChoice) {
+    Tourn(8, 2, 500);
+    const FrameId w = Make(AtnMain, 0, 500, 400);
+    const uint32_t rec[1] = {8};
+    FrSendMsg(w, 64, reinterpret_cast<FrWord>(rec), 0);
+    const FrameId menu = FrGetChild(FrGetChild(w, 0), 5);
+    ASSERT_NE(menu, 0u);
+    EXPECT_TRUE(FrIsShown(menu));  // phase 2 with two rounds
+    FrameId button = 0;
+    FrSendMsg(menu, UI_DROPMENU_GET_BUTTON, 0, reinterpret_cast<FrWord>(&button));
+    ASSERT_NE(button, 0u);
+    const uint32_t before = uint32_t(PrGetNumber(PR_NUMBER_AUTO_TOURN_PARTY_SORT));
+    // Opening lists paired (1) then plain (0).
+    Mouse(button, FR_MSG_MOUSE_DOWN, 5, 5, 0, 1);
+    const FrameId list = FrGetChild(menu, 1);
+    ASSERT_NE(list, 0u);
+    const FrameId first = FrGetRelative(list, FR_REL_FIRST_CREATED, 0);
+    const FrameId last = FrGetRelative(list, FR_REL_LAST_CREATED, 0);
+    ASSERT_NE(first, last);
+    EXPECT_EQ(FrGetUserData(first), 1u);
+    EXPECT_EQ(FrGetUserData(last), 0u);
+    // Choosing the other mode closes the menu and stores it on the account.
+    Mouse(before == 0 ? first : last, FR_MSG_MOUSE_UP, 1, 1, 0, 0);
+    EXPECT_EQ(FrGetChild(menu, 1), 0u);
+    EXPECT_EQ(uint32_t(PrGetNumber(PR_NUMBER_AUTO_TOURN_PARTY_SORT)), before == 0 ? 1u : 0u);
 }
 
 }  // namespace
