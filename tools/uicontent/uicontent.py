@@ -1252,6 +1252,11 @@ def skill_images():
         (265562, "skill_drop.tga", overlay(64, 64, argb(90, 140, 200, 255))),
         (143774, "skill_pulse.tga", frames16(lambda t: argb(int(60 + 120 * t), 255, 240, 160))),
         (143772, "skill_fill.tga", frames16(lambda t: argb(150, 200, int(40 + 60 * t), 40))),
+        # The effect monitor's counter icon and its two morale icons (a
+        # 56 x 56 cell on 64 x 64): green for a bonus, red for a penalty.
+        (193167, "effect_counter.tga", framed(64, 64, SLATE_LIGHT, SLATE)),
+        (32745, "morale_up.tga", gradient(64, 64, argb(255, 90, 200, 90), argb(255, 30, 90, 30))),
+        (32746, "morale_down.tga", gradient(64, 64, argb(255, 220, 80, 70), argb(255, 100, 30, 30))),
     ]
 
 

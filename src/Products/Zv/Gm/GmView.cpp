@@ -242,6 +242,8 @@ void pCreatePanes(FrameId view) {
         if (c.sortKey) FrSetZOrder(f, c.sortKey);
         if (pState().childHidden[c.child]) FrShow(f, 0);
         if (c.child == 100) FrSendMsg(f, 65, CharCliGetControlledAgentId(), 0);
+        // The effect and upkeep monitors follow the controlled agent.
+        if (c.child == 74 || c.child == 102) FrSendMsg(f, 64, CharCliGetControlledAgentId(), 0);
     }
     // An outpost's district choice, set to the district the player is in.
     if (pState().instanceType == 0 && MsCliGetDistrictNumber() > 0) {
