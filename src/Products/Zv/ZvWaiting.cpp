@@ -66,7 +66,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row56", "Vote window"},
     {"GmViewPanes.Bundle", "Bundle window"},
     {"GmViewPanes.Compass", "Compass"},
-    {"GmViewPanes.DamageMonitor", "Damage monitor"},
     {"GmViewPanes.DnStat", "Download status window"},
     {"GmViewPanes.LevelProgress", "Level progress bar"},
     {"GmViewPanes.MissionProgress", "Mission progress display"},

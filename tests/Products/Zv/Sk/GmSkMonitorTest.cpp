@@ -21,7 +21,9 @@
 #include "Engine/graphics/GrTestUtil.h"
 #include "Products/Zv/Sk/GmCtlSkProgress.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
+#include "Products/Zv/Sk/GmDmgMonitor.h"
 #include "Products/Zv/Sk/GmEffect.h"
+#include "Engine/frame/FrText.h"
 #include "Products/Zv/Sk/GmSkMonitor.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliEffect.h"
@@ -101,7 +103,7 @@ protected:
         PrUnload();
         PrLoad();
         TableChunk skills = ZeroTable("SKIL", 40, 3410);
-        for (uint32_t s : {kMonSkill, kMonSkill2, kMonSkill3})
+        for (uint32_t s : {kMonSkill, kMonSkill2, kMonSkill3, 13u, 14u, 20u})
             skills.words[s * 40 + 35] = 70000 + s;
         // Types: 10 and 12 enchantment-like (group 4), 11 group 5.
         skills.words[kMonSkill * 40 + 3] = 8;
@@ -407,6 +409,90 @@ TEST_F(GmSkMonitorFrameTest, NewEffectPopsThenShowsItsPicture) {
     Tick(0.125f, 1);
     EXPECT_EQ(FrGetChild(entry, GM_EFFECT_CHILD_FLOATER), 0u);
     EXPECT_TRUE(FrIsShown(image));
+}
+
+// The damage monitor's rows in list order as {total, skill}.
+std::vector<std::pair<uint32_t, uint32_t>> DmgRows(FrameId monitor) {
+    std::vector<std::pair<uint32_t, uint32_t>> rows;
+    const FrameId list = FrGetChild(monitor, GM_DMG_CHILD_LIST);
+    for (FrameId c = FrGetRelative(list, FR_REL_FIRST_CREATED, 0); c;
+         c = FrGetRelative(list, FR_REL_NEXT_CREATED, c)) {
+        uint32_t out[2] = {};
+        FrSendMsg(c, GM_DMG_ROW_GET, reinterpret_cast<FrWord>(out), 0);
+        rows.emplace_back(out[0], out[1]);
+    }
+    return rows;
+}
+void DmgHit(uint32_t damage, uint32_t skill) {
+    const uint32_t words[2] = {damage, skill};
+    FrBroadcast(GM_DMG_EVENT_HIT, reinterpret_cast<FrWord>(words), 2);
+    FrRectUpdateAll();
+}
+void DmgUpdate(float seconds, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        FrMsgBroadcastSystem(FR_MSG_UPDATE, reinterpret_cast<FrWord>(&seconds), 0);
+}
+using DmgList = std::vector<std::pair<uint32_t, uint32_t>>;
+
+TEST_F(GmSkMonitorFrameTest, DamageRowsCountRepeatedHitsAndReuseTheLongestIdle) {
+    FrameId monitor = Make(GmDmgMonitorProc, 14, 300, 10);
+    const float row = GmDmgRowHeight(FrGetFontHeight(monitor));
+    FrSetPosition(monitor, {0, 0}, {300, 2 * row});
+    FrRectUpdateAll();
+    // Skill 0 is no hit; three hits of one skill keep one row with their total.
+    DmgHit(50, 0);
+    EXPECT_TRUE(DmgRows(monitor).empty());
+    DmgHit(10, kMonSkill);
+    DmgHit(20, kMonSkill);
+    DmgHit(30, kMonSkill);
+    EXPECT_EQ(DmgRows(monitor), (DmgList{{60, kMonSkill}}));
+    const FrameId list = FrGetChild(monitor, GM_DMG_CHILD_LIST);
+    const FrameId first = FrGetRelative(list, FR_REL_FIRST_CREATED, 0);
+    EXPECT_TRUE(FrIsShown(FrGetChild(first, GM_DMG_ROW_COUNT)));
+    // Room for two rows: a third skill replaces the row idle the longest.
+    DmgUpdate(1, 2);
+    DmgHit(5, kMonSkill2);
+    DmgUpdate(1, 1);
+    DmgHit(7, kMonSkill3);
+    EXPECT_EQ(DmgRows(monitor), (DmgList{{7, kMonSkill3}, {5, kMonSkill2}}));
+    // The reused row starts over: its count is hidden again.
+    EXPECT_FALSE(FrIsShown(FrGetChild(first, GM_DMG_ROW_COUNT)));
+}
+
+TEST_F(GmSkMonitorFrameTest, DamageRowFadesAfterItsTimeAndIsFreeAgain) {
+    FrameId monitor = Make(GmDmgMonitorProc, 14, 300, 10);
+    const float row = GmDmgRowHeight(FrGetFontHeight(monitor));
+    FrSetPosition(monitor, {0, 0}, {300, 3 * row});
+    FrRectUpdateAll();
+    DmgHit(10, kMonSkill);
+    // 4.7 s idle: still fully shown after a frame pass.
+    DmgUpdate(0.1f, 47);
+    Pass(0.5f);
+    DmgUpdate(0.01f, 1);
+    EXPECT_EQ(DmgRows(monitor), (DmgList{{10, kMonSkill}}));
+    // Past 4.75 s it fades over 0.25 s and its skill is let go.
+    DmgUpdate(0.1f, 1);
+    Pass(0.5f);
+    DmgUpdate(0.01f, 1);
+    EXPECT_EQ(DmgRows(monitor), (DmgList{{10, 0}}));
+    // The next skill takes the free row instead of a new one.
+    DmgHit(4, kMonSkill2);
+    EXPECT_EQ(DmgRows(monitor), (DmgList{{4, kMonSkill2}}));
+}
+
+TEST_F(GmSkMonitorFrameTest, DamageMonitorShrinkKeepsOneRowMoreThanItsCapacity) {
+    FrameId monitor = Make(GmDmgMonitorProc, 14, 300, 10);
+    const float row = GmDmgRowHeight(FrGetFontHeight(monitor));
+    FrSetPosition(monitor, {0, 0}, {300, 5 * row});
+    FrRectUpdateAll();
+    for (uint32_t s = 10; s < 15; ++s) DmgHit(s, s);
+    ASSERT_EQ(DmgRows(monitor).size(), 5u);
+    // Capacity 2 keeps the first three rows; a new skill reuses one of them.
+    FrSetPosition(monitor, {0, 0}, {300, 2 * row});
+    FrRectUpdateAll();
+    EXPECT_EQ(DmgRows(monitor), (DmgList{{10, 10}, {11, 11}, {12, 12}}));
+    DmgHit(1, 20);
+    EXPECT_EQ(DmgRows(monitor).size(), 3u);
 }
 
 }  // namespace
