@@ -32,6 +32,7 @@
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Sk/GmSkMonitor.h"
+#include "Products/Zv/Sk/GmBlurb.h"
 #include "Products/Zv/Sk/GmDmgMonitor.h"
 #include "Products/Zv/Sk/GmEffect.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
@@ -438,6 +439,7 @@ void ZvUiInstall() {
     GmViewSetChildProc(74, GmEffectProc);
     GmViewSetChildProc(102, GmEffectProc);
     GmViewSetChildProc(14, GmDmgMonitorProc);
+    GmViewSetChildProc(93, GmBlurbProc);
     // The weapon bar's item pictures come from the shared item icons.
     static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
     GmWeaponBarSetHooks(&kWeaponBar);

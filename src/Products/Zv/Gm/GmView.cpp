@@ -242,6 +242,11 @@ void pCreatePanes(FrameId view) {
         if (c.sortKey) FrSetZOrder(f, c.sortKey);
         if (pState().childHidden[c.child]) FrShow(f, 0);
         if (c.child == 100) FrSendMsg(f, 65, CharCliGetControlledAgentId(), 0);
+        // A queue pane's standing content, where the program gives one.
+        if (priority && pChildProc(c.child)) {
+            UiPlacementChild content{0, 1, pChildProc(c.child), 0};
+            FrSendMsg(f, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&content), 0);
+        }
         // The effect and upkeep monitors follow the controlled agent.
         if (c.child == 74 || c.child == 102) FrSendMsg(f, 64, CharCliGetControlledAgentId(), 0);
     }

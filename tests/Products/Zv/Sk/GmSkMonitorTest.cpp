@@ -21,7 +21,12 @@
 #include "Engine/graphics/GrTestUtil.h"
 #include "Products/Zv/Sk/GmCtlSkProgress.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
+#include "Products/Zv/Sk/GmBlurb.h"
 #include "Products/Zv/Sk/GmDmgMonitor.h"
+#include "Products/Zv/Ui/UiFrameQueue.h"
+#include "Engine/frame/FrTimer.h"
+#include "Engine/frame/TextApi.h"
+#include "client/game/CharCliQuest.h"
 #include "Products/Zv/Sk/GmEffect.h"
 #include "Engine/frame/FrText.h"
 #include "Products/Zv/Sk/GmSkMonitor.h"
@@ -493,6 +498,52 @@ TEST_F(GmSkMonitorFrameTest, DamageMonitorShrinkKeepsOneRowMoreThanItsCapacity) 
     EXPECT_EQ(DmgRows(monitor), (DmgList{{10, 10}, {11, 11}, {12, 12}}));
     DmgHit(1, 20);
     EXPECT_EQ(DmgRows(monitor).size(), 3u);
+}
+
+// The blurb's lines as {has a shown bullet, has a bullet} pairs.
+std::vector<std::pair<bool, bool>> BlurbLines(FrameId blurb) {
+    std::vector<std::pair<bool, bool>> lines;
+    const FrameId list = FrGetChild(blurb, GM_BLURB_CHILD_LIST);
+    for (FrameId c = FrGetRelative(list, FR_REL_FIRST_CREATED, 0); c;
+         c = FrGetRelative(list, FR_REL_NEXT_CREATED, c)) {
+        const FrameId b = FrGetChild(c, GM_BLURB_LINE_BULLET);
+        lines.emplace_back(b && FrIsVisible(b), b != 0);
+    }
+    return lines;
+}
+using BlurbList = std::vector<std::pair<bool, bool>>;
+
+TEST_F(GmSkMonitorFrameTest, BlurbListsNoticesAndShowsThroughItsQueue) {
+    uint32_t priority = 0;
+    const FrameId queue =
+        FrCreate(m_parent, 0, 93, UiFrameQueue, reinterpret_cast<FrWord>(&priority), nullptr);
+    FrSetPosition(queue, {0, 0}, {400, 300});
+    UiPlacementChild content{0, 1, GmBlurbProc, 0};
+    FrameId blurb = 0;
+    FrSendMsg(queue, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&content),
+              reinterpret_cast<FrWord>(&blurb));
+    ASSERT_NE(blurb, 0u);
+    // Nothing to show: it leaves the queue's turn.
+    FrTimerTick(0.1f);
+    EXPECT_NE(UiFrameQueueGetCurrent(), blurb);
+    // A header and two items: the first line has no bullet, the header none at all.
+    CharCliNoticePost(TextEncodeId(4), 1);
+    CharCliNoticePost(TextEncodeId(4), 0);
+    CharCliNoticePost(TextEncodeId(4), 0);
+    EXPECT_EQ(BlurbLines(blurb), (BlurbList{{false, false}, {true, true}, {true, true}}));
+    EXPECT_EQ(UiFrameQueueGetCurrent(), blurb);
+    // A line that clears replaces them all, and starts a list without a bullet.
+    CharCliNoticePost(TextEncodeId(4), 2);
+    EXPECT_EQ(BlurbLines(blurb), (BlurbList{{false, true}}));
+    // Left alone it gives up its turn after 21 s.
+    FrTimerTick(20.5f);
+    EXPECT_EQ(UiFrameQueueGetCurrent(), blurb);
+    FrTimerTick(1.0f);
+    EXPECT_NE(UiFrameQueueGetCurrent(), blurb);
+    // Cleared notices: the next line starts a new list.
+    CharCliNoticeClear();
+    CharCliNoticePost(TextEncodeId(4), 0);
+    EXPECT_EQ(BlurbLines(blurb), (BlurbList{{false, true}}));
 }
 
 }  // namespace
