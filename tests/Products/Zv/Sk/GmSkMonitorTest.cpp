@@ -27,7 +27,9 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/TextApi.h"
 #include "client/game/CharCliQuest.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmEffect.h"
+#include "Base/rtl/Handle.h"
 #include "Engine/frame/FrText.h"
 #include "Products/Zv/Sk/GmSkMonitor.h"
 #include "client/game/CharCliAgent.h"
@@ -544,6 +546,24 @@ TEST_F(GmSkMonitorFrameTest, BlurbListsNoticesAndShowsThroughItsQueue) {
     CharCliNoticeClear();
     CharCliNoticePost(TextEncodeId(4), 0);
     EXPECT_EQ(BlurbLines(blurb), (BlurbList{{false, true}}));
+}
+
+TEST_F(GmSkMonitorFrameTest, SkillPictureRebuildsItsModelAfterTheSkillChanges) {
+    // The effect monitor's pictures change skill and look while painted.
+    const FrameId image = Make(GmCtlSkImageProc, 8, 52, 52);
+    FrSendMsg(image, GM_SK_IMAGE_SKILL, kMonSkill, 0);
+    Pass(0.2f);
+    FrSendMsg(image, GM_SK_IMAGE_SKILL, kMonSkill2, 0);
+    Pass(0.2f);
+    FrSendMsg(image, GM_SK_IMAGE_GREYED, 1, 0);
+    Pass(0.2f);
+    // The model handed out is the new one's, alive.
+    uint32_t out[8] = {};
+    FrSendMsg(image, GM_SK_IMAGE_GET_MODEL, reinterpret_cast<FrWord>(out), 0);
+    HGrModel model = nullptr;
+    std::memcpy(&model, out, sizeof model);
+    ASSERT_NE(model, nullptr);
+    HandleCloseSafe(model);
 }
 
 }  // namespace
