@@ -1264,6 +1264,11 @@ def skill_images():
         (293022, "dropmenu_backs.tga", cell_sheet(64, 64, 24, 24, 3, argb(255, 70, 80, 100))),
         (152636, "dropmenu_hover.tga", overlay_ring(32, argb(255, 255, 234, 184), 2)),
         (293024, "atn_mode_icons.tga", cell_sheet(128, 32, 24, 24, 4, argb(255, 220, 200, 120))),
+        # The effect monitor's counter icon and its two morale icons (a
+        # 56 x 56 cell on 64 x 64): green for a bonus, red for a penalty.
+        (193167, "effect_counter.tga", framed(64, 64, SLATE_LIGHT, SLATE)),
+        (32745, "morale_up.tga", gradient(64, 64, argb(255, 90, 200, 90), argb(255, 30, 90, 30))),
+        (32746, "morale_down.tga", gradient(64, 64, argb(255, 220, 80, 70), argb(255, 100, 30, 30))),
     ]
 
 

@@ -32,6 +32,9 @@
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Sk/GmSkMonitor.h"
+#include "Products/Zv/Sk/GmBlurb.h"
+#include "Products/Zv/Sk/GmDmgMonitor.h"
+#include "Products/Zv/Sk/GmEffect.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Sk/GmWeaponBar.h"
 #include "Products/Zv/Gm/GmView.h"
@@ -433,6 +436,10 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);
     GmViewSetChildProc(103, GmSkWarmupProc);
+    GmViewSetChildProc(74, GmEffectProc);
+    GmViewSetChildProc(102, GmEffectProc);
+    GmViewSetChildProc(14, GmDmgMonitorProc);
+    GmViewSetChildProc(93, GmBlurbProc);
     // The weapon bar's item pictures come from the shared item icons.
     static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
     GmWeaponBarSetHooks(&kWeaponBar);

@@ -51,6 +51,9 @@
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/Sk/GmBlurb.h"
+#include "Products/Zv/Sk/GmDmgMonitor.h"
+#include "Products/Zv/Sk/GmEffect.h"
 #include "Products/Zv/Sk/GmSkMonitor.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Pregame/UiGame.h"
@@ -775,6 +778,11 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     // The skill monitor and the warm-up bar are the view's panes 101 and 103.
     EXPECT_EQ(GmViewGetChildProc(101), &GmSkMonitorProc);
     EXPECT_EQ(GmViewGetChildProc(103), &GmSkWarmupProc);
+    // The effect and upkeep monitors, the damage monitor and the notice blurb.
+    EXPECT_EQ(GmViewGetChildProc(74), &GmEffectProc);
+    EXPECT_EQ(GmViewGetChildProc(102), &GmEffectProc);
+    EXPECT_EQ(GmViewGetChildProc(14), &GmDmgMonitorProc);
+    EXPECT_EQ(GmViewGetChildProc(93), &GmBlurbProc);
 
     // The auth server greeted the client, the game-rule table was read at the
     // UI start, the root's per-frame pass ran the front end, the server client

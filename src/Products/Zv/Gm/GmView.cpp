@@ -14,6 +14,7 @@
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTip.h"
@@ -151,6 +152,22 @@ constexpr GmViewPaneSlot kPaneSlots[] = {
     {132, "MissionMap"},   {2, "CreditsRoll"},    {3, "CreditsWindow"},
 };
 
+// The panes' caption texts, which name them in the interface customisation.
+struct PaneCaption {
+    uint32_t child;
+    uint32_t text;
+};
+constexpr PaneCaption kPaneCaptions[] = {
+    {11, 734},  {12, 845},  {13, 735},   {14, 51742}, {74, 737},  {75, 736},  {76, 57883},
+    {78, 739},  {83, 742},  {84, 59866}, {85, 743},   {87, 744},  {91, 731},  {92, 732},
+    {93, 733},  {94, 741},  {95, 51771}, {100, 745},  {101, 746}, {102, 748}, {103, 747},
+    {107, 738}, {108, 740}, {109, 749},  {110, 750},  {112, 752},
+};
+void pSetPaneCaption(FrameId pane, uint32_t child) {
+    for (const PaneCaption& c : kPaneCaptions)
+        if (c.child == child && pane) FrSetCaption(pane, TextEncodeId(c.text));
+}
+
 // The panes that are frame queues, with their queue priorities.
 struct QueuePane {
     uint32_t child;
@@ -239,14 +256,23 @@ void pCreatePanes(FrameId view) {
             const EncodedText tip = TextEncodeId(kTextTradeTip);
             FrSetTip(f, 0, UiTipText, tip, (StrLenW(tip) + 1) * sizeof(char16_t));
         }
+        pSetPaneCaption(f, c.child);
         if (c.sortKey) FrSetZOrder(f, c.sortKey);
         if (pState().childHidden[c.child]) FrShow(f, 0);
         if (c.child == 100) FrSendMsg(f, 65, CharCliGetControlledAgentId(), 0);
+        // A queue pane's standing content, where the program gives one.
+        if (priority && pChildProc(c.child)) {
+            UiPlacementChild content{0, 1, pChildProc(c.child), 0};
+            FrSendMsg(f, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&content), 0);
+        }
+        // The effect and upkeep monitors follow the controlled agent.
+        if (c.child == 74 || c.child == 102) FrSendMsg(f, 64, CharCliGetControlledAgentId(), 0);
     }
     // An outpost's district choice, set to the district the player is in.
     if (pState().instanceType == 0 && MsCliGetDistrictNumber() > 0) {
         const FrameId d =
             FrCreate(view, kDistrictStyle, kChildDistrict, UiCtlDistrictDrop, 0, u"District");
+        pSetPaneCaption(d, kChildDistrict);
         DistrictChoice c{pState().mapId, MsCliGetTerritory(), MsCliGetDistrictRegion(),
                          static_cast<uint32_t>(MsCliGetDistrictNumber())};
         FrSendMsg(d, UI_DISTRICT_SET, reinterpret_cast<FrWord>(&c), 0);

@@ -388,8 +388,11 @@ void pClassStop() {
 }
 
 void pDropModel(SkImageRec* r) {
+    // Forgotten as well as closed, so that the next paint builds them again.
     HandleCloseSafe(r->model);
     HandleCloseSafe(r->material);
+    r->model = nullptr;
+    r->material = nullptr;
 }
 
 void pBuildModel(SkImageRec* r) {

@@ -911,6 +911,36 @@ TEST_F(GmViewTest, TheQueuePanesAndAnOutpostsDistrictChoiceComeWithTheView) {
     EXPECT_NE(FrGetChild(m_view, 75), 0u);
 }
 
+// The effect and upkeep monitors hear the controlled agent as message 64; a
+// queue pane with a procedure of the program holds that content from the start.
+uint32_t pMonitorPaneProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == 64)
+        pCalls().push_back("agent " + std::to_string(FrGetChildId(msg->frameId)) + " " +
+                           std::to_string(w));
+    return 0;
+}
+
+TEST_F(GmViewTest, MonitorsFollowTheControlledAgentAndTheBlurbQueueHoldsItsContent) {
+    GmViewSetChildProc(74, pMonitorPaneProc);
+    GmViewSetChildProc(102, pMonitorPaneProc);
+    GmViewSetChildProc(93, pPaneProc);
+    CharCliSetControlled(50, 7);
+    pCalls().clear();
+    View();
+    std::vector<std::string> agents;
+    for (const std::string& call : pCalls())
+        if (call.rfind("agent", 0) == 0) agents.push_back(call);
+    EXPECT_EQ(agents, (std::vector<std::string>{"agent 74 50", "agent 102 50"}));
+    const FrameId queue = FrGetChild(m_view, 93);
+    ASSERT_NE(queue, 0u);
+    EXPECT_NE(FrGetChild(queue, 1), 0u);
+    // Queues without a procedure stay empty.
+    EXPECT_EQ(FrGetChild(FrGetChild(m_view, 94), 1), 0u);
+    GmViewSetChildProc(74, nullptr);
+    GmViewSetChildProc(102, nullptr);
+    GmViewSetChildProc(93, nullptr);
+}
+
 uint32_t g_tradeRequests = 0;
 uint32_t pTradeListener(FrameMsg* msg, FrWord, FrWord) {
     if (msg->msgId == 0x1000019e) ++g_tradeRequests;

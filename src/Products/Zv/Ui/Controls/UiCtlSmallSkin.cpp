@@ -197,6 +197,8 @@ uint32_t UiCtlBullet(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case UI_BULLET_SET:
+            // Without its art file the bullet has no images to choose from.
+            if (!s.bullets) return 0;
             return FrSendMsg(frame, CTLIMGLIST_SETINDEX, w ? 0 : 1, 0);
     }
     return FrDefProc(msg, w, l);
