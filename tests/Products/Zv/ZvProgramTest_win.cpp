@@ -64,6 +64,8 @@
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Sk/GmWeaponBar.h"
+#include "Products/Zv/Win/GmNpc.h"
+#include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/ZvProgram.h"
@@ -616,6 +618,10 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmStartMenu", "iconProc", GmStartMenuGetIconProc() != nullptr);
     const GmWeaponBarHooks* weapon = GmWeaponBarGetHooks();
     pAdd(out, "GmWeaponBarHooks", "itemTexture", weapon && weapon->itemTexture != nullptr);
+    pAdd(out, "GmTradeHooks", "cart", GmTradeGetHooks().cart != nullptr);
+    pAdd(out, "GmNpcHooks", "skillImage", GmNpcGetHooks().skillImage != nullptr);
+    pAdd(out, "GmNpcHooks", "skillTip", GmNpcGetHooks().skillTip != nullptr);
+    pAdd(out, "GmNpcHooks", "openUrl", GmNpcGetHooks().openUrl != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.

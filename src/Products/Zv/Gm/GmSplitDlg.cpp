@@ -18,11 +18,12 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlSpinner.h"
 #include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
 
 namespace {
 
 constexpr uint32_t kClassStyle = 0x30;
-constexpr uint32_t kTextCancel = 24, kTextItemMax = 962, kTextGoldMax = 963, kTextLiteral = 8;
+constexpr uint32_t kTextCancel = 24, kTextItemMax = 962, kTextGoldMax = 963;
 constexpr uint32_t kGoldDigits = 8;  // seven digits and the terminator
 
 void pClassQuery(FrWord w) {
@@ -290,20 +291,6 @@ uint32_t GmGoldEditMaximum(uint32_t style) {
     }
     if (style & GM_GOLD_EDIT_WITHDRAW) return stored;
     return carried;
-}
-
-EncodedText ItemNameFormatMoney(uint32_t amount, uint32_t flag) {
-    (void)flag;
-    char digits[16];
-    if (amount >= 1000)
-        std::snprintf(digits, sizeof digits, "%u,%03u", amount / 1000, amount % 1000);
-    else
-        std::snprintf(digits, sizeof digits, "%u", amount);
-    char16_t wide[16];
-    uint32_t i = 0;
-    for (; digits[i] && i < 15; ++i) wide[i] = char16_t(digits[i]);
-    wide[i] = 0;
-    return TextEncodeFmt(kTextLiteral, TEXT_PARAM_STR1, wide, TEXT_PARAM_END);
 }
 
 uint32_t GmGoldEdit(FrameMsg* msg, FrWord w, FrWord l) {

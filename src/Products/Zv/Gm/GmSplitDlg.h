@@ -35,8 +35,6 @@ constexpr uint32_t GM_GOLD_STORAGE_LIMIT = 1000000;
 uint32_t GmGoldEdit(FrameMsg* msg, FrWord w, FrWord l);
 // The largest amount of a gold field of the given style.
 uint32_t GmGoldEditMaximum(uint32_t style);
-// An amount of gold as text: thousands and the remainder, "12,345".
-EncodedText ItemNameFormatMoney(uint32_t amount, uint32_t flag);
 
 // Item split create parameter (item id nonzero, a stack of two or more);
 // notification 6 carries in word 1 the address of {item id, count}.

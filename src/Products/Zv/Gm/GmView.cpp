@@ -46,9 +46,11 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliEffect.h"
 #include "client/game/ConstMission.h"
+#include "client/game/GdCli.h"
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "client/game/TrdCli.h"
 
 namespace {
 
@@ -299,6 +301,9 @@ void pSubscribe(FrameId view) {
                                              GM_EVENT_TOURN_SHOW};
     for (uint32_t e : kWindowEvents) FrSubscribe(view, e);
     FrSubscribe(view, GM_EVENT_ITEM_MOVE);
+    // The trade window and the NPC interaction window open on these.
+    FrSubscribe(view, TRD_EVENT_STARTED);
+    FrSubscribe(view, GD_EVENT_DIALOGUE);
     // The skill lists' group memory follows attributes and added heroes.
     static const uint32_t kSkillListEvents[] = {kEvtAttributePoints, CHAR_EVENT_ATTRIBUTE,
                                                 PY_EVENT_HERO_ADDED};
@@ -903,6 +908,12 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case GM_EVENT_ITEM_MOVE:
             if (w) GmViewItemMove(view, reinterpret_cast<const uint32_t*>(w));
+            return 0;
+        case TRD_EVENT_STARTED:
+            GmViewTradeStarted(view, static_cast<uint32_t>(w), static_cast<uint32_t>(l));
+            return 0;
+        case GD_EVENT_DIALOGUE:
+            GmViewNpcDialogue(view, reinterpret_cast<const FrWord*>(w));
             return 0;
         case kEvtAttributePoints:
             if (GmGetHooks().skListAttributeChanged)

@@ -15,6 +15,7 @@
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/Controls/UiCtlSpinner.h"
 #include "client/game/CharMsg.h"
+#include "client/game/ConstText.h"
 #include "client/game/ItCli.h"
 
 namespace {
@@ -58,12 +59,21 @@ uint32_t pSplitView(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
+// Money texts reach the text store as literals.
+ConstEncodedText pSplitEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
+    if (count == 1 && params[0].tag == TEXT_PARAM_STR1 && params[0].string)
+        return TextEncodeFmt(textId, TEXT_PARAM_STR1, params[0].string, TEXT_PARAM_END);
+    return TextEncodeId(textId);
+}
+
 constexpr uint32_t kInventory = 7, kBagBackpack = 1, kBagPouch = 2, kPouchId = 0x41, kStack = 0x11;
 
 class GmSplitDlgTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
+        const ConstTextServices text{pSplitEncode, nullptr};
+        ConstTextSetServices(&text);
         ItCliSetBroadcast(
             [](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
         ItCliInventorySet(kInventory, 1);
@@ -81,6 +91,7 @@ protected:
         CharMsgSetSender(nullptr);
         ItCliShutdown();
         ItCliSetBroadcast(nullptr);
+        ConstTextSetServices(nullptr);
         ControlTextTest::TearDown();
     }
 
