@@ -219,9 +219,10 @@ TEST_F(GmSplitDlgTest, GoldDialogMaxEnablesOkAndAnswersTheAmount) {
     struct Case {
         uint32_t style, maximum;
     };
-    // Carried 2,500; stored 999,000 leaves room for 1,000 more.
+    // Carried 2,500; stored 999,000 leaves room for 1,000 more; the character
+    // may take up to 100,000 - 2,500 = 97,500 out of the storage.
     for (const Case& c :
-         {Case{0, 2500}, Case{GM_GOLD_EDIT_DEPOSIT, 1000}, Case{GM_GOLD_EDIT_WITHDRAW, 999000}}) {
+         {Case{0, 2500}, Case{GM_GOLD_EDIT_DEPOSIT, 1000}, Case{GM_GOLD_EDIT_WITHDRAW, 97500}}) {
         SCOPED_TRACE(c.style);
         CtlNotes().clear();
         const GmGoldSplitParam p{TextEncodeId(1), TextEncodeId(2)};
@@ -252,10 +253,10 @@ TEST_F(GmSplitDlgTest, GoldFieldKeepsTypedAmountsWithinTheGoldAndZeroDisablesOk)
     Type(edit, u'5');
     EXPECT_TRUE(OkEnabled(d, GM_GOLD_SPLIT_OK));
     Type(edit, u'0');
-    Type(edit, u'0');  // 500 is more than the 300 carried
+    Type(edit, u'0');  // 500 is more than the 300 carried: the field keeps 50
     char16_t text[16] = {};
     CtlEditGetText(edit, 16, text);
-    EXPECT_EQ(std::u16string(text), u"300");
+    EXPECT_EQ(std::u16string(text), u"50");
     CtlEditSetText(edit, u"0");
     FrNotifyParent(edit, CTLEDIT_NOTIFY_CHANGED, 0, 0);
     EXPECT_FALSE(OkEnabled(d, GM_GOLD_SPLIT_OK));
