@@ -22,6 +22,9 @@
 #include "client/game/CommCli.h"
 #include "client/game/PyCli.h"
 #include "client/game/GuCli.h"
+#include "client/game/GdCli.h"
+#include "client/game/TrdCli.h"
+#include "Engine/frame/TextApi.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTimer.h"
@@ -281,6 +284,51 @@ TEST_F(GmViewTest, CloseAllLeavesTheTradeWindow) {
     EXPECT_NE(Window(kRowAttributes), 0u);
     Action(view, 138);
     EXPECT_EQ(Window(kRowAttributes), 0u);
+}
+
+// The trade and NPC windows of the table keep the first two words of their record.
+std::vector<std::vector<uint32_t>>& pViewRecords() {
+    static std::vector<std::vector<uint32_t>> records;
+    return records;
+}
+uint32_t pRecordWindowProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == FR_MSG_CREATE) {
+        const auto* r = reinterpret_cast<const FrWord*>(*reinterpret_cast<const FrWord*>(w));
+        pViewRecords().push_back({uint32_t(r[0]), uint32_t(r[1])});
+    }
+    return 0;
+}
+
+TEST_F(GmViewTest, ATradeStartOpensTheTradeWindowOnce) {
+    constexpr uint32_t kPartner = 44;
+    pViewRecords().clear();
+    GmWindowSetProc(kRowTrade, pRecordWindowProc);
+    View();
+    FrBroadcast(TRD_EVENT_STARTED, 1, kPartner);
+    ASSERT_NE(Window(kRowTrade), 0u);
+    // A second start while the window is open is dropped.
+    FrBroadcast(TRD_EVENT_STARTED, 0, kPartner + 1);
+    EXPECT_EQ(pViewRecords(), (std::vector<std::vector<uint32_t>>{{1, kPartner}}));
+}
+
+TEST_F(GmViewTest, ADialogueOpensTheNpcWindowAndAnEmptyOneClosesIt) {
+    constexpr uint32_t kRowNpc = 25, kAgent = 7;
+    pViewRecords().clear();
+    GmWindowSetProc(kRowNpc, pRecordWindowProc);
+    View();
+    const char16_t damaged[] = u"no text item";
+    const uintptr_t bad[] = {0, kAgent, reinterpret_cast<uintptr_t>(damaged)};
+    FrBroadcast(GD_EVENT_DIALOGUE, reinterpret_cast<FrWord>(bad), 0);
+    EXPECT_EQ(Window(kRowNpc), 0u);
+    const EncodedText text = TextEncodeId(5);
+    const uintptr_t record[] = {1, kAgent, reinterpret_cast<uintptr_t>(text)};
+    FrBroadcast(GD_EVENT_DIALOGUE, reinterpret_cast<FrWord>(record), 0);
+    EXPECT_NE(Window(kRowNpc), 0u);
+    EXPECT_EQ(pViewRecords(), (std::vector<std::vector<uint32_t>>{{1, kAgent}}));
+    const uintptr_t empty[] = {1, kAgent, reinterpret_cast<uintptr_t>(u"")};
+    FrBroadcast(GD_EVENT_DIALOGUE, reinterpret_cast<FrWord>(empty), 0);
+    EXPECT_EQ(Window(kRowNpc), 0u);
+    GmWindowSetProc(kRowNpc, nullptr);
 }
 
 TEST_F(GmViewTest, AHiddenStartKeepsTheInterfaceHiddenUntilTheCinematicEnds) {
