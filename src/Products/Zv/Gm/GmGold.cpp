@@ -29,7 +29,6 @@ constexpr uint32_t kIconCellPlatinum = 0, kIconCellGold = 1, kIconLayer = 5;
 constexpr uint32_t kIconDragCharacter = 0x400, kIconDragStorage = 0x800;
 constexpr float kIconMax = 32.0f, kPartGap = 4.0f;
 
-// The icons' image list, shared by every display while one exists.
 struct IconList {
     HFrameImageList list = nullptr;
     uint32_t refs = 0;
@@ -37,21 +36,6 @@ struct IconList {
 IconList& pIcons() {
     static IconList l;
     return l;
-}
-void pIconsAddRef() {
-    IconList& l = pIcons();
-    if (l.refs++ > 0) return;
-    char16_t name[16] = {};
-    FileMakeName(kFileIcons, name);
-    const uint32_t cell[2] = {32, 32}, texture[2] = {64, 32};
-    l.list = FrImageListLoad(17, 7, 0, cell, texture, name, 2);
-}
-void pIconsRelease() {
-    IconList& l = pIcons();
-    ASSERTMSG(l.refs > 0, "GmGold: the icons are released with no display");
-    if (--l.refs > 0) return;
-    if (l.list) FrImageListDestroy(l.list);
-    l.list = nullptr;
 }
 
 void pTip(FrameId frame, uint32_t textId) {
@@ -88,7 +72,7 @@ struct CGmGold {
             const uint32_t colour = GM_GOLD_COLOUR_NORMAL;
             FrSendMsg(t, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
         }
-        pIconsAddRef();
+        GmGoldIconsAddRef();
         const uint32_t drag = (style & GM_GOLD_NO_DRAG)     ? 0
                               : (style & GM_GOLD_CHARACTER) ? kIconDragCharacter
                               : (style & GM_GOLD_STORAGE)   ? kIconDragStorage
@@ -223,6 +207,25 @@ struct CGmGold {
 
 }  // namespace
 
+void GmGoldIconsAddRef() {
+    IconList& l = pIcons();
+    if (l.refs++ > 0) return;
+    char16_t name[16] = {};
+    FileMakeName(kFileIcons, name);
+    const uint32_t cell[2] = {32, 32}, texture[2] = {64, 32};
+    l.list = FrImageListLoad(17, 7, 0, cell, texture, name, 2);
+}
+
+void GmGoldIconsRelease() {
+    IconList& l = pIcons();
+    ASSERTMSG(l.refs > 0, "GmGold: the icons are released with no control");
+    if (--l.refs > 0) return;
+    if (l.list) FrImageListDestroy(l.list);
+    l.list = nullptr;
+}
+
+HFrameImageList GmGoldIcons() { return pIcons().list; }
+
 uint32_t GmGold(FrameMsg* msg, FrWord w, FrWord l) {
     auto* g = msg->instance ? reinterpret_cast<CGmGold*>(*msg->instance) : nullptr;
     switch (msg->msgId) {
@@ -234,7 +237,7 @@ uint32_t GmGold(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case FR_MSG_DESTROY:
             if (g) {
-                pIconsRelease();
+                GmGoldIconsRelease();
                 MemFree(g);
                 *msg->instance = 0;
             }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMsg.h"
 
 enum : uint32_t {
@@ -39,5 +40,10 @@ constexpr uint32_t GM_GOLD_PER_PLATINUM = 1000;
 constexpr uint32_t GM_GOLD_COLOUR_NORMAL = 0xFFFFEAB8, GM_GOLD_COLOUR_SHORT = 0xFFFC423B;
 
 uint32_t GmGold(FrameMsg* msg, FrWord w, FrWord l);
+// The platinum (cell 0) and gold (cell 1) icons both gold controls show,
+// loaded while any control holds them; the list is null without its file.
+void GmGoldIconsAddRef();
+void GmGoldIconsRelease();
+HFrameImageList GmGoldIcons();
 // One icon of the display (its user data is the image cell: 0 platinum, 1 gold).
 uint32_t GmGoldIcon(FrameMsg* msg, FrWord w, FrWord l);

@@ -22,6 +22,7 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmGold.h"
 #include "Products/Zv/Gm/GmItemSplit.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -56,31 +57,12 @@ void pFormatZero(uint32_t v, char16_t out[12]) {
     out[i] = 0;
 }
 
-// The gold edit's icons: platinum (cell 0) and gold (cell 1).
-constexpr uint32_t kFileGoldIcons = 122674, kTextTipGold = 765, kTextTipPlatinum = 766;
+constexpr uint32_t kTextTipGold = 765, kTextTipPlatinum = 766;
 constexpr uint32_t kPerPlatinum = 1000, kNoNumber = 0xFFFFFFFF;
-HFrameImageList g_goldIcons = nullptr;
-uint32_t g_goldIconRefs = 0;
-HFrameImageList pGoldIcons() { return g_goldIcons; }
-void pGoldIconsAddRef() {
-    if (g_goldIconRefs++ > 0) return;
-    char16_t name[16] = {};
-    FileMakeName(kFileGoldIcons, name);
-    const uint32_t cell[2] = {32, 32}, texture[2] = {64, 32};
-    g_goldIcons = FrImageListLoad(17, 7, 0, cell, texture, name, 2);
-}
-void pGoldIconsRelease() {
-    if (--g_goldIconRefs > 0) return;
-    if (g_goldIcons) FrImageListDestroy(g_goldIcons);
-    g_goldIcons = nullptr;
-}
 
+// The same, empty for 0.
 void pFormat(uint32_t v, char16_t out[12]) {
-    char digits[12];
-    std::snprintf(digits, sizeof digits, "%u", v);
-    uint32_t i = 0;
-    for (; digits[i] && i < 11; ++i) out[i] = char16_t(digits[i]);
-    out[i] = 0;
+    pFormatZero(v, out);
     if (v == 0) out[0] = 0;
 }
 
@@ -114,10 +96,10 @@ public:
             CtlSend68W(edit, id == GM_GOLD_EDIT_FIELD_GOLD ? 5 : 6);
             FrSetUserData(edit, kNoNumber);
         }
-        pGoldIconsAddRef();
+        GmGoldIconsAddRef();
         for (uint32_t id : {GM_GOLD_EDIT_ICON_GOLD, GM_GOLD_EDIT_ICON_PLATINUM}) {
             const bool gold = id == GM_GOLD_EDIT_ICON_GOLD;
-            const CtlImageListRef ref{pGoldIcons(), gold ? 1u : 0u};
+            const CtlImageListRef ref{GmGoldIcons(), gold ? 1u : 0u};
             // Without the icon file the icon stays empty.
             const FrameId icon = FrCreate(frameId, 0, id, CtlImageListProc,
                                           ref.list ? reinterpret_cast<FrWord>(&ref) : 0,
@@ -126,7 +108,7 @@ public:
             const EncodedText tip = TextEncodeId(gold ? kTextTipGold : kTextTipPlatinum);
             FrSetTip(icon, 0, UiTipText, tip, (StrLenW(tip) + 1) * sizeof(char16_t));
         }
-        pGoldIconsRelease();
+        GmGoldIconsRelease();
         for (uint32_t id : {GM_GOLD_EDIT_SPIN_GOLD, GM_GOLD_EDIT_SPIN_PLATINUM}) {
             const FrameId spin = FrCreate(frameId, 0x2000, id, UiCtlSpinner, 0,
                                           id == GM_GOLD_EDIT_SPIN_GOLD ? u"SpinGold" : u"SpinPlat");

@@ -362,17 +362,25 @@ private:
                 Run(kTxSubmit, [gold] { return TrdCliSubmitOffer(gold); });
                 return;
             }
-            case GM_TRADE_SUBMITTED:
-                Run(kTxWithdrawOffer, [] { return TrdCliWithdrawOffer(); });
-                return;
-            case GM_TRADE_ACCEPTED:
-                Run(kTxWithdrawAccept, [] { return TrdCliWithdrawAcceptance(); });
-                return;
             default:
-                // The button is disabled in the other states.
-                LogPrintfA(kLogError, "GmTrade: main button in state %u ignored", state);
+                // The button is disabled in the states without a step back.
+                if (!StepBack())
+                    LogPrintfA(kLogError, "GmTrade: main button in state %u ignored", state);
                 return;
         }
+    }
+
+    // A submitted offer or an acceptance is withdrawn; false in other states.
+    bool StepBack() {
+        if (state == GM_TRADE_SUBMITTED) {
+            Run(kTxWithdrawOffer, [] { return TrdCliWithdrawOffer(); });
+            return true;
+        }
+        if (state == GM_TRADE_ACCEPTED) {
+            Run(kTxWithdrawAccept, [] { return TrdCliWithdrawAcceptance(); });
+            return true;
+        }
+        return false;
     }
 
     void Accept() {
@@ -453,13 +461,8 @@ private:
                 Run(kTxRemoveItem, [item] { return TrdCliOfferRemoveItem(item); });
                 return;
             }
-            case GM_TRADE_SUBMITTED:
-                Run(kTxWithdrawOffer, [] { return TrdCliWithdrawOffer(); });
-                return;
-            case GM_TRADE_ACCEPTED:
-                Run(kTxWithdrawAccept, [] { return TrdCliWithdrawAcceptance(); });
-                return;
             default:
+                StepBack();
                 return;
         }
     }
