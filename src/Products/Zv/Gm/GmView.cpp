@@ -29,6 +29,7 @@
 #include "client/game/CharCliAgent.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -308,6 +309,9 @@ void pSubscribe(FrameId view) {
     static const uint32_t kSkillListEvents[] = {kEvtAttributePoints, CHAR_EVENT_ATTRIBUTE,
                                                 PY_EVENT_HERO_ADDED};
     for (uint32_t e : kSkillListEvents) FrSubscribe(view, e);
+    // The hero commander follows the party's heroes.
+    FrSubscribe(view, PY_EVENT_HERO_REMOVED);
+    FrSubscribe(view, PY_EVENT_OWN_PARTY);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -927,6 +931,21 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case PY_EVENT_HERO_ADDED:
             if (GmGetHooks().skListPlayerUpdated) GmGetHooks().skListPlayerUpdated(w, l);
+            // A hero of the player's own party takes a commander.
+            if (const auto* hero = reinterpret_cast<const PartyClient::Hero*>(l);
+                hero && w == 0 && hero->ownerId == MsCliGetPlayerId() && GmContextExists())
+                GmHeroCommanderAdd(hero->heroId);
+            return 0;
+        case PY_EVENT_HERO_REMOVED:
+            if (const auto* r = reinterpret_cast<const uint32_t*>(w);
+                r && r[0] == 0 && r[2] == MsCliGetPlayerId() && GmContextExists())
+                if (const uint32_t hero = GmHeroCommanderFindByAgent(r[1])) {
+                    FrBroadcast(GM_EVENT_COMMANDER_CLOSE, hero, 0);
+                    GmHeroCommanderRemove(hero);
+                }
+            return 0;
+        case PY_EVENT_OWN_PARTY:
+            if (!MsCliIsObserving() && GmContextExists()) GmHeroCommanderSync();
             return 0;
         default:
             return 0;

@@ -31,6 +31,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -329,6 +330,28 @@ TEST_F(GmViewTest, ADialogueOpensTheNpcWindowAndAnEmptyOneClosesIt) {
     FrBroadcast(GD_EVENT_DIALOGUE, reinterpret_cast<FrWord>(empty), 0);
     EXPECT_EQ(Window(kRowNpc), 0u);
     GmWindowSetProc(kRowNpc, nullptr);
+}
+
+TEST_F(GmViewTest, ThePlayersHeroesJoinAndLeaveTheCommander) {
+    constexpr uint32_t kParty = 31, kOther = 77;
+    const uint32_t player = MsCliGetPlayerId();
+    PyCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
+    View();
+    PyCliSetOwnParty(kParty);
+    const PartyClient::Hero mine{201, player, 9, {}}, theirs{202, kOther, 10, {}};
+    PyCliPartyAddHero(kParty, &theirs);
+    PyCliPartyAddHero(kParty, &mine);
+    const GmCommanderRecord* r = GmHeroCommanderFindBySlot(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->heroId, 9u);
+    EXPECT_EQ(GmHeroCommanderFind(10), nullptr);
+    uint32_t pool[CHAR_HERO_WORDS] = {9, 201};
+    CharCliHeroSetData(9, pool);
+    PyCliPartyRemoveHero(kParty, 201);
+    EXPECT_EQ(GmHeroCommanderFindBySlot(0), nullptr);
+    CharCliHeroRemoveData(9);
+    PyCliShutdown();
+    PyCliSetBroadcast(nullptr);
 }
 
 TEST_F(GmViewTest, AHiddenStartKeepsTheInterfaceHiddenUntilTheCinematicEnds) {
