@@ -348,10 +348,14 @@ public:
     void OnCreate(FrWord arg) override {
         const auto* d = reinterpret_cast<const GmNpcDialogue*>(*reinterpret_cast<FrWord*>(arg));
         ASSERTMSG(d != nullptr, "GmNpc: no dialogue");
+        // A gadget's name is an encoded text, a character's a plain one.
         if (const char16_t* name = SpeakerName(*d)) {
             const FrameId t = FrCreate(frameId, 0x300, GM_NPC_CHILD_NAME, CtlTextProc, 0, nullptr);
             FrSetFont(t, kFontName);
-            CtlTextSetPlain(t, name);
+            if (d->kind == 0)
+                CtlTextSetText(t, name);
+            else
+                CtlTextSetPlain(t, name);
         }
         const CtlViewContent content{0, GmNpcContent, reinterpret_cast<FrWord>(d)};
         FrCreate(frameId, 0x8300, GM_NPC_CHILD_VIEW, CtlViewProc,
@@ -360,7 +364,10 @@ public:
     static const char16_t* SpeakerName(const GmNpcDialogue& d) {
         if (!d.agentId) return nullptr;
         const char16_t* name = nullptr;
-        if (d.kind == 0 && GdCliAgentIsGadget(d.agentId)) name = GdCliGadgetGetName(d.agentId);
+        if (d.kind == 0 && GdCliAgentIsGadget(d.agentId)) {
+            name = GdCliGadgetGetName(d.agentId);
+            if (name && !TextIsValidEncoded(name)) name = nullptr;
+        }
         if (d.kind == 1) name = CharCliAgentGetName(d.agentId);
         return name && name[0] ? name : nullptr;
     }

@@ -14,6 +14,7 @@
 #include "Products/Zv/Win/GmNpc.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
+#include "client/game/GdCli.h"
 
 namespace {
 
@@ -151,6 +152,22 @@ TEST_F(GmNpcTest, TheTextsChoicesReplaceTheListAndKeepEventOptions) {
     EXPECT_EQ(Lines(content), (std::vector<uint32_t>{1, 2, 50}));
     choices({3});
     EXPECT_EQ(Lines(content), (std::vector<uint32_t>{3, 50}));
+}
+
+TEST_F(GmNpcTest, TheSpeakersNameShowsOnlyWhenItIsKnown) {
+    GdCliAgentSet(12, 3, TextEncodeId(4));
+    GdCliAgentSet(13, 3, u"not encoded");
+    const struct {
+        uint32_t kind, agent;
+        bool named;
+    } cases[] = {{0, 12, true}, {0, 13, false}, {0, 0, false}, {0, 99, false}, {1, 99, false}};
+    for (const auto& c : cases) {
+        const GmNpcDialogue d{c.kind, c.agent, TextEncodeId(2)};
+        const FrameId w = Make(GmNpc, 0, 300, 400, reinterpret_cast<FrWord>(&d));
+        EXPECT_EQ(FrGetChild(w, GM_NPC_CHILD_NAME) != 0, c.named) << c.agent;
+        FrDestroy(w);
+    }
+    GdCliShutdown();
 }
 
 TEST(GmNpcIconTest, KindsMapToTheirListsAndCells) {
