@@ -77,6 +77,7 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.StatHealth", "Energy and health bars"},
     {"GmViewPanes.MissionMap", "World map window"},
     {"GmTradeHooks.cart", "Item windows"},
+    {"GmColorPickHooks.ring", "Shared game controls"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

@@ -61,6 +61,7 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvNet.h"
+#include "Products/Zv/Gm/GmCtlColorPick.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Sk/GmWeaponBar.h"
@@ -622,6 +623,7 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmNpcHooks", "skillImage", GmNpcGetHooks().skillImage != nullptr);
     pAdd(out, "GmNpcHooks", "skillTip", GmNpcGetHooks().skillTip != nullptr);
     pAdd(out, "GmNpcHooks", "openUrl", GmNpcGetHooks().openUrl != nullptr);
+    pAdd(out, "GmColorPickHooks", "ring", GmColorPickGetHooks().ring != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.
