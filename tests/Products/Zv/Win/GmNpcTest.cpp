@@ -105,6 +105,15 @@ TEST_F(GmNpcTest, AWebOptionAnswersOnlyOnceThePageRequestEnded) {
     EXPECT_EQ(g_npcSent, (std::vector<std::vector<uintptr_t>>{{0x42, 11}}));
 }
 
+TEST_F(GmNpcTest, AWebOptionBeyondTheAddressTableIsIgnored) {
+    const FrameId w = Open(1);
+    Option(GM_NPC_KIND_WEB, 12, 52);
+    Click(Line(Content(w), 12));
+    EXPECT_TRUE(g_npcPages.empty());
+    FrBroadcast(GM_NPC_EVENT_URL_OPENED, 0, 0);
+    EXPECT_TRUE(g_npcSent.empty());
+}
+
 TEST_F(GmNpcTest, TheCloseAnswerClosesWithoutSending) {
     const FrameId w = Open(1);
     Option(4, GM_NPC_ANSWER_CLOSE);
