@@ -14,6 +14,7 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Ui/UiIcon.h"
 #include "client/game/ItCli.h"
 
@@ -69,7 +70,11 @@ void pQuad(FrameId frame, HGrTexture texture, bool blended, const float unit[4],
     };
     const float x0 = unit[0] * scale, y0 = unit[1] * scale, x1 = unit[2] * scale,
                 y1 = unit[3] * scale;
-    const float u0 = uvOrigin[0], v0 = uvOrigin[1], u1 = u0 + uvSize[0], v1 = v0 + uvSize[1];
+    // The blended variant takes its texture rectangle through the texture
+    // transform: the geometry spans the cell's size from 0 and the transform
+    // moves it to the cell's origin.
+    const float u0 = blended ? 0 : uvOrigin[0], v0 = blended ? 0 : uvOrigin[1];
+    const float u1 = u0 + uvSize[0], v1 = v0 + uvSize[1];
     const V v[4] = {
         {x0, y1, 0, u0, v0}, {x1, y1, 0, u1, v0}, {x0, y0, 0, u0, v1}, {x1, y0, 0, u1, v1}};
     static const uint16_t kIndices[6] = {0, 2, 1, 1, 2, 3};
@@ -79,6 +84,19 @@ void pQuad(FrameId frame, HGrTexture texture, bool blended, const float unit[4],
     HandleClose(m);
     if (!model) return;
     GrModelSetLayer(model, kModelLayer);
+    // The vertices are in frame units already: the model's world is the identity.
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrModelSetTransform(model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+    if (blended) {
+        const Vector3 at = {uvOrigin[0], uvOrigin[1], 0};
+        GrTransPush(GR_STACK_TEXTURE);
+        GrTransIdentity(GR_STACK_TEXTURE);
+        GrTransTranslate(GR_STACK_TEXTURE, &at);
+        GrModelSetTexTransform(model, 0);
+        GrTransPop(GR_STACK_TEXTURE, 1);
+    }
     if (alpha != 255) GrModelSetAlpha(model, alpha);
     HFrModel item = model;
     FrContentAddItems(frame, 1, &item, layer);
