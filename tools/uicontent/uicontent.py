@@ -579,6 +579,16 @@ FORMS = [
         ("BtnOk", [16, 108, 136, 30, "LB"]),
         ("BtnCancel", [168, 108, 136, 30, "RB"]),
     ]),
+    # The gold amount field: platinum and gold numbers, each with its icon and spinner.
+    ("GmGoldEdit", [
+        ("DefSize", [176, 26]),
+        ("EditPlat", [0, 0, 52, 26, "LT"]),
+        ("SpinPlat", [52, 0, 14, 26, "LT"]),
+        ("IconPlat", [66, 1, 24, 24, "LT"]),
+        ("EditGold", [92, 0, 46, 26, "LT"]),
+        ("SpinGold", [138, 0, 14, 26, "LT"]),
+        ("IconGold", [152, 1, 24, 24, "LT"]),
+    ]),
     # The stack split dialog: prompt, count field and spinner, Max, OK and Cancel.
     ("GmItemSplit", [
         ("DefSize", [320, 150]),

@@ -161,6 +161,12 @@ void ZvGameInstall() {
     PyCliSetBroadcast(ZvGameBroadcast);
     GdCliSetBroadcast(ZvGameBroadcast);
     TrdCliSetBroadcast(ZvGameBroadcast);
+    // No game message carries the trade requests in this client: each is
+    // logged and answered as refused, so a trade window never waits forever.
+    TrdCliSetRequestProc([](uint32_t request, uint32_t, uint32_t) {
+        LogPrintfA(kLogError, "ZvGame: trade request %u refused: no message for it", request);
+        TrdCliOnAnswer(0);
+    });
     CharMsgSetConnectionSource(GcGameGetConn);
     CharCliSetItemQuantitySource(ItCliItemGetQuantity);
     static const FriendAuthHooks kFriend = {GcAddFriend, GcAddFriendPair, GcSetFriendStatus};

@@ -29,6 +29,7 @@
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Sk/GmSkMonitor.h"
@@ -55,6 +56,8 @@
 #include "Products/Zv/Win/Credits.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
 #include "Products/Zv/Win/GmStartMenuIcon.h"
+#include "Products/Zv/Win/GmNpc.h"
+#include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -432,6 +435,12 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, CreditsScreenProc);
     // The automated tournament window (row 9, "AutoTourn").
     GmWindowSetProc(9, AtnMain);
+    // The player trade window (row 53, "DlgTrade"); its carts wait (ZvWaiting).
+    GmWindowSetProc(53, GmTrade);
+    // The NPC interaction window (row 25); skill options show the skill UI's image and tip.
+    GmWindowSetProc(25, GmNpc);
+    static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
+    GmNpcSetHooks(&kNpc);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

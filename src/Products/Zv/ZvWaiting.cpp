@@ -32,7 +32,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row22", "Inventory windows"},
     {"GmWindowTable.row23", "World map window"},
     {"GmWindowTable.row24", "Mercenary roster window"},
-    {"GmWindowTable.row25", "NPC interaction window"},
     {"GmWindowTable.row26", "Party and observer windows"},
     {"GmWindowTable.row27", "Party and observer windows"},
     {"GmWindowTable.row28", "Party and observer windows"},
@@ -60,7 +59,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row50", "Template windows"},
     {"GmWindowTable.row51", "Template windows"},
     {"GmWindowTable.row52", "Template windows"},
-    {"GmWindowTable.row53", "Player trade window"},
     {"GmWindowTable.row54", "Commerce windows"},
     {"GmWindowTable.row55", "Commerce windows"},
     {"GmWindowTable.row56", "Vote window"},
@@ -75,6 +73,8 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.StatEnergy", "Energy and health bars"},
     {"GmViewPanes.StatHealth", "Energy and health bars"},
     {"GmViewPanes.MissionMap", "World map window"},
+    {"GmTradeHooks.cart", "Item windows"},
+    {"GmColorPickHooks.ring", "Shared game controls"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

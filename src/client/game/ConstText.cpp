@@ -158,6 +158,10 @@ const uint32_t* ConstTextGetLanguage(uint32_t language) {
 // in, every slot is unbound.
 const uint32_t* ConstKeyGetDefaultBindings() { return ConstTableRow(CONST_TABLE_KEY_DEFAULT, 0); }
 
+ConstEncodedText ConstTextEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
+    return pEncode(textId, params, count);
+}
+
 ConstEncodedText ConstKeyGetName(uint32_t inputCode) {
     ASSERTMSG(inputCode < CONST_KEY_INPUT_CODES, "ConstKey: input code out of range");
     uint32_t textId = ConstTableRow(CONST_TABLE_KEY_NAME, inputCode)[0];

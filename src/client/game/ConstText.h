@@ -30,6 +30,8 @@ struct ConstTextServices {
 };
 // Null restores the empty services.
 void ConstTextSetServices(const ConstTextServices* services);
+// The encoded text of textId with its parameters; null without services.
+ConstEncodedText ConstTextEncode(uint32_t textId, const ConstTextParam* params, uint32_t count);
 
 // ---- Built-in texts -------------------------------------------------------------
 

@@ -1,11 +1,19 @@
 #include "client/game/ItemName.h"
 
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
 #include "Base/rtl/Log.h"
+#include "client/game/ItCli.h"
 
 namespace {
 
+constexpr uint32_t kTextLiteral = 8, kTagString = 7;
+
 struct State {
     uint8_t classes[ITEM_NAME_TYPES];
+    std::unordered_map<uint32_t, std::u16string> names;
     State() {
         for (uint8_t& c : classes) c = ITEM_NAME_CLASS_NONE;
     }
@@ -14,6 +22,19 @@ struct State {
 State& pS() {
     static State s;
     return s;
+}
+
+ConstEncodedText pLiteral(const std::u16string& s) {
+    const ConstTextParam p{kTagString, 0, s.c_str(), nullptr};
+    return ConstTextEncode(kTextLiteral, &p, 1);
+}
+
+std::u16string pDigits(const char* format, uint32_t a, uint32_t b) {
+    char narrow[24];
+    std::snprintf(narrow, sizeof narrow, format, a, b);
+    std::u16string out;
+    for (const char* c = narrow; *c; ++c) out.push_back(char16_t(*c));
+    return out;
 }
 
 }  // namespace
@@ -31,3 +52,32 @@ uint32_t ItemNameTypeGetClass(uint32_t type) {
 }
 
 void ItemNameShutdown() { pS() = State(); }
+
+void ItemNameSet(uint32_t itemId, const char16_t* name) {
+    State& s = pS();
+    if (!name || !name[0]) {
+        s.names.erase(itemId);
+        return;
+    }
+    std::u16string& kept = s.names[itemId];
+    kept.clear();
+    for (uint32_t i = 0; name[i] && i < ITEM_NAME_CHARS; ++i) kept.push_back(name[i]);
+}
+
+ConstEncodedText ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t quantity) {
+    if (!ItCliItemExists(itemId)) {
+        LogPrintfA(kLogError, "ItemName: no item %u to name", itemId);
+        return nullptr;
+    }
+    const auto found = pS().names.find(itemId);
+    const std::u16string name = found != pS().names.end() ? found->second : u"Item";
+    if ((flags & ITEM_NAME_QUANTITY) && quantity > 1)
+        return pLiteral(pDigits("%u ", quantity, 0) + name);
+    return pLiteral(name);
+}
+
+ConstEncodedText ItemNameFormatMoney(uint32_t amount, uint32_t flag) {
+    (void)flag;
+    return pLiteral(amount >= 1000 ? pDigits("%u,%03u", amount / 1000, amount % 1000)
+                                   : pDigits("%u", amount, 0));
+}

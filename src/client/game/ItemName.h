@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "client/game/ConstText.h"
+
 constexpr uint32_t ITEM_NAME_TYPES = 46;
 constexpr uint32_t ITEM_NAME_CLASS_NONE = 9;
 
@@ -15,3 +17,16 @@ void ItemNameSetTypeClass(uint32_t type, uint32_t equipClass);
 // Equip class 0-8 of the type, 9 for none.
 uint32_t ItemNameTypeGetClass(uint32_t type);
 void ItemNameShutdown();
+
+// ---- Names and money ----------------------------------------------------------------------
+
+constexpr uint32_t ITEM_NAME_CHARS = 64;        // a longer name is cut
+constexpr uint32_t ITEM_NAME_QUANTITY = 0x400;  // name flag: the quantity goes before the name
+// Keeps the display name of an item (16-bit, plain); null or "" forgets it.
+void ItemNameSet(uint32_t itemId, const char16_t* name);
+// The item's display name as encoded text (text 8 with the name): with the
+// quantity flag and a quantity above 1, "<quantity> <name>"; an item without a
+// name shows "Item". An unknown item is logged and gives null.
+ConstEncodedText ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t quantity);
+// An amount of gold as encoded text in thousands and remainder: "12,345", "999".
+ConstEncodedText ItemNameFormatMoney(uint32_t amount, uint32_t flag);

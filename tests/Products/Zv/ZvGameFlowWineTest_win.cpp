@@ -51,6 +51,8 @@
 #include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Win/GmNpc.h"
+#include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
@@ -88,7 +90,9 @@
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharSummary.h"
+#include "client/game/GdCli.h"
 #include "client/game/GuCli.h"
+#include "client/game/TrdCli.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
 #include "client/net/DiagReport.h"
@@ -1031,5 +1035,43 @@ TEST_F(ZvGameFlowWine, ServerLinesAndThePlayTimeReminderReachTheViewsChatLog) {
         ASSERT_EQ(after.size(), before + 2);
         EXPECT_EQ(after[before], 9u);
         EXPECT_EQ(after[before + 1], 2u);  // the reminder's local channel
+    });
+}
+
+// The trade client's start event and a gadget's dialogue open their windows
+// from the game view's window table; the program refuses trade requests, so
+// the trade window's first step comes back at once and leaves it composing.
+TEST_F(ZvGameFlowWine, ATradeStartAndADialogueOpenTheirWindows) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        constexpr uint32_t kTradeWindow = 53 + GM_VIEW_WINDOW_FIRST;
+        constexpr uint32_t kNpcWindow = 25 + GM_VIEW_WINDOW_FIRST;
+        TrdCliOnStart(0, 77);
+        const FrameId trade = FrGetChild(view, kTradeWindow);
+        ASSERT_NE(trade, 0u) << "no trade window on the start event";
+        EXPECT_NE(FrHasHandler(trade, GmTrade), 0u);
+        FrNotifyParent(FrGetChild(trade, GM_TRADE_BTN_MODIFY), FR_NOTIFY_ACTIVATED, 0, 0);
+        uint32_t state = 99;
+        FrSendMsg(trade, GM_TRADE_MSG_GET_STATE, reinterpret_cast<FrWord>(&state), 0);
+        EXPECT_EQ(state, GM_TRADE_COMPOSING);
+        EXPECT_FALSE(TrdCliIsBusy());
+        TrdCliOnEnd();
+        EXPECT_EQ(FrGetChild(view, kTradeWindow), 0u);
+
+        GdCliAgentSet(31, 2, TextEncodeId(1));
+        GdCliOnDialogue(31, TextEncodeId(1));
+        const FrameId npc = FrGetChild(view, kNpcWindow);
+        ASSERT_NE(npc, 0u) << "no NPC window on the dialogue";
+        EXPECT_NE(FrHasHandler(npc, GmNpc), 0u);
+        GdCliOnDialogue(31, u"");
+        EXPECT_EQ(FrGetChild(view, kNpcWindow), 0u);
+        GdCliShutdown();
+        TrdCliShutdown();
     });
 }

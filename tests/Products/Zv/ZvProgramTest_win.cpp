@@ -64,9 +64,12 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvNet.h"
+#include "Products/Zv/Gm/GmCtlColorPick.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Sk/GmWeaponBar.h"
+#include "Products/Zv/Win/GmNpc.h"
+#include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/ZvProgram.h"
@@ -599,6 +602,11 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmStartMenu", "iconProc", GmStartMenuGetIconProc() != nullptr);
     const GmWeaponBarHooks* weapon = GmWeaponBarGetHooks();
     pAdd(out, "GmWeaponBarHooks", "itemTexture", weapon && weapon->itemTexture != nullptr);
+    pAdd(out, "GmTradeHooks", "cart", GmTradeGetHooks().cart != nullptr);
+    pAdd(out, "GmNpcHooks", "skillImage", GmNpcGetHooks().skillImage != nullptr);
+    pAdd(out, "GmNpcHooks", "skillTip", GmNpcGetHooks().skillTip != nullptr);
+    pAdd(out, "GmNpcHooks", "openUrl", GmNpcGetHooks().openUrl != nullptr);
+    pAdd(out, "GmColorPickHooks", "ring", GmColorPickGetHooks().ring != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.

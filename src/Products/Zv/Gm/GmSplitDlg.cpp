@@ -1,29 +1,40 @@
 // The gold and item split dialogs and the gold amount field.
 #include "Products/Zv/Gm/GmSplitDlg.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDef.h"
+#include "Engine/Controls/CtlImageList.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmGold.h"
 #include "Products/Zv/Gm/GmItemSplit.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlSpinner.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
 
 namespace {
 
 constexpr uint32_t kClassStyle = 0x30;
-constexpr uint32_t kTextCancel = 24, kTextItemMax = 962, kTextGoldMax = 963, kTextLiteral = 8;
-constexpr uint32_t kGoldDigits = 8;  // seven digits and the terminator
+constexpr uint32_t kTextCancel = 24, kTextItemMax = 962, kTextGoldMax = 963;
 
 void pClassQuery(FrWord w) {
     if (w) *reinterpret_cast<FrameClassInfo*>(w)->style |= kClassStyle;
@@ -37,12 +48,21 @@ uint64_t pParse(const char16_t* text) {
     return v;
 }
 
-void pFormat(uint32_t v, char16_t out[12]) {
+// "%u" of a number, 0 included.
+void pFormatZero(uint32_t v, char16_t out[12]) {
     char digits[12];
     std::snprintf(digits, sizeof digits, "%u", v);
     uint32_t i = 0;
     for (; digits[i] && i < 11; ++i) out[i] = char16_t(digits[i]);
     out[i] = 0;
+}
+
+constexpr uint32_t kTextTipGold = 765, kTextTipPlatinum = 766;
+constexpr uint32_t kPerPlatinum = 1000, kNoNumber = 0xFFFFFFFF;
+
+// The same, empty for 0.
+void pFormat(uint32_t v, char16_t out[12]) {
+    pFormatZero(v, out);
     if (v == 0) out[0] = 0;
 }
 
@@ -68,58 +88,138 @@ FrameId pButton(FrameId parent, uint32_t style, uint32_t id, const char16_t* nam
 class CGmGoldEdit final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
-        const FrameId edit = FrCreate(frameId, CTLEDIT_STYLE_DIGITS, 0, UiCtlEdit, 0, u"Edit");
-        CtlSend68W(edit, kGoldDigits);
-        maximum = GmGoldEditMaximum(Style());
+        for (uint32_t id : {GM_GOLD_EDIT_FIELD_GOLD, GM_GOLD_EDIT_FIELD_PLATINUM}) {
+            const FrameId edit =
+                FrCreate(frameId, CTLEDIT_STYLE_DIGITS, id, UiCtlEdit, 0,
+                         id == GM_GOLD_EDIT_FIELD_GOLD ? u"EditGold" : u"EditPlat");
+            // Four gold and five platinum digits (the length counts the terminator).
+            CtlSend68W(edit, id == GM_GOLD_EDIT_FIELD_GOLD ? 5 : 6);
+            FrSetUserData(edit, kNoNumber);
+        }
+        GmGoldIconsAddRef();
+        for (uint32_t id : {GM_GOLD_EDIT_ICON_GOLD, GM_GOLD_EDIT_ICON_PLATINUM}) {
+            const bool gold = id == GM_GOLD_EDIT_ICON_GOLD;
+            const CtlImageListRef ref{GmGoldIcons(), gold ? 1u : 0u};
+            // Without the icon file the icon stays empty.
+            const FrameId icon = FrCreate(frameId, 0, id, CtlImageListProc,
+                                          ref.list ? reinterpret_cast<FrWord>(&ref) : 0,
+                                          gold ? u"IconGold" : u"IconPlat");
+            FrSetMouseFlags(icon, FR_MOUSE_HOVER, 0);
+            const EncodedText tip = TextEncodeId(gold ? kTextTipGold : kTextTipPlatinum);
+            FrSetTip(icon, 0, UiTipText, tip, (StrLenW(tip) + 1) * sizeof(char16_t));
+        }
+        GmGoldIconsRelease();
+        for (uint32_t id : {GM_GOLD_EDIT_SPIN_GOLD, GM_GOLD_EDIT_SPIN_PLATINUM}) {
+            const FrameId spin = FrCreate(frameId, 0x2000, id, UiCtlSpinner, 0,
+                                          id == GM_GOLD_EDIT_SPIN_GOLD ? u"SpinGold" : u"SpinPlat");
+            FrSendMsg(spin, UI_SPINNER_MSG_SET, 0, 1);
+        }
+        FrSetForm(frameId, u"GmGoldEdit");
+        Follow(true);
+        if (Style()) maximum = GmGoldEditMaximum(Style());
+        Show(true);
     }
-    void OnLayout(FrWord w) override {
-        const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
-        if (m)
-            FrSetPosition(FrGetChild(frameId, 0), FrPoint{0, 0},
-                          FrSize{m->clientWidth, m->clientHeight});
+    void OnEnableChanged(FrWord) override {
+        if (FrIsEnabled(frameId)) return;
+        for (uint32_t id : {GM_GOLD_EDIT_FIELD_GOLD, GM_GOLD_EDIT_FIELD_PLATINUM})
+            if (FrGetFocus() == FrGetChild(frameId, id)) FrSetFocus(0);
     }
     void OnChildNotify(FrWord w) override {
         const auto* n = reinterpret_cast<const FrameNotify*>(w);
-        if (!n || n->childId != 0) return;
-        if (n->code == CTLEDIT_NOTIFY_CHANGED) Edited();
-        if (n->code == CTLEDIT_NOTIFY_ESCAPE)
-            FrNotifyParent(frameId, GM_GOLD_EDIT_NOTIFY_CLOSE, 0, 0);
+        if (!n) return;
+        switch (n->childId) {
+            case GM_GOLD_EDIT_FIELD_GOLD:
+            case GM_GOLD_EDIT_FIELD_PLATINUM:
+                if (n->code == CTLEDIT_NOTIFY_CHANGED && !writing) Typed(n->childId);
+                if (n->code == CTLEDIT_NOTIFY_ENTER || n->code == CTLEDIT_NOTIFY_ESCAPE)
+                    if (FrGetFocus() == FrGetChild(frameId, n->childId)) FrSetFocus(0);
+                return;
+            case GM_GOLD_EDIT_SPIN_GOLD:
+            case GM_GOLD_EDIT_SPIN_PLATINUM: {
+                const uint32_t step = n->childId == GM_GOLD_EDIT_SPIN_GOLD ? 1 : kPerPlatinum;
+                if (n->code == UI_SPINNER_NOTIFY_UP)
+                    Set(value > UINT32_MAX - step ? maximum : value + step, false, true);
+                if (n->code == UI_SPINNER_NOTIFY_DOWN && value >= step)
+                    Set(value - step, false, true);
+                return;
+            }
+            default:
+                return;
+        }
     }
 
+    // The gold style of the field: what its maximum follows, 0 for none.
     uint32_t Style() const {
-        for (uint32_t s : {GM_GOLD_EDIT_DEPOSIT, GM_GOLD_EDIT_WITHDRAW})
+        for (uint32_t s : {GM_GOLD_EDIT_DEPOSIT, GM_GOLD_EDIT_WITHDRAW, GM_GOLD_EDIT_CARRIED})
             if (FrTestStyle(frameId, s)) return s;
-        return GM_GOLD_EDIT_CARRIED;
+        return 0;
     }
-    // The field shows the amount; a typed amount above the largest becomes the largest.
-    void Edited() {
-        if (writing) return;
-        char16_t text[kGoldDigits + 4] = {};
-        CtlEditGetText(FrGetChild(frameId, 0), kGoldDigits + 4, text);
-        const uint64_t v = pParse(text);
-        Set(v > maximum ? maximum : uint32_t(v), v > maximum);
+    uint32_t Clamp(uint64_t v) const {
+        return uint32_t(std::max<uint64_t>(minimum, std::min<uint64_t>(v, maximum)));
     }
-    void Set(uint32_t v, bool rewrite) {
-        if (rewrite) {
-            char16_t text[12];
-            pFormat(v, text);
-            writing = true;
-            CtlEditSetText(FrGetChild(frameId, 0), text);
-            writing = false;
+    void Follow(bool on) {
+        const uint32_t style = Style();
+        if (!style || on == following) return;
+        following = on;
+        const bool both = style != GM_GOLD_EDIT_CARRIED;
+        for (uint32_t event : {ITEM_EVENT_GOLD_CARRIED, ITEM_EVENT_GOLD_STORED}) {
+            if (event == ITEM_EVENT_GOLD_STORED && !both) continue;
+            on ? FrSubscribe(frameId, event) : FrUnsubscribe(frameId, event);
         }
-        if (v == amount) return;
-        amount = v;
-        FrNotifyParent(frameId, GM_GOLD_EDIT_NOTIFY_AMOUNT, amount, 0);
     }
-    void Refresh() {
+    void Set(uint32_t v, bool force, bool notify) {
+        const uint32_t old = value;
+        value = Clamp(v);
+        Show(force);
+        if (notify && value != old) FrNotifyParent(frameId, GM_GOLD_EDIT_NOTIFY_AMOUNT, value, 0);
+    }
+    // Platinum and gold into their fields; a field already showing its number is left alone.
+    void Show(bool force) {
+        writing = true;
+        const uint32_t parts[2][2] = {{GM_GOLD_EDIT_FIELD_PLATINUM, value / kPerPlatinum},
+                                      {GM_GOLD_EDIT_FIELD_GOLD, value % kPerPlatinum}};
+        for (const auto& part : parts) {
+            const FrameId field = FrGetChild(frameId, part[0]);
+            if (!force && FrGetUserData(field) == part[1]) continue;
+            FrSetUserData(field, part[1]);
+            char16_t text[12];
+            pFormatZero(part[1], text);
+            CtlEditSetText(field, text);
+        }
+        writing = false;
+    }
+    void Typed(uint32_t id) {
+        char16_t text[8] = {};
+        CtlEditGetText(FrGetChild(frameId, id), 8, text);
+        const uint64_t n = pParse(text);
+        const uint64_t candidate = id == GM_GOLD_EDIT_FIELD_GOLD
+                                       ? uint64_t(value / kPerPlatinum) * kPerPlatinum + n
+                                       : value % kPerPlatinum + n * kPerPlatinum;
+        if (Clamp(candidate) != candidate) {
+            // Out of limits: the fields show the old value again.
+            Show(true);
+            return;
+        }
+        FrSetUserData(FrGetChild(frameId, id), uint32_t(n));
+        if (uint32_t(candidate) == value) return;
+        value = uint32_t(candidate);
+        FrNotifyParent(frameId, GM_GOLD_EDIT_NOTIFY_AMOUNT, value, 0);
+    }
+    void SetLimit(bool isMaximum, uint32_t v) {
+        (isMaximum ? maximum : minimum) = v;
+        Set(value, false, false);
+    }
+    void GoldChanged() {
+        if (!Style()) return;
         const uint32_t m = GmGoldEditMaximum(Style());
         if (m == maximum) return;
         maximum = m;
+        Set(value, false, true);
         FrNotifyParent(frameId, GM_GOLD_EDIT_NOTIFY_MAXIMUM, maximum, 0);
-        if (amount > maximum) Set(maximum, true);
+        if (maximum < minimum) FrNotifyParent(frameId, GM_GOLD_EDIT_NOTIFY_BELOW_MINIMUM, 0, 0);
     }
 
-    uint32_t amount = 0, maximum = 0;
+    uint32_t value = 0, maximum = 0, minimum = 0;
     bool writing = false, following = false;
 };
 
@@ -284,31 +384,25 @@ public:
 
 uint32_t GmGoldEditMaximum(uint32_t style) {
     const uint32_t carried = ItCliGetGoldCharacter(), stored = ItCliGetGoldStorage();
-    if (style & GM_GOLD_EDIT_DEPOSIT) {
-        const uint32_t room = stored < GM_GOLD_STORAGE_LIMIT ? GM_GOLD_STORAGE_LIMIT - stored : 0;
-        return carried < room ? carried : room;
-    }
-    if (style & GM_GOLD_EDIT_WITHDRAW) return stored;
+    if (style & GM_GOLD_EDIT_DEPOSIT) return GmGoldDepositable(carried, stored);
+    if (style & GM_GOLD_EDIT_WITHDRAW) return GmGoldWithdrawable(carried, stored);
     return carried;
 }
 
-EncodedText ItemNameFormatMoney(uint32_t amount, uint32_t flag) {
-    (void)flag;
-    char digits[16];
-    if (amount >= 1000)
-        std::snprintf(digits, sizeof digits, "%u,%03u", amount / 1000, amount % 1000);
-    else
-        std::snprintf(digits, sizeof digits, "%u", amount);
-    char16_t wide[16];
-    uint32_t i = 0;
-    for (; digits[i] && i < 15; ++i) wide[i] = char16_t(digits[i]);
-    wide[i] = 0;
-    return TextEncodeFmt(kTextLiteral, TEXT_PARAM_STR1, wide, TEXT_PARAM_END);
+uint32_t GmGoldDepositable(uint32_t carried, uint32_t stored) {
+    if (stored >= GM_GOLD_STORAGE_LIMIT) return 0;
+    return std::min(carried, GM_GOLD_STORAGE_LIMIT - stored);
+}
+
+uint32_t GmGoldWithdrawable(uint32_t carried, uint32_t stored) {
+    if (carried >= GM_GOLD_CARRY_LIMIT) return 0;
+    return std::min(stored, GM_GOLD_CARRY_LIMIT - carried);
 }
 
 uint32_t GmGoldEdit(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CLASS_QUERY:
+            if (w) *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlDefProc;
             return 0;
         case FR_MSG_CREATED: {
             // The creator hears the largest amount once the field is alive.
@@ -318,25 +412,33 @@ uint32_t GmGoldEdit(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case GM_GOLD_EDIT_MSG_FOLLOW: {
             CGmGoldEdit* e = UiCtlInstanceGet<CGmGoldEdit>(msg);
-            const bool follow = w != 0;
-            if (follow != e->following)
-                for (uint32_t event : {ITEM_EVENT_GOLD_CARRIED, ITEM_EVENT_GOLD_STORED})
-                    follow ? FrSubscribe(e->frameId, event) : FrUnsubscribe(e->frameId, event);
-            e->following = follow;
-            if (follow) e->Refresh();
+            e->Follow(w != 0);
+            if (w) e->GoldChanged();
             return 0;
         }
         case GM_GOLD_EDIT_MSG_GET:
-            if (w) *reinterpret_cast<uint32_t*>(w) = UiCtlInstanceGet<CGmGoldEdit>(msg)->amount;
+            if (w) *reinterpret_cast<uint32_t*>(w) = UiCtlInstanceGet<CGmGoldEdit>(msg)->value;
+            return 0;
+        case GM_GOLD_EDIT_MSG_GET_MAX:
+            if (w) *reinterpret_cast<uint32_t*>(w) = UiCtlInstanceGet<CGmGoldEdit>(msg)->maximum;
+            return 0;
+        case GM_GOLD_EDIT_MSG_SET:
+            UiCtlInstanceGet<CGmGoldEdit>(msg)->Set(uint32_t(w), false, false);
             return 0;
         case GM_GOLD_EDIT_MSG_TAKE_MAX: {
             CGmGoldEdit* e = UiCtlInstanceGet<CGmGoldEdit>(msg);
-            e->Set(e->maximum, true);
+            e->Set(e->maximum, false, false);
             return 0;
         }
+        case GM_GOLD_EDIT_MSG_SET_MAX:
+            UiCtlInstanceGet<CGmGoldEdit>(msg)->SetLimit(true, uint32_t(w));
+            return 0;
+        case GM_GOLD_EDIT_MSG_SET_MIN:
+            UiCtlInstanceGet<CGmGoldEdit>(msg)->SetLimit(false, uint32_t(w));
+            return 0;
         case ITEM_EVENT_GOLD_CARRIED:
         case ITEM_EVENT_GOLD_STORED:
-            UiCtlInstanceGet<CGmGoldEdit>(msg)->Refresh();
+            UiCtlInstanceGet<CGmGoldEdit>(msg)->GoldChanged();
             return 0;
         default:
             break;

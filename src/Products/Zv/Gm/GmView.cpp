@@ -30,6 +30,7 @@
 #include "client/game/CharCliAgent.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -47,9 +48,11 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliEffect.h"
 #include "client/game/ConstMission.h"
+#include "client/game/GdCli.h"
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "client/game/TrdCli.h"
 
 namespace {
 
@@ -325,10 +328,16 @@ void pSubscribe(FrameId view) {
                                              GM_EVENT_TOURN_SHOW};
     for (uint32_t e : kWindowEvents) FrSubscribe(view, e);
     FrSubscribe(view, GM_EVENT_ITEM_MOVE);
+    // The trade window and the NPC interaction window open on these.
+    FrSubscribe(view, TRD_EVENT_STARTED);
+    FrSubscribe(view, GD_EVENT_DIALOGUE);
     // The skill lists' group memory follows attributes and added heroes.
     static const uint32_t kSkillListEvents[] = {kEvtAttributePoints, CHAR_EVENT_ATTRIBUTE,
                                                 PY_EVENT_HERO_ADDED};
     for (uint32_t e : kSkillListEvents) FrSubscribe(view, e);
+    // The hero commander follows the party's heroes.
+    FrSubscribe(view, PY_EVENT_HERO_REMOVED);
+    FrSubscribe(view, PY_EVENT_OWN_PARTY);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -930,6 +939,12 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GM_EVENT_ITEM_MOVE:
             if (w) GmViewItemMove(view, reinterpret_cast<const uint32_t*>(w));
             return 0;
+        case TRD_EVENT_STARTED:
+            GmViewTradeStarted(view, static_cast<uint32_t>(w), static_cast<uint32_t>(l));
+            return 0;
+        case GD_EVENT_DIALOGUE:
+            GmViewNpcDialogue(view, reinterpret_cast<const FrWord*>(w));
+            return 0;
         case kEvtAttributePoints:
             if (GmGetHooks().skListAttributeChanged)
                 GmGetHooks().skListAttributeChanged(static_cast<uint32_t>(w),
@@ -942,6 +957,21 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case PY_EVENT_HERO_ADDED:
             if (GmGetHooks().skListPlayerUpdated) GmGetHooks().skListPlayerUpdated(w, l);
+            // A hero of the player's own party takes a commander.
+            if (const auto* hero = reinterpret_cast<const PartyClient::Hero*>(l);
+                hero && w == 0 && hero->ownerId == MsCliGetPlayerId() && GmContextExists())
+                GmHeroCommanderAdd(hero->heroId);
+            return 0;
+        case PY_EVENT_HERO_REMOVED:
+            if (const auto* r = reinterpret_cast<const uint32_t*>(w);
+                r && r[0] == 0 && r[2] == MsCliGetPlayerId() && GmContextExists())
+                if (const uint32_t hero = GmHeroCommanderFindByAgent(r[1])) {
+                    FrBroadcast(GM_EVENT_COMMANDER_CLOSE, hero, 0);
+                    GmHeroCommanderRemove(hero);
+                }
+            return 0;
+        case PY_EVENT_OWN_PARTY:
+            if (!MsCliIsObserving() && GmContextExists()) GmHeroCommanderSync();
             return 0;
         default:
             return 0;

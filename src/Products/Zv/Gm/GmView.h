@@ -182,6 +182,12 @@ void GmViewShowCredits(FrameId view, bool browse, uint32_t chapter);
 // The tournament window's ways in: toggle, open with a create record, or
 // open and show a tournament ({tournament id}).
 void GmViewTournamentEvent(FrameId view, uint32_t event, FrWord word);
+// A trade started (the trade client's start event): the trade window opens
+// with {invited, partner}, the prompt's or the trade's form applied.
+void GmViewTradeStarted(FrameId view, uint32_t invited, uint32_t partner);
+// A dialogue {kind, agent, text} of a character or gadget: a text opens the
+// NPC interaction window with the record, an empty text closes it.
+void GmViewNpcDialogue(FrameId view, const FrWord* record);
 // The start-menu bar's command for an entry (below 17, enabled).
 void GmViewStartMenuCommand(FrameId view, uint32_t entry);
 

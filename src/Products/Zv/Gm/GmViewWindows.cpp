@@ -17,6 +17,11 @@
 #include "client/core/PrApi.h"
 #include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
+#include "client/game/CharCli.h"
+#include "client/game/CtChat.h"
+#include "client/game/Friend.h"
+#include "Base/rtl/File.h"
+#include "Products/Zv/Ui/UiStart.h"
 
 namespace {
 
@@ -27,6 +32,7 @@ constexpr uint32_t kChildCompass = 13, kChildChat = 12, kChildParty = 88, kChild
 constexpr uint32_t kSlotVendor = 91, kSlotParty = 71;
 constexpr uint32_t kDlgWidth = 8, kDlgHeight = 16;
 constexpr uint32_t kTransientRows[] = {25, 55};
+constexpr uint32_t kRowNpc = 25, kSoundTradePrompt = 134899;
 
 GmWindowDef& pRow(uint32_t row) {
     static GmWindowDef rows[GM_VIEW_WINDOW_ROWS] = {
@@ -305,4 +311,50 @@ void GmViewTournamentEvent(FrameId view, uint32_t event, FrWord word) {
     const FrameId w =
         GmViewWindowSet(view, kRowTournament, true, event == GM_EVENT_TOURN_OPEN ? word : 0);
     if (w && event == GM_EVENT_TOURN_SHOW) FrSendMsg(w, 64, word, 0);
+}
+
+void GmViewTradeStarted(FrameId view, uint32_t invited, uint32_t partner) {
+    // The server starts one trade at a time; another start while a window is
+    // open is dropped.
+    if (FrGetChild(view, kRowTrade + GM_VIEW_WINDOW_FIRST)) {
+        LogPrintfA(kLogError, "GmView: a trade with %u started while one is open", partner);
+        return;
+    }
+    const char16_t* form = u"GmView-Trade";
+    if (CharCliPlayerGetAgentId(partner)) {
+        if (const char16_t* name = CharCliPlayerGetNameString(partner)) {
+            char16_t trimmed[64] = {};
+            CtNameTrimSuffix(trimmed, name, 64);
+            FriendAdd(trimmed, trimmed, 4);
+        }
+        if (invited) {
+            form = u"GmView-Trade-Prompt";
+            char16_t sound[4] = {};
+            FileMakeName(kSoundTradePrompt, sound);
+            UiSoundPlay(sound, 0);
+        } else {
+            GmViewWindowSet(view, kRowInventory, true, 0);
+            GmViewSetHidden(view, kChildTrade, false, GM_HIDE_STATE);
+        }
+    }
+    const uint32_t record[2] = {invited ? 1u : 0u, partner};
+    if (GmViewWindowSet(view, kRowTrade, true, reinterpret_cast<FrWord>(record)))
+        FrSetForm(view, form);
+}
+
+void GmViewNpcDialogue(FrameId view, const FrWord* record) {
+    if (!record) return;
+    const auto* text = reinterpret_cast<const char16_t*>(record[2]);
+    if (!text || !text[0]) {
+        GmViewWindowSet(view, kRowNpc, false, 0);
+        return;
+    }
+    if (!TextIsValidEncoded(text)) {
+        LogPrintfA(kLogError, "GmView: a damaged dialogue text of agent %u ignored",
+                   static_cast<uint32_t>(record[1]));
+        return;
+    }
+    GmViewCloseTransient(view);
+    GmViewWindowSet(view, kRowNpc, true, reinterpret_cast<FrWord>(record));
+    GmViewGetState().lastInteraction = static_cast<uint32_t>(record[1]);
 }

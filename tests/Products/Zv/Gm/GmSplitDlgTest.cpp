@@ -16,6 +16,7 @@
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/Controls/UiCtlSpinner.h"
 #include "client/game/CharMsg.h"
+#include "client/game/ConstText.h"
 #include "client/game/ItCli.h"
 
 namespace {
@@ -60,12 +61,21 @@ uint32_t pSplitView(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
+// Money texts reach the text store as literals.
+ConstEncodedText pSplitEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
+    if (count == 1 && params[0].tag == TEXT_PARAM_STR1 && params[0].string)
+        return TextEncodeFmt(textId, TEXT_PARAM_STR1, params[0].string, TEXT_PARAM_END);
+    return TextEncodeId(textId);
+}
+
 constexpr uint32_t kInventory = 7, kBagBackpack = 1, kBagPouch = 2, kPouchId = 0x41, kStack = 0x11;
 
 class GmSplitDlgTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
+        const ConstTextServices text{pSplitEncode, nullptr};
+        ConstTextSetServices(&text);
         ItCliSetBroadcast(
             [](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
         ItCliInventorySet(kInventory, 1);
@@ -83,6 +93,7 @@ protected:
         CharMsgSetSender(nullptr);
         ItCliShutdown();
         ItCliSetBroadcast(nullptr);
+        ConstTextSetServices(nullptr);
         ControlTextTest::TearDown();
     }
 
@@ -300,9 +311,10 @@ TEST_F(GmSplitDlgTest, GoldDialogMaxEnablesOkAndAnswersTheAmount) {
     struct Case {
         uint32_t style, maximum;
     };
-    // Carried 2,500; stored 999,000 leaves room for 1,000 more.
+    // Carried 2,500; stored 999,000 leaves room for 1,000 more; the character
+    // may take up to 100,000 - 2,500 = 97,500 out of the storage.
     for (const Case& c :
-         {Case{0, 2500}, Case{GM_GOLD_EDIT_DEPOSIT, 1000}, Case{GM_GOLD_EDIT_WITHDRAW, 999000}}) {
+         {Case{0, 2500}, Case{GM_GOLD_EDIT_DEPOSIT, 1000}, Case{GM_GOLD_EDIT_WITHDRAW, 97500}}) {
         SCOPED_TRACE(c.style);
         CtlNotes().clear();
         const GmGoldSplitParam p{TextEncodeId(1), TextEncodeId(2)};
@@ -333,10 +345,10 @@ TEST_F(GmSplitDlgTest, GoldFieldKeepsTypedAmountsWithinTheGoldAndZeroDisablesOk)
     Type(edit, u'5');
     EXPECT_TRUE(OkEnabled(d, GM_GOLD_SPLIT_OK));
     Type(edit, u'0');
-    Type(edit, u'0');  // 500 is more than the 300 carried
+    Type(edit, u'0');  // 500 is more than the 300 carried: the field keeps 50
     char16_t text[16] = {};
     CtlEditGetText(edit, 16, text);
-    EXPECT_EQ(std::u16string(text), u"300");
+    EXPECT_EQ(std::u16string(text), u"50");
     CtlEditSetText(edit, u"0");
     FrNotifyParent(edit, CTLEDIT_NOTIFY_CHANGED, 0, 0);
     EXPECT_FALSE(OkEnabled(d, GM_GOLD_SPLIT_OK));

@@ -22,12 +22,16 @@
 #include "client/game/CommCli.h"
 #include "client/game/PyCli.h"
 #include "client/game/GuCli.h"
+#include "client/game/GdCli.h"
+#include "client/game/TrdCli.h"
+#include "Engine/frame/TextApi.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -281,6 +285,73 @@ TEST_F(GmViewTest, CloseAllLeavesTheTradeWindow) {
     EXPECT_NE(Window(kRowAttributes), 0u);
     Action(view, 138);
     EXPECT_EQ(Window(kRowAttributes), 0u);
+}
+
+// The trade and NPC windows of the table keep the first two words of their record.
+std::vector<std::vector<uint32_t>>& pViewRecords() {
+    static std::vector<std::vector<uint32_t>> records;
+    return records;
+}
+uint32_t pRecordWindowProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == FR_MSG_CREATE) {
+        const auto* r = reinterpret_cast<const FrWord*>(*reinterpret_cast<const FrWord*>(w));
+        pViewRecords().push_back({uint32_t(r[0]), uint32_t(r[1])});
+    }
+    return 0;
+}
+
+TEST_F(GmViewTest, ATradeStartOpensTheTradeWindowOnce) {
+    constexpr uint32_t kPartner = 44;
+    pViewRecords().clear();
+    GmWindowSetProc(kRowTrade, pRecordWindowProc);
+    View();
+    FrBroadcast(TRD_EVENT_STARTED, 1, kPartner);
+    ASSERT_NE(Window(kRowTrade), 0u);
+    // A second start while the window is open is dropped.
+    FrBroadcast(TRD_EVENT_STARTED, 0, kPartner + 1);
+    EXPECT_EQ(pViewRecords(), (std::vector<std::vector<uint32_t>>{{1, kPartner}}));
+}
+
+TEST_F(GmViewTest, ADialogueOpensTheNpcWindowAndAnEmptyOneClosesIt) {
+    constexpr uint32_t kRowNpc = 25, kAgent = 7;
+    pViewRecords().clear();
+    GmWindowSetProc(kRowNpc, pRecordWindowProc);
+    View();
+    const char16_t damaged[] = u"no text item";
+    const uintptr_t bad[] = {0, kAgent, reinterpret_cast<uintptr_t>(damaged)};
+    FrBroadcast(GD_EVENT_DIALOGUE, reinterpret_cast<FrWord>(bad), 0);
+    EXPECT_EQ(Window(kRowNpc), 0u);
+    const EncodedText text = TextEncodeId(5);
+    const uintptr_t record[] = {1, kAgent, reinterpret_cast<uintptr_t>(text)};
+    FrBroadcast(GD_EVENT_DIALOGUE, reinterpret_cast<FrWord>(record), 0);
+    EXPECT_NE(Window(kRowNpc), 0u);
+    EXPECT_EQ(pViewRecords(), (std::vector<std::vector<uint32_t>>{{1, kAgent}}));
+    const uintptr_t empty[] = {1, kAgent, reinterpret_cast<uintptr_t>(u"")};
+    FrBroadcast(GD_EVENT_DIALOGUE, reinterpret_cast<FrWord>(empty), 0);
+    EXPECT_EQ(Window(kRowNpc), 0u);
+    GmWindowSetProc(kRowNpc, nullptr);
+}
+
+TEST_F(GmViewTest, ThePlayersHeroesJoinAndLeaveTheCommander) {
+    constexpr uint32_t kParty = 31, kOther = 77;
+    const uint32_t player = MsCliGetPlayerId();
+    PyCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
+    View();
+    PyCliSetOwnParty(kParty);
+    const PartyClient::Hero mine{201, player, 9, {}}, theirs{202, kOther, 10, {}};
+    PyCliPartyAddHero(kParty, &theirs);
+    PyCliPartyAddHero(kParty, &mine);
+    const GmCommanderRecord* r = GmHeroCommanderFindBySlot(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->heroId, 9u);
+    EXPECT_EQ(GmHeroCommanderFind(10), nullptr);
+    uint32_t pool[CHAR_HERO_WORDS] = {9, 201};
+    CharCliHeroSetData(9, pool);
+    PyCliPartyRemoveHero(kParty, 201);
+    EXPECT_EQ(GmHeroCommanderFindBySlot(0), nullptr);
+    CharCliHeroRemoveData(9);
+    PyCliShutdown();
+    PyCliSetBroadcast(nullptr);
 }
 
 TEST_F(GmViewTest, AHiddenStartKeepsTheInterfaceHiddenUntilTheCinematicEnds) {

@@ -1,0 +1,49 @@
+#pragma once
+// The hero commander registry: which of the seven commander windows
+// ("AgentCommander0"-"AgentCommander6") serves which of the player's heroes,
+// and each hero's position among the player's own heroes in the party. It
+// lives in the in-game UI context; the game view keeps it in step with the
+// party client's events.
+//
+//   GmHeroCommanderAdd(heroId);           // a hero of the player joined
+//   const GmCommanderRecord* r = GmHeroCommanderFindBySlot(0);
+//   GmHeroCommanderRemove(heroId);        // it left
+
+#include <cstdint>
+
+#include "Products/Zv/Gm/GmContext.h"
+
+constexpr uint32_t GM_COMMANDER_SLOTS = 7;
+
+enum : uint32_t {
+    GM_EVENT_COMMANDER_OPEN = 0x10000196,      // word 1: the hero id
+    GM_EVENT_COMMANDER_POSITION = 0x10000182,  // word 1: the hero's agent id
+    GM_EVENT_COMMANDER_CLOSE = 0x10000195,     // word 1: the hero id
+};
+
+const GmCommanderRecord* GmHeroCommanderFind(uint32_t heroId);
+const GmCommanderRecord* GmHeroCommanderFindBySlot(uint32_t slot);
+// The record of the next occupied slot from *cursor on (start at 0); the
+// cursor moves past it. Null when none remains.
+const GmCommanderRecord* GmHeroCommanderEnum(uint32_t* cursor);
+// The hero's index among the player's own heroes of the party, -1 when none.
+int32_t GmHeroCommanderGetPartyPosition(uint32_t heroId);
+// The hero's record, or a new one in the lowest free slot; with every slot
+// taken the hero is logged and refused (null).
+const GmCommanderRecord* GmHeroCommanderFindOrAdd(uint32_t heroId);
+// As FindOrAdd, with the hero's party position; a hero not among the
+// player's heroes of the party is logged and refused (null).
+const GmCommanderRecord* GmHeroCommanderAdd(uint32_t heroId);
+// Rebuilds the registry from the party: heroes gone leave silently, the
+// others keep or take a slot; GM_EVENT_COMMANDER_OPEN for each whose window
+// preference is open.
+void GmHeroCommanderSync();
+// Frees the hero's slot; every hero behind it in the party moves up one
+// position with one GM_EVENT_COMMANDER_POSITION. Unknown heroes do nothing.
+void GmHeroCommanderRemove(uint32_t heroId);
+// The registered hero whose agent this is (the hero pool's active agent), 0 when none.
+uint32_t GmHeroCommanderFindByAgent(uint32_t agentId);
+// The window preference of a commander slot: 50-52, then 93-96.
+uint32_t GmHeroCommanderPrefSlot(uint32_t slot);
+// The bottom margin of the chat page's lines for a text language.
+float GmChatLineMargin(uint32_t language);

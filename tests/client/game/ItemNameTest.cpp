@@ -1,0 +1,85 @@
+// Item display names and money texts, read back through an encoder that keeps
+// the literal each text was asked with.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "client/game/ConstText.h"
+#include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
+
+namespace {
+
+std::u16string g_itemNameLiteral;
+uint32_t g_itemNameTextId = 0;
+const char16_t kItemNameResult[] = u"x";
+
+ConstEncodedText pItemNameEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
+    g_itemNameTextId = textId;
+    g_itemNameLiteral =
+        count == 1 && params[0].tag == 7 && params[0].string ? params[0].string : u"?";
+    return kItemNameResult;
+}
+
+class ItemNameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ConstTextServices services{pItemNameEncode, nullptr};
+        ConstTextSetServices(&services);
+        ItCliItemInfo info{};
+        info.id = 7;
+        info.quantity = 5;
+        ItCliItemSet(&info);
+    }
+    void TearDown() override {
+        ConstTextSetServices(nullptr);
+        ItemNameShutdown();
+        ItCliShutdown();
+    }
+};
+
+TEST_F(ItemNameTest, MoneyIsThousandsAndRemainder) {
+    const struct {
+        uint32_t amount;
+        const char16_t* text;
+    } cases[] = {{0, u"0"},          {999, u"999"},          {1000, u"1,000"},
+                 {12345, u"12,345"}, {1000007, u"1000,007"}, {4294967295u, u"4294967,295"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ItemNameFormatMoney(c.amount, 0), kItemNameResult);
+        EXPECT_EQ(g_itemNameTextId, 8u);
+        EXPECT_EQ(g_itemNameLiteral, c.text) << c.amount;
+    }
+}
+
+TEST_F(ItemNameTest, NameCarriesTheQuantityOnlyWhenAsked) {
+    ItemNameSet(7, u"Iron Ingot");
+    const struct {
+        uint32_t flags, quantity;
+        const char16_t* text;
+    } cases[] = {{1, 5, u"Iron Ingot"},
+                 {1027, 5, u"5 Iron Ingot"},
+                 {1027, 1, u"Iron Ingot"},
+                 {1027, 0, u"Iron Ingot"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ItCliItemGetName(7, c.flags, c.quantity), kItemNameResult);
+        EXPECT_EQ(g_itemNameLiteral, c.text) << c.flags << " " << c.quantity;
+    }
+    ItemNameSet(7, nullptr);
+    ItCliItemGetName(7, 1, 0);
+    EXPECT_EQ(g_itemNameLiteral, u"Item");
+}
+
+TEST_F(ItemNameTest, UnknownItemHasNoName) {
+    g_itemNameTextId = 0;
+    EXPECT_EQ(ItCliItemGetName(8, 1, 0), nullptr);
+    EXPECT_EQ(g_itemNameTextId, 0u);
+}
+
+TEST_F(ItemNameTest, LongNamesAreCut) {
+    const std::u16string longName(100, u'a');
+    ItemNameSet(7, longName.c_str());
+    ItCliItemGetName(7, 1, 0);
+    EXPECT_EQ(g_itemNameLiteral, std::u16string(ITEM_NAME_CHARS, u'a'));
+}
+
+}  // namespace
