@@ -30,6 +30,7 @@
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
+#include "Products/Zv/Sk/GmDeckBuilder.h"
 #include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Sk/GmSkMonitor.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
@@ -429,6 +430,8 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, CreditsScreenProc);
     // The automated tournament window (row 9, "AutoTourn").
     GmWindowSetProc(9, AtnMain);
+    // The deck builder (row 10, "DeckBuilder").
+    GmWindowSetProc(10, GmDeckBuilder);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

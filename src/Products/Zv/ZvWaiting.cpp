@@ -17,7 +17,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row6", "Agent commander windows"},
     {"GmWindowTable.row7", "Announcement window"},
     {"GmWindowTable.row8", "Attributes window"},
-    {"GmWindowTable.row10", "Deck builder window"},
     {"GmWindowTable.row11", "Dye window"},
     {"GmWindowTable.row12", "Guild and feats"},
     {"GmWindowTable.row13", "Friends list window"},

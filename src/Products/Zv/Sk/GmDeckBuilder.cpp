@@ -167,8 +167,11 @@ void pUpdateEmpty(PaneRec* r) {
 
 void pFill(PaneRec* r) {
     const FrameId list = pChild(r, GM_DECK_PANE_LIST);
-    FrSendMsg(list, GM_SKLIST_CLEAR, 0, 0);
     const uint32_t agent = r->agentId;
+    // Read first: the first skill added becomes the selection and is kept too.
+    const uint32_t* remembered = pRemembered(agent);
+    const uint32_t wanted = remembered ? *remembered : 0;
+    FrSendMsg(list, GM_SKLIST_CLEAR, 0, 0);
     if (agent && MsCliIsMapKind5()) {
         for (uint32_t slot = 8; slot-- > 0;) {
             uint32_t skill = 0, word = 0;
@@ -203,17 +206,16 @@ void pFill(PaneRec* r) {
             for (uint32_t n = 0; n < count; ++n) pAddSkill(r, skill, true);
     }
     pUpdateEmpty(r);
-    if (const uint32_t* remembered = pRemembered(agent))
-        FrSendMsg(list, GM_SKLIST_SELECT, *remembered, 0);
+    if (wanted) FrSendMsg(list, GM_SKLIST_SELECT, wanted, 0);
 }
 
 void pRememberSelection(PaneRec* r) {
     uint32_t* slot = pRemembered(r->agentId);
     const FrameId list = pChild(r, GM_DECK_PANE_LIST);
-    if (!slot || !list) return;
+    if (!slot || !list || FrIsDestroying(list)) return;
     SkillListRecord rec{};
     FrSendMsg(list, GM_SKLIST_GET_SELECTED, 0, reinterpret_cast<FrWord>(&rec));
-    *slot = rec.skillId;
+    if (rec.skillId) *slot = rec.skillId;
 }
 
 void pPaneSetAgent(PaneRec* r, uint32_t agent) {
@@ -296,6 +298,12 @@ void pPaneNotify(PaneRec* r, const FrameNotify* n) {
     }
     if (n->childId != GM_DECK_PANE_LIST) return;
     if (n->code == FR_NOTIFY_DESTROYED) pRememberSelection(r);
+    // Every choice is kept at once: by the time the list's own destruction is
+    // told, its entries are gone.
+    if (n->code == GM_SKLIST_NOTIFY_SELECTED && n->word1) {
+        const auto* rec = reinterpret_cast<const SkillListRecord*>(n->word1);
+        if (uint32_t* slot = pRemembered(r->agentId); slot && rec->skillId) *slot = rec->skillId;
+    }
     if (n->code == GM_SKLIST_NOTIFY_DRAG_SIZE && n->word2)
         FrSendMsg(pChild(r, GM_DECK_PANE_BAR), GM_SK_BAR_GET_SLOT_RECT, 0, n->word2);
     if (n->code == GM_SKLIST_NOTIFY_MAY_DRAG && n->word2)

@@ -542,11 +542,10 @@ void pOnEvent(SkBarSlotRec* r, uint32_t id, FrWord w) {
         case CHAR_EVENT_SKILLBAR:
             if (uint32_t(w) == r->agentId) pOnBarChanged(r);
             return;
-        case kEventPreference: {
-            const auto* e = pEvent<uint32_t>(w);
-            if (e && e[0] == kPrefHotkeyNoTip) pTip(r);
+        case kEventPreference:
+            // The preference module's words: the flag's index, then its value.
+            if (uint32_t(w) == kPrefHotkeyNoTip) pTip(r);
             return;
-        }
         case kEventDim:
             pDim(r, uint32_t(w));
             return;

@@ -20,14 +20,19 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/graphics/GrTestUtil.h"
+#include "Engine/Controls/CtlDropList.h"
+#include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Sk/GmCtlSkCard.h"
 #include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmCtlSkListGroup.h"
+#include "Products/Zv/Sk/GmDeckBuilder.h"
+#include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
@@ -428,3 +433,133 @@ TEST_F(GmCtlSkListFrameTest, CardWithoutSkillAndWithoutTimings) {
 }
 
 }  // namespace
+
+// ---- The deck builder ------------------------------------------------------------------
+
+std::vector<uint32_t>& DeckAgents() {
+    static std::vector<uint32_t> agents;
+    return agents;
+}
+
+uint32_t DeckAgentProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == GM_DECK_EVENT_AGENT) DeckAgents().push_back(uint32_t(w));
+    return FrDefProc(msg, w, l);
+}
+
+class GmDeckBuilderTest : public GmCtlSkListFrameTest {
+protected:
+    void SetUp() override {
+        GmCtlSkListFrameTest::SetUp();
+        DeckAgents().clear();
+        GmContextCreate();
+        // The character: primary profession 3, no secondary; professions 2 and 5 unlocked.
+        CharCliPlayerSet(7, kAgent, u"Ann");
+        CharCliPlayerGetRow(7)->words[5] = 3;
+        CharCliPlayerGetRow(7)->words[6] = 0;
+        CharCliAgentSetSecondaryBits(kAgent, (1u << 2) | (1u << 5) | (1u << 3));
+        const FrameId listener = Make(DeckAgentProc, 0, 1, 1);
+        FrSubscribe(listener, GM_DECK_EVENT_AGENT);
+    }
+    void TearDown() override {
+        GmCtlSkListFrameTest::TearDown();
+        GmContextDestroy();
+    }
+    FrameId Deck() {
+        const FrameId deck = FrCreate(m_parent, 0x20, 27, GmDeckBuilder, 0, u"DeckBuilder");
+        FrSetPosition(deck, {0, 0}, {500, 600});
+        return deck;
+    }
+    static FrameId DeckList(FrameId deck) {
+        return FrGetChild(FrGetChild(deck, GM_DECK_CHILD_PANE), GM_DECK_PANE_LIST);
+    }
+};
+
+TEST_F(GmDeckBuilderTest, OffersTheLearnedSkillsAsOftenAsLearned) {
+    Load();
+    CharCliSkillSetUnlocked(2, 3);
+    CharCliSkillSetUnlocked(5, 1);
+    const FrameId deck = Deck();
+    const FrameId list = DeckList(deck);
+    ASSERT_NE(list, 0u);
+    EXPECT_EQ(Query(list, GM_SKLIST_COUNT, 2), 3u);
+    EXPECT_EQ(Query(list, GM_SKLIST_COUNT, 5), 1u);
+    EXPECT_EQ(FrGetChild(FrGetChild(deck, GM_DECK_CHILD_PANE), GM_DECK_PANE_EMPTY), 0u);
+    // A removed skill leaves one copy; a skill learned now joins the list.
+    FrBroadcast(0x10000060, 2, 0);
+    EXPECT_EQ(Query(list, GM_SKLIST_COUNT, 2), 2u);
+    FrBroadcast(0x10000051, 6, 0);
+    EXPECT_EQ(Query(list, GM_SKLIST_COUNT, 6), 1u);
+    // The window told of its agent, and tells of none when it closes.
+    FrDestroy(deck);
+    EXPECT_EQ(DeckAgents(), (std::vector<uint32_t>{kAgent, 0}));
+}
+
+TEST_F(GmDeckBuilderTest, EmptyListShowsTheNotice) {
+    Load();
+    PrSetFlag(12, 1);
+    const FrameId deck = Deck();
+    const FrameId pane = FrGetChild(deck, GM_DECK_CHILD_PANE);
+    ASSERT_NE(FrGetChild(pane, GM_DECK_PANE_EMPTY), 0u);
+    EXPECT_FALSE(FrIsVisible(FrGetChild(pane, GM_DECK_PANE_LIST)));
+    // The flag clear shows the bar's descriptions instead.
+    PrSetFlag(12, 0);
+    EXPECT_TRUE(FrIsVisible(FrGetChild(pane, GM_DECK_PANE_DESCRIPTIONS)));
+    EXPECT_FALSE(FrIsVisible(FrGetChild(pane, GM_DECK_PANE_BAR)));
+}
+
+TEST_F(GmDeckBuilderTest, SecondaryProfessionChoices) {
+    Load();
+    const FrameId deck = Deck();
+    const FrameId drop = FrGetChild(deck, GM_DECK_CHILD_PROFESSION);
+    // Without a secondary: the item for 0 (the primary alone), then 2 and 5
+    // (3 is the primary); disabled outside an outpost.
+    uint32_t count = 0;
+    FrSendMsg(drop, CTLDROPLIST_GETCOUNT, reinterpret_cast<FrWord>(&count), 0);
+    ASSERT_EQ(count, 3u);
+    std::vector<uint32_t> values;
+    for (uint32_t i = 0; i < count; ++i) {
+        CtlDropListValue v{i, 0xEE};
+        FrSendMsg(drop, CTLDROPLIST_GETVALUE, reinterpret_cast<FrWord>(&v), 0);
+        values.push_back(v.value);
+    }
+    EXPECT_EQ(values, (std::vector<uint32_t>{0, 2, 5}));
+    EXPECT_FALSE(FrIsEnabled(drop));
+    // A secondary equal to the primary is logged and offers nothing.
+    CharCliPlayerGetRow(7)->words[6] = 3;
+    FrBroadcast(0x1000004e, kAgent, 0);
+    FrSendMsg(drop, CTLDROPLIST_GETCOUNT, reinterpret_cast<FrWord>(&count), 0);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(GmDeckBuilderTest, SkillsFromTheBarDropOnTheWindowInAnOutpost) {
+    Load();
+    const FrameId deck = Deck();
+    struct Case {
+        uint32_t instanceType, source, answer;
+    };
+    for (const Case& c : {Case{0, 3, 5}, Case{0, 8, 0}, Case{1, 3, 0}}) {
+        MsCliInstance inst{};
+        inst.type = c.instanceType;
+        inst.mapId = 10;
+        MsCliSetInstance(&inst);
+        const SkBarDragData d{2, kAgent, c.source};
+        uint32_t result = 0;
+        FrameDragMsg m{};
+        m.kind = 8;
+        m.data = &d;
+        m.result = reinterpret_cast<FrWord>(&result);
+        FrMsgSendTop(deck, FR_MSG_DRAG_QUERY, reinterpret_cast<FrWord>(&m), 0);
+        EXPECT_EQ(result, c.answer) << c.instanceType << "/" << c.source;
+    }
+}
+
+TEST_F(GmDeckBuilderTest, SelectionIsRememberedPerAgent) {
+    Load();
+    CharCliSkillSetUnlocked(2, 1);
+    CharCliSkillSetUnlocked(5, 1);
+    FrameId deck = Deck();
+    FrSendMsg(DeckList(deck), GM_SKLIST_SELECT, 5, 0);
+    FrDestroy(deck);
+    deck = Deck();
+    EXPECT_EQ(Selected(DeckList(deck)).skillId, 5u);
+}

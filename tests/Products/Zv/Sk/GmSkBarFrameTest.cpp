@@ -308,12 +308,11 @@ TEST_F(GmSkBarFrameTest, WeaponBarHasAButtonForEachEnabledSet) {
     }
     // Giving set 1 its button again adds it; taking set 3's removes that one.
     PrSetFlag(GM_WEAPON_PREF_FIRST + 1, 1);
-    const uint32_t on[2] = {GM_WEAPON_PREF_FIRST + 1, 1};
-    FrBroadcast(0x1000013d, reinterpret_cast<FrWord>(on), 0);
+    // The preference module broadcasts the flag's index and value as the two words.
+    FrBroadcast(0x1000013d, GM_WEAPON_PREF_FIRST + 1, 1);
     EXPECT_NE(FrGetChild(bar, GM_WEAPON_SLOT_FIRST + 1), 0u);
     PrSetFlag(GM_WEAPON_PREF_FIRST + 3, 0);
-    const uint32_t off[2] = {GM_WEAPON_PREF_FIRST + 3, 0};
-    FrBroadcast(0x1000013d, reinterpret_cast<FrWord>(off), 0);
+    FrBroadcast(0x1000013d, GM_WEAPON_PREF_FIRST + 3, 0);
     EXPECT_EQ(FrGetChild(bar, GM_WEAPON_SLOT_FIRST + 3), 0u);
 }
 
@@ -386,6 +385,21 @@ TEST_F(GmTipSkillTest, HeroSlotsAddTheHintNamingTheToggleAction) {
     FrDestroy(tip);
     EXPECT_DEATH(Tip({21, 3, SK_TIP_LEVEL_FIXED, 0, 0}), "");
     EXPECT_DEATH(Tip({0, 0, SK_TIP_LEVEL_FIXED, 0, 0}), "");
+}
+
+TEST_F(GmTipSkillTest, FollowsEventsInTheFormTheirSendersUse) {
+    // The preference module broadcasts {flag index, value} as its two words,
+    // the character client {agent id, address of the attribute record}.
+    const FrameId tip = Tip({20, 0, SK_TIP_LEVEL_AGENT, kAgent, 0});
+    PrSetFlag(50, 1);
+    FrBroadcast(0x1000013d, 50, 1);
+    const uint32_t attribute[2] = {0, 3};
+    FrBroadcast(0x10000030, kAgent, reinterpret_cast<FrWord>(attribute));
+    // The tip shows what a tip made now shows.
+    const FrameId fresh = Tip({20, 0, SK_TIP_LEVEL_AGENT, kAgent, 0});
+    EXPECT_EQ(Encoded(FrGetChild(tip, GM_TIP_SKILL_DESCRIPTION)),
+              Encoded(FrGetChild(fresh, GM_TIP_SKILL_DESCRIPTION)));
+    PrSetFlag(50, 0);
 }
 
 }  // namespace
