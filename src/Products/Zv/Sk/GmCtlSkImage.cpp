@@ -261,8 +261,11 @@ void pClassStop() {
 }
 
 void pDropModel(SkImageRec* r) {
+    // Forgotten as well as closed: the next paint builds them anew.
     HandleCloseSafe(r->model);
+    r->model = nullptr;
     HandleCloseSafe(r->material);
+    r->material = nullptr;
 }
 
 void pBuildModel(SkImageRec* r) {

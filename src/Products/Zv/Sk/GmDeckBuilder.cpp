@@ -304,8 +304,14 @@ void pPaneNotify(PaneRec* r, const FrameNotify* n) {
         const auto* rec = reinterpret_cast<const SkillListRecord*>(n->word1);
         if (uint32_t* slot = pRemembered(r->agentId); slot && rec->skillId) *slot = rec->skillId;
     }
-    if (n->code == GM_SKLIST_NOTIFY_DRAG_SIZE && n->word2)
-        FrSendMsg(pChild(r, GM_DECK_PANE_BAR), GM_SK_BAR_GET_SLOT_RECT, 0, n->word2);
+    if (n->code == GM_SKLIST_NOTIFY_DRAG_SIZE && n->word2) {
+        // The dragged picture takes the size of a bar slot.
+        float rect[4] = {};
+        FrSendMsg(pChild(r, GM_DECK_PANE_BAR), GM_SK_BAR_GET_SLOT_RECT,
+                  reinterpret_cast<FrWord>(rect), 0);
+        if (rect[2] > rect[0] && rect[3] > rect[1])
+            *reinterpret_cast<FrSize*>(n->word2) = {rect[2] - rect[0], rect[3] - rect[1]};
+    }
     if (n->code == GM_SKLIST_NOTIFY_MAY_DRAG && n->word2)
         *reinterpret_cast<uint32_t*>(n->word2) = MsCliGetInstanceType() == 0 ? 1 : 0;
 }

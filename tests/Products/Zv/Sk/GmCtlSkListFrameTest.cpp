@@ -5,11 +5,13 @@
 // skill card's own rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ConstTableFixture.h"
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlTestUtil.h"
@@ -23,6 +25,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Sk/GmCtlSkCard.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmCtlSkListGroup.h"
@@ -562,4 +565,61 @@ TEST_F(GmDeckBuilderTest, SelectionIsRememberedPerAgent) {
     FrDestroy(deck);
     deck = Deck();
     EXPECT_EQ(Selected(DeckList(deck)).skillId, 5u);
+}
+
+TEST_F(GmDeckBuilderTest, ASkillDraggedFromTheListLandsOnTheBar) {
+    Load();
+    MsCliInstance inst{};
+    inst.type = 0;
+    inst.mapId = 10;
+    MsCliSetInstance(&inst);
+    CharCliSetBroadcast(
+        [](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
+    CharCliSkillbarCreate(kAgent);
+    CharCliSkillSetUnlocked(2, 1);
+    PrSetFlag(12, 1);
+    PrSetNumber(18, GM_SKLIST_VIEW_LARGE);
+    const FrameId deck = Deck();
+    FrRectUpdateAll();
+    const FrameId pane = FrGetChild(deck, GM_DECK_CHILD_PANE);
+    const FrameId bar = FrGetChild(pane, GM_DECK_PANE_BAR);
+    const FrameId entry = Entry(FrGetChild(pane, GM_DECK_PANE_LIST), 51, 2);
+    ASSERT_NE(entry, 0u);
+    auto centre = [](FrameId f) {
+        FrSize size{};
+        FrGetGeometry(f, nullptr, &size, nullptr, nullptr);
+        return FrMapPoint(f, {size.width / 2, size.height / 2}, 0);
+    };
+    const FrSize screen = FrRectGetScreen();
+    auto mouse = [&](void (*on)(const FrMouseEvent*), FrPoint at, uint32_t held) {
+        const FrMouseEvent e{0, 0, at.x / screen.width, at.y / screen.height, held, 0};
+        on(&e);
+    };
+    const FrPoint from = centre(entry), to = centre(FrGetChild(bar, 1));
+    mouse(FrMouseOnMove, from, 0);
+    mouse(FrMouseOnDown, from, 1);
+    mouse(FrMouseOnMove, to, 1);
+    mouse(FrMouseOnUp, to, 0);
+    uint32_t skill = 0, word = 0;
+    CharCliSkillbarGetSlotTiming(kAgent, 1, &skill, &word);
+    EXPECT_EQ(skill, 2u);
+}
+
+TEST_F(GmCtlSkListFrameTest, APictureTakesANewSkillOrLookAfterItWasDrawn) {
+    // A list or bar changes the skill of pictures already drawn: the picture
+    // builds its model again instead of painting the closed one.
+    Load();
+    const FrameId img = Make(GmCtlSkImageProc, 0, 56, 56);
+    FrSendMsg(img, GM_SK_IMAGE_SKILL, 1, 0);
+    Paint();
+    FrSendMsg(img, GM_SK_IMAGE_SKILL, 2, 0);
+    Paint();
+    FrSendMsg(img, GM_SK_IMAGE_GREYED, 1, 0);
+    Paint();
+    HGrModel model = nullptr;
+    float out[5] = {};
+    FrSendMsg(img, GM_SK_IMAGE_GET_MODEL, reinterpret_cast<FrWord>(out), 0);
+    std::memcpy(&model, out, sizeof model);
+    EXPECT_NE(model, nullptr);
+    HandleCloseSafe(model);
 }
