@@ -31,6 +31,7 @@
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmDeckBuilder.h"
+#include "Products/Zv/Sk/GmSkTome.h"
 #include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Sk/GmSkMonitor.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
@@ -432,6 +433,9 @@ void ZvUiInstall() {
     GmWindowSetProc(9, AtnMain);
     // The deck builder (row 10, "DeckBuilder").
     GmWindowSetProc(10, GmDeckBuilder);
+    // The skill capture window (row 43) and the skill tome (row 45).
+    GmWindowSetProc(43, GmSkCapture);
+    GmWindowSetProc(45, GmSkTome);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

@@ -31,6 +31,9 @@
 #include "Products/Zv/Sk/GmCtlSkListGroup.h"
 #include "Products/Zv/Sk/GmDeckBuilder.h"
 #include "Products/Zv/Sk/GmSkBar.h"
+#include "Products/Zv/Sk/GmSkTome.h"
+#include "Engine/Controls/CtlTextMl.h"
+#include "client/game/AcctCli.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "client/core/PrApi.h"
@@ -622,4 +625,96 @@ TEST_F(GmCtlSkListFrameTest, APictureTakesANewSkillOrLookAfterItWasDrawn) {
     std::memcpy(&model, out, sizeof model);
     EXPECT_NE(model, nullptr);
     HandleCloseSafe(model);
+}
+
+// ---- The skill tome and the capture window -----------------------------------------------
+
+TEST_F(GmCtlSkListFrameTest, TomeOffersItsProfessionsSkillsOfItsChapters) {
+    // Skills 1-5 unlocked on the account; profession 4 for 1, 2, 3 and 5; 3 is
+    // elite; 5 is of chapter 2, which the account lacks; the character knows 2.
+    for (uint32_t s : {1u, 2u, 3u, 5u}) SetByte(s, 40, 4);
+    Row(3)[4] = CONST_SKILL_FLAG_ELITE;
+    SetByte(5, 8, 2);
+    Load();
+    const uint8_t unlocked[1] = {0x3E};  // skills 1-5
+    AcctCliSetUnlockedSkills(unlocked, 1);
+    MsCliSetChapterMasks(1u << 0, 0, 0);
+    CharCliSkillSetUnlocked(2, 1);
+    const GmSkTomeCreate tome{900, 4, 0};
+    const FrameId win = Make(GmSkTome, 0, 400, 500, reinterpret_cast<FrWord>(&tome));
+    ASSERT_TRUE(FrIsValid(win));
+    const FrameId list = FrGetChild(win, GM_SKTOME_LIST);
+    struct Case {
+        uint32_t skill, count;
+    };
+    for (const Case& c : {Case{1, 1}, Case{2, 1}, Case{3, 0}, Case{4, 0}, Case{5, 0}})
+        EXPECT_EQ(Query(list, GM_SKLIST_COUNT, c.skill), c.count) << c.skill;
+    // A known skill (flags 3) cannot be learned again.
+    FrSendMsg(list, GM_SKLIST_SELECT, 2, 0);
+    EXPECT_EQ(Selected(list).flags, 3u);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(win, GM_SKTOME_LEARN)));
+    FrSendMsg(list, GM_SKLIST_SELECT, 1, 0);
+    EXPECT_TRUE(FrIsEnabled(FrGetChild(win, GM_SKTOME_LEARN)));
+    // The character keeps profession 4 as its secondary: the tome stays; without it, it goes.
+    CharCliPlayerSet(7, kAgent, u"Ann");
+    CharCliPlayerGetRow(7)->words[5] = 1;
+    CharCliPlayerGetRow(7)->words[6] = 4;
+    FrBroadcast(0x1000004e, kAgent, 0);
+    EXPECT_TRUE(FrIsValid(win));
+    CharCliPlayerGetRow(7)->words[6] = 2;
+    FrBroadcast(0x1000004e, kAgent, 0);
+    EXPECT_FALSE(FrIsValid(win));
+}
+
+TEST_F(GmCtlSkListFrameTest, RefusedTomeAndCaptureRecordsLeaveNoWindow) {
+    Load();
+    // Logged; each window shows nothing and goes at the next tick.
+    const GmSkTomeCreate tome{900, 11, 0}, noItem{0, 3, 0};
+    const uint32_t skills[1] = {2};
+    const GmSkCaptureCreate offer{0, nullptr, 1, skills};
+    const FrameId wins[3] = {Make(GmSkTome, 0, 400, 500, reinterpret_cast<FrWord>(&tome)),
+                             Make(GmSkTome, 0, 400, 500, reinterpret_cast<FrWord>(&noItem)),
+                             Make(GmSkCapture, 0, 400, 500, reinterpret_cast<FrWord>(&offer))};
+    for (FrameId w : wins) EXPECT_EQ(FrGetChild(w, 2), 0u);
+    const float dt = 0.016f;
+    FrMsgBroadcastSystem(FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(&dt), 0);
+    for (FrameId w : wins) EXPECT_FALSE(FrIsValid(w));
+}
+
+TEST_F(GmCtlSkListFrameTest, CaptureOfferFollowsWhatTheCharacterKnows) {
+    SetByte(2, 8, 0);
+    SetByte(3, 8, 0);
+    Load();
+    MsCliSetChapterMasks(1u << 0, 0, 0);
+    CharCliSkillSetUnlocked(3, 1);
+    const uint32_t agents[1] = {77}, skills[2] = {2, 3};
+    const GmSkCaptureCreate offer{1, agents, 2, skills};
+    const FrameId win = Make(GmSkCapture, 0, 400, 500, reinterpret_cast<FrWord>(&offer));
+    ASSERT_TRUE(FrIsValid(win));
+    const FrameId list = FrGetChild(win, GM_SKCAPTURE_LIST);
+    FrSendMsg(list, GM_SKLIST_SELECT, 2, 0);
+    EXPECT_TRUE(FrIsEnabled(FrGetChild(win, GM_SKCAPTURE_CAPTURE)));
+    // Learnt elsewhere meanwhile: the entry becomes a known one and the button goes off.
+    FrBroadcast(0x10000051, 2, 0);
+    EXPECT_EQ(Query(list, GM_SKLIST_COUNT, 2), 1u);
+    FrSendMsg(list, GM_SKLIST_SELECT, 2, 0);
+    EXPECT_EQ(Selected(list).flags, 3u);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(win, GM_SKCAPTURE_CAPTURE)));
+    // The summary says whether anything offered is new: 865, or 866 when all are known.
+    Array<char16_t> enc;
+    FrSendMsg(FrGetChild(win, GM_SKCAPTURE_SUMMARY), CTLTEXTML_GETENCODED, 0,
+              reinterpret_cast<FrWord>(&enc));
+    EXPECT_EQ(std::u16string(enc.Data()), std::u16string(TextEncodeId(865)));
+    enc.Free();
+    const GmSkCaptureCreate known{1, agents, 1, &skills[1]};
+    const FrameId second = Make(GmSkCapture, 0, 400, 500, reinterpret_cast<FrWord>(&known));
+    FrSendMsg(FrGetChild(second, GM_SKCAPTURE_SUMMARY), CTLTEXTML_GETENCODED, 0,
+              reinterpret_cast<FrWord>(&enc));
+    EXPECT_EQ(std::u16string(enc.Data()), std::u16string(TextEncodeId(866)));
+    enc.Free();
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(second, GM_SKCAPTURE_CAPTURE)));
+    // The end of the offer closes the windows.
+    FrBroadcast(0x10000053, 0, 0);
+    EXPECT_FALSE(FrIsValid(win));
+    EXPECT_FALSE(FrIsValid(second));
 }
