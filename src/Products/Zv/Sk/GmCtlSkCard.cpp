@@ -41,27 +41,20 @@ struct CardRec {
 // defines them first wins.
 void pDefineForms(FrameId frame) {
     const uint32_t byId = FR_FORM_BY_CHILD_ID;
-    const FrFormDefinition noTag[] = {
+    // The rows both forms share, then the description below the name or below the tag.
+    FrFormDefinition rows[8] = {
         {GM_SKCARD_ICON, 4, 4, 56, 56, byId, 0, 0},
         {GM_SKCARD_NAME, 66, 4, 140, 18, byId, 0, 0},
         {4, 206, 4, 35, 18, byId, 0, 0},
         {1, 241, 4, 35, 18, byId, 0, 0},
         {2, 276, 4, 35, 18, byId, 0, 0},
         {3, 311, 4, 35, 18, byId, 0, 0},
-        {GM_SKCARD_DESC, 66, 24, 280, 117, byId, 0, 0},
     };
-    const FrFormDefinition tag[] = {
-        {GM_SKCARD_ICON, 4, 4, 56, 56, byId, 0, 0},
-        {GM_SKCARD_NAME, 66, 4, 140, 18, byId, 0, 0},
-        {4, 206, 4, 35, 18, byId, 0, 0},
-        {1, 241, 4, 35, 18, byId, 0, 0},
-        {2, 276, 4, 35, 18, byId, 0, 0},
-        {3, 311, 4, 35, 18, byId, 0, 0},
-        {GM_SKCARD_TAG, 66, 22, 280, 16, byId, 0, 0},
-        {GM_SKCARD_DESC, 66, 40, 280, 101, byId, 0, 0},
-    };
-    FrDefineForm(frame, kFormTag, 350, 145, sizeof tag / sizeof tag[0], tag);
-    FrDefineForm(frame, kFormNoTag, 350, 145, sizeof noTag / sizeof noTag[0], noTag);
+    rows[6] = {GM_SKCARD_DESC, 66, 24, 280, 117, byId, 0, 0};
+    FrDefineForm(frame, kFormNoTag, 350, 145, 7, rows);
+    rows[6] = {GM_SKCARD_TAG, 66, 22, 280, 16, byId, 0, 0};
+    rows[7] = {GM_SKCARD_DESC, 66, 40, 280, 101, byId, 0, 0};
+    FrDefineForm(frame, kFormTag, 350, 145, 8, rows);
 }
 
 FrameId pDescText(const CardRec* r) {

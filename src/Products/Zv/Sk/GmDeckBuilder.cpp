@@ -184,20 +184,13 @@ void pFill(PaneRec* r) {
         } else {
             const uint32_t p = CharCliAgentGetPrimaryProfession(agent);
             const uint32_t s = CharCliAgentGetSecondaryProfession(agent);
-            AcctCliBitWords bits{};
-            AcctCliGetUnlockedSkills(&bits);
-            for (uint32_t i = 0; bits.words && i < bits.count; ++i) {
-                for (uint32_t b = 0; b < 32; ++b) {
-                    if (!(bits.words[i] & (1u << b))) continue;
-                    const uint32_t skill = i * 32 + b;
-                    if (!skill || skill >= CONST_SKILL_COUNT) continue;
-                    const ConstSkillRow* row = ConstSkillGet(skill);
-                    const uint32_t prof = ConstRowByte(row, CONST_SKILL_BYTE_PROFESSION);
-                    if ((prof == 0 || prof == p || prof == s) &&
-                        ConstRowByte(row, CONST_SKILL_BYTE_TITLE) == 48 &&
-                        !(row[CONST_SKILL_WORD_FLAGS] & CONST_SKILL_FLAG_LIMITED))
-                        pAddSkill(r, skill, true);
-                }
+            for (uint32_t skill = GmSkNextUnlocked(0); skill; skill = GmSkNextUnlocked(skill)) {
+                const ConstSkillRow* row = ConstSkillGet(skill);
+                const uint32_t prof = ConstRowByte(row, CONST_SKILL_BYTE_PROFESSION);
+                if ((prof == 0 || prof == p || prof == s) &&
+                    ConstRowByte(row, CONST_SKILL_BYTE_TITLE) == 48 &&
+                    !(row[CONST_SKILL_WORD_FLAGS] & CONST_SKILL_FLAG_LIMITED))
+                    pAddSkill(r, skill, true);
             }
         }
     } else if (agent) {
@@ -417,6 +410,16 @@ void pLayout(DeckRec* r, float w, float h) {
 }
 
 }  // namespace
+
+uint32_t GmSkNextUnlocked(uint32_t after) {
+    AcctCliBitWords bits{};
+    AcctCliGetUnlockedSkills(&bits);
+    if (!bits.words) return 0;
+    const uint32_t end = std::min(bits.count * 32, CONST_SKILL_COUNT);
+    for (uint32_t skill = after + 1; skill < end; ++skill)
+        if (bits.words[skill / 32] & (1u << (skill % 32))) return skill;
+    return 0;
+}
 
 uint32_t GmDeckBuilderOffered(uint32_t skillId) {
     if (skillId >= CONST_SKILL_COUNT) return skillId;

@@ -34,6 +34,9 @@ constexpr uint32_t GM_DECK_EVENT_ASK_AGENT = 0x1000018a;
 uint32_t GmDeckBuilder(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmDeckBuilderPane(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmDeckBuilderDescriptions(FrameMsg* msg, FrWord w, FrWord l);
+// The next skill id above `after` (0 to start) set in the account's
+// unlocked-skill bits, 0 at the end; ids past the skill table are skipped.
+uint32_t GmSkNextUnlocked(uint32_t after);
 // The skill the list offers for a skill: its related skill on maps that use
 // variants (flags bit 0x40000 or map type 4), unless it is a variant itself.
 uint32_t GmDeckBuilderOffered(uint32_t skillId);

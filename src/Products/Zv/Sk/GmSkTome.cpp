@@ -16,6 +16,7 @@
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Sk/GmCtlSkList.h"
+#include "Products/Zv/Sk/GmDeckBuilder.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Sk/GmSkRec.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -93,22 +94,15 @@ void pTomeFill(TomeRec* r) {
     const FrameId list = FrGetChild(r->frame, GM_SKTOME_LIST);
     const uint32_t remembered = pSelected(list).skillId;
     FrSendMsg(list, GM_SKLIST_CLEAR, 0, 0);
-    AcctCliBitWords bits{};
-    AcctCliGetUnlockedSkills(&bits);
     const uint32_t chapters = MsCliGetChapterMask();
-    for (uint32_t i = 0; bits.words && i < bits.count; ++i) {
-        for (uint32_t b = 0; b < 32; ++b) {
-            if (!(bits.words[i] & (1u << b))) continue;
-            const uint32_t skill = i * 32 + b;
-            if (!skill || skill >= CONST_SKILL_COUNT) continue;
-            const ConstSkillRow* row = ConstSkillGet(skill);
-            const bool elite = (row[CONST_SKILL_WORD_FLAGS] & CONST_SKILL_FLAG_ELITE) != 0;
-            const uint32_t chapter = ConstRowByte(row, CONST_SKILL_BYTE_CHAPTER);
-            if (ConstRowByte(row, CONST_SKILL_BYTE_PROFESSION) != r->profession ||
-                elite != (r->elite != 0) || chapter >= 32 || !(chapters & (1u << chapter)))
-                continue;
-            pAdd(list, skill, CharCliSkillIsUnlocked(skill) ? 3 : 0);
-        }
+    for (uint32_t skill = GmSkNextUnlocked(0); skill; skill = GmSkNextUnlocked(skill)) {
+        const ConstSkillRow* row = ConstSkillGet(skill);
+        const bool elite = (row[CONST_SKILL_WORD_FLAGS] & CONST_SKILL_FLAG_ELITE) != 0;
+        const uint32_t chapter = ConstRowByte(row, CONST_SKILL_BYTE_CHAPTER);
+        if (ConstRowByte(row, CONST_SKILL_BYTE_PROFESSION) != r->profession ||
+            elite != (r->elite != 0) || chapter >= 32 || !(chapters & (1u << chapter)))
+            continue;
+        pAdd(list, skill, CharCliSkillIsUnlocked(skill) ? 3 : 0);
     }
     if (remembered) FrSendMsg(list, GM_SKLIST_SELECT, remembered, 0);
     pTomeButton(r);
