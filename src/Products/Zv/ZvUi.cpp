@@ -433,8 +433,9 @@ void ZvUiInstall() {
     GmWindowSetProc(9, AtnMain);
     // The deck builder (row 10, "DeckBuilder").
     GmWindowSetProc(10, GmDeckBuilder);
-    // The skill capture window (row 43) and the skill tome (row 45).
+    // The skill capture window (row 43), the skill place window (44) and the skill tome (45).
     GmWindowSetProc(43, GmSkCapture);
+    GmWindowSetProc(44, GmSkPlace);
     GmWindowSetProc(45, GmSkTome);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);

@@ -49,7 +49,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row40", "Inventory windows"},
     {"GmWindowTable.row41", "Party and observer windows"},
     {"GmWindowTable.row42", "Mission selection window"},
-    {"GmWindowTable.row44", "Skill tome, skill place and skill capture windows"},
     {"GmWindowTable.row46", "Template windows"},
     {"GmWindowTable.row47", "Template windows"},
     {"GmWindowTable.row48", "Template windows"},

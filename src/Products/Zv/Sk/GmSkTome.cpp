@@ -6,19 +6,26 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDef.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Sk/GmCtlSkCard.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Sk/GmDeckBuilder.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Sk/GmSkRec.h"
+#include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/AcctCli.h"
@@ -381,6 +388,151 @@ uint32_t GmSkCapture(FrameMsg* msg, FrWord w, FrWord l) {
                 r->answered = 1;  // the server ended the offer itself
                 FrDestroy(r->frame);
             }
+            return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+// ---- The skill place window -----------------------------------------------------------
+
+namespace {
+
+struct PlaceRec {
+    FrameId frame;
+    uint32_t chosen;  // 0xFFFFFFFF none
+    uint32_t skillId;
+    uint32_t owned;
+    uint32_t answered;
+};
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kEventBar = 0x1000005e;
+
+void pPlaceAnswer(PlaceRec* r, uint32_t slot) {
+    if (r->answered) return;
+    r->answered = 1;
+    CharCliSkillPlaceReply(slot);
+}
+
+void pPlaceIcons(PlaceRec* r) {
+    const uint32_t agent = CharCliGetControlledAgentId();
+    for (uint32_t slot = 0; slot < 8; ++slot) {
+        uint32_t skill = 0, word = 0;
+        if (agent) CharCliSkillbarGetSlotTiming(agent, slot, &skill, &word);
+        if (skill >= CONST_SKILL_COUNT) skill = 0;
+        const FrameId icon = FrGetChild(r->frame, GM_SKPLACE_SLOT_FIRST + slot);
+        FrSendMsg(icon, GM_SK_IMAGE_SKILL, skill, 0);
+        if (skill) {
+            const SkTipData d{skill, 0, SK_TIP_LEVEL_AGENT, agent, 0};
+            FrSetTip(icon, 0, GmTipSkillProc, &d, sizeof d);
+        } else {
+            FrClearTip(icon);
+        }
+    }
+}
+
+FrameId pPlaceLabel(FrameId frame, uint32_t id, const char16_t* name, uint32_t text) {
+    const FrameId t = FrCreate(frame, 0, id, CtlTextProc, 0, name);
+    CtlTextSetText(t, TextEncodeId(text));
+    return t;
+}
+
+void pPlaceCreate(PlaceRec* r, FrWord w) {
+    const auto* c =
+        w ? reinterpret_cast<const GmSkPlaceCreate*>(*reinterpret_cast<const FrWord*>(w)) : nullptr;
+    r->chosen = kNone;
+    r->skillId = c && c->skillId < CONST_SKILL_COUNT ? c->skillId : 0;
+    if (c && c->skillId >= CONST_SKILL_COUNT)
+        LogPrintfA(kLogError, "GmSkPlace: skill %u out of range shown as none", c->skillId);
+    r->owned = c && c->owned ? 1 : 0;
+    const FrameId frame = r->frame;
+    const bool owned = r->owned != 0;
+    FrSetFont(pPlaceLabel(frame, 0, u"TxtTitle", 870), 8);
+    pPlaceLabel(frame, 1, u"TxtLearned", owned ? 871 : 56176);
+    const FrameId card = FrCreate(frame, 0, GM_SKPLACE_CARD, GmCtlSkCardProc, 0, u"SkillInfo");
+    FrSendMsg(card, GM_SKCARD_AGENT, CharCliGetControlledAgentId(), 0);
+    FrSendMsg(card, GM_SKCARD_SKILL, r->skillId, 0);
+    pPlaceLabel(frame, 3, u"TxtNoRoom", owned ? 872 : 56177);
+    if (owned) pPlaceLabel(frame, 4, u"TxtLater", 873);
+    const FrameId equip = FrCreate(frame, 0x9000, GM_SKPLACE_EQUIP, UiCtlBtn, 0, u"BtnEquip");
+    FrSendMsg(equip, CTLBTN_SETTEXT, reinterpret_cast<FrWord>(TextEncodeId(owned ? 874 : 56175)),
+              0);
+    FrEnable(equip, 0);
+    const FrameId cancel = FrCreate(frame, 0x8000, GM_SKPLACE_CANCEL, UiCtlBtn, 0, u"BtnCancel");
+    FrSendMsg(cancel, CTLBTN_SETTEXT, reinterpret_cast<FrWord>(TextEncodeId(owned ? 875 : 24)), 0);
+    const FrameId border = FrCreate(frame, 0, 7, UiCtlFrameSkin, 0, u"IconBorder");
+    FrSetMouseFlags(border, 0, 0xFFFFFFFFu);
+    const FrameId marker = FrCreate(frame, 0, GM_SKPLACE_MARKER, GmCtlSkImageProc, 0, nullptr);
+    FrSetMouseFlags(marker, 0, 0xFFFFFFFFu);
+    FrSendMsg(marker, GM_SK_IMAGE_SKILL, r->skillId, 0);
+    FrShow(marker, 0);
+    for (uint32_t slot = 0; slot < 8; ++slot) {
+        char16_t name[16] = u"SkillIcon";
+        name[9] = char16_t(u'1' + slot);
+        const FrameId icon =
+            FrCreate(frame, 0, GM_SKPLACE_SLOT_FIRST + slot, GmCtlSkImageProc, 0, name);
+        FrSetTipPlacement(icon, 12, 3, {-4, -4});
+    }
+    FrSetForm(frame, owned ? u"GmSkillPlace" : u"GmSkillPlace-NotOwned");
+    pPlaceIcons(r);
+    FrSubscribe(frame, kEventBar);
+}
+
+void pPlaceChoose(PlaceRec* r, uint32_t slot) {
+    if (slot >= 8 || slot == r->chosen) return;
+    const FrameId icon = FrGetChild(r->frame, GM_SKPLACE_SLOT_FIRST + slot);
+    FrSendMsg(icon, GM_SK_IMAGE_MARK, 1, 0);
+    const FrameId marker = FrGetChild(r->frame, GM_SKPLACE_MARKER);
+    FrPoint at{};
+    FrSize size{};
+    FrGetGeometry(icon, &at, &size, nullptr, nullptr);
+    FrSetPosition(marker, {at.x, at.y + size.height + 2}, size);
+    FrShow(marker, 1);
+    if (r->chosen < 8)
+        FrSendMsg(FrGetChild(r->frame, GM_SKPLACE_SLOT_FIRST + r->chosen), GM_SK_IMAGE_MARK, 0, 0);
+    FrEnable(FrGetChild(r->frame, GM_SKPLACE_EQUIP), 1);
+    r->chosen = slot;
+}
+
+}  // namespace
+
+uint32_t GmSkPlace(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlDefProc;
+            return 0;
+        case FR_MSG_CREATE:
+            pPlaceCreate(GmSkRecMake<PlaceRec>(msg), w);
+            break;
+        case FR_MSG_CLOSE_QUERY:
+            // Closed without equipping: the skill is not placed now.
+            if (PlaceRec* r = GmSkRecFind<PlaceRec>(msg)) pPlaceAnswer(r, kNone);
+            break;
+        case FR_MSG_DESTROY:
+            GmSkRecFree<PlaceRec>(msg);
+            break;
+        case FR_MSG_CHILD_NOTIFY: {
+            PlaceRec* r = GmSkRecFind<PlaceRec>(msg);
+            const auto* n = reinterpret_cast<const FrameNotify*>(w);
+            if (!r || !n) break;
+            if (n->childId >= GM_SKPLACE_SLOT_FIRST && n->childId < GM_SKPLACE_SLOT_FIRST + 8 &&
+                n->code == FR_NOTIFY_MOUSE_DOWN) {
+                pPlaceChoose(r, n->childId - GM_SKPLACE_SLOT_FIRST);
+            } else if (n->childId == GM_SKPLACE_EQUIP && n->code == FR_NOTIFY_ACTIVATED &&
+                       r->chosen < 8) {
+                pPlaceAnswer(r, r->chosen);
+                FrDestroy(r->frame);
+                return 0;
+            } else if (n->childId == GM_SKPLACE_CANCEL && n->code == FR_NOTIFY_ACTIVATED) {
+                FrClose(r->frame);
+                return 0;
+            }
+            break;
+        }
+        case kEventBar:
+            if (PlaceRec* r = GmSkRecFind<PlaceRec>(msg);
+                r && uint32_t(w) == CharCliGetControlledAgentId())
+                pPlaceIcons(r);
             return 0;
     }
     return FrDefProc(msg, w, l);

@@ -1,5 +1,5 @@
 #pragma once
-// Two small windows built on the skill list: the skill tome ("SkillTome",
+// Small windows that let the player take on a skill: the skill tome ("SkillTome",
 // window table row 45) lists the skills a tome item can teach and uses the
 // tome on the one picked; the skill capture window ("DlgSkillCapture", row 43)
 // offers the skills that can be captured from agents and captures the one
@@ -38,5 +38,21 @@ enum : uint32_t {
     GM_SKCAPTURE_SUMMARY = 5,
 };
 
+// The skill place window ("DlgSkillPlace", row 44): where a newly gained
+// skill goes on the bar. Create record: {skill id, unused, owned flag}.
+struct GmSkPlaceCreate {
+    uint32_t skillId;
+    uint32_t unused;
+    uint32_t owned;
+};
+enum : uint32_t {
+    GM_SKPLACE_CARD = 2,
+    GM_SKPLACE_EQUIP = 5,
+    GM_SKPLACE_CANCEL = 6,
+    GM_SKPLACE_MARKER = 8,
+    GM_SKPLACE_SLOT_FIRST = 9,  // 9-16: bar slots 0-7
+};
+
 uint32_t GmSkTome(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t GmSkPlace(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmSkCapture(FrameMsg* msg, FrWord w, FrWord l);

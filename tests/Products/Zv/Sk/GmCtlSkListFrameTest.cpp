@@ -39,6 +39,7 @@
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharMsg.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
@@ -717,4 +718,65 @@ TEST_F(GmCtlSkListFrameTest, CaptureOfferFollowsWhatTheCharacterKnows) {
     FrBroadcast(0x10000053, 0, 0);
     EXPECT_FALSE(FrIsValid(win));
     EXPECT_FALSE(FrIsValid(second));
+}
+
+std::vector<std::vector<uintptr_t>>& PlaceSent() {
+    static std::vector<std::vector<uintptr_t>> sent;
+    return sent;
+}
+
+class GmSkPlaceTest : public GmCtlSkListFrameTest {
+protected:
+    void SetUp() override {
+        GmCtlSkListFrameTest::SetUp();
+        PlaceSent().clear();
+        CharMsgSetSender([](const uintptr_t* words, uint32_t count) {
+            PlaceSent().emplace_back(words, words + count);
+        });
+        Load();
+        CharCliSkillbarCreate(kAgent);
+        CharCliSkillPlaceAsk();
+    }
+    void TearDown() override {
+        CharMsgSetSender(nullptr);
+        GmCtlSkListFrameTest::TearDown();
+    }
+    FrameId Place(uint32_t owned = 1) {
+        const GmSkPlaceCreate c{4, 0, owned};
+        return Make(GmSkPlace, 0, 400, 300, reinterpret_cast<FrWord>(&c));
+    }
+    static void Notify(FrameId win, uint32_t child, uint32_t code) {
+        FrameNotify n{FrGetChild(win, child), child, code, 0, 0, 0};
+        FrMsgSendTop(win, FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&n), 0);
+    }
+};
+
+TEST_F(GmSkPlaceTest, EquipAnswersTheChosenSlotOnce) {
+    const FrameId win = Place();
+    const FrameId equip = FrGetChild(win, GM_SKPLACE_EQUIP);
+    EXPECT_FALSE(FrIsEnabled(equip));
+    EXPECT_FALSE(FrIsVisible(FrGetChild(win, GM_SKPLACE_MARKER)));
+    Notify(win, GM_SKPLACE_SLOT_FIRST + 1, FR_NOTIFY_MOUSE_DOWN);
+    Notify(win, GM_SKPLACE_SLOT_FIRST + 3, FR_NOTIFY_MOUSE_DOWN);
+    Notify(win, GM_SKPLACE_SLOT_FIRST + 3, FR_NOTIFY_MOUSE_DOWN);
+    EXPECT_TRUE(FrIsEnabled(equip));
+    EXPECT_TRUE(FrIsVisible(FrGetChild(win, GM_SKPLACE_MARKER)));
+    Notify(win, GM_SKPLACE_EQUIP, FR_NOTIFY_ACTIVATED);
+    EXPECT_FALSE(FrIsValid(win));
+    ASSERT_EQ(PlaceSent().size(), 1u);
+    EXPECT_EQ(PlaceSent()[0], (std::vector<uintptr_t>{67, 3}));
+}
+
+TEST_F(GmSkPlaceTest, ClosingOrCancellingLeavesTheSkillForLater) {
+    FrameId win = Place(0);
+    FrClose(win);
+    EXPECT_FALSE(FrIsValid(win));
+    ASSERT_EQ(PlaceSent().size(), 1u);
+    EXPECT_EQ(PlaceSent()[0], (std::vector<uintptr_t>{67, 0xFFFFFFFFu}));
+    CharCliSkillPlaceAsk();
+    win = Place();
+    Notify(win, GM_SKPLACE_CANCEL, FR_NOTIFY_ACTIVATED);
+    EXPECT_FALSE(FrIsValid(win));
+    ASSERT_EQ(PlaceSent().size(), 2u);
+    EXPECT_EQ(PlaceSent()[1], (std::vector<uintptr_t>{67, 0xFFFFFFFFu}));
 }
