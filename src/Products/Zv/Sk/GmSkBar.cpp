@@ -714,8 +714,7 @@ uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_MOUSE_OVER: {
             SkBarSlotRec* r = GmSkRecGet<SkBarSlotRec>(msg);
             if (FrTestStyle(msg->frameId, GM_SK_BAR_EDITED_ELSEWHERE)) return FrDefProc(msg, w, l);
-            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
-            const bool enter = m && m->over;
+            const bool enter = w != 0;  // the word: 1 entering, 0 leaving
             if (!(enter && !r->skillId)) pSendImage(r, 75, enter ? 1 : 0);
             return FrDefProc(msg, w, l);
         }

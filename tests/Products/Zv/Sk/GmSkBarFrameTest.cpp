@@ -239,6 +239,21 @@ TEST_F(GmSkBarFrameTest, ABarEditedElsewhereDimsForTheDeckBuilderAndHintsFlashTh
     EXPECT_EQ(FrGetChild(Image(bar, 2), 2), 0u);
 }
 
+TEST_F(GmSkBarFrameTest, TheMouseOverASlotLightsItsPicture) {
+    // Through the mouse routing, whose mouse-over word is 1 entering and 0 leaving.
+    const FrameId bar = Bar(400, 50);
+    FrSize size{};
+    FrGetGeometry(FrGetChild(bar, 0), nullptr, &size, nullptr, nullptr);
+    const FrPoint centre = FrMapPoint(FrGetChild(bar, 0), {size.width / 2, size.height / 2}, 0);
+    const FrSize screen = FrRectGetScreen();
+    const FrMouseEvent over{0, 0, centre.x / screen.width, centre.y / screen.height, 0, 0};
+    FrMouseOnMove(&over);
+    EXPECT_NE(FrGetChild(Image(bar, 0), GM_SK_EFFECT_HIGHLIGHT), 0u);
+    const FrMouseEvent away{0, 0, 0.99f, 0.99f, 0, 0};
+    FrMouseOnMove(&away);
+    EXPECT_EQ(FrGetChild(Image(bar, 0), GM_SK_EFFECT_HIGHLIGHT), 0u);
+}
+
 TEST_F(GmSkBarFrameTest, ASkillIdPastTheTablesShowsAnEmptySlot) {
     // The server filled slot 2 with a skill the tables do not hold: the bar
     // still opens and its picture shows no skill (the change report reads it).
