@@ -31,6 +31,8 @@
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
+#include "Products/Zv/Sk/GmDeckBuilder.h"
+#include "Products/Zv/Sk/GmSkTome.h"
 #include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Sk/GmSkMonitor.h"
 #include "Products/Zv/Sk/GmBlurb.h"
@@ -441,6 +443,12 @@ void ZvUiInstall() {
     GmWindowSetProc(25, GmNpc);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
+    // The deck builder (row 10, "DeckBuilder").
+    GmWindowSetProc(10, GmDeckBuilder);
+    // The skill capture window (row 43), the skill place window (44) and the skill tome (45).
+    GmWindowSetProc(43, GmSkCapture);
+    GmWindowSetProc(44, GmSkPlace);
+    GmWindowSetProc(45, GmSkTome);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

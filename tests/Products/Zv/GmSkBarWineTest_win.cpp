@@ -13,12 +13,21 @@
 #include "ConstTableFixture.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkImageEffect.h"
+#include "Products/Zv/Sk/GmCtlSkList.h"
+#include "Products/Zv/Sk/GmCtlSkListGroup.h"
+#include "Products/Zv/Sk/GmDeckBuilder.h"
 #include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvUi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliSkill.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
+#include "client/game/MsCli.h"
+#include "client/core/PrApi.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/frame/FrMouse.h"
+#include "Products/Zv/Gm/GmContext.h"
 
 namespace {
 
@@ -244,6 +253,96 @@ TEST_F(GmSkBarWineTest, AnUnmetWeaponRequirementCoversThePictureUntilTheWeaponIs
     b.Close();
     ItCliShutdown();
     ItCliSetBroadcast(nullptr);
+// The deck builder over the same pictures: the character's learned skill B
+// stands in the list as a large icon; dragged with the mouse onto slot 1 of
+// the builder's bar (which holds A), the slot shows picture B.
+FrPoint pCentre(FrameId f) {
+    FrSize size{};
+    FrGetGeometry(f, nullptr, &size, nullptr, nullptr);
+    return FrMapPoint(f, {size.width / 2, size.height / 2}, 0);
+}
+
+void pMouse(void (*on)(const FrMouseEvent*), FrPoint at, uint32_t held) {
+    const FrSize screen = FrRectGetScreen();
+    const FrMouseEvent e{0, 0, at.x / screen.width, at.y / screen.height, held, 0};
+    on(&e);
+}
+
+TEST_F(GmSkBarWineTest, TheDeckBuilderDragsASkillOntoTheBar) {
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, pFiles()));
+    const FrameId watcher = FrCreate(m_root, 0, 61, pWatcherProc, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    // The program's controls (the groups' toggle buttons among them).
+    ZvUiInstall();
+    TableChunk skills = ZeroTable("SKIL", 40, 3410);
+    for (uint32_t s : {kSkillA, kSkillB}) {
+        skills.words[s * 40 + 35] = s == kSkillA ? kFileA : kFileB;
+        skills.words[s * 40 + 10] = (51u << 8) | (48u << 16);  // no attribute, no title
+    }
+    const std::vector<uint8_t> table = MakeTableFile({skills});
+    ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+    CharCliSetBroadcast(ZvGameBroadcast);
+    // The controlled character in an outpost: A in every slot, B learned.
+    MsCliInstance inst{};
+    inst.type = 0;
+    inst.mapId = 10;
+    MsCliSetInstance(&inst);
+    CharCliSetInstanceType(0);
+    CharCliSetControlled(kAgent, 3);
+    CharCliSkillbarCreate(kAgent);
+    for (uint32_t slot = 0; slot < 8; ++slot) {
+        const CharCliSkillSlot s{0, 0, 0, kSkillA, slot};
+        CharCliSkillbarFill(kAgent, slot, &s);
+    }
+    CharCliSkillSetUnlocked(kSkillA, 8);
+    CharCliSkillSetUnlocked(kSkillB, 1);
+    GmContextCreate();
+    PrSetFlag(12, 1);
+    PrSetNumber(18, GM_SKLIST_VIEW_LARGE);
+    const FrameId deck = FrCreate(m_root, 0x20, 27, GmDeckBuilder, 0, u"DeckBuilder");
+    ASSERT_NE(deck, 0u);
+    FrSetPosition(deck, {0, 0}, FrRectGetScreen());
+    for (uint32_t i = 0; i < 10; ++i) DrawFrame();
+
+    const FrameId pane = FrGetChild(deck, GM_DECK_CHILD_PANE);
+    const FrameId bar = FrGetChild(pane, GM_DECK_PANE_BAR);
+    const FrameId list = FrGetChild(pane, GM_DECK_PANE_LIST);
+    const FrameId group = CtlQuery69W(GmCtlSkListGetGroups(list), 51);
+    ASSERT_NE(group, 0u);
+    const FrameId entry = CtlQuery69W(FrGetChild(group, GM_SKLIST_GROUP_ENTRIES), kSkillB);
+    ASSERT_NE(entry, 0u);
+    const FrameId slot1 = FrGetChild(bar, 1);
+    const FrPoint from = pCentre(entry), to = pCentre(slot1);
+    // Slot 1 shows picture A (half transparent) before the drop.
+    const int ar = 200 * 128 / 255, ag = 100 * 128 / 255, ab = 40 * 128 / 255;
+    EXPECT_TRUE(pNear(PixelUnits(to.x, to.y), ar, ag, ab));
+    // The entry's own picture B shows in the list.
+    EXPECT_TRUE(pNear(PixelUnits(from.x, from.y), 60, 200, 120, 24));
+
+    pMouse(FrMouseOnMove, from, 0);
+    pMouse(FrMouseOnDown, from, 1);
+    DrawFrame();
+    pMouse(FrMouseOnMove, {(from.x + to.x) / 2, (from.y + to.y) / 2}, 1);
+    DrawFrame();
+    pMouse(FrMouseOnMove, to, 1);
+    DrawFrame();
+    pMouse(FrMouseOnUp, to, 0);
+    for (uint32_t i = 0; i < 6; ++i) DrawFrame();
+
+    uint32_t skill = 0, word = 0;
+    CharCliSkillbarGetSlotTiming(kAgent, 1, &skill, &word);
+    EXPECT_EQ(skill, kSkillB);
+    EXPECT_TRUE(pNear(PixelUnits(to.x, to.y), 60, 200, 120));
+    // Slot 0 keeps its A.
+    EXPECT_TRUE(pNear(PixelUnits(pCentre(FrGetChild(bar, 0)).x, to.y), ar, ag, ab));
+
+    FrDestroy(deck);
+    GmContextDestroy();
+    CharCliShutdown();
+    MsCliShutdown();
+    ConstTableReset();
     FrDestroy(watcher);
 }
 

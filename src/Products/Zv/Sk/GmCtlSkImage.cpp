@@ -390,8 +390,8 @@ void pClassStop() {
 void pDropModel(SkImageRec* r) {
     // Forgotten as well as closed, so that the next paint builds them again.
     HandleCloseSafe(r->model);
-    HandleCloseSafe(r->material);
     r->model = nullptr;
+    HandleCloseSafe(r->material);
     r->material = nullptr;
 }
 

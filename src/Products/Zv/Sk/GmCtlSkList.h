@@ -62,3 +62,48 @@ uint32_t GmCtlSkListDrop(FrameMsg* msg, FrWord w, FrWord l);
 // The drop-down's button and option icons: paints parts 1-5 of the toggle
 // button (word: the icon index) from the skill list's image lists.
 uint32_t GmCtlSkListDropItem(FrameMsg* msg, FrWord w, FrWord l);
+
+// ---- The control ----------------------------------------------------------------------
+
+// A scrolling list of collapsible groups of one agent's skills, with the
+// sort-method and view-mode drop-downs above it and a skill card below it.
+// Style 0x400 makes a browse-only list (no card, no selection highlight).
+enum : uint32_t {
+    GM_SKLIST_CLEAR = 64,
+    GM_SKLIST_ADD = 65,           // word 1: const SkillListRecord*
+    GM_SKLIST_REMOVE = 66,        // word 1: skill id
+    GM_SKLIST_IS_EMPTY = 67,      // word 2: u32*
+    GM_SKLIST_GET_SELECTED = 68,  // word 2: SkillListRecord*
+    GM_SKLIST_COUNT = 69,         // word 1: skill id, word 2: u32*
+    GM_SKLIST_SELECT = 70,        // word 1: skill id
+    GM_SKLIST_AGENT = 71,
+    GM_SKLIST_FILTER = 72,
+    GM_SKLIST_PURPOSE = 73,
+    GM_SKLIST_CAPTION = 74,  // word 1: EncodedText
+};
+// Child ids of the control.
+enum : uint32_t {
+    GM_SKLIST_CHILD_GROUPS = 0,
+    GM_SKLIST_CHILD_SEALED = 1,
+    GM_SKLIST_CHILD_SORT = 2,
+    GM_SKLIST_CHILD_VIEW = 3,
+    GM_SKLIST_CHILD_CARD = 4,
+    GM_SKLIST_CHILD_CAPTION = 5,
+};
+// Purposes: which window's group memory the list uses.
+enum : uint32_t {
+    GM_SKLIST_PURPOSE_CAPTURE = 0,
+    GM_SKLIST_PURPOSE_DECK = 1,
+    GM_SKLIST_PURPOSE_TOME = 2,
+};
+// Notifications to the parent: 6 drag image size (word 2: FrSize* preset to
+// 56 x 56), 7 may a drag start (word 2: u32* preset to 0), 8 the selection
+// changed (word 1: const SkillListRecord*, zeroes for none).
+enum : uint32_t {
+    GM_SKLIST_NOTIFY_DRAG_SIZE = 6,
+    GM_SKLIST_NOTIFY_MAY_DRAG = 7,
+    GM_SKLIST_NOTIFY_SELECTED = 8,
+};
+uint32_t GmCtlSkListProc(FrameMsg* msg, FrWord w, FrWord l);
+// The frame of the control's group list (the scrolling view's content).
+FrameId GmCtlSkListGetGroups(FrameId list);

@@ -542,11 +542,10 @@ void pOnEvent(SkBarSlotRec* r, uint32_t id, FrWord w) {
         case CHAR_EVENT_SKILLBAR:
             if (uint32_t(w) == r->agentId) pOnBarChanged(r);
             return;
-        case kEventPreference: {
-            const auto* e = pEvent<uint32_t>(w);
-            if (e && e[0] == kPrefHotkeyNoTip) pTip(r);
+        case kEventPreference:
+            // The preference module's words: the flag's index, then its value.
+            if (uint32_t(w) == kPrefHotkeyNoTip) pTip(r);
             return;
-        }
         case kEventDim:
             pDim(r, uint32_t(w));
             return;
@@ -715,8 +714,7 @@ uint32_t GmSkBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_MOUSE_OVER: {
             SkBarSlotRec* r = GmSkRecGet<SkBarSlotRec>(msg);
             if (FrTestStyle(msg->frameId, GM_SK_BAR_EDITED_ELSEWHERE)) return FrDefProc(msg, w, l);
-            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
-            const bool enter = m && m->over;
+            const bool enter = w != 0;  // the word: 1 entering, 0 leaving
             if (!(enter && !r->skillId)) pSendImage(r, 75, enter ? 1 : 0);
             return FrDefProc(msg, w, l);
         }

@@ -162,16 +162,15 @@ void pMeasure(FrameId frame, const FrameMeasureMsg* m) {
     m->size[1] = std::max(name.height, std::max(tallest - 4, 0.0f)) + descHeight + 5;
 }
 
-void pOnEvent(SkTipRec* r, uint32_t id, FrWord w) {
-    const auto* words = reinterpret_cast<const uint32_t*>(w);
+void pOnEvent(SkTipRec* r, uint32_t id, FrWord w, FrWord l) {
     const ConstSkillRow* row = ConstSkillGet(r->data.skillId);
     switch (id) {
         case kEventAttribute: {
-            // {agent id, address of an attribute record whose first word is the attribute}
-            if (!words || words[0] != r->data.agentId || !words[1]) return;
+            // Words: the agent id, then the address of an attribute record
+            // whose first word is the attribute.
+            if (uint32_t(w) != r->data.agentId || !l) return;
             uint32_t attribute = 0;
-            std::memcpy(&attribute, reinterpret_cast<const void*>(uintptr_t(words[1])),
-                        sizeof(attribute));
+            std::memcpy(&attribute, reinterpret_cast<const void*>(l), sizeof(attribute));
             if (attribute == ConstRowByte(row, CONST_SKILL_BYTE_ATTRIBUTE)) pFill(r);
             return;
         }
@@ -179,7 +178,8 @@ void pOnEvent(SkTipRec* r, uint32_t id, FrWord w) {
             if (uint32_t(w) == ConstRowByte(row, CONST_SKILL_BYTE_TITLE)) pFill(r);
             return;
         case kEventPreference:
-            if (words && words[0] == kPrefConcise) pFill(r);
+            // The preference module's words: the flag's index, then its value.
+            if (uint32_t(w) == kPrefConcise) pFill(r);
             return;
         default:
             return;
@@ -243,7 +243,7 @@ uint32_t GmTipSkillProc(FrameMsg* msg, FrWord w, FrWord l) {
         default:
             if (msg->msgId >= 0x10000000u) {
                 auto** slot = reinterpret_cast<SkTipRec**>(msg->instance);
-                if (slot && *slot) pOnEvent(*slot, msg->msgId, w);
+                if (slot && *slot) pOnEvent(*slot, msg->msgId, w, l);
                 return 0;
             }
             break;

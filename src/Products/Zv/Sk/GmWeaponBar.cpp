@@ -342,10 +342,11 @@ uint32_t GmWeaponBarProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case kEventPreference: {
-            const auto* e = reinterpret_cast<const uint32_t*>(w);
-            if (!e || e[0] < GM_WEAPON_PREF_FIRST || e[0] >= GM_WEAPON_PREF_FIRST + GM_WEAPON_SETS)
+            // The preference module's words: the flag's index, then its value.
+            const uint32_t index = uint32_t(w);
+            if (index < GM_WEAPON_PREF_FIRST || index >= GM_WEAPON_PREF_FIRST + GM_WEAPON_SETS)
                 return 0;
-            const uint32_t set = e[0] - GM_WEAPON_PREF_FIRST;
+            const uint32_t set = index - GM_WEAPON_PREF_FIRST;
             if (GmWeaponBarSetEnabled(set)) {
                 pCreateButton(msg->frameId, set);
             } else if (const FrameId b = FrGetChild(msg->frameId, GM_WEAPON_SLOT_FIRST + set)) {

@@ -239,6 +239,21 @@ TEST_F(GmSkBarFrameTest, ABarEditedElsewhereDimsForTheDeckBuilderAndHintsFlashTh
     EXPECT_EQ(FrGetChild(Image(bar, 2), 2), 0u);
 }
 
+TEST_F(GmSkBarFrameTest, TheMouseOverASlotLightsItsPicture) {
+    // Through the mouse routing, whose mouse-over word is 1 entering and 0 leaving.
+    const FrameId bar = Bar(400, 50);
+    FrSize size{};
+    FrGetGeometry(FrGetChild(bar, 0), nullptr, &size, nullptr, nullptr);
+    const FrPoint centre = FrMapPoint(FrGetChild(bar, 0), {size.width / 2, size.height / 2}, 0);
+    const FrSize screen = FrRectGetScreen();
+    const FrMouseEvent over{0, 0, centre.x / screen.width, centre.y / screen.height, 0, 0};
+    FrMouseOnMove(&over);
+    EXPECT_NE(FrGetChild(Image(bar, 0), GM_SK_EFFECT_HIGHLIGHT), 0u);
+    const FrMouseEvent away{0, 0, 0.99f, 0.99f, 0, 0};
+    FrMouseOnMove(&away);
+    EXPECT_EQ(FrGetChild(Image(bar, 0), GM_SK_EFFECT_HIGHLIGHT), 0u);
+}
+
 TEST_F(GmSkBarFrameTest, ASkillIdPastTheTablesShowsAnEmptySlot) {
     // The server filled slot 2 with a skill the tables do not hold: the bar
     // still opens and its picture shows no skill (the change report reads it).
@@ -308,12 +323,11 @@ TEST_F(GmSkBarFrameTest, WeaponBarHasAButtonForEachEnabledSet) {
     }
     // Giving set 1 its button again adds it; taking set 3's removes that one.
     PrSetFlag(GM_WEAPON_PREF_FIRST + 1, 1);
-    const uint32_t on[2] = {GM_WEAPON_PREF_FIRST + 1, 1};
-    FrBroadcast(0x1000013d, reinterpret_cast<FrWord>(on), 0);
+    // The preference module broadcasts the flag's index and value as the two words.
+    FrBroadcast(0x1000013d, GM_WEAPON_PREF_FIRST + 1, 1);
     EXPECT_NE(FrGetChild(bar, GM_WEAPON_SLOT_FIRST + 1), 0u);
     PrSetFlag(GM_WEAPON_PREF_FIRST + 3, 0);
-    const uint32_t off[2] = {GM_WEAPON_PREF_FIRST + 3, 0};
-    FrBroadcast(0x1000013d, reinterpret_cast<FrWord>(off), 0);
+    FrBroadcast(0x1000013d, GM_WEAPON_PREF_FIRST + 3, 0);
     EXPECT_EQ(FrGetChild(bar, GM_WEAPON_SLOT_FIRST + 3), 0u);
 }
 
@@ -386,6 +400,21 @@ TEST_F(GmTipSkillTest, HeroSlotsAddTheHintNamingTheToggleAction) {
     FrDestroy(tip);
     EXPECT_DEATH(Tip({21, 3, SK_TIP_LEVEL_FIXED, 0, 0}), "");
     EXPECT_DEATH(Tip({0, 0, SK_TIP_LEVEL_FIXED, 0, 0}), "");
+}
+
+TEST_F(GmTipSkillTest, FollowsEventsInTheFormTheirSendersUse) {
+    // The preference module broadcasts {flag index, value} as its two words,
+    // the character client {agent id, address of the attribute record}.
+    const FrameId tip = Tip({20, 0, SK_TIP_LEVEL_AGENT, kAgent, 0});
+    PrSetFlag(50, 1);
+    FrBroadcast(0x1000013d, 50, 1);
+    const uint32_t attribute[2] = {0, 3};
+    FrBroadcast(0x10000030, kAgent, reinterpret_cast<FrWord>(attribute));
+    // The tip shows what a tip made now shows.
+    const FrameId fresh = Tip({20, 0, SK_TIP_LEVEL_AGENT, kAgent, 0});
+    EXPECT_EQ(Encoded(FrGetChild(tip, GM_TIP_SKILL_DESCRIPTION)),
+              Encoded(FrGetChild(fresh, GM_TIP_SKILL_DESCRIPTION)));
+    PrSetFlag(50, 0);
 }
 
 }  // namespace
