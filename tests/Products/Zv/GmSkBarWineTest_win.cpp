@@ -253,6 +253,9 @@ TEST_F(GmSkBarWineTest, AnUnmetWeaponRequirementCoversThePictureUntilTheWeaponIs
     b.Close();
     ItCliShutdown();
     ItCliSetBroadcast(nullptr);
+    FrDestroy(watcher);
+}
+
 // The deck builder over the same pictures: the character's learned skill B
 // stands in the list as a large icon; dragged with the mouse onto slot 1 of
 // the builder's bar (which holds A), the slot shows picture B.
