@@ -27,6 +27,7 @@
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "client/game/CharCliAgent.h"
+#include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmHooks.h"
@@ -303,6 +304,9 @@ void pSubscribe(FrameId view) {
     static const uint32_t kSkillListEvents[] = {kEvtAttributePoints, CHAR_EVENT_ATTRIBUTE,
                                                 PY_EVENT_HERO_ADDED};
     for (uint32_t e : kSkillListEvents) FrSubscribe(view, e);
+    uint32_t overheadCount = 0;
+    const uint32_t* overhead = GmViewOverheadEvents(&overheadCount);
+    for (uint32_t i = 0; i < overheadCount; ++i) FrSubscribe(view, overhead[i]);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -316,6 +320,7 @@ void pOnCreate(FrameId view, FrWord createWord) {
     s.mapId = MsCliGetMapId();
     FrSetHideWithInterface(view, 0);
     if (!FrIsInterfaceShown()) AvHideAll();
+    AtInit();
     const GmHooks& h = GmGetHooks();
     if (h.camClear) h.camClear();
     if (h.camSetRequest) {
@@ -362,6 +367,7 @@ void pOnDestroy() {
     GmViewState& s = pState();
     GmWalkShutdown();
     if (GmGetHooks().camClear) GmGetHooks().camClear();
+    AtShutdown();
     FrBroadcast(GM_EVENT_VIEW_GONE, 0, 0);
     s.viewSize[0] = s.viewSize[1] = 0;
     s.view = 0;
@@ -375,6 +381,8 @@ void pFrameStart(FrameId view, const float* times) {
         GmGetHooks().camUpdate(elapsed, &s.camera.eye, &s.camera.lookAt, &s.camera.fov);
     s.frustumValid = GmViewCheckFrustum(view);
     if (UiGetStartHooks().agentsFrame) UiGetStartHooks().agentsFrame(elapsed);
+    // The overhead texts follow the camera and the agent views just moved.
+    if (s.frustumValid) GmViewOverheadFrame(view, elapsed);
     SndUpdate();
 }
 
@@ -918,6 +926,7 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (GmGetHooks().skListPlayerUpdated) GmGetHooks().skListPlayerUpdated(w, l);
             return 0;
         default:
+            GmViewOverheadEvent(view, msg->msgId, w, l);
             return 0;
     }
 }
