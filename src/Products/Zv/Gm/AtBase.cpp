@@ -213,7 +213,7 @@ void AtBaseShow(AtBase* b) {
 }
 
 uint32_t AtBaseProc(FrameMsg* msg, FrWord w, FrWord) {
-    AtBase* b = reinterpret_cast<AtBase*>(*msg->instance);
+    AtBase* b = reinterpret_cast<AtBase*>(msg->instance ? *msg->instance : 0);
     if (!b) return 0;
     const FrameId f = msg->frameId;
     switch (msg->msgId) {

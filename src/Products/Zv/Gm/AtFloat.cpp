@@ -376,7 +376,7 @@ void pModelPaint(FrameId f, AtModelFloat* m, const FramePaintInfo* info) {
 
 template <class T>
 T* pInstance(FrameMsg* msg) {
-    return reinterpret_cast<T*>(*msg->instance);
+    return reinterpret_cast<T*>(msg->instance ? *msg->instance : 0);
 }
 
 void pDelete(FrameMsg* msg) {

@@ -188,7 +188,7 @@ float AtMonologTail(float a, float rectWidth, float w) {
 
 uint32_t AtMonologProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
-    AtMonolog* m = reinterpret_cast<AtMonolog*>(*msg->instance);
+    AtMonolog* m = reinterpret_cast<AtMonolog*>(msg->instance ? *msg->instance : 0);
     switch (msg->msgId) {
         case FR_MSG_CLASS_QUERY:
             if (const auto* q = reinterpret_cast<const FrameClassInfo*>(w))

@@ -217,7 +217,7 @@ void pPartyLayout(FrameId f, const FrameLayoutMsg* m) {
 
 template <class T>
 T* pInstance(FrameMsg* msg) {
-    return reinterpret_cast<T*>(*msg->instance);
+    return reinterpret_cast<T*>(msg->instance ? *msg->instance : 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "ConstTableFixture.h"
+#include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
@@ -25,6 +26,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTimer.h"
+#include "Engine/frame/TextApi.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
@@ -1273,6 +1275,72 @@ TEST_F(GmViewTest, DroppedShortcutsAreKeptWhereTheyWereDropped) {
     EXPECT_FLOAT_EQ(at.x, whole.width - 30);
     EXPECT_FLOAT_EQ(at.y, whole.height - 40);
     GmStartMenuSetIconProc(nullptr);
+}
+
+// The agent views' label, float and speech events make overhead texts at
+// kind base + agent id; ending events destroy every text of the agent.
+TEST_F(GmViewTest, OverheadTextsComeAndGoWithTheirEvents) {
+    const FrameId view = View();
+    const uint32_t name = uint32_t(reinterpret_cast<uintptr_t>(
+        TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END)));
+    const uint32_t plate[11] = {7, 1, 1, name, uint32_t(-4), 0, 0, 0, 0, 0, 0};
+    FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 11);
+    EXPECT_NE(FrGetChild(view, 0x3000007), 0u);
+    // The agent is not in the world: the plate stays hidden.
+    EXPECT_FALSE(FrIsShown(FrGetChild(view, 0x3000007)));
+    EXPECT_EQ(AtAvoidCount(), 1u);
+    // Showing the label again replaces the plate; a change updates it in place.
+    FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 11);
+    FrBroadcast(GM_EVENT_NAME_CHANGE, reinterpret_cast<FrWord>(plate), 11);
+    EXPECT_EQ(AtAvoidCount(), 1u);
+    const uint32_t hide[2] = {7, 0};
+    FrBroadcast(GM_EVENT_NAME_HIDE, reinterpret_cast<FrWord>(hide), 2);
+    EXPECT_EQ(FrGetChild(view, 0x3000007), 0u);
+    EXPECT_EQ(AtAvoidCount(), 0u);
+
+    // Two numbers over one agent share its child id; the end event takes both.
+    const uint32_t number[11] = {7, 0, 0, 0, 0, 0, 0, 0, 0, uint32_t(-25), 0};
+    FrBroadcast(GM_EVENT_FLOAT_NUMBER, reinterpret_cast<FrWord>(number), 11);
+    FrBroadcast(GM_EVENT_FLOAT_NUMBER, reinterpret_cast<FrWord>(number), 11);
+    EXPECT_NE(FrGetChild(view, 0x1000007), 0u);
+    FrBroadcast(GM_EVENT_FLOAT_NUMBER_END, reinterpret_cast<FrWord>(hide), 2);
+    EXPECT_EQ(FrGetChild(view, 0x1000007), 0u);
+
+    // A second bubble of a speaker replaces the first.
+    const uint32_t speech[4] = {7, name, 0, 1};
+    FrBroadcast(GM_EVENT_SPEECH, reinterpret_cast<FrWord>(speech), 4);
+    const FrameId first = FrGetChild(view, 0x2000007);
+    ASSERT_NE(first, 0u);
+    FrBroadcast(GM_EVENT_SPEECH, reinterpret_cast<FrWord>(speech), 4);
+    EXPECT_FALSE(FrIsValid(first) && FrGetChild(view, 0x2000007) == first);
+    EXPECT_EQ(AtAvoidCount(), 1u);
+    FrBroadcast(GM_EVENT_SPEECH_END, reinterpret_cast<FrWord>(hide), 2);
+    EXPECT_EQ(FrGetChild(view, 0x2000007), 0u);
+
+    // Short records and agents past the id range make nothing.
+    FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 10);
+    FrBroadcast(GM_EVENT_FLOAT_NUMBER, 0, 11);
+    const uint32_t far[11] = {0x1000000, 1, 1, name, 0, 0, 0, 0, 0, 0, 0};
+    FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(far), 11);
+    EXPECT_EQ(AtAvoidCount(), 0u);
+    EXPECT_EQ(FrGetChild(view, 0x3000007), 0u);
+    EXPECT_EQ(FrGetChild(view, 0x1000007), 0u);
+}
+
+// Texts still open when the view closes go with it.
+TEST_F(GmViewTest, TheViewsEndTakesItsOverheadTexts) {
+    const FrameId view = View();
+    const uint32_t name = uint32_t(reinterpret_cast<uintptr_t>(
+        TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END)));
+    for (uint32_t agent : {3u, 4u}) {
+        const uint32_t plate[11] = {agent, 1, 0, name, uint32_t(-6), 0, 0, 0, name, 0, 0};
+        FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 11);
+    }
+    EXPECT_EQ(AtAvoidCount(), 2u);
+    FrDestroy(view);
+    m_view = 0;
+    EXPECT_EQ(AtAvoidCount(), 0u);
+    EXPECT_EQ(AtFloatsCount(), 0u);
 }
 
 }  // namespace
