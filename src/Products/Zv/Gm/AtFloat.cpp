@@ -238,6 +238,8 @@ void pModelFrame(FrameId f, AtModelFloat* m, float elapsed) {
     }
     FrSetAlpha(f, m->alpha);
     pScaleModel(m->model, s);
+    m->scale = s;
+    FrInvalidateLayers(f, 1u << 8);
     m->UpdatePosition();
     AtBaseMoveFrame(m);
 }
@@ -372,6 +374,17 @@ void pNumberCreate(FrameId f, AtModelNumber* m, const AtModelNumberDesc* d) {
 void pModelPaint(FrameId f, AtModelFloat* m, const FramePaintInfo* info) {
     if (!m->model || !info || !(info->layerMask & (1u << 8))) return;
     FrContentAddItems(f, 1, &m->model, 8);
+}
+
+// The skill icon 10 units right of the digits, at the number's scale.
+void pNumberPaint(FrameId f, AtModelNumber* m, const FramePaintInfo* info) {
+    pModelPaint(f, m, info);
+    if (m->image == UINT32_MAX || !m->model || !info || !(info->layerMask & (1u << 8))) return;
+    uint8_t glyphs[6];
+    const float right = 8.0f * static_cast<float>(AtNumberGlyphs(m->value, glyphs));
+    const float s = m->scale;
+    const float rect[4] = {(right + 10) * s, 0, (right + 42) * s, 32 * s};
+    FrContentAddImage(f, rect, pFloats().icons, m->image, 8, nullptr);
 }
 
 template <class T>
@@ -607,6 +620,11 @@ uint32_t AtModelNumberProc(FrameMsg* msg, FrWord w, FrWord l) {
         AtModelNumber* m = new AtModelNumber(f);
         *msg->instance = reinterpret_cast<uintptr_t>(m);
         pNumberCreate(f, m, w ? *reinterpret_cast<const AtModelNumberDesc* const*>(w) : nullptr);
+        return 0;
+    }
+    if (msg->msgId == FR_MSG_PAINT) {
+        if (auto* m = pInstance<AtModelNumber>(msg))
+            pNumberPaint(f, m, reinterpret_cast<const FramePaintInfo*>(w));
         return 0;
     }
     return AtModelFloatProc(msg, w, l);

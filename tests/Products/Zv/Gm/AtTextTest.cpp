@@ -65,9 +65,11 @@ TEST(AtAvoidPass, PushesOverlappingTextsUpLowestFirst) {
             EXPECT_FLOAT_EQ(texts[i]->pos.y, c.lower[i]) << c.name << " text " << i;
         }
         for (size_t i = 0; i < texts.size(); ++i)
-            for (size_t j = i + 1; j < texts.size(); ++j)
-                if (!c.hidden[i] && !c.hidden[j])
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                if (!c.hidden[i] && !c.hidden[j]) {
                     EXPECT_FALSE(AtRectsOverlap(texts[i]->rect, texts[j]->rect)) << c.name;
+                }
+            }
         for (AtFixedText* t : texts) delete t;
         EXPECT_EQ(AtAvoidCount(), 0u);
     }
