@@ -8,7 +8,6 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrPrim.h"
-#include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmView.h"
@@ -176,15 +175,17 @@ bool AtBaseProject(AtBase* b) {
         p.z -= 0.75f * h + kAnchorAbove;
     else
         p.z += kAnchorFoot;
-    GrTransTransformPoints(GR_STACK_VIEW, 0, 1, &p);
-    GrTransTransformPoints(GR_STACK_PROJECTION, 0, 1, &p);
+    GmViewProjectPoint(FrGetParent(b->frame), &p);
     FrPoint n{};
     if (!AtProjectClip(p, &n)) {
         AtBaseHide(b);
         return false;
     }
     AtBaseShow(b);
-    b->anchor = FrMapFromNormalized(FrGetParent(b->frame), n);
+    // From -1..1 over the game view's size into its coordinates.
+    float view[2] = {0, 0};
+    GmViewGetSize(view);
+    b->anchor = {(n.x + 1) / 2 * view[0], (n.y + 1) / 2 * view[1]};
     return true;
 }
 

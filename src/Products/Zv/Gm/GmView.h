@@ -109,6 +109,9 @@ enum : uint32_t {
 const uint32_t* GmViewOverheadEvents(uint32_t* count);
 bool GmViewOverheadEvent(FrameId view, uint32_t event, FrWord w, FrWord l);
 void GmViewOverheadFrame(FrameId view, float elapsed);
+// A world point through the camera snapshot's view and the view frame's
+// projection: x and y over the depth in z (all 0 without a camera).
+void GmViewProjectPoint(FrameId view, Vector3* point);
 
 // The camera's snapshot of the last drawn frame.
 struct GmViewCamera {

@@ -152,8 +152,14 @@ bool GmViewOverheadEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
     }
 }
 
-void GmViewOverheadFrame(FrameId view, float elapsed) {
+void GmViewOverheadFrame(FrameId, float elapsed) { AtAvoidUpdate(elapsed); }
+
+void GmViewProjectPoint(FrameId view, Vector3* p) {
     const GmViewCamera& c = GmViewGetCamera();
+    if (!view || !FrIsValid(view) || !(c.fov > 0)) {
+        *p = {0, 0, 0};
+        return;
+    }
     const Vector3 up{0, 0, -1};
     const uint32_t viewMarks = GrTransGetMarkCount(GR_STACK_VIEW);
     const uint32_t projMarks = GrTransGetMarkCount(GR_STACK_PROJECTION);
@@ -161,7 +167,8 @@ void GmViewOverheadFrame(FrameId view, float elapsed) {
     GrTransPush(GR_STACK_VIEW);
     GrTransIdentity(GR_STACK_VIEW);
     GrTransLookAt(GR_STACK_VIEW, &c.eye, &c.lookAt, &up);
-    AtAvoidUpdate(elapsed);
+    GrTransTransformPoints(GR_STACK_VIEW, 0, 1, p);
+    GrTransTransformPoints(GR_STACK_PROJECTION, 0, 1, p);
     for (uint32_t stack : {uint32_t{GR_STACK_VIEW}, uint32_t{GR_STACK_PROJECTION}}) {
         const uint32_t marks = stack == GR_STACK_VIEW ? viewMarks : projMarks;
         const uint32_t now = GrTransGetMarkCount(stack);
