@@ -382,7 +382,7 @@ void pFrameStart(FrameId view, const float* times) {
     s.frustumValid = GmViewCheckFrustum(view);
     if (UiGetStartHooks().agentsFrame) UiGetStartHooks().agentsFrame(elapsed);
     // The overhead texts follow the camera and the agent views just moved.
-    if (s.frustumValid) GmViewOverheadFrame(view, elapsed);
+    GmViewOverheadFrame(view, elapsed);
     SndUpdate();
 }
 

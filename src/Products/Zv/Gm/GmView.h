@@ -91,18 +91,18 @@ enum : uint32_t {
 // Overhead text events; the word is the address of the record's 32-bit words,
 // the second word their count.
 enum : uint32_t {
-    GM_EVENT_FLOAT_TEXT = 0x1000000d,         // {agent, kind, text, colour, font, slow}
-    GM_EVENT_FLOAT_TEXT_END = 0x1000000e,     // {agent}
-    GM_EVENT_FLOAT_NUMBER = 0x1000000f,       // the ten words of an AtModelNumberDesc
-    GM_EVENT_FLOAT_NUMBER_END = 0x10000010,   // {agent}
-    GM_EVENT_MODEL_TEXT = 0x10000011,         // the nine words of an AtModelTextDesc
-    GM_EVENT_MODEL_TEXT_END = 0x10000012,     // {agent}
-    GM_EVENT_SPEECH = 0x10000017,             // {agent, text, lifetime ms, shorten}
-    GM_EVENT_SPEECH_END = 0x10000018,         // {agent}
-    GM_EVENT_NAME_SHOW = 0x10000019,          // the eleven words of an AtNameDesc
-    GM_EVENT_NAME_HIDE = 0x1000001a,          // {agent}
-    GM_EVENT_NAME_CHANGE = 0x1000001b,        // the eleven words of an AtNameDesc
-    GM_EVENT_SPEECH_LINE = 0x1000007f,        // {kind, text, ., agent, silent}
+    GM_EVENT_FLOAT_TEXT = 0x1000000d,        // {agent, kind, text, colour, font, slow}
+    GM_EVENT_FLOAT_TEXT_END = 0x1000000e,    // {agent}
+    GM_EVENT_FLOAT_NUMBER = 0x1000000f,      // the ten words of an AtModelNumberDesc
+    GM_EVENT_FLOAT_NUMBER_END = 0x10000010,  // {agent}
+    GM_EVENT_MODEL_TEXT = 0x10000011,        // the nine words of an AtModelTextDesc
+    GM_EVENT_MODEL_TEXT_END = 0x10000012,    // {agent}
+    GM_EVENT_SPEECH = 0x10000017,            // {agent, text, lifetime ms, shorten}
+    GM_EVENT_SPEECH_END = 0x10000018,        // {agent}
+    GM_EVENT_NAME_SHOW = 0x10000019,         // the eleven words of an AtNameDesc
+    GM_EVENT_NAME_HIDE = 0x1000001a,         // {agent}
+    GM_EVENT_NAME_CHANGE = 0x1000001b,       // the eleven words of an AtNameDesc
+    GM_EVENT_SPEECH_LINE = 0x1000007f,       // {kind, text, ., agent, silent}
 };
 // The overhead text events the view subscribes to, their handling (false for
 // any other event) and the frame's placement pass (GmViewOverhead.cpp).

@@ -1,7 +1,8 @@
 // The game view's overhead texts: the agent views' and the chat's events
 // create, update and destroy name plates, speech bubbles and floats as the
 // view's children (kind base + agent id), and once a frame the overlap pass
-// places them through the camera.
+// places them through the camera. The friend and guild reports feed the
+// timed person notices, which the same frame step advances.
 #include <cstring>
 
 #include "Base/rtl/Log.h"
@@ -9,9 +10,12 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Gm/AtText.h"
+#include "Products/Zv/Gm/GmPerson.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "client/game/CharCli.h"
 #include "client/game/CommCli.h"
+#include "client/game/Friend.h"
+#include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -67,7 +71,7 @@ const uint32_t* GmViewOverheadEvents(uint32_t* count) {
         GM_EVENT_FLOAT_NUMBER_END, GM_EVENT_MODEL_TEXT,     GM_EVENT_MODEL_TEXT_END,
         GM_EVENT_SPEECH,           GM_EVENT_SPEECH_END,     GM_EVENT_NAME_SHOW,
         GM_EVENT_NAME_HIDE,        GM_EVENT_NAME_CHANGE,    GM_EVENT_SPEECH_LINE,
-        COMM_EVENT_PLAYER_LINE,
+        COMM_EVENT_PLAYER_LINE,    FRIEND_EVENT_CHANGED,    GU_EVENT_MEMBER_CHANGED,
     };
     *count = sizeof kEvents / sizeof kEvents[0];
     return kEvents;
@@ -147,16 +151,26 @@ bool GmViewOverheadEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
                 pBubble(view, agent, line->text, kSpeechMs, 1);
             return true;
         }
+        case FRIEND_EVENT_CHANGED:
+            GmPersonFriendChanged(reinterpret_cast<const FriendChange*>(w));
+            return true;
+        case GU_EVENT_MEMBER_CHANGED:
+            GmPersonGuildMemberChanged(reinterpret_cast<const GuCliMemberChange*>(w));
+            return true;
         default:
             return false;
     }
 }
 
-void GmViewOverheadFrame(FrameId, float elapsed) { AtAvoidUpdate(elapsed); }
+void GmViewOverheadFrame(FrameId, float elapsed) {
+    AtAvoidUpdate(elapsed);
+    if (GmPersonExists()) GmPersonUpdate(elapsed);
+}
 
 void GmViewProjectPoint(FrameId view, Vector3* p) {
     const GmViewCamera& c = GmViewGetCamera();
-    if (!view || !FrIsValid(view) || !(c.fov > 0)) {
+    const bool placed = c.eye.x != c.lookAt.x || c.eye.y != c.lookAt.y || c.eye.z != c.lookAt.z;
+    if (!view || !FrIsValid(view) || !(c.fov > 0) || !placed) {
         *p = {0, 0, 0};
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Products/Zv/Av/AvCharData.h"
 #include "client/game/CharMsg.h"
 #include "client/game/CommCli.h"
+#include "client/game/Friend.h"
 #include "client/game/PyCli.h"
 #include "client/game/GuCli.h"
 #include "Base/rtl/Time.h"
@@ -30,6 +32,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gm/GmPerson.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -1281,8 +1284,8 @@ TEST_F(GmViewTest, DroppedShortcutsAreKeptWhereTheyWereDropped) {
 // kind base + agent id; ending events destroy every text of the agent.
 TEST_F(GmViewTest, OverheadTextsComeAndGoWithTheirEvents) {
     const FrameId view = View();
-    const uint32_t name = uint32_t(reinterpret_cast<uintptr_t>(
-        TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END)));
+    const uint32_t name = uint32_t(
+        reinterpret_cast<uintptr_t>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END)));
     const uint32_t plate[11] = {7, 1, 1, name, uint32_t(-4), 0, 0, 0, 0, 0, 0};
     FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 11);
     EXPECT_NE(FrGetChild(view, 0x3000007), 0u);
@@ -1330,8 +1333,8 @@ TEST_F(GmViewTest, OverheadTextsComeAndGoWithTheirEvents) {
 // Texts still open when the view closes go with it.
 TEST_F(GmViewTest, TheViewsEndTakesItsOverheadTexts) {
     const FrameId view = View();
-    const uint32_t name = uint32_t(reinterpret_cast<uintptr_t>(
-        TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END)));
+    const uint32_t name = uint32_t(
+        reinterpret_cast<uintptr_t>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END)));
     for (uint32_t agent : {3u, 4u}) {
         const uint32_t plate[11] = {agent, 1, 0, name, uint32_t(-6), 0, 0, 0, name, 0, 0};
         FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 11);
@@ -1341,6 +1344,29 @@ TEST_F(GmViewTest, TheViewsEndTakesItsOverheadTexts) {
     m_view = 0;
     EXPECT_EQ(AtAvoidCount(), 0u);
     EXPECT_EQ(AtFloatsCount(), 0u);
+}
+
+// The friend list's and the guild's changes reach the timed person list
+// through the view, and its frame start ages the entries.
+TEST_F(GmViewTest, FriendAndGuildReportsReachThePersonListThroughTheView) {
+    const FrameId view = View();
+    FriendRecord r{};
+    r.type = 1;
+    r.flag = 1;
+    std::memcpy(r.name, u"Ana", 8);
+    std::memcpy(r.characterName, u"Ana B", 12);
+    const FriendChange change{&r, 0, 0};
+    FrBroadcast(FRIEND_EVENT_CHANGED, reinterpret_cast<FrWord>(&change), 0);
+    GuCliMember m{};
+    std::memcpy(m.name, u"Bo", 6);
+    std::memcpy(m.characterName, u"Bo S", 10);
+    m.status = 2;
+    const GuCliMemberChange member{&m, 0, 0};
+    FrBroadcast(GU_EVENT_MEMBER_CHANGED, reinterpret_cast<FrWord>(&member), 0);
+    EXPECT_EQ(GmPersonCount(), 2u);
+    const float times[2] = {2.5f, 0};
+    FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
+    EXPECT_EQ(GmPersonCount(), 0u);
 }
 
 }  // namespace
