@@ -3,7 +3,8 @@
 // one spot under the program's camera; the label events give each a name
 // plate and the float events a number. The plates' dark backing is read back
 // over the green behind the view, the second plate stacked on the first
-// (their centres were equal), and the numbers' white digits above them.
+// (their centres were equal), and the numbers' white digits above them. The
+// "perf" flag's figures line refreshes on the same view.
 
 #include "UiWineRootFixture_win.h"
 
@@ -16,10 +17,14 @@
 #include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmCinematic.h"
+#include "Products/Zv/Gm/GmPerf.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvStartup.h"
 #include "Products/Zv/ZvUi.h"
+#include "client/core/EvtApi.h"
+#include "client/core/EvtTimer.h"
+#include "client/core/Param.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 
@@ -46,8 +51,10 @@ protected:
         UiStartHooks h{};
         h.textSetClock = ZvUiTextClock;
         ASSERT_NO_FATAL_FAILURE(Start(h, files));
+        // One built-in text: the literal of the plates' names, or the caller's.
         static const char16_t* const kTable[TEXT_LANGUAGES] = {u"%str1%"};
-        TextSetBuiltinTable(kAtLiteral, kTable);
+        if (m_literal) TextSetBuiltinTable(kAtLiteral, kTable);
+        if (m_perf) ParamSetFlag(PARAM_PERF, 1);
         ZvUiInstall();
         GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, nullptr);
         GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, nullptr);
@@ -124,6 +131,8 @@ protected:
     ZvSteps m_steps{};
     CharCliViewCalls m_calls{};
     bool m_avStarted = false;
+    bool m_literal = true;
+    bool m_perf = false;
 };
 
 TEST_F(AtTextWineTest, TwoAgentsShowStackedPlatesAndTheirNumbers) {
@@ -197,6 +206,40 @@ TEST_F(AtTextWineTest, TwoAgentsShowStackedPlatesAndTheirNumbers) {
     // They are gone after their 1.25 s.
     for (int i = 0; i < 90; ++i) DrawFrame();
     EXPECT_EQ(FrGetChild(m_view, 0x1000000 + kAtAgents[0]), 0u);
+}
+
+// Under the "perf" flag the view opens its performance line, refreshed once a
+// second; a second window shares the graph, which goes with the last one.
+TEST_F(AtTextWineTest, ThePerfFlagOpensTheFiguresLineWithItsGraph) {
+    m_perf = true;
+    m_literal = false;
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    static const char16_t* const kFigures[TEXT_LANGUAGES] = {u"%num1% fps %num2% %num3%"};
+    TextSetBuiltinTable(1115, kFigures);
+    const FrameId perf = FrGetChild(m_view, GM_VIEW_CHILD_PERF);
+    ASSERT_NE(perf, 0u);
+    EXPECT_EQ(GmPerfCount(), 1u);
+    EXPECT_TRUE(GmPerfHasGraph());
+    // The test's frames do not run the context's timers: fire the refresh
+    // when it is due; it arms itself again one second later.
+    EvtTimerQueue* timers = &EvtGetContext()->timers;
+    uint32_t due = 0, next = 0;
+    ASSERT_EQ(EvtTimerNext(timers, &due), 1u);
+    EvtTimerFire(timers, due);
+    ASSERT_EQ(EvtTimerNext(timers, &next), 1u);
+    EXPECT_EQ(next, EvtGetContext()->sliceTime + 1000u);
+    for (int i = 0; i < 3; ++i) DrawFrame();
+    const std::u16string text = GmPerfGetText(perf);
+    EXPECT_NE(text.find(u" fps "), std::u16string::npos);
+    const FrameId second = FrCreate(m_view, 0, 250, GmPerfProc, 0, u"Perf");
+    EXPECT_EQ(GmPerfCount(), 2u);
+    FrDestroy(second);
+    EXPECT_TRUE(GmPerfHasGraph());
+    FrDestroy(m_view);
+    m_view = 0;
+    EXPECT_EQ(GmPerfCount(), 0u);
+    EXPECT_FALSE(GmPerfHasGraph());
+    ParamSetFlag(PARAM_PERF, 0);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmLabel.h"
+#include "Products/Zv/Gm/GmPerf.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmViewInt.h"
 #include "Products/Zv/Gm/GmWalk.h"
@@ -43,6 +44,7 @@
 #include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiTip.h"
+#include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliEffect.h"
@@ -337,6 +339,9 @@ void pOnCreate(FrameId view, FrWord createWord) {
     if (s.instanceType == 1 && (MsCliGetMapFlags() & 0x20000)) s.flags |= GM_VIEW_EXTRA_WORLD_LIST;
 
     pCreatePanes(view);
+    // The developer's performance line, under the command line's "perf" flag.
+    if (ParamGetFlag(PARAM_PERF))
+        FrSetZOrder(FrCreate(view, 0, GM_VIEW_CHILD_PERF, GmPerfProc, 0, u"Perf"), 8);
     GmViewWindowsRestore(view);
     FrSetForm(view, u"GmView");
     pApplyPanes(view, -1);
