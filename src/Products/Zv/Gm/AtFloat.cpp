@@ -542,13 +542,9 @@ float AtModelFloatFactor(float textScale, uint32_t floaterScale, bool valid, flo
 uint32_t AtFloatProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
     switch (msg->msgId) {
-        case FR_MSG_CREATE: {
-            ASSERTMSG(*msg->instance == 0, "AtFloat: a second instance for one frame");
-            AtFloat* t = new AtFloat(f);
-            *msg->instance = reinterpret_cast<uintptr_t>(t);
-            pFloatCreate(f, t, w ? *reinterpret_cast<const AtFloatDesc* const*>(w) : nullptr);
+        case FR_MSG_CREATE:
+            pFloatCreate(f, AtInstanceCreate<AtFloat>(msg), AtCreateRecord<AtFloatDesc>(w));
             return 0;
-        }
         case FR_MSG_DESTROY:
             pDelete(msg);
             return 0;
@@ -597,13 +593,9 @@ uint32_t AtModelFloatProc(FrameMsg* msg, FrWord w, FrWord l) {
 uint32_t AtModelTextProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
     switch (msg->msgId) {
-        case FR_MSG_CREATE: {
-            ASSERTMSG(*msg->instance == 0, "AtModelText: a second instance for one frame");
-            AtModelText* m = new AtModelText(f);
-            *msg->instance = reinterpret_cast<uintptr_t>(m);
-            pTextCreate(f, m, w ? *reinterpret_cast<const AtModelTextDesc* const*>(w) : nullptr);
+        case FR_MSG_CREATE:
+            pTextCreate(f, AtInstanceCreate<AtModelText>(msg), AtCreateRecord<AtModelTextDesc>(w));
             return 0;
-        }
         case FR_MSG_TEXT_DECODED:
             if (auto* m = pInstance<AtModelText>(msg))
                 pTextDecoded(f, m, reinterpret_cast<const FrTextDecodedMsg*>(w));
@@ -616,10 +608,8 @@ uint32_t AtModelTextProc(FrameMsg* msg, FrWord w, FrWord l) {
 uint32_t AtModelNumberProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
     if (msg->msgId == FR_MSG_CREATE) {
-        ASSERTMSG(*msg->instance == 0, "AtModelNumber: a second instance for one frame");
-        AtModelNumber* m = new AtModelNumber(f);
-        *msg->instance = reinterpret_cast<uintptr_t>(m);
-        pNumberCreate(f, m, w ? *reinterpret_cast<const AtModelNumberDesc* const*>(w) : nullptr);
+        pNumberCreate(f, AtInstanceCreate<AtModelNumber>(msg),
+                      AtCreateRecord<AtModelNumberDesc>(w));
         return 0;
     }
     if (msg->msgId == FR_MSG_PAINT) {

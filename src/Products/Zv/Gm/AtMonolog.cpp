@@ -144,10 +144,7 @@ uint32_t AtMonologProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (m) pPaint(f, m, reinterpret_cast<const FramePaintInfo*>(w));
             return 0;
         case FR_MSG_CREATE:
-            ASSERTMSG(m == nullptr, "AtMonolog: a second instance for one frame");
-            m = new AtMonolog(f);
-            *msg->instance = reinterpret_cast<uintptr_t>(m);
-            pSetUp(f, m, w ? *reinterpret_cast<const AtMonologDesc* const*>(w) : nullptr);
+            pSetUp(f, AtInstanceCreate<AtMonolog>(msg), AtCreateRecord<AtMonologDesc>(w));
             return 0;
         case FR_MSG_DESTROY:
             delete m;

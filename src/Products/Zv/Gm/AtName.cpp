@@ -255,10 +255,7 @@ uint32_t AtNameProc(FrameMsg* msg, FrWord w, FrWord l) {
     AtName* n = pInstance<AtName>(msg);
     switch (msg->msgId) {
         case FR_MSG_CREATE:
-            ASSERTMSG(n == nullptr, "AtName: a second instance for one frame");
-            n = new AtName(f);
-            *msg->instance = reinterpret_cast<uintptr_t>(n);
-            pNameSetUp(f, n, w ? *reinterpret_cast<const AtNameDesc* const*>(w) : nullptr);
+            pNameSetUp(f, AtInstanceCreate<AtName>(msg), AtCreateRecord<AtNameDesc>(w));
             return 0;
         case FR_MSG_DESTROY:
             delete n;
@@ -300,10 +297,7 @@ uint32_t AtPartyProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_PAINT:
             return 0;
         case FR_MSG_CREATE:
-            ASSERTMSG(p == nullptr, "AtParty: a second instance for one frame");
-            p = new AtParty(f);
-            *msg->instance = reinterpret_cast<uintptr_t>(p);
-            pPartySetUp(f, p, w ? *reinterpret_cast<const AtPartyDesc* const*>(w) : nullptr);
+            pPartySetUp(f, AtInstanceCreate<AtParty>(msg), AtCreateRecord<AtPartyDesc>(w));
             return 0;
         case FR_MSG_DESTROY:
             delete p;

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/EdAssert.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrMsg.h"
@@ -96,6 +97,20 @@ bool AtProjectClip(const Vector3& projected, FrPoint* normalized);
 // The rectangle of a size around the anchor plus offset, clamped into a view
 // of width viewWidth (right edge at most viewWidth - 1, else left at least 1).
 AtRect AtPlaceRectAt(FrPoint anchor, FrPoint offset, float width, float height, float viewWidth);
+
+// The instance object of a text's frame, made on message 9 (a second one
+// for one frame is fatal), and the create record the game view passed.
+template <class T>
+T* AtInstanceCreate(FrameMsg* msg) {
+    ASSERTMSG(msg->instance && *msg->instance == 0, "AtBase: a second instance for one frame");
+    T* t = new T(msg->frameId);
+    *msg->instance = reinterpret_cast<uintptr_t>(t);
+    return t;
+}
+template <class D>
+const D* AtCreateRecord(FrWord w) {
+    return w ? *reinterpret_cast<const D* const*>(w) : nullptr;
+}
 
 bool AtBaseProject(AtBase* b);
 void AtBasePlaceRect(AtBase* b, float width, float height);
