@@ -104,6 +104,18 @@ enum : uint32_t {
     GM_EVENT_NAME_CHANGE = 0x1000001b,       // the eleven words of an AtNameDesc
     GM_EVENT_SPEECH_LINE = 0x1000007f,       // {kind, text, ., agent, silent}
 };
+// The build template windows' events: words {command} close a template row
+// (46 + command) and {command, out word} ask whether it is open; {equipment
+// flag, agent} load and save, {word} the manager, and the address of a record
+// {agent, skills flag, ...} the code window.
+enum : uint32_t {
+    GM_EVENT_TEMPLATE_CLOSE = 0x100001b2,
+    GM_EVENT_TEMPLATE_IS_OPEN = 0x100001b3,
+    GM_EVENT_TEMPLATE_LOAD = 0x100001b4,
+    GM_EVENT_TEMPLATE_MANAGE = 0x100001b5,
+    GM_EVENT_TEMPLATE_SAVE = 0x100001b6,
+    GM_EVENT_TEMPLATE_CODE = 0x100001b7,
+};
 // The overhead text events the view subscribes to, their handling (false for
 // any other event) and the frame's placement pass (GmViewOverhead.cpp).
 const uint32_t* GmViewOverheadEvents(uint32_t* count);

@@ -2,7 +2,8 @@
 // create, update and destroy name plates, speech bubbles and floats as the
 // view's children (kind base + agent id), and once a frame the overlap pass
 // places them through the camera. The friend and guild reports feed the
-// timed person notices, which the same frame step advances.
+// timed person notices, which the same frame step advances. The build
+// template events open and close the template rows of the window table.
 #include <cstring>
 
 #include "Base/rtl/Log.h"
@@ -56,6 +57,58 @@ void pBubble(FrameId view, uint32_t agent, EncodedText text, uint32_t lifetime, 
     pCreate(view, 2, agent, AtMonologProc, &d, 0, true);
 }
 
+// The template rows: 46 + command, 46 equipment code, 47 skills code, 48 and
+// 49 load, 50 manager, 51 and 52 save.
+constexpr uint32_t kRowTemplateFirst = 46, kTemplateCommands = 7;
+
+bool pTemplateOpen(FrameId view, uint32_t row) {
+    return FrGetChild(view, row + GM_VIEW_WINDOW_FIRST) != 0;
+}
+
+void pTemplateEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
+    const uint32_t command = static_cast<uint32_t>(w);
+    const uint32_t record[2] = {static_cast<uint32_t>(w), static_cast<uint32_t>(l)};
+    const FrWord param = reinterpret_cast<FrWord>(record);
+    switch (event) {
+        case GM_EVENT_TEMPLATE_CLOSE:
+        case GM_EVENT_TEMPLATE_IS_OPEN: {
+            if (command >= kTemplateCommands) {
+                LogPrintfA(kLogError, "GmView: no template window of command %u", command);
+                return;
+            }
+            const uint32_t row = kRowTemplateFirst + command;
+            if (event == GM_EVENT_TEMPLATE_CLOSE)
+                GmViewWindowSet(view, row, false, 0);
+            else if (l)
+                *reinterpret_cast<uint32_t*>(l) = pTemplateOpen(view, row) ? 1u : 0u;
+            return;
+        }
+        case GM_EVENT_TEMPLATE_LOAD:
+        case GM_EVENT_TEMPLATE_SAVE: {
+            if (event == GM_EVENT_TEMPLATE_LOAD && MsCliGetInstanceType() == 1) return;
+            const uint32_t first = event == GM_EVENT_TEMPLATE_LOAD ? 48 : 51;
+            const uint32_t row = w ? first : first + 1;
+            if (!pTemplateOpen(view, row)) GmViewWindowSet(view, row, true, param);
+            return;
+        }
+        case GM_EVENT_TEMPLATE_MANAGE:
+            if (!pTemplateOpen(view, 50)) GmViewWindowSet(view, 50, true, w);
+            return;
+        case GM_EVENT_TEMPLATE_CODE: {
+            // The record {agent, skills flag, ...}: the skills code window (row
+            // 47) for 0, the equipment one (row 46) for 1, opened afresh.
+            const auto* words = reinterpret_cast<const uint32_t*>(w);
+            if (!words) return;
+            const uint32_t row = words[1] ? 46 : 47;
+            GmViewWindowSet(view, row, false, 0);
+            GmViewWindowSet(view, row, true, w);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
 bool pWords(const uint32_t* w, FrWord count, uint32_t need, uint32_t event) {
     if (w && count >= need) return true;
     LogPrintfA(kLogError, "GmView: overhead event 0x%x with %u of %u words is ignored", event,
@@ -67,11 +120,13 @@ bool pWords(const uint32_t* w, FrWord count, uint32_t need, uint32_t event) {
 
 const uint32_t* GmViewOverheadEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
-        GM_EVENT_FLOAT_TEXT,       GM_EVENT_FLOAT_TEXT_END, GM_EVENT_FLOAT_NUMBER,
-        GM_EVENT_FLOAT_NUMBER_END, GM_EVENT_MODEL_TEXT,     GM_EVENT_MODEL_TEXT_END,
-        GM_EVENT_SPEECH,           GM_EVENT_SPEECH_END,     GM_EVENT_NAME_SHOW,
-        GM_EVENT_NAME_HIDE,        GM_EVENT_NAME_CHANGE,    GM_EVENT_SPEECH_LINE,
-        COMM_EVENT_PLAYER_LINE,    FRIEND_EVENT_CHANGED,    GU_EVENT_MEMBER_CHANGED,
+        GM_EVENT_FLOAT_TEXT,       GM_EVENT_FLOAT_TEXT_END,   GM_EVENT_FLOAT_NUMBER,
+        GM_EVENT_FLOAT_NUMBER_END, GM_EVENT_MODEL_TEXT,       GM_EVENT_MODEL_TEXT_END,
+        GM_EVENT_SPEECH,           GM_EVENT_SPEECH_END,       GM_EVENT_NAME_SHOW,
+        GM_EVENT_NAME_HIDE,        GM_EVENT_NAME_CHANGE,      GM_EVENT_SPEECH_LINE,
+        COMM_EVENT_PLAYER_LINE,    FRIEND_EVENT_CHANGED,      GU_EVENT_MEMBER_CHANGED,
+        GM_EVENT_TEMPLATE_CLOSE,   GM_EVENT_TEMPLATE_IS_OPEN, GM_EVENT_TEMPLATE_LOAD,
+        GM_EVENT_TEMPLATE_MANAGE,  GM_EVENT_TEMPLATE_SAVE,    GM_EVENT_TEMPLATE_CODE,
     };
     *count = sizeof kEvents / sizeof kEvents[0];
     return kEvents;
@@ -156,6 +211,14 @@ bool GmViewOverheadEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             return true;
         case GU_EVENT_MEMBER_CHANGED:
             GmPersonGuildMemberChanged(reinterpret_cast<const GuCliMemberChange*>(w));
+            return true;
+        case GM_EVENT_TEMPLATE_CLOSE:
+        case GM_EVENT_TEMPLATE_IS_OPEN:
+        case GM_EVENT_TEMPLATE_LOAD:
+        case GM_EVENT_TEMPLATE_MANAGE:
+        case GM_EVENT_TEMPLATE_SAVE:
+        case GM_EVENT_TEMPLATE_CODE:
+            pTemplateEvent(view, event, w, l);
             return true;
         default:
             return false;

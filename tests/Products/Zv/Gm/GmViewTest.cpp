@@ -1369,4 +1369,48 @@ TEST_F(GmViewTest, FriendAndGuildReportsReachThePersonListThroughTheView) {
     EXPECT_EQ(GmPersonCount(), 0u);
 }
 
+// The build template events open and close the template rows 46-52: load and
+// save by the equipment flag (load not in an explorable instance), the open
+// query answers, a code window opens afresh.
+TEST_F(GmViewTest, TemplateEventsOpenAndCloseTheTemplateRows) {
+    for (uint32_t row = 46; row <= 52; ++row) GmWindowSetProc(row, pWindowProc);
+    MsCliInstance outpost{};
+    outpost.type = 0;
+    outpost.mapId = 120;
+    MsCliSetInstance(&outpost);
+    const FrameId view = View();
+    FrBroadcast(GM_EVENT_TEMPLATE_LOAD, 1, 33);
+    EXPECT_NE(Window(48), 0u);
+    EXPECT_EQ(Window(49), 0u);
+    FrBroadcast(GM_EVENT_TEMPLATE_LOAD, 1, 33);  // open already: not made again
+    FrBroadcast(GM_EVENT_TEMPLATE_SAVE, 0, 33);
+    EXPECT_NE(Window(52), 0u);
+    uint32_t open = 9;
+    FrBroadcast(GM_EVENT_TEMPLATE_IS_OPEN, 2, reinterpret_cast<FrWord>(&open));
+    EXPECT_EQ(open, 1u);
+    FrBroadcast(GM_EVENT_TEMPLATE_CLOSE, 2, 0);
+    EXPECT_EQ(Window(48), 0u);
+    FrBroadcast(GM_EVENT_TEMPLATE_IS_OPEN, 2, reinterpret_cast<FrWord>(&open));
+    EXPECT_EQ(open, 0u);
+    FrBroadcast(GM_EVENT_TEMPLATE_CLOSE, 9, 0);  // no such command: logged
+    const uint32_t skills[2] = {33, 0}, equipment[2] = {33, 1};
+    FrBroadcast(GM_EVENT_TEMPLATE_CODE, reinterpret_cast<FrWord>(skills), 0);
+    EXPECT_NE(Window(47), 0u);
+    FrBroadcast(GM_EVENT_TEMPLATE_CODE, reinterpret_cast<FrWord>(equipment), 0);
+    EXPECT_NE(Window(46), 0u);
+    FrBroadcast(GM_EVENT_TEMPLATE_MANAGE, 2, 0);
+    EXPECT_NE(Window(50), 0u);
+    // In an explorable instance no template is loaded.
+    FrDestroy(view);
+    m_view = 0;
+    MsCliInstance explorable{};
+    explorable.type = 1;
+    explorable.mapId = 120;
+    MsCliSetInstance(&explorable);
+    View();
+    FrBroadcast(GM_EVENT_TEMPLATE_LOAD, 0, 33);
+    EXPECT_EQ(Window(49), 0u);
+    for (uint32_t row = 46; row <= 52; ++row) GmWindowSetProc(row, nullptr);
+}
+
 }  // namespace
