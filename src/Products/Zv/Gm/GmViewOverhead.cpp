@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "Base/rtl/Log.h"
+#include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Gm/AtText.h"
+#include "Products/Zv/Gm/GmAnim.h"
 #include "Products/Zv/Gm/GmPerson.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "client/game/CharCli.h"
@@ -220,6 +222,16 @@ bool GmViewOverheadEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
         case GM_EVENT_TEMPLATE_CODE:
             pTemplateEvent(view, event, w, l);
             return true;
+        case GM_EVENT_ANIM_REPORT: {
+            // Sent to the view, not subscribed: the monitor is made on its first report.
+            FrameId monitor = FrGetChild(view, GM_VIEW_CHILD_ANIM);
+            if (!monitor) {
+                monitor = FrCreate(view, 0, GM_VIEW_CHILD_ANIM, GmAnimProc, 0, u"AnimMonitor");
+                FrSetForm(view, u"GmView");
+            }
+            if (monitor) FrSendMsg(monitor, GM_EVENT_ANIM_REPORT, w, l);
+            return true;
+        }
         default:
             return false;
     }

@@ -12,6 +12,7 @@
 #include "Base/rtl/Prop.h"
 #include "ConstTableFixture.h"
 #include "Products/Zv/Gm/AtText.h"
+#include "Products/Zv/Gm/GmAnim.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
@@ -1411,6 +1412,43 @@ TEST_F(GmViewTest, TemplateEventsOpenAndCloseTheTemplateRows) {
     FrBroadcast(GM_EVENT_TEMPLATE_LOAD, 0, 33);
     EXPECT_EQ(Window(49), 0u);
     for (uint32_t row = 46; row <= 52; ++row) GmWindowSetProc(row, nullptr);
+}
+
+// The animation monitor comes with the first report sent to the view: one row
+// per agent, updated in place; it hides with its last row and when closed,
+// and the next report shows it again.
+TEST_F(GmViewTest, TheAnimationMonitorKeepsOneRowPerAgent) {
+    const FrameId view = View();
+    const uint32_t text = uint32_t(
+        reinterpret_cast<uintptr_t>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Idle", TEXT_PARAM_END)));
+    const uint32_t first[4] = {5, text, text, text}, second[4] = {6, text, text, text};
+    EXPECT_EQ(FrGetChild(view, GM_VIEW_CHILD_ANIM), 0u);
+    FrSendMsg(view, GM_EVENT_ANIM_REPORT, reinterpret_cast<FrWord>(first), 0);
+    const FrameId monitor = FrGetChild(view, GM_VIEW_CHILD_ANIM);
+    ASSERT_NE(monitor, 0u);
+    const FrameId list = GmAnimGetList(monitor);
+    ASSERT_NE(list, 0u);
+    EXPECT_TRUE(FrIsShown(monitor));
+    // Later reports are broadcasts the monitor follows; the same agent keeps its row.
+    FrBroadcast(GM_EVENT_ANIM_REPORT, reinterpret_cast<FrWord>(first), 0);
+    FrBroadcast(GM_EVENT_ANIM_REPORT, reinterpret_cast<FrWord>(second), 0);
+    const FrameId row5 = FrGetChild(list, 5);
+    ASSERT_NE(row5, 0u);
+    ASSERT_NE(FrGetChild(list, 6), 0u);
+    EXPECT_EQ(FrGetChild(view, GM_VIEW_CHILD_ANIM), monitor);
+    FrBroadcast(GM_EVENT_ANIM_REMOVE, 5, 0);
+    EXPECT_EQ(FrGetChild(list, 5), 0u);
+    EXPECT_TRUE(FrIsShown(monitor));
+    FrBroadcast(GM_EVENT_ANIM_REMOVE, 6, 0);
+    EXPECT_FALSE(FrIsShown(monitor));
+    FrBroadcast(GM_EVENT_ANIM_REPORT, reinterpret_cast<FrWord>(first), 0);
+    EXPECT_TRUE(FrIsShown(monitor));
+    // Closing only hides it.
+    FrClose(monitor);
+    EXPECT_TRUE(FrIsValid(monitor));
+    EXPECT_FALSE(FrIsShown(monitor));
+    FrBroadcast(GM_EVENT_ANIM_REPORT, reinterpret_cast<FrWord>(second), 0);
+    EXPECT_TRUE(FrIsShown(monitor));
 }
 
 }  // namespace
