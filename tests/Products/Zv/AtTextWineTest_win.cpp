@@ -4,7 +4,8 @@
 // plate and the float events a number. The plates' dark backing is read back
 // over the green behind the view, the second plate stacked on the first
 // (their centres were equal), and the numbers' white digits above them. The
-// "perf" flag's figures line refreshes on the same view.
+// "perf" flag's figures line refreshes on the same view, and examine mode
+// names a 7-digit agent whole.
 
 #include "UiWineRootFixture_win.h"
 
@@ -14,6 +15,7 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmCinematic.h"
@@ -27,6 +29,8 @@
 #include "client/core/Param.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CommCli.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
@@ -240,6 +244,26 @@ TEST_F(AtTextWineTest, ThePerfFlagOpensTheFiguresLineWithItsGraph) {
     EXPECT_EQ(GmPerfCount(), 0u);
     EXPECT_FALSE(GmPerfHasGraph());
     ParamSetFlag(PARAM_PERF, 0);
+}
+
+// On a developer instance "/.examine" names the target whole: a 7-digit
+// agent id fits the command.
+TEST_F(AtTextWineTest, ExamineSendsASevenDigitAgentIdWhole) {
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    MsCliInstance dev{};
+    dev.type = 1;
+    dev.mapId = 120;
+    dev.flags = 4;
+    MsCliSetInstance(&dev);
+    constexpr uint32_t kFar = 1234567;
+    ASSERT_NO_FATAL_FAILURE(AddCharacter(kFar));
+    AvSetSelection(kFar);
+    ASSERT_EQ(AvGetTarget(), kFar);
+    GmViewExamine();
+    ASSERT_NE(CommCliGetSentText(0), nullptr);
+    EXPECT_EQ(std::u16string(CommCliGetSentText(0)), u"/.examine 1234567");
+    AvSetSelection(0);
+    MsCliShutdown();
 }
 
 }  // namespace
