@@ -266,4 +266,27 @@ TEST_F(AtTextWineTest, ExamineSendsASevenDigitAgentIdWhole) {
     MsCliShutdown();
 }
 
+// In an outpost other players get a party marker over their agents when the
+// party event names them; the own player gets none.
+TEST_F(AtTextWineTest, OtherPlayersInAnOutpostGetPartyMarkers) {
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    MsCliInstance outpost{};
+    outpost.type = 0;
+    outpost.mapId = 120;
+    MsCliSetInstance(&outpost);
+    for (uint32_t id : kAtAgents) ASSERT_NO_FATAL_FAILURE(AddCharacter(id));
+    CharCliPlayerSet(7, kAtAgents[0], u"Ana");
+    CharCliPlayerSet(8, kAtAgents[1], u"Bo");
+    CharCliSetControlled(kAtAgents[1], 8);
+    FrBroadcast(GM_EVENT_PARTY_MARKER, 7, 0);
+    FrBroadcast(GM_EVENT_PARTY_MARKER, 8, 0);
+    EXPECT_NE(FrGetChild(m_view, 0x4000000 + kAtAgents[0]), 0u);
+    EXPECT_EQ(FrGetChild(m_view, 0x4000000 + kAtAgents[1]), 0u);
+    // Rebuilding replaces the marker.
+    FrBroadcast(GM_EVENT_PARTY_MARKER, 7, 0);
+    EXPECT_NE(FrGetChild(m_view, 0x4000000 + kAtAgents[0]), 0u);
+    EXPECT_EQ(AtAvoidCount(), 1u);
+    MsCliShutdown();
+}
+
 }  // namespace

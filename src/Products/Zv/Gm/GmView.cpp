@@ -347,6 +347,7 @@ void pOnCreate(FrameId view, FrWord createWord) {
     pApplyPanes(view, -1);
     GmViewBindActions(view);
     pSubscribe(view);
+    GmViewPartyMarkersAll(view);
     FrSetMouseFlags(view, kMouseInterest, 0);
 
     // A guild hall or a map with an owner waits for the guild client before its label.

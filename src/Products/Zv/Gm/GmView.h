@@ -104,6 +104,12 @@ enum : uint32_t {
     GM_EVENT_NAME_CHANGE = 0x1000001b,       // the eleven words of an AtNameDesc
     GM_EVENT_SPEECH_LINE = 0x1000007f,       // {kind, text, ., agent, silent}
 };
+// A player's party marker is rebuilt (the word: the player).
+constexpr uint32_t GM_EVENT_PARTY_MARKER = 0x10000048;
+// The party marker over a player's agent, made again (outposts whose map
+// allows markers, other players with a known row); all of them at once.
+void GmViewPartyMarker(FrameId view, uint32_t player);
+void GmViewPartyMarkersAll(FrameId view);
 // The build template windows' events: words {command} close a template row
 // (46 + command) and {command, out word} ask whether it is open; {equipment
 // flag, agent} load and save, {word} the manager, and the address of a record

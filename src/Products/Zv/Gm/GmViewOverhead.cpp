@@ -15,7 +15,9 @@
 #include "Products/Zv/Gm/GmAnim.h"
 #include "Products/Zv/Gm/GmPerson.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/ConstMission.h"
 #include "client/game/CommCli.h"
 #include "client/game/Friend.h"
 #include "client/game/GuCli.h"
@@ -111,6 +113,16 @@ void pTemplateEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
     }
 }
 
+// Party markers show in outposts whose map allows them.
+bool pMarkersApply() {
+    if (MsCliGetInstanceType() != 0) return false;
+    const uint32_t type = MsCliGetMapType();
+    if (type == 19 || type == 13 || (MsCliGetMapFlags() & 0x80010)) return false;
+    const uint32_t map = MsCliGetMapId();
+    const ConstMapRow* row = map < CONST_MAP_COUNT ? ConstMissionGetMap(map) : nullptr;
+    return !row || row[1] != 1;
+}
+
 bool pWords(const uint32_t* w, FrWord count, uint32_t need, uint32_t event) {
     if (w && count >= need) return true;
     LogPrintfA(kLogError, "GmView: overhead event 0x%x with %u of %u words is ignored", event,
@@ -120,15 +132,41 @@ bool pWords(const uint32_t* w, FrWord count, uint32_t need, uint32_t event) {
 
 }  // namespace
 
+void GmViewPartyMarker(FrameId view, uint32_t player) {
+    if (!pMarkersApply()) return;
+    const uint32_t agent = CharCliPlayerGetAgentId(player);
+    if (!agent || !GmViewOverheadChildId(4, agent)) return;
+    pDestroyAll(view, GmViewOverheadChildId(4, agent));
+    const CharCliPlayerRow* row = CharCliPlayerGetRow(player);
+    if (!AvIsAgentValid(agent) || !row || row->agentId != agent ||
+        player == CharCliGetControlledPlayerId())
+        return;
+    const uint32_t colour = row->words[1] == 1 ? 0xFFFFFFFFu : 0xFF00FFFFu;
+    AtPartyDesc d{player, row->words[1], {}};
+    std::memcpy(d.color, &colour, 4);
+    pCreate(view, 4, agent, AtPartyProc, &d, kNameStyle, true);
+}
+
+void GmViewPartyMarkersAll(FrameId view) {
+    if (!pMarkersApply()) return;
+    uint32_t cursor = 0, player = 0;
+    while (CharCliPlayerNextRow(&cursor, &player)) GmViewPartyMarker(view, player);
+}
+
 const uint32_t* GmViewOverheadEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
-        GM_EVENT_FLOAT_TEXT,       GM_EVENT_FLOAT_TEXT_END,   GM_EVENT_FLOAT_NUMBER,
-        GM_EVENT_FLOAT_NUMBER_END, GM_EVENT_MODEL_TEXT,       GM_EVENT_MODEL_TEXT_END,
-        GM_EVENT_SPEECH,           GM_EVENT_SPEECH_END,       GM_EVENT_NAME_SHOW,
-        GM_EVENT_NAME_HIDE,        GM_EVENT_NAME_CHANGE,      GM_EVENT_SPEECH_LINE,
-        COMM_EVENT_PLAYER_LINE,    FRIEND_EVENT_CHANGED,      GU_EVENT_MEMBER_CHANGED,
-        GM_EVENT_TEMPLATE_CLOSE,   GM_EVENT_TEMPLATE_IS_OPEN, GM_EVENT_TEMPLATE_LOAD,
-        GM_EVENT_TEMPLATE_MANAGE,  GM_EVENT_TEMPLATE_SAVE,    GM_EVENT_TEMPLATE_CODE,
+        GM_EVENT_FLOAT_TEXT,       GM_EVENT_FLOAT_TEXT_END,
+        GM_EVENT_FLOAT_NUMBER,     GM_EVENT_FLOAT_NUMBER_END,
+        GM_EVENT_MODEL_TEXT,       GM_EVENT_MODEL_TEXT_END,
+        GM_EVENT_SPEECH,           GM_EVENT_SPEECH_END,
+        GM_EVENT_NAME_SHOW,        GM_EVENT_NAME_HIDE,
+        GM_EVENT_NAME_CHANGE,      GM_EVENT_SPEECH_LINE,
+        COMM_EVENT_PLAYER_LINE,    FRIEND_EVENT_CHANGED,
+        GU_EVENT_MEMBER_CHANGED,   GM_EVENT_TEMPLATE_CLOSE,
+        GM_EVENT_TEMPLATE_IS_OPEN, GM_EVENT_TEMPLATE_LOAD,
+        GM_EVENT_TEMPLATE_MANAGE,  GM_EVENT_TEMPLATE_SAVE,
+        GM_EVENT_TEMPLATE_CODE,    AV_EVENT_CHAR_VIEW_CREATED,
+        GM_EVENT_PARTY_MARKER,
     };
     *count = sizeof kEvents / sizeof kEvents[0];
     return kEvents;
@@ -221,6 +259,14 @@ bool GmViewOverheadEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
         case GM_EVENT_TEMPLATE_SAVE:
         case GM_EVENT_TEMPLATE_CODE:
             pTemplateEvent(view, event, w, l);
+            return true;
+        case AV_EVENT_CHAR_VIEW_CREATED:
+            // A new character view: its player's marker is rebuilt.
+            if (const uint32_t player = AvGetPlayerNumber(static_cast<uint32_t>(w)))
+                GmViewPartyMarker(view, player);
+            return true;
+        case GM_EVENT_PARTY_MARKER:
+            GmViewPartyMarker(view, static_cast<uint32_t>(w));
             return true;
         case GM_EVENT_ANIM_REPORT: {
             // Sent to the view, not subscribed: the monitor is made on its first report.
