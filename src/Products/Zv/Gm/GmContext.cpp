@@ -2,6 +2,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmPerson.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
 
 namespace {
@@ -36,12 +37,14 @@ void GmContextCreate() {
     pDefaults(c);
     pContext() = c;
     HelpGuideHistoryCreate();
+    GmPersonCreate();
 }
 
 void GmContextDestroy() {
     GmContext* c = pContext();
     if (c == nullptr) return;
     HelpGuideHistoryDestroy();
+    GmPersonDestroy();
     c->commanderRecords.Free();
     c->battleGuideTextA.Free();
     c->battleGuideTextB.Free();
@@ -51,6 +54,7 @@ void GmContextDestroy() {
 
 void GmContextReset() {
     HelpGuideHistoryClear();
+    GmPersonClear();
     if (GmGetHooks().skListResetGroups) GmGetHooks().skListResetGroups();
     ASSERTMSG(pContext() != nullptr, "GmContext: reset without a context");
     pDefaults(pContext());

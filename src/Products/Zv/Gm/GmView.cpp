@@ -28,11 +28,13 @@
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "client/game/CharCliAgent.h"
+#include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmLabel.h"
+#include "Products/Zv/Gm/GmPerf.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmViewInt.h"
 #include "Products/Zv/Gm/GmWalk.h"
@@ -44,6 +46,7 @@
 #include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiTip.h"
+#include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliEffect.h"
@@ -338,6 +341,9 @@ void pSubscribe(FrameId view) {
     // The hero commander follows the party's heroes.
     FrSubscribe(view, PY_EVENT_HERO_REMOVED);
     FrSubscribe(view, PY_EVENT_OWN_PARTY);
+    uint32_t overheadCount = 0;
+    const uint32_t* overhead = GmViewOverheadEvents(&overheadCount);
+    for (uint32_t i = 0; i < overheadCount; ++i) FrSubscribe(view, overhead[i]);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -351,6 +357,7 @@ void pOnCreate(FrameId view, FrWord createWord) {
     s.mapId = MsCliGetMapId();
     FrSetHideWithInterface(view, 0);
     if (!FrIsInterfaceShown()) AvHideAll();
+    AtInit();
     const GmHooks& h = GmGetHooks();
     if (h.camClear) h.camClear();
     if (h.camSetRequest) {
@@ -367,11 +374,15 @@ void pOnCreate(FrameId view, FrWord createWord) {
     if (s.instanceType == 1 && (MsCliGetMapFlags() & 0x20000)) s.flags |= GM_VIEW_EXTRA_WORLD_LIST;
 
     pCreatePanes(view);
+    // The developer's performance line, under the command line's "perf" flag.
+    if (ParamGetFlag(PARAM_PERF))
+        FrSetZOrder(FrCreate(view, 0, GM_VIEW_CHILD_PERF, GmPerfProc, 0, u"Perf"), 8);
     GmViewWindowsRestore(view);
     FrSetForm(view, u"GmView");
     pApplyPanes(view, -1);
     GmViewBindActions(view);
     pSubscribe(view);
+    GmViewPartyMarkersAll(view);
     FrSetMouseFlags(view, kMouseInterest, 0);
 
     // A guild hall or a map with an owner waits for the guild client before its label.
@@ -397,6 +408,7 @@ void pOnDestroy() {
     GmViewState& s = pState();
     GmWalkShutdown();
     if (GmGetHooks().camClear) GmGetHooks().camClear();
+    AtShutdown();
     FrBroadcast(GM_EVENT_VIEW_GONE, 0, 0);
     s.viewSize[0] = s.viewSize[1] = 0;
     s.view = 0;
@@ -410,6 +422,8 @@ void pFrameStart(FrameId view, const float* times) {
         GmGetHooks().camUpdate(elapsed, &s.camera.eye, &s.camera.lookAt, &s.camera.fov);
     s.frustumValid = GmViewCheckFrustum(view);
     if (UiGetStartHooks().agentsFrame) UiGetStartHooks().agentsFrame(elapsed);
+    // The overhead texts follow the camera and the agent views just moved.
+    GmViewOverheadFrame(view, elapsed);
     SndUpdate();
 }
 
@@ -974,6 +988,7 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (!MsCliIsObserving() && GmContextExists()) GmHeroCommanderSync();
             return 0;
         default:
+            GmViewOverheadEvent(view, msg->msgId, w, l);
             return 0;
     }
 }

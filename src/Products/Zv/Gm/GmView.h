@@ -88,6 +88,49 @@ enum : uint32_t {
     GM_EVENT_ITEM_MOVE = 0x1000019c,   // address of {item, bag, slot (255 any), split}
 };
 
+// Overhead text events; the word is the address of the record's 32-bit words,
+// the second word their count.
+enum : uint32_t {
+    GM_EVENT_FLOAT_TEXT = 0x1000000d,        // {agent, kind, text, colour, font, slow}
+    GM_EVENT_FLOAT_TEXT_END = 0x1000000e,    // {agent}
+    GM_EVENT_FLOAT_NUMBER = 0x1000000f,      // the ten words of an AtModelNumberDesc
+    GM_EVENT_FLOAT_NUMBER_END = 0x10000010,  // {agent}
+    GM_EVENT_MODEL_TEXT = 0x10000011,        // the nine words of an AtModelTextDesc
+    GM_EVENT_MODEL_TEXT_END = 0x10000012,    // {agent}
+    GM_EVENT_SPEECH = 0x10000017,            // {agent, text, lifetime ms, shorten}
+    GM_EVENT_SPEECH_END = 0x10000018,        // {agent}
+    GM_EVENT_NAME_SHOW = 0x10000019,         // the eleven words of an AtNameDesc
+    GM_EVENT_NAME_HIDE = 0x1000001a,         // {agent}
+    GM_EVENT_NAME_CHANGE = 0x1000001b,       // the eleven words of an AtNameDesc
+    GM_EVENT_SPEECH_LINE = 0x1000007f,       // {kind, text, ., agent, silent}
+};
+// A player's party marker is rebuilt (the word: the player).
+constexpr uint32_t GM_EVENT_PARTY_MARKER = 0x10000048;
+// The party marker over a player's agent, made again (outposts whose map
+// allows markers, other players with a known row); all of them at once.
+void GmViewPartyMarker(FrameId view, uint32_t player);
+void GmViewPartyMarkersAll(FrameId view);
+// The build template windows' events: words {command} close a template row
+// (46 + command) and {command, out word} ask whether it is open; {equipment
+// flag, agent} load and save, {word} the manager, and the address of a record
+// {agent, skills flag, ...} the code window.
+enum : uint32_t {
+    GM_EVENT_TEMPLATE_CLOSE = 0x100001b2,
+    GM_EVENT_TEMPLATE_IS_OPEN = 0x100001b3,
+    GM_EVENT_TEMPLATE_LOAD = 0x100001b4,
+    GM_EVENT_TEMPLATE_MANAGE = 0x100001b5,
+    GM_EVENT_TEMPLATE_SAVE = 0x100001b6,
+    GM_EVENT_TEMPLATE_CODE = 0x100001b7,
+};
+// The overhead text events the view subscribes to, their handling (false for
+// any other event) and the frame's placement pass (GmViewOverhead.cpp).
+const uint32_t* GmViewOverheadEvents(uint32_t* count);
+bool GmViewOverheadEvent(FrameId view, uint32_t event, FrWord w, FrWord l);
+void GmViewOverheadFrame(FrameId view, float elapsed);
+// A world point through the camera snapshot's view and the view frame's
+// projection: x and y over the depth in z (all 0 without a camera).
+void GmViewProjectPoint(FrameId view, Vector3* point);
+
 // The camera's snapshot of the last drawn frame.
 struct GmViewCamera {
     Vector3 eye;

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Base/rtl/Prop.h"
 #include "ConstTableFixture.h"
+#include "Products/Zv/Gm/AtText.h"
+#include "Products/Zv/Gm/GmAnim.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
@@ -20,6 +23,7 @@
 #include "Products/Zv/Av/AvCharData.h"
 #include "client/game/CharMsg.h"
 #include "client/game/CommCli.h"
+#include "client/game/Friend.h"
 #include "client/game/PyCli.h"
 #include "client/game/GuCli.h"
 #include "client/game/GdCli.h"
@@ -28,10 +32,12 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTimer.h"
+#include "Engine/frame/TextApi.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
+#include "Products/Zv/Gm/GmPerson.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -1374,6 +1380,176 @@ TEST_F(GmViewTest, DroppedShortcutsAreKeptWhereTheyWereDropped) {
     EXPECT_FLOAT_EQ(at.x, whole.width - 30);
     EXPECT_FLOAT_EQ(at.y, whole.height - 40);
     GmStartMenuSetIconProc(nullptr);
+}
+
+// The agent views' label, float and speech events make overhead texts at
+// kind base + agent id; ending events destroy every text of the agent.
+TEST_F(GmViewTest, OverheadTextsComeAndGoWithTheirEvents) {
+    const FrameId view = View();
+    const uint32_t name = uint32_t(
+        reinterpret_cast<uintptr_t>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END)));
+    const uint32_t plate[11] = {7, 1, 1, name, uint32_t(-4), 0, 0, 0, 0, 0, 0};
+    FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 11);
+    EXPECT_NE(FrGetChild(view, 0x3000007), 0u);
+    // The agent is not in the world: the plate stays hidden.
+    EXPECT_FALSE(FrIsShown(FrGetChild(view, 0x3000007)));
+    EXPECT_EQ(AtAvoidCount(), 1u);
+    // Showing the label again replaces the plate; a change updates it in place.
+    FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 11);
+    FrBroadcast(GM_EVENT_NAME_CHANGE, reinterpret_cast<FrWord>(plate), 11);
+    EXPECT_EQ(AtAvoidCount(), 1u);
+    const uint32_t hide[2] = {7, 0};
+    FrBroadcast(GM_EVENT_NAME_HIDE, reinterpret_cast<FrWord>(hide), 2);
+    EXPECT_EQ(FrGetChild(view, 0x3000007), 0u);
+    EXPECT_EQ(AtAvoidCount(), 0u);
+
+    // Two numbers over one agent share its child id; the end event takes both.
+    const uint32_t number[11] = {7, 0, 0, 0, 0, 0, 0, 0, 0, uint32_t(-25), 0};
+    FrBroadcast(GM_EVENT_FLOAT_NUMBER, reinterpret_cast<FrWord>(number), 11);
+    FrBroadcast(GM_EVENT_FLOAT_NUMBER, reinterpret_cast<FrWord>(number), 11);
+    EXPECT_NE(FrGetChild(view, 0x1000007), 0u);
+    FrBroadcast(GM_EVENT_FLOAT_NUMBER_END, reinterpret_cast<FrWord>(hide), 2);
+    EXPECT_EQ(FrGetChild(view, 0x1000007), 0u);
+
+    // A second bubble of a speaker replaces the first.
+    const uint32_t speech[4] = {7, name, 0, 1};
+    FrBroadcast(GM_EVENT_SPEECH, reinterpret_cast<FrWord>(speech), 4);
+    const FrameId first = FrGetChild(view, 0x2000007);
+    ASSERT_NE(first, 0u);
+    FrBroadcast(GM_EVENT_SPEECH, reinterpret_cast<FrWord>(speech), 4);
+    EXPECT_FALSE(FrIsValid(first) && FrGetChild(view, 0x2000007) == first);
+    EXPECT_EQ(AtAvoidCount(), 1u);
+    FrBroadcast(GM_EVENT_SPEECH_END, reinterpret_cast<FrWord>(hide), 2);
+    EXPECT_EQ(FrGetChild(view, 0x2000007), 0u);
+
+    // Short records and agents past the id range make nothing.
+    FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 10);
+    FrBroadcast(GM_EVENT_FLOAT_NUMBER, 0, 11);
+    const uint32_t far[11] = {0x1000000, 1, 1, name, 0, 0, 0, 0, 0, 0, 0};
+    FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(far), 11);
+    EXPECT_EQ(AtAvoidCount(), 0u);
+    EXPECT_EQ(FrGetChild(view, 0x3000007), 0u);
+    EXPECT_EQ(FrGetChild(view, 0x1000007), 0u);
+}
+
+// Texts still open when the view closes go with it.
+TEST_F(GmViewTest, TheViewsEndTakesItsOverheadTexts) {
+    const FrameId view = View();
+    const uint32_t name = uint32_t(
+        reinterpret_cast<uintptr_t>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END)));
+    for (uint32_t agent : {3u, 4u}) {
+        const uint32_t plate[11] = {agent, 1, 0, name, uint32_t(-6), 0, 0, 0, name, 0, 0};
+        FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 11);
+    }
+    EXPECT_EQ(AtAvoidCount(), 2u);
+    FrDestroy(view);
+    m_view = 0;
+    EXPECT_EQ(AtAvoidCount(), 0u);
+    EXPECT_EQ(AtFloatsCount(), 0u);
+}
+
+// The friend list's and the guild's changes reach the timed person list
+// through the view, and its frame start ages the entries.
+TEST_F(GmViewTest, FriendAndGuildReportsReachThePersonListThroughTheView) {
+    const FrameId view = View();
+    FriendRecord r{};
+    r.type = 1;
+    r.flag = 1;
+    std::memcpy(r.name, u"Ana", 8);
+    std::memcpy(r.characterName, u"Ana B", 12);
+    const FriendChange change{&r, 0, 0};
+    FrBroadcast(FRIEND_EVENT_CHANGED, reinterpret_cast<FrWord>(&change), 0);
+    GuCliMember m{};
+    std::memcpy(m.name, u"Bo", 6);
+    std::memcpy(m.characterName, u"Bo S", 10);
+    m.status = 2;
+    const GuCliMemberChange member{&m, 0, 0};
+    FrBroadcast(GU_EVENT_MEMBER_CHANGED, reinterpret_cast<FrWord>(&member), 0);
+    EXPECT_EQ(GmPersonCount(), 2u);
+    const float times[2] = {2.5f, 0};
+    FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
+    EXPECT_EQ(GmPersonCount(), 0u);
+}
+
+// The build template events open and close the template rows 46-52: load and
+// save by the equipment flag (load not in an explorable instance), the open
+// query answers, a code window opens afresh.
+TEST_F(GmViewTest, TemplateEventsOpenAndCloseTheTemplateRows) {
+    for (uint32_t row = 46; row <= 52; ++row) GmWindowSetProc(row, pWindowProc);
+    MsCliInstance outpost{};
+    outpost.type = 0;
+    outpost.mapId = 120;
+    MsCliSetInstance(&outpost);
+    const FrameId view = View();
+    FrBroadcast(GM_EVENT_TEMPLATE_LOAD, 1, 33);
+    EXPECT_NE(Window(48), 0u);
+    EXPECT_EQ(Window(49), 0u);
+    FrBroadcast(GM_EVENT_TEMPLATE_LOAD, 1, 33);  // open already: not made again
+    FrBroadcast(GM_EVENT_TEMPLATE_SAVE, 0, 33);
+    EXPECT_NE(Window(52), 0u);
+    uint32_t open = 9;
+    FrBroadcast(GM_EVENT_TEMPLATE_IS_OPEN, 2, reinterpret_cast<FrWord>(&open));
+    EXPECT_EQ(open, 1u);
+    FrBroadcast(GM_EVENT_TEMPLATE_CLOSE, 2, 0);
+    EXPECT_EQ(Window(48), 0u);
+    FrBroadcast(GM_EVENT_TEMPLATE_IS_OPEN, 2, reinterpret_cast<FrWord>(&open));
+    EXPECT_EQ(open, 0u);
+    FrBroadcast(GM_EVENT_TEMPLATE_CLOSE, 9, 0);  // no such command: logged
+    const uint32_t skills[2] = {33, 0}, equipment[2] = {33, 1};
+    FrBroadcast(GM_EVENT_TEMPLATE_CODE, reinterpret_cast<FrWord>(skills), 0);
+    EXPECT_NE(Window(47), 0u);
+    FrBroadcast(GM_EVENT_TEMPLATE_CODE, reinterpret_cast<FrWord>(equipment), 0);
+    EXPECT_NE(Window(46), 0u);
+    FrBroadcast(GM_EVENT_TEMPLATE_MANAGE, 2, 0);
+    EXPECT_NE(Window(50), 0u);
+    // In an explorable instance no template is loaded.
+    FrDestroy(view);
+    m_view = 0;
+    MsCliInstance explorable{};
+    explorable.type = 1;
+    explorable.mapId = 120;
+    MsCliSetInstance(&explorable);
+    View();
+    FrBroadcast(GM_EVENT_TEMPLATE_LOAD, 0, 33);
+    EXPECT_EQ(Window(49), 0u);
+    for (uint32_t row = 46; row <= 52; ++row) GmWindowSetProc(row, nullptr);
+}
+
+// The animation monitor comes with the first report sent to the view: one row
+// per agent, updated in place; it hides with its last row and when closed,
+// and the next report shows it again.
+TEST_F(GmViewTest, TheAnimationMonitorKeepsOneRowPerAgent) {
+    const FrameId view = View();
+    const uint32_t text = uint32_t(
+        reinterpret_cast<uintptr_t>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Idle", TEXT_PARAM_END)));
+    const uint32_t first[4] = {5, text, text, text}, second[4] = {6, text, text, text};
+    EXPECT_EQ(FrGetChild(view, GM_VIEW_CHILD_ANIM), 0u);
+    FrSendMsg(view, GM_EVENT_ANIM_REPORT, reinterpret_cast<FrWord>(first), 0);
+    const FrameId monitor = FrGetChild(view, GM_VIEW_CHILD_ANIM);
+    ASSERT_NE(monitor, 0u);
+    const FrameId list = GmAnimGetList(monitor);
+    ASSERT_NE(list, 0u);
+    EXPECT_TRUE(FrIsShown(monitor));
+    // Later reports are broadcasts the monitor follows; the same agent keeps its row.
+    FrBroadcast(GM_EVENT_ANIM_REPORT, reinterpret_cast<FrWord>(first), 0);
+    FrBroadcast(GM_EVENT_ANIM_REPORT, reinterpret_cast<FrWord>(second), 0);
+    const FrameId row5 = FrGetChild(list, 5);
+    ASSERT_NE(row5, 0u);
+    ASSERT_NE(FrGetChild(list, 6), 0u);
+    EXPECT_EQ(FrGetChild(view, GM_VIEW_CHILD_ANIM), monitor);
+    FrBroadcast(GM_EVENT_ANIM_REMOVE, 5, 0);
+    EXPECT_EQ(FrGetChild(list, 5), 0u);
+    EXPECT_TRUE(FrIsShown(monitor));
+    FrBroadcast(GM_EVENT_ANIM_REMOVE, 6, 0);
+    EXPECT_FALSE(FrIsShown(monitor));
+    FrBroadcast(GM_EVENT_ANIM_REPORT, reinterpret_cast<FrWord>(first), 0);
+    EXPECT_TRUE(FrIsShown(monitor));
+    // Closing only hides it.
+    FrClose(monitor);
+    EXPECT_TRUE(FrIsValid(monitor));
+    EXPECT_FALSE(FrIsShown(monitor));
+    FrBroadcast(GM_EVENT_ANIM_REPORT, reinterpret_cast<FrWord>(second), 0);
+    EXPECT_TRUE(FrIsShown(monitor));
 }
 
 }  // namespace
