@@ -579,6 +579,20 @@ FORMS = [
         ("BtnOk", [16, 108, 136, 30, "LB"]),
         ("BtnCancel", [168, 108, 136, 30, "RB"]),
     ]),
+    # The chat window: filter buttons and tabs over the log, the mode button
+    # and the edit lines under it; the whisper tab adds the name line.
+    ("GmChat", [
+        ("DefSize", [1400, 1000]),
+        ("Filters", [0, 0, 1400, 32, "LRT"]),
+        ("Tabs", [0, 36, 1400, 40, "LRT"]),
+        ("Log", [0, 80, 1400, 872, "LRTB"]),
+        ("BtnStateSwitch", [0, 960, 40, 32, "LB"]),
+        ("EditMessage", [44, 960, 1356, 32, "LRB"]),
+        ("EditName", [44, 960, 300, 32, "LB"]),
+    ]),
+    ("GmChat-MessageOnly", [("DefSize", [1400, 1000]), ("EditMessage", [44, 960, 1356, 32, "LRB"])]),
+    ("GmChat-NameAndMessage", [("DefSize", [1400, 1000]), ("EditName", [44, 960, 300, 32, "LB"]),
+                               ("EditMessage", [348, 960, 1052, 32, "LRB"])]),
     # The stack split dialog: prompt, count field and spinner, Max, OK and Cancel.
     ("GmItemSplit", [
         ("DefSize", [320, 150]),
