@@ -28,6 +28,7 @@
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Chat/GmChatLog.h"
+#include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkBar.h"
@@ -68,6 +69,7 @@
 #include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcAccount.h"
+#include "client/game/Chat.h"
 #include "client/net/GcApi.h"
 
 namespace {
@@ -183,6 +185,11 @@ void ZvUiPostPlayTime(uint32_t textId, uint32_t minutes) {
 }
 
 void ZvUiTextClock(uint32_t ms) { TextPump(ms); }
+
+void ZvUiLogout() {
+    ChatStop();
+    GcLogout();
+}
 
 void ZvUiSetMarkupImages(const char16_t* fileName) {
     if (fileName == nullptr) {
@@ -385,7 +392,7 @@ void ZvUiInstall() {
                                         ActDlgAuth};
     UiErrorSetHooks(&kError);
     static const ActLoginHooks kLogin = {GcLogin,
-                                         GcLogout,
+                                         ZvUiLogout,
                                          GcCancelRequests,
                                          GcSendLoginCode,
                                          GcSetLoginOption,
@@ -396,7 +403,7 @@ void ZvUiInstall() {
                                          ZvRunNetDiag};
     ActLoginSetHooks(&kLogin);
     static const ActAccountHooks kAccount = {GcCreateAccount,  GcSetAccountAddress,
-                                             GcCancelRequests, GcLogout,
+                                             GcCancelRequests, ZvUiLogout,
                                              UiUrlOpen,        GcAccountContentQuery};
     ActAccountSetHooks(&kAccount);
     // The game root opens the store root as its child 4.
@@ -420,8 +427,8 @@ void ZvUiInstall() {
     // The game view's panes built so far; the others wait (ZvWaiting).
     GmViewSetChildProc(GM_VIEW_CHILD_CINEMATIC, GmCinematicEffects);
     GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
-    // Until the chat window lands, its pane is the chat log it hosts.
-    GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatLogProc);
+    // The chat window, which hosts the chat log and its tabs.
+    GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatProc);
     // The start menu and its free-standing icons, and the credits.
     GmViewSetChildProc(109, GmStartMenu);
     GmStartMenuSetIconProc(GmStartMenuIcon);

@@ -42,6 +42,7 @@
 #include "Engine/graphics/RecBackEnd.h"
 #include "GcTestContext.h"
 #include "TsSvcGame.h"
+#include "TsSvcSocial.h"
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
@@ -52,6 +53,7 @@
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Chat/GmChatLog.h"
+#include "Products/Zv/Chat/GmChatWindow.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
 #include "client/game/CommCli.h"
@@ -1007,8 +1009,11 @@ TEST_F(ZvGameFlowWine, ServerLinesAndThePlayTimeReminderReachTheViewsChatLog) {
         FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
         const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
         ASSERT_NE(view, 0u);
-        const FrameId log = FrGetChild(view, GM_VIEW_CHILD_CHAT);
-        ASSERT_NE(log, 0u) << "the view has no chat pane";
+        const FrameId chat = FrGetChild(view, GM_VIEW_CHILD_CHAT);
+        ASSERT_NE(chat, 0u) << "the view has no chat pane";
+        ASSERT_NE(FrHasHandler(chat, GmChatProc), 0u);
+        const FrameId log = FrGetChild(chat, GM_CHAT_CHILD_LOG);
+        ASSERT_NE(log, 0u) << "the chat window hosts no log";
         ASSERT_NE(FrHasHandler(log, GmChatLogProc), 0u);
         const FrameId list = CtlQuery7FFFFFFC(FrGetChild(log, 0));
         // The channels of the log's lines, oldest first.
@@ -1031,5 +1036,52 @@ TEST_F(ZvGameFlowWine, ServerLinesAndThePlayTimeReminderReachTheViewsChatLog) {
         ASSERT_EQ(after.size(), before + 2);
         EXPECT_EQ(after[before], 9u);
         EXPECT_EQ(after[before + 1], 2u);  // the reminder's local channel
+    });
+}
+
+// A line typed into the chat window of the game view the program starts
+// into goes out through the comm client: the game peer receives message
+// 0x6A with the local channel's "#" in front of the text and no target.
+TEST_F(ZvGameFlowWine, ALineTypedInTheViewsChatWindowReachesTheGamePeer) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    FrameId chat = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        chat = view ? FrGetChild(view, GM_VIEW_CHILD_CHAT) : 0;
+    });
+    ASSERT_NE(chat, 0u) << "the view has no chat window";
+    // A peer that decodes the chat messages with its own table.
+    CTsMsgServer server(TsSvcSocialProtocol(), kTsServerGenerator, kTsServerPrime,
+                        gamepeer::kSecret, sizeof(gamepeer::kSecret));
+    gamepeer::CTransport transport;
+    ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(server, transport));
+    InContext([&] {
+        GmChatSetState(chat, GM_CHAT_STATE_TYPING, 3);
+        const FrameId line = FrGetChild(chat, GM_CHAT_CHILD_MESSAGE);
+        FrSetFocus(line);
+        CtlEditSetText(line, u"hi all");
+        FrameActionMsg enter{20, 0, 0};
+        FrMsgSendTop(line, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&enter), 0);
+        MsgConnFlush(gamepeer::Conn());
+    });
+    gamepeer::Bytes out = transport.Take();
+    EXPECT_TRUE(server.Receive(out.data(), uint32_t(out.size())));
+    ASSERT_EQ(server.received.size(), 1u);
+    const gamepeer::Bytes& m = server.received[0];
+    EXPECT_EQ(TsWord(m, 0), 0x6Au);
+    // The text field's first characters, two 16-bit units a word: "#h", "i ", "al".
+    EXPECT_EQ(TsWord(m, 4), uint32_t{u'#'} | uint32_t{u'h'} << 16);
+    EXPECT_EQ(TsWord(m, 8), uint32_t{u'i'} | uint32_t{u' '} << 16);
+    EXPECT_EQ(TsWord(m, 12), uint32_t{u'a'} | uint32_t{u'l'} << 16);
+    EXPECT_EQ(TsWord(m, 4 + 138 * 2), 0u) << "no target agent";
+    InContext([&] {
+        CharMsgSetConnectionSource(nullptr);
+        MsgConnDestroy(gamepeer::Conn(), 0, 0);
+        gamepeer::Conn() = nullptr;
+        CharCliShutdown();
     });
 }
