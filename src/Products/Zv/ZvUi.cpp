@@ -29,6 +29,7 @@
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
+#include "Products/Zv/Chat/GmFriendsList.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkBar.h"
@@ -436,6 +437,8 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, CreditsScreenProc);
     // The automated tournament window (row 9, "AutoTourn").
     GmWindowSetProc(9, AtnMain);
+    // The friends list (row 13, "Friends").
+    GmWindowSetProc(GM_FRIENDS_WINDOW_ROW, GmFriendsList);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

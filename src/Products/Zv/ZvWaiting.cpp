@@ -20,7 +20,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row10", "Deck builder window"},
     {"GmWindowTable.row11", "Dye window"},
     {"GmWindowTable.row12", "Guild and feats"},
-    {"GmWindowTable.row13", "Friends list window"},
     {"GmWindowTable.row14", "Guild and feats"},
     {"GmWindowTable.row15", "Stylist window"},
     {"GmWindowTable.row16", "Help guide window"},

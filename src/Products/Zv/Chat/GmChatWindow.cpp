@@ -460,7 +460,8 @@ void CChat::Send() {
 
 void CChat::Whisper(const char16_t* name) {
     ASSERTMSG(TabAvailable(GM_CHAT_TAB_WHISPER), "GmChat: the whisper tab is not available");
-    SetState(state == GM_CHAT_STATE_CLOSED ? GM_CHAT_STATE_TYPING : state, GM_CHAT_TAB_WHISPER);
+    SetState(state == GM_CHAT_STATE_CLOSED ? uint32_t{GM_CHAT_STATE_TYPING} : state,
+             GM_CHAT_TAB_WHISPER);
     CtlEditSetText(Message(), u"");
     if (name && name[0]) {
         char16_t trimmed[kNameChars + 1];
@@ -480,7 +481,7 @@ void CChat::Whisper(const char16_t* name) {
 }
 
 void CChat::SelectTabAction(uint32_t action) {
-    const uint32_t keep = state == GM_CHAT_STATE_CLOSED ? GM_CHAT_STATE_TYPING : state;
+    const uint32_t keep = state == GM_CHAT_STATE_CLOSED ? uint32_t{GM_CHAT_STATE_TYPING} : state;
     if (action == kActionSlash) {
         SetState(keep, tab);
         CtlEditSetText(Message(), u"/");
