@@ -76,7 +76,7 @@ uint32_t GmChatTextCharAllowed(char16_t c, uint32_t blockMask, uint32_t ideograp
         allowed = (StrCjkCharFlags(c) & ideographMask) != 0;
     else
         allowed = (blockMask >> block & 1u) != 0;
-    *flag = allowed ? 0 : GM_CHAT_TEXT_NOT_ALLOWED;
+    *flag = allowed ? 0u : uint32_t{GM_CHAT_TEXT_NOT_ALLOWED};
     return allowed ? 1 : 0;
 }
 
