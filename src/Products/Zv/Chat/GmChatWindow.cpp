@@ -630,11 +630,6 @@ void CChat::OnSystem(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CHILD_NOTIFY:
             OnChildNotify(reinterpret_cast<const FrameNotify*>(w));
             break;
-        case FR_MSG_MEASURE:
-            CtlMeasureKeepProposed(reinterpret_cast<const FrameMeasureMsg*>(l));
-            break;
-        case FR_MSG_DESTROY:
-            break;
     }
     (void)l;
 }
@@ -764,7 +759,7 @@ uint32_t GmChatProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GM_CHAT_IS_CLOSED:
             return CtlInstanceGet<CChat>(msg)->state == GM_CHAT_STATE_CLOSED ? 1 : 0;
         case FR_MSG_MEASURE:
-            CtlMeasureKeepProposed(reinterpret_cast<const FrameMeasureMsg*>(l));
+            CtlMeasureKeepProposed(reinterpret_cast<const FrameMeasureMsg*>(w));
             return 0;
     }
     return CtlInstance<CChat>::Proc(msg, w, l);

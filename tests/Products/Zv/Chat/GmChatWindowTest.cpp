@@ -264,6 +264,10 @@ TEST_F(GmChatWindowTest, StateAndTabComeBackInTheNextWindow) {
     EXPECT_EQ(FrSendMsg(chat, GM_CHAT_IS_CLOSED, 0, 0), 0u);
     TypeAndSend(chat, u"y");
     EXPECT_EQ(LastSent(), u"$y");
+    // The window takes the size it is offered.
+    const FrSize offered = Measure(chat, 640, 480);
+    EXPECT_FLOAT_EQ(offered.width, 640);
+    EXPECT_FLOAT_EQ(offered.height, 480);
     // Closed: only the log shows.
     FrSendMsg(chat, GM_CHAT_CLOSE, 0, 0);
     EXPECT_FALSE(FrIsVisible(MessageLine(chat)));
