@@ -54,9 +54,11 @@
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
+#include "Products/Zv/Chat/GmFriendsList.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
 #include "client/game/CommCli.h"
+#include "client/game/Friend.h"
 #include "Products/Zv/ZvUi.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmWalk.h"
@@ -1083,5 +1085,34 @@ TEST_F(ZvGameFlowWine, ALineTypedInTheViewsChatWindowReachesTheGamePeer) {
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
         CharCliShutdown();
+    });
+}
+
+// The friends list of the game view the program starts into opens from its
+// key (input action 185, window table row 13 at child 30) and lists the
+// friend client's records: a name of a local list shows in that list's group.
+TEST_F(ZvGameFlowWine, TheFriendsListOpensFromItsKeyAndListsTheFriendRecords) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        FriendAdd(u"Met Once", nullptr, 3);
+        const FriendRecord* met = FriendFindByName(u"Met Once");
+        ASSERT_NE(met, nullptr);
+        FrameActionMsg key{185, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+        const FrameId friends = FrGetChild(view, 17 + GM_FRIENDS_WINDOW_ROW);
+        ASSERT_NE(friends, 0u) << "the key opened no friends list";
+        EXPECT_NE(FrHasHandler(friends, GmFriendsList), 0u);
+        const FrameId group =
+            FrGetChild(FrGetChild(friends, GM_FRIENDS_CHILD_LIST), GM_FRIENDS_CHILD_GROUP0 + 3);
+        EXPECT_NE(FrGetChild(FrGetChild(group, GM_FRIENDS_GROUP_ENTRIES), met->id), 0u);
+        FrDestroy(friends);
+        FriendShutdown();
     });
 }
