@@ -30,6 +30,7 @@
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
+#include "Products/Zv/Chat/GmVote.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkBar.h"
@@ -439,6 +440,9 @@ void ZvUiInstall() {
     GmWindowSetProc(9, AtnMain);
     // The friends list (row 13, "Friends").
     GmWindowSetProc(GM_FRIENDS_WINDOW_ROW, GmFriendsList);
+    // The announcement (row 7) and vote (row 56) windows the game server opens.
+    GmWindowSetProc(GM_ANNOUNCEMENT_WINDOW_ROW, GmAnnouncement);
+    GmWindowSetProc(GM_VOTE_WINDOW_ROW, GmVote);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);
