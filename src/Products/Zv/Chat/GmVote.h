@@ -10,9 +10,10 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmView.h"
 
-constexpr uint32_t GM_VOTE_WINDOW_ROW = 56;
-constexpr uint32_t GM_ANNOUNCEMENT_WINDOW_ROW = 7;
+constexpr uint32_t GM_VOTE_WINDOW_ROW = GM_VIEW_ROW_VOTE;
+constexpr uint32_t GM_ANNOUNCEMENT_WINDOW_ROW = GM_VIEW_ROW_ANNOUNCEMENT;
 constexpr uint32_t GM_VOTE_SUBJECT_CHARS = 32;  // the server's field; no terminator when full
 constexpr uint32_t GM_VOTE_PREF = 29;           // number preference "Vote": the stored answer
 constexpr uint32_t GM_VOTE_CHOICES = 6;
@@ -26,12 +27,9 @@ enum : uint32_t {
     GM_VOTE_CHILD_QUESTION = 10,
 };
 
-// Create parameter of the vote window: with flag 0 the answer of button 5
-// is not offered. The subject is read up to its terminator or 32 characters.
-struct GmVoteRequest {
-    uint32_t flag;
-    const char16_t* subject;
-};
+// Create parameter of the vote window: GmVoteRequest (GmView.h); with flag 0
+// the answer of button 5 is not offered. The subject is read up to its
+// terminator or 32 characters.
 
 uint32_t GmVote(FrameMsg* msg, FrWord w, FrWord l);
 // The answer value of a choice button 0-5, and the button of an answer 0-5.
