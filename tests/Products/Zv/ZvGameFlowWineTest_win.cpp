@@ -55,6 +55,7 @@
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
+#include "Products/Zv/Chat/GmVote.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
 #include "client/game/CommCli.h"
@@ -1114,5 +1115,44 @@ TEST_F(ZvGameFlowWine, TheFriendsListOpensFromItsKeyAndListsTheFriendRecords) {
         EXPECT_NE(FrGetChild(FrGetChild(group, GM_FRIENDS_GROUP_ENTRIES), met->id), 0u);
         FrDestroy(friends);
         FriendShutdown();
+    });
+}
+
+// The server's announcement and vote requests open their windows in the game
+// view (a second announcement replaces the first), and a whisper asked for
+// by a window lands in the chat window's name line.
+TEST_F(ZvGameFlowWine, AnnouncementVoteAndWhisperRequestsReachTheirWindows) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        const std::u16string news = TextEncodeId(1);
+        FrBroadcast(GM_EVENT_ANNOUNCEMENT, reinterpret_cast<FrWord>(news.c_str()), 0);
+        const FrameId first = FrGetChild(view, 17 + GM_ANNOUNCEMENT_WINDOW_ROW);
+        ASSERT_NE(first, 0u);
+        EXPECT_NE(FrHasHandler(first, GmAnnouncement), 0u);
+        FrBroadcast(GM_EVENT_ANNOUNCEMENT, reinterpret_cast<FrWord>(news.c_str()), 0);
+        const FrameId second = FrGetChild(view, 17 + GM_ANNOUNCEMENT_WINDOW_ROW);
+        EXPECT_NE(second, 0u);
+        EXPECT_EQ(FrIsValid(first), 0u) << "the first announcement stays";
+        // The character client's 32-character subject field, full.
+        char16_t subject[GM_VOTE_SUBJECT_CHARS];
+        for (char16_t& c : subject) c = u'v';
+        FrBroadcast(GM_EVENT_VOTE, 1, reinterpret_cast<FrWord>(subject));
+        const FrameId vote = FrGetChild(view, 17 + GM_VOTE_WINDOW_ROW);
+        ASSERT_NE(vote, 0u);
+        EXPECT_NE(FrHasHandler(vote, GmVote), 0u);
+        FrBroadcast(GM_EVENT_WHISPER, reinterpret_cast<FrWord>(u"Ann Lee"), 0);
+        const FrameId name = FrGetChild(FrGetChild(view, GM_VIEW_CHILD_CHAT), GM_CHAT_CHILD_NAME);
+        ASSERT_NE(name, 0u);
+        char16_t typed[32] = {};
+        CtlEditGetText(name, 32, typed);
+        EXPECT_EQ(std::u16string(typed), u"Ann Lee");
+        FrDestroy(vote);
+        FrDestroy(second);
     });
 }
