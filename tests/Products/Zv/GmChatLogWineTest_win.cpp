@@ -215,7 +215,7 @@ TEST_F(GmChatLogWineTest, TypedLineShowsInTheMessageLineAndGoesOut) {
     const FrameId tabs = FrGetChild(chat, GM_CHAT_CHILD_TABS);
     FrSetPosition(line, FrPoint{mx, my}, FrSize{mw, mh});
     FrSetPosition(tabs, FrPoint{tx, ty}, FrSize{tw, th});
-    // Lit pixels inside the message line.
+    // Lit pixels inside the message line (tab 3 draws in its sender colour 0x80C0FF).
     auto lit = [&] {
         uint32_t n = 0;
         const uint32_t x0 = uint32_t(mx * sx) + 4, x1 = uint32_t((mx + mw) * sx) - 4;
@@ -224,7 +224,7 @@ TEST_F(GmChatLogWineTest, TypedLineShowsInTheMessageLineAndGoesOut) {
         for (uint32_t row = r0; row < r1 && row < kHeight; ++row)
             for (uint32_t x = x0; x < x1 && x < kWidth; ++x) {
                 const uint32_t c = PixelAt(x, row);
-                if (((c >> 16) & 0xFF) > 160 && ((c >> 8) & 0xFF) > 160 && (c & 0xFF) > 160) ++n;
+                if (((c >> 16) & 0xFF) > 160 || ((c >> 8) & 0xFF) > 160 || (c & 0xFF) > 160) ++n;
             }
         return n;
     };
@@ -234,6 +234,19 @@ TEST_F(GmChatLogWineTest, TypedLineShowsInTheMessageLineAndGoesOut) {
     CtlEditSetText(line, u"WWWWWWWW");
     for (int frame = 0; frame < 4; ++frame) Frame(16);
     EXPECT_GT(lit(), empty + 40) << "the typed text does not show";
+    // Its glyphs take tab 3's colour (channel 11's sender colour, 0x80C0FF).
+    uint32_t tinted = 0;
+    for (uint32_t row = kHeight - uint32_t((my + mh) * sy); row < kHeight - uint32_t(my * sy);
+         ++row)
+        for (uint32_t x = uint32_t(mx * sx); x < uint32_t((mx + mw) * sx) && x < kWidth; ++x) {
+            const uint32_t c = PixelAt(x, row);
+            const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            const uint32_t top = std::max(r, std::max(g, b));
+            if (top < 96) continue;
+            const uint32_t scaled = (r * 255 / top) << 16 | (g * 255 / top) << 8 | (b * 255 / top);
+            if (pNear(scaled, 0x80C0FF, 24)) ++tinted;
+        }
+    EXPECT_GT(tinted, 20u) << "the line does not draw in its tab's colour";
     // The selected tab's page shows the chat face.
     bool face = false;
     for (float y = ty + 4; y < ty + th - 4 && !face; y += 4)

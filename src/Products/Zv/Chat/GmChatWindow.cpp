@@ -8,6 +8,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlEditAutoComplete.h"
 #include "Engine/Controls/CtlPage.h"
@@ -18,6 +19,7 @@
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvSelect.h"
@@ -50,7 +52,7 @@ constexpr uint32_t kNoticeChannel = 7;
 constexpr uint32_t kNameChars = 20;
 constexpr uint32_t kInsertMaxChars = 120;
 constexpr uint32_t kWarningChild = 0x1000000;
-constexpr uint32_t kNotifyKeyAction = 13;
+constexpr uint32_t kNotifyTextColor = 12, kNotifyKeyAction = 13;
 constexpr uint32_t kTabFlagObserving = 1, kTabFlagGuild = 2;
 
 struct TabRow {
@@ -204,6 +206,17 @@ uint32_t pLineProc(FrameMsg* msg, FrWord w, FrWord l) {
                 a->action == kActionHistoryNext)
                 return 1;
             break;
+        }
+        case CTLEDIT_DRAWTEXT: {
+            // The window names the colour; with none the line draws as it would.
+            uint32_t colour = 0;
+            FrNotifyParent(line, kNotifyTextColor, reinterpret_cast<FrWord>(&colour), 0);
+            const auto* d = reinterpret_cast<const CtlDrawTextMsg*>(w);
+            if (!colour || !d) break;
+            FrContentAddText(line, d->text, static_cast<uint32_t>(d->length), d->rect,
+                             d->layoutOptions, FR_TEXT_FRAME_STYLE, d->styleFlags, colour,
+                             d->record, d->items, 6);
+            return 0;
         }
         case FR_MSG_LAYOUT: {
             const uint32_t r = FrDefProc(msg, w, l);
@@ -584,6 +597,9 @@ void CChat::OnChildNotify(const FrameNotify* n) {
                 CheckText();
             else if (n->code == kNotifyKeyAction)
                 OnMessageAction(static_cast<uint32_t>(n->word1));
+            else if (n->code == kNotifyTextColor && n->word1)
+                *reinterpret_cast<uint32_t*>(n->word1) =
+                    GmChatLineColor(tab, pEditText(Message()).c_str(), textFlags);
             else if (n->code == CTLEDIT_NOTIFY_FOCUS || n->code == CTLEDIT_NOTIFY_BLUR)
                 CtChatEditSetSavedMessage(pEditText(Message()).c_str(),
                                           n->code == CTLEDIT_NOTIFY_FOCUS);
@@ -693,6 +709,18 @@ std::u16string GmChatComposeText(const char16_t* message, uint32_t tab, const ch
         out += u',';
     }
     return out + message;
+}
+
+uint32_t GmChatLineColor(uint32_t tab, const char16_t* text, uint32_t textFlags) {
+    ASSERTMSG(tab < GM_CHAT_TABS && text != nullptr, "GmChat: colour argument");
+    if (text[0] == u'/' || textFlags != 0) return 0xFFFFFFFFu;
+    uint32_t colour = 0;
+    // Tabs 0 and 5 take their channel's message colour, the others its sender colour.
+    if (tab == 0 || tab == GM_CHAT_TAB_WHISPER)
+        GmChatMessageColor(&colour, kTabs[tab].channel);
+    else
+        GmChatSenderColor(&colour, kTabs[tab].channel);
+    return colour;
 }
 
 uint32_t GmChatMessageMaxChars(uint32_t tab, uint32_t nameLength) {

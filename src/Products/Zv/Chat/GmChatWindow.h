@@ -64,6 +64,10 @@ std::u16string GmChatComposeText(const char16_t* message, uint32_t tab, const ch
 // 121, or on the whisper tab 122 - (name length + 2).
 uint32_t GmChatMessageMaxChars(uint32_t tab, uint32_t nameLength);
 
+// The colour (0xAARRGGBB) the message line draws its text in: white for a
+// command ("/") and for refused characters, else the tab's channel colour.
+uint32_t GmChatLineColor(uint32_t tab, const char16_t* text, uint32_t textFlags);
+
 // Runs the local and help slash commands; 1 when the text was taken.
 uint32_t GmChatRunCommand(const char16_t* text);
 

@@ -149,6 +149,18 @@ TEST(GmChatWindowText, WhisperLineLeavesRoomForTheNameAndPrefix) {
     EXPECT_EQ(GmChatMessageMaxChars(3, 0), 121u);
 }
 
+TEST(GmChatWindowText, MessageLineColourFollowsTheTab) {
+    // The chat colour table: tab 0 channel 3's message colour, tabs 1-4 the
+    // sender colours of channels 0, 9, 11, 12, tab 5 channel 14's message colour.
+    const uint32_t colours[GM_CHAT_TABS] = {0xFFFFFFFF, 0xFFFFC060, 0xFF00FF60,
+                                            0xFF80C0FF, 0xFFFFC0C4, 0xFFE0E0E0};
+    for (uint32_t tab = 0; tab < GM_CHAT_TABS; ++tab) {
+        EXPECT_EQ(GmChatLineColor(tab, u"hi", 0), colours[tab]) << tab;
+        EXPECT_EQ(GmChatLineColor(tab, u"/who", 0), 0xFFFFFFFFu) << "a command is white";
+        EXPECT_EQ(GmChatLineColor(tab, u"hi", 8), 0xFFFFFFFFu) << "refused characters: white";
+    }
+}
+
 TEST_F(GmChatWindowTest, LineSentOnATabGoesOutWithItsPrefixAndTheHistoryBringsItBack) {
     const FrameId chat = MakeChat();
     GmChatSetState(chat, GM_CHAT_STATE_TYPING, 3);
