@@ -154,6 +154,7 @@ struct CChat {
     uint32_t ChooseTab(uint32_t wanted) const;
     void SetState(uint32_t newState, uint32_t newTab);
     void CheckText();
+    void SetMessage(const char16_t* text);
     void UpdateMaxLength();
     void SetWarning(uint32_t textId);
     void Focus(FrameId edit);
@@ -353,6 +354,12 @@ void CChat::BuildTabs() {
     }
 }
 
+// Every text the window puts into the message line is checked (and kept).
+void CChat::SetMessage(const char16_t* text) {
+    CtlEditSetText(Message(), text);
+    CheckText();
+}
+
 void CChat::UpdateMaxLength() {
     const uint32_t nameLength = static_cast<uint32_t>(pEditText(Name()).size());
     CtlSend68W(Message(), GmChatMessageMaxChars(tab, nameLength) + 1);
@@ -390,6 +397,8 @@ void CChat::CheckText() {
     CtlEditCharMarksMsg m{any ? static_cast<uint32_t>(marks.size()) : 0,
                           any ? marks.data() : nullptr};
     FrSendMsg(Message(), CTLEDIT_SETCHARMARKS, reinterpret_cast<FrWord>(&m), 0);
+    // The unsent text outlives the window (the next one shows it again).
+    CtChatEditSetSavedMessage(text.c_str(), CtlEditFocusFrame() == Message() ? 1 : 0);
     if (flags != textFlags) {
         textFlags = flags;
         SetWarning(flags & GM_CHAT_TEXT_NO_BLOCK      ? kTextNoBlock
@@ -441,7 +450,7 @@ void CChat::Focus(FrameId edit) {
 }
 
 void CChat::Leave() {
-    CtlEditSetText(Message(), u"");
+    SetMessage(u"");
     CtChatEditHistoryReset();
     FrSetFocus(0);
     if (state == GM_CHAT_STATE_TYPING) SetState(GM_CHAT_STATE_CLOSED, tab);
@@ -475,7 +484,7 @@ void CChat::Whisper(const char16_t* name) {
     ASSERTMSG(TabAvailable(GM_CHAT_TAB_WHISPER), "GmChat: the whisper tab is not available");
     SetState(state == GM_CHAT_STATE_CLOSED ? uint32_t{GM_CHAT_STATE_TYPING} : state,
              GM_CHAT_TAB_WHISPER);
-    CtlEditSetText(Message(), u"");
+    SetMessage(u"");
     if (name && name[0]) {
         char16_t trimmed[kNameChars + 1];
         CtNameTrimSuffix(trimmed, name, kNameChars + 1);
@@ -497,7 +506,7 @@ void CChat::SelectTabAction(uint32_t action) {
     const uint32_t keep = state == GM_CHAT_STATE_CLOSED ? uint32_t{GM_CHAT_STATE_TYPING} : state;
     if (action == kActionSlash) {
         SetState(keep, tab);
-        CtlEditSetText(Message(), u"/");
+        SetMessage(u"/");
         Focus(Message());
         return;
     }
@@ -507,7 +516,7 @@ void CChat::SelectTabAction(uint32_t action) {
             Whisper(nullptr);
         } else if (TabAvailable(t)) {
             SetState(keep, t);
-            CtlEditSetText(Message(), u"");
+            SetMessage(u"");
             Focus(Message());
         }
         return;
@@ -524,7 +533,7 @@ void CChat::InsertText(const char16_t* text) {
     }
     line += text;
     UpdateMaxLength();
-    CtlEditSetText(Message(), line.c_str());
+    SetMessage(line.c_str());
     CheckText();
 }
 
@@ -550,7 +559,7 @@ void CChat::OnMessageAction(uint32_t action) {
             const char16_t* text =
                 action == kActionHistoryPrev ? CtChatEditHistoryPrev() : CtChatEditHistoryNext();
             if (text) {
-                CtlEditSetText(Message(), text);
+                SetMessage(text);
                 CheckText();
             }
             return;

@@ -186,6 +186,24 @@ TEST_F(GmChatWindowTest, LineSentOnATabGoesOutWithItsPrefixAndTheHistoryBringsIt
     FrDestroy(chat);
 }
 
+TEST_F(GmChatWindowTest, UnsentTextStaysOnATabSwitchAndInTheNextWindow) {
+    FrameId chat = MakeChat();
+    GmChatSetState(chat, GM_CHAT_STATE_OPEN, 3);
+    CtlEditSetText(MessageLine(chat), u"half a thought");
+    // The player picks tab 4 on the tab strip.
+    FrNotifyParent(FrGetChild(chat, GM_CHAT_CHILD_TABS), CTLPAGE_NOTIFY_SELECTED, 4, 0);
+    EXPECT_EQ(Text(MessageLine(chat)), u"half a thought");
+    FrDestroy(chat);
+    chat = MakeChat();
+    EXPECT_EQ(Text(MessageLine(chat)), u"half a thought");
+    Action(MessageLine(chat), 20);
+    EXPECT_EQ(LastSent(), u"$half a thought") << "the next window keeps tab 4";
+    FrDestroy(chat);
+    chat = MakeChat();
+    EXPECT_EQ(Text(MessageLine(chat)), u"") << "a sent text is not kept";
+    FrDestroy(chat);
+}
+
 TEST_F(GmChatWindowTest, BlankMessagesAndEmptyLinesAreNotSent) {
     const FrameId chat = MakeChat();
     for (const char16_t* text : {u" ", u"  \t", u""}) {
