@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Base/rtl/Time.h"
+#include "ChatWindowFixture.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlPage.h"
-#include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
@@ -43,26 +42,11 @@ const OsUrlSites kChatWindowSites = {"http://p",      "http://w",   "http://a",
                                      "http://s",      "http://pub", "http://help",
                                      "http://helpeu", "http://jp",  "http://promo"};
 
-class GmChatWindowTest : public ControlTest {
+class GmChatWindowTest : public ChatWindowTest {
 protected:
-    static constexpr uint32_t kStrings = 63458;  // the texts up to the refused-insert notice
     void SetUp() override {
-        ControlTest::SetUp();
-        TextServiceRegister();
-        m_old = PropGetCurrent();
-        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
-        PropSetCurrent(m_context);
-        FakeFiles::Reset();
-        TextSetFileSource(FakeFiles::Request, kStrings);
-        TextSetFileAccess(FakeFiles::Access());
-        static const char16_t* const names[1] = {u"#0"};
-        TextSetLanguageFiles(0, 1, names);
-        FakeFiles::Files()[u"#0"] = FileOf(std::vector<std::u16string>(kStrings, u"t"));
-        CharCliSetBroadcast(
-            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
-        TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
-        PrUnload();
-        PrLoad();
+        ChatWindowTest::SetUp();
+        Texts(63458);      // the texts up to the refused-insert notice
         PrSetFlag(47, 0);  // no chat hint
         GcSetTerritory(0);
         OsUrlSetSites(&kChatWindowSites);
@@ -72,28 +56,18 @@ protected:
         FrSubscribe(m_listener, UI_EVENT_URL_OPEN);
     }
     void TearDown() override {
-        ControlTest::TearDown();
         OsUrlSetSites(nullptr);
         CommCliShutdown();
         CommCliClearCache();
         CtChatShutdown();
         ChatStop();
-        CharCliShutdown();
-        PrUnload();
-        PropSetCurrent(m_old);
-        PropDestroy(m_context);
+        ChatWindowTest::TearDown();
     }
     FrameId MakeChat() {
         const FrameId chat = FrCreate(m_parent, 0, 12, GmChatProc, 0, u"Chat");
         FrSetPosition(chat, FrPoint{0, 0}, FrSize{700, 500});
         Settle();
         return chat;
-    }
-    static void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            TextPump(40);
-            Paint();
-        }
     }
     static std::u16string Text(FrameId edit) {
         char16_t buffer[256] = {};
@@ -111,8 +85,6 @@ protected:
         const char16_t* s = CommCliGetSentText(0);
         return s ? s : u"(none)";
     }
-    PropContext* m_old = nullptr;
-    PropContext* m_context = nullptr;
     FrameId m_listener = 0;
 };
 

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Base/rtl/Time.h"
+#include "ChatWindowFixture.h"
 #include "Engine/Controls/CtlEdit.h"
-#include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
 #include "client/core/PrApi.h"
@@ -58,38 +57,19 @@ FriendRecord pRecordOf(uint32_t type, uint32_t status, const char16_t* name) {
     return r;
 }
 
-class GmFriendsListTest : public ControlTest {
+class GmFriendsListTest : public ChatWindowTest {
 protected:
-    static constexpr uint32_t kStrings = 59773;  // the texts up to the local lists' headers
     void SetUp() override {
-        ControlTest::SetUp();
-        TextServiceRegister();
-        m_old = PropGetCurrent();
-        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
-        PropSetCurrent(m_context);
-        FakeFiles::Reset();
-        TextSetFileSource(FakeFiles::Request, kStrings);
-        TextSetFileAccess(FakeFiles::Access());
-        static const char16_t* const names[1] = {u"#0"};
-        TextSetLanguageFiles(0, 1, names);
-        FakeFiles::Files()[u"#0"] = FileOf(std::vector<std::u16string>(kStrings, u"t"));
-        CharCliSetBroadcast(
-            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
-        TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
-        PrUnload();
-        PrLoad();
+        ChatWindowTest::SetUp();
+        Texts(59773);  // the texts up to the local lists' headers
         FriendAuthCalls().clear();
         FriendSetAuthHooks(&kFriendsListHooks);
         FriendStart();
     }
     void TearDown() override {
-        ControlTest::TearDown();
         FriendSetAuthHooks(nullptr);
         FriendShutdown();
-        CharCliShutdown();
-        PrUnload();
-        PropSetCurrent(m_old);
-        PropDestroy(m_context);
+        ChatWindowTest::TearDown();
     }
     FrameId MakeFriends() {
         const FrameId w = FrCreate(m_parent, 0, 30, GmFriendsList, 0, u"Friends");
@@ -97,20 +77,12 @@ protected:
         Settle();
         return w;
     }
-    static void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            TextPump(40);
-            Paint();
-        }
-    }
     static FrameId Group(FrameId w, uint32_t g) {
         return FrGetChild(FrGetChild(w, GM_FRIENDS_CHILD_LIST), GM_FRIENDS_CHILD_GROUP0 + g);
     }
     static FrameId Entry(FrameId w, uint32_t g, uint32_t friendId) {
         return FrGetChild(FrGetChild(Group(w, g), GM_FRIENDS_GROUP_ENTRIES), friendId);
     }
-    PropContext* m_old = nullptr;
-    PropContext* m_context = nullptr;
 };
 
 TEST(GmFriendsListRules, GroupsSortingAndStatusItems) {

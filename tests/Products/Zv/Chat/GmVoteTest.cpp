@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Base/rtl/Time.h"
+#include "ChatWindowFixture.h"
 #include "Engine/Controls/CtlBtn.h"
-#include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrTree.h"
@@ -19,48 +18,21 @@
 
 namespace {
 
-class GmVoteTest : public ControlTest {
+class GmVoteTest : public ChatWindowTest {
 protected:
-    static constexpr uint32_t kStrings = 83742;  // the texts up to the last description
     void SetUp() override {
-        ControlTest::SetUp();
-        TextServiceRegister();
-        m_old = PropGetCurrent();
-        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
-        PropSetCurrent(m_context);
-        FakeFiles::Reset();
-        TextSetFileSource(FakeFiles::Request, kStrings);
-        TextSetFileAccess(FakeFiles::Access());
-        static const char16_t* const names[1] = {u"#0"};
-        TextSetLanguageFiles(0, 1, names);
-        std::vector<std::u16string> s(kStrings, u"t");
-        s[77607] = u"Vote on %str1%?";
-        FakeFiles::Files()[u"#0"] = FileOf(s);
-        TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
-        PrUnload();
-        PrLoad();
-    }
-    void TearDown() override {
-        ControlTest::TearDown();
-        CharCliShutdown();
-        PrUnload();
-        PropSetCurrent(m_old);
-        PropDestroy(m_context);
+        ChatWindowTest::SetUp();
+        Texts(83742, {{77607, u"Vote on %str1%?"}});  // up to the last description
     }
     FrameId MakeVote(uint32_t flag, const char16_t* subject) {
         const GmVoteRequest request{flag, subject};
         const FrameId w =
             FrCreate(m_parent, 0, 73, GmVote, reinterpret_cast<FrWord>(&request), u"Vote");
         FrSetPosition(w, FrPoint{0, 0}, FrSize{450, 420});
-        for (int i = 0; i < 3; ++i) {
-            TextPump(40);
-            Paint();
-        }
+        Settle();
         return w;
     }
     static void Click(FrameId w, uint32_t child) { FrNotifyParent(FrGetChild(w, child), 6, 0, 0); }
-    PropContext* m_old = nullptr;
-    PropContext* m_context = nullptr;
 };
 
 TEST(GmVoteRules, AnswersByButtonAndTheShownSelection) {
