@@ -191,6 +191,7 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         s.gamePeer->taken.clear();
         for (const TsCharacter& c : m_characters) s.gamePeer->taken.push_back(c.name);
         s.gamePeer->Step();
+        pNoteChat(s);
     }
     const std::vector<uint8_t> out = s.Server().TakeOutput();
     size_t sent = 0;
@@ -233,6 +234,17 @@ void CLwGame::pNoteSeen(Session& s) {
         m_seen.purchaseSecret = s.authPeer->purchaseSecret;
         m_seen.purchaseCart = s.authPeer->cart;
         m_seen.problem = s.authPeer->problem;
+    }
+}
+
+void CLwGame::pNoteChat(Session& s) {
+    std::lock_guard<std::mutex> lock(m_seenLock);
+    const std::vector<std::vector<uint8_t>>& received = s.Server().received;
+    for (; s.noted < received.size(); ++s.noted) {
+        const std::vector<uint8_t>& m = received[s.noted];
+        if (TsWord(m, 0) != 0x6A || m.size() < 4 + 276 + 4) continue;
+        m_seen.chatTexts.push_back(TsText(m, 4, 138));
+        m_seen.chatTargets.push_back(TsWord(m, 280));
     }
 }
 

@@ -69,6 +69,9 @@ public:
         std::string purchaseSecret;
         std::vector<uint32_t> purchaseCart;
         std::string problem;
+        // The chat texts the game server received (message 0x6A), with their targets.
+        std::vector<std::u16string> chatTexts;
+        std::vector<uint32_t> chatTargets;
     };
     Seen TakeSeen() const;
 
@@ -77,6 +80,7 @@ private:
     void pRun();
     void pServe(Session& s, const uint8_t* data, uint32_t size);
     void pNoteSeen(Session& s);
+    void pNoteChat(Session& s);
 
     uint8_t m_secret[24] = {};
     SOCKET m_authListener = INVALID_SOCKET;

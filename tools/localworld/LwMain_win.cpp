@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
     DWORD seconds = argc > 3 ? static_cast<DWORD>(std::atoi(argv[3])) : 0;
     size_t reported = 0;
     uint32_t greeted = 0, closed = 0, gameHellos = 0;
+    size_t chatLines = 0;
     for (DWORD t = 0; seconds == 0 || t < seconds; ++t) {
         Sleep(1000);
         // The client's auth sessions as they start and end.
@@ -131,6 +132,15 @@ int main(int argc, char** argv) {
             std::printf("LocalWorld: auth server: a client's session ended\n");
         for (; gameHellos < game.GameHellos(); ++gameHellos)
             std::printf("LocalWorld: game server: a client connected\n");
+        // Chat texts as the game server received them (other characters as '?').
+        const CLwGame::Seen seen = game.TakeSeen();
+        for (; chatLines < seen.chatTexts.size(); ++chatLines) {
+            std::string text;
+            for (char16_t c : seen.chatTexts[chatLines])
+                text.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+            std::printf("LocalWorld: game server: chat text \"%s\" to agent %u\n", text.c_str(),
+                        static_cast<unsigned>(seen.chatTargets[chatLines]));
+        }
         // One line per new request served, for the log of a run. The ids are
         // copied while the file servers are held and printed after: standard
         // output may be a pipe nobody reads yet, and a write that waits on it

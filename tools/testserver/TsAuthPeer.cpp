@@ -198,6 +198,7 @@ const TsProtocol& TsGameProtocol() {
          {0x64, {V(), V(), V(), V(), V()}},
          {0x65, {V(), V(), V(), V()}},
          {0x68, {X(64), V()}},
+         {0x6A, {X(276), V()}},  // chat text: 138 UTF-16 units, target agent
          {45, {V(), V()}},
          {58, {V()}},
          {64, {V(), V()}},

@@ -589,6 +589,20 @@ FORMS = [
         ("SpinGold", [138, 0, 14, 26, "LT"]),
         ("IconGold", [152, 1, 24, 24, "LT"]),
     ]),
+    # The chat window: filter buttons and tabs over the log, the mode button
+    # and the edit lines under it; the whisper tab adds the name line.
+    ("GmChat", [
+        ("DefSize", [1400, 1000]),
+        ("Filters", [0, 0, 1400, 32, "LRT"]),
+        ("Tabs", [0, 36, 1400, 40, "LRT"]),
+        ("Log", [0, 80, 1400, 872, "LRTB"]),
+        ("BtnStateSwitch", [0, 960, 40, 32, "LB"]),
+        ("EditMessage", [44, 960, 1356, 32, "LRB"]),
+        ("EditName", [44, 960, 300, 32, "LB"]),
+    ]),
+    ("GmChat-MessageOnly", [("DefSize", [1400, 1000]), ("EditMessage", [44, 960, 1356, 32, "LRB"])]),
+    ("GmChat-NameAndMessage", [("DefSize", [1400, 1000]), ("EditName", [44, 960, 300, 32, "LB"]),
+                               ("EditMessage", [348, 960, 1052, 32, "LRB"])]),
     # The stack split dialog: prompt, count field and spinner, Max, OK and Cancel.
     ("GmItemSplit", [
         ("DefSize", [320, 150]),

@@ -5,6 +5,8 @@
 // texts, and the game-rule table file.
 #include "Products/Zv/ZvGame.h"
 
+#include <string>
+
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
@@ -18,9 +20,11 @@
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliTrade.h"
 #include "client/game/CharMsg.h"
+#include "client/game/Chat.h"
 #include "client/game/CiCli.h"
 #include "client/game/CommCli.h"
 #include "client/game/ConstTable.h"
+#include "client/game/CtChat.h"
 #include "client/game/Friend.h"
 #include "client/game/GdCli.h"
 #include "client/game/GuCli.h"
@@ -63,9 +67,33 @@ ConstEncodedText pEncode(uint32_t textId, const ConstTextParam* params, uint32_t
 
 uint32_t pServerTextCheck(const char16_t* text) { return TextIsValidEncoded(text); }
 
+// The friend, guild-member and party events after which the chat line's
+// name completion is rebuilt.
+bool pIsSocialEvent(uint32_t code) {
+    return (code >= FRIEND_EVENT_ADDED && code <= FRIEND_EVENT_CHANGED) ||
+           code == GU_EVENT_JOINED || code == GU_EVENT_LEFT ||
+           (code >= GU_EVENT_MEMBER_ADDED && code <= GU_EVENT_MEMBER_CHANGED) ||
+           code == PY_EVENT_PLAYER_ADDED || code == PY_EVENT_PLAYER_REMOVED;
+}
+
+// A dumped chat history goes to the log, one line at a time.
+void pChatDumpToLog(const char16_t* text) {
+    LogPrintfA(2, "Chat: dump of the chat history");
+    std::string line;
+    for (const char16_t* p = text; *p; ++p) {
+        if (*p == u'\n') {
+            LogPrintfA(2, "Chat: %s", line.c_str());
+            line.clear();
+        } else {
+            line.push_back(*p >= 0x20 && *p < 0x7F ? static_cast<char>(*p) : '?');
+        }
+    }
+}
+
 }  // namespace
 
 void ZvGameBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1) {
+    if (pIsSocialEvent(code)) ChatOnSocialEvent(code);
     FrBroadcast(code, word0, word1);
 }
 
@@ -172,6 +200,7 @@ void ZvGameInstall() {
     static const FriendAuthHooks kFriend = {GcAddFriend, GcAddFriendPair, GcSetFriendStatus};
     FriendSetAuthHooks(&kFriend);
     CommCliSetTextCheck(pServerTextCheck);
+    CtChatSetDumpReceiver(pChatDumpToLog);
 }
 
 void ZvGameRegister() {

@@ -28,6 +28,9 @@
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Chat/GmChatLog.h"
+#include "Products/Zv/Chat/GmChatWindow.h"
+#include "Products/Zv/Chat/GmFriendsList.h"
+#include "Products/Zv/Chat/GmVote.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
@@ -76,6 +79,7 @@
 #include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcAccount.h"
+#include "client/game/Chat.h"
 #include "client/net/GcApi.h"
 
 namespace {
@@ -191,6 +195,11 @@ void ZvUiPostPlayTime(uint32_t textId, uint32_t minutes) {
 }
 
 void ZvUiTextClock(uint32_t ms) { TextPump(ms); }
+
+void ZvUiLogout() {
+    ChatStop();
+    GcLogout();
+}
 
 void ZvUiSetMarkupImages(const char16_t* fileName) {
     if (fileName == nullptr) {
@@ -393,7 +402,7 @@ void ZvUiInstall() {
                                         ActDlgAuth};
     UiErrorSetHooks(&kError);
     static const ActLoginHooks kLogin = {GcLogin,
-                                         GcLogout,
+                                         ZvUiLogout,
                                          GcCancelRequests,
                                          GcSendLoginCode,
                                          GcSetLoginOption,
@@ -404,7 +413,7 @@ void ZvUiInstall() {
                                          ZvRunNetDiag};
     ActLoginSetHooks(&kLogin);
     static const ActAccountHooks kAccount = {GcCreateAccount,  GcSetAccountAddress,
-                                             GcCancelRequests, GcLogout,
+                                             GcCancelRequests, ZvUiLogout,
                                              UiUrlOpen,        GcAccountContentQuery};
     ActAccountSetHooks(&kAccount);
     // The game root opens the store root as its child 4.
@@ -428,8 +437,8 @@ void ZvUiInstall() {
     // The game view's panes built so far; the others wait (ZvWaiting).
     GmViewSetChildProc(GM_VIEW_CHILD_CINEMATIC, GmCinematicEffects);
     GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
-    // Until the chat window lands, its pane is the chat log it hosts.
-    GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatLogProc);
+    // The chat window, which hosts the chat log and its tabs.
+    GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatProc);
     // The start menu and its free-standing icons, and the credits.
     GmViewSetChildProc(109, GmStartMenu);
     GmStartMenuSetIconProc(GmStartMenuIcon);
@@ -449,6 +458,11 @@ void ZvUiInstall() {
     GmWindowSetProc(43, GmSkCapture);
     GmWindowSetProc(44, GmSkPlace);
     GmWindowSetProc(45, GmSkTome);
+    // The friends list (row 13, "Friends").
+    GmWindowSetProc(GM_FRIENDS_WINDOW_ROW, GmFriendsList);
+    // The announcement (row 7) and vote (row 56) windows the game server opens.
+    GmWindowSetProc(GM_ANNOUNCEMENT_WINDOW_ROW, GmAnnouncement);
+    GmWindowSetProc(GM_VOTE_WINDOW_ROW, GmVote);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

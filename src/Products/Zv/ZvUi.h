@@ -32,5 +32,7 @@ void ZvUiRegisterTextStyles();
 void ZvUiPostPlayTime(uint32_t textId, uint32_t minutes);
 // The text store's per-frame pump, with the frame time in milliseconds.
 void ZvUiTextClock(uint32_t ms);
+// Logout from the login and account screens: chat stops, then the server client logs out.
+void ZvUiLogout();
 // The markup control's list bullet image (null clears it).
 void ZvUiSetMarkupImages(const char16_t* fileName);

@@ -236,6 +236,29 @@ void OsUrlBuildSearch(const char16_t* text, uint32_t size, char* out) {
     MemFree(ansi);
 }
 
+uint32_t OsUrlBuildWikiSearch(const char16_t* query, uint32_t size, char* out) {
+    ASSERTMSG(!(query == nullptr || query[0] == 0), "OsUrl: The search query is empty");
+    ASSERTMSG(out != nullptr || size == 0, "OsUrl: argument");
+    const uint32_t utf8Size = StrUtf8SizeBound(query);
+    char* utf8 = static_cast<char*>(MemAlloc(utf8Size, 0, "OsUrl", __LINE__));
+    StrUtf16ToUtf8(utf8, query, utf8Size);
+    const char kSearch[] = "?search=";
+    const uint32_t escapedSize = OsUrlEscapedSize(utf8);
+    const uint32_t topicSize = uint32_t{sizeof(kSearch)} - 1 + escapedSize;
+    char* topic = static_cast<char*>(MemAlloc(topicSize, 0, "OsUrl", __LINE__));
+    StrCopyA(topic, kSearch, topicSize);
+    OsUrlEscape(topic + sizeof(kSearch) - 1, utf8, escapedSize);
+    // The address is "<wiki site>/wiki/<topic>" (OsUrlBuildQuery).
+    const uint32_t need = StrLenA(s_sites->wiki) + 6 + StrLenA(topic) + 1;
+    if (size >= need)
+        OsUrlBuildQuery(OS_URL_KEY_WIKI, topic, size, out);
+    else if (size)
+        out[0] = 0;
+    MemFree(topic);
+    MemFree(utf8);
+    return need;
+}
+
 uint32_t OsCodePageToIndex(uint32_t codePage) {
     switch (codePage) {
         case 1252:

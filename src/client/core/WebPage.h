@@ -33,6 +33,11 @@ uint32_t OsUrlGetLanguage();
 void OsUrlBuildQuery(uint32_t key, const char* query, uint32_t size, char* out);
 void OsUrlBuild(uint32_t key, uint32_t size, char* out);
 void OsUrlBuildSearch(const char16_t* text, uint32_t size, char* out);
+// The wiki's search page for a query (not empty): the query as UTF-8,
+// escaped as OsUrlEscape does, after "?search=". Writes the address only when
+// it fits into size bytes (else an empty text) and answers the size it needs,
+// terminator included; a typed character may take 9 bytes.
+uint32_t OsUrlBuildWikiSearch(const char16_t* query, uint32_t size, char* out);
 // Escapes text into size bytes: letters, digits and '_' stay, ' ' becomes
 // '+', other bytes "%XX"; a piece that does not fit ends the escaping.
 void OsUrlEscape(char* out, const char* text, uint32_t size);

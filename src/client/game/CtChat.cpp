@@ -103,6 +103,34 @@ const char16_t* CtChatLogEnum(uint32_t* cursor, uint32_t* channel) {
     return line.text.c_str();
 }
 
+void CtChatDumpText(Array<char16_t>* out) {
+    ASSERT(out);
+    out->Clear();
+    uint32_t cursor = 0, channel = CT_CHANNELS;
+    while (const char16_t* text = CtChatLogEnum(&cursor, &channel)) {
+        if (CtChatIsChannelFiltered(channel)) continue;
+        for (const char16_t* p = text; *p; ++p) out->Append(*p);
+        out->Append(u'\n');
+    }
+    out->Append(u'\0');
+}
+
+namespace {
+CtChatDumpProc& pDumpReceiver() {
+    static CtChatDumpProc proc = nullptr;
+    return proc;
+}
+}  // namespace
+
+void CtChatSetDumpReceiver(CtChatDumpProc proc) { pDumpReceiver() = proc; }
+
+void CtChatDump() {
+    if (!pDumpReceiver()) return;
+    Array<char16_t> text;
+    CtChatDumpText(&text);
+    pDumpReceiver()(text.Data());
+}
+
 void CtChatEditAddHistory(const char16_t* text) {
     ASSERT(text);
     State& s = pS();

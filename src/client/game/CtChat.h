@@ -32,6 +32,14 @@ void CtChatLogAdd(uint32_t channel, ConstEncodedText text);
 // with channel 15 when no line is left.
 const char16_t* CtChatLogEnum(uint32_t* cursor, uint32_t* channel);
 
+// The lines of the history whose channels are not filtered out, oldest
+// first, each ended by a line feed.
+void CtChatDumpText(Array<char16_t>* out);
+// Hands that text to the dump receiver (nothing happens without one).
+using CtChatDumpProc = void (*)(const char16_t* text);
+void CtChatSetDumpReceiver(CtChatDumpProc proc);
+void CtChatDump();
+
 // ---- Edit line ---------------------------------------------------------------------
 
 // Adds a sent text to the history (not when equal to the newest); resets the cursor.

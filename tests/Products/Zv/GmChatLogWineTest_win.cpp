@@ -3,7 +3,8 @@
 // channels' colours (channel 0 0xFFC060, channel 9 0x00FF60, the sender
 // colours of the chat colour table), hiding channel 0 leaves only channel
 // 9's colour, and after 18.5 s and the 2.5 s fade no line colour is left.
-// The tab strip's selected page shows the chat's own page face.
+// The tab strip's selected page shows the chat's own page face. In the chat
+// window a typed line shows in the message line and goes out on Return.
 
 #include "UiWineRootFixture_win.h"
 
@@ -20,6 +21,9 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Chat/GmChatLog.h"
+#include "Products/Zv/Chat/GmChatWindow.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "client/core/PrApi.h"
 #include "Products/Zv/ZvUi.h"
 #include "Products/Zv/ZvGame.h"
 #include "client/game/CharCli.h"
@@ -175,6 +179,92 @@ TEST_F(GmChatLogWineTest, LinesShowInTheirChannelColoursAndFadeOut) {
     FrDestroy(background);
     FrDestroy(reader);
     CharCliSetBroadcast(nullptr);
+}
+
+// The chat window on the device: a line typed into its message line shows
+// as lit glyphs where the line is, the tab strip shows the chat's page face,
+// and Return hands the line with the local channel's "#" to the comm client.
+TEST_F(GmChatLogWineTest, TypedLineShowsInTheMessageLineAndGoesOut) {
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
+    files.emplace_back(kBlackFile, Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
+    files.emplace_back(GM_CHAT_FILE_TAB_FACE,
+                       Tga([](uint32_t, uint32_t) { return 0xFF000000u | kFace; }));
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    h.textSetClock = ZvUiTextClock;
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    static const char16_t* const kTable[TEXT_LANGUAGES] = {u"%str1%"};
+    TextSetBuiltinTable(kTextLiteral, kTable);
+    PrSetFlag(47, 0);  // no chat hint in the empty line
+    const FrSize units = FrRectGetScreen();
+    ASSERT_GT(units.width, 0.0f);
+    const float sx = kWidth / units.width, sy = kHeight / units.height;
+    const FrameId background = FrCreate(m_root, 0, 60, pBackgroundProc, 0, nullptr);
+    FrSetPosition(background, FrPoint{0, 0}, units);
+    FrSetZOrder(background, -10);
+    const FrameId reader = FrCreate(0, 0, 21, pReaderProc, 0, nullptr);
+    FrSubscribe(reader, FR_MSG_FRAME_END);
+
+    const FrameId chat = FrCreate(m_root, 0, 63, GmChatProc, 0, u"Chat");
+    FrSetPosition(chat, FrPoint{0, 0}, units);
+    GmChatSetState(chat, GM_CHAT_STATE_TYPING, 3);
+    // The places of the line and the strip (the layout forms are not loaded here).
+    const float mx = 40, my = 20, mw = 400, mh = 30;
+    const float tx = 40, ty = 80, tw = 300, th = 60;
+    const FrameId line = FrGetChild(chat, GM_CHAT_CHILD_MESSAGE);
+    const FrameId tabs = FrGetChild(chat, GM_CHAT_CHILD_TABS);
+    FrSetPosition(line, FrPoint{mx, my}, FrSize{mw, mh});
+    FrSetPosition(tabs, FrPoint{tx, ty}, FrSize{tw, th});
+    // Lit pixels inside the message line (tab 3 draws in its sender colour 0x80C0FF).
+    auto lit = [&] {
+        uint32_t n = 0;
+        const uint32_t x0 = uint32_t(mx * sx) + 4, x1 = uint32_t((mx + mw) * sx) - 4;
+        const uint32_t r0 = kHeight - uint32_t((my + mh) * sy) + 4,
+                       r1 = kHeight - uint32_t(my * sy) - 4;
+        for (uint32_t row = r0; row < r1 && row < kHeight; ++row)
+            for (uint32_t x = x0; x < x1 && x < kWidth; ++x) {
+                const uint32_t c = PixelAt(x, row);
+                if (((c >> 16) & 0xFF) > 160 || ((c >> 8) & 0xFF) > 160 || (c & 0xFF) > 160) ++n;
+            }
+        return n;
+    };
+    for (int frame = 0; frame < 6; ++frame) Frame(16);
+    const uint32_t empty = lit();
+    FrSetFocus(line);
+    CtlEditSetText(line, u"WWWWWWWW");
+    for (int frame = 0; frame < 4; ++frame) Frame(16);
+    EXPECT_GT(lit(), empty + 40) << "the typed text does not show";
+    // Its glyphs take tab 3's colour (channel 11's sender colour, 0x80C0FF).
+    uint32_t tinted = 0;
+    for (uint32_t row = kHeight - uint32_t((my + mh) * sy); row < kHeight - uint32_t(my * sy);
+         ++row)
+        for (uint32_t x = uint32_t(mx * sx); x < uint32_t((mx + mw) * sx) && x < kWidth; ++x) {
+            const uint32_t c = PixelAt(x, row);
+            const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            const uint32_t top = std::max(r, std::max(g, b));
+            if (top < 96) continue;
+            const uint32_t scaled = (r * 255 / top) << 16 | (g * 255 / top) << 8 | (b * 255 / top);
+            if (pNear(scaled, 0x80C0FF, 24)) ++tinted;
+        }
+    EXPECT_GT(tinted, 20u) << "the line does not draw in its tab's colour";
+    // The selected tab's page shows the chat face.
+    bool face = false;
+    for (float y = ty + 4; y < ty + th - 4 && !face; y += 4)
+        face = pNear(Pixel(tx + tw / 2, y), kFace, 24);
+    EXPECT_TRUE(face) << "no chat page face in the tab strip";
+
+    FrameActionMsg enter{20, 0, 0};
+    FrMsgSendTop(line, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&enter), 0);
+    const char16_t* sent = CommCliGetSentText(0);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(std::u16string(sent), u"#WWWWWWWW");
+    for (int frame = 0; frame < 4; ++frame) Frame(16);
+    EXPECT_LE(lit(), empty + 5) << "the line was not emptied";
+
+    FrDestroy(chat);
+    FrDestroy(background);
+    FrDestroy(reader);
+    CommCliClearCache();
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "Engine/graphics/RecBackEnd.h"
 #include "GcTestContext.h"
 #include "TsSvcGame.h"
+#include "TsSvcSocial.h"
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
@@ -54,9 +55,13 @@
 #include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Chat/GmChatLog.h"
+#include "Products/Zv/Chat/GmChatWindow.h"
+#include "Products/Zv/Chat/GmFriendsList.h"
+#include "Products/Zv/Chat/GmVote.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
 #include "client/game/CommCli.h"
+#include "client/game/Friend.h"
 #include "Products/Zv/ZvUi.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmWalk.h"
@@ -1011,8 +1016,11 @@ TEST_F(ZvGameFlowWine, ServerLinesAndThePlayTimeReminderReachTheViewsChatLog) {
         FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
         const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
         ASSERT_NE(view, 0u);
-        const FrameId log = FrGetChild(view, GM_VIEW_CHILD_CHAT);
-        ASSERT_NE(log, 0u) << "the view has no chat pane";
+        const FrameId chat = FrGetChild(view, GM_VIEW_CHILD_CHAT);
+        ASSERT_NE(chat, 0u) << "the view has no chat pane";
+        ASSERT_NE(FrHasHandler(chat, GmChatProc), 0u);
+        const FrameId log = FrGetChild(chat, GM_CHAT_CHILD_LOG);
+        ASSERT_NE(log, 0u) << "the chat window hosts no log";
         ASSERT_NE(FrHasHandler(log, GmChatLogProc), 0u);
         const FrameId list = CtlQuery7FFFFFFC(FrGetChild(log, 0));
         // The channels of the log's lines, oldest first.
@@ -1073,5 +1081,120 @@ TEST_F(ZvGameFlowWine, ATradeStartAndADialogueOpenTheirWindows) {
         EXPECT_EQ(FrGetChild(view, kNpcWindow), 0u);
         GdCliShutdown();
         TrdCliShutdown();
+    });
+}
+
+// A line typed into the chat window of the game view the program starts
+// into goes out through the comm client: the game peer receives message
+// 0x6A with the local channel's "#" in front of the text and no target.
+TEST_F(ZvGameFlowWine, ALineTypedInTheViewsChatWindowReachesTheGamePeer) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    FrameId chat = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        chat = view ? FrGetChild(view, GM_VIEW_CHILD_CHAT) : 0;
+    });
+    ASSERT_NE(chat, 0u) << "the view has no chat window";
+    // A peer that decodes the chat messages with its own table.
+    CTsMsgServer server(TsSvcSocialProtocol(), kTsServerGenerator, kTsServerPrime,
+                        gamepeer::kSecret, sizeof(gamepeer::kSecret));
+    gamepeer::CTransport transport;
+    ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(server, transport));
+    InContext([&] {
+        GmChatSetState(chat, GM_CHAT_STATE_TYPING, 3);
+        const FrameId line = FrGetChild(chat, GM_CHAT_CHILD_MESSAGE);
+        FrSetFocus(line);
+        CtlEditSetText(line, u"hi all");
+        FrameActionMsg enter{20, 0, 0};
+        FrMsgSendTop(line, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&enter), 0);
+        MsgConnFlush(gamepeer::Conn());
+    });
+    gamepeer::Bytes out = transport.Take();
+    EXPECT_TRUE(server.Receive(out.data(), uint32_t(out.size())));
+    ASSERT_EQ(server.received.size(), 1u);
+    const gamepeer::Bytes& m = server.received[0];
+    EXPECT_EQ(TsWord(m, 0), 0x6Au);
+    // The text field's first characters, two 16-bit units a word: "#h", "i ", "al".
+    EXPECT_EQ(TsWord(m, 4), uint32_t{u'#'} | uint32_t{u'h'} << 16);
+    EXPECT_EQ(TsWord(m, 8), uint32_t{u'i'} | uint32_t{u' '} << 16);
+    EXPECT_EQ(TsWord(m, 12), uint32_t{u'a'} | uint32_t{u'l'} << 16);
+    EXPECT_EQ(TsWord(m, 4 + 138 * 2), 0u) << "no target agent";
+    InContext([&] {
+        CharMsgSetConnectionSource(nullptr);
+        MsgConnDestroy(gamepeer::Conn(), 0, 0);
+        gamepeer::Conn() = nullptr;
+        CharCliShutdown();
+    });
+}
+
+// The friends list of the game view the program starts into opens from its
+// key (input action 185, window table row 13 at child 30) and lists the
+// friend client's records: a name of a local list shows in that list's group.
+TEST_F(ZvGameFlowWine, TheFriendsListOpensFromItsKeyAndListsTheFriendRecords) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        FriendAdd(u"Met Once", nullptr, 3);
+        const FriendRecord* met = FriendFindByName(u"Met Once");
+        ASSERT_NE(met, nullptr);
+        FrameActionMsg key{185, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+        const FrameId friends = FrGetChild(view, 17 + GM_FRIENDS_WINDOW_ROW);
+        ASSERT_NE(friends, 0u) << "the key opened no friends list";
+        EXPECT_NE(FrHasHandler(friends, GmFriendsList), 0u);
+        const FrameId group =
+            FrGetChild(FrGetChild(friends, GM_FRIENDS_CHILD_LIST), GM_FRIENDS_CHILD_GROUP0 + 3);
+        EXPECT_NE(FrGetChild(FrGetChild(group, GM_FRIENDS_GROUP_ENTRIES), met->id), 0u);
+        FrDestroy(friends);
+        FriendShutdown();
+    });
+}
+
+// The server's announcement and vote requests open their windows in the game
+// view (a second announcement replaces the first), and a whisper asked for
+// by a window lands in the chat window's name line.
+TEST_F(ZvGameFlowWine, AnnouncementVoteAndWhisperRequestsReachTheirWindows) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        const std::u16string news = TextEncodeId(1);
+        FrBroadcast(GM_EVENT_ANNOUNCEMENT, reinterpret_cast<FrWord>(news.c_str()), 0);
+        const FrameId first = FrGetChild(view, 17 + GM_ANNOUNCEMENT_WINDOW_ROW);
+        ASSERT_NE(first, 0u);
+        EXPECT_NE(FrHasHandler(first, GmAnnouncement), 0u);
+        FrBroadcast(GM_EVENT_ANNOUNCEMENT, reinterpret_cast<FrWord>(news.c_str()), 0);
+        const FrameId second = FrGetChild(view, 17 + GM_ANNOUNCEMENT_WINDOW_ROW);
+        EXPECT_NE(second, 0u);
+        EXPECT_EQ(FrIsValid(first), 0u) << "the first announcement stays";
+        // The character client's 32-character subject field, full.
+        char16_t subject[GM_VOTE_SUBJECT_CHARS];
+        for (char16_t& c : subject) c = u'v';
+        FrBroadcast(GM_EVENT_VOTE, 1, reinterpret_cast<FrWord>(subject));
+        const FrameId vote = FrGetChild(view, 17 + GM_VOTE_WINDOW_ROW);
+        ASSERT_NE(vote, 0u);
+        EXPECT_NE(FrHasHandler(vote, GmVote), 0u);
+        FrBroadcast(GM_EVENT_WHISPER, reinterpret_cast<FrWord>(u"Ann Lee"), 0);
+        const FrameId name = FrGetChild(FrGetChild(view, GM_VIEW_CHILD_CHAT), GM_CHAT_CHILD_NAME);
+        ASSERT_NE(name, 0u);
+        char16_t typed[32] = {};
+        CtlEditGetText(name, 32, typed);
+        EXPECT_EQ(std::u16string(typed), u"Ann Lee");
+        FrDestroy(vote);
+        FrDestroy(second);
     });
 }

@@ -86,6 +86,7 @@ TEST(OsUrlDeathTest, MisuseIsFatal) {
     EXPECT_EXIT(OsUrlBuildQuery(17, "x", sizeof(out), out), testing::ExitedWithCode(1), "OsUrl");
     EXPECT_EXIT(OsUrlBuildSearch(u"", sizeof(out), out), testing::ExitedWithCode(1), "OsUrl");
     EXPECT_EXIT(OsUrlEscape(out, "a", 0), testing::ExitedWithCode(1), "OsUrl");
+    EXPECT_EXIT(OsUrlBuildWikiSearch(u"", sizeof(out), out), testing::ExitedWithCode(1), "OsUrl");
 }
 
 TEST(OsUrl, SettingTheLanguageGivesThePlatformItsPageOpener) {
@@ -93,4 +94,34 @@ TEST(OsUrl, SettingTheLanguageGivesThePlatformItsPageOpener) {
     OsUrlSetLanguage(0);
     EXPECT_EQ(ExeGetWebPageProc(), &OsUrlOpen);
     ExeSetWebPageProc(nullptr);
+}
+
+// The wiki search takes the query as UTF-8: a typed character may become
+// nine bytes ("%E4%B8%80" for U+4E00, its UTF-8 bytes E4 B8 80), and a full
+// chat line of them (121) still makes a whole address.
+TEST(OsUrl, WikiSearchEncodesUtf8AndNeverCutsTheQuery) {
+    OsUrlSetSites(&kSites);
+    struct {
+        std::u16string query;
+        std::string address;
+    } const cases[] = {
+        {u"a b&c", "http://w/wiki/?search=a+b%26c"},
+        {u"\u00e9 a_Z", "http://w/wiki/?search=%C3%A9+a_Z"},
+        {std::u16string(121, u'\u4E00'), "http://w/wiki/?search="},
+    };
+    for (const auto& c : cases) {
+        std::string want = c.address;
+        if (c.query.size() == 121)
+            for (int i = 0; i < 121; ++i) want += "%E4%B8%80";
+        const uint32_t need = OsUrlBuildWikiSearch(c.query.c_str(), 0, nullptr);
+        EXPECT_EQ(need, want.size() + 1);
+        std::string out(need, '\x7f');
+        EXPECT_EQ(OsUrlBuildWikiSearch(c.query.c_str(), need, out.data()), need);
+        EXPECT_EQ(std::string(out.c_str()), want);
+        // One byte short: nothing is written rather than a cut address.
+        std::string shorter(need - 1, '\x7f');
+        OsUrlBuildWikiSearch(c.query.c_str(), need - 1, shorter.data());
+        EXPECT_EQ(std::string(shorter.c_str()), "");
+    }
+    OsUrlSetSites(nullptr);
 }

@@ -297,3 +297,27 @@ TEST_F(ChatTest, NameListFollowsFriendsAndGuildMembers) {
 }
 
 }  // namespace
+
+// The dump keeps the lines of channels that show, oldest first: with flag
+// preference 9 set, channels 1 and 11 are filtered out (the channel table).
+TEST_F(ChatTest, DumpSkipsFilteredChannels) {
+    PrHooks hooks{};
+    hooks.timerSet = [](uint32_t, float) {};
+    hooks.timerKill = [](uint32_t) {};
+    PrSetHooks(&hooks);
+    PrLoad();
+    for (uint32_t pref : {4, 6, 7, 8, 9, 10}) PrSetFlag(pref, 0);
+    PrSetFlag(9, 1);
+    ChatLogAddText(u"one", 3);
+    ChatLogAddText(u"guild", 11);
+    ChatLogAddText(u"two", 0);
+    ChatLogAddText(u"alliance", 1);
+    static std::u16string s_dumped;
+    s_dumped = u"(nothing)";
+    CtChatDump();  // no receiver: nothing happens
+    EXPECT_EQ(s_dumped, u"(nothing)");
+    CtChatSetDumpReceiver([](const char16_t* text) { s_dumped = text; });
+    CtChatDump();
+    EXPECT_EQ(s_dumped, u"one\ntwo\n");
+    CtChatSetDumpReceiver(nullptr);
+}

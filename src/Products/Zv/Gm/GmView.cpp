@@ -330,6 +330,9 @@ void pSubscribe(FrameId view) {
                                              GM_EVENT_TOURN_TOGGLE, GM_EVENT_TOURN_OPEN,
                                              GM_EVENT_TOURN_SHOW};
     for (uint32_t e : kWindowEvents) FrSubscribe(view, e);
+    // The announcement, vote and whisper requests.
+    static const uint32_t kChatEvents[] = {GM_EVENT_ANNOUNCEMENT, GM_EVENT_VOTE, GM_EVENT_WHISPER};
+    for (uint32_t e : kChatEvents) FrSubscribe(view, e);
     FrSubscribe(view, GM_EVENT_ITEM_MOVE);
     // The trade window and the NPC interaction window open on these.
     FrSubscribe(view, TRD_EVENT_STARTED);
@@ -958,6 +961,22 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case GD_EVENT_DIALOGUE:
             GmViewNpcDialogue(view, reinterpret_cast<const FrWord*>(w));
+            return 0;
+        case GM_EVENT_ANNOUNCEMENT:
+            // A new announcement replaces the one shown.
+            GmViewWindowSet(view, GM_VIEW_ROW_ANNOUNCEMENT, false, 0);
+            if (w) GmViewWindowSet(view, GM_VIEW_ROW_ANNOUNCEMENT, true, w);
+            return 0;
+        case GM_EVENT_VOTE:
+            if (l) {
+                const GmVoteRequest request{static_cast<uint32_t>(w),
+                                            reinterpret_cast<const char16_t*>(l)};
+                GmViewWindowSet(view, GM_VIEW_ROW_VOTE, true, reinterpret_cast<FrWord>(&request));
+            }
+            return 0;
+        case GM_EVENT_WHISPER:
+            if (const FrameId chat = FrGetChild(view, GM_VIEW_CHILD_CHAT))
+                FrSendMsg(chat, 69, w, 0);
             return 0;
         case kEvtAttributePoints:
             if (GmGetHooks().skListAttributeChanged)

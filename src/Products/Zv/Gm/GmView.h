@@ -87,6 +87,20 @@ enum : uint32_t {
     GM_EVENT_TOURN_SHOW = 0x10000185,  // the word: {tournament id}
     GM_EVENT_ITEM_MOVE = 0x1000019c,   // address of {item, bag, slot (255 any), split}
 };
+// The server's announcement and vote requests and a whisper asked for by a
+// window: the view opens the announcement (row 7) and vote (row 56) windows
+// and hands the whisper's name to the chat window (child 12, message 69).
+enum : uint32_t {
+    GM_EVENT_ANNOUNCEMENT = 0x10000028,  // the word: the 16-bit text
+    GM_EVENT_VOTE = 0x1000006d,          // words: the flag, the subject (32 characters at most)
+    GM_EVENT_WHISPER = 0x1000008f,       // the word: the character name
+};
+constexpr uint32_t GM_VIEW_ROW_ANNOUNCEMENT = 7, GM_VIEW_ROW_VOTE = 56;
+// The vote window's create record: with flag 0 the last answer is not offered.
+struct GmVoteRequest {
+    uint32_t flag;
+    const char16_t* subject;
+};
 
 // Overhead text events; the word is the address of the record's 32-bit words,
 // the second word their count.

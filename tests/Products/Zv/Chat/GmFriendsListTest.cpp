@@ -1,0 +1,177 @@
+// The friends list over the real frame system, controls and friend client:
+// records by group, a friend going offline, adding from the name fields
+// (through the auth calls the program gives the friend client) and the
+// field limits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ChatWindowFixture.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Chat/GmFriendsList.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
+#include "client/game/Friend.h"
+#include "client/net/GcApi.h"
+
+namespace {
+
+// The auth calls the friend client made, as "name:type" (one name) or
+// "name/character:type".
+std::vector<std::string>& FriendAuthCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+std::string pFriendsNarrow(const char16_t* s) {
+    std::string out;
+    for (; s && *s; ++s) out.push_back(static_cast<char>(*s));
+    return out;
+}
+
+const FriendAuthHooks kFriendsListHooks = {
+    [](const char16_t* name, uint32_t type) {
+        FriendAuthCalls().push_back(pFriendsNarrow(name) + ":" + std::to_string(type));
+    },
+    [](const char16_t* name, const char16_t* character, uint32_t type) {
+        FriendAuthCalls().push_back(pFriendsNarrow(name) + "/" + pFriendsNarrow(character) + ":" +
+                                    std::to_string(type));
+    },
+    [](uint32_t) {}};
+
+// The auth server's answer that puts a name into list 1 or 2.
+void pAnswer(const char16_t* name, uint32_t type) {
+    GcFriendRecord a{};
+    a.value = type;
+    std::u16string(name).copy(a.name, std::u16string(name).size());
+    FriendOnAuthAnswer(&a);
+}
+
+FriendRecord pRecordOf(uint32_t type, uint32_t status, const char16_t* name) {
+    FriendRecord r{};
+    r.type = type;
+    r.status = status;
+    std::u16string(name).copy(r.name, std::u16string(name).size());
+    return r;
+}
+
+class GmFriendsListTest : public ChatWindowTest {
+protected:
+    void SetUp() override {
+        ChatWindowTest::SetUp();
+        Texts(59773);  // the texts up to the local lists' headers
+        FriendAuthCalls().clear();
+        FriendSetAuthHooks(&kFriendsListHooks);
+        FriendStart();
+    }
+    void TearDown() override {
+        FriendSetAuthHooks(nullptr);
+        FriendShutdown();
+        ChatWindowTest::TearDown();
+    }
+    FrameId MakeFriends() {
+        const FrameId w = FrCreate(m_parent, 0, 30, GmFriendsList, 0, u"Friends");
+        FrSetPosition(w, FrPoint{0, 0}, FrSize{300, 500});
+        Settle();
+        return w;
+    }
+    static FrameId Group(FrameId w, uint32_t g) {
+        return FrGetChild(FrGetChild(w, GM_FRIENDS_CHILD_LIST), GM_FRIENDS_CHILD_GROUP0 + g);
+    }
+    static FrameId Entry(FrameId w, uint32_t g, uint32_t friendId) {
+        return FrGetChild(FrGetChild(Group(w, g), GM_FRIENDS_GROUP_ENTRIES), friendId);
+    }
+};
+
+TEST(GmFriendsListRules, GroupsSortingAndStatusItems) {
+    struct {
+        uint32_t type, status, group;
+    } const groups[] = {
+        {1, 0, 1}, {1, 4, 1}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0},
+        {2, 1, 2}, {3, 0, 3}, {4, 1, 4}, {0, 1, 5}, {5, 1, 5},
+    };
+    for (const auto& c : groups) {
+        const FriendRecord r = pRecordOf(c.type, c.status, u"X");
+        EXPECT_EQ(GmFriendsGroupOf(&r), c.group) << c.type << "/" << c.status;
+    }
+    const FriendRecord bob = pRecordOf(1, 1, u"bob"), alice = pRecordOf(1, 1, u"Alice"),
+                       shout = pRecordOf(1, 1, u"ALICE"), al = pRecordOf(1, 1, u"Al");
+    EXPECT_TRUE(GmFriendsCompareNames(&bob, &alice));
+    EXPECT_FALSE(GmFriendsCompareNames(&alice, &bob));
+    EXPECT_FALSE(GmFriendsCompareNames(&alice, &shout));
+    EXPECT_FALSE(GmFriendsCompareNames(&shout, &alice));
+    EXPECT_TRUE(GmFriendsCompareNames(&alice, &al));  // the longer name sorts after
+    EXPECT_FALSE(GmFriendsCompareNames(nullptr, &alice));
+    EXPECT_FALSE(GmFriendsCompareNames(&alice, nullptr));
+    // The status list's items stand for the statuses 1, 3, 2 and 0.
+    const uint32_t statuses[4] = {1, 3, 2, 0};
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(GmFriendsStatusOfItem(i), statuses[i]);
+}
+
+TEST_F(GmFriendsListTest, RecordsShowInTheirGroupsAndMoveWhenAFriendGoesOffline) {
+    pAnswer(u"Zed Online", 1);
+    pAnswer(u"Mo Ignored", 2);
+    FriendAdd(u"Met Once", nullptr, 3);
+    const FriendRecord* zed = FriendFindByName(u"Zed Online");
+    ASSERT_NE(zed, nullptr);
+    FriendOnStatus(u"Zed Online", 1, 0);
+    const FrameId w = MakeFriends();
+    EXPECT_NE(Entry(w, 0, zed->id), 0u) << "an online friend shows in group 0";
+    EXPECT_NE(Entry(w, 2, FriendFindByName(u"Mo Ignored")->id), 0u);
+    EXPECT_NE(Entry(w, 3, FriendFindByName(u"Met Once")->id), 0u);
+    EXPECT_FALSE(FrIsVisible(Group(w, 4))) << "an empty group without a field is hidden";
+    EXPECT_TRUE(FrIsVisible(Group(w, 0)));
+    FriendOnStatus(u"Zed Online", 0, 0);
+    Settle();
+    EXPECT_EQ(Entry(w, 0, zed->id), 0u);
+    EXPECT_NE(Entry(w, 1, zed->id), 0u) << "gone offline: group 1";
+    FrDestroy(w);
+}
+
+TEST_F(GmFriendsListTest, AddFieldsNormaliseTheNameAndMoveAKnownRecord) {
+    pAnswer(u"Mo Ignored", 2);
+    const FrameId w = MakeFriends();
+    const FrameId field = FrGetChild(Group(w, 0), GM_FRIENDS_GROUP_ADD_FRIEND);
+    ASSERT_NE(field, 0u);
+    // An empty field submits nothing.
+    Action(field, 20);
+    EXPECT_TRUE(FriendAuthCalls().empty());
+    CtlEditSetText(field, u"  ann   lee ");
+    Action(field, 20);
+    EXPECT_EQ(FriendAuthCalls(), std::vector<std::string>{"Ann Lee:1"});
+    EXPECT_EQ(FrIsEnabled(field), 0u) << "the field waits for the friend client's answer";
+    pAnswer(u"Ann Lee", 1);
+    Settle();
+    EXPECT_NE(FrIsEnabled(field), 0u);
+    char16_t left[32] = {1};
+    CtlEditGetText(field, 32, left);
+    EXPECT_EQ(std::u16string(left), u"");
+    EXPECT_NE(Entry(w, 1, FriendFindByName(u"Ann Lee")->id), 0u);
+    // A name already on the ignore list is moved, not added a second time.
+    FriendAuthCalls().clear();
+    EXPECT_TRUE(GmFriendsAddByName(u"mo ignored", 0));
+    EXPECT_EQ(FriendAuthCalls(), std::vector<std::string>{"Mo Ignored:1"});
+    // Nothing is left of a one-character name.
+    EXPECT_FALSE(GmFriendsAddByName(u" x ", 0));
+    FrDestroy(w);
+}
+
+TEST_F(GmFriendsListTest, FullListsDisableAndHideTheirFields) {
+    for (uint32_t i = 0; i < GM_FRIENDS_MAX_IGNORED; ++i) {
+        const std::u16string name = u"Ignored " + std::u16string(1, char16_t(u'a' + i));
+        pAnswer(name.c_str(), 2);
+    }
+    const FrameId w = MakeFriends();
+    const FrameId ignoreField = FrGetChild(Group(w, 2), GM_FRIENDS_GROUP_ADD_IGNORE);
+    ASSERT_NE(ignoreField, 0u);
+    EXPECT_EQ(FrIsEnabled(ignoreField), 0u);
+    EXPECT_FALSE(FrIsVisible(ignoreField));
+    const FrameId friendField = FrGetChild(Group(w, 0), GM_FRIENDS_GROUP_ADD_FRIEND);
+    EXPECT_NE(FrIsEnabled(friendField), 0u);
+    EXPECT_TRUE(FrIsVisible(Group(w, 0))) << "an enabled field keeps an empty group shown";
+    FrDestroy(w);
+}
+
+}  // namespace
