@@ -17,7 +17,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
-#include "Products/Zv/Sk/GmCtlSelection.h"
+#include "Products/Zv/Gm/GmCtlSelection.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkStat.h"
 #include "Products/Zv/Sk/GmSkBar.h"

@@ -1,4 +1,4 @@
-#include "Products/Zv/Sk/GmCtlSelection.h"
+#include "Products/Zv/Gm/GmCtlSelection.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Engine/frame/FrContent.h"

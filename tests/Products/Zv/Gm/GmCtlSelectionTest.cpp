@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/frame/FrMouse.h"
-#include "Products/Zv/Sk/GmCtlSelection.h"
+#include "Products/Zv/Gm/GmCtlSelection.h"
 #include "Products/Zv/Ui/Controls/UiSkinTexLog.h"
 
 namespace {
