@@ -28,6 +28,7 @@
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Chat/GmChatLog.h"
+#include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkBar.h"
@@ -422,6 +423,8 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
     // Until the chat window lands, its pane is the chat log it hosts.
     GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatLogProc);
+    // The compass (the mini-map) and the lines the party draws on it.
+    GmViewSetChildProc(13, CompassFrameProc);
     // The start menu and its free-standing icons, and the credits.
     GmViewSetChildProc(109, GmStartMenu);
     GmStartMenuSetIconProc(GmStartMenuIcon);

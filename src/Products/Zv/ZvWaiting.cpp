@@ -65,7 +65,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row55", "Commerce windows"},
     {"GmWindowTable.row56", "Vote window"},
     {"GmViewPanes.Bundle", "Bundle window"},
-    {"GmViewPanes.Compass", "Compass"},
     {"GmViewPanes.DamageMonitor", "Damage monitor"},
     {"GmViewPanes.Effects", "Effect monitor"},
     {"GmViewPanes.DnStat", "Download status window"},
