@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x1000) return 0;
     CompassLineMsg msg{};
     if (!CompassLineDecode(data, uint32_t(size), &msg)) return 0;
-    CompassCanvas canvas(nullptr, 0);
+    CCompassCanvas canvas(nullptr, 0);
     canvas.SetRect({0, 20, 200, 220});
     canvas.ReceiveLine(msg, 0);
     canvas.ReceiveLine(msg, 10);

@@ -28,7 +28,7 @@ struct CCompass {
     Vector2 targetCentre{0, 0};
     Vector2 centreVelocity{0, 0};
     float height = 0;  // frame height: mouse y turns into the disc rectangle's y down
-    CompassCanvas canvas;
+    CCompassCanvas canvas;
     explicit CCompass(FrameId f) : frame(f), canvas(CharCliSendCompassLine, TimeGetMs()) {}
 };
 

@@ -92,26 +92,26 @@ uint32_t CompassLineDecode(const uint8_t* data, uint32_t size, CompassLineMsg* o
     return 1;
 }
 
-CompassCanvas::CompassCanvas(CompassSendLine send, uint32_t now)
+CCompassCanvas::CCompassCanvas(CompassSendLine send, uint32_t now)
     : m_send(send), m_freeLineIds{7, 6, 5, 4, 3, 2, 1, 0}, m_lastUpdate(now) {}
 
-uint32_t CompassCanvas::pTakeLineId() {
+uint32_t CCompassCanvas::pTakeLineId() {
     if (m_freeLineIds.empty()) return m_nextLineId++;
     const uint32_t id = m_freeLineIds.front();
     m_freeLineIds.pop_front();
     return id;
 }
 
-void CompassCanvas::pRelease(const Key& key) {
+void CCompassCanvas::pRelease(const Key& key) {
     if (key.first == 0) m_freeLineIds.push_back(key.second);
     m_lines.erase(key);
 }
 
-void CompassCanvas::pAppendPending(Vector2 world) {
+void CCompassCanvas::pAppendPending(Vector2 world) {
     m_pending.push_back(CompassToMessagePoint(world));
 }
 
-void CompassCanvas::pSend() {
+void CCompassCanvas::pSend() {
     // The message holds at most 16 points: a long wait sends several batches.
     for (size_t at = 0; at < m_pending.size(); at += CHAR_COMPASS_POINTS_MAX) {
         const size_t n = std::min<size_t>(CHAR_COMPASS_POINTS_MAX, m_pending.size() - at);
@@ -120,7 +120,7 @@ void CompassCanvas::pSend() {
     m_pending.clear();
 }
 
-void CompassCanvas::MouseDown(const CompassView& view, Vector2 point, uint32_t now) {
+void CCompassCanvas::MouseDown(const CompassView& view, Vector2 point, uint32_t now) {
     if (!m_pending.empty()) return;
     m_ownLineId = pTakeLineId();
     Line& line = m_lines[{0, m_ownLineId}];
@@ -133,7 +133,7 @@ void CompassCanvas::MouseDown(const CompassView& view, Vector2 point, uint32_t n
     m_drawing = 1;
 }
 
-void CompassCanvas::MouseMove(const CompassView& view, Vector2 point, uint32_t now) {
+void CCompassCanvas::MouseMove(const CompassView& view, Vector2 point, uint32_t now) {
     if (!m_drawing) return;
     auto it = m_lines.find({0, m_ownLineId});
     if (it == m_lines.end()) return;
@@ -149,7 +149,7 @@ void CompassCanvas::MouseMove(const CompassView& view, Vector2 point, uint32_t n
     }
 }
 
-void CompassCanvas::MouseUp(const CompassView& view, Vector2 point, uint32_t now) {
+void CCompassCanvas::MouseUp(const CompassView& view, Vector2 point, uint32_t now) {
     (void)now;
     if (!m_drawing) return;
     m_drawing = 0;
@@ -165,7 +165,7 @@ void CompassCanvas::MouseUp(const CompassView& view, Vector2 point, uint32_t now
     }
 }
 
-void CompassCanvas::ReceiveLine(const CompassLineMsg& msg, uint32_t now) {
+void CCompassCanvas::ReceiveLine(const CompassLineMsg& msg, uint32_t now) {
     const Key key{msg.sender, msg.lineId};
     const uint32_t count = std::min<uint32_t>(msg.count, CHAR_COMPASS_POINTS_MAX);
     auto it = m_lines.find(key);
@@ -182,7 +182,7 @@ void CompassCanvas::ReceiveLine(const CompassLineMsg& msg, uint32_t now) {
             {now + kPointStepMs * (i + 1), 0, CompassFromMessagePoint(msg.points[i])});
 }
 
-void CompassCanvas::ShowLine(uint32_t count, const Vector2* points) {
+void CCompassCanvas::ShowLine(uint32_t count, const Vector2* points) {
     const Key key{0xFFFFFFFFu, 0xFFFFFFFFu};
     m_lines.erase(key);
     Line& line = m_lines[key];
@@ -190,17 +190,17 @@ void CompassCanvas::ShowLine(uint32_t count, const Vector2* points) {
     for (uint32_t i = 0; i < count; ++i) line.points.push_back({0, 0, points[i]});
 }
 
-void CompassCanvas::AgentPing(uint32_t agentId, uint32_t colour) {
+void CCompassCanvas::AgentPing(uint32_t agentId, uint32_t colour) {
     if (m_pings.size() >= COMPASS_PINGS_MAX) return;
     m_pings.push_back({0, agentId, colour, {0, 0}});
 }
 
-void CompassCanvas::PointPing(Vector2 world, uint32_t colour) {
+void CCompassCanvas::PointPing(Vector2 world, uint32_t colour) {
     if (m_pings.size() >= COMPASS_PINGS_MAX) return;
     m_pings.push_back({0, 0, colour, world});
 }
 
-void CompassCanvas::Update(const CompassView& view, uint32_t now, AgentPosition agentPosition) {
+void CCompassCanvas::Update(const CompassView& view, uint32_t now, AgentPosition agentPosition) {
     const uint32_t elapsed = now - m_lastUpdate;
     const float dt = float(elapsed) * 0.001f;
 

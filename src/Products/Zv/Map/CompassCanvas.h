@@ -3,7 +3,7 @@
 // between world points and the disc, lines drawn by the player and received
 // from the party, and pings.
 //
-//   CompassCanvas c(CharCliSendCompassLine);
+//   CCompassCanvas c(CharCliSendCompassLine);
 //   c.MouseDown(p, now);  c.MouseMove(q, now + 30);  c.MouseUp(q, now + 60);
 //   c.Update(centre, viewDir, now + 300);        // sends the pending points
 
@@ -66,7 +66,7 @@ uint32_t CompassLineDecode(const uint8_t* data, uint32_t size, CompassLineMsg* o
 using CompassSendLine = void (*)(uint32_t lineId, uint32_t count,
                                  const CharCliCompassPoint* points);
 
-class CompassCanvas {
+class CCompassCanvas {
 public:
     struct Point {
         uint32_t due;  // ms; 0 = at once
@@ -91,7 +91,7 @@ public:
     };
     using Key = std::pair<uint32_t, uint32_t>;
 
-    explicit CompassCanvas(CompassSendLine send, uint32_t now = 0);
+    explicit CCompassCanvas(CompassSendLine send, uint32_t now = 0);
 
     void SetRect(const CompassRect& rect) { m_rect = rect; }
     const CompassRect& Rect() const { return m_rect; }

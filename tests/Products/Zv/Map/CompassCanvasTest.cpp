@@ -146,7 +146,7 @@ protected:
         m_canvas.Update(kView, at + 300);
         return id;
     }
-    CompassCanvas m_canvas{pCompassRecord, 0};
+    CCompassCanvas m_canvas{pCompassRecord, 0};
 };
 
 TEST_F(CompassCanvasTest, OwnLineIdsCountDownFromSevenThenUp) {
@@ -198,7 +198,7 @@ TEST_F(CompassCanvasTest, BatchesHoldAtMostSixteenPoints) {
     } cases[] = {{16}, {0}};
     for (const Case& c : cases) {
         g_compassSent.clear();
-        CompassCanvas canvas(pCompassRecord, 0);
+        CCompassCanvas canvas(pCompassRecord, 0);
         canvas.SetRect(kRect);
         canvas.MouseDown(kView, {60, 120}, 0);
         uint32_t points = 0;
@@ -249,7 +249,7 @@ TEST_F(CompassCanvasTest, ReceivedLinesFadeInPointByPointAndEndAfterFiveSeconds)
     CompassLineMsg m{3, 2, 3, {{10, 0}, {20, 0}, {30, 0}}};
     m_canvas.ReceiveLine(m, 1000);
     ASSERT_EQ(m_canvas.Lines().size(), 1u);
-    const CompassCanvas::Line& line = m_canvas.Lines().begin()->second;
+    const CCompassCanvas::Line& line = m_canvas.Lines().begin()->second;
     EXPECT_EQ(line.colour, COMPASS_WHITE);
     ASSERT_EQ(line.points.size(), 3u);
     EXPECT_EQ(line.points[0].due, 1025u);
@@ -258,7 +258,7 @@ TEST_F(CompassCanvasTest, ReceivedLinesFadeInPointByPointAndEndAfterFiveSeconds)
     // At 1050: point 0 is due (alpha 1 - (0.05 x 0.2)^2), 1 due now, 2 due in 25 ms (alpha 0).
     m_canvas.Update(kView, 1050);
     ASSERT_EQ(m_canvas.Drawn().size(), 1u);
-    const CompassCanvas::DrawnLine& d = m_canvas.Drawn()[0];
+    const CCompassCanvas::DrawnLine& d = m_canvas.Drawn()[0];
     ASSERT_EQ(d.alphas.size(), 3u);
     EXPECT_NEAR(d.alphas[0], 1.0f - 0.01f * 0.01f, 1e-4f);
     EXPECT_NEAR(d.alphas[2], 0.0f, 1e-6f);
