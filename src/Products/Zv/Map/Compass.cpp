@@ -1,6 +1,8 @@
 #include "Products/Zv/Map/Compass.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <new>
 
 #include "Base/rtl/Time.h"
@@ -8,10 +10,14 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Map/CompassCanvas.h"
+#include "Products/Zv/Map/CompassQuestEffect.h"
+#include "Products/Zv/Map/CompassTarget.h"
+#include "client/game/CharCliQuest.h"
 #include "client/game/CharCli.h"
 #include "client/game/MsCli.h"
 
@@ -29,6 +35,9 @@ struct CCompass {
     Vector2 centreVelocity{0, 0};
     float height = 0;  // frame height: mouse y turns into the disc rectangle's y down
     CCompassCanvas canvas;
+    uint32_t questId = 0xFFFFFFFFu;
+    CompassQuestMarker quest;
+    std::vector<CompassDot> dots;
     explicit CCompass(FrameId f) : frame(f), canvas(CharCliSendCompassLine, TimeGetMs()) {}
 };
 
@@ -63,6 +72,51 @@ Vector2 pDiscPoint(const CCompass& c, const FrameMouseMsg& m) { return {m.x, c.h
 
 bool pKnown(const FrameMouseMsg& m) { return std::isfinite(m.x) && std::isfinite(m.y); }
 
+constexpr uint32_t kEventQuestCleared = 0x10000149u, kEventQuestRemoved = 0x1000014bu;
+constexpr uint32_t kQuestEvents[] = {0x10000147u, 0x1000014au, 0x1000014cu, 0x1000014du};
+constexpr uint32_t kChildQuestEffect = 0;
+constexpr float kQuestEffectSide = 65;
+
+void pClearQuest(CCompass& c) {
+    c.quest.shown = false;
+    if (const FrameId e = FrGetChild(c.frame, kChildQuestEffect)) FrDestroy(e);
+}
+
+// A new quest point starts the burst over the marker.
+void pSetQuest(CCompass& c, uint32_t questId, Vector2 at, bool isNew) {
+    c.questId = questId;
+    c.quest.shown = true;
+    c.quest.world = at;
+    if (!isNew) return;
+    if (const FrameId e = FrGetChild(c.frame, kChildQuestEffect)) FrDestroy(e);
+    static const float side = kQuestEffectSide;
+    const FrameId e = FrCreate(c.frame, 0, kChildQuestEffect, CompassQuestEffectProc,
+                               reinterpret_cast<FrWord>(&side), nullptr);
+    if (!e) return;
+    FrSetZOrder(e, 1);
+    FrSetPosition(e, {0, 0}, {kQuestEffectSide, kQuestEffectSide});
+}
+
+void pQuestEvent(CCompass& c, const uint32_t* rec) {
+    if (!rec) return;
+    uint32_t active = 0;
+    float marker[4] = {};
+    uint32_t mapId = 0;
+    if (CharCliQuestGetActiveMarker(&active, marker, &mapId) && active != rec[0]) return;
+    float xy[2];
+    std::memcpy(xy, rec + 1, sizeof xy);
+    if (std::isinf(xy[0]) && std::isinf(xy[1]))
+        pClearQuest(c);
+    else
+        pSetQuest(c, rec[0], {xy[0], xy[1]}, true);
+}
+
+void pFindAgents(uint32_t mask, std::vector<uint32_t>* out) {
+    Array<uint32_t> found;
+    AvFindAgents(mask, &found);
+    for (uint32_t i = 0; i < found.Count(); ++i) out->push_back(found[i]);
+}
+
 void pUpdate(CCompass& c, float dt) {
     const uint32_t focus = AvGetFocusAgent();
     Vector2 at;
@@ -93,7 +147,18 @@ void pUpdate(CCompass& c, float dt) {
         const float k = 1.0f / std::sqrt(len2);
         c.viewDir = {d.x * k, d.y * k};
     }
-    c.canvas.Update({c.centre, c.viewDir}, TimeGetMs(), pAgentPosition);
+    const CompassView view{c.centre, c.viewDir};
+    c.canvas.Update(view, TimeGetMs(), pAgentPosition);
+    c.dots = CompassTargetCollectDots(view, c.canvas.Rect(), pFindAgents, pAgentPosition);
+    if (c.quest.shown) {
+        const CompassRect& r = c.canvas.Rect();
+        const float side = std::fmin(r.Width(), r.Height());
+        const CompassQuestPose pose = CompassQuestMarkerUpdate(&c.quest, view, side, dt);
+        // The burst follows the marker (frame coordinates grow upward).
+        if (const FrameId e = FrGetChild(c.frame, kChildQuestEffect))
+            FrSetPosition(e, {pose.pos.x - 32.5f, c.height - (pose.pos.y + r.top) - 32.5f},
+                          {kQuestEffectSide, kQuestEffectSide});
+    }
 }
 
 }  // namespace
@@ -101,26 +166,37 @@ void pUpdate(CCompass& c, float dt) {
 uint32_t CompassIsLocalMapMode() { return 1; }
 
 uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
-    auto* c = reinterpret_cast<CCompass*>(*msg->instance);
+    auto* c = msg->instance ? reinterpret_cast<CCompass*>(*msg->instance) : nullptr;
     switch (msg->msgId) {
         case FR_MSG_CREATE:
+            if (!msg->instance) return 0;
             c = new (std::nothrow) CCompass(msg->frameId);
-            if (!c) return 0;
+            if (!c) return FrDefProc(msg, w, l);
             *msg->instance = reinterpret_cast<uintptr_t>(c);
             FrSubscribe(msg->frameId, FR_MSG_UPDATE);
             FrSubscribe(msg->frameId, COMPASS_EVENT_LINE);
             FrSubscribe(msg->frameId, COMPASS_EVENT_PING);
             FrSubscribe(msg->frameId, COMPASS_EVENT_MARK);
+            FrSubscribe(msg->frameId, kEventQuestCleared);
+            FrSubscribe(msg->frameId, kEventQuestRemoved);
+            for (uint32_t e : kQuestEvents) FrSubscribe(msg->frameId, e);
             FrSetMouseFlags(msg->frameId, FR_MOUSE_DROP_TARGET, 0);
+            {
+                // The active quest's marker shows at once, without the burst.
+                uint32_t questId = 0, mapId = 0;
+                float marker[4] = {};
+                if (CharCliQuestGetActiveMarker(&questId, marker, &mapId) && !std::isinf(marker[0]))
+                    pSetQuest(*c, questId, {marker[0], marker[1]}, false);
+            }
             return 0;
         case FR_MSG_DESTROY:
             delete c;
-            *msg->instance = 0;
+            if (msg->instance) *msg->instance = 0;
             return 0;
         default:
             break;
     }
-    if (!c) return 0;
+    if (!c) return FrDefProc(msg, w, l);
     switch (msg->msgId) {
         case FR_MSG_PAINT: {
             const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
@@ -177,6 +253,18 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (p && p[1]) c->canvas.AgentPing(p[1], COMPASS_RED);
             return 0;
         }
+        case kEventQuestCleared:
+            pClearQuest(*c);
+            return 0;
+        case kEventQuestRemoved:
+            if (w && *reinterpret_cast<const uint32_t*>(w) == c->questId) pClearQuest(*c);
+            return 0;
+        case 0x10000147u:
+        case 0x1000014au:
+        case 0x1000014cu:
+        case 0x1000014du:
+            pQuestEvent(*c, reinterpret_cast<const uint32_t*>(w));
+            return 0;
         case 66:  // a flag armed
             return c->armedSlot != kSlotNone ? 1 : 0;
         case 67: {  // another window's line
@@ -191,6 +279,6 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
         case 70:
             return c->armedSlot;
         default:
-            return 0;
+            return FrDefProc(msg, w, l);
     }
 }

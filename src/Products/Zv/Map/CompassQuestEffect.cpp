@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Base/rtl/EdAssert.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMouse.h"
+
 uint32_t CompassQuestEffectAlpha(float age) {
     const float t = std::min(age, 1.0f);
     float f = 1.0f;
@@ -25,4 +29,31 @@ uint32_t CompassQuestEffectStep(CompassQuestEffectState* s, float dt) {
     s->value = s->goal + (change + temp) * e;
     s->velocity = (s->velocity - omega * temp) * e;
     return s->age > 1.0f ? 1 : 0;
+}
+
+uint32_t CompassQuestEffectProc(FrameMsg* msg, FrWord w, FrWord l) {
+    auto* s = msg->instance ? reinterpret_cast<CompassQuestEffectState*>(*msg->instance) : nullptr;
+    switch (msg->msgId) {
+        case FR_MSG_CREATE: {
+            ASSERTMSG(msg->instance && !s, "CompassQuestEffect: created twice");
+            s = new CompassQuestEffectState{};
+            // The create parameter arrives by address: the address of the side.
+            const FrWord arg = w ? *reinterpret_cast<const FrWord*>(w) : 0;
+            if (arg) s->size = *reinterpret_cast<const float*>(arg);
+            *msg->instance = reinterpret_cast<uintptr_t>(s);
+            FrSubscribe(msg->frameId, FR_MSG_UPDATE);
+            FrSetMouseFlags(msg->frameId, 0, 0xFFFFFFFFu);
+            return 0;
+        }
+        case FR_MSG_DESTROY:
+            delete s;
+            *msg->instance = 0;
+            return 0;
+        case FR_MSG_UPDATE:
+            if (s && w && CompassQuestEffectStep(s, *reinterpret_cast<const float*>(w)))
+                FrDestroy(msg->frameId);
+            return 0;
+        default:
+            return FrDefProc(msg, w, l);
+    }
 }

@@ -17,3 +17,9 @@ struct CompassQuestEffectState {
 uint32_t CompassQuestEffectAlpha(float age);
 // One update of dt seconds: age and the scale's spring; 1 when the effect is over.
 uint32_t CompassQuestEffectStep(CompassQuestEffectState* s, float dt);
+
+#include "Engine/frame/FrMsg.h"
+
+// The burst's frame procedure; the creation data is the address of a f32 side.
+// The frame takes no mouse input and destroys itself after one second.
+uint32_t CompassQuestEffectProc(FrameMsg* msg, FrWord w, FrWord l);
