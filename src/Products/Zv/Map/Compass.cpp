@@ -19,6 +19,7 @@
 #include "Products/Zv/Map/CompassTarget.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/CharCli.h"
+#include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -163,7 +164,15 @@ void pUpdate(CCompass& c, float dt) {
 
 }  // namespace
 
-uint32_t CompassIsLocalMapMode() { return 1; }
+uint32_t CompassIsLocalMapMode() {
+    if (MsCliIsObserving()) return 1;
+    // A map with its own local map picture (row word 26) and flag 0x40000, in an instance.
+    const uint32_t mapId = MsCliGetMapId();
+    if (mapId >= CONST_MAP_COUNT) return 0;
+    const ConstMapRow* row = ConstMissionGetMap(mapId);
+    return row && row[26] && (MsCliGetMapFlags() & 0x40000u) && MsCliGetInstanceType() != 0 ? 1u
+                                                                                            : 0u;
+}
 
 uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
     auto* c = msg->instance ? reinterpret_cast<CCompass*>(*msg->instance) : nullptr;

@@ -22,5 +22,6 @@ struct CompassLineShow {
 
 uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l);
 
-// 1 while the compass shows the local map (the map windows share the flag).
+// 1 while observing, or on a map with a local map picture and flag 0x40000 in an
+// instance: the map windows then show the local map.
 uint32_t CompassIsLocalMapMode();
