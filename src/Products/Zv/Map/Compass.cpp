@@ -1,12 +1,22 @@
 #include "Products/Zv/Map/Compass.h"
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <vector>
 #include <new>
 
 #include "Base/rtl/Time.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Map/MapQuery.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Products/Zv/Map/CompassMap.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
@@ -39,6 +49,8 @@ struct CCompass {
     uint32_t questId = 0xFFFFFFFFu;
     CompassQuestMarker quest;
     std::vector<CompassDot> dots;
+    std::unique_ptr<CCompassMap> map;  // made at the first paint with a map
+    HHandle disc = 0;                  // the map picture's disc model
     explicit CCompass(FrameId f) : frame(f), canvas(CharCliSendCompassLine, TimeGetMs()) {}
 };
 
@@ -112,6 +124,62 @@ void pQuestEvent(CCompass& c, const uint32_t* rec) {
         pSetQuest(c, rec[0], {xy[0], xy[1]}, true);
 }
 
+// The map picture: a black disc until the first texture is made over the
+// texel window; the disc's texture transform turns the picture with the view.
+void pMapPaint(CCompass& c, float height) {
+    if (!c.map) {
+        MapRect r{};
+        MapGetRect(&r);
+        if (!(r.maxX > r.minX && r.maxY > r.minY)) return;
+        const float rect[4] = {r.minX, r.minY, r.maxX, r.maxY};
+        c.map = std::make_unique<CCompassMap>(rect, CompassDxtImage{}, CompassDxtImage{});
+    }
+    if (!c.disc) {
+        const uint8_t black[4] = {0, 0, 0, 255};
+        const HHandle m = GrMatCreateSolidColor(black, 0x3E0, 0);
+        const Vector3 zero{0, 0, 0};
+        c.disc = GrBuildDiscModel(&zero, 16, COMPASS_DISC_RADIUS, 0, m);
+        HandleClose(m);
+        if (!c.disc) return;
+        GrModelSetLayer(c.disc, 6);
+    }
+    // The disc's middle in frame units, which grow upward.
+    const CompassRect& d = c.canvas.Rect();
+    const float side = std::fmin(d.Width(), d.Height());
+    const Vector3 scale{side, side, 1},
+        at{d.left + d.Width() / 2, height - (d.top + d.Height() / 2), 0};
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrTransScaleTranslate(GR_STACK_WORLD, &scale, &at);
+    GrModelSetTransform(c.disc, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+    HFrModel item = c.disc;
+    FrContentAddItems(c.frame, 1, &item, 4);
+}
+
+void pMapUpdate(CCompass& c, const CompassView& view) {
+    if (!c.map || !c.disc) return;
+    if (c.map->Update(view.centre)) {
+        const uint32_t size[2] = {COMPASS_MAP_SIZE, COMPASS_MAP_SIZE};
+        const void* table[2] = {c.map->Blocks(), nullptr};
+        const HHandle tex = GrTextureCreate(table, IMG_FORMAT_DXT1, size, 1, 16);
+        const uint32_t op = 0, stage = 3584;
+        const HHandle m = GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, 0x3E0, 0);
+        GrModelSetPartMaterial(c.disc, 0, m);
+        HandleClose(m);
+        HandleClose(tex);
+    }
+    float rows[2][4], scale = 1;
+    c.map->TextureTransform(view.centre, view.dir, rows, &scale);
+    const float row2[4] = {0, 0, 1, 0};
+    GrTransPush(GR_STACK_TEXTURE);
+    GrTransIdentity(GR_STACK_TEXTURE);
+    GrTransMultiply(GR_STACK_TEXTURE, rows[0], rows[1], row2);
+    GrTransScale(GR_STACK_TEXTURE, scale);
+    GrModelSetTexTransform(c.disc, 0);
+    GrTransPop(GR_STACK_TEXTURE, 1);
+}
+
 void pFindAgents(uint32_t mask, std::vector<uint32_t>* out) {
     Array<uint32_t> found;
     AvFindAgents(mask, &found);
@@ -150,6 +218,7 @@ void pUpdate(CCompass& c, float dt) {
     }
     const CompassView view{c.centre, c.viewDir};
     c.canvas.Update(view, TimeGetMs(), pAgentPosition);
+    pMapUpdate(c, view);
     c.dots = CompassTargetCollectDots(view, c.canvas.Rect(), pFindAgents, pAgentPosition);
     if (c.quest.shown) {
         const CompassRect& r = c.canvas.Rect();
@@ -199,6 +268,7 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         case FR_MSG_DESTROY:
+            if (c) HandleCloseSafe(c->disc);
             delete c;
             if (msg->instance) *msg->instance = 0;
             return 0;
@@ -211,6 +281,7 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
             c->height = p->height;
             c->canvas.SetRect(CompassDiscRect(p->width, p->height, nullptr));
+            pMapPaint(*c, p->height);
             pUpdate(*c, 0);
             return 0;
         }
