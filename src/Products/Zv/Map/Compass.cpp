@@ -8,6 +8,7 @@
 
 #include "Base/rtl/Time.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/graphics/GrMaterial.h"
@@ -50,7 +51,8 @@ struct CCompass {
     CompassQuestMarker quest;
     std::vector<CompassDot> dots;
     std::unique_ptr<CCompassMap> map;  // made at the first paint with a map
-    HHandle disc = 0;                  // the map picture's disc model
+    float mapRect[4] = {};
+    HHandle disc = 0;  // the map picture's disc model
     explicit CCompass(FrameId f) : frame(f), canvas(CharCliSendCompassLine, TimeGetMs()) {}
 };
 
@@ -127,11 +129,14 @@ void pQuestEvent(CCompass& c, const uint32_t* rec) {
 // The map picture: a black disc until the first texture is made over the
 // texel window; the disc's texture transform turns the picture with the view.
 void pMapPaint(CCompass& c, float height) {
-    if (!c.map) {
-        MapRect r{};
-        MapGetRect(&r);
-        if (!(r.maxX > r.minX && r.maxY > r.minY)) return;
-        const float rect[4] = {r.minX, r.minY, r.maxX, r.maxY};
+    // A new map (another rectangle) starts the picture afresh.
+    if (!MapIsLoaded()) return;
+    MapRect r{};
+    MapGetRect(&r);
+    if (!(r.maxX > r.minX && r.maxY > r.minY)) return;
+    const float rect[4] = {r.minX, r.minY, r.maxX, r.maxY};
+    if (!c.map || std::memcmp(rect, c.mapRect, sizeof rect) != 0) {
+        std::memcpy(c.mapRect, rect, sizeof rect);
         c.map = std::make_unique<CCompassMap>(rect, CompassDxtImage{}, CompassDxtImage{});
     }
     if (!c.disc) {
