@@ -64,6 +64,16 @@ uint32_t pAgentPosition(uint32_t agentId, Vector2* out) {
     return 1;
 }
 
+// The camera's view direction on the ground, normalised; kept when the camera looks straight down.
+void pViewDir(Vector2* dir) {
+    Vector3 d{};
+    GmCamGetViewVector(&d, 0);
+    float len2 = d.x * d.x + d.y * d.y;
+    if (len2 <= 0.001f) return;
+    MathFastRsqrt(&len2);
+    *dir = {d.x * len2, d.y * len2};
+}
+
 // The centre and direction that turn a mouse point into a world point: the
 // focus agent and its camera, else the world's origin facing +x.
 CompassView pInverseView() {
@@ -73,13 +83,7 @@ CompassView pInverseView() {
     Vector3 p{};
     AvGetPosition(&p, focus);
     v.centre = {p.x, p.y};
-    Vector3 d{};
-    GmCamGetViewVector(&d, 0);
-    const float len2 = d.x * d.x + d.y * d.y;
-    if (len2 > 0.001f) {
-        const float k = 1.0f / std::sqrt(len2);
-        v.dir = {d.x * k, d.y * k};
-    }
+    pViewDir(&v.dir);
     return v;
 }
 
@@ -202,25 +206,16 @@ void pUpdate(CCompass& c, float dt) {
     }
     if (MsCliIsObserving()) {
         // A critically damped spring: the centre glides to the target without overshooting.
-        const float omega = 2.0f / c.smoothTime, x = omega * dt;
-        const float e = 1.0f / (1.0f + x + x * x / 2 + x * x * x / 6);
-        const Vector2 change{c.centre.x - c.targetCentre.x, c.centre.y - c.targetCentre.y};
-        const Vector2 temp{(c.centreVelocity.x + omega * change.x) * dt,
-                           (c.centreVelocity.y + omega * change.y) * dt};
-        c.centre = {c.targetCentre.x + (change.x + temp.x) * e,
-                    c.targetCentre.y + (change.y + temp.y) * e};
-        c.centreVelocity = {(c.centreVelocity.x - omega * temp.x) * e,
-                            (c.centreVelocity.y - omega * temp.y) * e};
+        SmoothValue x{c.smoothTime, c.centre.x, c.targetCentre.x, c.centreVelocity.x};
+        SmoothValue y{c.smoothTime, c.centre.y, c.targetCentre.y, c.centreVelocity.y};
+        SmoothDampStep(&x, dt);
+        SmoothDampStep(&y, dt);
+        c.centre = {x.current, y.current};
+        c.centreVelocity = {x.velocity, y.velocity};
     } else {
         c.centre = c.targetCentre;
     }
-    Vector3 d{};
-    GmCamGetViewVector(&d, 0);
-    const float len2 = d.x * d.x + d.y * d.y;
-    if (len2 > 0.001f) {
-        const float k = 1.0f / std::sqrt(len2);
-        c.viewDir = {d.x * k, d.y * k};
-    }
+    pViewDir(&c.viewDir);
     const CompassView view{c.centre, c.viewDir};
     c.canvas.Update(view, TimeGetMs(), pAgentPosition);
     pMapUpdate(c, view);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/RtlMath.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 
@@ -22,12 +23,10 @@ uint32_t CompassQuestEffectStep(CompassQuestEffectState* s, float dt) {
     s->age += dt;
     s->goal = s->age < 0.5f ? 1.0f : 0.0001f;
     // A critically damped spring of the scale towards its goal.
-    const float omega = 2.0f / s->smoothTime, x = omega * dt;
-    const float change = s->value - s->goal;
-    const float temp = (s->velocity + omega * change) * dt;
-    const float e = 1.0f / (1.0f + x + x * x / 2 + x * x * x / 6);
-    s->value = s->goal + (change + temp) * e;
-    s->velocity = (s->velocity - omega * temp) * e;
+    SmoothValue v{s->smoothTime, s->value, s->goal, s->velocity};
+    SmoothDampStep(&v, dt);
+    s->value = v.current;
+    s->velocity = v.velocity;
     return s->age > 1.0f ? 1 : 0;
 }
 
