@@ -17,6 +17,7 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "Products/Zv/Map/CompassFlags.h"
 #include "Products/Zv/Map/CompassMap.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
@@ -356,8 +357,24 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             c->canvas.ShowLine(uint32_t(world.size()), world.data());
             return 0;
         }
+        case 65: {  // the armed flag at a world point {x, y}
+            const auto* at = reinterpret_cast<const float*>(w);
+            if (at && c->armedSlot != kSlotNone) CompassRequestFlag(c->armedSlot, at[0], at[1], 0);
+            c->armedSlot = kSlotNone;
+            return 0;
+        }
+        case 69:  // clear every flag, disarm
+            CompassClearFlags(COMPASS_SLOT_NONE);
+            if (c->armedSlot != kSlotNone) {
+                c->armedSlot = kSlotNone;
+                FrInvalidate(c->frame);
+            }
+            FrCancelDrag();
+            return 0;
         case 70:
             return c->armedSlot;
+        case 71:
+            return CompassFlagIsSet(uint32_t(w));
         default:
             return FrDefProc(msg, w, l);
     }
