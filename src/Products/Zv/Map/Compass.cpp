@@ -294,7 +294,8 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLIENT_HIT_TEST: {
             auto* h = reinterpret_cast<FrameHitTestMsg*>(w);
             const CompassRect r = CompassDiscRect(h->width, h->height, nullptr);
-            if (h->result && CompassInDisc(r, {h->x, h->height - h->y})) *h->result = 1;
+            // Points off the disc fall through to what lies behind the compass.
+            if (h->result) *h->result = CompassInDisc(r, {h->x, h->height - h->y}) ? 1 : 0;
             return 0;
         }
         case FR_MSG_MOUSE_DOWN: {

@@ -18,7 +18,7 @@ protected:
         return f;
     }
     static uint32_t HitTest(FrameId f, float x, float y) {
-        uint32_t result = 0;
+        uint32_t result = 1;  // the frame system's answer inside the frame rectangle
         FrameHitTestMsg m{x, y, 200, 220, &result};
         FrMsgSendTop(f, FR_MSG_CLIENT_HIT_TEST, reinterpret_cast<FrWord>(&m), 0);
         return result;
