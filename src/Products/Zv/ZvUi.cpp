@@ -31,6 +31,7 @@
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
 #include "Products/Zv/Chat/GmVote.h"
+#include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
@@ -439,6 +440,8 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
     // The chat window, which hosts the chat log and its tabs.
     GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatProc);
+    // The compass (the mini-map) and the lines the party draws on it.
+    GmViewSetChildProc(13, CompassFrameProc);
     // The start menu and its free-standing icons, and the credits.
     GmViewSetChildProc(109, GmStartMenu);
     GmStartMenuSetIconProc(GmStartMenuIcon);

@@ -56,7 +56,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row54", "Commerce windows"},
     {"GmWindowTable.row55", "Commerce windows"},
     {"GmViewPanes.Bundle", "Bundle window"},
-    {"GmViewPanes.Compass", "Compass"},
     {"GmViewPanes.DnStat", "Download status window"},
     {"GmViewPanes.LevelProgress", "Level progress bar"},
     {"GmViewPanes.MissionProgress", "Mission progress display"},

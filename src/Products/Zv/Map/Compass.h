@@ -1,0 +1,27 @@
+#pragma once
+// The compass: the game view's "Compass" pane (child 13), a circular map
+// around the point the camera follows. The player draws lines on it that the
+// party sees; the party's lines and pings arrive as character-client events.
+//
+//   GmViewSetChildProc(GM_VIEW_CHILD_COMPASS, CompassFrameProc);
+
+#include <cstdint>
+
+#include "Engine/frame/FrMsg.h"
+
+// Events of the character and party clients that the compass follows.
+constexpr uint32_t COMPASS_EVENT_LINE = 0x1000009bu;  // w: record bytes, l: byte count
+constexpr uint32_t COMPASS_EVENT_PING = 0x1000009cu;  // w: {f32 x, f32 y, u32 colour}
+constexpr uint32_t COMPASS_EVENT_MARK = 0x10000112u;  // w: {player, agent id, player}
+
+// Record of class message 67: points of 16 bytes whose first two floats are world x and y.
+struct CompassLineShow {
+    uint32_t count;
+    const float* points;
+};
+
+uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l);
+
+// 1 while observing, or on a map with a local map picture and flag 0x40000 in an
+// instance: the map windows then show the local map.
+uint32_t CompassIsLocalMapMode();

@@ -1,0 +1,73 @@
+// The compass pane in the frame system: its measured size, what it takes of
+// the mouse, and the burst that a new quest point starts.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Map/Compass.h"
+
+namespace {
+
+class CompassFrameTest : public ControlTest {
+protected:
+    FrameId Compass() {
+        const FrameId f = FrCreate(m_parent, 0, 13, CompassFrameProc, 0, u"Compass");
+        FrSetPosition(f, {0, 0}, {200, 220});
+        return f;
+    }
+    static uint32_t HitTest(FrameId f, float x, float y) {
+        uint32_t result = 1;  // the frame system's answer inside the frame rectangle
+        FrameHitTestMsg m{x, y, 200, 220, &result};
+        FrMsgSendTop(f, FR_MSG_CLIENT_HIT_TEST, reinterpret_cast<FrWord>(&m), 0);
+        return result;
+    }
+};
+
+TEST_F(CompassFrameTest, MeasuresToOnePointOneAndTakesTheMouseOnTheDiscOnly) {
+    const FrameId c = Compass();
+    const FrSize s = Measure(c, 200, 300);
+    EXPECT_FLOAT_EQ(s.width, 200);
+    EXPECT_FLOAT_EQ(s.height, 220);
+    // The disc: radius 81.25 around (100, 100) from the lower-left (the square is
+    // the lower 200 of the 220; the strip above holds the flag buttons).
+    struct Case {
+        float x, y;
+        uint32_t taken;
+    } cases[] = {{100, 100, 1}, {180, 100, 1}, {183, 100, 0},
+                 {100, 181, 1}, {100, 215, 0}, {5, 5, 0}};
+    for (const Case& k : cases) EXPECT_EQ(HitTest(c, k.x, k.y), k.taken) << k.x << "," << k.y;
+    FrDestroy(c);
+}
+
+TEST_F(CompassFrameTest, ANewQuestPointBurstsForOneSecond) {
+    const FrameId c = Compass();
+    EXPECT_EQ(FrGetChild(c, 0), 0u);
+    float rec[3];
+    const uint32_t questId = 5;
+    std::memcpy(&rec[0], &questId, 4);
+    rec[1] = 100;
+    rec[2] = 200;
+    FrBroadcast(0x10000147u, reinterpret_cast<FrWord>(rec), 0);
+    const FrameId burst = FrGetChild(c, 0);
+    ASSERT_NE(burst, 0u);
+    EXPECT_EQ(FrGetMouseFlags(burst), 0u);
+    const float dt = 0.125f;  // exact in binary: eight make 1 s
+    for (int i = 0; i < 8 && FrIsValid(burst); ++i)
+        FrMsgSendTop(burst, FR_MSG_UPDATE, reinterpret_cast<FrWord>(&dt), 0);
+    ASSERT_TRUE(FrIsValid(burst));  // alive through the first second
+    FrMsgSendTop(burst, FR_MSG_UPDATE, reinterpret_cast<FrWord>(&dt), 0);
+    EXPECT_EQ(FrGetChild(c, 0), 0u);
+
+    // A point that goes away takes a running burst with it.
+    FrBroadcast(0x1000014au, reinterpret_cast<FrWord>(rec), 0);
+    ASSERT_NE(FrGetChild(c, 0), 0u);
+    const float none = std::numeric_limits<float>::infinity();
+    rec[1] = rec[2] = none;
+    FrBroadcast(0x1000014cu, reinterpret_cast<FrWord>(rec), 0);
+    EXPECT_EQ(FrGetChild(c, 0), 0u);
+    FrDestroy(c);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The compass's map texture: the window of texels around the centre, the
+// strips a move uncovers, and where each block's picture comes from.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Products/Zv/Map/CompassMap.h"
+
+namespace {
+
+// A map of 256 x 256 texels (96 world units each).
+const float kMapRect[4] = {0, 0, 24576, 24576};
+
+// A DXT1 picture whose block (bx, by) holds {bx, by, tag, ...}.
+CompassDxtImage pTaggedImage(uint32_t texels, uint8_t tag) {
+    CompassDxtImage i;
+    i.width = i.height = texels;
+    const uint32_t n = texels / 4;
+    i.blocks.resize(size_t(n) * n * 8);
+    for (uint32_t by = 0; by < n; ++by)
+        for (uint32_t bx = 0; bx < n; ++bx) {
+            uint8_t* b = i.blocks.data() + (by * n + bx) * 8;
+            b[0] = uint8_t(bx);
+            b[1] = uint8_t(by);
+            b[2] = tag;
+        }
+    return i;
+}
+
+CompassDxtImage pFillImage() { return {1, 1, std::vector<uint8_t>(8, 0x11)}; }
+
+TEST(CompassMapWindowTest, TheWindowCoversTheRangeOnMultiplesOf32) {
+    struct Case {
+        Vector2 centre;
+        CompassTexelRect window;
+    } cases[] = {
+        // (12288 -/+ 4500) / 96 = 81.1 .. 174.9: 64 .. 192 on both axes (y from the top).
+        {{12288, 12288}, {64, 64, 192, 192}},
+        // 13933 + 4500 = 18433 / 96 = 192.01: the right edge moves on to 224.
+        {{13933, 12288}, {96, 64, 224, 192}},
+        // The top-left corner: -46.9 .. 46.9 texels.
+        {{0, 24576}, {-64, -64, 64, 64}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CompassMapWindowFor(c.centre, kMapRect), c.window);
+}
+
+TEST(CompassMapWindowTest, OnlyUncoveredStripsAreWritten) {
+    struct Case {
+        CompassTexelRect prev, next;
+        std::vector<CompassTexelRect> strips;
+    } cases[] = {
+        {{64, 64, 192, 192}, {96, 64, 224, 192}, {{192, 64, 224, 192}}},  // east: one strip
+        {{64, 64, 192, 192}, {32, 64, 160, 192}, {{32, 64, 64, 192}}},    // west
+        {{64, 64, 192, 192}, {64, 32, 192, 160}, {{64, 32, 192, 64}}},    // north (up)
+        {{64, 64, 192, 192},
+         {96, 96, 224, 224},  // diagonal
+         {{96, 192, 224, 224}, {192, 96, 224, 192}}},
+        {{0, 0, 0, 0}, {0, 0, 128, 128}, {{0, 0, 128, 128}}},  // first use
+        {{0, 0, 0, 0}, {-64, -64, 64, 64}, {{-64, -64, 64, 0}, {-64, 0, 64, 64}}},
+    };
+    for (const Case& c : cases) {
+        CompassTexelRect out[4];
+        const uint32_t n = CompassMapStrips(c.prev, c.next, out);
+        ASSERT_EQ(n, c.strips.size());
+        for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(out[i], c.strips[i]) << i;
+    }
+}
+
+TEST(CompassMapTest, AMoveEastWritesOneStripOf32Columns) {
+    CCompassMap map(kMapRect, pTaggedImage(256, 7), pFillImage());
+    ASSERT_TRUE(map.Update({12288, 12288}));
+    EXPECT_EQ(map.Stamp(), 1u);
+    // Texel (100, 120) is block (25, 30) of the map picture.
+    EXPECT_EQ(map.BlockAt(100, 120)[0], 25);
+    EXPECT_EQ(map.BlockAt(100, 120)[1], 30);
+    EXPECT_EQ(map.BlockAt(100, 120)[2], 7);
+    // A small move keeps the window: nothing written, no new texture.
+    EXPECT_FALSE(map.Update({12400, 12300}));
+    EXPECT_EQ(map.Stamp(), 1u);
+
+    // Columns 192..223 take the places of 64..95 (mod 128); 96..191 stay.
+    const std::vector<uint8_t> kept(map.BlockAt(100, 120), map.BlockAt(100, 120) + 8);
+    ASSERT_TRUE(map.Update({13933, 12288}));
+    EXPECT_EQ(map.Stamp(), 2u);
+    EXPECT_EQ(map.BlockAt(200, 120)[0], 50);  // 200 / 4
+    EXPECT_EQ(map.BlockAt(200, 120)[1], 30);
+    EXPECT_EQ(map.BlockAt(72, 120)[0], 50);  // the same place of the texture
+    EXPECT_EQ(std::vector<uint8_t>(map.BlockAt(100, 120), map.BlockAt(100, 120) + 8), kept);
+}
+
+TEST(CompassMapTest, OutsideTheGridIsFillAndSmallPicturesRepeat) {
+    struct Case {
+        CompassDxtImage mapImage, fill;
+        int32_t x, y;
+        uint8_t b0, b2;
+    } cases[] = {
+        {pTaggedImage(256, 7), pFillImage(), -8, 8, 0x11, 0x11},  // left of the map
+        {pTaggedImage(256, 7), pFillImage(), 8, -8, 0x11, 0x11},  // above it
+        {pTaggedImage(256, 7), {}, -8, 8, 0xFF, 0xFF},            // no fill: transparent
+        {pTaggedImage(64, 9), pFillImage(), 40, 8, 10, 9},        // 40 in a 64 picture
+        {{}, pFillImage(), 40, 8, 0x11, 0x11},                    // no picture at all
+    };
+    for (const Case& c : cases) {
+        CCompassMap map(kMapRect, c.mapImage, c.fill);
+        ASSERT_TRUE(map.Update({0, 24576}));
+        EXPECT_EQ(map.BlockAt(c.x, c.y)[0], c.b0) << c.x << "," << c.y;
+        EXPECT_EQ(map.BlockAt(c.x, c.y)[2], c.b2) << c.x << "," << c.y;
+    }
+    // 100 in a 64-texel picture is texel 36: block 9.
+    CCompassMap map(kMapRect, pTaggedImage(64, 9), pFillImage());
+    ASSERT_TRUE(map.Update({12288, 12288}));
+    EXPECT_EQ(map.BlockAt(100, 120)[0], 9);
+    EXPECT_EQ(map.BlockAt(100, 120)[1], 14);  // 120 mod 64 = 56
+}
+
+TEST(CompassMapTest, TheTextureTurnsWithTheViewAroundTheCentre) {
+    CCompassMap map(kMapRect, {}, pFillImage());
+    float rows[2][4], scale = 0;
+    map.TextureTransform({12288, 6144}, {0.6f, 0.8f}, rows, &scale);
+    // 12288 / (128 x 96) = 1; (24576 - 6144) / 12288 = 1.5; 4500 / 12288 = 0.3662.
+    EXPECT_FLOAT_EQ(rows[0][0], 0.8f);
+    EXPECT_FLOAT_EQ(rows[0][1], 0.6f);
+    EXPECT_FLOAT_EQ(rows[0][3], 1.0f);
+    EXPECT_FLOAT_EQ(rows[1][0], 0.6f);
+    EXPECT_FLOAT_EQ(rows[1][1], -0.8f);
+    EXPECT_FLOAT_EQ(rows[1][3], 1.5f);
+    EXPECT_NEAR(scale, 0.366211f, 1e-5f);
+}
+
+}  // namespace
