@@ -249,30 +249,74 @@ function(zv_test_compile_settings exe)
   endif()
 endfunction()
 
-# The Windows builds compile the portable test files in batches (CMake's unity
-# build): most of a test file's time goes to the code it instantiates from the
-# shared headers, which a batch makes once. The host builds still compile each
-# of those files alone, so a missing include is found there; the Windows-only
-# test files (*_win.cpp) are built alone here, their only build.
+# The Windows builds compile the portable test files in batches: most of a
+# test file's time goes to the code it instantiates from the shared headers,
+# which a batch makes once. The host builds still compile each of those files
+# alone, so a missing include is found there; the Windows-only test files
+# (*_win.cpp) and files with definitions of their own are built alone here.
+# A batch names its files by paths relative to itself (CMake's unity build
+# writes absolute ones), so that it has the same bytes in every clone and the
+# compiler cache shares its object. Batches are made once the folder's
+# CMakeLists has given its sources their properties.
 set(ZV_TEST_UNITY_BATCH 8 CACHE STRING "Test files per batch in the Windows builds (0: none)")
 function(zv_test_unity exe)
   if(NOT ZV_WIN32 OR NOT ZV_TEST_UNITY_BATCH)
     return()
   endif()
-  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZV_TEST_UNITY_BATCH})
   # A batch includes its files, so the compiler takes their fixtures in
   # anonymous namespaces for a header's, which it warns about.
   target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL zv_test_unity_batches [[${exe}]])")
+endfunction()
+
+function(zv_test_unity_batches exe)
   get_target_property(srcs ${exe} SOURCES)
   get_target_property(dir ${exe} SOURCE_DIR)
+  get_target_property(bin ${exe} BINARY_DIR)
+  set(out ${bin}/CMakeFiles/${exe}.dir/Batches)
+  set(text "")
+  set(count 0)
+  set(index 0)
   foreach(src ${srcs})
-    if(src MATCHES "_win\\.cpp$")
-      if(NOT IS_ABSOLUTE "${src}")
-        set(src "${dir}/${src}")
-      endif()
-      set_property(SOURCE "${src}" TARGET_DIRECTORY ${exe} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${dir}/${src}")
+    endif()
+    if(NOT src MATCHES "\\.cpp$" OR src MATCHES "_win\\.cpp$")
+      continue()
+    endif()
+    get_property(defs SOURCE "${src}" TARGET_DIRECTORY ${exe} PROPERTY COMPILE_DEFINITIONS)
+    get_property(opts SOURCE "${src}" TARGET_DIRECTORY ${exe} PROPERTY COMPILE_OPTIONS)
+    if(defs OR opts)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel "${out}" "${src}")
+    string(APPEND text "#include \"${rel}\"\n")
+    set_property(SOURCE "${src}" TARGET_DIRECTORY ${exe} PROPERTY HEADER_FILE_ONLY ON)
+    math(EXPR count "${count} + 1")
+    if(count EQUAL ZV_TEST_UNITY_BATCH)
+      zv_test_unity_write(${exe} "${out}/batch_${index}.cpp" "${text}")
+      math(EXPR index "${index} + 1")
+      set(text "")
+      set(count 0)
     endif()
   endforeach()
+  if(count GREATER 0)
+    zv_test_unity_write(${exe} "${out}/batch_${index}.cpp" "${text}")
+  endif()
+endfunction()
+
+# Writes a batch file (only when its text changes, so that a new configure
+# rebuilds nothing) and adds it to the executable.
+function(zv_test_unity_write exe path text)
+  set(text "// Test files compiled as one batch.\n${text}")
+  set(old "")
+  if(EXISTS "${path}")
+    file(READ "${path}" old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE "${path}" "${text}")
+  endif()
+  target_sources(${exe} PRIVATE "${path}")
 endfunction()
 
 # GoogleTest's header takes longer to parse than most test files take to
