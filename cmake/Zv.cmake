@@ -20,10 +20,10 @@ if(ZV_CCACHE AND NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 # clang's precompiled header records the absolute path of the header it was
-# made from, so its bytes differ from clone to clone. The test objects name
-# only the image (not also the header, as CMake's default does, which would
-# put an absolute path on their command line), and the cache hashes a
-# checksum file beside the image in place of its bytes (zv_test_pch_target).
+# made from. The test objects name only the image (not also the header, as
+# CMake's default does, which would put an absolute path on their command
+# line); the cache hashes a checksum file beside the image in place of its
+# bytes (zv_test_pch_target).
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
 endif()
@@ -322,9 +322,10 @@ endfunction()
 # GoogleTest's header takes longer to parse than most test files take to
 # compile: one precompiled header of it serves every test executable of a
 # build (same flags, so one image). Only the test files that include it use
-# it, so it hides no missing include elsewhere. A second clone hits on every
-# test object: gcc's image has the same bytes in each clone, and for clang's
-# the cache hashes a checksum file instead (zv_test_pch_checksum). Without
+# it, so it hides no missing include elsewhere. The image's bytes differ from
+# clone to clone (clang's records the header's absolute path, gcc's differs
+# too), so the cache hashes a checksum file beside it instead
+# (zv_test_pch_checksum) and a second clone hits on every test object. Without
 # -fpch-preprocess the cache could not check a miss through the preprocessor
 # and would not store the object.
 option(ZV_GTEST_PCH "Precompiled GoogleTest header for the test executables" ON)
@@ -340,7 +341,7 @@ function(zv_test_pch_target)
   target_link_libraries(zv_test_pch PRIVATE zv_options gtest)
   zv_test_compile_settings(zv_test_pch)
   target_precompile_headers(zv_test_pch PRIVATE <gtest/gtest.h>)
-  if(ZV_CCACHE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  if(ZV_CCACHE)
     zv_test_pch_checksum(zv_test_pch)
   endif()
 endfunction()
@@ -352,7 +353,11 @@ endfunction()
 # repeats, and only when it changes.
 function(zv_test_pch_checksum target)
   get_target_property(dir ${target} BINARY_DIR)
-  set(image ${dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(image ${dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch)
+  else()
+    set(image ${dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch)
+  endif()
   file(GLOB_RECURSE headers LIST_DIRECTORIES false ${ZV_GTEST_SRC}/googletest/include/*
        ${ZV_GTEST_SRC}/googlemock/include/*)
   list(SORT headers)
