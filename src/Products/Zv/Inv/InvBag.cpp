@@ -39,9 +39,15 @@ struct CInvBag {
         FrSetMouseFlags(frame, 0, 0xFFFFFFFF);
         Read();
         CreateSlots();
-        static constexpr uint32_t kEvents[] = {
-            0x100000e1, 0x100000e2, ITEM_EVENT_BAG_REMOVED, 0x100000e4, ITEM_EVENT_ITEM_PLACED,
-            ITEM_EVENT_ITEM_LEFT, 0x10000101, 0x10000102, ITEM_EVENT_ITEM_CHANGED};
+        static constexpr uint32_t kEvents[] = {0x100000e1,
+                                               0x100000e2,
+                                               ITEM_EVENT_BAG_REMOVED,
+                                               0x100000e4,
+                                               ITEM_EVENT_ITEM_PLACED,
+                                               ITEM_EVENT_ITEM_LEFT,
+                                               0x10000101,
+                                               0x10000102,
+                                               ITEM_EVENT_ITEM_CHANGED};
         for (uint32_t e : kEvents) FrSubscribe(frame, e);
     }
 

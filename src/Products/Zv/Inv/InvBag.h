@@ -19,7 +19,7 @@ enum : uint32_t {
     INV_BAG_NOTIFY_RESIZED = 7,
 };
 enum : uint32_t {
-    INV_EVENT_ITEM_MOVE = 0x1000019c,   // {item, bag, slot (255 any), split}
+    INV_EVENT_ITEM_MOVE = 0x1000019c,    // {item, bag, slot (255 any), split}
     INV_EVENT_EQUIP_AGENT = 0x1000019a,  // lparam: uint32_t* agent
     INV_EVENT_EQUIP = 0x1000019b,        // {item, agent}
 };

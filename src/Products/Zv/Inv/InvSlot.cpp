@@ -96,8 +96,8 @@ uint32_t InvSlotDropAnswer(uint32_t slotItem, uint32_t flags, uint32_t classMask
             if (!slotItem) answer = 3;
             break;
         case INV_DRAG_ITEM:
-            if (ItCliItemIsEquippable(dragged) && (ItCliItemGetEquipClassMask(dragged) & classMask) &&
-                !(flags & INV_SLOT_LOCKED)) {
+            if (ItCliItemIsEquippable(dragged) &&
+                (ItCliItemGetEquipClassMask(dragged) & classMask) && !(flags & INV_SLOT_LOCKED)) {
                 answer = 6;
             } else if ((flags & INV_SLOT_TAKES_ITEMS) && dragged != slotItem &&
                        (!slotItem || !(flags & INV_SLOT_NO_EQUIPPED_ON_ITEM) ||
@@ -222,8 +222,8 @@ struct CInvSlot {
     }
 
     void UpdateLook() {
-        FrSendMsg(frame, GM_ITEM_IMAGE_SET_FLAGS, InvSlotLook(flags, picture, item, highlight, marked),
-                  0);
+        FrSendMsg(frame, GM_ITEM_IMAGE_SET_FLAGS,
+                  InvSlotLook(flags, picture, item, highlight, marked), 0);
         FrInvalidate(frame);
     }
 
@@ -341,11 +341,12 @@ struct CInvSlot {
                 if (answer == 6)
                     FrNotifyParent(frame, INV_SLOT_NOTIFY_EQUIP_DROP, dragged, 0);
                 else
-                    FrNotifyParent(frame, INV_SLOT_NOTIFY_ITEM_DROP, reinterpret_cast<FrWord>(split),
-                                   0);
+                    FrNotifyParent(frame, INV_SLOT_NOTIFY_ITEM_DROP,
+                                   reinterpret_cast<FrWord>(split), 0);
                 break;
             case INV_DRAG_CONTAINER:
-                FrNotifyParent(frame, INV_SLOT_NOTIFY_ITEM_DROP, reinterpret_cast<FrWord>(split), 0);
+                FrNotifyParent(frame, INV_SLOT_NOTIFY_ITEM_DROP, reinterpret_cast<FrWord>(split),
+                               0);
                 break;
             case INV_DRAG_USE_ON_ITEM:
                 ItCliItemUseOn(dragged, item);
@@ -441,8 +442,8 @@ struct CInvSlot {
             case INV_SLOT_APPLY_DRAG: {
                 const auto* a = reinterpret_cast<const InvSlotApplyDrag*>(w);
                 ASSERTMSG(dragTexture == nullptr, "InvSlot: an apply drag over another");
-                dragTexture = a->texture ? HandleDuplicate(reinterpret_cast<HHandle>(a->texture))
-                                         : nullptr;
+                dragTexture =
+                    a->texture ? HandleDuplicate(reinterpret_cast<HHandle>(a->texture)) : nullptr;
                 flags |= INV_SLOT_DRAGGING;
                 UpdateLook();
                 FrDragStart(frame, 0, FR_DRAG_STICKY, a->kind, &item, sizeof item);
@@ -498,4 +499,6 @@ struct CInvSlot {
 
 }  // namespace
 
-uint32_t InvSlot(FrameMsg* msg, FrWord w, FrWord l) { return CtlInstance<CInvSlot>::Proc(msg, w, l); }
+uint32_t InvSlot(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CInvSlot>::Proc(msg, w, l);
+}

@@ -85,7 +85,8 @@ protected:
     }
     static std::string Codes() {
         std::string all;
-        for (const std::string& n : CtlNotes()) all += (all.empty() ? "" : " ") + n.substr(0, n.find(':'));
+        for (const std::string& n : CtlNotes())
+            all += (all.empty() ? "" : " ") + n.substr(0, n.find(':'));
         CtlNotes().clear();
         return all;
     }
@@ -97,17 +98,17 @@ TEST(InvSlotLookTest, TheStateWordFollowsFlagsPictureAndItem) {
     const struct {
         uint32_t flags, picture, item, highlight, marked, word;
     } cases[] = {
-        {0, 15, 0, 0, 0, 0},          // no picture
-        {0, 3, 0, 0, 0, 1},           // an empty place picture
-        {0, 3, 7, 0, 0, 0},           // filled: the word unchanged
-        {0, 13, 7, 0, 0, 3},          // the open bag's picture shows behind the item
-        {0, 16, 0, 0, 0, 3},          // behind an equipped item
-        {0x8, 3, 0, 0, 0, 6},         // dimmed
-        {0x800, 15, 7, 0, 0, 0x20},   // 0x800 alone
-        {0x820, 15, 7, 0, 0, 0x60},   // 0x20 with 0x800
-        {0x20, 15, 7, 0, 0, 0x40},    // 0x20 alone
+        {0, 15, 0, 0, 0, 0},         // no picture
+        {0, 3, 0, 0, 0, 1},          // an empty place picture
+        {0, 3, 7, 0, 0, 0},          // filled: the word unchanged
+        {0, 13, 7, 0, 0, 3},         // the open bag's picture shows behind the item
+        {0, 16, 0, 0, 0, 3},         // behind an equipped item
+        {0x8, 3, 0, 0, 0, 6},        // dimmed
+        {0x800, 15, 7, 0, 0, 0x20},  // 0x800 alone
+        {0x820, 15, 7, 0, 0, 0x60},  // 0x20 with 0x800
+        {0x20, 15, 7, 0, 0, 0x40},   // 0x20 alone
         {0x40 | 0x80, 15, 7, 0, 0, 0x180},
-        {0, 15, 7, 1, 0, 0x800},      // a drop answer highlights
+        {0, 15, 7, 1, 0, 0x800},  // a drop answer highlights
         {0x400, 3, 0, 0, 0, 0x801},
         {0xa05, 3, 0, 0, 1, 0x1020},  // marked: no picture step
         {0x1000 | 0x8, 3, 0, 0, 0, 0x1000},
@@ -124,8 +125,8 @@ TEST(InvSlotLookTest, ApplyModeAndSound) {
     EXPECT_EQ(InvSlotApplyMode(1u << 26), 2u);
     const struct {
         uint32_t v, flags, sound;
-    } cases[] = {{2, 0x10000, 144763},  {2, 0x100000, 144764}, {2, 0, 144762},
-                 {27, 0x10000, 144771}, {32, 0x100000, 144772}, {35, 0x10000, 144770},
+    } cases[] = {{2, 0x10000, 144763},   {2, 0x100000, 144764},  {2, 0, 144762},
+                 {27, 0x10000, 144771},  {32, 0x100000, 144772}, {35, 0x10000, 144770},
                  {36, 0x100000, 144770}, {9, 0x10000, 144762}};
     for (const auto& c : cases) EXPECT_EQ(InvSlotApplySound(c.v, c.flags), c.sound) << c.v;
 }
@@ -198,14 +199,14 @@ TEST_F(InvSlotTest, DropAnswersByKindAndPlace) {
 }
 
 TEST_F(InvSlotTest, SalvageKitAnswers) {
-    pSalvageKit(0x60, 2);  // salvage kit, value 2
-    pSalvageKit(0x61, 3);  // value 3
-    pSlotItem(0x20, 0, 0x10000000);           // cannot be salvaged
-    pSlotItem(0x21, 0, 0x10000);              // salvageable, no materials row
-    pSlotItem(0x22, 0, 0, 5);                 // a constant row: materials
-    pSlotItem(0x23, 0, 0x10000, 5);           // materials and a rare flag
-    pSlotItem(0x24, 0);                       // no flag, no materials
-    pSlotItem(0x25, 31, 0x10000);             // a type that is never salvaged
+    pSalvageKit(0x60, 2);            // salvage kit, value 2
+    pSalvageKit(0x61, 3);            // value 3
+    pSlotItem(0x20, 0, 0x10000000);  // cannot be salvaged
+    pSlotItem(0x21, 0, 0x10000);     // salvageable, no materials row
+    pSlotItem(0x22, 0, 0, 5);        // a constant row: materials
+    pSlotItem(0x23, 0, 0x10000, 5);  // materials and a rare flag
+    pSlotItem(0x24, 0);              // no flag, no materials
+    pSlotItem(0x25, 31, 0x10000);    // a type that is never salvaged
     const struct {
         uint32_t target, kit, answer;
         const char* what;
