@@ -9,9 +9,11 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Products/Zv/Inv/InvSlot.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/game/CharCli.h"
+#include "client/game/ConstColor.h"
 #include "client/game/ItCli.h"
 
 namespace {
@@ -19,9 +21,10 @@ namespace {
 constexpr uint32_t kChildBase = 2;
 constexpr uint32_t kSlotFlags = 0xa05, kSlotFlagsByte76 = 0xa25, kSlotFlagWord17 = 0x40;
 constexpr uint32_t kFlagUseAtOnce = 0x1000000;
-constexpr uint32_t kTypeUsable = 8, kTypeWorld = 21, kTypeKit = 29;
+constexpr uint32_t kTypeUsable = 8, kTypeDye = 10, kTypeWorld = 21, kTypeKit = 29;
 constexpr uint32_t kTypeContainer = 3;
-constexpr uint32_t kSoundKit = 91621;
+constexpr uint32_t kSoundKit = 91621, kSoundDye = 91633;
+constexpr uint32_t kDyeCursor = 9079, kDyeTextureFlags = 68;
 
 struct CInvBag {
     FrameId frame;
@@ -89,8 +92,22 @@ struct CInvBag {
         FrBroadcast(INV_EVENT_ITEM_MOVE, reinterpret_cast<FrWord>(record), 0);
     }
 
-    void ApplyDrag(uint32_t item, uint32_t kind, uint32_t textureFile, uint32_t textureFlags) {
-        HHandle texture = nullptr;
+    // The dye's cursor picture, tinted to its colour unless that is the default.
+    static HHandle DyeTexture(const ItCliItemData* d) {
+        char16_t name[16];
+        FileMakeName(kDyeCursor, name);
+        HHandle texture = GrTextureCreateFromFile(name, kDyeTextureFlags);
+        if (texture && !ConstItemColorIsDefault(d->colour, d->flags)) {
+            ConstTint t{};
+            ConstItemColorGetTint(d->colour, d->flags, d->dyeCount, &t);
+            GrTextureAdjustColor(texture, t.brightness, t.contrast, t.hue, t.saturation, t.value);
+        }
+        return texture;
+    }
+
+    void ApplyDrag(uint32_t item, uint32_t kind, uint32_t textureFile, uint32_t textureFlags,
+                   HHandle given = nullptr) {
+        HHandle texture = given;
         if (textureFile) {
             char16_t name[16];
             FileMakeName(textureFile, name);
@@ -124,6 +141,11 @@ struct CInvBag {
             case 34:
             case 43:
                 ItCliItemUse(item);
+                break;
+            case kTypeDye:
+                ApplyDrag(item, INV_DRAG_DYE, 0, 0, DyeTexture(d));
+                FileMakeName(kSoundDye, name);
+                UiSoundPlay(name, 0);
                 break;
             case kTypeWorld:
                 ApplyDrag(item, INV_DRAG_USE_ON_WORLD, 9079, 4);

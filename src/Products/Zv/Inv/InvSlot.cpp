@@ -12,8 +12,10 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmCtlItemImage.h"
+#include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ constexpr uint32_t kSheetFile = 157728, kSheetPictures = 20;
 constexpr uint32_t kFileHand = 134684, kFileRefused = 89820, kFileArrow = 8957;
 constexpr uint32_t kFileAccepted = 9075, kFileApply = 9085;
 constexpr uint32_t kFileSalvage = 111825, kFileSalvageRare = 265534;
-constexpr uint32_t kSoundUseOn = 91622;
+constexpr uint32_t kSoundUseOn = 91622, kSoundDyed = 91632;
+constexpr uint32_t kClassNone = 9;
 constexpr uint32_t kTypeContainer = 3;
 constexpr uint32_t kBagEquippableOnly = 4;
 constexpr uint32_t kLayer = 4;
@@ -117,6 +120,9 @@ uint32_t InvSlotDropAnswer(uint32_t slotItem, uint32_t flags, uint32_t classMask
             }
             break;
         }
+        case INV_DRAG_DYE:
+            if (GmDyeItemIsDyeable(slotItem)) answer = 7;
+            break;
         case INV_DRAG_USE_ON_ITEM:
             if (other) answer = 13;
             break;
@@ -347,6 +353,16 @@ struct CInvSlot {
             case INV_DRAG_CONTAINER:
                 FrNotifyParent(frame, INV_SLOT_NOTIFY_ITEM_DROP, reinterpret_cast<FrWord>(split),
                                0);
+                break;
+            case INV_DRAG_DYE:
+                // Items without an equip class are dyed at once; armour opens the dye window.
+                if (ItemNameTypeGetClass(pType(item)) == kClassNone) {
+                    ItCliDyeItem(item, 1, &dragged);
+                    pPlay(kSoundDyed);
+                } else {
+                    const uint32_t record[2] = {dragged, item};
+                    FrBroadcast(INV_EVENT_DYE, reinterpret_cast<FrWord>(record), 0);
+                }
                 break;
             case INV_DRAG_USE_ON_ITEM:
                 ItCliItemUseOn(dragged, item);

@@ -65,11 +65,11 @@ void pBagBroadcast(uint32_t code, uintptr_t w0, uintptr_t w1) {
 // Records the view's events that the pane raises, with their first words.
 uint32_t pBagListener(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == INV_EVENT_ITEM_MOVE || msg->msgId == INV_EVENT_EQUIP ||
-        msg->msgId == INV_EVENT_EQUIP_AGENT) {
+        msg->msgId == INV_EVENT_EQUIP_AGENT || msg->msgId == INV_EVENT_DYE) {
         svcpeer::Event e{msg->msgId, w, l, {}};
         if (msg->msgId == INV_EVENT_ITEM_MOVE)
             for (int i = 0; i < 4; ++i) e.record[i] = reinterpret_cast<const uint32_t*>(w)[i];
-        if (msg->msgId == INV_EVENT_EQUIP)
+        if (msg->msgId == INV_EVENT_EQUIP || msg->msgId == INV_EVENT_DYE)
             for (int i = 0; i < 2; ++i) e.record[i] = reinterpret_cast<const uint32_t*>(w)[i];
         pBagEvents().push_back(e);
     }
@@ -115,7 +115,8 @@ protected:
         ItCliItemPlace(kBagInv, 0x45, 0, 4);
         ItCliItemPlace(kBagInv, 0x41, 0, 5);
         listener = FrCreate(frames.m_parent, 0, 90, pBagListener, 0, nullptr);
-        for (uint32_t e : {INV_EVENT_ITEM_MOVE, INV_EVENT_EQUIP, INV_EVENT_EQUIP_AGENT})
+        for (uint32_t e : {uint32_t{INV_EVENT_ITEM_MOVE}, uint32_t{INV_EVENT_EQUIP},
+                           uint32_t{INV_EVENT_EQUIP_AGENT}, uint32_t{INV_EVENT_DYE}})
             FrSubscribe(listener, e);
         pane = FrCreate(frames.m_parent, 0x400, 3, InvBag, 0, nullptr);
     }
@@ -138,11 +139,12 @@ protected:
         FrameMouseMsg dbl{0, 1, 5, 5, 1, 1, 0};
         FrMsgSendTop(SlotFrame(slot), FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&dbl), 0);
     }
-    void Drop(uint32_t slot, uint32_t item, uint32_t modifiers) {
+    uint32_t Drop(uint32_t slot, uint32_t item, uint32_t modifiers, uint32_t kind = INV_DRAG_ITEM) {
         uint32_t answer = 0;
-        FrameDragMsg d{1, 1, INV_DRAG_ITEM, &item, reinterpret_cast<FrWord>(&answer), modifiers, 0};
+        FrameDragMsg d{1, 1, kind, &item, reinterpret_cast<FrWord>(&answer), modifiers, 0};
         FrMsgSendTop(SlotFrame(slot), FR_MSG_DRAG_QUERY, reinterpret_cast<FrWord>(&d), 0);
-        FrMsgSendTop(SlotFrame(slot), FR_MSG_DROP, reinterpret_cast<FrWord>(&d), 0);
+        if (answer) FrMsgSendTop(SlotFrame(slot), FR_MSG_DROP, reinterpret_cast<FrWord>(&d), 0);
+        return answer;
     }
     InvBagFrames frames;
     FrameId listener = 0, pane = 0;
@@ -199,6 +201,25 @@ TEST_F(InvBagTest, DoubleClicksUseEquipOrOpen) {
     EXPECT_EQ(pBagEvents()[1].code, INV_EVENT_EQUIP);
     EXPECT_EQ(pBagEvents()[1].record[0], 0x13u);
     EXPECT_EQ(pBagEvents()[1].record[1], kBagAgent);
+}
+
+TEST_F(InvBagTest, DyesDyeAtOnceOrOpenTheDyeWindow) {
+    constexpr uint32_t kDye = 0x17, kUndyeable = 0x18;
+    pBagItem(kDye, 10);
+    pBagItem(kUndyeable, 0, 1, 0x200);
+    ItCliItemPlace(kBagInv, kDye, 0, 1);
+    ItCliItemPlace(kBagInv, kUndyeable, 0, 6);
+    EXPECT_EQ(Drop(1, kDye, 0, INV_DRAG_DYE), 0u);  // a dye over a dye
+    EXPECT_EQ(Drop(6, kDye, 0, INV_DRAG_DYE), 0u);  // flag 0x200
+    EXPECT_EQ(Drop(0, kDye, 0, INV_DRAG_DYE), 7u);  // no equip class: dyed at once
+    EXPECT_EQ(Drop(2, kDye, 0, INV_DRAG_DYE), 7u);  // armour: the dye window
+    ToPeer();
+    ASSERT_EQ(server.received.size(), 1u);
+    EXPECT_EQ(Words(0, 0, 4), (std::vector<uint32_t>{112, 0x11, 1, kDye}));
+    ASSERT_EQ(pBagEvents().size(), 1u);
+    EXPECT_EQ(pBagEvents()[0].code, INV_EVENT_DYE);
+    EXPECT_EQ(pBagEvents()[0].record[0], kDye);
+    EXPECT_EQ(pBagEvents()[0].record[1], 0x13u);
 }
 
 }  // namespace
