@@ -11,16 +11,19 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "client/game/CharData.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
 
 namespace {
 
 constexpr uint32_t kPictureNone = 15, kPictureOpenBag = 13, kPictureBehindEquipped = 16;
-constexpr uint32_t kSheetFile = 157728, kSheetPictures = 20;
+constexpr uint32_t kSheetFile = 157728, kSheetFileAlt = 157726, kSheetPictures = 20;
+constexpr uint32_t kAppearanceSheetField = 6;
 constexpr uint32_t kFileHand = 134684, kFileRefused = 89820, kFileArrow = 8957;
 constexpr uint32_t kFileAccepted = 9075, kFileApply = 9085;
 constexpr uint32_t kFileSalvage = 111825, kFileSalvageRare = 265534;
@@ -185,6 +188,15 @@ uint32_t InvSlotApplySound(uint32_t v, uint32_t dataFlags) {
 
 uint32_t InvSlotLiveCount() { return pSheet().live; }
 
+uint32_t InvSlotSheetFile() {
+    // The local player's composite picks the sheet by one field of its appearance.
+    CpsCompositeInfo info{};
+    if (CpsGetCompositeInfo(nullptr, &info) &&
+        CharDataAppearanceGet(kAppearanceSheetField, info.appearance) != 0)
+        return kSheetFileAlt;
+    return kSheetFile;
+}
+
 namespace {
 
 struct CInvSlot {
@@ -207,7 +219,7 @@ struct CInvSlot {
         SlotSheet& s = pSheet();
         if (s.live++ == 0) {
             char16_t name[16];
-            pFileName(kSheetFile, name);
+            pFileName(InvSlotSheetFile(), name);
             const uint32_t cell[2] = {52, 64}, texture[2] = {260, 256};
             s.list = FrImageListLoad(19, 7, 0, cell, texture, name, kSheetPictures);
         }

@@ -87,5 +87,7 @@ uint32_t InvSlotApplyMode(uint32_t dataFlags);
 uint32_t InvSlotApplySound(uint32_t v, uint32_t dataFlags);
 // Live slots (the shared slot sheet is loaded while there is one).
 uint32_t InvSlotLiveCount();
+// The archive file of the slot sheet for the local player's composite.
+uint32_t InvSlotSheetFile();
 
 uint32_t InvSlot(FrameMsg* msg, FrWord w, FrWord l);

@@ -239,6 +239,7 @@ TEST_F(InvSlotTest, AnItemLeavingItsSlotCancelsItsDrag) {
 }
 
 TEST_F(InvSlotTest, TheSheetLivesWithTheSlots) {
+    EXPECT_EQ(InvSlotSheetFile(), 157728u);  // no player composite: the plain sheet
     EXPECT_EQ(InvSlotLiveCount(), 0u);
     const FrameId a = Slot(0, 0), b = Slot(0, 0);
     EXPECT_EQ(InvSlotLiveCount(), 2u);
