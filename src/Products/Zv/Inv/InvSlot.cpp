@@ -31,7 +31,8 @@ constexpr uint32_t kSoundUseOn = 91622, kSoundDyed = 91632;
 constexpr uint32_t kClassNone = 9;
 constexpr uint32_t kTypeContainer = 3;
 constexpr uint32_t kBagEquippableOnly = 4;
-constexpr uint32_t kLayer = 4;
+// Repainted with content layer 5; the empty picture lies under the item image's layers.
+constexpr uint32_t kPaintLayer = 5, kLayer = 1;
 constexpr float kHoverSeconds = 0.5f;
 
 struct SlotSheet {
@@ -262,7 +263,7 @@ struct CInvSlot {
     }
 
     void Paint(const FramePaintInfo* info) {
-        if (!(info->layerMask & (1u << kLayer)) || !pSheet().list) return;
+        if (!(info->layerMask & (1u << kPaintLayer)) || !pSheet().list) return;
         if ((flags & INV_SLOT_DRAGGING) || marked || (flags & INV_SLOT_DIMMED)) return;
         const bool always = picture == kPictureOpenBag || picture == kPictureBehindEquipped;
         if (!always && (item || picture == kPictureNone)) return;
