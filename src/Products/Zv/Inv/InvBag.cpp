@@ -15,6 +15,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/ConstColor.h"
 #include "client/game/ItCli.h"
+#include "client/game/TrdCli.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ struct CInvBag {
                                                0x10000102,
                                                ITEM_EVENT_ITEM_CHANGED};
         for (uint32_t e : kEvents) FrSubscribe(frame, e);
+        // Items already in the trade offer are marked from the start.
+        uint32_t gold = 0, count = 0;
+        const TrdCliOfferRecord* offer = nullptr;
+        TrdCliGetOffer(&gold, &count, &offer);
+        for (uint32_t i = 0; offer && i < count; ++i) Mark(offer[i].itemId, 1);
     }
 
     void Read() {
