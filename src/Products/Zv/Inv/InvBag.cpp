@@ -93,9 +93,7 @@ struct CInvBag {
     }
 
     void Move(uint32_t item, uint32_t slot, uint32_t split) {
-        const uint32_t record[4] = {item, bag, slot,
-                                    (split && ItCliItemGetQuantity(item) > 1) ? 1u : 0u};
-        FrBroadcast(INV_EVENT_ITEM_MOVE, reinterpret_cast<FrWord>(record), 0);
+        InvBagRequestMove(item, bag, slot, split);
     }
 
     // The dye's cursor picture, tinted to its colour unless that is the default.
@@ -322,6 +320,12 @@ void InvBagMeasure(uint32_t slots, float size[2]) {
 void InvBagSlotPosition(uint32_t index, float paneHeight, float pos[2]) {
     pos[0] = 4.0f + 41.0f * static_cast<float>(index % INV_BAG_COLUMNS);
     pos[1] = paneHeight - 52.0f - 50.0f * static_cast<float>(index / INV_BAG_COLUMNS);
+}
+
+void InvBagRequestMove(uint32_t item, uint32_t bag, uint32_t slot, uint32_t split) {
+    const uint32_t record[4] = {item, bag, slot,
+                                (split && ItCliItemGetQuantity(item) > 1) ? 1u : 0u};
+    FrBroadcast(INV_EVENT_ITEM_MOVE, reinterpret_cast<FrWord>(record), 0);
 }
 
 uint32_t InvBagSlotFlags(uint32_t item) {

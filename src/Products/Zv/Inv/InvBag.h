@@ -30,6 +30,9 @@ constexpr uint32_t INV_BAG_COLUMNS = 5;
 void InvBagMeasure(uint32_t slots, float size[2]);
 // The lower-left corner of slot `index` in a pane of height `paneHeight`.
 void InvBagSlotPosition(uint32_t index, float paneHeight, float pos[2]);
+// Asks the game view to move the item into a bag slot (255 any); a split is
+// asked only for a stack of more than one.
+void InvBagRequestMove(uint32_t item, uint32_t bag, uint32_t slot, uint32_t split);
 // The flags a bag slot gives the slot control holding `item`.
 uint32_t InvBagSlotFlags(uint32_t item);
 

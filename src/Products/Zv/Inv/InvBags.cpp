@@ -72,10 +72,8 @@ struct CInvBags {
             FrSendMsg(FrGetChild(frame, p), INV_SLOT_SET_KEY, InvBagsKeyLabel(map, p), 0);
     }
 
-    void Move(uint32_t item, uint32_t bag, uint32_t split) {
-        const uint32_t record[4] = {item, bag, INV_BAG_ANY_SLOT,
-                                    (split && ItCliItemGetQuantity(item) > 1) ? 1u : 0u};
-        FrBroadcast(INV_EVENT_ITEM_MOVE, reinterpret_cast<FrWord>(record), 0);
+    static void Move(uint32_t item, uint32_t bag, uint32_t split) {
+        InvBagRequestMove(item, bag, INV_BAG_ANY_SLOT, split);
     }
 
     void Drop(uint32_t p, uint32_t item, uint32_t split) {
