@@ -32,6 +32,7 @@
 #include "Products/Zv/Chat/GmFriendsList.h"
 #include "Products/Zv/Chat/GmVote.h"
 #include "Products/Zv/Map/Compass.h"
+#include "Products/Zv/Inv/Inv.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
@@ -466,6 +467,8 @@ void ZvUiInstall() {
     // The announcement (row 7) and vote (row 56) windows the game server opens.
     GmWindowSetProc(GM_ANNOUNCEMENT_WINDOW_ROW, GmAnnouncement);
     GmWindowSetProc(GM_VOTE_WINDOW_ROW, GmVote);
+    // The inventory window (row 17, "Inventory"): the bag bar and the open bag.
+    GmWindowSetProc(17, Inv);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

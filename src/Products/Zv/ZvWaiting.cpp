@@ -21,7 +21,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row14", "Guild and feats"},
     {"GmWindowTable.row15", "Stylist window"},
     {"GmWindowTable.row16", "Help guide window"},
-    {"GmWindowTable.row17", "Inventory windows"},
     {"GmWindowTable.row18", "Inventory windows"},
     {"GmWindowTable.row19", "Inventory windows"},
     {"GmWindowTable.row20", "Inventory windows"},

@@ -57,6 +57,9 @@
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
+#include "Products/Zv/Inv/Inv.h"
+#include "Products/Zv/Inv/InvSlot.h"
+#include "client/game/ItCli.h"
 #include "Products/Zv/Chat/GmVote.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
@@ -1196,5 +1199,72 @@ TEST_F(ZvGameFlowWine, AnnouncementVoteAndWhisperRequestsReachTheirWindows) {
         EXPECT_EQ(std::u16string(typed), u"Ann Lee");
         FrDestroy(vote);
         FrDestroy(second);
+    });
+}
+
+// The inventory window of the game view the program starts into opens from
+// its key (input action 139, window table row 17 at child 34); a click on the
+// backpack's place opens its pane, and its item dropped on the place of bag 1
+// reaches the game peer as the item client's move (120 {item, bag id, any
+// slot 255}).
+TEST_F(ZvGameFlowWine, TheInventoryOpensFromItsKeyAndMovesItemsThroughTheItemClient) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    CTsMsgServer server(TsSvcGameProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
+                        sizeof(gamepeer::kSecret));
+    gamepeer::CTransport transport;
+    ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(server, transport));
+    InContext([&] {
+        const uint32_t words[3] = {1, 2, 3};
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        ItCliInventorySet(0x900, 1);
+        ItCliBagSet(0x900, 0, 0x500, 0x40, 10);
+        ItCliBagSet(0x900, 1, 0x501, 0x41, 5);
+        ItCliItemInfo item{};
+        item.id = 0x11;
+        item.quantity = 1;
+        item.complete = 1;
+        item.constIndex = ITEM_CONST_NONE;
+        item.profession = ITEM_PROFESSION_NONE;
+        item.material = ITEM_MATERIAL_NONE;
+        ItCliItemSet(&item);
+        ItCliItemPlace(0x900, 0x11, 0, 0);
+        FrameActionMsg key{139, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+        const FrameId inv = FrGetChild(view, 17 + 17);
+        ASSERT_NE(inv, 0u) << "the key opened no inventory";
+        EXPECT_NE(FrHasHandler(inv, Inv), 0u);
+        const FrameId bar = FrGetChild(inv, INV_CHILD_BAGS);
+        FrNotifyParent(FrGetChild(bar, 0), INV_SLOT_NOTIFY_CLICK, 0, 0);
+        const FrameId pane = FrGetChild(inv, 0);
+        ASSERT_NE(pane, 0u) << "the backpack's place opened no pane";
+        uint32_t shown = 0;
+        FrSendMsg(FrGetChild(pane, 0 + 2), 64, reinterpret_cast<FrWord>(&shown), 0);
+        EXPECT_EQ(shown, 0x11u);
+        uint32_t dragged = 0x11, answer = 0;
+        FrameDragMsg d{1, 1, INV_DRAG_ITEM, &dragged, reinterpret_cast<FrWord>(&answer), 0, 0};
+        const FrameId place1 = FrGetChild(bar, 1);
+        FrMsgSendTop(place1, FR_MSG_DRAG_QUERY, reinterpret_cast<FrWord>(&d), 0);
+        EXPECT_EQ(answer, 3u);
+        FrMsgSendTop(place1, FR_MSG_DROP, reinterpret_cast<FrWord>(&d), 0);
+        MsgConnFlush(gamepeer::Conn());
+        FrDestroy(inv);
+    });
+    gamepeer::Bytes out = transport.Take();
+    ASSERT_TRUE(server.Receive(out.data(), uint32_t(out.size())));
+    ASSERT_EQ(server.received.size(), 1u);
+    std::vector<uint32_t> w;
+    for (size_t at = 0; at + 4 <= server.received[0].size(); at += 4)
+        w.push_back(TsWord(server.received[0], at));
+    EXPECT_EQ(w, (std::vector<uint32_t>{120, 0x11, 0x501, 255}));
+    InContext([] {
+        ItCliShutdown();
+        CharMsgSetConnectionSource(nullptr);
+        MsgConnDestroy(gamepeer::Conn(), 0, 0);
+        gamepeer::Conn() = nullptr;
     });
 }

@@ -105,3 +105,11 @@ void GmItemUnequip(uint32_t agentId, uint32_t equipSlot, uint32_t bagIndex, uint
     const uintptr_t w[] = {87, agentId, equipSlot, bagId, slot};
     CharMsgSend(w, 5);
 }
+
+uint32_t GmDyeItemIsDyeable(uint32_t itemId) {
+    constexpr uint32_t kFlagUndyeable = 0x200, kTypeDye = 10;
+    if (!itemId || !ItCliItemExists(itemId)) return 0;
+    const ItCliItemData* data = ItCliItemGetData(itemId);
+    if ((data->flags & kFlagUndyeable) || data->type == kTypeDye) return 0;
+    return GmItemAgentOfOwner(ItCliItemGetOwner(itemId)) == CharCliGetControlledAgentId() ? 1 : 0;
+}

@@ -26,3 +26,6 @@ void GmItemMove(uint32_t itemId, uint32_t count, uint32_t bagIndex, uint32_t slo
 // Takes the item in the agent's equip slot off into the bag (GM_ITEM_BAG_ANY:
 // the server chooses) and slot: 86 for the controlled character, 87 for a hero.
 void GmItemUnequip(uint32_t agentId, uint32_t equipSlot, uint32_t bagIndex, uint32_t slot);
+// 1 for an item of the controlled character that is not a dye and may be dyed
+// (no data flag 0x200).
+uint32_t GmDyeItemIsDyeable(uint32_t itemId);

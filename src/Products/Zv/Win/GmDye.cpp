@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kTextNoTarget = 56451, kTextNoDye = 56450, kTextMixedAndSingle = 56400;
 constexpr uint32_t kTextAllSame = 56453, kTextAlreadyDyed = 56452;
-constexpr uint32_t kFlagUndyeable = 0x200, kFlagKeepsDye = 1u << 29, kTypeDye = 10;
+constexpr uint32_t kFlagKeepsDye = 1u << 29;
 
 // The colours of a dye word, lowest nibble first, up to the first 0; the
 // nibbles 14 and 15 name no colour and are left out.
@@ -107,9 +107,4 @@ bool GmDyeSetSlot(uint32_t slots[GM_DYE_SLOTS], uint32_t slot, uint32_t item, ui
     return true;
 }
 
-bool GmDyeCanDye(uint32_t itemId) {
-    if (!itemId || !ItCliItemExists(itemId)) return false;
-    const ItCliItemData* data = ItCliItemGetData(itemId);
-    if ((data->flags & kFlagUndyeable) || data->type == kTypeDye) return false;
-    return GmItemAgentOfOwner(ItCliItemGetOwner(itemId)) == CharCliGetControlledAgentId();
-}
+bool GmDyeCanDye(uint32_t itemId) { return GmDyeItemIsDyeable(itemId) != 0; }
