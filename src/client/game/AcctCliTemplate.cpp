@@ -11,6 +11,7 @@
 #include "client/game/AcctTemplate.h"
 #include "client/game/CharCli.h"
 #include "client/game/ConstSkill.h"
+#include "client/game/ConstTable.h"
 
 namespace {
 
@@ -124,13 +125,13 @@ void pAddFolders(uint32_t kind, const Text& path) {
     }
 }
 
-uint32_t pAddEntry(uint32_t kind, const Text& path) {
+Entry& pAddEntry(uint32_t kind, const Text& path) {
     Entry e{};
     e.id = pFreeId(s_tpl.entries);
     e.kind = kind;
     e.path = path;
     s_tpl.entries.push_back(e);
-    return e.id;
+    return s_tpl.entries.back();
 }
 
 void pRemoveEntry(uint32_t id) {
@@ -222,9 +223,11 @@ bool pReadEntry(Entry* e, uint32_t* status) {
     if (e->kind == ACCT_TEMPLATE_SKILLS) {
         // Skills that may not stand on a bar are dropped from files.
         for (uint32_t i = 27; i < 35; ++i) {
+            // A skill beyond the loaded table has no row to ask: it is dropped too.
             if (words[i] == 0) continue;
-            const ConstSkillRow* row = ConstSkillGet(words[i]);
-            if (row != nullptr && reinterpret_cast<const uint8_t*>(row)[51] != 1) words[i] = 0;
+            if (words[i] >= ConstTableRowCount(CONST_TABLE_SKILL) ||
+                ConstRowByte(ConstSkillGet(words[i]), 51) != 1)
+                words[i] = 0;
         }
     }
     std::memcpy(e->words, words, sizeof(words));
@@ -286,15 +289,14 @@ bool pWriteFile(uint32_t kind, const Text& rel, const uint32_t* words, bool over
 // Records words of the kind written under rel and announces the entry.
 void pRecord(uint32_t kind, const Text& rel, const uint32_t* words) {
     pAddFolders(kind, pParent(rel));
-    Entry* e = pEntryAt(kind, rel);
+    Entry* found = pEntryAt(kind, rel);
     const uint32_t count =
         kind == ACCT_TEMPLATE_SKILLS ? ACCT_SKILL_TEMPLATE_WORDS : ACCT_EQUIP_TEMPLATE_WORDS;
-    const bool fresh = e == nullptr;
-    if (fresh) e = pEntry(pAddEntry(kind, rel));
-    std::memset(e->words, 0, sizeof(e->words));
-    std::memcpy(e->words, words, count * sizeof(uint32_t));
-    e->held = true;
-    CharCliBroadcast(fresh ? ACCT_EVENT_TEMPLATE_ADDED : ACCT_EVENT_TEMPLATE_CHANGED, e->id);
+    const bool fresh = found == nullptr;
+    Entry& e = fresh ? pAddEntry(kind, rel) : *found;
+    for (uint32_t i = 0; i < ACCT_EQUIP_TEMPLATE_WORDS; ++i) e.words[i] = i < count ? words[i] : 0;
+    e.held = true;
+    CharCliBroadcast(fresh ? ACCT_EVENT_TEMPLATE_ADDED : ACCT_EVENT_TEMPLATE_CHANGED, e.id);
 }
 
 uint32_t pSaveNamed(uint32_t kind, uint32_t storage, const char16_t* path, const uint32_t* words,

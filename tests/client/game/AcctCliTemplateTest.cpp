@@ -17,6 +17,8 @@
 #include "client/game/AcctCliTemplate.h"
 #include "client/game/AcctTemplate.h"
 #include "client/game/CharCli.h"
+#include "client/game/ConstTable.h"
+#include "ConstTableFixture.h"
 #ifdef _WIN32
 #include "client/net/FileProvider.h"
 #endif
@@ -305,6 +307,27 @@ TEST_F(AcctCliTemplateTest, ReadsOnlyOneCodeOfTheKind) {
     uint32_t status = 3;
     EXPECT_EQ(AcctCliTemplateGetSkills(gone, t.data(), &status), 0u);
     EXPECT_EQ(status, 2u);
+}
+
+TEST_F(AcctCliTemplateTest, FileSkillsOffTheBarAreCleared) {
+    // Only skills whose row has byte 51 = 1 stay (word 12, bits 24-31).
+    ConstTableReset();
+    TableChunk skills = ZeroTable("SKIL", 40, 3410);
+    for (uint32_t id : {1u, 100u, 3000u}) skills.words[id * 40 + 12] = 1u << 24;
+    skills.words[255 * 40 + 12] = 2u << 24;
+    const std::vector<uint8_t> table = MakeTableFile({skills});
+    ASSERT_EQ(ConstTableLoad(table.data(), static_cast<uint32_t>(table.size())), 1u);
+    // The code of AcctTemplateCodeTest: skills 1 2 3409 0 100 255 256 3000.
+    Put(0, "Bar.txt", "OEjExUJFAIAEVDAQG8PAQg7C");
+    AcctCliTemplateScan(0);
+    std::vector<uint32_t> t(ACCT_SKILL_TEMPLATE_WORDS);
+    uint32_t status = 3;
+    ASSERT_EQ(AcctCliTemplateGetSkills(Find(0, u"", u"Bar"), t.data(), &status), 1u);
+    const std::vector<uint32_t> bar(t.begin() + 27, t.end());
+    EXPECT_EQ(bar, (std::vector<uint32_t>{1, 0, 0, 0, 100, 0, 0, 3000}));
+    EXPECT_EQ(t[0], 1u);
+    EXPECT_EQ(t[1], 3u);
+    ConstTableReset();
 }
 
 TEST_F(AcctCliTemplateTest, SavesIntoFoldersAndOverwrites) {
