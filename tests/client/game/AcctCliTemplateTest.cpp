@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Base/rtl/File.h"
@@ -119,8 +121,11 @@ std::u16string pWide(const std::string& s) { return std::u16string(s.begin(), s.
 class AcctCliTemplateTest : public testing::Test {
 protected:
     void SetUp() override {
+        static int s_run = 0;
         m_root = fs::temp_directory_path() /
-                 ("zv_tpl_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+                 ("zv_tpl_" +
+                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                  "_" + std::to_string(++s_run));
         fs::remove_all(m_root);
         fs::create_directories(m_root);
 #ifdef _WIN32
@@ -142,7 +147,9 @@ protected:
         FileSetFolderProvider(nullptr);
 #endif
         std::error_code ec;
-        fs::remove_all(m_root, ec);
+        for (int i = 0; i < 400 && fs::remove_all(m_root, ec) == static_cast<std::uintmax_t>(-1);
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     fs::path KindDir(uint32_t kind) const {
         return m_root / "Templates" / (kind == 0 ? "Skills" : "Equipment");
@@ -152,9 +159,18 @@ protected:
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << content;
     }
-    std::string Read(uint32_t kind, const std::string& rel) const {
-        std::ifstream in(KindDir(kind) / rel, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Disk writes finish in the background on Windows: wait (generously) for
+    // the expected content before taking what is there.
+    std::string Read(uint32_t kind, const std::string& rel,
+                     const std::string& expected = {}) const {
+        std::string got;
+        for (int i = 0; i < 400; ++i) {
+            std::ifstream in(KindDir(kind) / rel, std::ios::binary);
+            got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (expected.empty() || got == expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return got;
     }
     static std::set<std::u16string> Names(uint32_t kind, const char16_t* folder) {
         std::set<std::u16string> names;
@@ -340,7 +356,7 @@ TEST_F(AcctCliTemplateTest, SavesIntoFoldersAndOverwrites) {
     g_tplEvents.clear();
     ASSERT_EQ(AcctCliTemplateSaveEquip(0, u" PvP\\Set: A?", equip.data(), &status), 1u);
     EXPECT_EQ(status, 3u);
-    EXPECT_EQ(Read(1, "PvP/Set A.txt"), kTplEquipCode);
+    EXPECT_EQ(Read(1, "PvP/Set A.txt", kTplEquipCode), kTplEquipCode);
     const uint32_t id = Find(1, u"\\PvP", u"Set A");
     ASSERT_NE(id, 0u);
     EXPECT_EQ(Folders(1, u""), (std::set<std::u16string>{u"\\PvP"}));
@@ -351,7 +367,7 @@ TEST_F(AcctCliTemplateTest, SavesIntoFoldersAndOverwrites) {
     std::vector<uint32_t> none(ACCT_EQUIP_TEMPLATE_WORDS, 0);
     g_tplEvents.clear();
     ASSERT_EQ(AcctCliTemplateSaveEquip(0, u"pvp\\set a", none.data(), &status), 1u);
-    EXPECT_EQ(Read(1, "PvP/Set A.txt"), "PA");
+    EXPECT_EQ(Read(1, "PvP/Set A.txt", "PA"), "PA");
     ASSERT_EQ(g_tplEvents.size(), 1u);
     EXPECT_EQ(g_tplEvents[0], (std::pair<uint32_t, uintptr_t>{ACCT_EVENT_TEMPLATE_CHANGED, id}));
     std::vector<uint32_t> back(ACCT_EQUIP_TEMPLATE_WORDS, 7);
@@ -392,7 +408,7 @@ TEST_F(AcctCliTemplateTest, RenameNeverOverwritesAndDeleteRemoves) {
     ASSERT_EQ(AcctCliTemplateRename(one, u"Moved\\Three", &status), 1u);
     EXPECT_EQ(status, 3u);
     EXPECT_FALSE(fs::exists(KindDir(0) / "One.txt"));
-    EXPECT_EQ(Read(0, "Moved/Three.txt"), kTplSkillCode);
+    EXPECT_EQ(Read(0, "Moved/Three.txt", kTplSkillCode), kTplSkillCode);
     EXPECT_EQ(Names(0, u""), (std::set<std::u16string>{u"Two"}));
     EXPECT_EQ(Names(0, u"\\Moved"), (std::set<std::u16string>{u"Three"}));
 
@@ -407,7 +423,9 @@ TEST_F(AcctCliTemplateTest, RenameNeverOverwritesAndDeleteRemoves) {
 
     // A file that cannot be deleted (gone already) keeps its entry.
     const uint32_t three = Find(0, u"\\Moved", u"Three");
-    fs::remove(KindDir(0) / "Moved" / "Three.txt");
+    std::error_code ec;
+    for (int i = 0; i < 400 && !fs::remove(KindDir(0) / "Moved" / "Three.txt", ec); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(AcctCliTemplateDelete(three, &status), 0u);
     EXPECT_EQ(status, 2u);
     EXPECT_EQ(Find(0, u"\\Moved", u"Three"), three);
