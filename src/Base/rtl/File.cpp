@@ -127,6 +127,28 @@ using namespace IFile;
 
 void FileSetDiskProvider(const FileDiskProvider* provider) { s_file.disk = provider; }
 
+namespace {
+const FileFolderProvider* s_folders;
+}  // namespace
+
+void FileSetFolderProvider(const FileFolderProvider* provider) { s_folders = provider; }
+
+uint32_t FileCreateFolder(const char16_t* path) {
+    ASSERTMSG(path != nullptr, "path != nullptr");
+    char16_t full[FILE_PATH_CHARS];
+    if (s_folders == nullptr || s_folders->create == nullptr || !pFullPath(path, full))
+        return FILE_ERR_PATH;
+    return s_folders->create(full);
+}
+
+uint32_t FileListFolder(const char16_t* path, FileListProc proc, void* context) {
+    ASSERTMSG(path != nullptr && proc != nullptr, "path != nullptr && proc != nullptr");
+    char16_t full[FILE_PATH_CHARS];
+    if (s_folders == nullptr || s_folders->list == nullptr || !pFullPath(path, full))
+        return FILE_ERR_PATH;
+    return s_folders->list(full, proc, context);
+}
+
 void FileSetContextQuery(bool (*isContextCurrent)()) { s_file.isContextCurrent = isContextCurrent; }
 
 // ---- Names --------------------------------------------------------------------

@@ -102,6 +102,23 @@ struct FileDiskProvider {
 // Installs the disk provider (null: paths cannot be opened, error 3).
 void FileSetDiskProvider(const FileDiskProvider* provider);
 
+// Folders on disk, installed by the platform layer beside the disk provider.
+using FileListProc = void (*)(void* context, const char16_t* name, uint32_t isFolder);
+struct FileFolderProvider {
+    // Creates the absolute folder and every missing level: 0 or an error code.
+    uint32_t (*create)(const char16_t* path);
+    // Calls proc for each file and folder directly in the absolute folder
+    // (not "." and ".."): 0, or an error code when the folder cannot be read.
+    uint32_t (*list)(const char16_t* path, FileListProc proc, void* context);
+};
+
+// Installs the folder provider (null: folders can be neither made nor read, error 3).
+void FileSetFolderProvider(const FileFolderProvider* provider);
+// Creates the folder of a path with every missing level: 0 or an error code.
+uint32_t FileCreateFolder(const char16_t* path);
+// Lists the folder of a path (see FileFolderProvider::list): 0 or an error code.
+uint32_t FileListFolder(const char16_t* path, FileListProc proc, void* context);
+
 // ---- Names -----------------------------------------------------------------------
 
 // Two-character name of stream 0 and its terminator (3 characters).

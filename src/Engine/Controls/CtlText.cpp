@@ -241,3 +241,33 @@ void CtlTextGetPlain(FrameId frame, Array<char16_t>* out) {
     out->Clear();
     FrSendMsg(frame, CTLTEXT_GETSHOWN, 0, reinterpret_cast<FrWord>(out));
 }
+
+namespace {
+
+bool pNaturalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+int CtlTextNaturalCompare(const char16_t* a, const char16_t* b) {
+    ASSERTMSG(a != nullptr && b != nullptr, "CtlTextNaturalCompare: texts");
+    while (*a != 0 || *b != 0) {
+        if (pNaturalDigit(*a) && pNaturalDigit(*b)) {
+            // Values of any length: without leading zeros the longer run is
+            // larger, runs of one length compare digit by digit.
+            while (*a == u'0') ++a;
+            while (*b == u'0') ++b;
+            const char16_t* ea = a;
+            const char16_t* eb = b;
+            while (pNaturalDigit(*ea)) ++ea;
+            while (pNaturalDigit(*eb)) ++eb;
+            if (ea - a != eb - b) return ea - a < eb - b ? -1 : 1;
+            for (; a < ea; ++a, ++b)
+                if (*a != *b) return *a < *b ? -1 : 1;
+            continue;
+        }
+        if (*a != *b) return *a < *b ? -1 : 1;
+        ++a;
+        ++b;
+    }
+    return 0;
+}

@@ -41,3 +41,7 @@ void CtlTextSetPlain(FrameId frame, const char16_t* text);
 void CtlTextGet(FrameId frame, Array<char16_t>* out);
 // The displayed string with its 0 (a single 0 while it waits for decoding).
 void CtlTextGetPlain(FrameId frame, Array<char16_t>* out);
+
+// Orders two texts code unit by code unit, except that runs of decimal
+// digits compare by their value ("x9" before "x10"): -1, 0 or 1.
+int CtlTextNaturalCompare(const char16_t* a, const char16_t* b);

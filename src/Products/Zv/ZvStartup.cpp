@@ -24,6 +24,7 @@
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
+#include "client/game/AcctCliTemplate.h"
 #include "client/game/ConstText.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/CpsApi.h"
@@ -194,6 +195,7 @@ void ZvStartup() {
     userDir[0] = 0;
     (st.getUserDir ? st.getUserDir : MainCliDefaultHooks().getUserDir)(userDir, 260);
     st.setUserDir(userDir);
+    AcctCliTemplateSetUserDir(userDir);
     if (ParamGetFlag(PARAM_DIAG)) {
         pRunNetDiag(userDir);
         pQuitAndEnd("diag");

@@ -47,6 +47,7 @@ void AcctCliShutdown() {
     State*& s = pSlot();
     delete s;
     s = nullptr;
+    AcctCliTemplateShutdown();
 }
 
 void AcctCliSetFeature(uint32_t kind, uint32_t total, uint32_t used) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "client/game/AcctCliTemplate.h"  // the account's template store
 
 enum : uint32_t {
     ACCT_EVENT_CHANGED = 0x10000001,         // account data changed

@@ -97,9 +97,31 @@ IFileArchive* pArchiveOpen(const char16_t* path, uint32_t flags, uint32_t* error
 
 const FileDiskProvider s_provider = {PathGetFullPath, pOpen, pRemove, pArchiveOpen};
 
+uint32_t pCreateFolder(const char16_t* path) {
+    const uint32_t r = PathCreateDirectory(path, PATH_DIR_ALL_LEVELS);
+    return r == PATH_CREATE_OK || r == PATH_CREATE_EXISTS ? FILE_ERR_OK
+           : r == PATH_CREATE_ACCESS_DENIED               ? FILE_ERR_ACCESS
+                                                          : FILE_ERR_PATH;
+}
+
+uint32_t pListFolder(const char16_t* path, FileListProc proc, void* context) {
+    char16_t pattern[PATH_MAX_CHARS];
+    PathCombine(pattern, path, u"*", PATH_MAX_CHARS);
+    Array<PathFindRecord> found;
+    PathFindFiles(&found, pattern, PATH_FIND_FILES | PATH_FIND_DIRS);
+    for (uint32_t i = 0; i < found.Count(); ++i)
+        proc(context, PathFindFileName(found[i].path), (found[i].kind & PATH_KIND_DIR) ? 1u : 0u);
+    return FILE_ERR_OK;
+}
+
+const FileFolderProvider s_folderProvider = {pCreateFolder, pListFolder};
+
 }  // namespace
 
-void FileProviderInstall() { FileSetDiskProvider(&s_provider); }
+void FileProviderInstall() {
+    FileSetDiskProvider(&s_provider);
+    FileSetFolderProvider(&s_folderProvider);
+}
 
 IFileArchive* FileProviderWrapArchive(CArchiveFile* file, uint32_t access) {
     return new CArchiveAdapter(file, access);
