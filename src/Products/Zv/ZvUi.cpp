@@ -31,6 +31,7 @@
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
 #include "Products/Zv/Chat/GmVote.h"
+#include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
@@ -439,6 +440,9 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
     // The chat window, which hosts the chat log and its tabs.
     GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatProc);
+    // The party window and its redirect popup.
+    GmViewSetChildProc(88, PtFrameProc);
+    GmViewSetChildProc(89, PtRedirectProc);
     // The start menu and its free-standing icons, and the credits.
     GmViewSetChildProc(109, GmStartMenu);
     GmStartMenuSetIconProc(GmStartMenuIcon);
