@@ -364,8 +364,8 @@ void GmViewNpcDialogue(FrameId view, const FrWord* record) {
 void GmViewPartyWindowSync(FrameId view) {
     const FrameProc proc = GmViewGetChildProc(kChildParty);
     if (!proc || FrGetChild(view, kChildParty)) return;
-    const bool show = MsCliIsObserving() ? (PyCliGetFlags() & PY_FLAG_8) != 0
-                                         : PyCliGetOwnPartyId() != 0;
+    const bool show =
+        MsCliIsObserving() ? (PyCliGetFlags() & PY_FLAG_8) != 0 : PyCliGetOwnPartyId() != 0;
     if (!show) return;
     const FrameId party = FrCreate(view, 0x20, kChildParty, proc, 0, u"Party");
     FrSetForm(party, u"GmView-Party");
