@@ -1,5 +1,7 @@
 #include "Products/Zv/Pt/PtRows.h"
 
+#include <string>
+
 #include "Base/rtl/EdAssert.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/CtlInstance.h"
@@ -11,7 +13,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtUtil.h"
-#include "client/game/CharCliNames.h"
+#include "client/game/CharCli.h"
 #include "client/game/PyCli.h"
 
 namespace {
@@ -24,8 +26,12 @@ FrameProc& pAgentStatusProc() {
 constexpr uint32_t kMouseEnabled = 17;
 constexpr uint32_t kMsgAbsent = 65, kMsgPlayer = 66, kMsgSelected = 67;
 constexpr float kRowHeight = 20;
-// A text that is only its string parameter.
-constexpr uint32_t kTextName = 8;
+
+uint32_t pNameLength(const char16_t* name) {
+    uint32_t n = 0;
+    while (n < PY_NAME_CHARS && name[n]) ++n;
+    return n;
+}
 
 // The status bar: the agent status display when the program has one, else
 // the member's name as text.
@@ -51,9 +57,8 @@ struct CStatusBar {
             return;
         }
         if (msg->msgId == kMsgPlayer) {
-            const char16_t* name = CharCliPlayerGetName(static_cast<uint32_t>(w));
-            CtlTextSetText(
-                c, TextEncodeFmt(kTextName, TEXT_PARAM_STR1, name ? name : u"", TEXT_PARAM_END));
+            const char16_t* name = CharCliPlayerGetNameString(static_cast<uint32_t>(w));
+            CtlTextSetPlain(c, name ? name : u"");
         } else if (msg->msgId == kMsgAbsent) {
             // An absent member's name is dimmed.
             FrSetAlpha(c, w ? 1.0f : 0.5f);
@@ -144,13 +149,10 @@ struct CHenchmanRow : CMemberRow {
         ASSERTMSG(r && r->entry, "PtHenchmanRow: no member record");
         const auto* h = static_cast<const PartyClient::Henchman*>(r->entry);
         Begin(PT_SELECT_HENCHMAN, h->agentId, h->agentId);
-        if (!pAgentStatusProc()) {
-            // The server's name field may be full without a terminator.
-            char16_t name[PY_NAME_CHARS + 1] = {};
-            for (uint32_t i = 0; i < PY_NAME_CHARS && h->name[i]; ++i) name[i] = h->name[i];
-            CtlTextSetText(FrGetChild(Bar(), 0),
-                           TextEncodeFmt(kTextName, TEXT_PARAM_STR1, name, TEXT_PARAM_END));
-        }
+        // The server's name field may be full without a terminator.
+        if (!pAgentStatusProc())
+            CtlTextSetPlain(FrGetChild(Bar(), 0),
+                            std::u16string(h->name, pNameLength(h->name)).c_str());
     }
 };
 

@@ -3,39 +3,35 @@
 // notifications, events of other parties, duplicates and the selection.
 #include <gtest/gtest.h>
 
-#include "Base/rtl/Prop.h"
+#include <cstring>
+#include <string>
+
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtRows.h"
+#include "client/game/CharCli.h"
 #include "client/game/PyCli.h"
 
 namespace {
 
 constexpr uint32_t kRosterParty = 52;
 
-class PtRosterTest : public ControlTest {
+class PtRosterTest : public ControlTextTest {
 protected:
     void SetUp() override {
-        ControlTest::SetUp();
-        TextServiceRegister();
-        m_oldContext = PropGetCurrent();
-        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
-        PropSetCurrent(m_context);
+        ControlTextTest::SetUp();
         PyCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         PyCliSetOwnParty(kRosterParty);
     }
     void TearDown() override {
-        ControlTest::TearDown();
         PyCliShutdown();
         PyCliSetBroadcast(nullptr);
-        PropSetCurrent(m_oldContext);
-        PropDestroy(m_context);
+        ControlTextTest::TearDown();
     }
-    PropContext* m_oldContext = nullptr;
-    PropContext* m_context = nullptr;
     FrameId Roster(uint32_t partyId = 0) {
         const FrameId r = Make(PtRosterProc, 0, 200, 300, partyId);
         Paint();
@@ -125,6 +121,28 @@ TEST_F(PtRosterTest, TheSelectionFollowsTheRowsAndClearsWithTheRow) {
     PyCliPartyRemovePlayer(kRosterParty, 22);
     s = Selection(r);
     EXPECT_EQ(s.kind | s.valid | s.id, 0u);
+}
+
+TEST_F(PtRosterTest, RowsNameTheirMembersAndAFullHenchmanNameFieldIsReadToItsEnd) {
+    CharCliPlayerSet(41, 0, u"Ann [Lee]");
+    PyCliPartyAddPlayer(kRosterParty, 41, 0);
+    const FrameId r = Roster();
+    // A henchman entry whose 20-character field is full, without a
+    // terminator, and followed by non-zero words a read past it would show.
+    PartyClient::Henchman full{};
+    full.agentId = 601;
+    for (uint32_t i = 0; i < PY_NAME_CHARS; ++i) full.name[i] = u'a' + i;
+    std::memset(full.words, 0x41, sizeof full.words);
+    FrBroadcast(PY_EVENT_HENCHMAN_ADDED, 0, reinterpret_cast<FrWord>(&full));
+    Decode();
+    auto shown = [](FrameId row) {
+        Array<char16_t> text;
+        CtlTextGetPlain(FrGetChild(FrGetChild(row, 0), 0), &text);
+        return std::u16string(text.Data());
+    };
+    EXPECT_EQ(shown(Row(r, PT_ROSTER_PLAYERS, 41)), u"Ann [Lee]");
+    EXPECT_EQ(shown(Row(r, PT_ROSTER_HENCHMEN, 601)), u"abcdefghijklmnopqrst");
+    CharCliShutdown();
 }
 
 }  // namespace
