@@ -13,6 +13,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtRows.h"
+#include "Products/Zv/Pt/PtUtil.h"
 #include "client/game/CharCli.h"
 #include "client/game/PyCli.h"
 
@@ -143,6 +144,21 @@ TEST_F(PtRosterTest, RowsNameTheirMembersAndAFullHenchmanNameFieldIsReadToItsEnd
     EXPECT_EQ(shown(Row(r, PT_ROSTER_PLAYERS, 41)), u"Ann [Lee]");
     EXPECT_EQ(shown(Row(r, PT_ROSTER_HENCHMEN, 601)), u"abcdefghijklmnopqrst");
     CharCliShutdown();
+}
+
+TEST_F(PtRosterTest, TheStatusBarStyleCarriesTheRowsLookBits) {
+    struct Case {
+        uint32_t rowStyle, barStyle;
+    };
+    // 0x11a000 always; 0x400 -> 0x400, 0x800 -> 0x40000, 0x1000 -> 0x80000.
+    const Case cases[] = {{0, 0x11a000},      {0x400, 0x11a400},  {0x800, 0x15a000},
+                          {0x1000, 0x19a000}, {0x1c00, 0x1da400}, {0x300, 0x11a000}};
+    for (const Case& c : cases) {
+        const FrameId row = Make([](FrameMsg* m, FrWord w, FrWord l) { return FrDefProc(m, w, l); },
+                                 c.rowStyle, 10, 10);
+        EXPECT_EQ(PtStatusBarStyle(row), c.barStyle) << std::hex << c.rowStyle;
+        FrDestroy(row);
+    }
 }
 
 }  // namespace
