@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Random.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/CtlInstance.h"
@@ -17,6 +18,7 @@
 #include "Products/Zv/Pt/PtUtil.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
+#include "client/game/ConstColor.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
@@ -69,6 +71,11 @@ struct CPartyFrame {
             else
                 FrCreate(frame, 0x380, PT_FRAME_CHILD_FORMATION, PtFormationProc, 0, nullptr);
         }
+        if (type == 1 && !MsCliIsObserving()) {
+            const uint32_t own = PyCliGetOwnPartyId();
+            ASSERTMSG(own != 0, "PtFrame: no own party in an explorable instance");
+            SetTint(MsCliTeamGetColor(own));
+        }
         UpdateCaption();
         FrSubscribe(frame, PT_EVENT_RANDOM_TINT);
         PtSubscribePartyEvents(frame);
@@ -82,6 +89,13 @@ struct CPartyFrame {
         } else {
             Resize();
         }
+    }
+
+    // PtFrameSetTint: a team colour index (0 = none) tints the dialog frame
+    // at alpha 0xBE.
+    void SetTint(uint32_t index) {
+        uint32_t colour = index ? (ConstColorGetTeamColor(index) & 0x00ffffffu) | 0xbe000000u : 0;
+        FrSendMsg(frame, UI_MSG_SET_TINT, reinterpret_cast<FrWord>(&colour), 0);
     }
 
     // PtFrameUpdateCaption
@@ -116,6 +130,7 @@ struct CPartyFrame {
     }
 
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId == PT_EVENT_RANDOM_TINT) SetTint((RandomInt() & 7) + 1);
         if (PtIsPartyEvent(msg->msgId)) {
             if (w == 0) UpdateCaption();
             Resize();

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "Base/rtl/Prop.h"
+#include "ConstTableFixture.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRoster.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
@@ -105,6 +108,34 @@ TEST_F(PtFrameTest, TheCaptionCountsTheOwnPartyAndFollowsItsEventsOnly) {
     EXPECT_EQ(std::u16string(FrGetCaption(w)), u"Party 3/0");
     EXPECT_NE(PtFrameGetRoster(w), 0u);
     FrDestroy(w);
+}
+
+uint32_t g_ptTintSeen = 0;
+uint32_t pPtTintSpy(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == UI_MSG_SET_TINT && w) g_ptTintSeen = *reinterpret_cast<const uint32_t*>(w);
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(PtFrameTest, TheRandomTintIsATeamColourAtAlphaBE) {
+    // Team colours 1-7 of the game rules (row 0 unused), each a colour of its own.
+    TableChunk colours = ZeroTable("TCOL", 7, 8);
+    for (uint32_t team = 1; team < 8; ++team) colours.words[team * 7] = 0xff000000u | team * 0x10;
+    const std::vector<uint8_t> file = MakeTableFile({colours});
+    ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+    Instance(0);
+    const FrameId w = Window();
+    FrPushHandler(w, pPtTintSpy, 0);
+    for (int i = 0; i < 16; ++i) {
+        g_ptTintSeen = 0;
+        FrBroadcast(PT_EVENT_RANDOM_TINT, 0, 0);
+        // Index 1-8, where 8 takes colour 7: 0xBE000010 to 0xBE000070.
+        EXPECT_EQ(g_ptTintSeen >> 24, 0xbeu);
+        const uint32_t team = (g_ptTintSeen & 0xffffff) / 0x10;
+        EXPECT_TRUE(team >= 1 && team <= 7 && (g_ptTintSeen & 0xf) == 0)
+            << std::hex << g_ptTintSeen;
+    }
+    FrDestroy(w);
+    ConstTableReset();
 }
 
 }  // namespace
