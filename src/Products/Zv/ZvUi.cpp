@@ -33,6 +33,7 @@
 #include "Products/Zv/Chat/GmVote.h"
 #include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Inv/Inv.h"
+#include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
@@ -443,6 +444,9 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatProc);
     // The compass (the mini-map) and the lines the party draws on it.
     GmViewSetChildProc(13, CompassFrameProc);
+    // The party window and its redirect popup.
+    GmViewSetChildProc(88, PtFrameProc);
+    GmViewSetChildProc(89, PtRedirectProc);
     // The start menu and its free-standing icons, and the credits.
     GmViewSetChildProc(109, GmStartMenu);
     GmStartMenuSetIconProc(GmStartMenuIcon);

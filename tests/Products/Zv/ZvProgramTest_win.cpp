@@ -51,6 +51,7 @@
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Sk/GmBlurb.h"
 #include "Products/Zv/Sk/GmDmgMonitor.h"
 #include "Products/Zv/Sk/GmEffect.h"
@@ -791,6 +792,9 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     EXPECT_EQ(GmViewGetChildProc(102), &GmEffectProc);
     EXPECT_EQ(GmViewGetChildProc(14), &GmDmgMonitorProc);
     EXPECT_EQ(GmViewGetChildProc(93), &GmBlurbProc);
+    // The party window and its redirect popup are the view's children 88 and 89.
+    EXPECT_EQ(GmViewGetChildProc(88), &PtFrameProc);
+    EXPECT_EQ(GmViewGetChildProc(89), &PtRedirectProc);
 
     // The auth server greeted the client, the game-rule table was read at the
     // UI start, the root's per-frame pass ran the front end, the server client

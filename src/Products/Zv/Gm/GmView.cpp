@@ -344,6 +344,9 @@ void pSubscribe(FrameId view) {
     // The hero commander follows the party's heroes.
     FrSubscribe(view, PY_EVENT_HERO_REMOVED);
     FrSubscribe(view, PY_EVENT_OWN_PARTY);
+    // The party window opens with the party; the redirect popup on the offer.
+    FrSubscribe(view, PY_EVENT_FLAG8);
+    FrSubscribe(view, PY_EVENT_REDIRECT);
     uint32_t overheadCount = 0;
     const uint32_t* overhead = GmViewOverheadEvents(&overheadCount);
     for (uint32_t i = 0; i < overheadCount; ++i) FrSubscribe(view, overhead[i]);
@@ -377,6 +380,7 @@ void pOnCreate(FrameId view, FrWord createWord) {
     if (s.instanceType == 1 && (MsCliGetMapFlags() & 0x20000)) s.flags |= GM_VIEW_EXTRA_WORLD_LIST;
 
     pCreatePanes(view);
+    GmViewPartyWindowSync(view);
     // The developer's performance line, under the command line's "perf" flag.
     if (ParamGetFlag(PARAM_PERF))
         FrSetZOrder(FrCreate(view, 0, GM_VIEW_CHILD_PERF, GmPerfProc, 0, u"Perf"), 8);
@@ -1005,6 +1009,13 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case PY_EVENT_OWN_PARTY:
             if (!MsCliIsObserving() && GmContextExists()) GmHeroCommanderSync();
+            GmViewPartyWindowSync(view);
+            return 0;
+        case PY_EVENT_FLAG8:
+            GmViewPartyWindowSync(view);
+            return 0;
+        case PY_EVENT_REDIRECT:
+            GmViewRedirectOpen(view);
             return 0;
         default:
             GmViewOverheadEvent(view, msg->msgId, w, l);

@@ -260,6 +260,11 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n);
 void GmViewDropQuery(const struct FrameDragMsg* d);
 void GmViewDrop(FrameId view, const struct FrameDragMsg* d);
 void GmViewPartyCommand(FrameId view);
+// Opens the party window (child 88) once there is a party to show: in
+// observer mode when the party client's flag 8 is set, else with an own party.
+void GmViewPartyWindowSync(FrameId view);
+// Opens the redirect popup (child 89).
+void GmViewRedirectOpen(FrameId view);
 // An item dragged to a bag slot (GM_EVENT_ITEM_MOVE): the whole stack moves, or
 // with a split the item split dialog (child 106) asks how many (GmViewSplit.cpp).
 void GmViewItemMove(FrameId view, const uint32_t* record);

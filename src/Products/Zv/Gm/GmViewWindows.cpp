@@ -17,6 +17,7 @@
 #include "client/core/PrApi.h"
 #include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
 #include "client/game/CharCli.h"
 #include "client/game/CtChat.h"
 #include "client/game/Friend.h"
@@ -29,6 +30,7 @@ constexpr uint32_t kNoCaption = 100267;
 constexpr uint32_t kRowInventory = 17, kRowAggregate = 19, kRowEquipSet = 21, kRowPvpItem = 38;
 constexpr uint32_t kRowMap = 23, kRowSelectMission = 42, kRowTrade = 53, kRowVendor = 54;
 constexpr uint32_t kChildCompass = 13, kChildChat = 12, kChildParty = 88, kChildTrade = 111;
+constexpr uint32_t kChildRedirect = 89;
 constexpr uint32_t kSlotVendor = 91, kSlotParty = 71;
 constexpr uint32_t kDlgWidth = 8, kDlgHeight = 16;
 constexpr uint32_t kTransientRows[] = {25, 55};
@@ -357,4 +359,23 @@ void GmViewNpcDialogue(FrameId view, const FrWord* record) {
     GmViewCloseTransient(view);
     GmViewWindowSet(view, kRowNpc, true, reinterpret_cast<FrWord>(record));
     GmViewGetState().lastInteraction = static_cast<uint32_t>(record[1]);
+}
+
+void GmViewPartyWindowSync(FrameId view) {
+    const FrameProc proc = GmViewGetChildProc(kChildParty);
+    if (!proc || FrGetChild(view, kChildParty)) return;
+    const bool show =
+        MsCliIsObserving() ? (PyCliGetFlags() & PY_FLAG_8) != 0 : PyCliGetOwnPartyId() != 0;
+    if (!show) return;
+    const FrameId party = FrCreate(view, 0x20, kChildParty, proc, 0, u"Party");
+    FrSetForm(party, u"GmView-Party");
+    if (FrGetChild(view, kRowSelectMission + GM_VIEW_WINDOW_FIRST)) FrSendMsg(party, 67, 1, 0);
+}
+
+void GmViewRedirectOpen(FrameId view) {
+    const FrameProc proc = GmViewGetChildProc(kChildRedirect);
+    if (!proc || FrGetChild(view, kChildRedirect)) return;
+    const FrameId popup = FrCreate(view, 0, kChildRedirect, proc, 0, u"DlgRedirect");
+    FrSetZOrder(popup, 2);
+    FrSetForm(popup, u"GmView-Popup");
 }

@@ -1552,4 +1552,26 @@ TEST_F(GmViewTest, TheAnimationMonitorKeepsOneRowPerAgent) {
     EXPECT_TRUE(FrIsShown(monitor));
 }
 
+TEST_F(GmViewTest, ThePartyWindowOpensWithAnOwnPartyAndTheRedirectPopupOnTheOffer) {
+    constexpr uint32_t kChildPartyWindow = 88, kChildRedirectPopup = 89;
+    const FrameProc shell = [](FrameMsg* m, FrWord w, FrWord l) { return FrDefProc(m, w, l); };
+    GmViewSetChildProc(kChildPartyWindow, shell);
+    GmViewSetChildProc(kChildRedirectPopup, shell);
+    PyCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
+    const FrameId view = View();
+    EXPECT_EQ(FrGetChild(view, kChildPartyWindow), 0u) << "no party yet: nothing to show";
+    PyCliSetOwnParty(44);
+    const FrameId party = FrGetChild(view, kChildPartyWindow);
+    ASSERT_NE(party, 0u);
+    PyCliSetOwnParty(45);
+    EXPECT_EQ(FrGetChild(view, kChildPartyWindow), party) << "one party window";
+    EXPECT_EQ(FrGetChild(view, kChildRedirectPopup), 0u);
+    PyCliSetFlags(PY_FLAG_REDIRECT);
+    EXPECT_NE(FrGetChild(view, kChildRedirectPopup), 0u);
+    PyCliShutdown();
+    PyCliSetBroadcast(nullptr);
+    GmViewSetChildProc(kChildPartyWindow, nullptr);
+    GmViewSetChildProc(kChildRedirectPopup, nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The party roster: one party's players and henchmen, each a member row in a
+// frame list (child 0 players keyed by player id, child 1 henchmen keyed by
+// agent id), with counts per selection kind and one selection. It is the
+// content of a scroll view; its create argument is the party id (0 = own).
+//
+// Class messages: 64 (out PtSelection*) copies the selection out; 65 (out
+// uint32_t*) answers whether a row came or went since the last question.
+// Notifications to the parent: 6 with 1 / 0 when the first row arrives / the
+// last one leaves; 7 with the selection record when the selection changes.
+
+#include <cstdint>
+
+#include "Engine/frame/FrMsg.h"
+
+enum : uint32_t {
+    PT_ROSTER_PLAYERS = 0,
+    PT_ROSTER_HENCHMEN = 1,
+    PT_ROSTER_STYLE_INVITES = 0x2000,
+};
+
+enum : uint32_t {
+    PT_SELECT_HENCHMAN = 2,
+    PT_SELECT_HERO = 3,
+    PT_SELECT_PLAYER = 9,
+};
+
+struct PtSelection {
+    uint32_t kind;
+    uint32_t valid;
+    uint32_t id;
+};
+
+// The record a member row is created with: the party-client event that
+// announced the member ({party id, pointer to its entry}).
+struct PtMemberEvent {
+    uint32_t partyId;
+    const void* entry;
+};
+
+uint32_t PtRosterProc(FrameMsg* msg, FrWord w, FrWord l);

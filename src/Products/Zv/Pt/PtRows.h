@@ -1,0 +1,21 @@
+#pragma once
+// Member rows of the party roster. Every row's child 0 is its status bar
+// (PtStatusBarProc); a player row names the player, a henchman row the
+// henchman. A row told a selection record with message 64 shows it selected
+// while the record is valid; a click with the first button asks the roster
+// to select the row (notification 7 with the record).
+
+#include <cstdint>
+
+#include "Engine/frame/FrMsg.h"
+
+uint32_t PtPlayerRowProc(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t PtHenchmanRowProc(FrameMsg* msg, FrWord w, FrWord l);
+
+// The member row's status bar: the agent status display of the agent it is
+// created for (class messages 65 with 0 member absent, 66 with a player id,
+// 67 with the selected look). Until the program gives the agent status
+// procedure (PtSetAgentStatusProc), the bar shows the member's name.
+uint32_t PtStatusBarProc(FrameMsg* msg, FrWord w, FrWord l);
+void PtSetAgentStatusProc(FrameProc proc);
+FrameProc PtGetAgentStatusProc();

@@ -1,0 +1,91 @@
+#include "Products/Zv/Pt/PtUtil.h"
+
+#include "Base/rtl/EdAssert.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrTree.h"
+#include "client/game/CharCliNames.h"
+#include "client/game/ConstMission.h"
+#include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
+
+namespace {
+
+constexpr uint32_t kMapFlags = 4, kMapType = 3, kMapPartyLimit = 7;
+constexpr uint32_t kNoText = 100267;
+constexpr uint32_t kPartyEvents[] = {0x10000118, 0x10000119, 0x1000011a, 0x1000011b,
+                                     0x1000011c, 0x10000120, 0x10000125, 0x1000012f};
+
+uint32_t pMapWord(uint32_t word) {
+    const uint32_t map = MsCliGetMapId();
+    const ConstMapRow* row = map < CONST_MAP_COUNT ? ConstMissionGetMap(map) : nullptr;
+    return row ? row[word] : 0;
+}
+
+}  // namespace
+
+uint32_t PtPackIds(uint32_t a, uint32_t b) {
+    ASSERTMSG(a < 0xffff && b < 0xffff, "PtPackIds: value out of range");
+    return a << 16 | b;
+}
+
+void PtUnpackIds(uint32_t packed, uint32_t* a, uint32_t* b) {
+    if (a) *a = packed >> 16;
+    if (b) *b = packed & 0xffff;
+}
+
+uint32_t PtMapShowsRoster() { return (pMapWord(kMapFlags) & 0x80000) == 0; }
+
+uint32_t PtMapHasStartButton() {
+    const uint32_t type = pMapWord(kMapType);
+    return type < 32 && (0x9bf3u >> type & 1) && !(pMapWord(kMapFlags) & 0x1000000);
+}
+
+uint32_t PtMapGetPartyLimit() { return pMapWord(kMapPartyLimit); }
+
+uint32_t PtMapIsType4Or15() {
+    const uint32_t type = pMapWord(kMapType);
+    return (type == 4 || type == 15) && MsCliGetInstanceType() == 0;
+}
+
+const char16_t* PtPartyGetLeaderName(uint32_t partyId) {
+    const PartyClient::Player* p = PyCliGetPlayer(partyId, 0);
+    const char16_t* name = p ? CharCliPlayerGetName(p->playerId) : nullptr;
+    return name ? name : u"";
+}
+
+uint32_t PtPartyGetSizeNoHenchmen(uint32_t partyId) {
+    return PyCliGetExtraMemberCount(partyId) + PyCliGetPlayerCount(partyId) +
+           PyCliGetHeroCount(partyId);
+}
+
+uint32_t PtPartyGetSize(uint32_t partyId) {
+    return PtPartyGetSizeNoHenchmen(partyId) + PyCliGetHenchmanCount(partyId);
+}
+
+uint32_t PtSearchCategoryAt(uint32_t position) {
+    static constexpr uint32_t kOrder[PT_SEARCH_CATEGORY_END] = {1, 2, 0, 4, 3};
+    return position < PT_SEARCH_CATEGORY_END ? kOrder[position] : PT_SEARCH_CATEGORY_END;
+}
+
+uint32_t PtSearchCategoryGetText(uint32_t category) {
+    static constexpr uint32_t kTexts[PT_SEARCH_CATEGORY_END] = {57782, 57784, 57785, 57786, 57833};
+    return category < PT_SEARCH_CATEGORY_END ? kTexts[category] : kNoText;
+}
+
+uint32_t PtIsPartyEvent(uint32_t msgId) {
+    for (uint32_t e : kPartyEvents)
+        if (e == msgId) return 1;
+    return 0;
+}
+
+void PtSubscribePartyEvents(FrameId frame) {
+    for (uint32_t e : kPartyEvents) FrSubscribe(frame, e);
+}
+
+uint32_t PtStatusBarStyle(FrameId row) {
+    uint32_t s = 0x11a000;
+    if (FrTestStyle(row, 0x400)) s |= 0x400;
+    if (FrTestStyle(row, 0x800)) s |= 0x40000;
+    if (FrTestStyle(row, 0x1000)) s |= 0x80000;
+    return s;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Party queries shared by every party window: the current map's party rules,
+// party sizes, the party-search categories, the party events and the packed
+// id pair that names a hero by its owner and its agent.
+
+#include <cstdint>
+
+#include "Engine/frame/FrMsg.h"
+
+constexpr uint32_t PT_SEARCH_CATEGORY_END = 5;
+
+// a in the high half, b in the low half; both must be below 65535.
+uint32_t PtPackIds(uint32_t a, uint32_t b);
+void PtUnpackIds(uint32_t packed, uint32_t* a, uint32_t* b);
+
+uint32_t PtMapShowsRoster();
+uint32_t PtMapHasStartButton();
+uint32_t PtMapGetPartyLimit();
+uint32_t PtMapIsType4Or15();
+
+// The name of the party's first player ("" when the party is unknown or empty).
+const char16_t* PtPartyGetLeaderName(uint32_t partyId);
+uint32_t PtPartyGetSize(uint32_t partyId);
+uint32_t PtPartyGetSizeNoHenchmen(uint32_t partyId);
+
+uint32_t PtSearchCategoryAt(uint32_t position);
+uint32_t PtSearchCategoryGetText(uint32_t category);
+
+uint32_t PtIsPartyEvent(uint32_t msgId);
+void PtSubscribePartyEvents(FrameId frame);
+
+// Style word of a member row's status bar.
+uint32_t PtStatusBarStyle(FrameId row);

@@ -1,0 +1,164 @@
+// The party roster over the real frame system and controls, fed by the party
+// client as its receive side fills it: rows per member, the count
+// notifications, events of other parties, duplicates and the selection.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Pt/PtRoster.h"
+#include "Products/Zv/Pt/PtRows.h"
+#include "Products/Zv/Pt/PtUtil.h"
+#include "client/game/CharCli.h"
+#include "client/game/PyCli.h"
+
+namespace {
+
+constexpr uint32_t kRosterParty = 52;
+
+class PtRosterTest : public ControlTextTest {
+protected:
+    void SetUp() override {
+        ControlTextTest::SetUp();
+        PyCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        PyCliSetOwnParty(kRosterParty);
+    }
+    void TearDown() override {
+        PyCliShutdown();
+        PyCliSetBroadcast(nullptr);
+        ControlTextTest::TearDown();
+    }
+    FrameId Roster(uint32_t partyId = 0) {
+        const FrameId r = Make(PtRosterProc, 0, 200, 300, partyId);
+        Paint();
+        return r;
+    }
+    static FrameId Row(FrameId roster, uint32_t list, uint32_t key) {
+        return CtlQuery69W(FrGetChild(roster, list), key);
+    }
+    static PtSelection Selection(FrameId roster) {
+        PtSelection s{7, 7, 7};
+        FrSendMsg(roster, 64, reinterpret_cast<FrWord>(&s), 0);
+        return s;
+    }
+    static uint32_t Changed(FrameId roster) {
+        uint32_t c = 9;
+        FrSendMsg(roster, 65, reinterpret_cast<FrWord>(&c), 0);
+        return c;
+    }
+};
+
+TEST_F(PtRosterTest, ALateRosterStartsFromThePartyAndFollowsItsEvents) {
+    PyCliPartyAddPlayer(kRosterParty, 11, 1);
+    const PartyClient::Henchman aide{501, u"Aide", {}};
+    PyCliPartyAddHenchman(kRosterParty, &aide);
+    const FrameId r = Roster();
+    EXPECT_NE(Row(r, PT_ROSTER_PLAYERS, 11), 0u);
+    EXPECT_NE(Row(r, PT_ROSTER_HENCHMEN, 501), 0u);
+    EXPECT_EQ(CtlNotesJoin(), "6:1") << "the first row only raises the count notification";
+    EXPECT_EQ(Changed(r), 1u);
+    EXPECT_EQ(Changed(r), 0u) << "the changed word is cleared by the question";
+
+    PyCliPartyAddPlayer(kRosterParty, 12, 1);
+    EXPECT_NE(Row(r, PT_ROSTER_PLAYERS, 12), 0u);
+    PyCliPartyRemovePlayer(kRosterParty, 11);
+    EXPECT_EQ(Row(r, PT_ROSTER_PLAYERS, 11), 0u);
+    PyCliPartyRemoveHenchman(kRosterParty, 501);
+    EXPECT_EQ(Row(r, PT_ROSTER_HENCHMEN, 501), 0u);
+    EXPECT_EQ(CtlNotesJoin(), "");
+    PyCliPartyRemovePlayer(kRosterParty, 12);
+    EXPECT_EQ(CtlNotesJoin(), "6:0") << "the last row leaving";
+    EXPECT_EQ(Changed(r), 1u);
+}
+
+TEST_F(PtRosterTest, OtherPartiesDuplicatesAndUnknownMembersAreIgnored) {
+    const FrameId r = Roster();
+    // Another party's member (its own id, not 0) does not reach the own roster.
+    PyCliPartyAddPlayer(kRosterParty + 1, 30, 1);
+    EXPECT_EQ(Row(r, PT_ROSTER_PLAYERS, 30), 0u);
+    // A member announced twice or with id 0 keeps one row; removing an
+    // unlisted one changes nothing.
+    const PartyClient::Player p{31, 0, 1}, unnamed{0, 0, 1};
+    FrBroadcast(PY_EVENT_PLAYER_ADDED, 0, reinterpret_cast<FrWord>(&p));
+    FrBroadcast(PY_EVENT_PLAYER_ADDED, 0, reinterpret_cast<FrWord>(&p));
+    FrBroadcast(PY_EVENT_PLAYER_ADDED, 0, reinterpret_cast<FrWord>(&unnamed));
+    FrBroadcast(PY_EVENT_PLAYER_REMOVED, 0, 999);
+    EXPECT_NE(Row(r, PT_ROSTER_PLAYERS, 31), 0u);
+    EXPECT_EQ(CtlNotesJoin(), "6:1");
+    FrBroadcast(PY_EVENT_PLAYER_REMOVED, 0, 31);
+    EXPECT_EQ(CtlNotesJoin(), "6:0") << "one row was counted, one removal empties the roster";
+}
+
+TEST_F(PtRosterTest, TheSelectionFollowsTheRowsAndClearsWithTheRow) {
+    PyCliPartyAddPlayer(kRosterParty, 21, 1);
+    PyCliPartyAddPlayer(kRosterParty, 22, 0);
+    const FrameId r = Roster();
+    CtlNotes().clear();
+    const PtSelection none = Selection(r);
+    EXPECT_EQ(none.kind | none.valid | none.id, 0u);
+
+    // A row asks for its selection as the mouse goes down on it.
+    const PtSelection want{PT_SELECT_PLAYER, 1, 22};
+    FrNotifyParent(Row(r, PT_ROSTER_PLAYERS, 22), 7, reinterpret_cast<FrWord>(&want), 0);
+    PtSelection s = Selection(r);
+    EXPECT_EQ(s.kind, PT_SELECT_PLAYER);
+    EXPECT_EQ(s.valid, 1u);
+    EXPECT_EQ(s.id, 22u);
+    ASSERT_EQ(CtlNotes().size(), 1u);
+    EXPECT_EQ(CtlNotes()[0].substr(0, 2), "7:");
+
+    // Clearing another player's selection does nothing; removing the
+    // selected player clears it.
+    const PtSelection other{PT_SELECT_PLAYER, 0, 21};
+    FrNotifyParent(Row(r, PT_ROSTER_PLAYERS, 21), 7, reinterpret_cast<FrWord>(&other), 0);
+    EXPECT_EQ(Selection(r).id, 22u);
+    PyCliPartyRemovePlayer(kRosterParty, 21);
+    EXPECT_EQ(Selection(r).valid, 1u);
+    PyCliPartyRemovePlayer(kRosterParty, 22);
+    s = Selection(r);
+    EXPECT_EQ(s.kind | s.valid | s.id, 0u);
+}
+
+TEST_F(PtRosterTest, RowsNameTheirMembersAndAFullHenchmanNameFieldIsReadToItsEnd) {
+    CharCliPlayerSet(41, 0, u"Ann [Lee]");
+    PyCliPartyAddPlayer(kRosterParty, 41, 0);
+    const FrameId r = Roster();
+    // A henchman entry whose 20-character field is full, without a
+    // terminator, and followed by non-zero words a read past it would show.
+    PartyClient::Henchman full{};
+    full.agentId = 601;
+    for (uint32_t i = 0; i < PY_NAME_CHARS; ++i) full.name[i] = u'a' + i;
+    std::memset(full.words, 0x41, sizeof full.words);
+    FrBroadcast(PY_EVENT_HENCHMAN_ADDED, 0, reinterpret_cast<FrWord>(&full));
+    Decode();
+    auto shown = [](FrameId row) {
+        Array<char16_t> text;
+        CtlTextGetPlain(FrGetChild(FrGetChild(row, 0), 0), &text);
+        return std::u16string(text.Data());
+    };
+    EXPECT_EQ(shown(Row(r, PT_ROSTER_PLAYERS, 41)), u"Ann [Lee]");
+    EXPECT_EQ(shown(Row(r, PT_ROSTER_HENCHMEN, 601)), u"abcdefghijklmnopqrst");
+    CharCliShutdown();
+}
+
+TEST_F(PtRosterTest, TheStatusBarStyleCarriesTheRowsLookBits) {
+    struct Case {
+        uint32_t rowStyle, barStyle;
+    };
+    // 0x11a000 always; 0x400 -> 0x400, 0x800 -> 0x40000, 0x1000 -> 0x80000.
+    const Case cases[] = {{0, 0x11a000},      {0x400, 0x11a400},  {0x800, 0x15a000},
+                          {0x1000, 0x19a000}, {0x1c00, 0x1da400}, {0x300, 0x11a000}};
+    for (const Case& c : cases) {
+        const FrameId row = Make([](FrameMsg* m, FrWord w, FrWord l) { return FrDefProc(m, w, l); },
+                                 c.rowStyle, 10, 10);
+        EXPECT_EQ(PtStatusBarStyle(row), c.barStyle) << std::hex << c.rowStyle;
+        FrDestroy(row);
+    }
+}
+
+}  // namespace
