@@ -24,6 +24,7 @@
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmTarget.h"
@@ -228,21 +229,24 @@ void pApplyViewConfig(const ClientConfig* config) {
     MapApplyPrefs();
 }
 
-// The account's contexts: the district counts, the in-game UI context and
-// the tournament context that lives with it.
+// The account's contexts: the district counts, the in-game UI context, the
+// guild context and the tournament context that live with it.
 void pContextsCreate() {
     UiDistrictCountsCreate();
     GmContextCreate();
+    GuildContextCreate();
     AtnContextCreate();
 }
 void pContextsDestroy() {
     UiDistrictCountsDestroy();
     GmContextDestroy();
+    GuildContextDestroy();
     AtnContextDestroy();
 }
 void pContextsReset() {
     UiDistrictCountsClear();
     GmContextReset();
+    GuildContextReset();
     AtnContextReset();
 }
 
