@@ -27,10 +27,12 @@
 #include "Products/Zv/Ui/UiTabard.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ConstMission.h"
+#include "client/game/ConstText.h"
 #include "client/game/GuCli.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
 #include "client/game/MsCli.h"
+#include "platform/OsTime.h"
 
 namespace {
 
@@ -92,6 +94,13 @@ std::vector<FrameId> pChildren(FrameId parent) {
 }
 
 GuildContext* pContext() { return GuildContextExists() ? GuildContextGet() : nullptr; }
+
+// The local date of a packed date word (none while the game's texts are not installed).
+EncodedText pDateText(uint32_t packed) {
+    const uint64_t t = OsTimePackedToFileTime(packed);
+    const EncodedText text = ConstTimeFormatDateText(uint32_t(t), uint32_t(t >> 32));
+    return text ? text : TextEncodeId(kTextNoName);
+}
 
 // ---- Invite form ------------------------------------------------------------------
 
@@ -293,7 +302,7 @@ uint32_t pInvitationRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             const FrameId by =
                 pText(f, 0x20000, 1, u"TxtInviter",
                       TextEncodeFmt(kTextInviter, TEXT_PARAM_STR1, r->inviter, TEXT_PARAM_TEXT2,
-                                    TextEncodeId(kTextNone), TEXT_PARAM_END));
+                                    pDateText(r->date), TEXT_PARAM_END));
             FrSetFont(by, 2);
             if (r->kind == 1) {
                 const FrameId t = pText(f, 0x22000, 2, u"TxtTime", pTimeLeftText(r));
@@ -796,6 +805,211 @@ uint32_t pRosterProc(FrameMsg* msg, FrWord w, FrWord l) {
 
 }  // namespace
 
+// ---- Status page: message of the day and history ------------------------------------
+
+namespace {
+
+enum : uint32_t {
+    kMotdTitle = 0,
+    kMotdAuthor = 1,
+    kMotdEdit = 2,
+    kMotdBtnEdit = 3,
+    kMotdBtnCancel = 4,
+    kMotdBtnSubmit = 5,
+};
+constexpr uint32_t kTextMotdTitle = 580, kTextAuthor = 579, kTextEditing = 578;
+constexpr uint32_t kTextHistoryTitle = 577, kTextHistoryLine = 31279;
+
+void pMotdAuthor(FrameId f, const char16_t* name) {
+    CtlTextSetText(FrGetChild(f, kMotdAuthor),
+                   name && name[0]
+                       ? TextEncodeFmt(kTextAuthor, TEXT_PARAM_STR1, name, TEXT_PARAM_END)
+                       : TextEncodeId(0));
+}
+
+const char16_t* pCurrentAuthor() {
+    const char16_t* motd = GuCliGetMotd();
+    return motd && motd[0] ? GuCliGetMotdAuthor() : u"";
+}
+
+bool pMotdEditing(FrameId f) {
+    const FrameId cancel = FrGetChild(f, kMotdBtnCancel);
+    return cancel && FrIsEnabled(cancel) != 0;
+}
+
+void pMotdButtons(FrameId f, bool editing) {
+    const bool officer = GuCliGetOwnRank() >= GU_RANK_OFFICER;
+    for (uint32_t b :
+         {uint32_t{kMotdBtnEdit}, uint32_t{kMotdBtnCancel}, uint32_t{kMotdBtnSubmit}}) {
+        FrShow(FrGetChild(f, b), officer);
+        FrEnable(FrGetChild(f, b), (b == kMotdBtnEdit) != editing);
+    }
+}
+
+void pMotdShow(FrameId f, const char16_t* text) {
+    const FrameId edit = FrGetChild(f, kMotdEdit);
+    if (text) CtlEditSetText(edit, text);
+    const bool editing = pMotdEditing(f);
+    FrSendMsg(edit, CTLEDIT_SETREADONLY, editing ? 0 : 1, 0);
+    if (editing) FrSetFocus(edit);
+}
+
+void pMotdCancel(FrameId f) {
+    pMotdButtons(f, false);
+    pMotdShow(f, GuCliGetMotd());
+    pMotdAuthor(f, pCurrentAuthor());
+    FrSetFocus(0);
+}
+
+void pMotdSubmit(FrameId f) {
+    char16_t text[GU_MOTD_CHARS + 1] = {};
+    CtlEditGetText(FrGetChild(f, kMotdEdit), GU_MOTD_CHARS + 1, text);
+    text[GU_MOTD_CHARS - 1] = 0;
+    GuCliSetMotd(text, 0);
+    pMotdButtons(f, false);
+    pMotdShow(f, nullptr);
+    pMotdAuthor(f, text[0] ? GuCliGetOwnMemberName() : u"");
+    FrSetFocus(0);
+}
+
+uint32_t pMotdProc(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId f = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CREATE: {
+            const FrameId title = pText(f, 0x20000, kMotdTitle, u"TxtTitle",
+                                        TextEncodeId(kTextMotdTitle), kColourSelected);
+            FrSetFont(title, 8);
+            pText(f, 0x32000, kMotdAuthor, u"TxtAuthor", TextEncodeId(0));
+            const FrameId edit = FrCreate(f, 0xB8000, kMotdEdit, UiCtlEdit, 0, u"EditMessage");
+            FrSendMsg(edit, CTLEDIT_SETMAXLENGTH, GU_MOTD_CHARS, 0);
+            pButton(f, kMotdBtnEdit, u"BtnEdit", 18);
+            pButton(f, kMotdBtnCancel, u"BtnCancel", 24);
+            pButton(f, kMotdBtnSubmit, u"BtnSubmit", 23);
+            pMotdButtons(f, false);
+            pMotdShow(f, GuCliGetMotd());
+            pMotdAuthor(f, pCurrentAuthor());
+            FrSubscribe(f, GU_EVENT_MOTD);
+            FrSubscribe(f, GU_EVENT_RANK);
+            break;
+        }
+        case GU_EVENT_MOTD:
+            // While the player types, the typed text stays.
+            if (!pMotdEditing(f)) {
+                pMotdShow(f, GuCliGetMotd());
+                pMotdAuthor(f, pCurrentAuthor());
+            }
+            return 0;
+        case GU_EVENT_RANK:
+            if (GuCliGetOwnRank() < GU_RANK_OFFICER) pMotdCancel(f);
+            pMotdButtons(f, pMotdEditing(f));
+            return 0;
+        case FR_MSG_CHILD_NOTIFY: {
+            const auto* n = reinterpret_cast<const FrameNotify*>(w);
+            if (!n) break;
+            if (n->code == FR_NOTIFY_ACTIVATED && n->childId == kMotdBtnEdit) {
+                pMotdButtons(f, true);
+                pMotdShow(f, GuCliGetMotd());
+                CtlTextSetText(FrGetChild(f, kMotdAuthor), TextEncodeId(kTextEditing));
+            } else if (n->code == FR_NOTIFY_ACTIVATED && n->childId == kMotdBtnCancel) {
+                pMotdCancel(f);
+            } else if (n->code == FR_NOTIFY_ACTIVATED && n->childId == kMotdBtnSubmit) {
+                pMotdSubmit(f);
+            } else if (n->childId == kMotdEdit && pMotdEditing(f) &&
+                       (n->code == CTLEDIT_NOTIFY_ENTER || n->code == CTLEDIT_NOTIFY_ESCAPE)) {
+                if (n->code == CTLEDIT_NOTIFY_ENTER)
+                    pMotdSubmit(f);
+                else
+                    pMotdCancel(f);
+            }
+            break;
+        }
+        case FR_MSG_LAYOUT: {
+            const FrSize s = pSize(f);
+            float y = s.height - kLine;
+            FrSetPosition(FrGetChild(f, kMotdTitle), FrPoint{0, y}, FrSize{s.width / 2, kLine});
+            FrSetPosition(FrGetChild(f, kMotdAuthor), FrPoint{s.width / 2, y},
+                          FrSize{s.width / 2, kLine});
+            const float third = s.width / 3;
+            for (uint32_t b = kMotdBtnEdit; b <= kMotdBtnSubmit; ++b)
+                FrSetPosition(FrGetChild(f, b), FrPoint{third * float(b - kMotdBtnEdit), 0},
+                              FrSize{third, kLine});
+            FrSetPosition(FrGetChild(f, kMotdEdit), FrPoint{0, kLine},
+                          FrSize{s.width, std::max(y - kLine, 0.f)});
+            break;
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+void pHistoryAdd(FrameId list, const GuCliHistoryEntry* e) {
+    // Newest first: each entry goes above the ones before it.
+    const uint32_t order = uint32_t(pChildren(list).size());
+    const FrameId t = pText(
+        list, 0, 0, nullptr,
+        TextEncodeFmt(kTextHistoryLine, TEXT_PARAM_TEXT1, pDateText(e->date), TEXT_PARAM_TEXT2,
+                      TextIsValidEncoded(e->text) ? e->text : TextEncodeId(kTextNoName),
+                      TEXT_PARAM_END));
+    FrSetUserData(t, order);
+}
+
+uint32_t pHistoryListProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_LAYOUT) {
+        std::vector<FrameId> rows = pChildren(msg->frameId);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](FrameId a, FrameId b) { return FrGetUserData(a) > FrGetUserData(b); });
+        pStack(msg->frameId, rows);
+    }
+    return FrDefProc(msg, w, l);
+}
+
+uint32_t pHistoryProc(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId f = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CREATE: {
+            const FrameId title =
+                pText(f, 0x20000, 0, u"TxtTitle", TextEncodeId(kTextHistoryTitle), kColourSelected);
+            FrSetFont(title, 8);
+            const FrameId list = FrCreate(f, 0, 1, pHistoryListProc, 0, u"ListEvents");
+            for (uint32_t i = 0; const GuCliHistoryEntry* e = GuCliGetHistoryEntry(i); ++i)
+                pHistoryAdd(list, e);
+            FrSubscribe(f, GU_EVENT_HISTORY);
+            break;
+        }
+        case GU_EVENT_HISTORY:
+            if (const auto* e = reinterpret_cast<const GuCliHistoryEntry*>(w))
+                pHistoryAdd(FrGetChild(f, 1), e);
+            return 0;
+        case FR_MSG_LAYOUT: {
+            const FrSize s = pSize(f);
+            FrSetPosition(FrGetChild(f, 0), FrPoint{0, s.height - kLine}, FrSize{s.width, kLine});
+            FrSetPosition(FrGetChild(f, 1), FrPoint{0, 0},
+                          FrSize{s.width, std::max(s.height - kLine, 0.f)});
+            break;
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+uint32_t pStatusPageProc(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId f = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CREATE:
+            FrCreate(f, 0, 0, pMotdProc, 0, u"MOTD");
+            FrCreate(f, 0, 1, pHistoryProc, 0, u"History");
+            break;
+        case FR_MSG_LAYOUT: {
+            const FrSize s = pSize(f);
+            const float half = s.height / 2;
+            FrSetPosition(FrGetChild(f, 0), FrPoint{0, half}, FrSize{s.width, half});
+            FrSetPosition(FrGetChild(f, 1), FrPoint{0, 0}, FrSize{s.width, half});
+            break;
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+}  // namespace
+
 // ---- Navigation and window ----------------------------------------------------------
 
 namespace {
@@ -881,10 +1095,12 @@ uint32_t pNavProc(FrameMsg* msg, FrWord w, FrWord l) {
             const FrameId pages = FrCreate(f, 0, GUILD_NAV_PAGES, UiCtlTabPage, 0, u"Pages");
             CtlQuery64Args5(pages, TextEncodeId(kTabTexts[GUILD_PAGE_ROSTER]), 0, GUILD_PAGE_ROSTER,
                             pRosterProc, 0);
+            CtlQuery64Args5(pages, TextEncodeId(kTabTexts[GUILD_PAGE_STATUS]), 0, GUILD_PAGE_STATUS,
+                            pStatusPageProc, 0);
             CtlQuery64Args5(pages, TextEncodeId(kTabTexts[GUILD_PAGE_INVITATIONS]), 0,
                             GUILD_PAGE_INVITATIONS, pUnguildedProc, 0);
             const GuildContext* c = pContext();
-            if (c && (c->page == GUILD_PAGE_ROSTER || c->page == GUILD_PAGE_INVITATIONS))
+            if (c && c->page <= GUILD_PAGE_INVITATIONS)
                 FrSendMsg(pages, CTLPAGE_SELECT, c->page, 0);
             pNavRefresh(f, true);
             for (uint32_t e : {0x100000c5u, 0x100000c6u, 0x100000cdu, 0x100000ceu, 0x100000cfu,

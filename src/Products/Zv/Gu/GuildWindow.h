@@ -31,6 +31,7 @@ enum : uint32_t {
     GUILD_NAV_PAGES = 3,
     // Pages (child ids of the page control).
     GUILD_PAGE_ROSTER = 0,
+    GUILD_PAGE_STATUS = 1,
     GUILD_PAGE_INVITATIONS = 2,
     // The unguilded page.
     GUILD_UNGUILDED_TITLE = 0,

@@ -244,6 +244,47 @@ TEST_F(GuildWindowTest, AcceptWhilePendingIsIgnoredAndAFailureFreesTheRow) {
     EXPECT_TRUE(FrIsEnabled(accept));
 }
 
+TEST_F(GuildWindowTest, MessageOfTheDayEditingKeepsTheTypedTextAndFollowsTheRank) {
+    GuCliSetReady();
+    Join(GU_RANK_OFFICER);
+    GuCliSetMotdText(u"Old news", u"Lead");
+    Open();
+    const FrameId pages = FrGetChild(Content(), GUILD_NAV_PAGES);
+    const FrameId motd = FrGetChild(CtlQuery68W(pages, GUILD_PAGE_STATUS), 0);
+    ASSERT_NE(motd, 0u);
+    const FrameId edit = FrGetChild(motd, 2), btnEdit = FrGetChild(motd, 3),
+                  btnCancel = FrGetChild(motd, 4), btnSubmit = FrGetChild(motd, 5);
+    const auto text = [edit] {
+        char16_t t[300] = {};
+        CtlEditGetText(edit, 300, t);
+        return std::u16string(t);
+    };
+    EXPECT_EQ(text(), u"Old news");
+    EXPECT_TRUE(FrIsEnabled(btnEdit));
+    EXPECT_FALSE(FrIsEnabled(btnCancel));
+    // Editing: a new message from the server leaves the typed text alone.
+    Notify(btnEdit, FR_NOTIFY_ACTIVATED);
+    CtlEditSetText(edit, u"Typing");
+    GuCliSetMotdText(u"Fresh news", u"Lead");
+    EXPECT_EQ(text(), u"Typing");
+    Notify(btnCancel, FR_NOTIFY_ACTIVATED);
+    EXPECT_EQ(text(), u"Fresh news");
+    // Submitting sends the text with transaction id 0.
+    Notify(btnEdit, FR_NOTIFY_ACTIVATED);
+    CtlEditSetText(edit, u"Mine");
+    Notify(btnSubmit, FR_NOTIFY_ACTIVATED);
+    ASSERT_EQ(g_guildWindowSent.size(), 1u);
+    EXPECT_EQ(g_guildWindowSent[0][0], 198u);
+    EXPECT_EQ(g_guildWindowSent[0][1], 0u);
+    EXPECT_FALSE(FrIsEnabled(btnCancel));
+    // Demoted while editing: the edit is cancelled and the buttons go.
+    Notify(btnEdit, FR_NOTIFY_ACTIVATED);
+    GuCliSetOwnRank(GU_RANK_MEMBER);
+    Settle();
+    EXPECT_FALSE(FrIsEnabled(btnCancel));
+    EXPECT_FALSE(FrIsVisible(btnEdit));
+}
+
 TEST(GuildInvitationTimeLeftTest, EightHoursInStartedHoursThenMinutes) {
     struct Case {
         uint32_t age, hours, minutes;
