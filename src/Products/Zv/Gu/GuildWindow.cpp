@@ -93,6 +93,8 @@ std::vector<FrameId> pChildren(FrameId parent) {
     return out;
 }
 
+const char16_t* pOrEmpty(const char16_t* s) { return s ? s : u""; }
+
 GuildContext* pContext() { return GuildContextExists() ? GuildContextGet() : nullptr; }
 
 // The local date of a packed date word (none while the game's texts are not installed).
@@ -1075,8 +1077,9 @@ void pNavRefresh(FrameId f, bool full) {
     if (const FrameId s = FrGetChild(f, GUILD_NAV_STATUS)) CtlTextMlSetText(s, pStatusLine());
     if (!full) return;
     if (const FrameId t = FrGetChild(f, GUILD_NAV_TITLE))
-        CtlTextSetText(t, TextEncodeFmt(kTextGuildTitle, TEXT_PARAM_STR1, GuCliGetGuildName(0),
-                                        TEXT_PARAM_STR2, GuCliGetGuildTag(0), TEXT_PARAM_END));
+        CtlTextSetText(
+            t, TextEncodeFmt(kTextGuildTitle, TEXT_PARAM_STR1, pOrEmpty(GuCliGetGuildName(0)),
+                             TEXT_PARAM_STR2, pOrEmpty(GuCliGetGuildTag(0)), TEXT_PARAM_END));
     if (const FrameId b = FrGetChild(f, GUILD_NAV_TRAVEL))
         FrShow(b, GuildTravelAllowed() && GuCliGetGuildStatus(0) >= kTravelStatus);
 }

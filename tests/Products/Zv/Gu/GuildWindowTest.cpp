@@ -129,6 +129,14 @@ TEST_F(GuildWindowTest, FillsWhenTheGuildClientIsReadyAndFollowsMembership) {
     GuCliClearOwn();
     Settle();
     EXPECT_TRUE(Unguilded());
+    // A guild whose record has no tag opens as well.
+    GuCliGuild tagless{};
+    std::memcpy(tagless.name, u"Plain", 10);
+    GuCliSetGuild(2, &tagless);
+    const uint8_t key[16] = {2};
+    GuCliSetOwn(2, key, u"Me");
+    Settle();
+    EXPECT_FALSE(Unguilded());
     FrDestroy(m_window);
     m_window = 0;
     EXPECT_FALSE(GuildTransactionExists());
