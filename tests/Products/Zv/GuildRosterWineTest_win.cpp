@@ -1,7 +1,8 @@
 // The guild window's roster on the real Direct3D 9 device under Wine's
 // virtual display: with synthetic members of one rank, the online member's
 // name shows in the online colour (0xFFEAB8) above the offline member's name
-// in the offline colour (0xA0A0A0).
+// in the offline colour (0xA0A0A0), and the guild's tabard beside them shows
+// the cape: the test's painter fills the picture with the cape's word 1.
 
 #include "UiWineRootFixture_win.h"
 
@@ -11,8 +12,12 @@
 #include <vector>
 
 #include "Engine/frame/FrContent.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gu/GuildWindow.h"
+#include "Products/Zv/Ui/UiTabard.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvUi.h"
 #include "client/game/CharCli.h"
@@ -65,6 +70,19 @@ protected:
     }
 };
 
+// Painted pictures are lockable textures made in memory, as the composite module's are.
+HHandle pRosterCapePainter(uint32_t, const uint32_t* cape, uint32_t) {
+    static std::vector<uint32_t> pixels;
+    pixels.assign(64 * 128, 0xFF000000u | (cape ? cape[1] : 0u));
+    const uint32_t size[2] = {64, 128};
+    uint8_t* levels[2] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr};
+    HHandle t = GrTextureCreate(levels, IMG_FORMAT_ARGB8888, size, 1, GR_TEX_LOCKABLE);
+    if (t) GrTextureUnpackAlpha(t, 1);
+    return t;
+}
+uint32_t pRosterNoPrecache(HHandle) { return 0; }
+constexpr uint32_t kRosterCape = 0x20C0A0;
+
 bool pRosterNear(uint32_t a, uint32_t b, int tolerance) {
     for (int s = 0; s < 24; s += 8)
         if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
@@ -74,6 +92,8 @@ bool pRosterNear(uint32_t a, uint32_t b, int tolerance) {
 TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
     files.emplace_back(kRosterBlackFile, Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
+    // The roster's tabard is shaded: a white shading keeps the picture's colour.
+    files.emplace_back(UI_FILE_TABARD_SHADING, Tga([](uint32_t, uint32_t) { return 0xFFFFFFFFu; }));
     UiStartHooks h{};
     h.firstFrameDrawn = [] {};
     h.textSetClock = ZvUiTextClock;
@@ -84,9 +104,15 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.width, 0.0f);
 
+    static const UiTabardHooks kTabard = {pRosterCapePainter, pRosterNoPrecache, nullptr};
+    UiTabardSetHooks(&kTabard);
     CharCliSetBroadcast(ZvGameBroadcast);
     GuCliGuild g{};
     std::memcpy(g.name, u"Order", 10);
+    g.hasCape = 1;
+    g.words[11] = 40;  // a guild shows its cape from status 20 on
+    const uint32_t cape[GU_CAPE_WORDS] = {1, kRosterCape, 3, 4, 5, 6, 7};
+    std::memcpy(g.cape, cape, sizeof cape);
     GuCliSetGuild(1, &g);
     const uint8_t key[16] = {3};
     GuCliSetOwn(1, key, u"Me");
@@ -130,6 +156,8 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     const uint32_t offline = find(kRosterOffline, false, &offlineRows);
     EXPECT_GT(online, 20u) << "the online member's name";
     EXPECT_GT(offline, 20u) << "the offline member's name";
+    uint64_t capeRows = 0;
+    EXPECT_GT(find(kRosterCape, false, &capeRows), 400u) << "the tabard in the cape's colour";
     if (online && offline) {
         EXPECT_LT(onlineRows / online, offlineRows / offline) << "online first";
     }
@@ -138,6 +166,7 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     FrDestroy(background);
     FrDestroy(reader);
     GuCliShutdown();
+    UiTabardSetHooks(nullptr);
     CharCliSetBroadcast(nullptr);
 }
 
