@@ -24,6 +24,8 @@
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gu/GuildContext.h"
+#include "Products/Zv/Gu/GuildWindow.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmTarget.h"
@@ -231,21 +233,24 @@ void pApplyViewConfig(const ClientConfig* config) {
     MapApplyPrefs();
 }
 
-// The account's contexts: the district counts, the in-game UI context and
-// the tournament context that lives with it.
+// The account's contexts: the district counts, the in-game UI context, the
+// guild context and the tournament context that live with it.
 void pContextsCreate() {
     UiDistrictCountsCreate();
     GmContextCreate();
+    GuildContextCreate();
     AtnContextCreate();
 }
 void pContextsDestroy() {
     UiDistrictCountsDestroy();
     GmContextDestroy();
+    GuildContextDestroy();
     AtnContextDestroy();
 }
 void pContextsReset() {
     UiDistrictCountsClear();
     GmContextReset();
+    GuildContextReset();
     AtnContextReset();
 }
 
@@ -468,6 +473,8 @@ void ZvUiInstall() {
     GmWindowSetProc(45, GmSkTome);
     // The friends list (row 13, "Friends").
     GmWindowSetProc(GM_FRIENDS_WINDOW_ROW, GmFriendsList);
+    // The guild window (row 14, "Guild").
+    GmWindowSetProc(GM_GUILD_WINDOW_ROW, GuildWindow);
     // The announcement (row 7) and vote (row 56) windows the game server opens.
     GmWindowSetProc(GM_ANNOUNCEMENT_WINDOW_ROW, GmAnnouncement);
     GmWindowSetProc(GM_VOTE_WINDOW_ROW, GmVote);

@@ -18,7 +18,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row8", "Attributes window"},
     {"GmWindowTable.row11", "Dye window"},
     {"GmWindowTable.row12", "Guild and feats"},
-    {"GmWindowTable.row14", "Guild and feats"},
     {"GmWindowTable.row15", "Stylist window"},
     {"GmWindowTable.row16", "Help guide window"},
     {"GmWindowTable.row18", "Inventory windows"},

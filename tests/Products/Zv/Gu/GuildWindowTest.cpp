@@ -1,0 +1,316 @@
+// The guild window over the real frame system, controls, guild client and
+// item client: filling when the guild client is ready, the roster's
+// categories and rows, the invitation list's accept, the invite form's gold
+// check and confirmation, and the guest invitations' time left.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ChatWindowFixture.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlPage.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gu/GuildContext.h"
+#include "Products/Zv/Gu/GuildWindow.h"
+#include "client/game/CharMsg.h"
+#include "client/game/ConstText.h"
+#include "client/game/GuCli.h"
+#include "client/game/ItCli.h"
+
+namespace {
+
+std::vector<std::vector<uintptr_t>> g_guildWindowSent;
+std::vector<std::u16string> g_guildWindowNames;
+
+std::vector<std::u16string> g_guildWindowMoney;
+constexpr uint32_t kGuildGoldInventory = 6;
+
+// Money reaches the text store as a literal; the amounts are kept.
+ConstEncodedText pGuildEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
+    if (count == 1 && params[0].string) {
+        g_guildWindowMoney.emplace_back(params[0].string);
+        return TextEncodeFmt(textId, TEXT_PARAM_STR1, params[0].string, TEXT_PARAM_END);
+    }
+    return TextEncodeId(textId);
+}
+
+class GuildWindowTest : public ChatWindowTest {
+protected:
+    void SetUp() override {
+        ChatWindowTest::SetUp();
+        Texts(100268);
+        g_guildWindowSent.clear();
+        g_guildWindowNames.clear();
+        CharMsgSetSender([](const uintptr_t* w, uint32_t n) {
+            g_guildWindowSent.emplace_back(w, w + n);
+            if (n >= 3 && w[0] == 188)
+                g_guildWindowNames.emplace_back(reinterpret_cast<const char16_t*>(w[2]));
+        });
+        ItCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        ItCliInventorySet(kGuildGoldInventory, 1);
+        g_guildWindowMoney.clear();
+        const ConstTextServices text{pGuildEncode, nullptr};
+        ConstTextSetServices(&text);
+        GuildContextCreate();
+    }
+    void TearDown() override {
+        GuildContextDestroy();
+        ConstTextSetServices(nullptr);
+        FrDestroy(m_window);
+        ItCliShutdown();
+        ItCliSetBroadcast(nullptr);
+        CharMsgSetSender(nullptr);
+        GuCliShutdown();
+        ChatWindowTest::TearDown();
+    }
+    void Open() {
+        m_window = FrCreate(m_parent, 0, 30, GuildWindow, 0, u"Guild");
+        FrSetPosition(m_window, FrPoint{0, 0}, FrSize{500, 560});
+        Settle();
+    }
+    static void Join(uint32_t rank, uint32_t status = 40) {
+        GuCliGuild g{};
+        std::memcpy(g.name, u"Order", 10);
+        std::memcpy(g.tag, u"OR", 4);
+        g.words[11] = status;
+        GuCliSetGuild(1, &g);
+        const uint8_t key[16] = {9};
+        GuCliSetOwn(1, key, u"Me");
+        GuCliSetOwnRank(rank);
+    }
+    static void Member(uint32_t id, const char16_t* name, uint32_t rank, uint32_t status) {
+        GuCliMember m{};
+        std::memcpy(m.name, name, std::char_traits<char16_t>::length(name) * 2);
+        std::memcpy(m.characterName, name, std::char_traits<char16_t>::length(name) * 2);
+        m.rank = rank;
+        m.status = status;
+        m.id = id;
+        GuCliMemberSet(&m);
+    }
+    FrameId Content() const { return FrGetChild(m_window, GUILD_CHILD_CONTENT); }
+    // The unguilded page holds the membership invitations, the navigation the travel button.
+    bool Unguilded() const {
+        const FrameId c = FrGetChild(Content(), GUILD_UNGUILDED_MEMBER_INVITES);
+        return c && FrGetChild(c, GUILD_INVITES_ROWS) != 0;
+    }
+    FrameId Roster() const {
+        const FrameId pages = FrGetChild(Content(), GUILD_NAV_PAGES);
+        return pages ? CtlQuery68W(pages, GUILD_PAGE_ROSTER) : 0;
+    }
+    FrameId Category(uint32_t rank) const { return FrGetChild(FrGetChild(Roster(), 0), rank); }
+    static float Top(FrameId f) {
+        FrPoint at{};
+        FrSize size{};
+        FrGetGeometry(f, &at, &size, nullptr, nullptr);
+        return at.y + size.height;
+    }
+    static void Notify(FrameId child, uint32_t code, FrWord word1 = 0) {
+        FrNotifyParent(child, code, word1, 0);
+    }
+    FrameId m_window = 0;
+};
+
+TEST_F(GuildWindowTest, FillsWhenTheGuildClientIsReadyAndFollowsMembership) {
+    Open();
+    EXPECT_EQ(Content(), 0u);  // not ready: empty
+    GuCliSetReady();
+    Settle();
+    ASSERT_NE(Content(), 0u);
+    // Without a guild: the founding texts and the membership invitations.
+    EXPECT_TRUE(Unguilded());
+    Join(GU_RANK_MEMBER);
+    Settle();
+    EXPECT_FALSE(Unguilded());
+    EXPECT_NE(Roster(), 0u);
+    EXPECT_TRUE(GuildTransactionExists());
+    GuCliClearOwn();
+    Settle();
+    EXPECT_TRUE(Unguilded());
+    // A guild whose record has no tag opens as well.
+    GuCliGuild tagless{};
+    std::memcpy(tagless.name, u"Plain", 10);
+    GuCliSetGuild(2, &tagless);
+    const uint8_t key[16] = {2};
+    GuCliSetOwn(2, key, u"Me");
+    Settle();
+    EXPECT_FALSE(Unguilded());
+    FrDestroy(m_window);
+    m_window = 0;
+    EXPECT_FALSE(GuildTransactionExists());
+}
+
+TEST_F(GuildWindowTest, RosterGroupsByRankOnlineFirstAndSkipsBadRecords) {
+    GuCliSetReady();
+    Join(GU_RANK_MEMBER);
+    Member(1, u"Zora", GU_RANK_MEMBER, 0);
+    Member(2, u"Abe", GU_RANK_MEMBER, 0);
+    Member(3, u"Lead", GU_RANK_LEADER, 1);
+    Member(4, u"Mo", GU_RANK_MEMBER, 1);
+    Member(5, u"Gus", GU_RANK_GUEST, 0);
+    Member(6, u"Odd", 9, 1);  // a rank outside 1-5 from the server
+    Open();
+    ASSERT_NE(Roster(), 0u);
+    for (uint32_t rank : {5u, 3u, 1u}) ASSERT_NE(Category(rank), 0u) << rank;
+    EXPECT_EQ(Category(GU_RANK_OFFICER), 0u);
+    EXPECT_EQ(Category(9), 0u);
+    EXPECT_EQ(Category(GU_RANK_INVITEE), 0u);  // a member keeps no empty categories
+    // Leader above members above guests.
+    EXPECT_GT(Top(Category(5)), Top(Category(3)));
+    EXPECT_GT(Top(Category(3)), Top(Category(1)));
+    // Inside the members: Mo (online), then Abe and Zora by name.
+    const FrameId rows = FrGetChild(Category(3), GUILD_CATEGORY_ROWS);
+    EXPECT_GT(Top(FrGetChild(rows, 4)), Top(FrGetChild(rows, 2)));
+    EXPECT_GT(Top(FrGetChild(rows, 2)), Top(FrGetChild(rows, 1)));
+    // Zora comes online and moves to the top.
+    Member(1, u"Zora", GU_RANK_MEMBER, 1);
+    Settle();
+    EXPECT_GT(Top(FrGetChild(rows, 1)), Top(FrGetChild(rows, 2)));
+    EXPECT_GT(Top(FrGetChild(rows, 4)), Top(FrGetChild(rows, 1)));  // Mo before Zora by name
+    // The last guest leaves: the category goes.
+    GuCliMemberRemove(5);
+    Settle();
+    EXPECT_EQ(Category(GU_RANK_GUEST), 0u);
+}
+
+TEST_F(GuildWindowTest, OfficersGetTheInviteFormsAndTheGoldIsChecked) {
+    GuCliSetReady();
+    Join(GU_RANK_MEMBER, 40);
+    Open();
+    // A member: the guest category is not kept; promoted to officer, both
+    // categories appear with their forms without reopening.
+    EXPECT_EQ(Category(GU_RANK_GUEST), 0u);
+    GuCliSetOwnRank(GU_RANK_OFFICER);
+    Settle();
+    ASSERT_NE(Category(GU_RANK_INVITEE), 0u);
+    const FrameId form = FrGetChild(Category(GU_RANK_INVITEE), GUILD_CATEGORY_FORM);
+    ASSERT_NE(form, 0u);
+    const FrameId button = FrGetChild(form, GUILD_INVITE_BUTTON);
+    const FrameId edit = FrGetChild(form, GUILD_INVITE_EDIT);
+    EXPECT_FALSE(FrIsEnabled(button));
+    CtlEditSetText(edit, u"Newbie");
+    Notify(edit, CTLEDIT_NOTIFY_CHANGED);
+    EXPECT_TRUE(FrIsEnabled(button));
+
+    // 99 gold: the shortfall box, nothing sent.
+    ItCliGoldSet(kGuildGoldInventory, 99, 0);
+    Notify(button, FR_NOTIFY_ACTIVATED);
+    EXPECT_NE(FrGetChild(form, GUILD_INVITE_SHORT_BOX), 0u);
+    EXPECT_EQ(FrGetChild(form, GUILD_INVITE_CONFIRM_BOX), 0u);
+    EXPECT_TRUE(g_guildWindowSent.empty());
+    EXPECT_EQ(g_guildWindowMoney, std::vector<std::u16string>{u"1"});  // the shortfall
+
+    // 100 gold: one confirmation box however often pressed; accepting sends
+    // the member invitation (188, kind 1) and empties the field.
+    ItCliGoldSet(kGuildGoldInventory, 100, 0);
+    Notify(button, FR_NOTIFY_ACTIVATED);
+    Notify(button, FR_NOTIFY_ACTIVATED);
+    EXPECT_EQ(FrGetChild(form, GUILD_INVITE_SHORT_BOX), 0u);
+    const FrameId confirm = FrGetChild(form, GUILD_INVITE_CONFIRM_BOX);
+    ASSERT_NE(confirm, 0u);
+    EXPECT_TRUE(g_guildWindowSent.empty());
+    EXPECT_EQ(g_guildWindowMoney.back(), u"100");  // the cost in the confirmation
+    Notify(FrGetChild(confirm, 0), FR_NOTIFY_ACTIVATED);
+    ASSERT_EQ(g_guildWindowSent.size(), 1u);
+    EXPECT_EQ(g_guildWindowSent[0][0], 188u);
+    EXPECT_EQ(g_guildWindowSent[0][3], 1u);
+    EXPECT_EQ(g_guildWindowNames, std::vector<std::u16string>{u"Newbie"});
+    char16_t left[8] = {1};
+    CtlEditGetText(edit, 8, left);
+    EXPECT_EQ(left[0], 0);
+    EXPECT_FALSE(FrIsEnabled(button));
+}
+
+TEST_F(GuildWindowTest, AcceptWhilePendingIsIgnoredAndAFailureFreesTheRow) {
+    GuCliSetReady();
+    GuCliInvitation inv{};
+    std::memcpy(inv.guildName, u"Hall", 8);
+    inv.index = 3;
+    inv.kind = 2;
+    GuCliInvitationAdd(&inv);
+    Open();
+    const FrameId list = FrGetChild(Content(), GUILD_UNGUILDED_MEMBER_INVITES);
+    const FrameId rows = FrGetChild(list, GUILD_INVITES_ROWS);
+    const FrameId row = FrGetChild(rows, 3);
+    ASSERT_NE(row, 0u);
+    const FrameId accept = FrGetChild(list, GUILD_INVITES_ACCEPT);
+    EXPECT_FALSE(FrIsEnabled(accept));  // nothing selected
+    // A double click selects and accepts; a second double click while the
+    // accept is pending sends nothing.
+    Notify(rows, 8, 3);
+    ASSERT_EQ(g_guildWindowSent.size(), 1u);
+    EXPECT_EQ(g_guildWindowSent[0][0], 189u);
+    EXPECT_FALSE(FrIsEnabled(accept));
+    Notify(rows, 8, 3);
+    Notify(accept, FR_NOTIFY_ACTIVATED);
+    EXPECT_EQ(g_guildWindowSent.size(), 1u);
+    // The server refuses (17): accept is offered again.
+    GuCliOnRequestDone(uint32_t(g_guildWindowSent[0][1]), 17);
+    Settle();
+    EXPECT_TRUE(FrIsEnabled(accept));
+}
+
+TEST_F(GuildWindowTest, MessageOfTheDayEditingKeepsTheTypedTextAndFollowsTheRank) {
+    GuCliSetReady();
+    Join(GU_RANK_OFFICER);
+    GuCliSetMotdText(u"Old news", u"Lead");
+    Open();
+    const FrameId pages = FrGetChild(Content(), GUILD_NAV_PAGES);
+    const FrameId motd = FrGetChild(CtlQuery68W(pages, GUILD_PAGE_STATUS), 0);
+    ASSERT_NE(motd, 0u);
+    const FrameId edit = FrGetChild(motd, 2), btnEdit = FrGetChild(motd, 3),
+                  btnCancel = FrGetChild(motd, 4), btnSubmit = FrGetChild(motd, 5);
+    const auto text = [edit] {
+        char16_t t[300] = {};
+        CtlEditGetText(edit, 300, t);
+        return std::u16string(t);
+    };
+    EXPECT_EQ(text(), u"Old news");
+    EXPECT_TRUE(FrIsEnabled(btnEdit));
+    EXPECT_FALSE(FrIsEnabled(btnCancel));
+    // Editing: a new message from the server leaves the typed text alone.
+    Notify(btnEdit, FR_NOTIFY_ACTIVATED);
+    CtlEditSetText(edit, u"Typing");
+    GuCliSetMotdText(u"Fresh news", u"Lead");
+    EXPECT_EQ(text(), u"Typing");
+    Notify(btnCancel, FR_NOTIFY_ACTIVATED);
+    EXPECT_EQ(text(), u"Fresh news");
+    // Submitting sends the text with transaction id 0.
+    Notify(btnEdit, FR_NOTIFY_ACTIVATED);
+    CtlEditSetText(edit, u"Mine");
+    Notify(btnSubmit, FR_NOTIFY_ACTIVATED);
+    ASSERT_EQ(g_guildWindowSent.size(), 1u);
+    EXPECT_EQ(g_guildWindowSent[0][0], 198u);
+    EXPECT_EQ(g_guildWindowSent[0][1], 0u);
+    EXPECT_FALSE(FrIsEnabled(btnCancel));
+    // Demoted while editing: the edit is cancelled and the buttons go.
+    Notify(btnEdit, FR_NOTIFY_ACTIVATED);
+    GuCliSetOwnRank(GU_RANK_MEMBER);
+    Settle();
+    EXPECT_FALSE(FrIsEnabled(btnCancel));
+    EXPECT_FALSE(FrIsVisible(btnEdit));
+}
+
+TEST(GuildInvitationTimeLeftTest, EightHoursInStartedHoursThenMinutes) {
+    struct Case {
+        uint32_t age, hours, minutes;
+    };
+    // 480 − age minutes left; an hour or more shows (539 − age) / 60.
+    const Case cases[] = {{0, 8, 0},   {361, 2, 0}, {420, 1, 0}, {421, 0, 59},
+                          {479, 0, 1}, {480, 0, 0}, {5000, 0, 0}};
+    for (const Case& c : cases) {
+        uint32_t h = 99, m = 99;
+        GuildInvitationTimeLeft(c.age, 1000, 1000, &h, &m);
+        EXPECT_EQ(h, c.hours) << c.age;
+        EXPECT_EQ(m, c.minutes) << c.age;
+    }
+    // Time since receipt counts: 361 minutes at receipt, 59 minutes later.
+    uint32_t h = 0, m = 0;
+    GuildInvitationTimeLeft(361, 0, 59 * 60000, &h, &m);
+    EXPECT_EQ(h, 1u);
+    EXPECT_EQ(m, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The guild window's roster on the real Direct3D 9 device under Wine's
+// virtual display: with synthetic members of one rank, the online member's
+// name shows in the online colour (0xFFEAB8) above the offline member's name
+// in the offline colour (0xA0A0A0), and the guild's tabard beside them shows
+// the cape: the test's painter fills the picture with the cape's word 1.
+
+#include "UiWineRootFixture_win.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Engine/frame/FrContent.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gu/GuildWindow.h"
+#include "Products/Zv/Ui/UiTabard.h"
+#include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvUi.h"
+#include "client/game/CharCli.h"
+#include "client/game/GuCli.h"
+
+namespace {
+
+constexpr uint32_t kRosterOnline = 0xFFEAB8, kRosterOffline = 0xA0A0A0;
+constexpr FileId kRosterBlackFile = 77002;
+
+uint32_t pRosterBackgroundProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_PAINT) {
+        const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+        if (info->layerMask & 1) {
+            char16_t name[4];
+            FileMakeName(kRosterBlackFile, name);
+            const uint32_t size[2] = {128, 128};
+            FrContentAddBorderThirds(msg->frameId, info->frameRect, name, size, 7, 0, 0, nullptr);
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+uint32_t pRosterReaderProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_FRAME_END) UiWineRootTestOf<800, 600>::ReadBackFrame();
+    return FrDefProc(msg, w, l);
+}
+
+class GuildRosterWineTest : public UiWineRootTestOf<800, 600> {
+protected:
+    static void Frame(uint32_t ms) {
+        EvtContext* ctx = EvtGetContext();
+        auto send = [&](uint32_t type, const void* data, uint32_t size) {
+            EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
+        };
+        const uint32_t screen[2] = {kWidth, kHeight};
+        send(32, screen, 8);
+        const uint32_t param = 1;
+        send(1, &ms, 4);
+        send(2, &param, 4);
+    }
+    static void Member(uint32_t id, const char16_t* name, uint32_t status) {
+        GuCliMember m{};
+        std::memcpy(m.characterName, name, std::char_traits<char16_t>::length(name) * 2);
+        std::memcpy(m.name, name, std::char_traits<char16_t>::length(name) * 2);
+        m.rank = GU_RANK_MEMBER;
+        m.status = status;
+        m.id = id;
+        GuCliMemberSet(&m);
+    }
+};
+
+// Painted pictures are lockable textures made in memory, as the composite module's are.
+HHandle pRosterCapePainter(uint32_t, const uint32_t* cape, uint32_t) {
+    static std::vector<uint32_t> pixels;
+    pixels.assign(64 * 128, 0xFF000000u | (cape ? cape[1] : 0u));
+    const uint32_t size[2] = {64, 128};
+    uint8_t* levels[2] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr};
+    HHandle t = GrTextureCreate(levels, IMG_FORMAT_ARGB8888, size, 1, GR_TEX_LOCKABLE);
+    if (t) GrTextureUnpackAlpha(t, 1);
+    return t;
+}
+uint32_t pRosterNoPrecache(HHandle) { return 0; }
+constexpr uint32_t kRosterCape = 0x20C0A0;
+
+bool pRosterNear(uint32_t a, uint32_t b, int tolerance) {
+    for (int s = 0; s < 24; s += 8)
+        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
+    files.emplace_back(kRosterBlackFile, Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
+    // The roster's tabard is shaded: a white shading keeps the picture's colour.
+    files.emplace_back(UI_FILE_TABARD_SHADING, Tga([](uint32_t, uint32_t) { return 0xFFFFFFFFu; }));
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    h.textSetClock = ZvUiTextClock;
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    // A member row's name is text 8 with the name.
+    static const char16_t* const kTable[TEXT_LANGUAGES] = {u"%str1%"};
+    TextSetBuiltinTable(8, kTable);
+    const FrSize units = FrRectGetScreen();
+    ASSERT_GT(units.width, 0.0f);
+
+    static const UiTabardHooks kTabard = {pRosterCapePainter, pRosterNoPrecache, nullptr};
+    UiTabardSetHooks(&kTabard);
+    CharCliSetBroadcast(ZvGameBroadcast);
+    GuCliGuild g{};
+    std::memcpy(g.name, u"Order", 10);
+    g.hasCape = 1;
+    g.words[11] = 40;  // a guild shows its cape from status 20 on
+    const uint32_t cape[GU_CAPE_WORDS] = {1, kRosterCape, 3, 4, 5, 6, 7};
+    std::memcpy(g.cape, cape, sizeof cape);
+    GuCliSetGuild(1, &g);
+    const uint8_t key[16] = {3};
+    GuCliSetOwn(1, key, u"Me");
+    GuCliSetOwnRank(GU_RANK_MEMBER);
+    GuCliSetReady();
+    Member(1, u"WWWWWWWW", 1);
+    Member(2, u"MMMMMMMM", 0);
+
+    const FrameId background = FrCreate(m_root, 0, 60, pRosterBackgroundProc, 0, nullptr);
+    FrSetPosition(background, FrPoint{0, 0}, units);
+    FrSetZOrder(background, -10);
+    const FrameId window = FrCreate(m_root, 0, 61, GuildWindow, 0, u"Guild");
+    FrSetPosition(window, FrPoint{20, 20}, FrSize{units.width - 40, units.height - 40});
+    const FrameId reader = FrCreate(0, 0, 21, pRosterReaderProc, 0, nullptr);
+    FrSubscribe(reader, FR_MSG_FRAME_END);
+    for (int frame = 0; frame < 8; ++frame) Frame(16);
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
+
+    // Lit pixels scaled to full brightness (glyph edges blend with the black
+    // background) near each colour, and the mean screen row of each.
+    auto find = [&](uint32_t colour, bool scale, uint64_t* rowSum) {
+        uint32_t n = 0;
+        *rowSum = 0;
+        for (uint32_t row = 0; row < kHeight; ++row)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const uint32_t c = PixelAt(x, row) & 0xFFFFFF;
+                const uint32_t r = (c >> 16) & 0xFF, gr = (c >> 8) & 0xFF, b = c & 0xFF;
+                const uint32_t top = std::max(r, std::max(gr, b));
+                if (top < 96) continue;
+                const uint32_t probe =
+                    scale ? ((r * 255 / top) << 16 | (gr * 255 / top) << 8 | (b * 255 / top)) : c;
+                if (pRosterNear(probe, colour, 20)) {
+                    ++n;
+                    *rowSum += row;
+                }
+            }
+        return n;
+    };
+    uint64_t onlineRows = 0, offlineRows = 0;
+    const uint32_t online = find(kRosterOnline, true, &onlineRows);
+    const uint32_t offline = find(kRosterOffline, false, &offlineRows);
+    EXPECT_GT(online, 20u) << "the online member's name";
+    EXPECT_GT(offline, 20u) << "the offline member's name";
+    uint64_t capeRows = 0;
+    EXPECT_GT(find(kRosterCape, false, &capeRows), 400u) << "the tabard in the cape's colour";
+    if (online && offline) {
+        EXPECT_LT(onlineRows / online, offlineRows / offline) << "online first";
+    }
+
+    FrDestroy(window);
+    FrDestroy(background);
+    FrDestroy(reader);
+    GuCliShutdown();
+    UiTabardSetHooks(nullptr);
+    CharCliSetBroadcast(nullptr);
+}
+
+}  // namespace
