@@ -58,6 +58,11 @@ FrameProc& pCoreActionProc() {
     return proc;
 }
 
+// The create parameter arrives by address.
+uint32_t pCreateAgent(FrWord w) {
+    return w ? uint32_t(*reinterpret_cast<const FrWord*>(w)) : 0u;
+}
+
 uint32_t pRound(float x) { return x <= 0.0f ? 0u : uint32_t(std::lround(x)); }
 
 void pSend(FrameId c, uint32_t msg, FrWord w) {
@@ -368,7 +373,7 @@ uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l) {
             for (uint32_t e : events)
                 FrSubscribe(f, e);
             if (r.style & (GM_STATUS_ENERGY | GM_STATUS_HEALTH)) FrSubscribe(f, FR_MSG_TIME_TICK);
-            pShowAgent(f, r, uint32_t(w));
+            pShowAgent(f, r, pCreateAgent(w));
             return 0;
         }
         case FR_MSG_DESTROY:
@@ -491,7 +496,7 @@ void pDotConditions(FrameId f, uint32_t flags) {
 void pDotState(FrameId f, uint32_t state) {
     const int32_t cell = GmAgentStatusDotCell(state);
     const FrameId c = FrGetChild(f, 0);
-    if (c && cell >= 0) CtlSend67Args2(c, pDotLists().dot, uint32_t(cell));
+    if (c && cell >= 0 && pDotLists().dot) CtlSend67Args2(c, pDotLists().dot, uint32_t(cell));
     pDotShow(f, 0, cell >= 0);
 }
 
@@ -540,11 +545,11 @@ uint32_t GmAgentStatusDot(FrameMsg* msg, FrWord w, FrWord l) {
             for (uint32_t i = 0; i < GM_DOT_CHILDREN; ++i) {
                 const FrameId c = FrCreate(f, 0, i, CtlImageListProc, 0, nullptr);
                 FrShow(c, 0);
-                if (i > 0) CtlSend67Args2(c, pDotLists().conditions, i - 1);
+                if (i > 0 && pDotLists().conditions) CtlSend67Args2(c, pDotLists().conditions, i - 1);
             }
             FrSubscribe(f, AV_EVENT_CHAR_FLAGS);
             FrSubscribe(f, AV_EVENT_MARK_VALUE);
-            pDotAgent(f, uint32_t(w));
+            pDotAgent(f, pCreateAgent(w));
             return 0;
         }
         case FR_MSG_DESTROY:
