@@ -302,7 +302,7 @@ GmStatusBarFill GmAgentStatusFillBar(const AvVitalInfo& v, uint32_t style, float
         }
         ASSERTMSG(scale > 0.0f, "GmAgentStatus: bar scale of 0");
         const float marks = float(v.maximum) * v.rate / scale;
-        fill.marks = marks <= 0.0f ? 0u : pRound(marks);
+        fill.marks = int32_t(std::lround(marks));
     }
     if (override > 0.0f) {
         fill.value = pRound(shown * override * float(kBarMax));

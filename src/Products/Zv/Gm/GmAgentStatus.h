@@ -74,7 +74,7 @@ struct GmStatusBarFill {
     uint32_t second;
     uint32_t hasNumber;  // with style 0x20000 the bar shows number
     uint32_t number;
-    uint32_t marks;
+    int32_t marks;  // negative: the vital falls
 };
 
 // The fill of a bar from a vital: scale divides the regeneration marks,

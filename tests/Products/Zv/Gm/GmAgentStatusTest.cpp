@@ -12,6 +12,7 @@
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
+#include "Products/Zv/Ui/Controls/UiCtlBar.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ TEST(GmAgentStatusRules, FillBarFromAVital) {
         // Energy 30 x 0.033 / 0.33 = 3 marks; 30 x 0.6 = 18 points.
         {"energy marks", {0.6f, 30, 0.033f, 0.6f, 0}, GM_STATUS_NUMBERS, 0.33f, 0, 0.0f,
          {1229, 1229, 1, 18, 3}},
+        // Falling: 480 x -0.01 / 2 = -2.4 -> 2 marks pointing down.
+        {"falling health", {0.5f, 480, -0.01f, 0.5f, 0}, GM_STATUS_NUMBERS, 2.0f, 1, 0.0f,
+         {1024, 1024, 1, 240, -2}},
         // Shown is the lower of fraction and current: 0.25 x 2048 = 512.
         {"current below fraction", {0.75f, 100, 0.0f, 0.25f, 0}, 0, 2.0f, 1, 0.0f,
          {512, 512, 0, 0, 0}},
@@ -143,16 +147,16 @@ FrWord StatusLast(uint32_t child, uint32_t msg) {
     return v;
 }
 
-class GmAgentStatusTest : public ControlTest {
+class GmAgentStatusTest : public ControlTextTest {
 protected:
     void SetUp() override {
-        ControlTest::SetUp();
+        ControlTextTest::SetUp();
         g_statusBarMsgs().clear();
         GmAgentStatusSetBarProc(StatusRecorderProc);
         GmAgentStatusSetLabelProc(StatusRecorderProc);
     }
     void TearDown() override {
-        ControlTest::TearDown();
+        ControlTextTest::TearDown();
         GmAgentStatusSetBarProc(nullptr);
         GmAgentStatusSetLabelProc(nullptr);
         AvCharDataShutdown();
@@ -215,6 +219,26 @@ TEST_F(GmAgentStatusTest, NonCharactersAndPlaceholders) {
     Make(GmAgentStatus, GM_STATUS_HEALTH | GM_STATUS_NO_DOT | GM_STATUS_PLACEHOLDER, 200, 22, 9);
     EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_VALUE), 2048u);
     EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_FIRST_COLOUR), 5u);
+}
+
+TEST_F(GmAgentStatusTest, RealBarsTakeTheFillAndPaint) {
+    GmAgentStatusSetBarProc(UiCtlBar);
+    Character(7, 0.5f, 480, 0);
+    const FrameId row = Make(GmAgentStatus, GM_STATUS_HEALTH | GM_STATUS_NUMBERS, 200, 22, 7);
+    UiCtlBarState s{};
+    ASSERT_TRUE(UiCtlBarGetState(FrGetChild(row, GM_STATUS_CHILD_HEALTH), &s));
+    EXPECT_EQ(s.scale, 2048u);
+    EXPECT_EQ(s.value, 1024u);
+    EXPECT_EQ(s.secondValue, 1024u);  // current 0.5 of 2048
+    EXPECT_EQ(s.colour, 5u);
+    EXPECT_EQ(s.secondColour, 8u);
+    EXPECT_EQ(s.hasText, 1u);
+    // Painted twice: the bar's models are the layer's alone (the fixture
+    // counts handles left at the end).
+    Paint();
+    FrInvalidate(FrGetChild(row, GM_STATUS_CHILD_HEALTH));
+    Paint();
+    FrDestroy(row);
 }
 
 TEST_F(GmAgentStatusTest, DotFollowsStateAndConditionEvents) {
