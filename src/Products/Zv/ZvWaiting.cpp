@@ -63,8 +63,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.MissionStatus", "Mission status display"},
     {"GmViewPanes.ObserveAuto", "Party and observer windows"},
     {"GmViewPanes.ObservedPartiesHud", "Party and observer windows"},
-    {"GmViewPanes.StatEnergy", "Energy and health bars"},
-    {"GmViewPanes.StatHealth", "Energy and health bars"},
     {"GmViewPanes.MissionMap", "World map window"},
     {"GmTradeHooks.cart", "Item windows"},
     {"GmColorPickHooks.ring", "Shared game controls"},
