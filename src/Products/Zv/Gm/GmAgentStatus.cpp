@@ -59,9 +59,7 @@ FrameProc& pCoreActionProc() {
 }
 
 // The create parameter arrives by address.
-uint32_t pCreateAgent(FrWord w) {
-    return w ? uint32_t(*reinterpret_cast<const FrWord*>(w)) : 0u;
-}
+uint32_t pCreateAgent(FrWord w) { return w ? uint32_t(*reinterpret_cast<const FrWord*>(w)) : 0u; }
 
 uint32_t pRound(float x) { return x <= 0.0f ? 0u : uint32_t(std::lround(x)); }
 
@@ -193,8 +191,8 @@ void pCreateChildren(FrameId f, const Row& r) {
     const uint32_t s = r.style;
     if ((s & GM_STATUS_CORE_ACTION) && pCoreActionProc())
         FrCreate(f, 0x100, GM_STATUS_CHILD_CORE_ACTION, pCoreActionProc(), 0, nullptr);
-    const uint32_t barStyle = ((s & GM_STATUS_COMPACT) ? 0x6100u : 0x2100u) |
-                              ((s & GM_STATUS_FAINT) ? 0x8000u : 0u);
+    const uint32_t barStyle =
+        ((s & GM_STATUS_COMPACT) ? 0x6100u : 0x2100u) | ((s & GM_STATUS_FAINT) ? 0x8000u : 0u);
     if (pBarProc()) {
         for (uint32_t child : {GM_STATUS_CHILD_ENERGY, GM_STATUS_CHILD_HEALTH}) {
             if (!(s & (child == GM_STATUS_CHILD_ENERGY ? GM_STATUS_ENERGY : GM_STATUS_HEALTH)))
@@ -370,8 +368,7 @@ uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l) {
             pCreateChildren(f, r);
             const uint32_t events[] = {AV_EVENT_CHAR_VIEW_CREATED, AV_EVENT_CHAR_VIEW_REMOVED,
                                        AV_EVENT_CHAR_FLAGS, AV_EVENT_SELECTION};
-            for (uint32_t e : events)
-                FrSubscribe(f, e);
+            for (uint32_t e : events) FrSubscribe(f, e);
             if (r.style & (GM_STATUS_ENERGY | GM_STATUS_HEALTH)) FrSubscribe(f, FR_MSG_TIME_TICK);
             pShowAgent(f, r, pCreateAgent(w));
             return 0;
@@ -445,7 +442,8 @@ uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l) {
         case AV_EVENT_CHAR_VIEW_REMOVED:
         case AV_EVENT_CHAR_FLAGS:
         case AV_EVENT_SELECTION:
-            if (Row* r = pRow(f)) pRowEvent(f, *r, msg->msgId, reinterpret_cast<const uint32_t*>(w));
+            if (Row* r = pRow(f))
+                pRowEvent(f, *r, msg->msgId, reinterpret_cast<const uint32_t*>(w));
             return 0;
         default:
             return FrDefProc(msg, w, l);
@@ -545,7 +543,8 @@ uint32_t GmAgentStatusDot(FrameMsg* msg, FrWord w, FrWord l) {
             for (uint32_t i = 0; i < GM_DOT_CHILDREN; ++i) {
                 const FrameId c = FrCreate(f, 0, i, CtlImageListProc, 0, nullptr);
                 FrShow(c, 0);
-                if (i > 0 && pDotLists().conditions) CtlSend67Args2(c, pDotLists().conditions, i - 1);
+                if (i > 0 && pDotLists().conditions)
+                    CtlSend67Args2(c, pDotLists().conditions, i - 1);
             }
             FrSubscribe(f, AV_EVENT_CHAR_FLAGS);
             FrSubscribe(f, AV_EVENT_MARK_VALUE);

@@ -14,9 +14,9 @@
 
 // Class messages of a status row.
 enum : uint32_t {
-    GM_STATUS_SHOW_AGENT = 64,  // AgentId
-    GM_STATUS_ENABLE = 65,      // 0 greys the row out
-    GM_STATUS_SHOW_PLAYER = 66, // PlayerId
+    GM_STATUS_SHOW_AGENT = 64,   // AgentId
+    GM_STATUS_ENABLE = 65,       // 0 greys the row out
+    GM_STATUS_SHOW_PLAYER = 66,  // PlayerId
     GM_STATUS_SET_SELECTED = 67,
     GM_STATUS_SET_NAME = 68,        // EncodedText for the label
     GM_STATUS_SET_PROFESSION = 69,  // profession record for the label

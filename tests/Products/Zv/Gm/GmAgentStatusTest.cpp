@@ -29,24 +29,54 @@ TEST(GmAgentStatusRules, FillBarFromAVital) {
     const Case cases[] = {
         // 0.5 x 2048 = 1024; current 1 -> 2048; 480 x 0.5 = 240 points;
         // marks 480 x 0.01 / 2 = 2.4 -> 2.
-        {"half health, numbers", {0.5f, 480, 0.01f, 1.0f, 0}, GM_STATUS_NUMBERS, 2.0f, 1, 0.0f,
+        {"half health, numbers",
+         {0.5f, 480, 0.01f, 1.0f, 0},
+         GM_STATUS_NUMBERS,
+         2.0f,
+         1,
+         0.0f,
          {1024, 2048, 1, 240, 2}},
         // 480 x 0.001 = 0.48 points, below one: the minimum 1 shows.
-        {"below one point", {0.001f, 480, 0.0f, 0.001f, 0}, GM_STATUS_NUMBERS, 2.0f, 1, 0.0f,
+        {"below one point",
+         {0.001f, 480, 0.0f, 0.001f, 0},
+         GM_STATUS_NUMBERS,
+         2.0f,
+         1,
+         0.0f,
          {2, 2, 1, 1, 0}},
         // Dead: shown 0, current 1; the number is 0 whatever the minimum.
-        {"dead", {0.0f, 480, 0.0f, 1.0f, 0x10}, GM_STATUS_NUMBERS, 2.0f, 1, 0.0f,
+        {"dead",
+         {0.0f, 480, 0.0f, 1.0f, 0x10},
+         GM_STATUS_NUMBERS,
+         2.0f,
+         1,
+         0.0f,
          {0, 2048, 1, 0, 0}},
         // Full health with flag 32: 0.8 x 2048 = 1638.4 -> 1638 for both.
         {"override 0.8", {1.0f, 480, 0.0f, 1.0f, 32}, 0, 2.0f, 1, 0.8f, {1638, 1638, 0, 0, 0}},
         // Energy 30 x 0.033 / 0.33 = 3 marks; 30 x 0.6 = 18 points.
-        {"energy marks", {0.6f, 30, 0.033f, 0.6f, 0}, GM_STATUS_NUMBERS, 0.33f, 0, 0.0f,
+        {"energy marks",
+         {0.6f, 30, 0.033f, 0.6f, 0},
+         GM_STATUS_NUMBERS,
+         0.33f,
+         0,
+         0.0f,
          {1229, 1229, 1, 18, 3}},
         // Falling: 480 x -0.01 / 2 = -2.4 -> 2 marks pointing down.
-        {"falling health", {0.5f, 480, -0.01f, 0.5f, 0}, GM_STATUS_NUMBERS, 2.0f, 1, 0.0f,
+        {"falling health",
+         {0.5f, 480, -0.01f, 0.5f, 0},
+         GM_STATUS_NUMBERS,
+         2.0f,
+         1,
+         0.0f,
          {1024, 1024, 1, 240, -2}},
         // Shown is the lower of fraction and current: 0.25 x 2048 = 512.
-        {"current below fraction", {0.75f, 100, 0.0f, 0.25f, 0}, 0, 2.0f, 1, 0.0f,
+        {"current below fraction",
+         {0.75f, 100, 0.0f, 0.25f, 0},
+         0,
+         2.0f,
+         1,
+         0.0f,
          {512, 512, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -72,7 +102,8 @@ TEST(GmAgentStatusRules, LabelColourFirstMatch) {
         {0, GM_STATUS_HIGHLIGHT, 0xFFFFFFFFu},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GmAgentStatusLabelColour(c.flags, c.style), c.colour) << c.flags << " " << c.style;
+        EXPECT_EQ(GmAgentStatusLabelColour(c.flags, c.style), c.colour)
+            << c.flags << " " << c.style;
 }
 
 TEST(GmAgentStatusRules, Measure) {
@@ -102,9 +133,12 @@ TEST(GmAgentStatusRules, HealthColours) {
     const struct {
         uint32_t flags, style, index, valid, first, second;
     } cases[] = {
-        {64 | 1, 0, 0, 1, 7, 8},  {1 | 0x400, 0, 0, 1, 0, 8},
-        {0x400, 0, 0, 1, 1, 8},   {0, 0, 0, 1, 5, 8},
-        {64, GM_STATUS_OWN_COLOUR, 12, 1, 5, 12}, {0, GM_STATUS_OWN_COLOUR, 12, 0, 5, 7},
+        {64 | 1, 0, 0, 1, 7, 8},
+        {1 | 0x400, 0, 0, 1, 0, 8},
+        {0x400, 0, 0, 1, 1, 8},
+        {0, 0, 0, 1, 5, 8},
+        {64, GM_STATUS_OWN_COLOUR, 12, 1, 5, 12},
+        {0, GM_STATUS_OWN_COLOUR, 12, 0, 5, 7},
     };
     for (const auto& c : cases) {
         uint32_t first = 99, second = 99;
@@ -135,8 +169,7 @@ std::vector<StatusBarMsg>& g_statusBarMsgs() {
     return msgs;
 }
 uint32_t StatusRecorderProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId >= 64)
-        g_statusBarMsgs().push_back({FrGetChildId(msg->frameId), msg->msgId, w});
+    if (msg->msgId >= 64) g_statusBarMsgs().push_back({FrGetChildId(msg->frameId), msg->msgId, w});
     return msg->msgId >= 64 ? 0 : FrDefProc(msg, w, l);
 }
 // The last message msg that child got (~0 when none).

@@ -24,9 +24,8 @@ constexpr uint32_t kMaterialFlags = 0x3E0;
 constexpr uint32_t kLayerBar = 4, kLayerMarks = 5, kLayerText = 6;
 constexpr uint32_t kTextColour = 0xFFF0F0F0u;
 // Index 2 greys out, 8 is the empty part, 9 a dark placeholder.
-constexpr uint32_t kColours[10] = {0xFF9040B0u, 0xFF50A040u, 0xFF606060u, 0xFF3060D0u,
-                                   0xFF40A0E0u, 0xFFC02020u, 0xFFD0A020u, 0xFF808080u,
-                                   0xFF202020u, 0xFF101010u};
+constexpr uint32_t kColours[10] = {0xFF9040B0u, 0xFF50A040u, 0xFF606060u, 0xFF3060D0u, 0xFF40A0E0u,
+                                   0xFFC02020u, 0xFFD0A020u, 0xFF808080u, 0xFF202020u, 0xFF101010u};
 
 struct Bar {
     UiCtlBarState s{0, 2048, 2048, 8, 8, 0, 0, 0, 0};
@@ -60,10 +59,12 @@ HGrModel pBuild(const float r[4], const Bar& b) {
         const float f = float(v > b.s.scale ? b.s.scale : v) / scale;
         return r[0] + (r[2] - r[0]) * f;
     };
-    const float x1 = at(b.s.value), x2 = at(b.s.secondValue < b.s.value ? b.s.value : b.s.secondValue);
+    const float x1 = at(b.s.value),
+                x2 = at(b.s.secondValue < b.s.value ? b.s.value : b.s.secondValue);
     uint32_t first = UiCtlBarColour(b.s.colour);
     if (b.s.hover) first = pBrighter(first);
-    const float rects[3][4] = {{r[0], r[3], x1, r[1]}, {x1, r[3], x2, r[1]}, {x2, r[3], r[2], r[1]}};
+    const float rects[3][4] = {
+        {r[0], r[3], x1, r[1]}, {x1, r[3], x2, r[1]}, {x2, r[3], r[2], r[1]}};
     const uint32_t colours[3] = {first, UiCtlBarColour(b.s.secondColour), kColours[8]};
     HGrGeoset geosets[3] = {};
     HGrMaterial materials[3] = {};
@@ -150,12 +151,24 @@ uint32_t UiCtlBar(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId < 64 || it == pBars().end()) return FrDefProc(msg, w, l);
     UiCtlBarState& s = it->second.s;
     switch (msg->msgId) {
-        case UI_BAR_VALUE: s.value = uint32_t(w); break;
-        case UI_BAR_SCALE: s.scale = uint32_t(w); break;
-        case UI_BAR_HOVER: s.hover = w ? 1u : 0u; break;
-        case UI_BAR_SECOND_VALUE: s.secondValue = uint32_t(w); break;
-        case UI_BAR_MARKS: s.marks = int32_t(uint32_t(w)); break;
-        case UI_BAR_SELECTED: s.selected = w ? 1u : 0u; break;
+        case UI_BAR_VALUE:
+            s.value = uint32_t(w);
+            break;
+        case UI_BAR_SCALE:
+            s.scale = uint32_t(w);
+            break;
+        case UI_BAR_HOVER:
+            s.hover = w ? 1u : 0u;
+            break;
+        case UI_BAR_SECOND_VALUE:
+            s.secondValue = uint32_t(w);
+            break;
+        case UI_BAR_MARKS:
+            s.marks = int32_t(uint32_t(w));
+            break;
+        case UI_BAR_SELECTED:
+            s.selected = w ? 1u : 0u;
+            break;
         case UI_BAR_COLOUR:
             ASSERTMSG(w <= 9, "UiCtlBar: colour index past 9");
             s.colour = uint32_t(w);

@@ -12,15 +12,15 @@
 #include "Engine/frame/FrFrame.h"
 
 enum : uint32_t {
-    UI_BAR_VALUE = 66,         // 0 to the full scale
-    UI_BAR_SCALE = 68,         // the full scale
-    UI_BAR_TEXT = 70,          // EncodedText or 0
-    UI_BAR_HOVER = 74,         // non-zero: brighter
-    UI_BAR_SECOND_VALUE = 75,  // 0 to the full scale
-    UI_BAR_MARKS = 76,         // signed count of regeneration marks
-    UI_BAR_SELECTED = 77,      // non-zero: outlined
-    UI_BAR_COLOUR = 78,        // colour index up to 9
-    UI_BAR_SECOND_COLOUR = 79, // colour index up to 8
+    UI_BAR_VALUE = 66,          // 0 to the full scale
+    UI_BAR_SCALE = 68,          // the full scale
+    UI_BAR_TEXT = 70,           // EncodedText or 0
+    UI_BAR_HOVER = 74,          // non-zero: brighter
+    UI_BAR_SECOND_VALUE = 75,   // 0 to the full scale
+    UI_BAR_MARKS = 76,          // signed count of regeneration marks
+    UI_BAR_SELECTED = 77,       // non-zero: outlined
+    UI_BAR_COLOUR = 78,         // colour index up to 9
+    UI_BAR_SECOND_COLOUR = 79,  // colour index up to 8
 };
 
 // The colour (0xAARRGGBB) of a bar colour index (indices past 9 are fatal).
