@@ -28,6 +28,7 @@
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
+#include "Products/Zv/Gm/GmLevelProgress.h"
 #include "Products/Zv/Ui/Controls/UiCtlBar.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
@@ -478,6 +479,8 @@ void ZvUiInstall() {
     GmViewSetChildProc(108, GmAgentStatus);
     GmAgentSelectionSetStatusProc(GmAgentStatus);
     GmAgentStatusSetBarProc(UiCtlBar);
+    // The experience bar ("LevelProgress").
+    GmViewSetChildProc(78, GmLevelProgress);
     // The weapon bar's item pictures come from the shared item icons.
     static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
     GmWeaponBarSetHooks(&kWeaponBar);
