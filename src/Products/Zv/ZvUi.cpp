@@ -29,6 +29,7 @@
 #include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmLevelProgress.h"
+#include "Products/Zv/Gm/GmMissionProgress.h"
 #include "Products/Zv/Ui/Controls/UiCtlBar.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
@@ -481,6 +482,8 @@ void ZvUiInstall() {
     GmAgentStatusSetBarProc(UiCtlBar);
     // The experience bar ("LevelProgress").
     GmViewSetChildProc(78, GmLevelProgress);
+    // The mission's progress bars ("MissionProgress").
+    GmViewSetChildProc(83, GmMissionProgress);
     // The weapon bar's item pictures come from the shared item icons.
     static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
     GmWeaponBarSetHooks(&kWeaponBar);

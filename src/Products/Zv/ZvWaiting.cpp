@@ -58,7 +58,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.Bundle", "Bundle window"},
     {"GmViewPanes.Compass", "Compass"},
     {"GmViewPanes.DnStat", "Download status window"},
-    {"GmViewPanes.MissionProgress", "Mission progress display"},
     {"GmViewPanes.MissionStatus", "Mission status display"},
     {"GmViewPanes.ObserveAuto", "Party and observer windows"},
     {"GmViewPanes.ObservedPartiesHud", "Party and observer windows"},

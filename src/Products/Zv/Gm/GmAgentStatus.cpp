@@ -242,7 +242,7 @@ void pLayout(FrameId f, const Row& r, float w, float h) {
     if (const FrameId m = FrGetChild(f, GM_STATUS_CHILD_MARKER))
         MarginsPlace(m, MARGINS_LEFT | MARGINS_CENTRE | MARGINS_CONSUME_WIDTH, &rest, nullptr);
     const FrameId dot = FrGetChild(f, GM_STATUS_CHILD_DOT);
-    if (dot && FrIsShown(dot)) {
+    if (dot && FrIsVisible(dot)) {
         MarginsPlace(dot, MARGINS_RIGHT | MARGINS_CENTRE | MARGINS_CONSUME_WIDTH, &rest, nullptr);
         MarginsInset(MARGINS_RIGHT, &rest, 4.0f);
     }
@@ -482,7 +482,7 @@ HFrameImageList pLoadList(uint32_t file, uint32_t count) {
 // Shows a child; a change of what shows re-measures the strip.
 void pDotShow(FrameId f, uint32_t child, bool shown) {
     const FrameId c = FrGetChild(f, child);
-    if (!c || (FrIsShown(c) != 0) == shown) return;
+    if (!c || (FrIsVisible(c) != 0) == shown) return;
     FrShow(c, shown ? 1u : 0u);
     FrInvalidateLayout(f);
 }
@@ -578,7 +578,7 @@ uint32_t GmAgentStatusDot(FrameMsg* msg, FrWord w, FrWord l) {
             float right = m->clientWidth;
             for (uint32_t i = 0; i < GM_DOT_CHILDREN; ++i) {
                 const FrameId c = FrGetChild(f, i);
-                if (!c || !FrIsShown(c)) continue;
+                if (!c || !FrIsVisible(c)) continue;
                 right -= s;
                 FrSetPosition(c, FrPoint{right, (h - s) / 2.0f}, FrSize{s, s});
             }
@@ -590,7 +590,7 @@ uint32_t GmAgentStatusDot(FrameMsg* msg, FrWord w, FrWord l) {
             const float s = pDotSize(m->maxHeight);
             uint32_t shown = 0;
             for (uint32_t i = 0; i < GM_DOT_CHILDREN; ++i)
-                if (const FrameId c = FrGetChild(f, i); c && FrIsShown(c)) ++shown;
+                if (const FrameId c = FrGetChild(f, i); c && FrIsVisible(c)) ++shown;
             m->size[0] = s * float(shown);
             m->size[1] = s;
             return 0;

@@ -277,7 +277,7 @@ TEST_F(GmAgentStatusTest, RealBarsTakeTheFillAndPaint) {
 TEST_F(GmAgentStatusTest, DotFollowsStateAndConditionEvents) {
     // Agent 7 has no view: nothing shows at first.
     const FrameId dot = Make(GmAgentStatusDot, 0, 100, 16, 7);
-    auto shown = [&](uint32_t child) { return FrIsShown(FrGetChild(dot, child)) != 0; };
+    auto shown = [&](uint32_t child) { return FrIsVisible(FrGetChild(dot, child)) != 0; };
     for (uint32_t i = 0; i < GM_DOT_CHILDREN; ++i) EXPECT_FALSE(shown(i)) << i;
     const uint32_t state[2] = {7, 2};
     FrBroadcast(AV_EVENT_MARK_VALUE, reinterpret_cast<FrWord>(state), 2);
