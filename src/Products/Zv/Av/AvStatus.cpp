@@ -64,3 +64,17 @@ uint32_t AvGetColorIndex(uint32_t agentId) {
     const IAgentView::CCharData* d = AvCharDataFind(agentId);
     return d ? d->teamColor : 0u;
 }
+
+uint32_t AvGetLevel(uint32_t agentId) {
+    const CAvChar* c = pCharView(agentId);
+    if (c && c->shown.level != 255) return c->shown.level;
+    return AvCharDataGetLevel(agentId);
+}
+
+void AvGetProfessions(uint32_t agentId, uint32_t* primary, uint32_t* secondary) {
+    const IAgentView::CCharData* d = nullptr;
+    if (const CAvChar* c = pCharView(agentId)) d = &c->shown;
+    if (!d) d = AvCharDataFind(agentId);
+    if (primary) *primary = d ? d->primaryProfession : 0u;
+    if (secondary) *secondary = d ? d->secondaryProfession : 0u;
+}

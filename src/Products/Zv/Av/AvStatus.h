@@ -28,3 +28,9 @@ uint32_t AvIsCharacter(uint32_t agentId);
 uint32_t AvGetDotState(uint32_t agentId);
 // The colour index of the character's health bar (its team colour byte).
 uint32_t AvGetColorIndex(uint32_t agentId);
+// The character's level as shown (255 when not known yet).
+uint32_t AvGetLevel(uint32_t agentId);
+// The primary and secondary profession bytes (0 for none).
+void AvGetProfessions(uint32_t agentId, uint32_t* primary, uint32_t* secondary);
+// Events of the level and the professions: {agent, level}, {agent, primary, secondary}.
+constexpr uint32_t AV_EVENT_PROFESSIONS = 0x1000001d;

@@ -256,11 +256,13 @@ void pLayout(FrameId f, const Row& r, float w, float h) {
     }
 }
 
-void pRowEvent(FrameId f, Row& r, uint32_t event, const uint32_t* words) {
+// The view events carry the agent id itself, the others the address of their words.
+void pRowEvent(FrameId f, Row& r, uint32_t event, FrWord w) {
+    const auto* words = reinterpret_cast<const uint32_t*>(w);
     switch (event) {
         case AV_EVENT_CHAR_VIEW_CREATED:
         case AV_EVENT_CHAR_VIEW_REMOVED:
-            if (!(r.style & GM_STATUS_FOLLOW_VALID) || !words || words[0] != r.agent) return;
+            if (!(r.style & GM_STATUS_FOLLOW_VALID) || !r.agent || uint32_t(w) != r.agent) return;
             if (event == AV_EVENT_CHAR_VIEW_CREATED)
                 r.flags &= ~GM_STATUS_INVALID;
             else
@@ -443,7 +445,7 @@ uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l) {
         case AV_EVENT_CHAR_FLAGS:
         case AV_EVENT_SELECTION:
             if (Row* r = pRow(f))
-                pRowEvent(f, *r, msg->msgId, reinterpret_cast<const uint32_t*>(w));
+                pRowEvent(f, *r, msg->msgId, w);
             return 0;
         default:
             return FrDefProc(msg, w, l);

@@ -9,6 +9,7 @@
 
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
@@ -239,6 +240,21 @@ TEST_F(GmAgentStatusTest, BarsFollowTheAgentGreyingAndDeath) {
     const uint32_t other[3] = {8, 0, 0x10};
     FrBroadcast(AV_EVENT_CHAR_FLAGS, reinterpret_cast<FrWord>(other), 3);
     EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFA0A0A0u);
+}
+
+TEST_F(GmAgentStatusTest, FollowsTheViewOfItsAgent) {
+    // Agent 7 has data but no view: invalid from the start with style 0x10000.
+    Character(7, 1.0f, 100, 0);
+    const uint32_t style = GM_STATUS_HEALTH | GM_STATUS_NO_DOT | GM_STATUS_FOLLOW_VALID;
+    Make(GmAgentStatus, style, 200, 22, 7);
+    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFC0C0C0u);
+    // The view events carry the agent id itself.
+    FrBroadcast(AV_EVENT_CHAR_VIEW_CREATED, 7, 0);
+    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFFFFFFFu);
+    FrBroadcast(AV_EVENT_CHAR_VIEW_REMOVED, 8, 0);
+    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFFFFFFFu);
+    FrBroadcast(AV_EVENT_CHAR_VIEW_REMOVED, 7, 0);
+    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFC0C0C0u);
 }
 
 TEST_F(GmAgentStatusTest, NonCharactersAndPlaceholders) {
