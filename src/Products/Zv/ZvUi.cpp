@@ -27,6 +27,7 @@
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmTarget.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmLevelProgress.h"
 #include "Products/Zv/Gm/GmMissionProgress.h"
@@ -480,6 +481,7 @@ void ZvUiInstall() {
     GmViewSetChildProc(108, GmAgentStatus);
     GmAgentSelectionSetStatusProc(GmAgentStatus);
     GmAgentStatusSetBarProc(UiCtlBar);
+    GmAgentStatusSetLabelProc(GmAgentIconCtl);
     // The experience bar ("LevelProgress").
     GmViewSetChildProc(78, GmLevelProgress);
     // The mission's progress bars ("MissionProgress").

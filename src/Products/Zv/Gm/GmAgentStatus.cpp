@@ -137,7 +137,9 @@ void pUpdateLook(FrameId f, const Row& r) {
             pSend(bar, GM_BAR_SELECTED, (r.flags & GM_STATUS_SELECTED) ? 1 : 0);
         }
     }
-    pSend(FrGetChild(f, GM_STATUS_CHILD_LABEL), 65, GmAgentStatusLabelColour(r.flags, r.style));
+    // The label takes the address of its colour.
+    uint32_t colour = GmAgentStatusLabelColour(r.flags, r.style);
+    pSend(FrGetChild(f, GM_STATUS_CHILD_LABEL), 65, reinterpret_cast<FrWord>(&colour));
 }
 
 // The selection rule: in an outpost (instance type 0) a row only ever gains
@@ -444,8 +446,7 @@ uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l) {
         case AV_EVENT_CHAR_VIEW_REMOVED:
         case AV_EVENT_CHAR_FLAGS:
         case AV_EVENT_SELECTION:
-            if (Row* r = pRow(f))
-                pRowEvent(f, *r, msg->msgId, w);
+            if (Row* r = pRow(f)) pRowEvent(f, *r, msg->msgId, w);
             return 0;
         default:
             return FrDefProc(msg, w, l);

@@ -170,8 +170,13 @@ std::vector<StatusBarMsg>& g_statusBarMsgs() {
     return msgs;
 }
 uint32_t StatusRecorderProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId >= 64) g_statusBarMsgs().push_back({FrGetChildId(msg->frameId), msg->msgId, w});
-    return msg->msgId >= 64 ? 0 : FrDefProc(msg, w, l);
+    if (msg->msgId < 64) return FrDefProc(msg, w, l);
+    const uint32_t child = FrGetChildId(msg->frameId);
+    // The label's colour comes by address.
+    if (child == GM_STATUS_CHILD_LABEL && msg->msgId == 65 && w)
+        w = *reinterpret_cast<const uint32_t*>(w);
+    g_statusBarMsgs().push_back({child, msg->msgId, w});
+    return 0;
 }
 // The last message msg that child got (~0 when none).
 FrWord StatusLast(uint32_t child, uint32_t msg) {
