@@ -17,7 +17,10 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Gm/GmChat.h"
+#include "Products/Zv/Gm/GmView.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharMsg.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -289,6 +292,28 @@ void pRowEvent(FrameId f, Row& r, uint32_t event, FrWord w) {
     }
 }
 
+// A first-button press on the row: the game view acts on the agent (or
+// player); a numeric row may call its agent as the target first.
+void pClick(FrameId f, const Row& r, const FrameMouseMsg* m) {
+    const bool outpost = MsCliGetInstanceType() == 0;
+    if ((r.flags & GM_STATUS_GREYED) && !outpost) return;
+    const bool modifier = (m->modifiers & 1) != 0;
+    uint32_t action = modifier ? 3u : 6u;
+    if (r.style & GM_STATUS_NUMBERS) {
+        action = modifier ? 7u : 6u;
+        if (GmReportModifierHeld() && r.agent && AvIsCharacter(r.agent)) {
+            uint32_t kind = (r.style & GM_STATUS_HEALTH) ? 5u : 1u;
+            if (AvGetCharFlags(r.agent) & kCharDead) kind = 0;
+            CharMsgSendCallTarget(kind, r.agent);
+        }
+    }
+    if (r.player)
+        FrBroadcast(GM_EVENT_PLAYER_CHOSEN, action, r.player);
+    else
+        FrBroadcast(GM_EVENT_AGENT_CHOSEN, action, r.agent);
+    if (outpost) FrNotifyParent(f, 6, 1, 0);
+}
+
 }  // namespace
 
 GmStatusBarFill GmAgentStatusFillBar(const AvVitalInfo& v, uint32_t style, float scale,
@@ -423,6 +448,21 @@ uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l) {
         case GM_STATUS_SET_PROFESSION:
             pSend(FrGetChild(f, GM_STATUS_CHILD_LABEL), 70, w);
             return 0;
+        case FR_MSG_MOUSE_DOWN: {
+            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+            if (const Row* r = pRow(f); r && m && m->button == 0) pClick(f, *r, m);
+            return 0;
+        }
+        case FR_MSG_MOUSE_OVER:
+            if (Row* r = pRow(f)) {
+                const uint32_t old = r->flags;
+                if (FrIsMouseOver(f))
+                    r->flags |= GM_STATUS_HOVER;
+                else
+                    r->flags &= ~GM_STATUS_HOVER;
+                if (old != r->flags) pUpdateLook(f, *r);
+            }
+            return FrDefProc(msg, w, l);
         case FR_MSG_TIME_TICK:
             if (Row* r = pRow(f)) pUpdateBars(f, *r);
             return FrDefProc(msg, w, l);

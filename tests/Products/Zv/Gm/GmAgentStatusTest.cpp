@@ -13,6 +13,7 @@
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
+#include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/Controls/UiCtlBar.h"
 
 namespace {
@@ -260,6 +261,37 @@ TEST_F(GmAgentStatusTest, FollowsTheViewOfItsAgent) {
     EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFFFFFFFu);
     FrBroadcast(AV_EVENT_CHAR_VIEW_REMOVED, 7, 0);
     EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFC0C0C0u);
+}
+
+// The game view's agent-chosen events a click raised: {action, agent}.
+std::vector<std::pair<FrWord, FrWord>>& g_statusChosen() {
+    static std::vector<std::pair<FrWord, FrWord>> v;
+    return v;
+}
+uint32_t StatusChosenProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == GM_EVENT_AGENT_CHOSEN) g_statusChosen().emplace_back(w, l);
+    if (msg->msgId == FR_MSG_CREATE) FrSubscribe(msg->frameId, GM_EVENT_AGENT_CHOSEN);
+    return msg->msgId >= 64 ? 0 : FrDefProc(msg, w, l);
+}
+
+TEST_F(GmAgentStatusTest, ClicksAskTheViewToActOnTheAgent) {
+    g_statusChosen().clear();
+    Make(StatusChosenProc, 0, 1, 1);
+    Character(7, 1.0f, 100, 0);
+    const FrameId row = Make(GmAgentStatus, GM_STATUS_HEALTH | GM_STATUS_NO_DOT, 200, 22, 7);
+    auto press = [&](uint32_t modifiers) {
+        FrameMouseMsg m{0, 0, 10, 10, 1, 1, modifiers};
+        FrMsgSendTop(row, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&m), 0);
+    };
+    press(0);
+    press(1);
+    ASSERT_EQ(g_statusChosen().size(), 2u);
+    EXPECT_EQ(g_statusChosen()[0], (std::pair<FrWord, FrWord>{6, 7}));
+    EXPECT_EQ(g_statusChosen()[1], (std::pair<FrWord, FrWord>{3, 7}));
+    // Outside an outpost a greyed row takes no clicks.
+    FrSendMsg(row, GM_STATUS_ENABLE, 0, 0);
+    press(0);
+    EXPECT_EQ(g_statusChosen().size(), 2u);
 }
 
 TEST_F(GmAgentStatusTest, NonCharactersAndPlaceholders) {
