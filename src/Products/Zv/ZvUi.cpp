@@ -29,6 +29,11 @@
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmTarget.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
+#include "Products/Zv/Gm/GmAgentStatus.h"
+#include "Products/Zv/Gm/GmLevelProgress.h"
+#include "Products/Zv/Gm/GmMissionProgress.h"
+#include "Products/Zv/Ui/Controls/UiCtlBar.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
@@ -488,6 +493,16 @@ void ZvUiInstall() {
     GmViewSetChildProc(102, GmEffectProc);
     GmViewSetChildProc(14, GmDmgMonitorProc);
     GmViewSetChildProc(93, GmBlurbProc);
+    // The own energy and health bars and the target's status row.
+    GmViewSetChildProc(107, GmAgentStatus);
+    GmViewSetChildProc(108, GmAgentStatus);
+    GmAgentSelectionSetStatusProc(GmAgentStatus);
+    GmAgentStatusSetBarProc(UiCtlBar);
+    GmAgentStatusSetLabelProc(GmAgentIconCtl);
+    // The experience bar ("LevelProgress").
+    GmViewSetChildProc(78, GmLevelProgress);
+    // The mission's progress bars ("MissionProgress").
+    GmViewSetChildProc(83, GmMissionProgress);
     // The weapon bar's item pictures come from the shared item icons.
     static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
     GmWeaponBarSetHooks(&kWeaponBar);

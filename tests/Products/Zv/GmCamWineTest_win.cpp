@@ -124,9 +124,11 @@ TEST_F(GmCamWineTest, ACinematicsLetterboxCoversItsRowsOfTheDrawnFrame) {
     ASSERT_NO_FATAL_FAILURE(OpenView());
     DrawFrame();
     ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
-    // No cinematic: the colour behind the view shows at the top and bottom.
+    // No cinematic: the colour behind the view shows at the top and bottom
+    // (at the bottom above the experience bar, 8 % of the width high along
+    // the lowest rows, but still where the letterbox will cover).
     EXPECT_EQ(Pixels()[2 * kWidth + 400] & 0xFFFFFFu, kBehindRgb);
-    EXPECT_EQ(Pixels()[(kHeight - 3) * kWidth + 400] & 0xFFFFFFu, kBehindRgb);
+    EXPECT_EQ(Pixels()[(kHeight - 75) * kWidth + 400] & 0xFFFFFFu, kBehindRgb);
 
     // A cinematic starts (keeping the notice: no black screen over all).
     FrBroadcast(GM_EVENT_CINEMATIC_BEGIN, 1, 0);

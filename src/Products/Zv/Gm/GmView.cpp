@@ -273,6 +273,8 @@ void pCreatePanes(FrameId view) {
         }
         // The effect and upkeep monitors follow the controlled agent.
         if (c.child == 74 || c.child == 102) FrSendMsg(f, 64, CharCliGetControlledAgentId(), 0);
+        // The own energy and health bars show the controlled agent.
+        if (c.child == 107 || c.child == 108) FrSendMsg(f, 64, CharCliGetControlledAgentId(), 0);
     }
     // An outpost's district choice, set to the district the player is in.
     if (pState().instanceType == 0 && MsCliGetDistrictNumber() > 0) {

@@ -22,6 +22,7 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmUpkeepInfo.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmChat.h"
@@ -882,7 +883,9 @@ uint32_t GmEffectUpkeepProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSetMouseFlags(image, 0, 0xFFFFFFFFu);
                 FrSendMsg(image, GM_SK_IMAGE_SKILL, r->upkeep.skillId, 0);
             }
-            // The upkeep tip comes with the status windows.
+            // The tip names the skill and the character who maintains it.
+            const GmUpkeepTip tip{r->upkeep.word, r->upkeep.skillId, r->agent};
+            FrSetTip(msg->frameId, 0, GmUpkeepInfo, &tip, sizeof tip);
             FrSubscribe(msg->frameId, CHAR_EVENT_UPKEEP_ENDED);
             return 0;
         }

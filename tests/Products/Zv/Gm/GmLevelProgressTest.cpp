@@ -1,0 +1,106 @@
+// The experience bar: its range within the level (empty right after a
+// level-up), the bar following the experience counter, the new-points
+// button following its character preference, and the button placed above
+// a bar in the lower half of the screen.
+
+#include <gtest/gtest.h>
+
+#include "Base/rtl/Time.h"
+#include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gm/GmLevelProgress.h"
+#include "Products/Zv/Ui/Controls/UiCtlBar.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
+
+namespace {
+
+TEST(GmLevelProgressRules, RangeWithinTheLevel) {
+    // Levels start at (300 L + 1700) L below level 22 and 15000 L - 147400
+    // from it: level 1 at 2000, 2 at 4600, 21 at 168000, 22 at 182600.
+    const struct {
+        uint32_t experience, scale, value;
+    } cases[] = {
+        {2000, 2600, 0},  // just reached level 1: empty
+        {3300, 2600, 1300},    {4599, 2600, 2599},
+        {170000, 14600, 2000}, {182600, 15000, 0},  // level 22 to 23: 197600 - 182600
+    };
+    for (const auto& c : cases) {
+        uint32_t scale = 0, value = 0;
+        GmLevelProgressRange(c.experience, &scale, &value);
+        EXPECT_EQ(scale, c.scale) << c.experience;
+        EXPECT_EQ(value, c.value) << c.experience;
+    }
+}
+
+class GmLevelProgressTest : public ControlTextTest {
+protected:
+    void SetUp() override {
+        ControlTextTest::SetUp();
+        // The preferences stamp their changes with the context's time.
+        TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
+        PrUnload();
+        PrLoad();
+    }
+    void TearDown() override {
+        CharCliPointsSet(0, 0);
+        CharCliPointsSet(9, 0);
+        ControlTextTest::TearDown();
+        PrUnload();
+    }
+};
+
+TEST_F(GmLevelProgressTest, BarAndNewPointsButton) {
+    PrSetFlag(GM_LEVEL_PREF_NEW_POINTS, 0);
+    CharCliPointsSet(0, 2000);
+    const FrameId f = Make(GmLevelProgress, 0, 300, 8);
+    const FrameId bar = FrGetChild(f, GM_LEVEL_CHILD_BAR);
+    UiCtlBarState s{};
+    ASSERT_TRUE(UiCtlBarGetState(bar, &s));
+    EXPECT_EQ(s.scale, 2600u);
+    EXPECT_EQ(s.value, 0u);
+    EXPECT_EQ(s.colour, 4u);
+    EXPECT_EQ(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
+    CharCliPointsSet(0, 3300);
+    FrBroadcast(CHAR_EVENT_POINTS, 0, 0);
+    ASSERT_TRUE(UiCtlBarGetState(bar, &s));
+    EXPECT_EQ(s.value, 1300u);
+    // New points to spend: the preference is set and the button shows.
+    CharCliPointsSet(9, 1);
+    FrBroadcast(CHAR_EVENT_POINTS, 9, 0);
+    EXPECT_EQ(PrGetFlag(GM_LEVEL_PREF_NEW_POINTS), 1u);
+    const FrameId button = FrGetChild(f, GM_LEVEL_CHILD_BUTTON);
+    ASSERT_NE(button, 0u);
+    // In the lower half of the screen the button sits above the bar.
+    FrSetPosition(f, FrPoint{10, 100}, FrSize{300, 8});
+    FrRectUpdateAll();
+    FrPoint at{};
+    FrSize size{};
+    FrGetGeometry(button, &at, &size, nullptr, nullptr);
+    EXPECT_GT(size.height, 0.0f);
+    EXPECT_FLOAT_EQ(at.y, -1.0f - size.height);
+    EXPECT_FLOAT_EQ(size.width, 300.0f);
+    // Points all spent: the preference clears and the button goes.
+    FrBroadcast(0x1000002e, 0, 0);
+    EXPECT_EQ(PrGetFlag(GM_LEVEL_PREF_NEW_POINTS), 0u);
+    EXPECT_EQ(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
+    // Points left leave it alone.
+    PrSetFlag(GM_LEVEL_PREF_NEW_POINTS, 1);
+    const uint32_t pref[2] = {GM_LEVEL_PREF_NEW_POINTS, 1};
+    FrBroadcast(0x1000013d, reinterpret_cast<FrWord>(pref), 2);
+    FrBroadcast(0x1000002e, 0, 3);
+    EXPECT_NE(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
+}
+
+TEST_F(GmLevelProgressTest, ButtonSurvivesARestartThroughThePreference) {
+    PrSetFlag(GM_LEVEL_PREF_NEW_POINTS, 1);
+    CharCliPointsSet(0, 4600);
+    const FrameId f = Make(GmLevelProgress, 0, 300, 8);
+    EXPECT_NE(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
+    UiCtlBarState s{};
+    ASSERT_TRUE(UiCtlBarGetState(FrGetChild(f, GM_LEVEL_CHILD_BAR), &s));
+    EXPECT_EQ(s.value, 0u);
+    EXPECT_EQ(s.hasText, 1u);
+}
+
+}  // namespace
