@@ -93,7 +93,8 @@ public:
             n = CH_VENDOR_LIST_MAX;
         }
         for (uint32_t i = 0; i < n && ids; ++i) {
-            const ItCliItemData* data = ItCliItemGetData(ids[i]);
+            const ItCliItemData* data =
+                ItCliItemExists(ids[i]) ? ItCliItemGetData(ids[i]) : nullptr;
             if (!data) {
                 LogPrintfA(kLogError, "VnBuy: unknown item %u skipped", ids[i]);
                 continue;
