@@ -45,7 +45,7 @@ FrameId pButton(FrameId parent, uint32_t id, uint32_t style, const char16_t* nam
     return b;
 }
 
-class VnBuyPane final : public UiCtlInstance {
+class CVnBuy final : public UiCtlInstance {
 public:
     struct Good {
         uint32_t itemId;
@@ -188,7 +188,7 @@ void VnSetTransactProc(VnTransactProc proc) { pTransact() = proc ? proc : CharCl
 VnTransactProc VnGetTransactProc() { return pTransact(); }
 
 uint32_t VnBuy(FrameMsg* msg, FrWord w, FrWord l) {
-    VnBuyPane* self = msg->instance && *msg->instance ? UiCtlInstanceGet<VnBuyPane>(msg) : nullptr;
+    CVnBuy* self = msg->instance && *msg->instance ? UiCtlInstanceGet<CVnBuy>(msg) : nullptr;
     if (self) {
         const auto* r = reinterpret_cast<const uintptr_t*>(w);
         switch (msg->msgId) {
@@ -227,5 +227,5 @@ uint32_t VnBuy(FrameMsg* msg, FrWord w, FrWord l) {
                 break;
         }
     }
-    return UiCtlInstanceProc<VnBuyPane>(msg, w, l);
+    return UiCtlInstanceProc<CVnBuy>(msg, w, l);
 }

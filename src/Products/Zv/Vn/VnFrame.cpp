@@ -22,7 +22,7 @@ FrameProc& pPane(uint32_t kind) {
     return panes[kind];
 }
 
-class VnFrameInst final : public UiCtlInstance {
+class CVnFrame final : public UiCtlInstance {
 public:
     uint32_t pageCount = 0;
 
@@ -81,12 +81,12 @@ FrameProc VnFrameGetPane(uint32_t kind) { return kind < VN_KIND_COUNT ? pPane(ki
 
 uint32_t VnFrame(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == VN_FRAME_ADD_PAGE && msg->instance && *msg->instance) {
-        auto* self = UiCtlInstanceGet<VnFrameInst>(msg);
+        auto* self = UiCtlInstanceGet<CVnFrame>(msg);
         if (w)
             self->AddPage(reinterpret_cast<const VnOpenRecord*>(w));
         else
             self->NotifyPages();
         return 0;
     }
-    return UiCtlInstanceProc<VnFrameInst>(msg, w, l);
+    return UiCtlInstanceProc<CVnFrame>(msg, w, l);
 }

@@ -59,7 +59,9 @@ TEST(VnRules, BuyPriceIsTwiceValueTimesFactorRounded) {
     for (const auto& c : cases) {
         uint32_t price = 0xDEAD;
         EXPECT_EQ(VnBuyUnitPrice(c.value, c.factor, &price), c.priced) << c.value;
-        if (c.priced) EXPECT_EQ(price, c.price) << c.value;
+        if (c.priced) {
+            EXPECT_EQ(price, c.price) << c.value;
+        }
     }
 }
 
