@@ -66,6 +66,7 @@
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnSell.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -459,6 +460,7 @@ void ZvUiInstall() {
     GmWindowSetProc(54, VnFrame);
     GmWindowSetProc(55, VnFrame);
     VnFrameSetPane(VN_KIND_BUY, VnBuy);
+    VnFrameSetPane(VN_KIND_SELL, VnSell);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").

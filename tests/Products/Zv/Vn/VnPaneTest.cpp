@@ -10,6 +10,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnSell.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/ItCli.h"
@@ -21,24 +22,32 @@ constexpr uint32_t kVnNoPrice = 0xFFFFFFFF;
 
 // Transactions sent, as "type:goldGiven:countGiven:goldReceived:id x quantity".
 std::vector<std::string> g_vnSent;
+// The items given and their quantities, in pairs.
+std::vector<uint32_t> g_vnSellQuantities;
 
-uint32_t pVnTransact(uint32_t type, uint32_t goldGiven, uint32_t countGiven, const uint32_t*,
-                     const uint32_t*, uint32_t goldReceived, uint32_t countReceived,
+uint32_t pVnTransact(uint32_t type, uint32_t goldGiven, uint32_t countGiven, const uint32_t* given,
+                     const uint32_t* givenQuantities, uint32_t goldReceived, uint32_t countReceived,
                      const uint32_t* ids, const uint32_t* quantities) {
     std::string s = std::to_string(type) + ":" + std::to_string(goldGiven) + ":" +
                     std::to_string(countGiven) + ":" + std::to_string(goldReceived);
     for (uint32_t i = 0; i < countReceived; ++i)
         s += ":" + std::to_string(ids[i]) + "x" + std::to_string(quantities ? quantities[i] : 1);
+    for (uint32_t i = 0; i < countGiven; ++i) {
+        g_vnSellQuantities.push_back(given[i]);
+        g_vnSellQuantities.push_back(givenQuantities ? givenQuantities[i] : 1);
+    }
     g_vnSent.push_back(s);
     return 1;
 }
 
-void pVnItem(uint32_t id, uint32_t value, uint32_t flags) {
+void pVnItem(uint32_t id, uint32_t value, uint32_t flags, uint32_t quantity = 1,
+             uint32_t customized = 0) {
     ItCliItemInfo i{};
+    i.customized = customized;
     i.id = id;
     i.data.value = value;
     i.data.flags = flags;
-    i.quantity = 1;
+    i.quantity = quantity;
     i.complete = 1;
     i.constIndex = ITEM_CONST_NONE;
     i.profession = ITEM_PROFESSION_NONE;
@@ -46,15 +55,17 @@ void pVnItem(uint32_t id, uint32_t value, uint32_t flags) {
     ItCliItemSet(&i);
 }
 
-class VnBuyTest : public ControlTextTest {
+class VnPaneTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
         g_vnSent.clear();
+        g_vnSellQuantities.clear();
         CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         VnSetTransactProc(pVnTransact);
         VnFrameSetPane(VN_KIND_BUY, VnBuy);
+        VnFrameSetPane(VN_KIND_SELL, VnSell);
         ItCliInventorySet(kVnInventory, 1);
         ItCliGoldSet(kVnInventory, 95, 0);
         pVnItem(kVnSword, 5, 0);         // unit price 2 x 5 = 10
@@ -63,6 +74,7 @@ protected:
     }
     void TearDown() override {
         VnFrameSetPane(VN_KIND_BUY, nullptr);
+        VnFrameSetPane(VN_KIND_SELL, nullptr);
         VnSetTransactProc(nullptr);
         ItCliShutdown();
         ItCliSetBroadcast(nullptr);
@@ -70,8 +82,8 @@ protected:
         ControlTextTest::TearDown();
     }
     // A vendor window with a merchant page and its goods; returns the pane.
-    FrameId OpenPane(std::vector<uint32_t> goods) {
-        const VnOpenRecord record{VN_KIND_BUY, 9, 0, 1};
+    FrameId OpenPane(std::vector<uint32_t> goods, uint32_t kind = VN_KIND_BUY) {
+        const VnOpenRecord record{kind, 9, 0, 1};
         window = Make(VnFrame, 0, 400, 500);
         FrSendMsg(window, VN_FRAME_ADD_PAGE, reinterpret_cast<FrWord>(&record), 0);
         ChCliVendorItems(VN_KIND_BUY, static_cast<uint32_t>(goods.size()), goods.data());
@@ -87,7 +99,7 @@ protected:
     FrameId window = 0;
 };
 
-TEST_F(VnBuyTest, PricesAndLimitsOfTheGoods) {
+TEST_F(VnPaneTest, PricesAndLimitsOfTheGoods) {
     const FrameId pane = OpenPane({kVnSword, 0x999, kVnArrows, kVnCrown});
     ASSERT_NE(pane, 0u);
     // The unknown item 0x999 is skipped; the crown stays listed without a price.
@@ -112,7 +124,7 @@ TEST_F(VnBuyTest, PricesAndLimitsOfTheGoods) {
     EXPECT_TRUE(g_vnSent.empty());
 }
 
-TEST_F(VnBuyTest, BuyingSendsTheItemAndPriceAndWaitsForItsOwnAnswer) {
+TEST_F(VnPaneTest, BuyingSendsTheItemAndPriceAndWaitsForItsOwnAnswer) {
     const FrameId pane = OpenPane({kVnSword});
     FrSendMsg(pane, VN_BUY_SELECT, kVnSword, 0);
     FrSendMsg(pane, VN_BUY_SET_QUANTITY, 5, 0);
@@ -140,7 +152,7 @@ TEST_F(VnBuyTest, BuyingSendsTheItemAndPriceAndWaitsForItsOwnAnswer) {
     EXPECT_EQ(FrGetChild(pane, VN_BUY_MSG_BOX), box);
 }
 
-TEST_F(VnBuyTest, FiveGoldStillAllowsOnePieceButNotThePurchase) {
+TEST_F(VnPaneTest, FiveGoldStillAllowsOnePieceButNotThePurchase) {
     ItCliGoldSet(kVnInventory, 5, 0);
     const FrameId pane = OpenPane({kVnSword});
     FrSendMsg(pane, VN_BUY_SELECT, kVnSword, 0);
@@ -148,19 +160,68 @@ TEST_F(VnBuyTest, FiveGoldStillAllowsOnePieceButNotThePurchase) {
     EXPECT_FALSE(Enabled(pane, VN_BUY_BTN_BUY));
 }
 
-TEST_F(VnBuyTest, ExitClosesTheWholeWindow) {
+TEST_F(VnPaneTest, ExitClosesTheWholeWindow) {
     const FrameId pane = OpenPane({kVnSword});
     Click(pane, VN_BUY_BTN_EXIT);
     EXPECT_FALSE(FrIsValid(window));
 }
 
-TEST_F(VnBuyTest, OffersWithoutAPaneAddNoPage) {
+TEST_F(VnPaneTest, OffersWithoutAPaneAddNoPage) {
     window = Make(VnFrame, 0, 400, 500);
     for (uint32_t kind : {7u, 17u, 2u}) {  // kind 2 has no pane in this client yet
         const VnOpenRecord record{kind, 9, 0, 1};
         FrSendMsg(window, VN_FRAME_ADD_PAGE, reinterpret_cast<FrWord>(&record), 0);
     }
     EXPECT_EQ(CtlQuery68W(FrGetChild(window, VN_FRAME_CHILD_PAGES), 0), 0u);
+}
+
+TEST_F(VnPaneTest, SellingAPartOrAllOfAStack) {
+    constexpr uint32_t kVnPotions = 0x51, kVnJunk = 0x52;
+    pVnItem(kVnPotions, 12, 0x80000, 7);
+    pVnItem(kVnJunk, 0, 0);
+    const FrameId pane = OpenPane({}, VN_KIND_SELL);
+    ASSERT_NE(pane, 0u);
+    // A stack of 7 is preset to the whole stack; more than the stack is clamped.
+    FrSendMsg(pane, VN_SELL_SELECT, kVnPotions, 0);
+    EXPECT_EQ(FrSendMsg(pane, VN_SELL_GET_QUANTITY, 0, 0), 7u);
+    FrSendMsg(pane, VN_SELL_SET_QUANTITY, 30, 0);
+    EXPECT_EQ(FrSendMsg(pane, VN_SELL_GET_QUANTITY, 0, 0), 7u);
+    FrSendMsg(pane, VN_SELL_SET_QUANTITY, 3, 0);
+    EXPECT_EQ(FrSendMsg(pane, VN_SELL_GET_TOTAL, 0, 0), 36u);  // 3 x 12
+    FrNotifyParent(FrGetChild(pane, VN_SELL_BTN_SELL), 6, 0, 0);
+    // Type 11: the potions with 3 given, 36 gold received, nothing else.
+    ASSERT_EQ(g_vnSent.size(), 1u);
+    EXPECT_EQ(g_vnSent[0], "11:0:1:36");
+    EXPECT_EQ(g_vnSellQuantities, (std::vector<uint32_t>{kVnPotions, 3}));
+    ChCliVendorDone(1);  // a merchant purchase's answer is not the sale's
+    EXPECT_EQ(FrSendMsg(pane, VN_SELL_IS_WAITING, 0, 0), 1u);
+    ChCliVendorDone(11);
+    EXPECT_EQ(FrSendMsg(pane, VN_SELL_IS_WAITING, 0, 0), 0u);
+    // An item of no value cannot be sold.
+    FrSendMsg(pane, VN_SELL_SELECT, kVnJunk, 0);
+    EXPECT_FALSE(Enabled(pane, VN_SELL_BTN_SELL));
+    FrNotifyParent(FrGetChild(pane, VN_SELL_BTN_SELL), 6, 0, 0);
+    EXPECT_EQ(g_vnSent.size(), 1u);
+}
+
+TEST_F(VnPaneTest, ACustomisedItemIsSoldOnlyAfterTheQuestion) {
+    constexpr uint32_t kVnBlade = 0x53, kVnShield = 0x54;
+    pVnItem(kVnBlade, 40, 0, 1, 1);
+    pVnItem(kVnShield, 8, 0);
+    const FrameId pane = OpenPane({}, VN_KIND_SELL);
+    FrSendMsg(pane, VN_SELL_SELECT, kVnBlade, 0);
+    FrNotifyParent(FrGetChild(pane, VN_SELL_BTN_SELL), 6, 0, 0);
+    EXPECT_TRUE(g_vnSent.empty());
+    ASSERT_NE(FrGetChild(pane, VN_SELL_CONFIRM), 0u);
+    // Another selection drops the question.
+    FrSendMsg(pane, VN_SELL_SELECT, kVnShield, 0);
+    EXPECT_EQ(FrGetChild(pane, VN_SELL_CONFIRM), 0u);
+    FrSendMsg(pane, VN_SELL_SELECT, kVnBlade, 0);
+    FrNotifyParent(FrGetChild(pane, VN_SELL_BTN_SELL), 6, 0, 0);
+    const FrameId confirm = FrGetChild(pane, VN_SELL_CONFIRM);
+    ASSERT_NE(confirm, 0u);
+    FrNotifyParent(confirm, 11, 0, 0);  // accepted
+    EXPECT_EQ(g_vnSent, (std::vector<std::string>{"11:0:1:40"}));
 }
 
 }  // namespace
