@@ -154,7 +154,10 @@ public:
     void Buy() {
         if (waiting || !Affordable()) return;
         const uint32_t item = selected, q = quantity;
-        if (pTransact()(VN_KIND_BUY, Total(), 0, nullptr, nullptr, 0, 1, &item, &q)) waiting = true;
+        // One piece needs no quantity list (the plain transaction); more send the list.
+        if (pTransact()(VN_KIND_BUY, Total(), 0, nullptr, nullptr, 0, 1, &item,
+                        q > 1 ? &q : nullptr))
+            waiting = true;
         Update();
     }
 
