@@ -395,8 +395,7 @@ void GmViewVendor(FrameId view, const VnOpenRecord* record) {
                 FrSetHandlerFlags(window, UiCtlDlg, kDlgNoPlacedEvent, 0);
             } else {
                 FrSetForm(view, u"GmView-Vendor");
-                const PrWindow w = GmViewPlaceFromPref(window, kSlotVendor);
-                (void)w;
+                GmViewPlaceFromPref(window, kSlotVendor);
             }
         }
     } else {
