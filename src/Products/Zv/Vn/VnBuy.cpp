@@ -16,6 +16,7 @@
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnPane.h"
 #include "Products/Zv/Vn/VnRules.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCliTrade.h"
@@ -31,12 +32,6 @@ constexpr float kPriceFactor = 1.0f;  // the merchant's factor; the server alway
 VnTransactProc& pTransact() {
     static VnTransactProc proc = CharCliTransact;
     return proc;
-}
-
-void pPlaySound(uint32_t fileId) {
-    char16_t name[4] = {};
-    FileMakeName(fileId, name);
-    UiSoundPlay(name, 0);
 }
 
 FrameId pButton(FrameId parent, uint32_t id, uint32_t style, const char16_t* name, uint32_t text) {
@@ -167,22 +162,6 @@ public:
         if (n->childId == VN_BUY_BTN_BUY) Buy();
         if (n->childId == VN_BUY_BTN_EXIT) FrNotifyParent(frameId, VN_NOTIFY_CLOSE, 0, 0);
     }
-
-    void Failed(uint32_t type, uint32_t code) {
-        if (!waiting || type != VN_KIND_BUY) return;
-        waiting = false;
-        if (const FrameId old = FrGetChild(frameId, VN_BUY_MSG_BOX)) FrDestroy(old);
-        UiErrorMsgBoxCreate(frameId, VN_BUY_MSG_BOX, TextEncodeId(VnItemResultText(type, code)), 0,
-                            0);
-        Update();
-    }
-
-    void Done(uint32_t type) {
-        if (!waiting || type != VN_KIND_BUY) return;
-        waiting = false;
-        pPlaySound(kSoundBought);
-        Update();
-    }
 };
 
 }  // namespace
@@ -201,10 +180,10 @@ uint32_t VnBuy(FrameMsg* msg, FrWord w, FrWord l) {
                                    reinterpret_cast<const uint32_t*>(r[2]));
                 return 0;
             case CH_EVENT_VENDOR_FAILED:
-                if (r) self->Failed(static_cast<uint32_t>(r[0]), static_cast<uint32_t>(r[1]));
-                return 0;
             case CH_EVENT_VENDOR_DONE:
-                if (r) self->Done(static_cast<uint32_t>(r[0]));
+                if (VnPaneAnswer(msg->frameId, msg->msgId, r, VN_KIND_BUY, &self->waiting,
+                                 VN_BUY_MSG_BOX, kSoundBought))
+                    self->Update();
                 return 0;
             case VN_BUY_SELECT:
                 self->Select(static_cast<uint32_t>(w));

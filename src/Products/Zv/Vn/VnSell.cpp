@@ -18,6 +18,7 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnPane.h"
 #include "Products/Zv/Vn/VnRules.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/ItCli.h"
@@ -135,24 +136,6 @@ public:
         if (n->childId == VN_SELL_BTN_SELL) Sell(false);
         if (n->childId == VN_SELL_BTN_EXIT) FrNotifyParent(frameId, VN_NOTIFY_CLOSE, 0, 0);
     }
-
-    void Failed(uint32_t type, uint32_t code) {
-        if (!waiting || type != VN_KIND_SELL) return;
-        waiting = false;
-        if (const FrameId old = FrGetChild(frameId, VN_SELL_MSG_BOX)) FrDestroy(old);
-        UiErrorMsgBoxCreate(frameId, VN_SELL_MSG_BOX, TextEncodeId(VnItemResultText(type, code)), 0,
-                            0);
-        Update();
-    }
-
-    void Done(uint32_t type) {
-        if (!waiting || type != VN_KIND_SELL) return;
-        waiting = false;
-        char16_t name[4] = {};
-        FileMakeName(kSoundSold, name);
-        UiSoundPlay(name, 0);
-        Update();
-    }
 };
 
 }  // namespace
@@ -163,10 +146,10 @@ uint32_t VnSell(FrameMsg* msg, FrWord w, FrWord l) {
         const auto* r = reinterpret_cast<const uintptr_t*>(w);
         switch (msg->msgId) {
             case CH_EVENT_VENDOR_FAILED:
-                if (r) self->Failed(static_cast<uint32_t>(r[0]), static_cast<uint32_t>(r[1]));
-                return 0;
             case CH_EVENT_VENDOR_DONE:
-                if (r) self->Done(static_cast<uint32_t>(r[0]));
+                if (VnPaneAnswer(msg->frameId, msg->msgId, r, VN_KIND_SELL, &self->waiting,
+                                 VN_SELL_MSG_BOX, kSoundSold))
+                    self->Update();
                 return 0;
             case VN_SELL_SELECT:
                 self->Select(static_cast<uint32_t>(w));

@@ -11,6 +11,7 @@
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnSell.h"
+#include "VnTestItems.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/ItCli.h"
@@ -40,21 +41,6 @@ uint32_t pVnTransact(uint32_t type, uint32_t goldGiven, uint32_t countGiven, con
     return 1;
 }
 
-void pVnItem(uint32_t id, uint32_t value, uint32_t flags, uint32_t quantity = 1,
-             uint32_t customized = 0) {
-    ItCliItemInfo i{};
-    i.customized = customized;
-    i.id = id;
-    i.data.value = value;
-    i.data.flags = flags;
-    i.quantity = quantity;
-    i.complete = 1;
-    i.constIndex = ITEM_CONST_NONE;
-    i.profession = ITEM_PROFESSION_NONE;
-    i.material = ITEM_MATERIAL_NONE;
-    ItCliItemSet(&i);
-}
-
 class VnPaneTest : public ControlTextTest {
 protected:
     void SetUp() override {
@@ -68,9 +54,9 @@ protected:
         VnFrameSetPane(VN_KIND_SELL, VnSell);
         ItCliInventorySet(kVnInventory, 1);
         ItCliGoldSet(kVnInventory, 95, 0);
-        pVnItem(kVnSword, 5, 0);         // unit price 2 x 5 = 10
-        pVnItem(kVnArrows, 0, 0x80000);  // free and stackable
-        pVnItem(kVnCrown, 3000000, 0);   // 2 x 3000000 is past the price range
+        VnTestItemSet(kVnSword, 5, 0);         // unit price 2 x 5 = 10
+        VnTestItemSet(kVnArrows, 0, 0x80000);  // free and stackable
+        VnTestItemSet(kVnCrown, 3000000, 0);   // 2 x 3000000 is past the price range
     }
     void TearDown() override {
         VnFrameSetPane(VN_KIND_BUY, nullptr);
@@ -177,8 +163,8 @@ TEST_F(VnPaneTest, OffersWithoutAPaneAddNoPage) {
 
 TEST_F(VnPaneTest, SellingAPartOrAllOfAStack) {
     constexpr uint32_t kVnPotions = 0x51, kVnJunk = 0x52;
-    pVnItem(kVnPotions, 12, 0x80000, 7);
-    pVnItem(kVnJunk, 0, 0);
+    VnTestItemSet(kVnPotions, 12, 0x80000, 7);
+    VnTestItemSet(kVnJunk, 0, 0);
     const FrameId pane = OpenPane({}, VN_KIND_SELL);
     ASSERT_NE(pane, 0u);
     // A stack of 7 is preset to the whole stack; more than the stack is clamped.
@@ -206,8 +192,8 @@ TEST_F(VnPaneTest, SellingAPartOrAllOfAStack) {
 
 TEST_F(VnPaneTest, ACustomisedItemIsSoldOnlyAfterTheQuestion) {
     constexpr uint32_t kVnBlade = 0x53, kVnShield = 0x54;
-    pVnItem(kVnBlade, 40, 0, 1, 1);
-    pVnItem(kVnShield, 8, 0);
+    VnTestItemSet(kVnBlade, 40, 0, 1, 1);
+    VnTestItemSet(kVnShield, 8, 0);
     const FrameId pane = OpenPane({}, VN_KIND_SELL);
     FrSendMsg(pane, VN_SELL_SELECT, kVnBlade, 0);
     FrNotifyParent(FrGetChild(pane, VN_SELL_BTN_SELL), 6, 0, 0);

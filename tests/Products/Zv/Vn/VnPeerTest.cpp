@@ -12,6 +12,7 @@
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnSell.h"
+#include "VnTestItems.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliTrade.h"
@@ -36,18 +37,6 @@ public:
     }
 };
 
-void pVnPeerItem(uint32_t id, uint32_t value, uint32_t quantity) {
-    ItCliItemInfo i{};
-    i.id = id;
-    i.data.value = value;
-    i.quantity = quantity;
-    i.complete = 1;
-    i.constIndex = ITEM_CONST_NONE;
-    i.profession = ITEM_PROFESSION_NONE;
-    i.material = ITEM_MATERIAL_NONE;
-    ItCliItemSet(&i);
-}
-
 class VnPeerTest : public ControlTextTest {
 protected:
     void SetUp() override {
@@ -64,8 +53,8 @@ protected:
         VnFrameSetPane(VN_KIND_SELL, VnSell);
         ItCliInventorySet(kVnPeerInventory, 1);
         ItCliGoldSet(kVnPeerInventory, 1000, 0);
-        pVnPeerItem(kVnPeerCloak, 30, 1);  // bought at 60
-        pVnPeerItem(kVnPeerGems, 9, 20);   // a stack of 20 sold at 9 each
+        VnTestItemSet(kVnPeerCloak, 30, 0, 1);  // bought at 60
+        VnTestItemSet(kVnPeerGems, 9, 0, 20);   // a stack of 20 sold at 9 each
     }
     void TearDown() override {
         VnFrameSetPane(VN_KIND_BUY, nullptr);
