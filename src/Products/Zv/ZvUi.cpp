@@ -74,6 +74,9 @@
 #include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmTrade.h"
+#include "Products/Zv/Vn/VnBuy.h"
+#include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnSell.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -469,6 +472,11 @@ void ZvUiInstall() {
     GmWindowSetProc(53, GmTrade);
     // The NPC interaction window (row 25); skill options show the skill UI's image and tip.
     GmWindowSetProc(25, GmNpc);
+    // The vendor window (rows 54 "Vendor" and 55 "NPCInteract") and its panes.
+    GmWindowSetProc(54, VnFrame);
+    GmWindowSetProc(55, VnFrame);
+    VnFrameSetPane(VN_KIND_BUY, VnBuy);
+    VnFrameSetPane(VN_KIND_SELL, VnSell);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").

@@ -51,8 +51,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row50", "Template windows"},
     {"GmWindowTable.row51", "Template windows"},
     {"GmWindowTable.row52", "Template windows"},
-    {"GmWindowTable.row54", "Commerce windows"},
-    {"GmWindowTable.row55", "Commerce windows"},
     {"GmViewPanes.Bundle", "Bundle window"},
     {"GmViewPanes.DnStat", "Download status window"},
     {"GmViewPanes.MissionStatus", "Mission status display"},

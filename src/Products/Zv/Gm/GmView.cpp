@@ -27,6 +27,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSelect.h"
+#include "client/game/ChCliApi.h"
 #include "client/game/CharCliAgent.h"
 #include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmCinematic.h"
@@ -339,6 +340,7 @@ void pSubscribe(FrameId view) {
     // The trade window and the NPC interaction window open on these.
     FrSubscribe(view, TRD_EVENT_STARTED);
     FrSubscribe(view, GD_EVENT_DIALOGUE);
+    FrSubscribe(view, CH_EVENT_VENDOR_OPEN);
     // The skill lists' group memory follows attributes and added heroes.
     static const uint32_t kSkillListEvents[] = {kEvtAttributePoints, CHAR_EVENT_ATTRIBUTE,
                                                 PY_EVENT_HERO_ADDED};
@@ -967,6 +969,9 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case GD_EVENT_DIALOGUE:
             GmViewNpcDialogue(view, reinterpret_cast<const FrWord*>(w));
+            return 0;
+        case CH_EVENT_VENDOR_OPEN:
+            GmViewVendor(view, reinterpret_cast<const VnOpenRecord*>(w));
             return 0;
         case GM_EVENT_ANNOUNCEMENT:
             // A new announcement replaces the one shown.

@@ -245,6 +245,9 @@ void GmViewTradeStarted(FrameId view, uint32_t invited, uint32_t partner);
 // A dialogue {kind, agent, text} of a character or gadget: a text opens the
 // NPC interaction window with the record, an empty text closes it.
 void GmViewNpcDialogue(FrameId view, const FrWord* record);
+// Opens or extends the vendor window (rows 54 and 55) with the pane of an offer.
+struct VnOpenRecord;
+void GmViewVendor(FrameId view, const VnOpenRecord* record);
 // The start-menu bar's command for an entry (below 17, enabled).
 void GmViewStartMenuCommand(FrameId view, uint32_t entry);
 

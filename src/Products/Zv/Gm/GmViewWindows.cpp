@@ -10,6 +10,8 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/Agent/Agent.h"
+#include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmViewInt.h"
@@ -18,6 +20,7 @@
 #include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "client/game/ChCliApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CtChat.h"
 #include "client/game/Friend.h"
@@ -378,4 +381,56 @@ void GmViewRedirectOpen(FrameId view) {
     const FrameId popup = FrCreate(view, 0, kChildRedirect, proc, 0, u"DlgRedirect");
     FrSetZOrder(popup, 2);
     FrSetForm(popup, u"GmView-Popup");
+}
+
+void GmViewVendor(FrameId view, const VnOpenRecord* record) {
+    constexpr uint32_t kRowVendorNpc = 55, kKindGuildFaction = 6, kKindNone = 7, kKinds = 17;
+    constexpr uint32_t kBig = 1, kDlgNoPlacedEvent = 4, kTextNoName = 3, kTextLiteral = 8;
+    if (!record) return;
+    // Kinds without a pane would open an empty window.
+    if (record->kind >= kKinds || record->kind == kKindNone) {
+        LogPrintfA(kLogError, "GmView: a vendor offer of kind %u ignored", record->kind);
+        return;
+    }
+    const uint32_t row = record->kind == kKindGuildFaction ? kRowVendorNpc : kRowVendor;
+    FrameId window = FrGetChild(view, row + GM_VIEW_WINDOW_FIRST);
+    if (window && record->open) {
+        FrDestroy(window);
+        window = 0;
+    }
+    if (record->open) {
+        GmViewGetState().lastInteraction = record->agentId;
+        GmViewWindowSet(view, kRowNpc, false, 0);
+        GmViewWindowSet(view, kRowVendorNpc, false, 0);
+    }
+    const bool created = window == 0;
+    if (row == kRowVendor) {
+        const bool big = record->kind == 8 || record->kind == 9;
+        if (!window) window = GmViewWindowSet(view, row, true, 0);
+        if (!window) return;
+        // A new window takes the form of its first offer; an open one only grows to the big form.
+        if (created || (FrGetUserData(window) != kBig && big)) {
+            FrSetUserData(window, big ? kBig : 0);
+            if (big) {
+                FrSetForm(view, u"GmView-Vendor-Big");
+                FrSetHandlerFlags(window, UiCtlDlg, kDlgNoPlacedEvent, 0);
+            } else {
+                FrSetForm(view, u"GmView-Vendor");
+                GmViewPlaceFromPref(window, kSlotVendor);
+            }
+        }
+    } else {
+        window = GmViewWindowSet(view, row, true, 0);
+        if (!window) return;
+    }
+    if (created || row == kRowVendorNpc) {
+        const char16_t* name =
+            AgAgentIsValid(record->agentId) ? CharCliAgentGetName(record->agentId) : nullptr;
+        if (name && name[0])
+            FrSetCaption(window,
+                         TextEncodeFmt(kTextLiteral, TEXT_PARAM_STR1, name, TEXT_PARAM_END));
+        else
+            FrSetCaption(window, TextEncodeId(kTextNoName));
+    }
+    FrSendMsg(window, 64, reinterpret_cast<FrWord>(record), 0);
 }

@@ -19,6 +19,7 @@
 #include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/core/EvtApi.h"
+#include "client/game/ChCliApi.h"
 #include "client/game/ConstTable.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "client/game/CharMsg.h"
@@ -336,6 +337,60 @@ TEST_F(GmViewTest, ADialogueOpensTheNpcWindowAndAnEmptyOneClosesIt) {
     FrBroadcast(GD_EVENT_DIALOGUE, reinterpret_cast<FrWord>(empty), 0);
     EXPECT_EQ(Window(kRowNpc), 0u);
     GmWindowSetProc(kRowNpc, nullptr);
+}
+
+// Offers that reach the vendor windows, as {window row, kind}.
+std::vector<std::vector<uint32_t>>& pVendorOffers() {
+    static std::vector<std::vector<uint32_t>> offers;
+    return offers;
+}
+uint32_t pVendorWindowProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == 64 && w)
+        pVendorOffers().push_back({FrGetChildId(msg->frameId) - GM_VIEW_WINDOW_FIRST,
+                                   reinterpret_cast<const VnOpenRecord*>(w)->kind});
+    return 0;
+}
+
+TEST_F(GmViewTest, VendorOffersOpenAndExtendTheirWindow) {
+    constexpr uint32_t kRowVendor = 54, kRowVendorNpc = 55, kAgent = 12;
+    pVendorOffers().clear();
+    GmWindowSetProc(kRowVendor, pVendorWindowProc);
+    GmWindowSetProc(kRowVendorNpc, pVendorWindowProc);
+    CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+    View();
+    // A first offer opens the window; a further one of the same talk extends it.
+    const VnOpenRecord open{1, kAgent, 0, 1};
+    ChCliVendorOpen(&open);
+    const FrameId first = Window(kRowVendor);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(FrGetUserData(first), 0u);  // small form
+    const VnOpenRecord more{8, kAgent, 0, 0};
+    ChCliVendorOpen(&more);
+    EXPECT_EQ(Window(kRowVendor), first);
+    EXPECT_EQ(FrGetUserData(first), 1u);  // grew to the big form
+    const VnOpenRecord small{11, kAgent, 0, 0};
+    ChCliVendorOpen(&small);
+    EXPECT_EQ(FrGetUserData(first), 1u);  // and stays big
+    // Kind 6 goes to the other window; kinds without a pane open nothing.
+    const VnOpenRecord faction{6, kAgent, 0, 0};
+    ChCliVendorOpen(&faction);
+    EXPECT_NE(Window(kRowVendorNpc), 0u);
+    for (uint32_t kind : {7u, 17u, 0xFFFFFFFFu}) {
+        const VnOpenRecord none{kind, kAgent, 0, 0};
+        ChCliVendorOpen(&none);
+    }
+    EXPECT_EQ(pVendorOffers(),
+              (std::vector<std::vector<uint32_t>>{
+                  {kRowVendor, 1}, {kRowVendor, 8}, {kRowVendor, 11}, {kRowVendorNpc, 6}}));
+    // A new talk replaces the open window and closes the NPC windows.
+    const VnOpenRecord fresh{1, kAgent + 1, 0, 1};
+    ChCliVendorOpen(&fresh);
+    EXPECT_EQ(Window(kRowVendorNpc), 0u);
+    ASSERT_NE(Window(kRowVendor), 0u);
+    EXPECT_EQ(FrGetUserData(Window(kRowVendor)), 0u);
+    GmWindowSetProc(kRowVendor, nullptr);
+    GmWindowSetProc(kRowVendorNpc, nullptr);
+    CharCliSetBroadcast(nullptr);
 }
 
 TEST_F(GmViewTest, ThePlayersHeroesJoinAndLeaveTheCommander) {
