@@ -41,7 +41,6 @@
 #include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Inv/Inv.h"
 #include "Products/Zv/Pt/PtFrame.h"
-#include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
@@ -508,8 +507,6 @@ void ZvUiInstall() {
     GmAgentSelectionSetStatusProc(GmAgentStatus);
     GmAgentStatusSetBarProc(UiCtlBar);
     GmAgentStatusSetLabelProc(GmAgentIconCtl);
-    // The party window's member rows show the same status rows.
-    PtSetAgentStatusProc(GmAgentStatus);
     // The experience bar ("LevelProgress").
     GmViewSetChildProc(78, GmLevelProgress);
     // The mission's progress bars ("MissionProgress").
