@@ -354,8 +354,10 @@ TEST_F(SndPlayTest, LongDataStreamsToItsEnd) {
     EXPECT_EQ(SndGetStat(1), 1u);
     EXPECT_EQ(SndGetStat(0), 0u);
     // 18 s of sound: the ring is topped up while it plays and the voice stops
-    // once the data has ended and played out.
-    EXPECT_TRUE(PumpUntil([&] { return !SndIsPlaying(h); }, 5000));
+    // once the data has ended and played out. The decoder runs on its own
+    // thread in real time, so on a loaded machine this takes many frames: the
+    // limit only bounds a hang.
+    EXPECT_TRUE(PumpUntil([&] { return !SndIsPlaying(h); }, 60000));
     EXPECT_EQ(SndGetStat(1), 0u);
     HandleClose(h);
 }
