@@ -59,6 +59,8 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.MissionMap", "World map window"},
     {"GmTradeHooks.cart", "Item windows"},
     {"GmColorPickHooks.ring", "Shared game controls"},
+    {"GmAgentStatus.coreAction", "Core action control"},
+    {"PtRows.agentStatus", "Party windows"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

@@ -52,6 +52,8 @@
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
 #include "Products/Zv/Pt/PtFrame.h"
+#include "Products/Zv/Pt/PtRows.h"
+#include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Sk/GmBlurb.h"
 #include "Products/Zv/Sk/GmDmgMonitor.h"
 #include "Products/Zv/Sk/GmEffect.h"
@@ -608,6 +610,8 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmNpcHooks", "skillTip", GmNpcGetHooks().skillTip != nullptr);
     pAdd(out, "GmNpcHooks", "openUrl", GmNpcGetHooks().openUrl != nullptr);
     pAdd(out, "GmColorPickHooks", "ring", GmColorPickGetHooks().ring != nullptr);
+    pAdd(out, "GmAgentStatus", "coreAction", GmAgentStatusGetCoreActionProc() != nullptr);
+    pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.

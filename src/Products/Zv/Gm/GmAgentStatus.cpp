@@ -386,6 +386,7 @@ void GmAgentStatusHealthColours(uint32_t healthFlags, uint32_t style, uint32_t c
 void GmAgentStatusSetBarProc(FrameProc proc) { pBarProc() = proc; }
 void GmAgentStatusSetLabelProc(FrameProc proc) { pLabelProc() = proc; }
 void GmAgentStatusSetCoreActionProc(FrameProc proc) { pCoreActionProc() = proc; }
+FrameProc GmAgentStatusGetCoreActionProc() { return pCoreActionProc(); }
 
 uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;

@@ -96,6 +96,7 @@ uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l);
 void GmAgentStatusSetBarProc(FrameProc proc);
 void GmAgentStatusSetLabelProc(FrameProc proc);
 void GmAgentStatusSetCoreActionProc(FrameProc proc);
+FrameProc GmAgentStatusGetCoreActionProc();
 
 // ---- The status dot: condition icons and the state dot at a row's end ------
 
