@@ -41,6 +41,7 @@
 #include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Inv/Inv.h"
 #include "Products/Zv/Pt/PtFrame.h"
+#include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
@@ -507,6 +508,7 @@ void ZvUiInstall() {
     GmAgentSelectionSetStatusProc(GmAgentStatus);
     GmAgentStatusSetBarProc(UiCtlBar);
     GmAgentStatusSetLabelProc(GmAgentIconCtl);
+    PtSetAgentStatusProc(GmAgentStatus);
     // The experience bar ("LevelProgress").
     GmViewSetChildProc(78, GmLevelProgress);
     // The mission's progress bars ("MissionProgress").

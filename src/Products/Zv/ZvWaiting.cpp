@@ -60,7 +60,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmTradeHooks.cart", "Item windows"},
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},
-    {"PtRows.agentStatus", "Party windows"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

@@ -10,6 +10,7 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pt/PtRoster.h"
+#include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/ZvGame.h"
 #include "client/game/CharCli.h"
 #include "client/game/PyCli.h"
@@ -85,6 +86,10 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     FrSubscribe(reader, FR_MSG_FRAME_END);
 
     // The party client's events reach the frames as the program wires them.
+    // The rows show their names as plain text: this archive has no text
+    // file for the program's status rows to format names with.
+    const FrameProc status = PtGetAgentStatusProc();
+    PtSetAgentStatusProc(nullptr);
     PyCliSetBroadcast(ZvGameBroadcast);
     PyCliSetOwnParty(70);
     CharCliPlayerSet(71, 0, u"WWWWWWWW");
@@ -116,6 +121,7 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     PyCliShutdown();
     PyCliSetBroadcast(nullptr);
     CharCliShutdown();
+    PtSetAgentStatusProc(status);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ namespace {
 
 constexpr uint32_t kLineStyle = 0x0B00;
 constexpr uint32_t kTextEmpty = 1, kTextLevel = 705, kTextOne = 825, kTextTwo = 826;
+// The plain-text format: its one string parameter as it stands.
+constexpr uint32_t kTextPlain = 8;
 constexpr uint32_t kTypeCharacter = 219, kTypeGadget = 512, kTypeItem = 1024;
 constexpr uint32_t kFrozen = 1;
 
@@ -84,13 +86,16 @@ void pRefreshProfession(FrameId f, const Icon& c) {
 
 void pRefreshName(FrameId f, const Icon& c) {
     if ((c.flags & kFrozen) || !FrGetChild(f, GM_ICON_CHILD_NAME)) return;
-    const char16_t* name = nullptr;
+    EncodedText name = nullptr;
+    // Player and character names are plain strings: the label shows them in
+    // the plain-text format, not as encoded texts of their own.
+    const char16_t* plain = nullptr;
     if (c.player) {
-        name = CharCliPlayerGetName(c.player);
+        plain = CharCliPlayerGetNameString(c.player);
     } else if (!c.agent) {
         return;
     } else if (pIsCharacter(c)) {
-        name = CharCliAgentGetName(c.agent);
+        plain = CharCliAgentGetName(c.agent);
     } else {
         const uint32_t type = AvGetType(c.agent);
         if (type == kTypeGadget)
@@ -98,6 +103,7 @@ void pRefreshName(FrameId f, const Icon& c) {
         else if (type == kTypeItem)
             name = ItCliItemGetName(AvGetItemId(c.agent), 255, 0);
     }
+    if (plain && plain[0]) name = TextEncodeFmt(kTextPlain, TEXT_PARAM_STR1, plain, TEXT_PARAM_END);
     if (name && name[0]) pSetLine(f, GM_ICON_CHILD_NAME, name);
 }
 

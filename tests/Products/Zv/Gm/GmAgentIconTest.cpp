@@ -14,6 +14,7 @@
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Gm/GmAgentIcon.h"
+#include "client/game/CharCli.h"
 #include "client/game/ConstChar.h"
 
 namespace {
@@ -84,6 +85,19 @@ TEST_F(GmAgentIconTest, LevelLeftOutWithItsStyle) {
     FrSendMsg(icon, GM_ICON_SHOW_AGENT, 13, 0);
     // Neither profession and the level hidden: the empty text.
     EXPECT_EQ(IconLine(icon, GM_ICON_CHILD_PROFESSION), IconEncoded(TextEncodeId(1)));
+}
+
+TEST_F(GmAgentIconTest, PlayerNameIsAWholePlainText) {
+    // A player's stored name is a plain string; its line must be a text that
+    // begins with a text id (8, "%str1%"), which the decoder insists on.
+    CharCliPlayerSet(41, 0, u"Mara [Two]");
+    const FrameId icon = Make(GmAgentIconCtl, GM_ICON_CHARACTER, 200, 20);
+    FrSendMsg(icon, GM_ICON_SHOW_PLAYER, 41, 0);
+    const std::u16string line = IconLine(icon, GM_ICON_CHILD_NAME);
+    ASSERT_FALSE(line.empty());
+    EXPECT_TRUE(TextIsValueWord(line[0]));
+    EXPECT_EQ(line, IconEncoded(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Mara [Two]", TEXT_PARAM_END)));
+    CharCliShutdown();
 }
 
 }  // namespace
