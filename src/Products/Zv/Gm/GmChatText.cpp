@@ -90,18 +90,16 @@ uint32_t GmChatTextCheck(char16_t* out, const char16_t* text, uint32_t bufferSiz
         rules = {0xFFFFFFFFu, 0xFFFFFFFFu};
     else if (territory >= 0 && territory < 8)
         rules = kTerritories[territory];
+    // Only the characters kept (the buffer less its terminator) are checked:
+    // one cut off adds no reason of its own.
     uint32_t n = 0;
-    for (; n < bufferSize && text[n] != 0; ++n) {
+    for (; n + 1 < bufferSize && text[n] != 0; ++n) {
         uint32_t flag = 0;
         out[n] =
             GmChatTextCharAllowed(text[n], rules.blocks, rules.ideographs, &flag) ? text[n] : u'#';
         *flags |= flag;
     }
-    if (n == bufferSize) {
-        out[n - 1] = 0;
-        *flags |= GM_CHAT_TEXT_CUT;
-    } else {
-        out[n] = 0;
-    }
+    out[n] = 0;
+    if (text[n] != 0) *flags |= GM_CHAT_TEXT_CUT;
     return *flags ? GM_CHAT_TEXT_REFUSED : 0;
 }

@@ -61,6 +61,14 @@ TEST(GmChatTextTest, TextAsLongAsTheBufferLosesItsLastCharacter) {
     // One character shorter fits with its terminator.
     EXPECT_EQ(GmChatTextCheck(out, u"abc", 4, 0, 0, &flags), 0u);
     EXPECT_EQ(flags, 0u);
+    // A refused character in the place the terminator takes is not kept, so
+    // it adds no reason: only the cut is reported.
+    EXPECT_EQ(GmChatTextCheck(out, u"abc\uD55C", 4, 0, 0, &flags), 138u);
+    EXPECT_EQ(std::u16string(out), u"abc");
+    EXPECT_EQ(flags, 1u);
+    EXPECT_EQ(GmChatTextCheck(out, u"ab\uD55Cd", 4, 0, 0, &flags), 138u);
+    EXPECT_EQ(std::u16string(out), u"ab#");
+    EXPECT_EQ(flags, 9u);
 }
 
 TEST(GmChatTextTest, CharacterTestAnswersItsReason) {
