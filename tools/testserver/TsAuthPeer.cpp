@@ -236,6 +236,8 @@ const TsProtocol& TsGameProtocol() {
          {90, {V()}},
          {92, {V(), V()}},
          // The game view's selection of a side member: an agent, a player.
+         {51, {V(), V()}},
+         {54, {V()}},
          {73, {V()}},
          {75, {V()}}},
     };

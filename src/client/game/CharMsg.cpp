@@ -22,6 +22,8 @@ constexpr MsgDef k0x2b[] = {0x2b, U32, U32};
 constexpr MsgDef k0x35[] = {0x35};
 constexpr MsgDef k0x39[] = {0x39, U32};
 constexpr MsgDef k38[] = {38, U32};
+constexpr MsgDef k51[] = {51, U32, U32};
+constexpr MsgDef k54[] = {54, U32};
 constexpr MsgDef k55[] = {55, U32};
 constexpr MsgDef k56[] = {56, U32, U32};
 constexpr MsgDef k0x42[] = {0x42, U32};
@@ -77,7 +79,7 @@ const MsgSendEntry kSend[] = {
     CHAR_DEF(k0x65), CHAR_DEF(k0x68), CHAR_DEF(k45),   CHAR_DEF(k58),   CHAR_DEF(k64),
     CHAR_DEF(k70),   CHAR_DEF(k74),   CHAR_DEF(k86),   CHAR_DEF(k87),   CHAR_DEF(k88),
     CHAR_DEF(k50),   CHAR_DEF(k68),   CHAR_DEF(k69),   CHAR_DEF(k78),   CHAR_DEF(k85),
-    CHAR_DEF(k93),   CHAR_DEF(k73),   CHAR_DEF(k75)};
+    CHAR_DEF(k93),   CHAR_DEF(k73),   CHAR_DEF(k75),   CHAR_DEF(k51),   CHAR_DEF(k54)};
 
 // The game protocol's id (protocol 0).
 constexpr uint32_t kGameProtocol = 0;
@@ -168,3 +170,5 @@ void CharMsgSendWeaponSetSwitch(uint32_t set) {
     ASSERTMSG(set < 4, "CharMsg: weapon set out of range");
     pSend1(0x39, set);
 }
+void CharMsgSendDropItem(uint32_t itemId, uint32_t count) { pSend2(51, itemId, count); }
+void CharMsgSendDropGold(uint32_t amount) { pSend1(54, amount); }

@@ -32,3 +32,6 @@ void CharMsgSendMsg96();                                                    // 9
 void CharMsgSendMsg97(uint32_t skillId);                                    // 97
 void CharMsgSendMsg38(uint32_t word);                                       // 38
 void CharMsgSendWeaponSetSwitch(uint32_t set);                              // 0x39
+// Drops to the ground: count of an item, an amount of the carried gold.
+void CharMsgSendDropItem(uint32_t itemId, uint32_t count);  // 51
+void CharMsgSendDropGold(uint32_t amount);                  // 54

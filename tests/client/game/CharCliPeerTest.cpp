@@ -51,10 +51,12 @@ TEST_F(CharCliPeerTest, RequestsReachThePeerFieldByField) {
     CharCliBundleDrop();
     CharCliSkillPlaceAsk();
     CharCliSkillPlaceReply(5);
+    CharMsgSendDropItem(0x77, 3);
+    CharMsgSendDropGold(250);
     ToPeer();
 
     auto& got = peer.server.received;
-    ASSERT_EQ(got.size(), 10u);
+    ASSERT_EQ(got.size(), 12u);
     // 76: count, then the bytes.
     EXPECT_EQ(Word(0, 0), 76u);
     EXPECT_EQ(Word(0, 4), 6u);
@@ -63,10 +65,11 @@ TEST_F(CharCliPeerTest, RequestsReachThePeerFieldByField) {
         size_t message;
         std::vector<uint32_t> words;
     } expect[] = {
-        {1, {102, 2, 5}},  {2, {0x29, 10, 0x4321}},
-        {3, {0x42, 0x85}}, {4, {79, 0x3FC00000, 0xC0000000, 3}},  // 1.5f, -2.0f
-        {5, {72, 50, 4}},  {6, {82, 9}},
-        {8, {0x35}},       {9, {67, 5}},
+        {1, {102, 2, 5}},    {2, {0x29, 10, 0x4321}},
+        {3, {0x42, 0x85}},   {4, {79, 0x3FC00000, 0xC0000000, 3}},  // 1.5f, -2.0f
+        {5, {72, 50, 4}},    {6, {82, 9}},
+        {8, {0x35}},         {9, {67, 5}},
+        {10, {51, 0x77, 3}}, {11, {54, 250}},
     };
     for (const auto& e : expect) {
         for (size_t i = 0; i < e.words.size(); ++i)

@@ -17,6 +17,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Gm/AtText.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
@@ -170,9 +171,13 @@ void pPartySetUp(FrameId f, AtParty* p, const AtPartyDesc* d) {
     ASSERTMSG(!p->setUp, "AtParty: a party marker is set up twice");
     p->setUp = true;
     p->agent = CharCliPlayerGetAgentId(d->player);
-    // The agent icon control of values 0 and 1 is built by the party windows;
-    // until then such members get no marker content.
-    if (d->value >= 2) {
+    if (d->value < 2) {
+        // Values 0 and 1: the member's agent icon in the record's colour.
+        const FrameId icon = FrCreate(f, 0x2B00, kChildIcon, GmAgentIconCtl, 0, nullptr);
+        FrSendMsg(icon, GM_ICON_SHOW_PLAYER, d->player, 0);
+        FrSendMsg(icon, GM_ICON_SET_COLOUR, reinterpret_cast<FrWord>(d->color), 0);
+        FrSendMsg(icon, GM_ICON_SET_RUN_FLAGS, 16, 0);
+    } else {
         const CtlImageListRef ref{pMarkerList(), 0};
         if (pMarkerList())
             FrCreate(f, kLineStyle, kChildImage, CtlImageListProc, reinterpret_cast<FrWord>(&ref),

@@ -277,6 +277,14 @@ void GmViewItemMove(FrameId view, const uint32_t* record);
 bool GmViewItemMoveIsDirect(uint32_t item, uint32_t bag, uint32_t slot, uint32_t split);
 // The split dialog's answer; false for any other child.
 bool GmViewSplitNotify(FrameId view, const FrameNotify* n);
+// Drops on the world (GmViewDrop.cpp): what an item drag of kind 5 (an item)
+// or 6 (a bag) would do, the drop itself, the item drop with its questions
+// (an offered item, a trade in the last minute, a stack), and the answers of
+// the drop dialogs (children 79, 90, 104, 105); false for any other child.
+uint32_t GmViewDropItemResult(uint32_t kind, uint32_t item);
+void GmViewDropOnWorld(FrameId view, const struct FrameDragMsg* d);
+void GmViewDropItem(FrameId view, uint32_t item);
+bool GmViewDropNotify(FrameId view, const FrameNotify* n);
 
 // ---- Targets (GmViewTarget.cpp) --------------------------------------------------------
 

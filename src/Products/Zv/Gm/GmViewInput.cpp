@@ -449,6 +449,7 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n) {
         return;
     }
     if (GmViewSplitNotify(view, n)) return;
+    if (GmViewDropNotify(view, n)) return;
     switch (id) {
         case 78:
             if (n->code == 6) GmViewWindowSet(view, kRowDeckBuilder, true, 0);
@@ -490,6 +491,11 @@ void GmViewDropQuery(const FrameDragMsg* d) {
         case 3:  // gold
             *result = dropsHere ? 5 : 0;
             break;
+        case 5:
+        case 6:
+            if (d->data)
+                *result = GmViewDropItemResult(d->kind, *static_cast<const uint32_t*>(d->data));
+            break;
         case 7:
             *result = 5;
             break;
@@ -510,6 +516,7 @@ void GmViewDropQuery(const FrameDragMsg* d) {
 void GmViewDrop(FrameId view, const FrameDragMsg* d) {
     // A drop of the compass's own kind goes back to the compass.
     if (d->kind == 0) pSendChild(view, kChildCompass, 64, reinterpret_cast<FrWord>(d));
+    GmViewDropOnWorld(view, d);
 }
 
 void GmViewPartyCommand(FrameId view) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Base/rtl/Array.h"
@@ -13,6 +14,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmAgentIcon.h"
 #include "client/game/CharCli.h"
 #include "client/game/ConstChar.h"
@@ -97,6 +99,27 @@ TEST_F(GmAgentIconTest, PlayerNameIsAWholePlainText) {
     ASSERT_FALSE(line.empty());
     EXPECT_TRUE(TextIsValueWord(line[0]));
     EXPECT_EQ(line, IconEncoded(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Mara [Two]", TEXT_PARAM_END)));
+    CharCliShutdown();
+}
+
+TEST_F(GmAgentIconTest, PartyMarkersOfValueOneShowTheMembersIcon) {
+    CharCliPlayerSet(42, 0, u"Bo");
+    const uint32_t white = 0xFFFFFFFFu;
+    AtPartyDesc one{42, 1, {}};
+    std::memcpy(one.color, &white, 4);
+    const FrameId marker = Make(AtPartyProc, 0, 100, 20, reinterpret_cast<FrWord>(&one));
+    const FrameId icon = FrGetChild(marker, 5);
+    ASSERT_NE(icon, 0u);
+    EXPECT_EQ(FrGetChild(marker, 4), 0u);
+    // Style 0x2B00: a character's icon without its name line.
+    EXPECT_EQ(FrGetChild(icon, GM_ICON_CHILD_NAME), 0u);
+    EXPECT_NE(FrGetChild(icon, GM_ICON_CHILD_PROFESSION), 0u);
+    // Value 2 and above: the number text (child 4), no icon.
+    AtPartyDesc two{42, 2, {}};
+    std::memcpy(two.color, &white, 4);
+    const FrameId numbered = Make(AtPartyProc, 0, 100, 20, reinterpret_cast<FrWord>(&two));
+    EXPECT_EQ(FrGetChild(numbered, 5), 0u);
+    EXPECT_NE(FrGetChild(numbered, 4), 0u);
     CharCliShutdown();
 }
 

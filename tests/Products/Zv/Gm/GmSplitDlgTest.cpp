@@ -14,6 +14,10 @@
 #include "Products/Zv/Gm/GmItemConfirm.h"
 #include "Products/Zv/Gm/GmSplitDlg.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Gm/GmViewInt.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Controls/CtlMsgDlg.h"
+#include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Ui/Controls/UiCtlSpinner.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstText.h"
@@ -54,10 +58,12 @@ uint32_t pSplitParent(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-// The game view's part that hears the split dialog.
+// The game view's part that hears the split and drop dialogs.
 uint32_t pSplitView(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_CHILD_NOTIFY)
-        GmViewSplitNotify(msg->frameId, reinterpret_cast<const FrameNotify*>(w));
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (!GmViewSplitNotify(msg->frameId, n)) GmViewDropNotify(msg->frameId, n);
+    }
     return FrDefProc(msg, w, l);
 }
 
@@ -297,6 +303,119 @@ TEST_F(GmSplitDlgTest, TheConfirmationGatesTheMoveAndTheSplit) {
     Press(FrGetChild(d, 0));
     EXPECT_TRUE(pSplitSent().empty());
     FrDestroy(view);
+}
+
+// A trade window stand-in that answers whether the player is trading.
+uint32_t pDropTrading(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == 65) return 1;
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(GmSplitDlgTest, ItemsDroppedOnTheWorldAskWhenATradeIsNear) {
+    TimeSetContextTime(500000, TimeSecondsToFileTime(1));
+    GmViewState& s = GmViewGetState();
+    const GmViewState saved = s;
+    s.instanceType = 1;
+    s.cinematic = false;
+    const FrameId view = FrCreate(m_parent, 0, 3, pSplitView, 0, nullptr);
+    pSplitStack(kPlain, 1);
+    ItCliItemPlace(kInventory, kPlain, kBagBackpack, 2);
+    auto drop = [&](uint32_t item) {
+        uint32_t result = GmViewDropItemResult(5, item);
+        const FrameDragMsg d{0, 0, 5, &item, reinterpret_cast<FrWord>(&result), 0, 0};
+        GmViewDropOnWorld(view, &d);
+        return result;
+    };
+    // No trade for a minute: the single item goes at once, game message 51 {item, 1}.
+    s.lastTradeActivity = TimeGetMs() - 60000;
+    EXPECT_EQ(drop(kPlain), 5u);
+    ASSERT_EQ(pSplitSent().size(), 1u);
+    EXPECT_EQ(pSplitSent()[0], (std::vector<uintptr_t>{51, kPlain, 1}));
+    pSplitSent().clear();
+    // A trade 10 s ago: the question (child 90) asks; yes drops it.
+    s.lastTradeActivity = TimeGetMs() - 10000;
+    drop(kPlain);
+    FrameId q = FrGetChild(view, 90);
+    ASSERT_TRUE(q);
+    EXPECT_TRUE(pSplitSent().empty());
+    Press(FrGetChild(q, DLGMSG_CHILD_BTN6));
+    ASSERT_EQ(pSplitSent().size(), 1u);
+    EXPECT_EQ(pSplitSent()[0], (std::vector<uintptr_t>{51, kPlain, 1}));
+    pSplitSent().clear();
+    // Offered in an open trade (child 70 answers 65): always asked, however quiet.
+    s.lastTradeActivity = TimeGetMs() - 120000;
+    const FrameId trade = FrCreate(view, 0, 70, pDropTrading, 0, nullptr);
+    drop(kPlain);
+    q = FrGetChild(view, 90);
+    ASSERT_TRUE(q);
+    EXPECT_TRUE(pSplitSent().empty());
+    FrDestroy(q);
+    FrDestroy(trade);
+    // A stack asks how many (child 105); a count above what is left drops the rest.
+    drop(kStack);
+    const FrameId d = FrGetChild(view, 105);
+    ASSERT_TRUE(d);
+    const uint32_t chosen[2] = {kStack, 9};
+    FrNotifyParent(d, 6, reinterpret_cast<FrWord>(chosen), 0);
+    ASSERT_EQ(pSplitSent().size(), 1u);
+    EXPECT_EQ(pSplitSent()[0], (std::vector<uintptr_t>{51, kStack, 5}));
+    pSplitSent().clear();
+    // Outside explorable areas the world takes no items.
+    s.instanceType = 0;
+    EXPECT_EQ(drop(kPlain), 0u);
+    EXPECT_TRUE(pSplitSent().empty());
+    FrDestroy(view);
+    s = saved;
+}
+
+TEST_F(GmSplitDlgTest, ItemsTheWorldRefusesAndGoldDrops) {
+    GmViewState& s = GmViewGetState();
+    const GmViewState saved = s;
+    s.instanceType = 1;
+    s.cinematic = false;
+    // Data flag 0x100: not droppable; a bag holding slots neither.
+    ItCliItemInfo i{};
+    i.id = 0x31;
+    i.quantity = 1;
+    i.complete = 1;
+    i.data.flags = 0x100;
+    i.constIndex = ITEM_CONST_NONE;
+    i.profession = ITEM_PROFESSION_NONE;
+    i.material = ITEM_MATERIAL_NONE;
+    ItCliItemSet(&i);
+    EXPECT_EQ(GmViewDropItemResult(5, 0x31), 0u);
+    EXPECT_EQ(GmViewDropItemResult(5, kStack), 5u);
+    ItCliBagSet(kInventory, 3, 0x43, 0x32, 10);
+    pSplitStack(0x32, 1);
+    pSplitStack(0x33, 1);
+    EXPECT_EQ(GmViewDropItemResult(6, 0x32), 0u);
+    EXPECT_EQ(GmViewDropItemResult(6, 0x33), 5u);
+    s.cinematic = true;
+    EXPECT_EQ(GmViewDropItemResult(5, kStack), 0u);
+    s.cinematic = false;
+
+    const FrameId view = FrCreate(m_parent, 0, 3, pSplitView, 0, nullptr);
+    uint32_t result = 5;
+    const FrameDragMsg gold{0, 0, 3, nullptr, reinterpret_cast<FrWord>(&result), 0, 0};
+    // One gold piece carried: 54 {1} at once.
+    ItCliGoldSet(kInventory, 1, 0);
+    GmViewDropOnWorld(view, &gold);
+    ASSERT_EQ(pSplitSent().size(), 1u);
+    EXPECT_EQ(pSplitSent()[0], (std::vector<uintptr_t>{54, 1}));
+    pSplitSent().clear();
+    // More: the gold dialog (child 104) asks; an amount above the gold now
+    // carried (it fell while the dialog was open) drops what is left.
+    ItCliGoldSet(kInventory, 500, 0);
+    GmViewDropOnWorld(view, &gold);
+    const FrameId d = FrGetChild(view, 104);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(pSplitSent().empty());
+    ItCliGoldSet(kInventory, 300, 0);
+    FrNotifyParent(d, 6, 450, 0);
+    ASSERT_EQ(pSplitSent().size(), 1u);
+    EXPECT_EQ(pSplitSent()[0], (std::vector<uintptr_t>{54, 300}));
+    FrDestroy(view);
+    s = saved;
 }
 
 TEST(GmItemConfirm, EachReasonHasItsText) {
