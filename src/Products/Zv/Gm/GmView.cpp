@@ -354,6 +354,9 @@ void pSubscribe(FrameId view) {
     uint32_t overheadCount = 0;
     const uint32_t* overhead = GmViewOverheadEvents(&overheadCount);
     for (uint32_t i = 0; i < overheadCount; ++i) FrSubscribe(view, overhead[i]);
+    uint32_t shellCount = 0;
+    const uint32_t* shell = GmViewShellEvents(&shellCount);
+    for (uint32_t i = 0; i < shellCount; ++i) FrSubscribe(view, shell[i]);
 }
 
 void pOnCreate(FrameId view, FrWord createWord) {
@@ -1025,7 +1028,8 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             GmViewRedirectOpen(view);
             return 0;
         default:
-            GmViewOverheadEvent(view, msg->msgId, w, l);
+            if (!GmViewShellEvent(view, msg->msgId, w, l))
+                GmViewOverheadEvent(view, msg->msgId, w, l);
             return 0;
     }
 }

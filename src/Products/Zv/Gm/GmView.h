@@ -285,6 +285,12 @@ uint32_t GmViewDropItemResult(uint32_t kind, uint32_t item);
 void GmViewDropOnWorld(FrameId view, const struct FrameDragMsg* d);
 void GmViewDropItem(FrameId view, uint32_t item);
 bool GmViewDropNotify(FrameId view, const FrameNotify* n);
+// The events that open windows, the item confirmation and the equip request
+// (GmViewEvents.cpp): the events the view takes, their handling (false for
+// any other event) and the answers of their dialogs (children 80, 97, 98).
+const uint32_t* GmViewShellEvents(uint32_t* count);
+bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l);
+bool GmViewShellNotify(FrameId view, const FrameNotify* n);
 
 // ---- Targets (GmViewTarget.cpp) --------------------------------------------------------
 

@@ -450,6 +450,7 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n) {
     }
     if (GmViewSplitNotify(view, n)) return;
     if (GmViewDropNotify(view, n)) return;
+    if (GmViewShellNotify(view, n)) return;
     switch (id) {
         case 78:
             if (n->code == 6) GmViewWindowSet(view, kRowDeckBuilder, true, 0);

@@ -418,6 +418,77 @@ TEST_F(GmSplitDlgTest, ItemsTheWorldRefusesAndGoldDrops) {
     s = saved;
 }
 
+// The view's part that hears the item confirmation boxes.
+uint32_t pConfirmView(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY)
+        GmViewShellNotify(msg->frameId, reinterpret_cast<const FrameNotify*>(w));
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(GmSplitDlgTest, TheItemConfirmationAsksWhereTheItemOrItsModifierNeedsCare) {
+    const FrameId view = FrCreate(m_parent, 0, 3, pConfirmView, 0, nullptr);
+    auto item = [](uint32_t id, uint32_t flags, int32_t modifier606 = -1) {
+        static ItCliModifier mods[1];
+        ItCliItemInfo i{};
+        i.id = id;
+        i.quantity = 1;
+        i.complete = 1;
+        i.data.flags = flags;
+        i.constIndex = 7;
+        i.profession = ITEM_PROFESSION_NONE;
+        i.material = ITEM_MATERIAL_NONE;
+        if (modifier606 >= 0) {
+            mods[0] = {606, modifier606};
+            i.modifierCount = 1;
+            i.modifiers = mods;
+        }
+        ItCliItemSet(&i);
+    };
+    auto confirm = [&](uint32_t id, uint32_t kit) {
+        pSplitSent().clear();
+        const uint32_t pair[2] = {id, kit};
+        GmViewShellEvent(view, 0x100000ff, reinterpret_cast<FrWord>(pair), 0);
+        const uint32_t record[5] = {0, id, 0, 0, 0};
+        GmViewShellEvent(view, 0x100000fa, reinterpret_cast<FrWord>(record), 0);
+    };
+    const std::vector<uintptr_t> no{126}, yesItem{127}, yesModifier{128};
+    // A plain usable item goes ahead at once; one not usable (data bit 8) is refused.
+    item(0x61, 0);
+    confirm(0x61, 0);
+    EXPECT_EQ(pSplitSent(), std::vector<std::vector<uintptr_t>>{yesModifier});
+    item(0x62, 1u << 8);
+    confirm(0x62, 0);
+    EXPECT_EQ(pSplitSent(), std::vector<std::vector<uintptr_t>>{no});
+    // Bit 23: question 98; yes sends 127.
+    item(0x63, 1u << 23);
+    confirm(0x63, 0);
+    EXPECT_TRUE(pSplitSent().empty());
+    FrameId q = FrGetChild(view, 98);
+    ASSERT_TRUE(q);
+    Press(FrGetChild(q, DLGMSG_CHILD_BTN6));
+    EXPECT_EQ(pSplitSent(), std::vector<std::vector<uintptr_t>>{yesItem});
+    // A modifier of value 3 on an item with bit 0x20000: question 97; no sends 126.
+    item(0x64, 0x20000);
+    item(0x65, 0, 3);
+    confirm(0x64, 0x65);
+    EXPECT_TRUE(pSplitSent().empty());
+    q = FrGetChild(view, 97);
+    ASSERT_TRUE(q);
+    Press(FrGetChild(q, DLGMSG_CHILD_BTN4));
+    EXPECT_EQ(pSplitSent(), std::vector<std::vector<uintptr_t>>{no});
+    // The same modifier on a plain item: 128 at once.
+    confirm(0x61, 0x65);
+    EXPECT_EQ(pSplitSent(), std::vector<std::vector<uintptr_t>>{yesModifier});
+    // An item needing care (word 17) asks before it is equipped (child 80).
+    pSplitStack(0x66, 1, 1);
+    pSplitSent().clear();
+    const uint32_t equip[2] = {0x66, 50};
+    GmViewShellEvent(view, 0x1000019b, reinterpret_cast<FrWord>(equip), 0);
+    EXPECT_TRUE(FrGetChild(view, 80));
+    EXPECT_TRUE(pSplitSent().empty());
+    FrDestroy(view);
+}
+
 TEST(GmItemConfirm, EachReasonHasItsText) {
     const uint32_t cases[][2] = {{0, 78775}, {2, 79421}, {3, 78776},
                                  {4, 78777}, {5, 78778}, {6, 78779}};

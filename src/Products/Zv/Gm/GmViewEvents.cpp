@@ -1,0 +1,201 @@
+// The game view's events that open its windows and the item confirmation: a
+// server's offer to use an item asks the player first where the item or its
+// modifier needs care, and sends the item client's answer (126 no, 127 or 128
+// yes). Also the equip request of the bars and dolls, which asks first for an
+// item that needs care.
+#include "Base/rtl/Log.h"
+#include "Engine/Controls/CtlMsgDlg.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmItemConfirm.h"
+#include "Products/Zv/Gm/GmItemHelpers.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "client/game/CommCli.h"
+#include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
+
+namespace {
+
+enum : uint32_t {
+    kEvtFeatBoard = 0x10000042,
+    kEvtStylist = 0x10000043,
+    kEvtMercenaries = 0x10000044,
+    kEvtHintWithdraw = 0x100000df,
+    kEvtItemConfirm = 0x100000fa,
+    kEvtItemConfirmNo1 = 0x100000fd,
+    kEvtItemConfirmNo2 = 0x100000fe,
+    kEvtItemPair = 0x100000ff,
+    kEvtDeckToggle = 0x1000018b,
+    kEvtStylistShell = 0x10000191,
+    kEvtHelpGuide = 0x10000194,
+    kEvtEquipOnAgent = 0x1000019b,
+};
+constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
+                   kRowMercenaries = 24, kRowSalvage = 40;
+constexpr uint32_t kChildEquipConfirm = 80, kChildHint = 94, kChildAskModifier = 97,
+                   kChildAskItem = 98;
+constexpr uint32_t kAskStyle = 610352;
+constexpr uint32_t kTextNotUsable = 2516, kTextAskModifier = 31618, kTextAskItem = 44178;
+constexpr uint32_t kTextYes = 25, kTextNo = 26;
+constexpr uint32_t kNoConst = 1513;
+constexpr uint32_t kNotUsableBits = (1u << 8) | (1u << 12);
+constexpr uint32_t kCareBits = 0x4110000, kModifierCareBits = 0x420000, kBit23 = 1u << 23;
+constexpr uint32_t kChatChannelNotice = 7;
+
+struct EventState {
+    uint32_t pair[2] = {};  // the item pair for the next confirmation
+};
+EventState& pS() {
+    static EventState s;
+    return s;
+}
+
+void pOpenRow(FrameId view, uint32_t row, FrWord param) { GmViewWindowSet(view, row, true, param); }
+
+void pAsk(FrameId view, uint32_t child, uint32_t textId, uint32_t item) {
+    if (const FrameId old = FrGetChild(view, child)) FrDestroy(old);
+    const ConstEncodedText name = ItCliItemGetName(item, 2, 0);
+    const EncodedText text =
+        name ? TextEncodeFmt(textId, TEXT_PARAM_TEXT1, name, TEXT_PARAM_END) : TextEncodeId(textId);
+    const FrameId box = FrCreate(view, kAskStyle, child, DlgMsgProc, 0, nullptr);
+    FrPushHandler(box, UiCtlDlg, 0);
+    FrSendMsg(box, DLGMSG_SETTEXT, reinterpret_cast<FrWord>(text), 0);
+    FrSendMsg(box, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
+    FrSendMsg(box, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+}
+
+void pItemConfirm(FrameId view, const uint32_t* r) {
+    const uint32_t item = r[1];
+    if (!ItCliItemExists(item)) {
+        LogPrintfA(kLogError, "GmView: confirmation for unknown item %u refused", item);
+        ItCliSendMsg126();
+        return;
+    }
+    const uint32_t flags = ItCliItemGetData(item)->flags;
+    const bool usable = ItCliItemGetConstIndex(item) != kNoConst && !(flags & kNotUsableBits);
+    if (!usable && !(flags & kCareBits)) {
+        CommCliPostMessage(kChatChannelNotice, TextEncodeId(kTextNotUsable));
+        ItCliSendMsg126();
+        return;
+    }
+    const uint32_t modifier = pS().pair[1];
+    if (modifier && ItCliItemExists(modifier) && ItCliItemGetModifierValue(modifier) == 3) {
+        if (!(flags & kModifierCareBits))
+            ItCliSendMsg128();
+        else
+            pAsk(view, kChildAskModifier, kTextAskModifier, item);
+        return;
+    }
+    if (usable && !(flags & (kCareBits | kBit23 | kModifierCareBits))) {
+        ItCliSendMsg128();
+    } else if (!(flags & kBit23)) {
+        const uint32_t record[4] = {item, r[2], r[3], r[4]};
+        pOpenRow(view, kRowSalvage, reinterpret_cast<FrWord>(record));
+    } else {
+        pAsk(view, kChildAskItem, kTextAskItem, item);
+    }
+}
+
+void pEquipOnAgent(FrameId view, const uint32_t* r) {
+    const uint32_t item = r[0], agent = r[1];
+    if (!item || !agent || !ItCliItemExists(item)) {
+        LogPrintfA(kLogError, "GmView: equip of item %u on agent %u refused", item, agent);
+        return;
+    }
+    if (!ItCliItemGetWord17(item)) {
+        GmItemEquip(item, agent);
+        return;
+    }
+    if (const FrameId old = FrGetChild(view, kChildEquipConfirm)) FrDestroy(old);
+    const uint32_t create[2] = {item, GM_ITEM_CONFIRM_EQUIP};
+    const FrameId d = FrCreate(view, 0, kChildEquipConfirm, MarpConfirmRemoval,
+                               reinterpret_cast<FrWord>(create), u"DlgConfirmItem");
+    FrSendMsg(d, GM_ITEM_CONFIRM_SET_WORD, agent, 0);
+}
+
+}  // namespace
+
+const uint32_t* GmViewShellEvents(uint32_t* count) {
+    static const uint32_t kEvents[] = {
+        kEvtFeatBoard,   kEvtStylist,        kEvtMercenaries,    kEvtHintWithdraw,
+        kEvtItemConfirm, kEvtItemConfirmNo1, kEvtItemConfirmNo2, kEvtItemPair,
+        kEvtDeckToggle,  kEvtStylistShell,   kEvtHelpGuide,      kEvtEquipOnAgent,
+    };
+    *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
+    return kEvents;
+}
+
+bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
+    const auto* r = reinterpret_cast<const uint32_t*>(w);
+    switch (event) {
+        case kEvtFeatBoard:
+            if (!FrGetChild(view, GM_VIEW_WINDOW_FIRST + kRowFeatBoard))
+                if (const FrameId board = GmViewWindowSet(view, kRowFeatBoard, true, 0))
+                    FrSendMsg(board, kEvtFeatBoard, w, l);
+            return true;
+        case kEvtStylist:
+        case kEvtStylistShell:
+            pOpenRow(view, kRowStylist, 0);
+            return true;
+        case kEvtMercenaries:
+            pOpenRow(view, kRowMercenaries, 0);
+            return true;
+        case kEvtHelpGuide:
+            pOpenRow(view, kRowHelpGuide, 0);
+            return true;
+        case kEvtDeckToggle: {
+            const bool open = FrGetChild(view, GM_VIEW_WINDOW_FIRST + kRowDeckBuilder) != 0;
+            GmViewWindowSet(view, kRowDeckBuilder, !open, w);
+            return true;
+        }
+        case kEvtHintWithdraw:
+            if (GmViewIsShownFor(kChildHint, 3))
+                if (const FrameId hint = FrGetChild(view, kChildHint)) FrSendMsg(hint, 68, w, 0);
+            return true;
+        case kEvtItemPair:
+            if (r) {
+                pS().pair[0] = r[0];
+                pS().pair[1] = r[1];
+            }
+            return true;
+        case kEvtItemConfirm:
+            if (r) pItemConfirm(view, r);
+            return true;
+        case kEvtItemConfirmNo1:
+        case kEvtItemConfirmNo2:
+            ItCliSendMsg127();
+            return true;
+        case kEvtEquipOnAgent:
+            if (r) pEquipOnAgent(view, r);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool GmViewShellNotify(FrameId view, const FrameNotify* n) {
+    switch (n->childId) {
+        case kChildEquipConfirm:
+            if (n->code == 6 && ItCliItemExists(uint32_t(n->word1))) {
+                uint32_t agent = 0;
+                FrSendMsg(n->frame, GM_ITEM_CONFIRM_GET_WORD, reinterpret_cast<FrWord>(&agent), 0);
+                if (agent) GmItemEquip(uint32_t(n->word1), agent);
+            }
+            return true;
+        case kChildAskModifier:
+        case kChildAskItem:
+            if (n->code == DLGMSG_NOTIFY_BTN6) {
+                if (n->childId == kChildAskModifier)
+                    ItCliSendMsg128();
+                else
+                    ItCliSendMsg127();
+            } else if (n->code == DLGMSG_NOTIFY_BTN4) {
+                ItCliSendMsg126();
+            }
+            return true;
+        default:
+            (void)view;
+            return false;
+    }
+}
