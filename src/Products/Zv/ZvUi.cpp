@@ -67,6 +67,7 @@
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/UiIcon.h"
+#include "Products/Zv/Win/GmNotifyText.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/Credits.h"
@@ -509,6 +510,7 @@ void ZvUiInstall() {
     GmAgentStatusSetBarProc(UiCtlBar);
     GmAgentStatusSetLabelProc(GmAgentIconCtl);
     PtSetAgentStatusProc(GmAgentStatus);
+    GmViewSetNotifyTextProc(GmNotifyTextProc);
     // The experience bar ("LevelProgress").
     GmViewSetChildProc(78, GmLevelProgress);
     // The mission's progress bars ("MissionProgress").

@@ -612,6 +612,7 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmColorPickHooks", "ring", GmColorPickGetHooks().ring != nullptr);
     pAdd(out, "GmAgentStatus", "coreAction", GmAgentStatusGetCoreActionProc() != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
+    pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.

@@ -291,6 +291,9 @@ bool GmViewDropNotify(FrameId view, const FrameNotify* n);
 const uint32_t* GmViewShellEvents(uint32_t* count);
 bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l);
 bool GmViewShellNotify(FrameId view, const FrameNotify* n);
+// The notice panel that event 0x1000009f queues in the "NotifyText" pane (child 95).
+void GmViewSetNotifyTextProc(FrameProc proc);
+FrameProc GmViewGetNotifyTextProc();
 
 // ---- Targets (GmViewTarget.cpp) --------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/game/CommCli.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
@@ -30,6 +31,7 @@ enum : uint32_t {
     kEvtStylistShell = 0x10000191,
     kEvtHelpGuide = 0x10000194,
     kEvtEquipOnAgent = 0x1000019b,
+    kEvtNotifyText = 0x1000009f,
 };
 constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
                    kRowMercenaries = 24, kRowSalvage = 40;
@@ -42,6 +44,12 @@ constexpr uint32_t kNoConst = 1513;
 constexpr uint32_t kNotUsableBits = (1u << 8) | (1u << 12);
 constexpr uint32_t kCareBits = 0x4110000, kModifierCareBits = 0x420000, kBit23 = 1u << 23;
 constexpr uint32_t kChatChannelNotice = 7;
+constexpr uint32_t kPaneNotifyText = 95;
+
+FrameProc& pNotifyTextProc() {
+    static FrameProc proc = nullptr;
+    return proc;
+}
 
 struct EventState {
     uint32_t pair[2] = {};  // the item pair for the next confirmation
@@ -116,11 +124,14 @@ void pEquipOnAgent(FrameId view, const uint32_t* r) {
 
 }  // namespace
 
+void GmViewSetNotifyTextProc(FrameProc proc) { pNotifyTextProc() = proc; }
+FrameProc GmViewGetNotifyTextProc() { return pNotifyTextProc(); }
+
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
-        kEvtFeatBoard,   kEvtStylist,        kEvtMercenaries,    kEvtHintWithdraw,
-        kEvtItemConfirm, kEvtItemConfirmNo1, kEvtItemConfirmNo2, kEvtItemPair,
-        kEvtDeckToggle,  kEvtStylistShell,   kEvtHelpGuide,      kEvtEquipOnAgent,
+        kEvtFeatBoard,      kEvtStylist,        kEvtMercenaries, kEvtHintWithdraw, kEvtItemConfirm,
+        kEvtItemConfirmNo1, kEvtItemConfirmNo2, kEvtItemPair,    kEvtDeckToggle,   kEvtStylistShell,
+        kEvtHelpGuide,      kEvtEquipOnAgent,   kEvtNotifyText,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -168,6 +179,14 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             return true;
         case kEvtEquipOnAgent:
             if (r) pEquipOnAgent(view, r);
+            return true;
+        case kEvtNotifyText:
+            // The notice queues in its pane; the record ({text}) is read at creation.
+            if (const FrameId pane = FrGetChild(view, kPaneNotifyText);
+                pane && w && pNotifyTextProc()) {
+                const UiPlacementChild c{0, 0, pNotifyTextProc(), w};
+                FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
+            }
             return true;
         default:
             return false;

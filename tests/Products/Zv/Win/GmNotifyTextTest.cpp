@@ -9,6 +9,7 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "Products/Zv/Win/GmNotifyText.h"
 
@@ -79,6 +80,25 @@ TEST_F(GmNotifyTextTest, ShortAndEmptyTextsStayTheMinimumFourSeconds) {
     ASSERT_NE(blank, 0u);
     Run(5.5f);
     EXPECT_FALSE(FrIsValid(blank));
+}
+
+TEST_F(GmNotifyTextTest, TheViewsNoticeEventQueuesAPanelInItsPane) {
+    Strings({u"Hi"});
+    // The view's "NotifyText" pane (child 95) under a stand-in view.
+    const FrameId view = FrCreate(m_parent, 0, 3, FrDefProc, 0, nullptr);
+    static const uint32_t priority = 0;
+    const FrameId pane =
+        FrCreate(view, 0, 95, UiFrameQueue, reinterpret_cast<FrWord>(&priority), u"NotifyText");
+    GmViewSetNotifyTextProc(GmNotifyTextProc);
+    EncodedText text = TextEncodeId(0);
+    EXPECT_TRUE(GmViewShellEvent(view, 0x1000009f, reinterpret_cast<FrWord>(&text), 0));
+    const FrameId panel = FrGetChild(pane, 0);
+    ASSERT_NE(panel, 0u);
+    Decode();
+    Run(1.2f);
+    EXPECT_FLOAT_EQ(FrGetAlpha(panel), 1);
+    GmViewSetNotifyTextProc(nullptr);
+    FrDestroy(view);
 }
 
 }  // namespace
