@@ -33,43 +33,9 @@ namespace {
 
 constexpr uint32_t kOrange = 0xFFC060, kGreen = 0x00FF60, kFace = 0x2040C0;
 
-// Nothing clears the screen between frames of a root without a world view:
-// a black texture under everything overdraws what the last frame showed.
 constexpr FileId kBlackFile = 77001;
-uint32_t pBackgroundProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_PAINT) {
-        const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
-        if (info->layerMask & 1) {
-            char16_t name[4];
-            FileMakeName(kBlackFile, name);
-            const uint32_t size[2] = {128, 128};
-            FrContentAddBorderThirds(msg->frameId, info->frameRect, name, size, 7, 0, 0, nullptr);
-        }
-    }
-    return FrDefProc(msg, w, l);
-}
-
-uint32_t pReaderProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_FRAME_END) UiWineRootTestOf<800, 600>::ReadBackFrame();
-    return FrDefProc(msg, w, l);
-}
-
 // A window as large as the screen's units, so that glyphs are drawn unscaled.
-class GmChatLogWineTest : public UiWineRootTestOf<800, 600> {
-protected:
-    // Sends one frame whose time step is ms.
-    static void Frame(uint32_t ms) {
-        EvtContext* ctx = EvtGetContext();
-        auto send = [&](uint32_t type, const void* data, uint32_t size) {
-            EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
-        };
-        const uint32_t screen[2] = {kWidth, kHeight};
-        send(32, screen, 8);
-        const uint32_t param = 1;
-        send(1, &ms, 4);
-        send(2, &param, 4);
-    }
-};
+using GmChatLogWineTest = UiWineRootTestOf<800, 600>;
 
 bool pNear(uint32_t a, uint32_t b, int tolerance = 40) {
     for (int s = 0; s < 24; s += 8)
@@ -102,14 +68,11 @@ TEST_F(GmChatLogWineTest, LinesShowInTheirChannelColoursAndFadeOut) {
     // Unit rectangle to pixel rectangle (rows from the top).
     const float sx = kWidth / units.width, sy = kHeight / units.height;
 
-    const FrameId background = FrCreate(m_root, 0, 60, pBackgroundProc, 0, nullptr);
-    FrSetPosition(background, FrPoint{0, 0}, units);
-    FrSetZOrder(background, -10);
+    const FrameId background = Background(kBlackFile);
     const float lx = 10, ly = 20, lw = units.width - 20, lh = 100;
     const FrameId log = FrCreate(m_root, 0, 61, GmChatLogProc, 0, u"Log");
     FrSetPosition(log, FrPoint{lx, ly}, FrSize{lw, lh});
-    const FrameId reader = FrCreate(0, 0, 21, pReaderProc, 0, nullptr);
-    FrSubscribe(reader, FR_MSG_FRAME_END);
+    const FrameId reader = ReadEveryFrame();
 
     // The comm client's lines reach the frames as the program wires them.
     CharCliSetBroadcast(ZvGameBroadcast);
@@ -146,7 +109,7 @@ TEST_F(GmChatLogWineTest, LinesShowInTheirChannelColoursAndFadeOut) {
             }
         return n;
     };
-    for (int frame = 0; frame < 6; ++frame) Frame(16);
+    for (int frame = 0; frame < 6; ++frame) DrawFrame(16);
     ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
     EXPECT_GT(count(kOrange), 20u) << "channel 0's sender";
     EXPECT_GT(count(kGreen), 20u) << "channel 9's sender";
@@ -158,18 +121,18 @@ TEST_F(GmChatLogWineTest, LinesShowInTheirChannelColoursAndFadeOut) {
     // Channel 0 hidden (its flag preference 4): only channel 9's colour stays.
     PrSetFlag(4, 1);
     FrBroadcast(GM_CHAT_EVENT_PREF_FLAG, 4, 0);
-    for (int frame = 0; frame < 3; ++frame) Frame(16);
+    for (int frame = 0; frame < 3; ++frame) DrawFrame(16);
 
     EXPECT_EQ(count(kOrange), 0u);
     EXPECT_GT(count(kGreen), 20u);
 
     // Still fully shown just before 18.5 s, then faded out within 2.5 s.
-    Frame(18000);
-    Frame(16);
+    DrawFrame(18000);
+    DrawFrame(16);
     EXPECT_GT(count(kGreen), 20u) << "faded before its time";
     uint32_t left = count(kGreen);
     for (int frame = 0; frame < 40 && left; ++frame) {
-        Frame(frame == 0 ? 600 : 250);
+        DrawFrame(frame == 0 ? 600 : 250);
         left = count(kGreen);
     }
     EXPECT_EQ(left, 0u) << "the line did not fade";
@@ -199,11 +162,8 @@ TEST_F(GmChatLogWineTest, TypedLineShowsInTheMessageLineAndGoesOut) {
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.width, 0.0f);
     const float sx = kWidth / units.width, sy = kHeight / units.height;
-    const FrameId background = FrCreate(m_root, 0, 60, pBackgroundProc, 0, nullptr);
-    FrSetPosition(background, FrPoint{0, 0}, units);
-    FrSetZOrder(background, -10);
-    const FrameId reader = FrCreate(0, 0, 21, pReaderProc, 0, nullptr);
-    FrSubscribe(reader, FR_MSG_FRAME_END);
+    const FrameId background = Background(kBlackFile);
+    const FrameId reader = ReadEveryFrame();
 
     const FrameId chat = FrCreate(m_root, 0, 63, GmChatProc, 0, u"Chat");
     FrSetPosition(chat, FrPoint{0, 0}, units);
@@ -228,11 +188,11 @@ TEST_F(GmChatLogWineTest, TypedLineShowsInTheMessageLineAndGoesOut) {
             }
         return n;
     };
-    for (int frame = 0; frame < 6; ++frame) Frame(16);
+    for (int frame = 0; frame < 6; ++frame) DrawFrame(16);
     const uint32_t empty = lit();
     FrSetFocus(line);
     CtlEditSetText(line, u"WWWWWWWW");
-    for (int frame = 0; frame < 4; ++frame) Frame(16);
+    for (int frame = 0; frame < 4; ++frame) DrawFrame(16);
     EXPECT_GT(lit(), empty + 40) << "the typed text does not show";
     // Its glyphs take tab 3's colour (channel 11's sender colour, 0x80C0FF).
     uint32_t tinted = 0;
@@ -258,7 +218,7 @@ TEST_F(GmChatLogWineTest, TypedLineShowsInTheMessageLineAndGoesOut) {
     const char16_t* sent = CommCliGetSentText(0);
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(std::u16string(sent), u"#WWWWWWWW");
-    for (int frame = 0; frame < 4; ++frame) Frame(16);
+    for (int frame = 0; frame < 4; ++frame) DrawFrame(16);
     EXPECT_LE(lit(), empty + 5) << "the line was not emptied";
 
     FrDestroy(chat);

@@ -28,37 +28,8 @@ namespace {
 constexpr uint32_t kRosterOnline = 0xFFEAB8, kRosterOffline = 0xA0A0A0;
 constexpr FileId kRosterBlackFile = 77002;
 
-uint32_t pRosterBackgroundProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_PAINT) {
-        const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
-        if (info->layerMask & 1) {
-            char16_t name[4];
-            FileMakeName(kRosterBlackFile, name);
-            const uint32_t size[2] = {128, 128};
-            FrContentAddBorderThirds(msg->frameId, info->frameRect, name, size, 7, 0, 0, nullptr);
-        }
-    }
-    return FrDefProc(msg, w, l);
-}
-
-uint32_t pRosterReaderProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_FRAME_END) UiWineRootTestOf<800, 600>::ReadBackFrame();
-    return FrDefProc(msg, w, l);
-}
-
 class GuildRosterWineTest : public UiWineRootTestOf<800, 600> {
 protected:
-    static void Frame(uint32_t ms) {
-        EvtContext* ctx = EvtGetContext();
-        auto send = [&](uint32_t type, const void* data, uint32_t size) {
-            EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
-        };
-        const uint32_t screen[2] = {kWidth, kHeight};
-        send(32, screen, 8);
-        const uint32_t param = 1;
-        send(1, &ms, 4);
-        send(2, &param, 4);
-    }
     static void Member(uint32_t id, const char16_t* name, uint32_t status) {
         GuCliMember m{};
         std::memcpy(m.characterName, name, std::char_traits<char16_t>::length(name) * 2);
@@ -121,14 +92,11 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     Member(1, u"WWWWWWWW", 1);
     Member(2, u"MMMMMMMM", 0);
 
-    const FrameId background = FrCreate(m_root, 0, 60, pRosterBackgroundProc, 0, nullptr);
-    FrSetPosition(background, FrPoint{0, 0}, units);
-    FrSetZOrder(background, -10);
+    const FrameId background = Background(kRosterBlackFile);
     const FrameId window = FrCreate(m_root, 0, 61, GuildWindow, 0, u"Guild");
     FrSetPosition(window, FrPoint{20, 20}, FrSize{units.width - 40, units.height - 40});
-    const FrameId reader = FrCreate(0, 0, 21, pRosterReaderProc, 0, nullptr);
-    FrSubscribe(reader, FR_MSG_FRAME_END);
-    for (int frame = 0; frame < 8; ++frame) Frame(16);
+    const FrameId reader = ReadEveryFrame();
+    for (int frame = 0; frame < 8; ++frame) DrawFrame(16);
     ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
 
     // Lit pixels scaled to full brightness (glyph edges blend with the black

@@ -19,39 +19,8 @@ namespace {
 
 constexpr FileId kPtBlackFile = 77011;
 
-// Nothing clears the screen between frames of a root without a world view:
-// a black texture under everything overdraws what the last frame showed.
-uint32_t pPtBackgroundProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_PAINT) {
-        const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
-        if (info->layerMask & 1) {
-            char16_t name[4];
-            FileMakeName(kPtBlackFile, name);
-            const uint32_t size[2] = {128, 128};
-            FrContentAddBorderThirds(msg->frameId, info->frameRect, name, size, 7, 0, 0, nullptr);
-        }
-    }
-    return FrDefProc(msg, w, l);
-}
-
-uint32_t pPtReaderProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_FRAME_END) UiWineRootTestOf<800, 600>::ReadBackFrame();
-    return FrDefProc(msg, w, l);
-}
-
 class PtRosterWineTest : public UiWineRootTestOf<800, 600> {
 protected:
-    static void Frame(uint32_t ms) {
-        EvtContext* ctx = EvtGetContext();
-        auto send = [&](uint32_t type, const void* data, uint32_t size) {
-            EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
-        };
-        const uint32_t screen[2] = {kWidth, kHeight};
-        send(32, screen, 8);
-        const uint32_t param = 1;
-        send(1, &ms, 4);
-        send(2, &param, 4);
-    }
     // The lowest pixel row (counted from the top) inside the rectangle with a
     // lit pixel, 0 when none is lit.
     static uint32_t LowestLitRow(uint32_t x0, uint32_t x1, uint32_t r0, uint32_t r1) {
@@ -79,11 +48,8 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.width, 0.0f);
     const float sx = kWidth / units.width, sy = kHeight / units.height;
-    const FrameId background = FrCreate(m_root, 0, 60, pPtBackgroundProc, 0, nullptr);
-    FrSetPosition(background, FrPoint{0, 0}, units);
-    FrSetZOrder(background, -10);
-    const FrameId reader = FrCreate(0, 0, 21, pPtReaderProc, 0, nullptr);
-    FrSubscribe(reader, FR_MSG_FRAME_END);
+    const FrameId background = Background(kPtBlackFile);
+    const FrameId reader = ReadEveryFrame();
 
     // The party client's events reach the frames as the program wires them.
     // The rows show their names as plain text: this archive has no text
@@ -101,18 +67,18 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     const uint32_t x0 = uint32_t(lx * sx), x1 = uint32_t((lx + lw) * sx);
     const uint32_t r0 = kHeight - uint32_t((ly + lh) * sy), r1 = kHeight - uint32_t(ly * sy);
 
-    for (int frame = 0; frame < 6; ++frame) Frame(16);
+    for (int frame = 0; frame < 6; ++frame) DrawFrame(16);
     ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
     const uint32_t one = LowestLitRow(x0, x1, r0, r1);
     ASSERT_GT(one, r0) << "the first member's name is not drawn";
 
     PyCliPartyAddPlayer(70, 72, 1);
-    for (int frame = 0; frame < 6; ++frame) Frame(16);
+    for (int frame = 0; frame < 6; ++frame) DrawFrame(16);
     const uint32_t two = LowestLitRow(x0, x1, r0, r1);
     EXPECT_GT(two, one + 4) << "the second member's row draws below the first";
 
     PyCliPartyRemovePlayer(70, 72);
-    for (int frame = 0; frame < 6; ++frame) Frame(16);
+    for (int frame = 0; frame < 6; ++frame) DrawFrame(16);
     EXPECT_EQ(LowestLitRow(x0, x1, r0, r1), one) << "the removed row left pixels";
 
     FrDestroy(roster);

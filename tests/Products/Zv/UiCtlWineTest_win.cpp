@@ -63,15 +63,9 @@ HHandle pEmblem(uint32_t, const uint32_t*, uint32_t) {
 }
 uint32_t pNoPrecache(HHandle) { return 0; }
 
-// Reads the screen back at the end of every drawn frame: the last read is
-// of the last frame (pictures made during a frame's paint reach the device
-// in a later one).
+// The screen is read back at the end of every drawn frame: pictures made
+// during a frame's paint reach the device in a later one.
 using UiCtlWineTest = UiWineRootTest;
-
-uint32_t pReaderProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_FRAME_END) UiCtlWineTest::ReadBackFrame();
-    return FrDefProc(msg, w, l);
-}
 
 bool pNear(uint32_t a, uint32_t b) {
     for (int s = 0; s < 24; s += 8)
@@ -121,8 +115,7 @@ TEST_F(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
         FrCreate(root, 0, 70, UiCtlTabard, reinterpret_cast<FrWord>(&arg), nullptr);
     FrSetPosition(tabard, FrPoint{tx, ty}, FrSize{tw, th});
 
-    const FrameId reader = FrCreate(0, 0, 21, pReaderProc, 0, nullptr);
-    FrSubscribe(reader, FR_MSG_FRAME_END);
+    const FrameId reader = ReadEveryFrame();
     for (int frame = 0; frame < 4; ++frame) DrawFrame();
     ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
     auto pixel = [](float x, float y) { return Pixel(x, y); };

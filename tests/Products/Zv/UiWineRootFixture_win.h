@@ -22,6 +22,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrModel.h"
@@ -147,17 +148,40 @@ protected:
         m_started = false;
     }
 
-    // One frame: the screen size, a time step and the draw event.
-    static void DrawFrame() {
+    // One frame: the screen size, a time step of ms and the draw event.
+    static void DrawFrame(uint32_t ms = 16) {
         EvtContext* ctx = EvtGetContext();
         auto send = [&](uint32_t type, const void* data, uint32_t size) {
             EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
         };
         const uint32_t screen[2] = {kWidth, kHeight};
         send(32, screen, 8);
-        const uint32_t ms = 16, param = 1;
+        const uint32_t param = 1;
         send(1, &ms, 4);
         send(2, &param, 4);
+    }
+
+    // A frame procedure that reads the screen back at every frame's end (a
+    // frame subscribed to FR_MSG_FRAME_END): the last read is of the last frame.
+    static uint32_t ReadEveryFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
+        if (msg->msgId == FR_MSG_FRAME_END) ReadBack();
+        return FrDefProc(msg, w, l);
+    }
+    FrameId ReadEveryFrame() {
+        const FrameId reader = FrCreate(0, 0, 21, ReadEveryFrameProc, 0, nullptr);
+        FrSubscribe(reader, FR_MSG_FRAME_END);
+        return reader;
+    }
+
+    // Nothing clears the screen between frames of a root without a world
+    // view: a picture of the file (a black texture) under everything, over the
+    // whole screen, overdraws what the last frame showed.
+    FrameId Background(FileId file) {
+        const FrameId b = FrCreate(m_root, 0, 60, BackgroundProc, 0, nullptr);
+        FrSetUserData(b, file);
+        FrSetPosition(b, FrPoint{0, 0}, FrRectGetScreen());
+        FrSetZOrder(b, -10);
+        return b;
     }
 
     // The read-back colour (0xRRGGBB) under a point in frame units (y up from the bottom).
@@ -189,6 +213,19 @@ protected:
     }
 
 private:
+    static uint32_t BackgroundProc(FrameMsg* msg, FrWord w, FrWord l) {
+        if (msg->msgId == FR_MSG_PAINT) {
+            const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+            if (info->layerMask & 1) {
+                char16_t name[4];
+                FileMakeName(FrGetUserData(msg->frameId), name);
+                const uint32_t size[2] = {128, 128};
+                FrContentAddBorderThirds(msg->frameId, info->frameRect, name, size, 7, 0, 0,
+                                         nullptr);
+            }
+        }
+        return FrDefProc(msg, w, l);
+    }
     static void PutFile(FileId id, const std::vector<uint8_t>& data) {
         uint32_t error = 0;
         HFile f = FileOpenStream(nullptr, id, 0, FILE_FLAG_WRITE, &error);

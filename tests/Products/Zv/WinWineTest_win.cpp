@@ -43,11 +43,6 @@ uint32_t pBlockProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-uint32_t pReaderProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_FRAME_END) WinWineTest::ReadBackFrame();
-    return FrDefProc(msg, w, l);
-}
-
 bool pRed(uint32_t c) {
     return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60;
 }
@@ -62,8 +57,7 @@ TEST_F(WinWineTest, CreditsRollSixteenUnitsPerSecondAndTournamentWindowShows) {
     ASSERT_NO_FATAL_FAILURE(Start(h, files));
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.height, 0.0f);
-    const FrameId reader = FrCreate(0, 0, 21, pReaderProc, 0, nullptr);
-    FrSubscribe(reader, FR_MSG_FRAME_END);
+    const FrameId reader = ReadEveryFrame();
 
     // The roll of chapter 1 (no records) with the red block as its only item:
     // the block starts wholly below the screen, at y = -40.
@@ -160,8 +154,7 @@ TEST_F(WinWineTest, StartMenuBarArtRunsFromItsOuterEdge) {
     h.firstFrameDrawn = [] {};
     ASSERT_NO_FATAL_FAILURE(Start(h, files));
     const FrSize units = FrRectGetScreen();
-    const FrameId reader = FrCreate(0, 0, 21, pReaderProc, 0, nullptr);
-    FrSubscribe(reader, FR_MSG_FRAME_END);
+    const FrameId reader = ReadEveryFrame();
     const float barH = 21 * 3, barW = 84 * 3, y = 100;  // unit = 3: the art is 384 wide
     const float leftX = 30, rightX = units.width - 30 - barW;
     const FrameId left = FrCreate(m_root, 0, 40, GmStartMenu, 0, nullptr);
