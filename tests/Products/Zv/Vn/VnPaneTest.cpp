@@ -10,7 +10,14 @@
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Vn/VnInventory.h"
+#include "Products/Zv/Vn/VnProfessionButton.h"
+#include "client/core/PrApi.h"
+#include "client/game/ItemName.h"
 #include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmGold.h"
 #include "Products/Zv/Ui/Controls/UiCtlSpinner.h"
@@ -49,6 +56,13 @@ uint32_t pVnTransact(uint32_t type, uint32_t goldGiven, uint32_t countGiven, con
     }
     g_vnSent.push_back(s);
     return 1;
+}
+
+// The item names as the program encodes them: a literal string in a text.
+ConstEncodedText pVnEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
+    if (count == 1 && params[0].tag == TEXT_PARAM_STR1 && params[0].string)
+        return TextEncodeFmt(textId, TEXT_PARAM_STR1, params[0].string, TEXT_PARAM_END);
+    return TextEncodeId(textId);
 }
 
 class VnPaneTest : public ControlTextTest {
@@ -362,6 +376,111 @@ TEST_F(VnPaneTest, EntryIconStates) {
     EXPECT_EQ(VnItemIconState(kVnPlain), 2u);
     EXPECT_EQ(VnItemIconState(kVnWorn), 66u);
     EXPECT_EQ(VnItemIconState(kVnMarked), 194u);
+}
+
+// The sell pane over the player's bags: sections by bag, the selection
+// following the bag buttons and the items that leave, a double click selling.
+TEST_F(VnPaneTest, TheSellPaneListsTheBagsAndFollowsTheSelection) {
+    PrHooks ph{};
+    ph.timerSet = [](uint32_t, float) {};
+    ph.timerKill = [](uint32_t) {};
+    PrSetHooks(&ph);
+    TimeSetContextTime(1000, 1);  // the preferences read the context's clock
+    PrUnload();
+    PrLoad();
+    for (uint32_t pref : {61u, 62u, 63u}) PrSetFlag(pref, 1);  // bags 0, 1 and 2 shown
+    const ConstTextServices names{pVnEncode, nullptr};
+    ConstTextSetServices(&names);
+    constexpr uint32_t kVnPack = 0x80, kVnPouch = 0x81, kVnSack = 0x82;
+    constexpr uint32_t kVnPotions = 0x51, kVnShield = 0x54, kVnQuest = 0x55;
+    for (uint32_t bag : {kVnPack, kVnPouch, kVnSack}) VnTestItemSet(bag, 0, 0);
+    VnTestItemSet(kVnPotions, 12, 0x80000, 7);
+    VnTestItemSet(kVnShield, 8, 0);
+    ItCliItemInfo quest{};  // data type 6: never listed
+    quest.id = kVnQuest;
+    quest.data.type = 6;
+    quest.quantity = 1;
+    quest.complete = 1;
+    quest.constIndex = ITEM_CONST_NONE;
+    quest.profession = ITEM_PROFESSION_NONE;
+    quest.material = ITEM_MATERIAL_NONE;
+    ItCliItemSet(&quest);
+    ItCliBagSet(kVnInventory, 0, 0x500, kVnPack, 10);
+    ItCliBagSet(kVnInventory, 1, 0x501, kVnPouch, 10);
+    ItCliBagSet(kVnInventory, 2, 0x502, kVnSack, 10);
+    ItCliItemPlace(kVnInventory, kVnPotions, 0, 0);
+    ItCliItemPlace(kVnInventory, kVnShield, 1, 0);
+    ItCliItemPlace(kVnInventory, kVnQuest, 2, 0);
+
+    const FrameId pane = OpenPane({}, VN_KIND_SELL);
+    const FrameId inv = FrGetChild(pane, VN_SELL_INVENTORY);
+    ASSERT_NE(inv, 0u);
+    FrameId entry = 0;
+    FrSendMsg(inv, VN_INV_GET_ENTRY, kVnPotions, reinterpret_cast<FrWord>(&entry));
+    ASSERT_NE(entry, 0u);
+    FrSendMsg(inv, VN_INV_GET_ENTRY, kVnQuest, reinterpret_cast<FrWord>(&entry));
+    EXPECT_EQ(entry, 0u);
+    // The first shown item is selected: the whole stack of 7 at 12 a piece.
+    EXPECT_EQ(FrSendMsg(pane, VN_SELL_GET_QUANTITY, 0, 0), 7u);
+    EXPECT_EQ(FrSendMsg(pane, VN_SELL_GET_TOTAL, 0, 0), 84u);
+    const FrameId detail = FrGetChild(pane, VN_SELL_DETAIL);
+    EXPECT_TRUE(Shown(FrGetChild(detail, VN_SELL_ITEM_QUANTITY)));
+    // Headings: the bag's name; a bag with nothing shown has text 1041 around it.
+    const FrameId rows = CtlQuery7FFFFFFC(FrGetChild(inv, VN_INV_CHILD_LIST));
+    auto heading = [&](uint32_t bag) {
+        Array<char16_t> text;
+        CtlTextGet(FrGetChild(rows, bag + 1), &text);
+        return std::u16string(text.begin(), text.end());
+    };
+    auto encoded = [](EncodedText t) {
+        std::u16string s(t);
+        return s + u'\0';
+    };
+    EXPECT_EQ(heading(0), encoded(ItCliItemGetName(kVnPack, 2, 0)));
+    EXPECT_EQ(heading(2), encoded(TextEncodeFmt(1041, TEXT_PARAM_TEXT1,
+                                                ItCliItemGetName(kVnSack, 2, 0), TEXT_PARAM_END)));
+
+    // Hiding bag 0 moves the selection to the shield in bag 1.
+    const FrameId bags = FrGetChild(inv, VN_INV_CHILD_BAGS);
+    CtlSend64(FrGetChild(bags, 0));
+    EXPECT_EQ(PrGetFlag(61), 0u);
+    uint32_t item = 0;
+    FrSendMsg(detail, VN_ITEM_GET_ITEM, reinterpret_cast<FrWord>(&item), 0);
+    EXPECT_EQ(item, kVnShield);
+    EXPECT_FALSE(Shown(FrGetChild(detail, VN_SELL_ITEM_QUANTITY)));  // a single piece
+    // The shield's bag goes: nothing shown is left, the selection is cleared.
+    ItCliBagRemove(kVnInventory, 1);
+    EXPECT_FALSE(Shown(detail));
+    EXPECT_FALSE(Enabled(pane, VN_SELL_BTN_SELL));
+    EXPECT_EQ(FrGetState(FrGetChild(bags, 1)) & FRAME_STATE_DISABLED, FRAME_STATE_DISABLED);
+
+    // Bag 0 again: its potions are selected; a double click on them sells them all.
+    CtlSend64(FrGetChild(bags, 0));
+    FrSendMsg(inv, VN_INV_GET_ENTRY, kVnPotions, reinterpret_cast<FrWord>(&entry));
+    ASSERT_NE(entry, 0u);
+    EXPECT_TRUE(Shown(detail));
+    FrameMouseMsg twice{0, 1, 5, 5, 1, 1, 0};
+    FrMsgSendTop(entry, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&twice), 0);
+    EXPECT_EQ(g_vnSent, (std::vector<std::string>{"11:0:1:84"}));
+    EXPECT_EQ(g_vnSellQuantities, (std::vector<uint32_t>{kVnPotions, 7}));
+    FrDestroy(window);
+    ConstTextSetServices(nullptr);
+    PrUnload();
+    PrSetHooks(nullptr);
+}
+
+TEST_F(VnPaneTest, AProfessionButtonIsASquareToggleForAnyProfessionAtFirst) {
+    const FrameId b = Make(VnProfessionButton, CTLBTN_STYLE_TOGGLE, 50, 50);
+    EXPECT_EQ(FrSendMsg(b, VN_PROF_GET, 0, 0), VN_PROF_ANY);
+    EXPECT_NE(FrHasHandler(b, CtlBtnProc), 0u);
+    const FrSize s = FrMeasure(b, FrSize{400, 400});
+    EXPECT_FLOAT_EQ(s.width, 32.0f);
+    EXPECT_FLOAT_EQ(s.height, 32.0f);
+    CtlNotes().clear();
+    CtlSend64(b);
+    EXPECT_EQ(CtlQuery66(b), 1u);
+    EXPECT_NE(CtlNotesJoin().find("7:"), std::string::npos);  // checked
+    FrDestroy(b);
 }
 
 }  // namespace

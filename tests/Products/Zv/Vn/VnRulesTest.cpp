@@ -107,8 +107,8 @@ TEST(VnRules, QuantityClampKeepsMultiplesOfTheStep) {
     // edit field and spinner see it: 12 -> 10, 0 -> 5, 25 -> 23).
     const struct {
         uint32_t value, step, maximum, kept;
-    } cases[] = {{12, 5, 23, 10}, {0, 5, 23, 5},    {25, 5, 23, 23}, {23, 5, 23, 20},
-                 {20, 5, 23, 20}, {7, 1, 23, 7},    {1, 5, 3, 3},    {0, 0, 9, 1},
+    } cases[] = {{12, 5, 23, 10},           {0, 5, 23, 5}, {25, 5, 23, 23}, {23, 5, 23, 20},
+                 {20, 5, 23, 20},           {7, 1, 23, 7}, {1, 5, 3, 3},    {0, 0, 9, 1},
                  {0xFFFFFFFF, 1, 250, 250}, {4, 1, 0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(VnQuantityClamp(c.value, c.step, c.maximum), c.kept)
@@ -131,8 +131,9 @@ TEST(VnRules, BagOrderPreferencesAndButtonCells) {
         uint32_t bag;
         bool enabled, pressed, checked;
         int32_t cell;
-    } cells[] = {{0, true, false, false, 0},  {4, true, false, true, 2},  {1, true, true, false, 5},
-                 {2, true, true, true, 11},   {3, false, false, true, 13}, {16, true, false, true, 18},
+    } cells[] = {{0, true, false, false, 0},  {4, true, false, true, 2},
+                 {1, true, true, false, 5},   {2, true, true, true, 11},
+                 {3, false, false, true, 13}, {16, true, false, true, 18},
                  {16, false, true, true, 17}, {5, true, false, false, -1}};
     for (const auto& c : cells)
         EXPECT_EQ(VnBagButtonCell(c.bag, c.enabled, c.pressed, c.checked), c.cell) << c.bag;
