@@ -379,7 +379,7 @@ TEST_F(BtnTest, ADerivedClassIsAButtonMeasuredThirtyTwoSquare) {
     // The answer to the measure itself (the frame adds the button's margins).
     float size[2] = {0, 0};
     FrameMeasureMsg m{500, 500, size};
-    FrSendMsg(b, FR_MSG_MEASURE, reinterpret_cast<FrWord>(&m), 0);
+    FrMsgSendTop(b, FR_MSG_MEASURE, reinterpret_cast<FrWord>(&m), 0);
     EXPECT_FLOAT_EQ(size[0], 32.0f);
     EXPECT_FLOAT_EQ(size[1], 32.0f);
     const FrameRect margins = FrGetMargins(b);
