@@ -613,6 +613,59 @@ FORMS = [
         ("BtnOk", [16, 108, 136, 30, "LB"]),
         ("BtnCancel", [168, 108, 136, 30, "RB"]),
     ]),
+    # The vendor window in the game view, small and big, and its panes: the
+    # merchant's goods or the player's bags above the selected item's detail.
+    ("GmView-Vendor", [("DefSize", [4096, 4096]), ("Vendor", [1788, 1748, 520, 600, ""])]),
+    ("GmView-Vendor-Big", [("DefSize", [4096, 4096]), ("Vendor", [1648, 1648, 800, 800, ""])]),
+    ("VnBuy", [
+        ("DefSize", [500, 560]),
+        ("TxtHelp", [10, 8, 480, 40, "LRT"]),
+        ("ListItems", [10, 52, 480, 270, "LRTB"]),
+        ("Detail", [10, 330, 480, 120, "LRB"]),
+        ("TxtGold", [10, 460, 200, 24, "LB"]),
+        ("GoldInv", [220, 460, 270, 24, "RB"]),
+        ("BtnBuy", [10, 510, 200, 32, "LB"]),
+        ("BtnExit", [290, 510, 200, 32, "RB"]),
+    ]),
+    ("VnSell", [
+        ("DefSize", [500, 560]),
+        ("TxtHelp", [10, 8, 480, 40, "LRT"]),
+        ("PlayerInventory", [10, 52, 480, 300, "LRTB"]),
+        ("ItemDetail", [10, 360, 480, 120, "LRB"]),
+        ("BtnSell", [10, 510, 200, 32, "LB"]),
+        ("BtnExit", [290, 510, 200, 32, "RB"]),
+    ]),
+    ("VnBuy-Item-Detail", [
+        ("DefSize", [480, 120]),
+        ("Selection", [0, 0, 480, 120, "LRTB"]),
+        ("ImgItem", [0, 0, 64, 64, "LT"]),
+        ("TxtName", [72, 0, 280, 24, "LRT"]),
+        ("TxtDesc", [72, 28, 280, 88, "LRTB"]),
+        ("Gold", [360, 0, 120, 24, "RT"]),
+        ("QuantityEdit", [360, 40, 120, 30, "RT"]),
+    ]),
+    ("VnSell-Item-Detail", [
+        ("DefSize", [480, 120]),
+        ("Selection", [0, 0, 480, 120, "LRTB"]),
+        ("ImgItem", [0, 0, 64, 64, "LT"]),
+        ("TxtName", [72, 0, 280, 24, "LRT"]),
+        ("TxtDesc", [72, 28, 280, 88, "LRTB"]),
+        ("Gold", [360, 0, 120, 24, "RT"]),
+        ("QuantityEdit", [360, 40, 120, 30, "RT"]),
+    ]),
+    ("VnPlayerInventory", [
+        ("DefSize", [480, 300]),
+        ("BagSelect", [0, 0, 192, 32, "LT"]),
+        ("TxtGold", [200, 4, 120, 24, "RT"]),
+        ("GoldInv", [330, 4, 150, 24, "RT"]),
+        ("ListItems", [0, 40, 480, 260, "LRTB"]),
+    ]),
+    ("VnQuantity", [
+        ("DefSize", [120, 30]),
+        ("TxtLabel", [0, 4, 44, 22, "L"]),
+        ("Edit", [46, 2, 50, 26, "LR"]),
+        ("Spinner", [98, 0, 22, 30, "R"]),
+    ]),
 ]
 
 # Sound categories: volume and reverb send in hundredths of a decibel, the

@@ -61,6 +61,7 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},
     {"PtRows.agentStatus", "Party windows"},
+    {"VnItem.tipProc", "Item windows"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 
