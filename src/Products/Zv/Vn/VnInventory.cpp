@@ -67,7 +67,7 @@ public:
         ASSERTMSG(setup, "VnPlayerInventory: no setup");
         for (uint32_t e : {uint32_t(ITEM_EVENT_ITEM_PLACED), uint32_t(ITEM_EVENT_EQUIPPED),
                            uint32_t(ITEM_EVENT_ITEM_LEFT), uint32_t(ITEM_EVENT_UNEQUIPPED),
-                           VN_EVENT_ITEM_CHANGED})
+                           uint32_t(ITEM_EVENT_ITEM_CHANGED)})
             FrSubscribe(frameId, e);
         filter = setup->filter;
         filterArgument = setup->filterArgument;
@@ -411,7 +411,7 @@ uint32_t VnPlayerInventory(FrameMsg* msg, FrWord w, FrWord l) {
                         entry && CtlQuery72W(self->Group(bag), item) ? 1 : 0;
                 return 0;
             }
-            case VN_EVENT_ITEM_CHANGED:
+            case ITEM_EVENT_ITEM_CHANGED:
                 if (w) self->Refilter(*reinterpret_cast<const uint32_t*>(w));
                 return 0;
             default:

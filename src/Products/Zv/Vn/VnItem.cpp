@@ -15,6 +15,7 @@
 #include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmCtlSelection.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiIcon.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
 
@@ -46,8 +47,8 @@ bool CVnItem::Detail() const { return FrTestStyle(frameId, VN_ITEM_STYLE_DETAIL)
 const char16_t* CVnItem::Form() const { return Detail() ? u"VnItem-Detail" : u"VnItem"; }
 
 void CVnItem::OnCreate(FrWord arg) {
-    FrSubscribe(frameId, VN_EVENT_ITEM_ICON);
-    FrSubscribe(frameId, VN_EVENT_ITEM_CHANGED);
+    FrSubscribe(frameId, UI_ICON_EVENT_ITEM_CHANGED);
+    FrSubscribe(frameId, ITEM_EVENT_ITEM_CHANGED);
     const GmItemImageCreate image{2, 0, 0, 0};
     FrCreate(frameId, kStyleChild, VN_ITEM_CHILD_IMAGE, GmCtlItemImageProc,
              reinterpret_cast<FrWord>(&image), u"ImgItem");
@@ -170,12 +171,12 @@ bool CVnItem::Message(uint32_t msgId, FrWord w, uint32_t* result) {
                 Refresh(false);
             }
             return true;
-        case VN_EVENT_ITEM_CHANGED: {
+        case ITEM_EVENT_ITEM_CHANGED: {
             const auto* id = reinterpret_cast<const uint32_t*>(w);
             if (id && itemId && *id == itemId) Refresh(false);
             return true;
         }
-        case VN_EVENT_ITEM_ICON:
+        case UI_ICON_EVENT_ITEM_CHANGED:
             if (itemId && static_cast<uint32_t>(w) == itemId) RefreshIcon();
             return true;
         default:

@@ -36,10 +36,6 @@ enum : uint32_t {
     VN_ITEM_NOTIFY_DOUBLE = 8,
 };
 
-// Game events the entries follow.
-constexpr uint32_t VN_EVENT_ITEM_CHANGED = 0x10000103;  // {item id}
-constexpr uint32_t VN_EVENT_ITEM_ICON = 0x10000170;     // word 1: the item id
-
 // The icon's display flags: 2; 66 for an equipped or used item of flag 4; +128 when its word 17 is
 // set.
 uint32_t VnItemIconState(uint32_t itemId);

@@ -282,6 +282,9 @@ TEST_F(VnPaneTest, GoodsBecomeListRowsWithTheirPrices) {
     FrSendMsg(detail, VN_ITEM_GET_ITEM, reinterpret_cast<FrWord>(&item), 0);
     EXPECT_EQ(item, kVnArrows);
     EXPECT_EQ(FrSendMsg(pane, VN_BUY_GET_QUANTITY, 0, 0), 1u);
+    // A changed item record redraws its row: value 7 is 2 x 7 = 14 gold.
+    VnTestItemSet(kVnSword, 7, 0);
+    EXPECT_EQ(GoldShown(FrGetChild(FrGetChild(rows, kVnSword), VN_BUY_ITEM_GOLD)), Gold(14));
 }
 
 TEST_F(VnPaneTest, TheSpinnerChoosesHowManyAndADoubleClickBuys) {
