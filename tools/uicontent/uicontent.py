@@ -31,6 +31,18 @@ def profile_text(sections):
         lines.append("")
     return "\ufeff".encode("utf-16-le") + "\r\n".join(lines).encode("utf-16-le")
 
+# The vendor panes' detail entry: the selected item's icon, name and
+# description beside its price and the quantity control.
+VN_ITEM_DETAIL = [
+    ("DefSize", [480, 120]),
+    ("Selection", [0, 0, 480, 120, "LRTB"]),
+    ("ImgItem", [0, 0, 64, 64, "LT"]),
+    ("TxtName", [72, 0, 280, 24, "LRT"]),
+    ("TxtDesc", [72, 28, 280, 88, "LRTB"]),
+    ("Gold", [360, 0, 120, 24, "RT"]),
+    ("QuantityEdit", [360, 40, 120, 30, "RT"]),
+]
+
 # The forms the root and the shell apply. Positions are in form units from the
 # container's top-left corner; the anchors keep a control's distance to the
 # named edges (B, L, R, T; S: the screen is the container).
@@ -635,24 +647,8 @@ FORMS = [
         ("BtnSell", [10, 510, 200, 32, "LB"]),
         ("BtnExit", [290, 510, 200, 32, "RB"]),
     ]),
-    ("VnBuy-Item-Detail", [
-        ("DefSize", [480, 120]),
-        ("Selection", [0, 0, 480, 120, "LRTB"]),
-        ("ImgItem", [0, 0, 64, 64, "LT"]),
-        ("TxtName", [72, 0, 280, 24, "LRT"]),
-        ("TxtDesc", [72, 28, 280, 88, "LRTB"]),
-        ("Gold", [360, 0, 120, 24, "RT"]),
-        ("QuantityEdit", [360, 40, 120, 30, "RT"]),
-    ]),
-    ("VnSell-Item-Detail", [
-        ("DefSize", [480, 120]),
-        ("Selection", [0, 0, 480, 120, "LRTB"]),
-        ("ImgItem", [0, 0, 64, 64, "LT"]),
-        ("TxtName", [72, 0, 280, 24, "LRT"]),
-        ("TxtDesc", [72, 28, 280, 88, "LRTB"]),
-        ("Gold", [360, 0, 120, 24, "RT"]),
-        ("QuantityEdit", [360, 40, 120, 30, "RT"]),
-    ]),
+    ("VnBuy-Item-Detail", VN_ITEM_DETAIL),
+    ("VnSell-Item-Detail", VN_ITEM_DETAIL),
     ("VnPlayerInventory", [
         ("DefSize", [480, 300]),
         ("BagSelect", [0, 0, 192, 32, "LT"]),

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
@@ -61,6 +62,21 @@ bool pVnWineNear(uint32_t got, uint32_t want) {
     return true;
 }
 
+// The game connection to the loopback peer, held beside the device fixture.
+class CVnWinePeer : public gamepeer::CGamePeerTest {
+public:
+    void TestBody() override {}
+    void Open(CTsMsgServer& server) {
+        const uint8_t seed[20] = {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2, 3, 5, 3};
+        Connect(server, seed);
+    }
+    void Close() { TearDown(); }
+    void Flush() { ToPeer(); }
+    std::vector<uint32_t> Read(size_t message, size_t from, size_t count) {
+        return Words(message, from, count);
+    }
+};
+
 class VnVendorWineTest : public VnVendorWineBase {
 protected:
     // The colour under a point of a frame, given as fractions of its size.
@@ -85,27 +101,8 @@ TEST_F(VnVendorWineTest, AMerchantOfferListsItsGoodAndBuyingSends81) {
     static const UiIconLoaders kIcons = {pVnWineItemIcon, nullptr, nullptr, nullptr};
     UiIconSetLoaders(&kIcons);
     CTsGamePeer peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};
-    gamepeer::CTransport transport;
-    {
-        const uint8_t seed[20] = {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2, 3, 5, 3};
-        CharMsgSetConnectionSource(gamepeer::ConnSource);
-        MsgKeySettings keys{};
-        keys.generator = kTsServerGenerator;
-        std::memcpy(keys.prime, kTsServerPrime, 64);
-        const gamepeer::Bytes pub = peer.server.PublicValue();
-        std::memcpy(keys.serverPublic, pub.data(), 64);
-        uint8_t block[MSG_KEY_BLOCK_SIZE];
-        MsgKeyBlockBuild(&keys, block);
-        gamepeer::Conn() =
-            MsgConnConnect(&transport, 0, gamepeer::OnKey, MSG_KEY_BLOCK_SIZE, block, 20, seed);
-        ASSERT_NE(gamepeer::Conn(), nullptr);
-        gamepeer::Bytes record = transport.Take();
-        ASSERT_TRUE(peer.server.Receive(record.data(), uint32_t(record.size())));
-        peer.server.SendKeyReply(gamepeer::kRc4Key);
-        gamepeer::Bytes reply = peer.server.TakeOutput();
-        ASSERT_EQ(MsgConnReceive(gamepeer::Conn(), reply.data(), uint32_t(reply.size()), nullptr),
-                  1u);
-    }
+    CVnWinePeer link;
+    ASSERT_NO_FATAL_FAILURE(link.Open(peer.server));
     CharCliSetControlled(50, 7);
     ItCliInventorySet(kVnWineInventory, 1);
     ItCliGoldSet(kVnWineInventory, 1000, 0);
@@ -174,24 +171,18 @@ TEST_F(VnVendorWineTest, AMerchantOfferListsItsGoodAndBuyingSends81) {
     const FrameId buy = FrGetChild(pane, VN_BUY_BTN_BUY);
     ASSERT_TRUE(FrIsEnabled(buy));
     CtlSend64(buy);
-    MsgConnFlush(gamepeer::Conn());
-    gamepeer::Bytes out = transport.Take();
-    ASSERT_TRUE(peer.server.Receive(out.data(), uint32_t(out.size())));
+    ASSERT_NO_FATAL_FAILURE(link.Flush());
     ASSERT_EQ(peer.server.received.size(), 1u);
-    const gamepeer::Bytes& m = peer.server.received[0];
-    EXPECT_EQ(TsWord(m, 0), 81u);
-    EXPECT_EQ(TsWord(m, 4), 1u);
-    EXPECT_EQ(TsWord(m, 8), 60u);
-    EXPECT_EQ(TsWord(m, 88), kVnWineCloak);  // the one item received, after 16 given ids
+    EXPECT_EQ(link.Read(0, 0, 3), (std::vector<uint32_t>{81, 1, 60}));
+    // The received side after the 16 given ids: gold 0, one item, the cloak.
+    EXPECT_EQ(link.Read(0, 80, 3), (std::vector<uint32_t>{0, 1, kVnWineCloak}));
     EXPECT_EQ(FrSendMsg(pane, VN_BUY_IS_WAITING, 0, 0), 1u);
 
     FrDestroy(view);
     FrDestroy(watcher);
     UiIconItemForget(kVnWineCloak);  // the icon cache's texture goes before the device
     UiIconSetLoaders(nullptr);
-    CharMsgSetConnectionSource(nullptr);
-    MsgConnDestroy(gamepeer::Conn(), 0, 0);
-    gamepeer::Conn() = nullptr;
+    link.Close();
     ItCliShutdown();
     CharCliShutdown();
 }
