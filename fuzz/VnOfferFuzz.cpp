@@ -1,75 +1,157 @@
-// Feeds arbitrary bytes as a vendor offer: the offer record's four words, a
-// price factor and the goods' item ids and values, as the character client
-// and the item client hand them to the vendor window. Kinds without a pane
-// must be refused; prices must stay within the rounding's range (it is fatal
-// beyond) and every price and limit must follow from the value.
+// Feeds a vendor offer and its goods, as the character client's receive side
+// hands them to the vendor window, with items whose values, flags and
+// quantities come from the input: any kind, counts past the list's bound,
+// unknown and repeated ids, prices past what the rounding takes. Then picks
+// goods, sets quantities and presses the panes' buttons. Nothing may crash,
+// and a price sent never exceeds the gold carried.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "Products/Zv/Vn/VnRules.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlPage.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFont.h"
+#include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrText.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Vn/VnBuy.h"
+#include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnSell.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/ItCli.h"
+#include "platform/ExeAddr.h"
+#include "platform/ExeApi.h"
+#include "../tests/Engine/frame/FrFontFake.h"
+
+// The host build has no address lookup and no asynchronous files; the vendor
+// window reaches the modules that have them but never uses them.
+void ExeAddrLookup(uint32_t* requestId, ExeAddrProc, const char16_t*, uint32_t, uint32_t) {
+    __builtin_trap();
+    *requestId = 0;
+}
+void ExeAddrCancel(ExeAddrProc, uint32_t) {}
+ExeIoFile* ExeFileOpen(const char16_t*, ExeFileProc, uint32_t*, uint32_t, uintptr_t, uint64_t*,
+                       uint64_t*) {
+    __builtin_trap();
+    return nullptr;
+}
 
 namespace {
+
+uint32_t g_offerGold = 0;
 
 void pCheck(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-uint32_t pWord(const uint8_t* p) {
-    uint32_t w = 0;
-    std::memcpy(&w, p, 4);
-    return w;
+uint32_t pOfferTransact(uint32_t type, uint32_t goldGiven, uint32_t, const uint32_t*,
+                        const uint32_t*, uint32_t, uint32_t, const uint32_t*, const uint32_t*) {
+    if (type == 1) pCheck(goldGiven <= g_offerGold);
+    return 1;
 }
 
-uint32_t g_itemsSeen = 0;
-void pBroadcast(uint32_t code, uintptr_t w, uintptr_t) {
-    if (code != CH_EVENT_VENDOR_ITEMS || !w) return;
-    const auto* r = reinterpret_cast<const uintptr_t*>(w);
-    pCheck(r[1] <= CH_VENDOR_LIST_MAX);
-    g_itemsSeen = static_cast<uint32_t>(r[1]);
+uint32_t pWord(const uint8_t* p) {
+    uint32_t v = 0;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 24 || size > 8192) return 0;
-    CharCliSetBroadcast(pBroadcast);
-    const VnOpenRecord record{pWord(data), pWord(data + 4), pWord(data + 8), pWord(data + 12)};
-    float factor = 0;
-    std::memcpy(&factor, data + 16, 4);
-    const uint32_t count = pWord(data + 20);
-
-    const bool page = VnKindHasPage(record.kind);
-    pCheck(page == (record.kind < VN_KIND_COUNT && record.kind != VN_KIND_NONE));
-    pCheck(page || VnPageTabText(record.kind) == 100267);
-
-    // The goods: pairs {item id, value} after the header.
-    std::vector<uint32_t> ids, values;
-    for (size_t at = 24; at + 8 <= size; at += 8) {
-        ids.push_back(pWord(data + at));
-        values.push_back(pWord(data + at + 4));
+    // {kind, goods kind, gold (4 bytes), then 12-byte items {id, value, flags and quantity}}.
+    if (size < 6 || size > 12 * 400) return 0;
+    PropContext* old = PropGetCurrent();
+    PropContext* context = PropCreate(PROP_FLAG_INTERACTIVE);
+    PropSetCurrent(context);
+    TextServiceRegister();
+    // No device: the tests' recording graphics and monospaced stand-in font.
+    FakeFontInstall();
+    static CtlGraphics controls{};
+    controls.matCreateSolidColor = [](const uint8_t*, uint32_t, uint32_t) -> HFrMaterial {
+        return nullptr;
+    };
+    CtlSetGraphics(&controls);
+    FrFrameSystemStart();
+    FrRectSetScreen(800, 600, 1);
+    const char16_t* fonts[] = {u"Font.fnt"};
+    const uint32_t ranges[][2] = {{32, 0xFFFF}};
+    const uint32_t cell[2] = {8, 16};
+    FrFontDefine(0, 0, 0, 0, cell, 1, fonts, ranges);
+    const uint32_t white = 0xFFFFFFFFu;
+    FrTextDefineStyle(0, 0, 0, &white, u"Plain");
+    CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+    ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+    VnFrameSetPane(VN_KIND_BUY, VnBuy);
+    VnFrameSetPane(VN_KIND_SELL, VnSell);
+    VnSetTransactProc(pOfferTransact);
+    g_offerGold = pWord(data + 2);
+    ItCliInventorySet(3, 1);
+    ItCliGoldSet(3, g_offerGold, 0);
+    std::vector<uint32_t> ids;
+    for (size_t at = 6; at + 12 <= size; at += 12) {
+        ItCliItemInfo i{};
+        i.id = pWord(data + at) & 0x3FF;  // small ids repeat
+        i.data.value = pWord(data + at + 4);
+        const uint32_t w = pWord(data + at + 8);
+        i.data.flags = w & 0xFFFFF;
+        i.data.type = static_cast<uint8_t>(w >> 20);
+        i.quantity = (w >> 24) ? (w >> 24) : 1;
+        i.complete = 1;
+        i.constIndex = ITEM_CONST_NONE;
+        i.profession = ITEM_PROFESSION_NONE;
+        i.material = ITEM_MATERIAL_NONE;
+        if (!(w & 0x80000000u)) ItCliItemSet(&i);  // some ids stay unknown
+        ids.push_back(i.id);
     }
-    g_itemsSeen = 0xFFFFFFFF;
-    ChCliVendorItems(record.kind, count < ids.size() ? count : static_cast<uint32_t>(ids.size()),
-                     ids.data());
-    pCheck(g_itemsSeen == 0xFFFFFFFF || g_itemsSeen <= ids.size());
-
-    const uint32_t gold = record.word;
-    for (size_t i = 0; i < values.size(); ++i) {
-        uint32_t price = 0;
-        if (VnBuyUnitPrice(values[i], factor, &price)) {
-            pCheck(price <= VN_PRICE_MAX);
-            const uint32_t limit = VnBuyQuantityLimit(gold, price, (ids[i] & 1) != 0);
-            pCheck(limit >= 1 && limit <= 250);
-            pCheck(price == 0 || limit == 1 || static_cast<uint64_t>(limit) * price <= gold);
+    const VnOpenRecord offer{data[0], 9, 0, 1};
+    const FrameId window = FrCreate(0, 0, 1, VnFrame, 0, nullptr);
+    FrSetPosition(window, FrPoint{0, 0}, FrSize{500, 560});
+    FrSendMsg(window, VN_FRAME_ADD_PAGE, reinterpret_cast<FrWord>(&offer), 0);
+    ChCliVendorItems(data[1], static_cast<uint32_t>(ids.size()), ids.data());
+    FrRectUpdateAll();
+    const FrameId pages = FrGetChild(window, VN_FRAME_CHILD_PAGES);
+    const FrameId pane = pages ? CtlQuery68W(pages, 0) : 0;
+    for (size_t k = 0; pane && k < ids.size() && k < 8; ++k) {
+        const uint32_t id = ids[k];
+        if (offer.kind == VN_KIND_BUY) {
+            FrSendMsg(pane, VN_BUY_SELECT, id, 0);
+            FrSendMsg(pane, VN_BUY_SET_QUANTITY, data[k % size], 0);
+            FrNotifyParent(FrGetChild(pane, VN_BUY_BTN_BUY), 6, 0, 0);
+            ChCliVendorFailed(1, data[(k + 1) % size]);
+        } else if (offer.kind == VN_KIND_SELL) {
+            FrSendMsg(pane, VN_SELL_SELECT, id, 0);
+            FrSendMsg(pane, VN_SELL_SET_QUANTITY, data[k % size], 0);
+            FrNotifyParent(FrGetChild(pane, VN_SELL_BTN_SELL), 6, 0, 0);
+            if (const FrameId confirm = FrGetChild(pane, VN_SELL_CONFIRM))
+                FrNotifyParent(confirm, 11, 0, 0);
+            ChCliVendorDone(11);
         }
-        if (VnSellUnitPrice(values[i], &price)) pCheck(price == values[i]);
-        const uint32_t text = VnItemResultText(record.kind, values[i]);
-        pCheck(text != 0 && text != 100267);
+        FrRectUpdateAll();
     }
+    if (FrIsValid(window)) FrDestroy(window);
+    FrFrameSystemStop();
+    FrContentShutdown();
+    FrModelFlushTextures();
+    FrTextShutdown();
+    FrFontShutdown();
+    FrSetGraphics(nullptr);
+    CtlSetGraphics(nullptr);
+    VnSetTransactProc(nullptr);
+    VnFrameSetPane(VN_KIND_BUY, nullptr);
+    VnFrameSetPane(VN_KIND_SELL, nullptr);
+    ItCliShutdown();
+    ItCliSetBroadcast(nullptr);
     CharCliSetBroadcast(nullptr);
+    PropSetCurrent(old);
+    PropDestroy(context);
     return 0;
 }

@@ -31,6 +31,18 @@ def profile_text(sections):
         lines.append("")
     return "\ufeff".encode("utf-16-le") + "\r\n".join(lines).encode("utf-16-le")
 
+# The vendor panes' detail entry: the selected item's icon, name and
+# description beside its price and the quantity control.
+VN_ITEM_DETAIL = [
+    ("DefSize", [480, 120]),
+    ("Selection", [0, 0, 480, 120, "LRTB"]),
+    ("ImgItem", [0, 0, 64, 64, "LT"]),
+    ("TxtName", [72, 0, 280, 24, "LRT"]),
+    ("TxtDesc", [72, 28, 280, 88, "LRTB"]),
+    ("Gold", [360, 0, 120, 24, "RT"]),
+    ("QuantityEdit", [360, 40, 120, 30, "RT"]),
+]
+
 # The forms the root and the shell apply. Positions are in form units from the
 # container's top-left corner; the anchors keep a control's distance to the
 # named edges (B, L, R, T; S: the screen is the container).
@@ -612,6 +624,43 @@ FORMS = [
         ("BtnMax", [200, 44, 104, 30, "RT"]),
         ("BtnOk", [16, 108, 136, 30, "LB"]),
         ("BtnCancel", [168, 108, 136, 30, "RB"]),
+    ]),
+    # The vendor window in the game view, small and big, and its panes: the
+    # merchant's goods or the player's bags above the selected item's detail.
+    ("GmView-Vendor", [("DefSize", [4096, 4096]), ("Vendor", [1788, 1748, 520, 600, ""])]),
+    ("GmView-Vendor-Big", [("DefSize", [4096, 4096]), ("Vendor", [1648, 1648, 800, 800, ""])]),
+    ("VnBuy", [
+        ("DefSize", [500, 560]),
+        ("TxtHelp", [10, 8, 480, 40, "LRT"]),
+        ("ListItems", [10, 52, 480, 270, "LRTB"]),
+        ("Detail", [10, 330, 480, 120, "LRB"]),
+        ("TxtGold", [10, 460, 200, 24, "LB"]),
+        ("GoldInv", [220, 460, 270, 24, "RB"]),
+        ("BtnBuy", [10, 510, 200, 32, "LB"]),
+        ("BtnExit", [290, 510, 200, 32, "RB"]),
+    ]),
+    ("VnSell", [
+        ("DefSize", [500, 560]),
+        ("TxtHelp", [10, 8, 480, 40, "LRT"]),
+        ("PlayerInventory", [10, 52, 480, 300, "LRTB"]),
+        ("ItemDetail", [10, 360, 480, 120, "LRB"]),
+        ("BtnSell", [10, 510, 200, 32, "LB"]),
+        ("BtnExit", [290, 510, 200, 32, "RB"]),
+    ]),
+    ("VnBuy-Item-Detail", VN_ITEM_DETAIL),
+    ("VnSell-Item-Detail", VN_ITEM_DETAIL),
+    ("VnPlayerInventory", [
+        ("DefSize", [480, 300]),
+        ("BagSelect", [0, 0, 192, 32, "LT"]),
+        ("TxtGold", [200, 4, 120, 24, "RT"]),
+        ("GoldInv", [330, 4, 150, 24, "RT"]),
+        ("ListItems", [0, 40, 480, 260, "LRTB"]),
+    ]),
+    ("VnQuantity", [
+        ("DefSize", [120, 30]),
+        ("TxtLabel", [0, 4, 44, 22, "L"]),
+        ("Edit", [46, 2, 50, 26, "LR"]),
+        ("Spinner", [98, 0, 22, 30, "R"]),
     ]),
 ]
 

@@ -448,3 +448,20 @@ uint32_t CtlQuery67(FrameId frame) {
     FrSendMsg(frame, 67, 0, reinterpret_cast<FrWord>(&result));
     return result;
 }
+
+uint32_t CtlBtnInherit(FrameMsg* msg, FrWord w, FrWord l) {
+    ASSERTMSG(msg->msgId == FR_MSG_CLASS_QUERY && w, "CtlBtnInherit: not a class query");
+    *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlBtnProc;
+    return FrDefProc(msg, w, l);
+}
+
+uint32_t CtlMeasure32(FrameMsg* msg, FrWord w, FrWord l) {
+    ASSERTMSG(msg->msgId == FR_MSG_MEASURE && w, "CtlMeasure32: not a measure");
+    const uint32_t r = FrDefProc(msg, w, l);
+    const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+    if (m->size) {
+        m->size[0] = 32.0f;
+        m->size[1] = 32.0f;
+    }
+    return r;
+}

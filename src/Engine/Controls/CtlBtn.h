@@ -58,3 +58,9 @@ uint32_t CtlSend64(FrameId frame);
 uint32_t CtlSend65W(FrameId frame, FrWord value);
 uint32_t CtlQuery66(FrameId frame);
 uint32_t CtlQuery67(FrameId frame);
+
+// Shared handlers of classes derived from the button: the class query
+// (message 4) that names CtlBtnProc as the base, and a measure (message 46)
+// that answers 32 by 32 frame units. Both return the base's answer.
+uint32_t CtlBtnInherit(FrameMsg* msg, FrWord wparam, FrWord lparam);
+uint32_t CtlMeasure32(FrameMsg* msg, FrWord wparam, FrWord lparam);

@@ -60,6 +60,7 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmTradeHooks.cart", "Item windows"},
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},
+    {"VnItem.tipProc", "Item windows"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

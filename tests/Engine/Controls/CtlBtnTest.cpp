@@ -358,3 +358,40 @@ TEST_F(BtnTextTest, ALateDecodingDoesNotReplaceNewerPlainText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A square toggle button of its own class built on the shared handlers: the
+// class query names the button as the base, the measure gives 32 by 32.
+uint32_t pSquareBtnProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_QUERY) {
+        *reinterpret_cast<FrameClassInfo*>(w)->style |= CTLBTN_STYLE_TOGGLE;
+        return CtlBtnInherit(msg, w, l);
+    }
+    if (msg->msgId == FR_MSG_MEASURE) return CtlMeasure32(msg, w, l);
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(BtnTest, ADerivedClassIsAButtonMeasuredThirtyTwoSquare) {
+    const FrameId b = Make(pSquareBtnProc, 0, 100, 30);
+    EXPECT_NE(FrHasHandler(b, CtlBtnProc), 0u);
+    EXPECT_NE(FrHasHandler(b, CtlDefProc), 0u);
+    // The answer to the measure itself (the frame adds the button's margins).
+    float size[2] = {0, 0};
+    FrameMeasureMsg m{500, 500, size};
+    FrMsgSendTop(b, FR_MSG_MEASURE, reinterpret_cast<FrWord>(&m), 0);
+    EXPECT_FLOAT_EQ(size[0], 32.0f);
+    EXPECT_FLOAT_EQ(size[1], 32.0f);
+    const FrameRect margins = FrGetMargins(b);
+    const FrSize s = FrMeasure(b, FrSize{500, 500});
+    EXPECT_FLOAT_EQ(s.width, 32.0f + margins.left + margins.right);
+    // The base's behaviour: a click toggles the check and notifies 7, then 8.
+    CtlNotes().clear();
+    CtlSend64(b);
+    EXPECT_EQ(CtlQuery66(b), 1u);
+    CtlSend64(b);
+    EXPECT_EQ(CtlQuery66(b), 0u);
+    EXPECT_EQ(CtlNotesJoin(), "7:0 6:0 8:0 6:0");
+}
+
+}  // namespace

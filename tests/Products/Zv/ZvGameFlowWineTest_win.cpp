@@ -54,6 +54,10 @@
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmTrade.h"
+#include "Products/Zv/Vn/VnBuy.h"
+#include "Products/Zv/Vn/VnFrame.h"
+#include "client/game/ChCliApi.h"
+#include "Engine/Controls/CtlPage.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
@@ -1084,6 +1088,46 @@ TEST_F(ZvGameFlowWine, ATradeStartAndADialogueOpenTheirWindows) {
         EXPECT_EQ(FrGetChild(view, kNpcWindow), 0u);
         GdCliShutdown();
         TrdCliShutdown();
+    });
+}
+
+// A merchant's offer reaches the game view the program starts into through
+// the character client's broadcast: row 54 opens the vendor window, whose
+// merchant page lists the good the receive side delivers as a row.
+TEST_F(ZvGameFlowWine, AMerchantOfferOpensTheVendorWindowWithItsGoods) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        ItCliInventorySet(0x901, 1);
+        ItCliGoldSet(0x901, 500, 0);
+        ItCliItemInfo good{};
+        good.id = 0x31;
+        good.data.value = 20;
+        good.quantity = 1;
+        good.complete = 1;
+        good.constIndex = ITEM_CONST_NONE;
+        good.profession = ITEM_PROFESSION_NONE;
+        good.material = ITEM_MATERIAL_NONE;
+        ItCliItemSet(&good);
+        const VnOpenRecord offer{1, 44, 0, 1};
+        ChCliVendorOpen(&offer);
+        const FrameId window = FrGetChild(view, 54 + GM_VIEW_WINDOW_FIRST);
+        ASSERT_NE(window, 0u) << "the offer opened no vendor window";
+        EXPECT_NE(FrHasHandler(window, VnFrame), 0u);
+        const FrameId pane = CtlQuery68W(FrGetChild(window, VN_FRAME_CHILD_PAGES), 0);
+        ASSERT_NE(pane, 0u);
+        EXPECT_NE(FrHasHandler(pane, VnBuy), 0u);
+        ChCliVendorItems(1, 1, &good.id);
+        const FrameId rows = CtlQuery7FFFFFFC(FrGetChild(pane, VN_BUY_LIST));
+        EXPECT_NE(FrGetChild(rows, good.id), 0u) << "no row for the good";
+        EXPECT_EQ(FrSendMsg(pane, VN_BUY_GET_PRICE, good.id, 0), 40u);  // 2 x 20
+        FrDestroy(window);
+        ItCliShutdown();
     });
 }
 

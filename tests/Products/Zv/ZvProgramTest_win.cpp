@@ -51,6 +51,7 @@
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/Vn/VnItem.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
@@ -613,6 +614,7 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmAgentStatus", "coreAction", GmAgentStatusGetCoreActionProc() != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
+    pAdd(out, "VnItem", "tipProc", VnItemGetTipProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.

@@ -10,11 +10,26 @@ enum : uint32_t {
     VN_BUY_BTN_EXIT = 1,
     VN_BUY_LIST = 2,
     VN_BUY_GOLD_INV = 3,
-    VN_BUY_TOTAL = 4,
+    VN_BUY_DETAIL = 4,
     VN_BUY_TXT_HELP = 5,
     VN_BUY_TXT_GOLD = 6,
     VN_BUY_MSG_BOX = 7,
 };
+
+// Children of a merchant goods entry beside the base entry's.
+enum : uint32_t {
+    VN_BUY_ITEM_GOLD = 4,
+    VN_BUY_ITEM_QUANTITY = 5,  // detail style only
+};
+// Merchant goods entry: message 71 answers the chosen quantity (word 1:
+// uint32_t*); code 9 tells the parent the detail's affordability (word 1),
+// code 10 asks it for the price factor (word 2: float*, preset to 1).
+enum : uint32_t {
+    VN_BUY_ITEM_GET_QUANTITY = 71,
+    VN_BUY_ITEM_NOTIFY_AFFORDABLE = 9,
+    VN_BUY_ITEM_NOTIFY_FACTOR = 10,
+};
+uint32_t VnBuyItem(FrameMsg* msg, FrWord w, FrWord l);
 
 // Pane messages: select a good (word 1: item id, 0 clears), set the quantity
 // (clamped to the limit), and the queries the panes' rows and tests read.

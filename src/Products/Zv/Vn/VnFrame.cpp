@@ -60,6 +60,14 @@ public:
         }
     }
 
+    // The page control fills the window's client area.
+    void OnLayout(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+        if (!m) return;
+        FrSetPosition(FrGetChild(frameId, VN_FRAME_CHILD_PAGES), FrPoint{0, 0},
+                      FrSize{m->clientWidth, m->clientHeight});
+    }
+
     void OnMeasure(FrWord w) override {
         auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
         if (!m || !m->size) return;

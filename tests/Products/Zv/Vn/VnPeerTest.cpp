@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
@@ -11,6 +12,7 @@
 #include "GamePeerFixture.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnQuantity.h"
 #include "Products/Zv/Vn/VnSell.h"
 #include "VnTestItems.h"
 #include "client/game/ChCliApi.h"
@@ -106,6 +108,32 @@ TEST_F(VnPeerTest, SellingPartOfAStackSends84AndTheWholeStack81) {
     EXPECT_EQ(got[0][84], 5u);
     EXPECT_EQ(link.Read(1, 0, 5), (std::vector<uint32_t>{81, 11, 0, 1, kVnPeerGems}));
     EXPECT_EQ(link.Read(1, 80, 2), (std::vector<uint32_t>{180, 0}));  // 20 x 9, nothing received
+}
+
+// A sale chosen in the detail's quantity control, the gems picked from the
+// inventory pane's bag: 84 carries the typed count; the answer ends the wait.
+TEST_F(VnPeerTest, ASaleThroughTheQuantityControlSends84WithTheChosenCount) {
+    ItCliItemEquip(kVnPeerInventory, kVnPeerGems, 4, 1);  // equipped: bag 16, asks first
+    const FrameId pane = OpenPane(VN_KIND_SELL);
+    FrSendMsg(pane, VN_SELL_SELECT, kVnPeerGems, 0);
+    const FrameId edit =
+        FrGetChild(FrGetChild(FrGetChild(pane, VN_SELL_DETAIL), VN_SELL_ITEM_QUANTITY),
+                   VN_QUANTITY_CHILD_EDIT);
+    ASSERT_NE(edit, 0u);
+    CtlEditSetText(edit, u"13");
+    FrNotifyParent(edit, CTLEDIT_NOTIFY_CHANGED, 0, 0);
+    EXPECT_EQ(FrSendMsg(pane, VN_SELL_GET_TOTAL, 0, 0), 117u);  // 13 x 9
+    FrNotifyParent(FrGetChild(pane, VN_SELL_BTN_SELL), 6, 0, 0);
+    const FrameId confirm = FrGetChild(pane, VN_SELL_CONFIRM);
+    ASSERT_NE(confirm, 0u);  // an equipped item is sold only after the question
+    FrNotifyParent(confirm, 11, 0, 0);
+    link.Flush();
+    ASSERT_EQ(peer.server.received.size(), 1u);
+    EXPECT_EQ(link.Read(0, 0, 5), (std::vector<uint32_t>{84, 11, 0, 1, kVnPeerGems}));
+    EXPECT_EQ(peer.server.received[0][84], 13u);
+    EXPECT_EQ(FrSendMsg(pane, VN_SELL_IS_WAITING, 0, 0), 1u);
+    ChCliVendorDone(VN_KIND_SELL);
+    EXPECT_EQ(FrSendMsg(pane, VN_SELL_IS_WAITING, 0, 0), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "Products/Zv/Vn/VnRules.h"
 
+#include "Products/Zv/Vn/VnInventory.h"
+#include "Products/Zv/Vn/VnProfessionButton.h"
+#include "Products/Zv/Vn/VnQuantity.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,6 +95,53 @@ TEST(VnRules, SellPriceIsTheValueUnlessOutOfRange) {
     EXPECT_TRUE(VnSellUnitPrice(4194303, &price));
     EXPECT_EQ(price, 4194303u);
     EXPECT_FALSE(VnSellUnitPrice(4194304, &price));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VnRules, QuantityClampKeepsMultiplesOfTheStep) {
+    // {value, step, maximum, kept}: above the maximum the maximum, below the
+    // step the step, else rounded down to the step (step 5, maximum 23 as the
+    // edit field and spinner see it: 12 -> 10, 0 -> 5, 25 -> 23).
+    const struct {
+        uint32_t value, step, maximum, kept;
+    } cases[] = {{12, 5, 23, 10},           {0, 5, 23, 5}, {25, 5, 23, 23}, {23, 5, 23, 20},
+                 {20, 5, 23, 20},           {7, 1, 23, 7}, {1, 5, 3, 3},    {0, 0, 9, 1},
+                 {0xFFFFFFFF, 1, 250, 250}, {4, 1, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(VnQuantityClamp(c.value, c.step, c.maximum), c.kept)
+            << c.value << " step " << c.step << " max " << c.maximum;
+}
+
+TEST(VnRules, BagOrderPreferencesAndButtonCells) {
+    // The fixed order 16, 0, 1, 2, 3, 4, both ways round.
+    const uint32_t order[6] = {16, 0, 1, 2, 3, 4};
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(VnBagNext(order[i]), order[(i + 1) % 6]);
+        EXPECT_EQ(VnBagPrev(order[(i + 1) % 6]), order[i]);
+    }
+    const uint32_t prefs[5] = {61, 62, 63, 64, 79};
+    for (uint32_t bag = 0; bag < 5; ++bag) EXPECT_EQ(VnBagPreference(bag), prefs[bag]);
+    EXPECT_EQ(VnBagPreference(16), 0u);
+    // {bag, enabled, pressed, checked, cell}: cell = 4 x column + state, columns
+    // 0 (bags 0 and 4), 1-3 (bags 1-3), 4 (bag 16).
+    const struct {
+        uint32_t bag;
+        bool enabled, pressed, checked;
+        int32_t cell;
+    } cells[] = {{0, true, false, false, 0},  {4, true, false, true, 2},
+                 {1, true, true, false, 5},   {2, true, true, true, 11},
+                 {3, false, false, true, 13}, {16, true, false, true, 18},
+                 {16, false, true, true, 17}, {5, true, false, false, -1}};
+    for (const auto& c : cells)
+        EXPECT_EQ(VnBagButtonCell(c.bag, c.enabled, c.pressed, c.checked), c.cell) << c.bag;
+}
+
+TEST(VnRules, ProfessionIconCells) {
+    const uint32_t cells[12] = {20, 0, 2, 10, 8, 4, 6, 12, 14, 18, 16, 20};
+    for (uint32_t p = 0; p < 12; ++p) EXPECT_EQ(VnProfessionButtonCell(p), cells[p]) << p;
 }
 
 }  // namespace

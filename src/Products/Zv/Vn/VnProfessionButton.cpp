@@ -1,0 +1,126 @@
+// The profession button.
+#include "Products/Zv/Vn/VnProfessionButton.h"
+
+#include <new>
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Mem.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/UiTip.h"
+#include "client/game/ConstChar.h"
+
+namespace {
+
+struct ProfButton {
+    uint32_t profession = VN_PROF_ANY;
+};
+
+// The class's image lists: the icons, the checked overlay and the hover overlay.
+struct ProfArt {
+    HFrameImageList icons = nullptr, checked = nullptr, hover = nullptr;
+};
+ProfArt& pArt() {
+    static ProfArt art;
+    return art;
+}
+
+HFrameImageList pLoad(FileId file, uint32_t format, uint32_t stageOp, uint32_t flags, uint32_t texW,
+                      uint32_t texH, uint32_t cells) {
+    char16_t name[4] = {};
+    FileMakeName(file, name);
+    const uint32_t cell[2] = {32, 32}, tex[2] = {texW, texH};
+    return FrImageListLoad(format, stageOp, flags, cell, tex, name, cells);
+}
+
+void pStart() {
+    ProfArt& a = pArt();
+    ASSERTMSG(!a.icons && !a.checked && !a.hover, "VnProfessionButton: art loaded twice");
+    a.icons = pLoad(152638, 0, 7, 18, 256, 128, 22);
+    a.checked = pLoad(152641, 17, 7, 18, 32, 32, 1);
+    a.hover = pLoad(152639, 21, 14, 0x100000, 32, 32, 1);
+}
+
+void pStop() {
+    ProfArt& a = pArt();
+    for (HFrameImageList* l : {&a.icons, &a.checked, &a.hover}) {
+        if (*l) FrImageListDestroy(*l);
+        *l = nullptr;
+    }
+}
+
+void pSetProfession(FrameId frame, ProfButton* b, uint32_t profession) {
+    b->profession = profession;
+    const EncodedText text = TextEncodeId(ConstCharGetProfessionName(profession));
+    uint32_t n = 0;
+    while (text && text[n]) ++n;
+    if (text) FrSetTip(frame, 0, UiTipText, text, (n + 1) * sizeof(char16_t));
+    FrInvalidate(frame);
+}
+
+void pPaint(FrameId frame, const ProfButton* b, const FramePaintInfo* info) {
+    ASSERTMSG(b->profession <= VN_PROF_ANY, "VnProfessionButton: profession out of range");
+    const float r[4] = {0, 0, info->width, info->height};
+    const ProfArt& a = pArt();
+    if ((info->layerMask & 1) && a.icons) {
+        const uint32_t cell = VnProfessionButtonCell(b->profession) + (CtlQuery67(frame) ? 1 : 0);
+        FrContentAddImage(frame, r, a.icons, cell, 0, nullptr);
+    }
+    if ((info->layerMask & 2) && a.checked && CtlQuery66(frame))
+        FrContentAddImage(frame, r, a.checked, 0, 1, nullptr);
+    if ((info->layerMask & 4) && a.hover && FrIsMouseOver(frame))
+        FrContentAddImage(frame, r, a.hover, 0, 2, nullptr);
+}
+
+}  // namespace
+
+uint32_t VnProfessionButtonCell(uint32_t profession) {
+    constexpr uint32_t kCells[12] = {20, 0, 2, 10, 8, 4, 6, 12, 14, 18, 16, 20};
+    return profession <= VN_PROF_ANY ? kCells[profession] : kCells[VN_PROF_ANY];
+}
+
+uint32_t VnProfessionButton(FrameMsg* msg, FrWord w, FrWord l) {
+    auto* b = msg->instance ? reinterpret_cast<ProfButton*>(*msg->instance) : nullptr;
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            return CtlBtnInherit(msg, w, l);
+        case FR_MSG_CLASS_START:
+            pStart();
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CLASS_STOP:
+            pStop();
+            return FrDefProc(msg, w, l);
+        case FR_MSG_CREATE:
+            ASSERTMSG(msg->instance && !*msg->instance, "VnProfessionButton: instance present");
+            *msg->instance = reinterpret_cast<uintptr_t>(
+                new (MemAlloc(sizeof(ProfButton), 0, __FILE__, __LINE__)) ProfButton{});
+            FrSetTipPlacement(msg->frameId, 8, 1, FrPoint{0, 0});
+            return FrDefProc(msg, w, l);
+        case FR_MSG_DESTROY:
+            if (b) {
+                MemFree(b);
+                *msg->instance = 0;
+            }
+            return FrDefProc(msg, w, l);
+        case FR_MSG_GET_MARGINS:
+            return 0;  // none
+        case FR_MSG_MEASURE:
+            return CtlMeasure32(msg, w, l);
+        case FR_MSG_PAINT:
+            if (b && w) pPaint(msg->frameId, b, reinterpret_cast<const FramePaintInfo*>(w));
+            return FrDefProc(msg, w, l);
+        case VN_PROF_GET:
+            return b ? b->profession : VN_PROF_ANY;
+        case VN_PROF_SET:
+            if (b) pSetProfession(msg->frameId, b, static_cast<uint32_t>(w));
+            return 0;
+        default:
+            return FrDefProc(msg, w, l);
+    }
+}
