@@ -1,0 +1,397 @@
+// The map window's backdrops (the world map's high-detail tiles with the
+// explored area, or the area's own picture) and its marker layer.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrImage.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Map/Compass.h"
+#include "Products/Zv/Map/GmMapTiles.h"
+#include "Products/Zv/Map/GmMapWindow.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliMap.h"
+#include "client/game/ConstMission.h"
+#include "client/game/MsCli.h"
+
+namespace {
+
+constexpr uint32_t kMaskFile = 52024;
+constexpr uint32_t kMaterialFlags = 0x3E0;
+constexpr float kPurgeSeconds = 10.0f, kFadeSeconds = 0.25f;
+constexpr uint32_t kEventExplored = 0x1000008du, kEventMarker = 0x1000008eu;
+constexpr float kRefreshHalf = 52.083332f;
+
+void pDraw(const CMapWindowView& view, std::vector<HGrModel>& list) {
+    if (list.empty()) return;
+    view.ApplyViewTransform();
+    GrModelListSetCamera(uint32_t(list.size()), list.data());
+    GrDevDrawModels(nullptr, uint32_t(list.size()), list.data(), 0);
+}
+
+HGrGeoset pTileGeoset(int32_t x, int32_t y, const GmMapCells& cells) {
+    std::vector<GmMapMeshVertex> v;
+    std::vector<uint16_t> i;
+    GmMapBuildTileMesh(x, y, cells, &v, &i);
+    return GrGeosetCreate(uint32_t(v.size()), 0x301, v.data(), uint32_t(i.size()), i.data(), 0);
+}
+
+// ---- High-detail tiles ----------------------------------------------------------------------
+
+struct MapTile {
+    float fade = kFadeSeconds;
+    HFile file = 0;
+    float lastUse = 0;
+    HGrModel model = 0;
+    bool loading = false, fading = false;
+};
+
+class CMapTileCache {
+public:
+    explicit CMapTileCache(uint32_t world) : m_world(world) {
+        char16_t name[4] = {};
+        FileMakeName(kMaskFile, name);
+        m_mask = GrTextureCreateFromFile(name, 16);
+        if (world < CONST_WORLDS) {
+            const uint32_t* row = ConstWorldGet(world);
+            m_w = row[1];
+            m_h = row[2];
+        }
+    }
+    ~CMapTileCache() {
+        for (auto& [key, t] : m_tiles) pDestroy(t);
+        HandleCloseSafe(m_mask);
+    }
+
+    uint32_t Width() const { return m_w; }
+    uint32_t Height() const { return m_h; }
+
+    void Request(int32_t x, int32_t y, float now) {
+        // Only cells of the world's tile grid have a name to ask for.
+        if (x < 0 || y < 0 || uint32_t(x) >= m_w || uint32_t(y) >= m_h) return;
+        auto it = m_tiles.find({x, y});
+        if (it == m_tiles.end()) {
+            if (m_state == 0) return;
+            MapTile t;
+            if (const char16_t* name = ConstWorldMapGetTileImage(m_world, uint32_t(x), uint32_t(y))) {
+                uint32_t error = 0;
+                t.file = FileOpen(name, FILE_FLAG_READ, &error);
+                t.loading = t.file != 0;
+            }
+            it = m_tiles.emplace(std::make_pair(x, y), t).first;
+        }
+        it->second.lastUse = now;
+    }
+
+    void Update(float dt, const GmMapCells& cells) {
+        for (auto& [key, t] : m_tiles) {
+            if (!t.loading) continue;
+            if (!pLoad(key.first, key.second, t, cells)) continue;
+            t.loading = false;
+            t.fading = t.model != 0;
+            break;  // one tile a frame
+        }
+        for (auto& [key, t] : m_tiles)
+            if (t.fading) {
+                t.fade -= dt;
+                if (t.fade <= 0) t.fading = false;
+            }
+    }
+
+    void Purge(float now) {
+        for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+            if (now - it->second.lastUse >= kPurgeSeconds) {
+                pDestroy(it->second);
+                it = m_tiles.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void DrawTile(int32_t x, int32_t y, float weight, std::vector<HGrModel>& list) {
+        auto it = m_tiles.find({x, y});
+        if (it == m_tiles.end() || !it->second.model) return;
+        const MapTile& t = it->second;
+        const uint32_t colour = (GmMapTileAlpha(weight, t.fading ? t.fade : 0) << 24) | 0xFFFFFFu;
+        GrModelSetColor(t.model, &colour);
+        list.push_back(t.model);
+    }
+
+    void RebuildMeshes(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const GmMapCells& cells) {
+        for (auto& [key, t] : m_tiles) {
+            if (!t.model || key.first < std::max(0, x0) || key.second < std::max(0, y0) ||
+                key.first >= x1 || key.second >= y1)
+                continue;
+            const HGrGeoset g = pTileGeoset(key.first, key.second, cells);
+            if (g) GrModelSetPartGeometry(t.model, 0, g);
+            HandleCloseSafe(g);
+        }
+    }
+
+private:
+    static void pDestroy(MapTile& t) {
+        HandleCloseSafe(t.model);
+        HandleCloseSafe(t.file);
+        t.model = t.file = 0;
+    }
+
+    HGrMaterial pMaterial(HGrTexture tile) const {
+        const uint32_t passBlend = 7, passStages = 2, args[2] = {9, 514}, colorOps[2] = {0, 0},
+                       alphaOps[2] = {16, 13}, flags[2] = {384, 384}, uvSets[2] = {0, 1},
+                       transforms[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+        const HHandle textures[2] = {tile, m_mask};
+        return GrMatCreateMultiPass(1, &passBlend, &passStages, 2, args, textures, colorOps, alphaOps,
+                                    flags, uvSets, transforms, kMaterialFlags, 0);
+    }
+
+    // True when the tile is done (built, or given up).
+    bool pLoad(int32_t x, int32_t y, MapTile& t, const GmMapCells& cells) {
+        if (m_state == 0 || !t.file) return true;
+        if (!FileIsReady(t.file)) return false;
+        uint32_t size = 0;
+        const void* data = FileLockData(t.file, &size);
+        uint8_t* image = nullptr;
+        uint32_t format = 0, dims[2] = {}, levels = 0;
+        const bool ok = data && GrImageDecode(size, data, &image, nullptr, &format, dims, &levels);
+        if (data) FileUnlockData(t.file, data);
+        if (!ok) {
+            LogPrintfA(2, "GmMap: the picture of tile %d, %d does not decode; it stays empty", x, y);
+            HandleCloseSafe(t.file);
+            t.file = 0;
+            return true;
+        }
+        const void* table[2] = {image, nullptr};
+        const HGrTexture tex = GrTextureCreate(table, format, dims, levels ? levels : 1, 33);
+        MemFree(image);
+        const HGrMaterial mat = tex ? pMaterial(tex) : 0;
+        HandleCloseSafe(tex);
+        if (mat && m_state == 1) {
+            m_state = GrDevPrecacheMaterial(nullptr, mat) ? 2 : 0;
+            if (m_state == 0) LogPrintfA(2, "GmMap: the device cannot draw map tiles; they stay off");
+        }
+        if (mat && m_state == 2) {
+            const HGrGeoset g = pTileGeoset(x, y, cells);
+            t.model = g ? GrModelCreate(1, &g, &mat, nullptr, nullptr) : 0;
+            HandleCloseSafe(g);
+        }
+        HandleCloseSafe(mat);
+        return true;
+    }
+
+    uint32_t m_world;
+    uint32_t m_w = 0, m_h = 0;
+    uint32_t m_state = 1;
+    HGrTexture m_mask = 0;
+    std::map<std::pair<int32_t, int32_t>, MapTile> m_tiles;
+};
+
+// ---- The world backdrop ---------------------------------------------------------------------
+
+class CMapLayerWorld final : public CMapLayer {
+public:
+    explicit CMapLayerWorld(CMapWindowView* v) : CMapLayer(v), m_tiles(v->world) {
+        if (v->world < CONST_WORLDS) {
+            const uint32_t* row = ConstWorldGet(v->world);
+            // Overview grid width x its texture size (W x 64 / Ow).
+            m_overviewTexels = row[6] ? row[6] * ((row[1] * 64) / row[6]) : 0;
+        }
+        m_cells = GmMapCellsFromCharCli(m_overviewTexels);
+    }
+
+    void Update(float dt) override {
+        m_time += dt;
+        const Vector2 e = view->Extent(), c = view->follow.current;
+        m_tiles.Update(dt, m_cells);
+        m_first = {int32_t(std::floor((c.x - e.x / 2) / GM_MAP_DETAIL_UNITS)),
+                   int32_t(std::floor((c.y - e.y / 2) / GM_MAP_DETAIL_UNITS))};
+        m_count = {int32_t(GmMapStreamTiles(e.x)), int32_t(GmMapStreamTiles(e.y))};
+        for (int32_t j = 0; j < m_count.second; ++j)
+            for (int32_t i = 0; i < m_count.first; ++i)
+                m_tiles.Request(m_first.first + i, m_first.second + j, m_time);
+        m_tiles.Purge(m_time);
+    }
+
+    void OnEvent(uint32_t id, const void*) override {
+        if (id != kEventExplored) return;
+        m_cells = GmMapCellsFromCharCli(m_overviewTexels);
+        const Vector2 p = view->lastFocus;
+        const float l = p.x - kRefreshHalf, t = p.y - kRefreshHalf, r = p.x + kRefreshHalf,
+                    b = p.y + kRefreshHalf;
+        const float d = float(GM_MAP_DETAIL_UNITS);
+        m_tiles.RebuildMeshes(int32_t(std::floor((l - 128) / d)), int32_t(std::floor((t - 128) / d)),
+                              int32_t(std::ceil((r + 128) / d)), int32_t(std::ceil((b + 128) / d)),
+                              m_cells);
+    }
+
+    void Render() override {
+        m_list.clear();
+        for (int32_t j = 0; j < m_count.second; ++j)
+            for (int32_t i = 0; i < m_count.first; ++i)
+                m_tiles.DrawTile(m_first.first + i, m_first.second + j, 1.0f, m_list);
+        pDraw(*view, m_list);
+    }
+
+private:
+    CMapTileCache m_tiles;
+    uint32_t m_overviewTexels = 0;
+    GmMapCells m_cells;
+    float m_time = 0;
+    std::pair<int32_t, int32_t> m_first{0, 0}, m_count{0, 0};
+    std::vector<HGrModel> m_list;
+};
+
+// ---- The local map picture ------------------------------------------------------------------
+
+struct QuadVertex {
+    float x, y, z, u, v;
+};
+
+class CMapLayerLocalImage final : public CMapLayer {
+public:
+    explicit CMapLayerLocalImage(CMapWindowView* v) : CMapLayer(v) {
+        const uint32_t mapId = MsCliGetMapId();
+        const ConstMapRow* row = mapId < CONST_MAP_COUNT ? ConstMissionGetMap(mapId) : nullptr;
+        if (!row || !row[26]) return;
+        char16_t name[4] = {};
+        FileMakeName(row[26], name);
+        uint8_t* image = nullptr;
+        uint32_t format = 0, size[2] = {}, levels = 0;
+        if (!GrImageLoadFile(name, &image, 0, nullptr, &format, size, &levels)) return;
+        GmMapDxtTiles tiles;
+        const uint32_t bytes = ((size[0] + 3) / 4) * ((size[1] + 3) / 4) * 8;
+        const bool ok = format == IMG_FORMAT_DXT1 && GmMapSplitDxt1(image, bytes, size[0], size[1], &tiles);
+        MemFree(image);
+        if (!ok) return;
+        std::vector<HGrGeoset> geosets;
+        std::vector<HGrMaterial> materials;
+        const uint32_t side[2] = {GM_MAP_TILE_TEXELS, GM_MAP_TILE_TEXELS};
+        constexpr float a = 0.5f / GM_MAP_TILE_TEXELS, b = 1 - a, s = float(GM_MAP_TILE_TEXELS);
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        for (uint32_t r = 0; r < tiles.rows; ++r)
+            for (uint32_t c = 0; c < tiles.cols; ++c) {
+                const void* table[2] = {tiles.tiles[r * tiles.cols + c].data(), nullptr};
+                const HGrTexture tex = GrTextureCreate(table, IMG_FORMAT_DXT1, side, 1, 0x20);
+                const uint32_t op = 7, stage = 410;
+                materials.push_back(GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0));
+                HandleCloseSafe(tex);
+                const float x0 = float(c) * s, y0 = -float(r) * s;
+                const QuadVertex q[4] = {{x0, y0, 0, a, a}, {x0 + s, y0, 0, b, a},
+                                         {x0, y0 - s, 0, a, b}, {x0 + s, y0 - s, 0, b, b}};
+                geosets.push_back(GrGeosetCreate(4, 0x101, q, 6, indices, 0));
+            }
+        bool all = true;
+        for (size_t i = 0; i < geosets.size(); ++i) all = all && geosets[i] && materials[i];
+        if (all)
+            m_model = GrModelCreate(uint32_t(geosets.size()), geosets.data(), materials.data(),
+                                    nullptr, nullptr);
+        for (HGrGeoset g : geosets) HandleCloseSafe(g);
+        for (HGrMaterial m : materials) HandleCloseSafe(m);
+    }
+    ~CMapLayerLocalImage() override { HandleCloseSafe(m_model); }
+
+    void Render() override {
+        if (!m_model) return;
+        std::vector<HGrModel> list{m_model};
+        pDraw(*view, list);
+    }
+
+private:
+    HGrModel m_model = 0;
+};
+
+// ---- Map markers ----------------------------------------------------------------------------
+
+class CMapLayerMarkers final : public CMapLayer {
+public:
+    explicit CMapLayerMarkers(CMapWindowView* v) : CMapLayer(v) {
+        const uint8_t colour[4] = {40, 200, 255, 255};
+        m_material = GrMatCreateSolidColor(colour, kMaterialFlags, 0);
+        FrSubscribe(v->frame, kEventMarker);
+        pRebuildAll();
+    }
+    ~CMapLayerMarkers() override {
+        HandleCloseSafe(m_model);
+        HandleCloseSafe(m_material);
+    }
+
+    void OnEvent(uint32_t id, const void*) override {
+        if (id == kEventExplored || id == kEventMarker) pRebuildAll();
+    }
+    void OnZoomChanged() override { pRebuildAll(); }
+
+    void Render() override {
+        if (!m_model) return;
+        std::vector<HGrModel> list{m_model};
+        pDraw(*view, list);
+    }
+
+private:
+    // Markers in unexplored cells stay hidden, unless the map shows its own picture.
+    bool pVisible(Vector2 p) const {
+        if (CompassIsLocalMapMode()) return true;
+        const CharCliGridSize* grid = CharCliGetMapCellGridSize();
+        if (!grid || grid->width == 0) return true;
+        GmMapCells cells;
+        const Array<uint32_t>* bits = CharCliGetMapCellBits();
+        cells.bits = bits->Data();
+        cells.words = bits->Count();
+        cells.width = grid->width;
+        cells.height = grid->height;
+        return GmMapCellExplored(cells, int32_t(std::floor(p.x / GM_MAP_CELL_UNITS)),
+                                 int32_t(std::floor(p.y / GM_MAP_CELL_UNITS))) != 0;
+    }
+
+    void pRebuildAll() {
+        HandleCloseSafe(m_model);
+        m_model = 0;
+        std::vector<QuadVertex> v;
+        std::vector<uint16_t> idx;
+        const float half = 16.0f / view->GetScale();
+        uint32_t cursor = 0;
+        CharCliMarker m{};
+        while (CharCliMarkerEnum(&cursor, &m) && v.size() < 65532) {
+            // Records with a position that is not a number are skipped.
+            if (!std::isfinite(m.x) || !std::isfinite(m.y)) continue;
+            const Vector2 p = view->WorldToMap({m.x, m.y});
+            if (!pVisible(p)) continue;
+            const auto base = uint16_t(v.size());
+            v.push_back({p.x - half, -p.y + half, 0, 0, 0});
+            v.push_back({p.x + half, -p.y + half, 0, 1, 0});
+            v.push_back({p.x - half, -p.y - half, 0, 0, 1});
+            v.push_back({p.x + half, -p.y - half, 0, 1, 1});
+            for (uint16_t k : {0, 1, 2, 2, 1, 3}) idx.push_back(uint16_t(base + k));
+        }
+        if (v.empty() || !m_material) return;
+        const HGrGeoset g = GrGeosetCreate(uint32_t(v.size()), 0x101, v.data(), uint32_t(idx.size()),
+                                           idx.data(), 0);
+        if (g) m_model = GrModelCreate(1, &g, &m_material, nullptr, nullptr);
+        if (m_model) GrModelSetLayer(m_model, 6);
+        HandleCloseSafe(g);
+    }
+
+    HGrMaterial m_material = 0;
+    HGrModel m_model = 0;
+};
+
+}  // namespace
+
+CMapLayer* GmMapLayerLocalImageCreate(CMapWindowView* view) { return new CMapLayerLocalImage(view); }
+CMapLayer* GmMapLayerWorldCreate(CMapWindowView* view) { return new CMapLayerWorld(view); }
+CMapLayer* GmMapLayerMarkersCreate(CMapWindowView* view) { return new CMapLayerMarkers(view); }
