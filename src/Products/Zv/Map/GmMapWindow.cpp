@@ -170,6 +170,11 @@ void GmMapViewFromGame(CMapWindowView* view, bool localMode) {
         for (int i = 0; i < 4; ++i) b[i] = int32_t(wr[8 + i]);
     }
     view->Init(r, b, worldRect);
+    if (!row) {
+        // Before the first map the window shows the whole of the world's map.
+        for (int i = 0; i < 4; ++i) view->bounds[i] = b[i];
+        view->lastFocus = {float(b[0] + b[2]) / 2, float(b[1] + b[3]) / 2};
+    }
 }
 
 // ---- The window ---------------------------------------------------------------------------
