@@ -5,8 +5,9 @@
                     colour of its own with a lighter grid line every 64
                     texels and a dark one-texel border on every edge.
   mask.tga          the explored-area mask (archive file 52024): 64 x 64,
-                    texel (u, v) black with alpha 255 x (1 - u) so that an
-                    explored corner (u = 1) lets the tile show through.
+                    sampled at (m, m) with m the explored share; white with
+                    alpha 255 x m, so that explored ground shows the tile
+                    and unexplored ground is clear.
   arrow.tga         the player's arrow (archive file 23867): 64 x 64, a white
                     triangle pointing up on a transparent ground.
 
@@ -44,7 +45,7 @@ def tile_pixel(colour):
 
 
 def mask_pixel(x, y):
-    return (0, 0, 0, 255 - (x * 255) // 63)
+    return (255, 255, 255, ((x + y) * 255) // 126)
 
 
 def arrow_pixel(x, y):

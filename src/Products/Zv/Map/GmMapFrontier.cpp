@@ -25,8 +25,8 @@ bool CFrontierField::SetFalloff(float a, float b, float c, float d) {
 
 bool CFrontierField::SetSite(uint32_t id, uint32_t kind, Vector2 at) {
     auto it = m_sites.find(id);
-    if (it != m_sites.end() && it->second.kind == kind && std::fabs(it->second.at.x - at.x) <= 0.001f &&
-        std::fabs(it->second.at.y - at.y) <= 0.001f)
+    if (it != m_sites.end() && it->second.kind == kind &&
+        std::fabs(it->second.at.x - at.x) <= 0.001f && std::fabs(it->second.at.y - at.y) <= 0.001f)
         return false;
     m_sites[id] = {kind, at};
     dirty = true;

@@ -69,7 +69,8 @@ uint32_t MapGetLocationFlags(uint32_t mapId) {
         default:
             break;
     }
-    const bool unavailable = (row[4] & kFlagHidden) || (!(row[4] & kFlagFree) && !pUnlocked(mapId)) ||
+    const bool unavailable = (row[4] & kFlagHidden) ||
+                             (!(row[4] & kFlagFree) && !pUnlocked(mapId)) ||
                              (needsPoint && row[16] == 0 && row[17] == 0);
     uint32_t flags = 0;
     if (travel && !unavailable) flags |= GM_MAP_LOC_TRAVEL;

@@ -45,6 +45,15 @@ void pDraw(const CMapWindowView& view, std::vector<HGrModel>& list) {
     GrDevDrawModels(nullptr, uint32_t(list.size()), list.data(), 0);
 }
 
+// Models are placed by their world transform: the map's models sit at the origin.
+void pPlaceAtOrigin(HGrModel model) {
+    if (!model) return;
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrModelSetTransform(model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+}
+
 HGrGeoset pTileGeoset(int32_t x, int32_t y, const GmMapCells& cells) {
     std::vector<GmMapMeshVertex> v;
     std::vector<uint16_t> i;
@@ -89,7 +98,8 @@ public:
         if (it == m_tiles.end()) {
             if (m_state == 0) return;
             MapTile t;
-            if (const char16_t* name = ConstWorldMapGetTileImage(m_world, uint32_t(x), uint32_t(y))) {
+            if (const char16_t* name =
+                    ConstWorldMapGetTileImage(m_world, uint32_t(x), uint32_t(y))) {
                 uint32_t error = 0;
                 t.file = FileOpen(name, FILE_FLAG_READ, &error);
                 t.loading = t.file != 0;
@@ -152,13 +162,16 @@ private:
         t.model = t.file = 0;
     }
 
+    // One pass over the tile and the mask: the tile's colour, its alpha the
+    // mask's alpha sampled at the explored share (second texture set) times
+    // the texture factor; blended by alpha.
     HGrMaterial pMaterial(HGrTexture tile) const {
         const uint32_t passBlend = 7, passStages = 2, args[2] = {9, 514}, colorOps[2] = {0, 0},
                        alphaOps[2] = {16, 13}, flags[2] = {384, 384}, uvSets[2] = {0, 1},
                        transforms[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
         const HHandle textures[2] = {tile, m_mask};
-        return GrMatCreateMultiPass(1, &passBlend, &passStages, 2, args, textures, colorOps, alphaOps,
-                                    flags, uvSets, transforms, kMaterialFlags, 0);
+        return GrMatCreateMultiPass(1, &passBlend, &passStages, 2, args, textures, colorOps,
+                                    alphaOps, flags, uvSets, transforms, kMaterialFlags, 0);
     }
 
     // True when the tile is done (built, or given up).
@@ -172,7 +185,8 @@ private:
         const bool ok = data && GrImageDecode(size, data, &image, nullptr, &format, dims, &levels);
         if (data) FileUnlockData(t.file, data);
         if (!ok) {
-            LogPrintfA(2, "GmMap: the picture of tile %d, %d does not decode; it stays empty", x, y);
+            LogPrintfA(2, "GmMap: the picture of tile %d, %d does not decode; it stays empty", x,
+                       y);
             HandleCloseSafe(t.file);
             t.file = 0;
             return true;
@@ -184,11 +198,13 @@ private:
         HandleCloseSafe(tex);
         if (mat && m_state == 1) {
             m_state = GrDevPrecacheMaterial(nullptr, mat) ? 2 : 0;
-            if (m_state == 0) LogPrintfA(2, "GmMap: the device cannot draw map tiles; they stay off");
+            if (m_state == 0)
+                LogPrintfA(2, "GmMap: the device cannot draw map tiles; they stay off");
         }
         if (mat && m_state == 2) {
             const HGrGeoset g = pTileGeoset(x, y, cells);
             t.model = g ? GrModelCreate(1, &g, &mat, nullptr, nullptr) : 0;
+            pPlaceAtOrigin(t.model);
             HandleCloseSafe(g);
         }
         HandleCloseSafe(mat);
@@ -235,9 +251,9 @@ public:
         const float l = p.x - kRefreshHalf, t = p.y - kRefreshHalf, r = p.x + kRefreshHalf,
                     b = p.y + kRefreshHalf;
         const float d = float(GM_MAP_DETAIL_UNITS);
-        m_tiles.RebuildMeshes(int32_t(std::floor((l - 128) / d)), int32_t(std::floor((t - 128) / d)),
-                              int32_t(std::ceil((r + 128) / d)), int32_t(std::ceil((b + 128) / d)),
-                              m_cells);
+        m_tiles.RebuildMeshes(int32_t(std::floor((l - 128) / d)),
+                              int32_t(std::floor((t - 128) / d)), int32_t(std::ceil((r + 128) / d)),
+                              int32_t(std::ceil((b + 128) / d)), m_cells);
     }
 
     void Render() override {
@@ -276,7 +292,8 @@ public:
         if (!GrImageLoadFile(name, &image, 0, nullptr, &format, size, &levels)) return;
         GmMapDxtTiles tiles;
         const uint32_t bytes = ((size[0] + 3) / 4) * ((size[1] + 3) / 4) * 8;
-        const bool ok = format == IMG_FORMAT_DXT1 && GmMapSplitDxt1(image, bytes, size[0], size[1], &tiles);
+        const bool ok =
+            format == IMG_FORMAT_DXT1 && GmMapSplitDxt1(image, bytes, size[0], size[1], &tiles);
         MemFree(image);
         if (!ok) return;
         std::vector<HGrGeoset> geosets;
@@ -289,11 +306,14 @@ public:
                 const void* table[2] = {tiles.tiles[r * tiles.cols + c].data(), nullptr};
                 const HGrTexture tex = GrTextureCreate(table, IMG_FORMAT_DXT1, side, 1, 0x20);
                 const uint32_t op = 7, stage = 410;
-                materials.push_back(GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0));
+                materials.push_back(
+                    GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0));
                 HandleCloseSafe(tex);
                 const float x0 = float(c) * s, y0 = -float(r) * s;
-                const QuadVertex q[4] = {{x0, y0, 0, a, a}, {x0 + s, y0, 0, b, a},
-                                         {x0, y0 - s, 0, a, b}, {x0 + s, y0 - s, 0, b, b}};
+                const QuadVertex q[4] = {{x0, y0, 0, a, a},
+                                         {x0 + s, y0, 0, b, a},
+                                         {x0, y0 - s, 0, a, b},
+                                         {x0 + s, y0 - s, 0, b, b}};
                 geosets.push_back(GrGeosetCreate(4, 0x101, q, 6, indices, 0));
             }
         bool all = true;
@@ -301,6 +321,7 @@ public:
         if (all)
             m_model = GrModelCreate(uint32_t(geosets.size()), geosets.data(), materials.data(),
                                     nullptr, nullptr);
+        pPlaceAtOrigin(m_model);
         for (HGrGeoset g : geosets) HandleCloseSafe(g);
         for (HGrMaterial m : materials) HandleCloseSafe(m);
     }
@@ -379,10 +400,11 @@ private:
             for (uint16_t k : {0, 1, 2, 2, 1, 3}) idx.push_back(uint16_t(base + k));
         }
         if (v.empty() || !m_material) return;
-        const HGrGeoset g = GrGeosetCreate(uint32_t(v.size()), 0x101, v.data(), uint32_t(idx.size()),
-                                           idx.data(), 0);
+        const HGrGeoset g = GrGeosetCreate(uint32_t(v.size()), 0x101, v.data(),
+                                           uint32_t(idx.size()), idx.data(), 0);
         if (g) m_model = GrModelCreate(1, &g, &m_material, nullptr, nullptr);
         if (m_model) GrModelSetLayer(m_model, 6);
+        pPlaceAtOrigin(m_model);
         HandleCloseSafe(g);
     }
 
@@ -392,6 +414,8 @@ private:
 
 }  // namespace
 
-CMapLayer* GmMapLayerLocalImageCreate(CMapWindowView* view) { return new CMapLayerLocalImage(view); }
+CMapLayer* GmMapLayerLocalImageCreate(CMapWindowView* view) {
+    return new CMapLayerLocalImage(view);
+}
 CMapLayer* GmMapLayerWorldCreate(CMapWindowView* view) { return new CMapLayerWorld(view); }
 CMapLayer* GmMapLayerMarkersCreate(CMapWindowView* view) { return new CMapLayerMarkers(view); }

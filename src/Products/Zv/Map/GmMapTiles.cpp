@@ -66,8 +66,10 @@ GmMapCells GmMapCellsFromCharCli(uint32_t overviewTexels) {
     const Array<uint32_t>* bits = CharCliGetMapCellBits();
     if (!grid || !bits || grid->width == 0 || bits->Empty()) return cells;
     if (uint64_t(overviewTexels) != uint64_t(grid->width) * 4) {
-        LogPrintfA(2, "GmMap: an explored grid %u cells wide does not fit an overview of %u texels;"
-                   " nothing shows as explored", grid->width, overviewTexels);
+        LogPrintfA(2,
+                   "GmMap: an explored grid %u cells wide does not fit an overview of %u texels;"
+                   " nothing shows as explored",
+                   grid->width, overviewTexels);
         return cells;
     }
     cells.bits = bits->Data();
@@ -102,9 +104,10 @@ void GmMapBuildTileMesh(int32_t tileX, int32_t tileY, const GmMapCells& cells,
     for (uint32_t j = 0; j < GM_MAP_TILE_CELLS; ++j)
         for (uint32_t i = 0; i < GM_MAP_TILE_CELLS; ++i) {
             float m[4];
-            GmMapCornerValues(GmMapCellNeighbourhood(cells, tileX * int32_t(GM_MAP_TILE_CELLS) + int32_t(i),
-                                                     tileY * int32_t(GM_MAP_TILE_CELLS) + int32_t(j)),
-                              m);
+            GmMapCornerValues(
+                GmMapCellNeighbourhood(cells, tileX * int32_t(GM_MAP_TILE_CELLS) + int32_t(i),
+                                       tileY * int32_t(GM_MAP_TILE_CELLS) + int32_t(j)),
+                m);
             const float x0 = left + cell * float(i), y0 = -(top + cell * float(j));
             const float u0 = float(i) * uvStep, v0 = float(j) * uvStep;
             const auto base = uint16_t(vertices->size());
@@ -124,7 +127,8 @@ void GmMapCellAlphaBlock(const GmMapCells& cells, int32_t x, int32_t y, uint8_t 
     GmMapCornerValues(mask, c);
     for (uint32_t t = 0; t < 4; ++t)
         for (uint32_t s = 0; s < 4; ++s) {
-            const auto a = uint32_t(std::floor(pBilinear(c, float(s) * 0.25f, float(t) * 0.25f) * 15));
+            const auto a =
+                uint32_t(std::floor(pBilinear(c, float(s) * 0.25f, float(t) * 0.25f) * 15));
             const uint32_t n = t * 4 + s;
             out[n / 2] |= uint8_t((a & 15u) << ((n & 1) * 4));
         }

@@ -17,6 +17,7 @@
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
@@ -40,8 +41,8 @@ void CMapWindowView::Init(const int32_t r[4], const int32_t b[4], const float wo
         mapWorldRect[i] = worldRect[i];
     }
     // A world whose area misses the current map shows the map alone.
-    const bool overlap = std::max(b[0], r[0]) < std::min(b[2], r[2]) &&
-                         std::max(b[1], r[1]) < std::min(b[3], r[3]);
+    const bool overlap =
+        std::max(b[0], r[0]) < std::min(b[2], r[2]) && std::max(b[1], r[1]) < std::min(b[3], r[3]);
     if (!overlap)
         for (int i = 0; i < 4; ++i) bounds[i] = r[i];
     lastFocus = {float(r[0] + r[2]) / 2, float(r[1] + r[3]) / 2};
@@ -269,8 +270,9 @@ void pSetCaption(FrameId frame) {
     const uint32_t mapId = MsCliGetMapId();
     const ConstMapRow* row = mapId < CONST_MAP_COUNT ? ConstMissionGetMap(mapId) : nullptr;
     if (row && row[29])
-        FrSetCaption(frame, TextEncodeFmt(kCaptionWithMap, TEXT_PARAM_TEXT1, TextEncodeId(kCaptionText),
-                                          TEXT_PARAM_TEXT2, TextEncodeId(row[29]), TEXT_PARAM_END));
+        FrSetCaption(frame,
+                     TextEncodeFmt(kCaptionWithMap, TEXT_PARAM_TEXT1, TextEncodeId(kCaptionText),
+                                   TEXT_PARAM_TEXT2, TextEncodeId(row[29]), TEXT_PARAM_END));
     else
         FrSetCaption(frame, TextEncodeId(kCaptionText));
 }
@@ -297,6 +299,7 @@ CMapWindow* pCreate(FrameId frame) {
     pSetCaption(frame);
     FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);
     FrSubscribe(frame, FR_MSG_UPDATE);
+    FrSubscribe(frame, FR_MSG_RENDER);
     for (uint32_t e : kEvents) FrSubscribe(frame, e);
     w->arrow = pBuildArrow();
     pUpdateArrow(*w);
@@ -363,6 +366,9 @@ void pUpdate(CMapWindow& w, float dt) {
 void pRender(CMapWindow& w) {
     GrTransPush(GR_STACK_PROJECTION);
     GrTransPush(GR_STACK_VIEW);
+    // The map draws flat over whatever depth the frames behind it left.
+    const GrColor black = 0;
+    GrDevClear(nullptr, 2, &black);
     for (CMapLayer* l : w.layers) l->Render();
     for (CMapLayer* l : w.layers) l->RenderOverlay();
     const int32_t* r = w.view->mapRect;
@@ -390,6 +396,7 @@ uint32_t GmMapWindow(FrameMsg* msg, FrWord w, FrWord) {
             *msg->instance = reinterpret_cast<uintptr_t>(win);
             return 0;
         case FR_MSG_DESTROY:
+            if (win) FrUnsubscribe(win->frame, FR_MSG_RENDER);
             delete win;
             if (msg->instance) *msg->instance = 0;
             return 0;
@@ -446,7 +453,8 @@ uint32_t GmMapWindow(FrameMsg* msg, FrWord w, FrWord) {
             return 0;
         default:
             if (msg->msgId >= kFirstGameEvent && msg->msgId <= kLastGameEvent)
-                for (CMapLayer* l : win->layers) l->OnEvent(msg->msgId, reinterpret_cast<const void*>(w));
+                for (CMapLayer* l : win->layers)
+                    l->OnEvent(msg->msgId, reinterpret_cast<const void*>(w));
             return 0;
     }
 }

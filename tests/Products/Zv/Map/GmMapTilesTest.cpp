@@ -47,7 +47,8 @@ TEST(GmMapSplitTest, A300By200PictureGivesTwoTilesPaddedWithZeros) {
             for (uint32_t bx = 0; bx < 64; ++bx) {
                 const uint8_t* b = pTileBlock(t.tiles[c], bx, by);
                 const uint32_t srcX = c * 64 + bx;
-                // The right tile holds 11 block columns of picture; the lower 14 block rows are empty.
+                // The right tile holds 11 block columns of picture; the lower 14 block rows are
+                // empty.
                 if (srcX < 75 && by < 50) {
                     ASSERT_EQ(b[0], srcX) << c << " " << bx << " " << by;
                     ASSERT_EQ(b[1], by);
@@ -104,17 +105,20 @@ TEST(GmMapExploredTest, CornerValuesAreTheShareOfExploredCells) {
     };
     const Case cases[] = {
         {GridCells({{2, 2}}), 2, 2, {0.25f, 0.25f, 0.25f, 0.25f}},
-        {GridCells({{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}), 2, 2,
+        {GridCells({{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}),
+         2,
+         2,
          {1, 1, 1, 1}},
-        {GridCells({{2, 2}}), 3, 2, {0.25f, 0, 0.25f, 0}},  // the right neighbour
-        {GridCells({{2, 2}}), 2, 1, {0, 0, 0.25f, 0.25f}},  // the cell above
+        {GridCells({{2, 2}}), 3, 2, {0.25f, 0, 0.25f, 0}},          // the right neighbour
+        {GridCells({{2, 2}}), 2, 1, {0, 0, 0.25f, 0.25f}},          // the cell above
         {GridCells({{0, 0}}), 0, 0, {0.25f, 0.25f, 0.25f, 0.25f}},  // outside cells count as 0
         {GridCells({}), 2, 2, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         float m[4];
         GmMapCornerValues(GmMapCellNeighbourhood(c.grid.cells, c.x, c.y), m);
-        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(m[i], c.corners[i]) << c.x << " " << c.y << " " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(m[i], c.corners[i]) << c.x << " " << c.y << " " << i;
     }
 }
 

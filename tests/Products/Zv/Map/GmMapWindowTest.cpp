@@ -54,7 +54,7 @@ TEST(GmMapViewTest, ZoomAndCentreStayInTheirLimits) {
         float wanted, low, high, extent, out;
     };
     const AxisCase axes[] = {
-        {10, 0, 100, 40, 20}, {90, 0, 100, 40, 80}, {50, 0, 100, 40, 50},
+        {10, 0, 100, 40, 20},  {90, 0, 100, 40, 80}, {50, 0, 100, 40, 50},
         {10, 0, 100, 100, 50},  // bounds no wider than the view: their middle
         {90, 0, 100, 150, 50},
     };
@@ -206,10 +206,10 @@ TEST_F(MapRowsFixture, WorldRectanglesSidesAndLocations) {
     b[22] = 5, b[23] = 6, b[24] = 7, b[25] = 8;
     uint32_t* c = Row(22);  // instance type 0: A needs one of its first three words
     c[21] = 9, c[22] = 5, c[23] = 6, c[24] = 7, c[25] = 8;
-    Row(30)[1] = 2, Row(30)[11] = 1;                // world 2, held by side 1
-    Row(31)[1] = 2, Row(31)[11] = 4;                // no side, no threshold
+    Row(30)[1] = 2, Row(30)[11] = 1;                   // world 2, held by side 1
+    Row(31)[1] = 2, Row(31)[11] = 4;                   // no side, no threshold
     Row(32)[1] = 2, Row(32)[11] = 4, Row(32)[10] = 5;  // threshold above the guild's 0
-    Row(33)[11] = 1;                                // another world
+    Row(33)[11] = 1;                                   // another world
     Row(40)[16] = 30, Row(40)[17] = 80;
     Row(41)[1] = 1, Row(41)[16] = 30, Row(41)[17] = 80;
     Load();
@@ -234,8 +234,8 @@ TEST_F(MapRowsFixture, WorldRectanglesSidesAndLocations) {
     struct SideCase {
         uint32_t map, side, colour;
     };
-    for (const SideCase& s : {SideCase{30, 1, 2}, SideCase{31, 4, 5}, SideCase{32, 1, 2},
-                              SideCase{33, 4, 5}})
+    for (const SideCase& s :
+         {SideCase{30, 1, 2}, SideCase{31, 4, 5}, SideCase{32, 1, 2}, SideCase{33, 4, 5}})
         EXPECT_EQ(MapFactionSideToTeamColor(MapGetFactionSide(s.map)), s.colour) << s.map;
     EXPECT_EQ(MapFactionSideToTeamColor(0), 1u);
     // A point on the world map shows 35 units above it; other worlds and no map show nowhere.
