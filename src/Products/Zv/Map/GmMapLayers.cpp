@@ -23,6 +23,7 @@
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Map/Compass.h"
+#include "Products/Zv/Map/GmMapMarkers.h"
 #include "Products/Zv/Map/GmMapTiles.h"
 #include "Products/Zv/Map/GmMapWindow.h"
 #include "client/game/CharCli.h"
@@ -339,23 +340,41 @@ private:
 
 // ---- Map markers ----------------------------------------------------------------------------
 
+// Markers as one model with a part per sheet of 16 icons; a marker in an
+// unexplored cell is left out of its sheet and cannot be hit.
 class CMapLayerMarkers final : public CMapLayer {
 public:
     explicit CMapLayerMarkers(CMapWindowView* v) : CMapLayer(v) {
-        const uint8_t colour[4] = {40, 200, 255, 255};
+        const uint8_t colour[4] = {40, 200, 255, 255};  // B, G, R, A
         m_material = GrMatCreateSolidColor(colour, kMaterialFlags, 0);
         FrSubscribe(v->frame, kEventMarker);
-        pRebuildAll();
+        pAddAll();
     }
     ~CMapLayerMarkers() override {
         HandleCloseSafe(m_model);
         HandleCloseSafe(m_material);
     }
 
-    void OnEvent(uint32_t id, const void*) override {
-        if (id == kEventExplored || id == kEventMarker) pRebuildAll();
+    void Update(float) override {
+        bool any = m_slots.ModelDirty() || !m_model;
+        for (uint32_t i = 0; i < m_slots.SheetCount(); ++i) any = any || m_slots.SheetDirty(i);
+        if (any && m_slots.SheetCount()) pRebuild();
     }
-    void OnZoomChanged() override { pRebuildAll(); }
+
+    uint32_t OnMouseDown(const FrameMouseMsg* m) override {
+        const uint32_t hit = pHitTest({m->x, m->y});
+        if (!hit) return 0;
+        if (MsCliIsObserving()) CharCliSendMsg74(hit);
+        return 1;  // a click on a marker never starts a drag
+    }
+
+    void OnEvent(uint32_t id, const void* payload) override {
+        if (id == kEventExplored)
+            pAddAll();
+        else if (id == kEventMarker && payload)
+            pAddOrUpdate(*static_cast<const uint32_t*>(payload));
+    }
+    void OnZoomChanged() override { m_slots.DirtyAll(); }
 
     void Render() override {
         if (!m_model) return;
@@ -379,35 +398,87 @@ private:
                                  int32_t(std::floor(p.y / GM_MAP_CELL_UNITS))) != 0;
     }
 
-    void pRebuildAll() {
-        HandleCloseSafe(m_model);
-        m_model = 0;
-        std::vector<QuadVertex> v;
-        std::vector<uint16_t> idx;
-        const float half = 16.0f / view->GetScale();
-        uint32_t cursor = 0;
+    void pAddOrUpdate(uint32_t markerId) {
         CharCliMarker m{};
-        while (CharCliMarkerEnum(&cursor, &m) && v.size() < 65532) {
-            // Records with a position that is not a number are skipped.
-            if (!std::isfinite(m.x) || !std::isfinite(m.y)) continue;
-            const Vector2 p = view->WorldToMap({m.x, m.y});
-            if (!pVisible(p)) continue;
-            const auto base = uint16_t(v.size());
-            v.push_back({p.x - half, -p.y + half, 0, 0, 0});
-            v.push_back({p.x + half, -p.y + half, 0, 1, 0});
-            v.push_back({p.x - half, -p.y - half, 0, 0, 1});
-            v.push_back({p.x + half, -p.y - half, 0, 1, 1});
-            for (uint16_t k : {0, 1, 2, 2, 1, 3}) idx.push_back(uint16_t(base + k));
+        // Records with a position that is not a number are skipped.
+        if (!CharCliMarkerGet(markerId, &m) || !std::isfinite(m.x) || !std::isfinite(m.y)) {
+            m_slots.Remove(markerId);
+            return;
         }
-        if (v.empty() || !m_material) return;
-        const HGrGeoset g = GrGeosetCreate(uint32_t(v.size()), 0x101, v.data(),
-                                           uint32_t(idx.size()), idx.data(), 0);
-        if (g) m_model = GrModelCreate(1, &g, &m_material, nullptr, nullptr);
-        if (m_model) GrModelSetLayer(m_model, 6);
-        pPlaceAtOrigin(m_model);
-        HandleCloseSafe(g);
+        const Vector2 p = view->WorldToMap({m.x, m.y});
+        if (!m_slots.Set(markerId, pVisible(p)) && m_slots.Find(markerId)) {
+            const MapMarkerEntry* e = m_slots.Find(markerId);
+            if (e->slot < m_positions.size() &&
+                (m_positions[e->slot].x != p.x || m_positions[e->slot].y != p.y))
+                m_slots.DirtyAll();
+        }
+        if (const MapMarkerEntry* e = m_slots.Find(markerId)) {
+            if (m_positions.size() <= e->slot) m_positions.resize(e->slot + 1, Vector2{0, 0});
+            m_positions[e->slot] = p;
+        }
     }
 
+    void pAddAll() {
+        uint32_t cursor = 0;
+        CharCliMarker m{};
+        while (CharCliMarkerEnum(&cursor, &m)) pAddOrUpdate(m.id);
+    }
+
+    uint32_t pHitTest(Vector2 ndc) const {
+        const Vector2 at = view->NdcToMap(ndc);
+        const float r = 13.0f / view->GetScale();
+        float best = r * r;
+        uint32_t hit = 0;
+        for (const MapMarkerEntry& e : m_slots.Entries()) {
+            if (!e.markerId || !e.visible || e.slot >= m_positions.size()) continue;
+            const Vector2 p = m_positions[e.slot];
+            const float d = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
+            if (d < best) best = d, hit = e.markerId;
+        }
+        return hit;
+    }
+
+    void pRebuild() {
+        const uint32_t sheets = m_slots.SheetCount();
+        std::vector<std::vector<MapMarkerVertex>> v(sheets);
+        for (const MapMarkerEntry& e : m_slots.Entries()) {
+            if (!e.markerId || !e.visible || e.slot >= m_positions.size()) continue;
+            MapMarkerVertex q[4];
+            GmMapMarkerQuad(e.slot, m_positions[e.slot], view->GetScale(), q);
+            v[e.slot / GM_MAP_SHEET_ICONS].insert(v[e.slot / GM_MAP_SHEET_ICONS].end(), q, q + 4);
+        }
+        HandleCloseSafe(m_model);
+        m_model = 0;
+        std::vector<HGrGeoset> geosets(sheets, nullptr);
+        std::vector<HGrMaterial> materials(sheets, m_material);
+        std::vector<uint32_t> shown(sheets, 1);
+        bool ok = m_material != nullptr;
+        for (uint32_t s = 0; s < sheets && ok; ++s) {
+            // A sheet with nothing shown keeps a part, hidden.
+            if (v[s].empty()) {
+                v[s].assign(4, MapMarkerVertex{0, 0, 0, 0, 0});
+                shown[s] = 0;
+            }
+            std::vector<uint16_t> idx;
+            for (uint16_t q = 0; q < v[s].size(); q += 4)
+                for (uint16_t k : {0, 1, 2, 2, 1, 3}) idx.push_back(uint16_t(q + k));
+            geosets[s] = GrGeosetCreate(uint32_t(v[s].size()), 0x101, v[s].data(),
+                                        uint32_t(idx.size()), idx.data(), 0);
+            ok = geosets[s] != nullptr;
+        }
+        if (ok)
+            m_model =
+                GrModelCreate(sheets, geosets.data(), materials.data(), shown.data(), nullptr);
+        if (m_model) {
+            GrModelSetLayer(m_model, 6);
+            pPlaceAtOrigin(m_model);
+        }
+        for (HGrGeoset g : geosets) HandleCloseSafe(g);
+        m_slots.Clean();
+    }
+
+    CMapMarkerSlots m_slots;
+    std::vector<Vector2> m_positions;  // by slot, map units
     HGrMaterial m_material = 0;
     HGrModel m_model = 0;
 };

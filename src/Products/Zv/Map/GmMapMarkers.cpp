@@ -1,0 +1,65 @@
+#include "Products/Zv/Map/GmMapMarkers.h"
+
+#include <cstddef>
+
+namespace {
+constexpr uint32_t kMaxMarkerId = 1u << 16;  // ids from the server beyond this are not kept
+}
+
+bool CMapMarkerSlots::Set(uint32_t markerId, bool visible) {
+    if (markerId == 0 || markerId >= kMaxMarkerId) return false;
+    if (m_entries.size() <= markerId)
+        m_entries.resize(std::size_t(markerId) + 1, MapMarkerEntry{0, 0, 0});
+    MapMarkerEntry& e = m_entries[markerId];
+    if (e.markerId == 0) {
+        if (m_nextSlot % GM_MAP_SHEET_ICONS == 0) {
+            m_sheetDirty.push_back(true);
+            m_modelDirty = true;
+        }
+        e = {markerId, m_nextSlot++, visible ? 1u : 0u};
+        pDirtySlot(e.slot);
+        return true;
+    }
+    if (e.visible == (visible ? 1u : 0u)) return false;
+    e.visible = visible ? 1u : 0u;
+    pDirtySlot(e.slot);
+    return true;
+}
+
+bool CMapMarkerSlots::Remove(uint32_t markerId) {
+    if (markerId >= m_entries.size() || m_entries[markerId].markerId == 0) return false;
+    m_entries[markerId].visible = 0;
+    pDirtySlot(m_entries[markerId].slot);
+    return true;
+}
+
+const MapMarkerEntry* CMapMarkerSlots::Find(uint32_t markerId) const {
+    if (markerId >= m_entries.size() || m_entries[markerId].markerId == 0) return nullptr;
+    return &m_entries[markerId];
+}
+
+void CMapMarkerSlots::DirtyAll() {
+    for (std::size_t i = 0; i < m_sheetDirty.size(); ++i) m_sheetDirty[i] = true;
+}
+
+void CMapMarkerSlots::Clean() {
+    for (std::size_t i = 0; i < m_sheetDirty.size(); ++i) m_sheetDirty[i] = false;
+    m_modelDirty = false;
+}
+
+void GmMapMarkerCell(uint32_t slot, uint32_t* px, uint32_t* py) {
+    *px = (slot % 4) * 32;
+    *py = ((slot % GM_MAP_SHEET_ICONS) / 4) * 32;
+}
+
+void GmMapMarkerQuad(uint32_t slot, Vector2 p, float scale, MapMarkerVertex out[4]) {
+    uint32_t px = 0, py = 0;
+    GmMapMarkerCell(slot, &px, &py);
+    const float half = GM_MAP_ICON_PIXELS / 2 / scale;
+    const float uL = float(px) / 128, vT = float(py) / 128, uR = float(px + 32) / 128,
+                vB = float(py + 32) / 128;
+    out[0] = {p.x - half, -p.y + half, 0, uL, vT};
+    out[1] = {p.x + half, -p.y + half, 0, uR, vT};
+    out[2] = {p.x - half, -p.y - half, 0, uL, vB};
+    out[3] = {p.x + half, -p.y - half, 0, uR, vB};
+}

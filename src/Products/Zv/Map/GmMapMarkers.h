@@ -1,0 +1,57 @@
+#pragma once
+// The map window's marker bookkeeping: every marker id ever seen keeps one
+// icon slot for the window's life; slots fill sheets of 16 icons (a 128 x
+// 128 texture of 32 x 32 cells), and a sheet is rebuilt when one of its
+// markers changes. Icons keep 32 pixels on screen at every zoom.
+//
+//   CMapMarkerSlots slots;
+//   if (slots.Set(id, visible)) ... rebuild the sheets flagged by Dirty() ...
+//   GmMapMarkerQuad(slots.SlotOf(id), p, scale, q);
+
+#include <cstdint>
+#include <vector>
+
+#include "Base/rtl/RtlMath.h"
+
+constexpr uint32_t GM_MAP_SHEET_ICONS = 16;
+constexpr float GM_MAP_ICON_PIXELS = 32.0f;
+
+struct MapMarkerEntry {
+    uint32_t markerId;  // 0: not in use
+    uint32_t slot;
+    uint32_t visible;
+};
+
+class CMapMarkerSlots {
+public:
+    // Adds the marker or records its visibility; true when anything changed.
+    bool Set(uint32_t markerId, bool visible);
+    // The marker is gone: it turns invisible and keeps its slot.
+    bool Remove(uint32_t markerId);
+    const MapMarkerEntry* Find(uint32_t markerId) const;
+    const std::vector<MapMarkerEntry>& Entries() const { return m_entries; }
+    uint32_t SheetCount() const { return uint32_t(m_sheetDirty.size()); }
+    bool SheetDirty(uint32_t sheet) const { return m_sheetDirty[sheet]; }
+    // A sheet was added: the whole model must be made again.
+    bool ModelDirty() const { return m_modelDirty; }
+    void DirtyAll();
+    void Clean();
+
+private:
+    void pDirtySlot(uint32_t slot) { m_sheetDirty[slot / GM_MAP_SHEET_ICONS] = true; }
+
+    std::vector<MapMarkerEntry> m_entries;  // by marker id
+    std::vector<bool> m_sheetDirty;
+    uint32_t m_nextSlot = 0;
+    bool m_modelDirty = false;
+};
+
+// The cell of a slot in its sheet, in pixels.
+void GmMapMarkerCell(uint32_t slot, uint32_t* px, uint32_t* py);
+
+// A marker's quad at map point p (y down), drawn y negated: vertices
+// {x, y, z, u, v} top-left, top-right, bottom-left, bottom-right, 32 / scale wide.
+struct MapMarkerVertex {
+    float x, y, z, u, v;
+};
+void GmMapMarkerQuad(uint32_t slot, Vector2 p, float scale, MapMarkerVertex out[4]);

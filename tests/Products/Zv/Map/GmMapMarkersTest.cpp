@@ -1,0 +1,68 @@
+// The map window's marker slots and quads: sheets of 16 icons, slots kept for
+// a marker's whole life, and icons 32 pixels wide at every zoom.
+#include <gtest/gtest.h>
+
+#include "Products/Zv/Map/GmMapMarkers.h"
+
+namespace {
+
+TEST(GmMapMarkerSlotsTest, TheSeventeenthMarkerOpensASecondSheet) {
+    CMapMarkerSlots s;
+    for (uint32_t id = 1; id <= 16; ++id) EXPECT_TRUE(s.Set(id * 3, true));
+    EXPECT_EQ(s.SheetCount(), 1u);
+    EXPECT_TRUE(s.ModelDirty());
+    s.Clean();
+    EXPECT_TRUE(s.Set(100, true));
+    EXPECT_EQ(s.SheetCount(), 2u);
+    EXPECT_TRUE(s.ModelDirty());  // a new sheet: the whole model is made again
+    EXPECT_FALSE(s.SheetDirty(0));
+    EXPECT_TRUE(s.SheetDirty(1));
+    EXPECT_EQ(s.Find(100)->slot, 16u);
+    for (uint32_t id = 1; id <= 16; ++id) EXPECT_EQ(s.Find(id * 3)->slot, id - 1);
+}
+
+TEST(GmMapMarkerSlotsTest, SlotsOutliveVisibilityAndRemoval) {
+    CMapMarkerSlots s;
+    ASSERT_TRUE(s.Set(7, false));
+    ASSERT_TRUE(s.Set(9, true));
+    s.Clean();
+    EXPECT_FALSE(s.Set(7, false));  // nothing changed
+    EXPECT_FALSE(s.SheetDirty(0));
+    EXPECT_TRUE(s.Set(7, true));  // newly explored
+    EXPECT_TRUE(s.SheetDirty(0));
+    EXPECT_FALSE(s.ModelDirty());
+    EXPECT_TRUE(s.Remove(9));
+    EXPECT_EQ(s.Find(9)->visible, 0u);
+    EXPECT_TRUE(s.Set(9, true));  // back again in its own slot
+    EXPECT_EQ(s.Find(9)->slot, 1u);
+    EXPECT_FALSE(s.Remove(42));
+    EXPECT_FALSE(s.Set(0, true));
+    EXPECT_FALSE(s.Set(1u << 20, true));  // an id past the kept range
+}
+
+TEST(GmMapMarkerQuadTest, IconsKeep32PixelsAndTheirSheetCell) {
+    struct Case {
+        uint32_t slot;
+        float scale;
+        uint32_t px, py;
+    };
+    // Cell x = (slot mod 4) x 32, y = ((slot mod 16) / 4) x 32.
+    const Case cases[] = {{0, 1, 0, 0}, {5, 2.5f, 32, 32}, {15, 1, 96, 96}, {18, 3.5f, 64, 0}};
+    for (const Case& c : cases) {
+        uint32_t px = 0, py = 0;
+        GmMapMarkerCell(c.slot, &px, &py);
+        EXPECT_EQ(px, c.px);
+        EXPECT_EQ(py, c.py);
+        MapMarkerVertex q[4];
+        GmMapMarkerQuad(c.slot, {100, 50}, c.scale, q);
+        // 32 / scale map units are 32 pixels at scale pixels a unit.
+        EXPECT_NEAR((q[1].x - q[0].x) * c.scale, 32, 1e-4);
+        EXPECT_NEAR((q[0].y - q[2].y) * c.scale, 32, 1e-4);
+        EXPECT_FLOAT_EQ((q[0].x + q[3].x) / 2, 100);
+        EXPECT_FLOAT_EQ((q[0].y + q[3].y) / 2, -50);  // drawn y negated
+        EXPECT_FLOAT_EQ(q[0].u, c.px / 128.0f);
+        EXPECT_FLOAT_EQ(q[3].v, (c.py + 32) / 128.0f);
+    }
+}
+
+}  // namespace
