@@ -28,6 +28,7 @@
 #include "Products/Zv/Map/GmMapWindow.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
+#include "client/game/CharCliMove.h"
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 
@@ -483,6 +484,122 @@ private:
     HGrModel m_model = 0;
 };
 
+// ---- Party and hero flags -------------------------------------------------------------------
+
+constexpr uint32_t kFlagSheetFile = 256682;
+constexpr uint32_t kEventHeroFlag = 0x1000009du, kEventPartyFlag = 0x1000009eu;
+constexpr float kNearMarker2 = 147456.0f;  // 384 world units, squared
+
+class CMapLayerFlags final : public CMapLayer {
+public:
+    explicit CMapLayerFlags(CMapWindowView* v) : CMapLayer(v) {
+        char16_t name[4] = {};
+        FileMakeName(kFlagSheetFile, name);
+        const HGrTexture tex = GrTextureCreateFromFile(name, 16);
+        const uint32_t op = 7, stage = 402;
+        m_material = GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0);
+        HandleCloseSafe(tex);
+        CharCliPartyFlag party{};
+        CharCliGetPartyFlag(&party);
+        SetFlag(0, {party.x, party.y});
+        uint32_t cursor = 0, i = 1;
+        while (const CharCliActiveHero* h = CharCliHeroEnumActive(&cursor)) {
+            if (i > 3) break;
+            SetFlag(i++, {h->flagX, h->flagY});
+        }
+        for (; i <= 3; ++i) SetFlag(i, {INFINITY, INFINITY});
+    }
+    ~CMapLayerFlags() override {
+        for (Flag& f : m_flags) HandleCloseSafe(f.model);
+        HandleCloseSafe(m_material);
+    }
+
+    void OnEvent(uint32_t id, const void* payload) override {
+        if (!payload) return;
+        const auto* w = static_cast<const uint32_t*>(payload);
+        if (id == kEventPartyFlag) {
+            float xy[2];
+            std::memcpy(xy, w, sizeof xy);
+            SetFlag(0, {xy[0], xy[1]});
+        } else if (id == kEventHeroFlag) {
+            std::vector<uint32_t> agents;
+            uint32_t cursor = 0;
+            while (const CharCliActiveHero* h = CharCliHeroEnumActive(&cursor))
+                agents.push_back(h->agentId);
+            const uint32_t i = GmMapHeroFlagIndex(agents.data(), uint32_t(agents.size()), w[0]);
+            if (i >= 4) return;
+            float xy[2];
+            std::memcpy(xy, w + 1, sizeof xy);
+            SetFlag(i, {xy[0], xy[1]});
+        }
+    }
+
+    void OnZoomChanged() override {
+        for (uint32_t i = 0; i < 4; ++i)
+            if (m_flags[i].model && !std::isinf(m_flags[i].at.x)) pPlace(i);
+    }
+
+    void Render() override {
+        std::vector<HGrModel> list;
+        for (const Flag& f : m_flags)
+            if (f.model && !(std::isinf(f.at.x) && std::isinf(f.at.y))) list.push_back(f.model);
+        pDraw(*view, list);
+    }
+
+private:
+    struct Flag {
+        HGrModel model = 0;
+        Vector2 at{INFINITY, INFINITY};
+    };
+
+    bool pNearShownMarker(Vector2 p) const {
+        uint32_t cursor = 0;
+        CharCliMarker m{};
+        while (CharCliMarkerEnum(&cursor, &m)) {
+            if (!std::isfinite(m.x) || !std::isfinite(m.y)) continue;
+            const float dx = m.x - p.x, dy = m.y - p.y;
+            if (dx * dx + dy * dy < kNearMarker2) return true;
+        }
+        return false;
+    }
+
+    void SetFlag(uint32_t i, Vector2 p) {
+        Flag& f = m_flags[i];
+        f.at = p;
+        if (std::isinf(p.x) && std::isinf(p.y)) return;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !m_material) {
+            f.at = {INFINITY, INFINITY};
+            return;
+        }
+        MapMarkerVertex q[4];
+        GmMapFlagQuad(i, pNearShownMarker(p), q);
+        const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+        const HGrGeoset g = GrGeosetCreate(4, 0x101, q, 6, idx, 0);
+        if (!g) return;
+        if (f.model)
+            GrModelSetPartGeometry(f.model, 0, g);
+        else
+            f.model = GrModelCreate(1, &g, &m_material, nullptr, nullptr);
+        HandleCloseSafe(g);
+        if (f.model) GrModelSetLayer(f.model, 6);
+        pPlace(i);
+    }
+
+    void pPlace(uint32_t i) {
+        const Vector2 q = view->WorldToMap(m_flags[i].at);
+        GrTransPush(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_WORLD);
+        const Vector3 at{q.x, -q.y, 0};
+        GrTransTranslate(GR_STACK_WORLD, &at);
+        GrTransScale(GR_STACK_WORLD, 1.0f / view->GetScale());
+        GrModelSetTransform(m_flags[i].model, 0);
+        GrTransPop(GR_STACK_WORLD, 1);
+    }
+
+    HGrMaterial m_material = 0;
+    Flag m_flags[4];
+};
+
 }  // namespace
 
 CMapLayer* GmMapLayerLocalImageCreate(CMapWindowView* view) {
@@ -490,3 +607,4 @@ CMapLayer* GmMapLayerLocalImageCreate(CMapWindowView* view) {
 }
 CMapLayer* GmMapLayerWorldCreate(CMapWindowView* view) { return new CMapLayerWorld(view); }
 CMapLayer* GmMapLayerMarkersCreate(CMapWindowView* view) { return new CMapLayerMarkers(view); }
+CMapLayer* GmMapLayerFlagsCreate(CMapWindowView* view) { return new CMapLayerFlags(view); }

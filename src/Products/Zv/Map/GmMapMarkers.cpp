@@ -63,3 +63,18 @@ void GmMapMarkerQuad(uint32_t slot, Vector2 p, float scale, MapMarkerVertex out[
     out[2] = {p.x - half, -p.y - half, 0, uL, vB};
     out[3] = {p.x + half, -p.y - half, 0, uR, vB};
 }
+
+uint32_t GmMapHeroFlagIndex(const uint32_t* activeAgents, uint32_t count, uint32_t agentId) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (activeAgents[i] == agentId) return i + 1;
+    return count + 1;
+}
+
+void GmMapFlagQuad(uint32_t i, bool nearMarker, MapMarkerVertex out[4]) {
+    const float uL = float(i) * 0.25f, uR = uL + 0.25f, vT = nearMarker ? 0.5f : 0.0f,
+                vB = vT + 0.5f;
+    out[0] = {-16, 16, 0, uL, vT};
+    out[1] = {16, 16, 0, uR, vT};
+    out[2] = {-16, -16, 0, uL, vB};
+    out[3] = {16, -16, 0, uR, vB};
+}

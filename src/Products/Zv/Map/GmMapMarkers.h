@@ -55,3 +55,11 @@ struct MapMarkerVertex {
     float x, y, z, u, v;
 };
 void GmMapMarkerQuad(uint32_t slot, Vector2 p, float scale, MapMarkerVertex out[4]);
+
+// The flag index a hero's flag event takes: the position (from 1) of the hero
+// among the active heroes, else the index after the last; 1 without heroes;
+// 4 or more means the event is ignored.
+uint32_t GmMapHeroFlagIndex(const uint32_t* activeAgents, uint32_t count, uint32_t agentId);
+// The quad of flag i (0 the party flag, 1-3 heroes): texture column i of the
+// 4 x 2 flag sheet, its lower row when near a shown marker.
+void GmMapFlagQuad(uint32_t i, bool nearMarker, MapMarkerVertex out[4]);

@@ -29,8 +29,10 @@
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Map/Compass.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
 
 // ---- The view ----------------------------------------------------------------------------
 
@@ -294,6 +296,10 @@ CMapWindow* pCreate(FrameId frame) {
     } else {
         w->layers.push_back(GmMapLayerWorldCreate(w->view));
     }
+    // Hero and party flags where the player commands heroes or henchmen.
+    if (MsCliGetInstanceType() != 0 &&
+        ((PyCliIsFlag7() && PyCliGetHenchmanCount()) || CharCliHeroGetActiveCount()))
+        w->layers.push_back(GmMapLayerFlagsCreate(w->view));
     w->layers.push_back(GmMapLayerMarkersCreate(w->view));
     FrSetMouseFlags(frame, 34 | FR_MOUSE_RIGHT, 0);
     pSetCaption(frame);

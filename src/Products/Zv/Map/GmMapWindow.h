@@ -102,3 +102,4 @@ protected:
 CMapLayer* GmMapLayerLocalImageCreate(CMapWindowView* view);
 CMapLayer* GmMapLayerWorldCreate(CMapWindowView* view);
 CMapLayer* GmMapLayerMarkersCreate(CMapWindowView* view);
+CMapLayer* GmMapLayerFlagsCreate(CMapWindowView* view);

@@ -65,4 +65,32 @@ TEST(GmMapMarkerQuadTest, IconsKeep32PixelsAndTheirSheetCell) {
     }
 }
 
+TEST(GmMapFlagTest, HeroFlagsTakeTheHerosPlaceOrTheNextFreeOne) {
+    const uint32_t three[3] = {101, 102, 103}, one[1] = {101};
+    struct Case {
+        const uint32_t* agents;
+        uint32_t count, agent, index;
+    };
+    const Case cases[] = {
+        {three, 3, 102, 2},   {three, 3, 101, 1},
+        {three, 3, 999, 4},  // not listed with three heroes: ignored (4)
+        {one, 1, 555, 2},    // the index after the last hero
+        {nullptr, 0, 555, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GmMapHeroFlagIndex(c.agents, c.count, c.agent), c.index);
+}
+
+TEST(GmMapFlagTest, FlagQuadsPickTheirColumnAndTheNearRow) {
+    MapMarkerVertex q[4];
+    GmMapFlagQuad(2, false, q);
+    EXPECT_FLOAT_EQ(q[0].u, 0.5f);
+    EXPECT_FLOAT_EQ(q[3].u, 0.75f);
+    EXPECT_FLOAT_EQ(q[0].v, 0);
+    EXPECT_FLOAT_EQ(q[3].v, 0.5f);
+    EXPECT_FLOAT_EQ(q[1].x - q[0].x, 32);
+    GmMapFlagQuad(0, true, q);  // near a marker: the lower row
+    EXPECT_FLOAT_EQ(q[0].v, 0.5f);
+    EXPECT_FLOAT_EQ(q[3].v, 1.0f);
+}
+
 }  // namespace
