@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "Base/rtl/RtlMath.h"
 
@@ -33,6 +34,30 @@ public:
     bool Weight(float r, float* w, float* directionScale) const;
     FrontierSample Evaluate(uint32_t kind, Vector2 p) const;
 
+    // Cell size of the sampling grid and the rival weights over which a band fades in.
+    void SetCellSize(float cell);
+    void SetAlphaRamp(float low, float high);
+
+    // The border of a kind (value 0) as chains of crossing nodes, each in walking order;
+    // a closed loop repeats its first node at the end.
+    struct Node {
+        Vector2 at;
+        Vector2 direction;
+        float rivalWeight;
+    };
+    std::vector<std::vector<Node>> TraceBorders(uint32_t kind) const;
+
+    // The band 32 units wide along the border on the kind's own side: vertices
+    // {x, y, 0, ARGB, u, v} and triangles; uScale stretches the texture along it.
+    struct BandVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    void BuildBand(const std::vector<std::vector<Node>>& chains, float uScale,
+                   std::vector<BandVertex>* vertices, std::vector<uint16_t>* indices) const;
+    uint32_t BandAlpha(float rivalWeight) const;
+
     // Set by every change, cleared by the owner once it rebuilt its bands.
     bool dirty = true;
 
@@ -44,6 +69,7 @@ private:
     std::map<uint32_t, Site> m_sites;
     float m_invNear = 1, m_near = 0, m_far = 1000, m_bias = 0;
     float m_far2 = 1e6f, m_slope = 0, m_offset = 0, m_e = 1;
+    float m_cell = 100, m_alphaLow = 0, m_alphaHigh = 0;
 };
 
 // Reads the outposts of a world into the field (world 2 only has sides).

@@ -13,6 +13,7 @@
 #include "Base/rtl/Mem.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDyn.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrImage.h"
 #include "Engine/graphics/GrMaterial.h"
@@ -23,6 +24,7 @@
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Map/Compass.h"
+#include "Products/Zv/Map/GmMapFrontier.h"
 #include "Products/Zv/Map/GmMapMarkers.h"
 #include "Products/Zv/Map/GmMapTiles.h"
 #include "Products/Zv/Map/GmMapWindow.h"
@@ -220,11 +222,90 @@ private:
     std::map<std::pair<int32_t, int32_t>, MapTile> m_tiles;
 };
 
+// ---- The frontier -----------------------------------------------------------------------------
+
+constexpr uint32_t kFrontierWorld = 2;
+constexpr uint32_t kFrontierTextures[2] = {265588, 265590};
+constexpr uint32_t kEventOutposts = 0x100000cau;
+
+// The bands between the sides' territories (world 2 only): one model a side.
+class CMapFrontier {
+public:
+    explicit CMapFrontier(uint32_t world) : m_world(world) {
+        if (world != kFrontierWorld) return;
+        m_field.SetFalloff(20, 500, 1000, 0);
+        m_field.SetCellSize(25);
+        m_field.SetAlphaRamp(0.17f, 0.18f);
+        for (uint32_t kind = 0; kind < 2; ++kind) {
+            char16_t name[4] = {};
+            FileMakeName(kFrontierTextures[kind], name);
+            const HGrTexture tex = GrTextureCreateFromFile(name, 0);
+            const uint32_t op = 7, stage = 322;
+            m_materials[kind] =
+                GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0);
+            HandleCloseSafe(tex);
+        }
+        Rebuild();
+    }
+    ~CMapFrontier() {
+        pClose();
+        for (HGrMaterial m : m_materials) HandleCloseSafe(m);
+    }
+
+    void Rebuild() {
+        if (m_world != kFrontierWorld) return;
+        GmMapFrontierReadSites(m_world, &m_field);
+        if (!m_field.dirty) return;
+        pClose();
+        for (uint32_t kind = 0; kind < 2; ++kind) {
+            std::vector<CFrontierField::BandVertex> v;
+            std::vector<uint16_t> idx;
+            // The world textures repeat every two band widths.
+            m_field.BuildBand(m_field.TraceBorders(kind), 0.5f, &v, &idx);
+            if (v.empty() || !m_materials[kind]) continue;
+            const HGrDynaset d = GrDynasetCreate(0x109, 0);
+            if (!d) continue;
+            std::memcpy(GrDynasetLockVertices(d, uint32_t(v.size())), v.data(),
+                        v.size() * sizeof(CFrontierField::BandVertex));
+            Vector3 lo{INFINITY, INFINITY, 0}, hi{-INFINITY, -INFINITY, 0};
+            for (const auto& p : v) {
+                lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y);
+                hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
+            }
+            GrDynasetUnlockVertices(d, &lo, &hi);
+            GrDynasetSetIndices(d, uint32_t(idx.size()), idx.data());
+            m_models[kind] = GrModelCreate(1, &d, &m_materials[kind], nullptr, nullptr);
+            pPlaceAtOrigin(m_models[kind]);
+            HandleCloseSafe(d);
+        }
+        m_field.dirty = false;
+    }
+
+    void Collect(std::vector<HGrModel>& list) const {
+        for (HGrModel m : m_models)
+            if (m) list.push_back(m);
+    }
+
+private:
+    void pClose() {
+        for (HGrModel& m : m_models) {
+            HandleCloseSafe(m);
+            m = 0;
+        }
+    }
+
+    uint32_t m_world;
+    CFrontierField m_field;
+    HGrMaterial m_materials[2] = {};
+    HGrModel m_models[2] = {};
+};
+
 // ---- The world backdrop ---------------------------------------------------------------------
 
 class CMapLayerWorld final : public CMapLayer {
 public:
-    explicit CMapLayerWorld(CMapWindowView* v) : CMapLayer(v), m_tiles(v->world) {
+    explicit CMapLayerWorld(CMapWindowView* v)
+        : CMapLayer(v), m_tiles(v->world), m_frontier(v->world) {
         if (v->world < CONST_WORLDS) {
             const uint32_t* row = ConstWorldGet(v->world);
             // Overview grid width x its texture size (W x 64 / Ow).
@@ -247,6 +328,7 @@ public:
     }
 
     void OnEvent(uint32_t id, const void*) override {
+        if (id == kEventOutposts) m_frontier.Rebuild();
         if (id != kEventExplored) return;
         m_cells = GmMapCellsFromCharCli(m_overviewTexels);
         const Vector2 p = view->lastFocus;
@@ -264,10 +346,15 @@ public:
             for (int32_t i = 0; i < m_count.first; ++i)
                 m_tiles.DrawTile(m_first.first + i, m_first.second + j, 1.0f, m_list);
         pDraw(*view, m_list);
+        // The frontier's bands over the ground, as a batch of their own.
+        m_list.clear();
+        m_frontier.Collect(m_list);
+        pDraw(*view, m_list);
     }
 
 private:
     CMapTileCache m_tiles;
+    CMapFrontier m_frontier;
     uint32_t m_overviewTexels = 0;
     GmMapCells m_cells;
     float m_time = 0;

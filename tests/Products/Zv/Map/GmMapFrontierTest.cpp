@@ -2,7 +2,9 @@
 // weights near and far, and the finite direction where a side has no site in reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Products/Zv/Map/GmMapFrontier.h"
 
@@ -84,6 +86,70 @@ TEST(GmMapFrontierTest, OnlyRealChangesDirtyTheField) {
     EXPECT_FALSE(f.RemoveSite(2));
     EXPECT_TRUE(f.dirty);
     EXPECT_EQ(f.SiteCount(), 1u);
+}
+
+// The created overlay's settings: falloff (20, 500, 1000, 0), 25-unit cells, alpha over 0.17 ..
+// 0.18.
+CFrontierField pCreatedField(Vector2 a, Vector2 b) {
+    CFrontierField f;
+    f.SetFalloff(20, 500, 1000, 0);
+    f.SetCellSize(25);
+    f.SetAlphaRamp(0.17f, 0.18f);
+    f.SetSite(1, 0, a);
+    f.SetSite(2, 1, b);
+    return f;
+}
+
+TEST(GmMapFrontierTest, TheTracedBorderIsTheBisectorAndItsBandLiesOnTheOwnSide) {
+    // Sites at x 10 and 120: the bisector x = 65 falls between the samples (x 10 + 25 k);
+    // with sites 100 apart it would lie on a column of samples, whose value 0 makes no crossing.
+    const CFrontierField f = pCreatedField({10, 0}, {120, 0});
+    const auto chains = f.TraceBorders(0);
+    ASSERT_FALSE(chains.empty());
+    size_t nodes = 0;
+    float lowY = INFINITY, highY = -INFINITY;
+    for (const auto& c : chains)
+        for (const CFrontierField::Node& n : c) {
+            ++nodes;
+            EXPECT_NEAR(n.at.x, 65, 1.0) << n.at.y;  // linear interpolation of a smooth field
+            lowY = std::min(lowY, n.at.y);
+            highY = std::max(highY, n.at.y);
+        }
+    EXPECT_GT(nodes, 20u);
+    EXPECT_LT(lowY, -200);
+    EXPECT_GT(highY, 200);
+    std::vector<CFrontierField::BandVertex> v;
+    std::vector<uint16_t> idx;
+    f.BuildBand(chains, 0.5f, &v, &idx);
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(idx.size() % 6, 0u);
+    for (size_t k = 0; k + 1 < v.size(); k += 2) {
+        // Pairs: (inner, v 1) then (border node, v 0); kind 0's side is towards x 10.
+        EXPECT_EQ(v[k].v, 1.0f);
+        EXPECT_EQ(v[k + 1].v, 0.0f);
+        EXPECT_NEAR(v[k + 1].x - v[k].x, 32, 2.0);
+        // Opaque where the rival weight passes 0.18 (within 91.1 of the sites: |y| below
+        // 72.6 on the bisector, 55 from each), gone below 0.17 (beyond 97.6: |y| above 80.6,
+        // plus one 25-unit segment that ends there).
+        if (std::fabs(v[k + 1].y) < 70) EXPECT_EQ(v[k].colour >> 24, 255u) << v[k + 1].y;
+        EXPECT_LT(std::fabs(v[k + 1].y), 110) << "a vertex where the band is faded out";
+    }
+}
+
+TEST(GmMapFrontierTest, FarApartSitesAndLoneSitesShowNoBand) {
+    // 200 apart: on the border the rival weight stays below 0.17 (1 / (100 / 20 + 1) = 0.167).
+    const CFrontierField far = pCreatedField({10, 0}, {210, 0});
+    std::vector<CFrontierField::BandVertex> v;
+    std::vector<uint16_t> idx;
+    far.BuildBand(far.TraceBorders(0), 0.5f, &v, &idx);
+    EXPECT_TRUE(v.empty());
+    // A lone site: its value is positive in reach and exactly 0 beyond; no crossing at all.
+    CFrontierField lone;
+    lone.SetFalloff(20, 500, 1000, 0);
+    lone.SetCellSize(25);
+    lone.SetSite(1, 0, {10, 0});
+    EXPECT_TRUE(lone.TraceBorders(0).empty());
+    EXPECT_TRUE(CFrontierField().TraceBorders(0).empty());
 }
 
 }  // namespace
