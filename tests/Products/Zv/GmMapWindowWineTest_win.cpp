@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Map/GmMapTestTable.h"
 #include "Products/Zv/Map/GmMapWindow.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
@@ -51,39 +52,15 @@ std::vector<uint8_t> pMapTga(uint32_t w, uint32_t h, uint32_t (*colour)(uint32_t
 // alpha, so that no texture format of the mask changes it).
 uint32_t pMaskTexel(uint32_t x, uint32_t y) { return (x + y >= 64 ? 0xFF000000u : 0u) | 0xFFFFFFu; }
 
-void pPut(std::vector<uint8_t>* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
-}
-
-void pChunk(std::vector<uint8_t>* t, const char* id, uint32_t words,
-            const std::vector<uint32_t>& rows) {
-    t->insert(t->end(), id, id + 4);
-    pPut(t, 8 + uint32_t(rows.size()) * 4);
-    pPut(t, words);
-    pPut(t, uint32_t(rows.size()) / words);
-    for (uint32_t v : rows) pPut(t, v);
-}
-
 // World 0: one 512-unit tile, content 0..1024 x 0..512; map 5's rectangle on
 // it is (384, 128, 640, 384), so the window centres on (512, 256).
 std::vector<uint8_t> pMapTable() {
-    std::vector<uint8_t> t = {'f', 'f', 'v', 'h', 8, 'C', 'T', 'V', 'R'};
-    pPut(&t, 8);
-    pPut(&t, 1);
-    pPut(&t, 1);
-    std::vector<uint32_t> maps(877 * 31, 0);
-    uint32_t* row = &maps[kMapId * 31];
+    gm_map_test::MapTable t;
+    uint32_t* row = t.Map(kMapId);
     row[18] = 384, row[19] = 128, row[20] = 640, row[21] = 384;
-    pChunk(&t, "MAPS", 31, maps);
-    std::vector<uint32_t> worlds(8 * 12, 0);
-    const uint32_t w0[12] = {0, 1, 1, 1, 1, 512, 1, 1, 0, 0, 1024, 512};
-    for (int i = 0; i < 12; ++i) worlds[i] = w0[i];
-    pChunk(&t, "WRLD", 12, worlds);
-    std::vector<uint32_t> sets(24 * 2, 0);
-    sets[0] = 1;
-    pChunk(&t, "WIMR", 2, sets);
-    pChunk(&t, "WIMG", 1, {kTileFile});
-    return t;
+    const uint32_t content[4] = {0, 0, 1024, 512};
+    t.World0(1, 1, content, {kTileFile});
+    return t.Bytes();
 }
 
 bool pNear(uint32_t got, uint32_t want, int tolerance = 24) {

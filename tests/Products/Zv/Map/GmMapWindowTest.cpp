@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "GmMapTestTable.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Map/GmMapHelpers.h"
 #include "Products/Zv/Map/GmMapWindow.h"
@@ -144,25 +145,10 @@ TEST_F(MapViewFixture, ObservingFollowsOnlyWhenTheFocusLeavesTheShrunkView) {
 
 // ---- Map rows ---------------------------------------------------------------------------------
 
-void pPut(std::vector<uint8_t>* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
-}
-
 struct MapRowsFixture : ::testing::Test {
-    std::vector<uint32_t> rows = std::vector<uint32_t>(877 * 31, 0);
-    uint32_t* Row(uint32_t id) { return &rows[id * 31]; }
-    void Load() {
-        std::vector<uint8_t> t = {'f', 'f', 'v', 'h', 8, 'C', 'T', 'V', 'R'};
-        pPut(&t, 8);
-        pPut(&t, 1);
-        pPut(&t, 1);
-        t.insert(t.end(), {'M', 'A', 'P', 'S'});
-        pPut(&t, 8 + uint32_t(rows.size()) * 4);
-        pPut(&t, 31);
-        pPut(&t, 877);
-        for (uint32_t w : rows) pPut(&t, w);
-        ASSERT_EQ(ConstTableLoad(t.data(), uint32_t(t.size())), 1u);
-    }
+    gm_map_test::MapTable table;
+    uint32_t* Row(uint32_t id) { return table.Map(id); }
+    void Load() { ASSERT_TRUE(table.Load()); }
     void TearDown() override {
         ConstTableReset();
         CharCliMapShutdown();
