@@ -131,7 +131,9 @@ TEST(GmMapFrontierTest, TheTracedBorderIsTheBisectorAndItsBandLiesOnTheOwnSide) 
         // Opaque where the rival weight passes 0.18 (within 91.1 of the sites: |y| below
         // 72.6 on the bisector, 55 from each), gone below 0.17 (beyond 97.6: |y| above 80.6,
         // plus one 25-unit segment that ends there).
-        if (std::fabs(v[k + 1].y) < 70) EXPECT_EQ(v[k].colour >> 24, 255u) << v[k + 1].y;
+        if (std::fabs(v[k + 1].y) < 70) {
+            EXPECT_EQ(v[k].colour >> 24, 255u) << v[k + 1].y;
+        }
         EXPECT_LT(std::fabs(v[k + 1].y), 110) << "a vertex where the band is faded out";
     }
 }
