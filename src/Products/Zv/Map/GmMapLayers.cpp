@@ -22,8 +22,12 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/Agent/Agent.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Map/Compass.h"
+#include "Products/Zv/Map/CompassTarget.h"
 #include "Products/Zv/Map/GmMapFrontier.h"
 #include "Products/Zv/Map/GmMapMarkers.h"
 #include "Products/Zv/Map/GmMapTiles.h"
@@ -31,6 +35,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharCliMove.h"
+#include "client/game/ConstColor.h"
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 
@@ -687,6 +692,165 @@ private:
     Flag m_flags[4];
 };
 
+// ---- Observed agents ------------------------------------------------------------------------
+
+constexpr uint32_t kDotFile = 50465, kRingFile = 50466;
+constexpr uint32_t kEventFocus = 0x10000022u, kEventSelect = 0x100000B0u;
+
+// While observing: every agent of interest as a coloured dot, a ring on the
+// followed one; a click selects an agent.
+class CMapLayerObserver final : public CMapLayer {
+public:
+    explicit CMapLayerObserver(CMapWindowView* v) : CMapLayer(v) {
+        char16_t name[4] = {};
+        FileMakeName(kDotFile, name);
+        const HGrTexture dot = GrTextureCreateFromFile(name, 16);
+        const uint32_t op = 7, stage = 482;
+        m_material = GrMatCreate(1, &dot, &op, &stage, nullptr, nullptr, kMaterialFlags, 10);
+        HandleCloseSafe(dot);
+        m_dots = GrDynasetCreate(0x109, 0);
+        if (m_dots && m_material) {
+            m_model = GrModelCreate(1, &m_dots, &m_material, nullptr, nullptr);
+            if (m_model) GrModelSetLayer(m_model, 6);
+            pPlaceAtOrigin(m_model);
+        }
+        FileMakeName(kRingFile, name);
+        const HGrTexture ring = GrTextureCreateFromFile(name, 16);
+        const HGrMaterial rm =
+            GrMatCreate(1, &ring, &op, &stage, nullptr, nullptr, kMaterialFlags, 10);
+        HandleCloseSafe(ring);
+        const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+        if (rm) m_ring = GrBuildRectModel(unit, 1, 0, rm);
+        HandleCloseSafe(rm);
+        FrSubscribe(v->frame, kEventFocus);
+    }
+    ~CMapLayerObserver() override {
+        HandleCloseSafe(m_model);
+        HandleCloseSafe(m_ring);
+        HandleCloseSafe(m_dots);
+        HandleCloseSafe(m_material);
+    }
+
+    void Update(float) override {
+        m_agents.clear();
+        m_positions.clear();
+        m_focus = AvGetFocusAgent();
+        m_ringShown = false;
+        std::vector<MapDotVertex> v;
+        for (const CompassDotPass& pass : COMPASS_DOT_PASSES) {
+            Array<uint32_t> found;
+            AvFindAgents(pass.mask, &found);
+            for (uint32_t i = 0; i < found.Count(); ++i) {
+                const uint32_t agent = found[i];
+                AgVector2 w{};
+                AgAgentGetPosition2d(&w, agent);
+                const Vector2 m = view->WorldToMap({w.x, w.y});
+                const Vector2 p{m.x, -m.y};
+                const uint32_t index = AvGetColorIndex(agent);
+                const uint32_t colour = index ? ConstColorGetTeamColor(index) : 0xFFFFFFFFu;
+                MapDotVertex q[4];
+                GmMapObserverDot(p, view->GetScale(), colour, pass.style, q);
+                v.insert(v.end(), q, q + 4);
+                m_agents.push_back(agent);
+                m_positions.push_back(p);
+                if (agent == m_focus) pPlaceRing(p, (pass.style & 2) ? 0.5f : 0.0f);
+            }
+        }
+        if (!m_dots || v.empty() || v.size() > 65532) {
+            m_count = 0;
+            return;
+        }
+        std::memcpy(GrDynasetLockVertices(m_dots, uint32_t(v.size())), v.data(),
+                    v.size() * sizeof(MapDotVertex));
+        Vector3 lo{INFINITY, INFINITY, 0}, hi{-INFINITY, -INFINITY, 0};
+        for (const MapDotVertex& d : v) {
+            lo.x = std::min(lo.x, d.x), lo.y = std::min(lo.y, d.y);
+            hi.x = std::max(hi.x, d.x), hi.y = std::max(hi.y, d.y);
+        }
+        GrDynasetUnlockVertices(m_dots, &lo, &hi);
+        std::vector<uint16_t> idx;
+        for (uint16_t q = 0; q < v.size(); q += 4)
+            for (uint16_t k : {0, 1, 2, 2, 1, 3}) idx.push_back(uint16_t(q + k));
+        GrDynasetSetIndices(m_dots, uint32_t(idx.size()), idx.data());
+        m_count = uint32_t(m_agents.size());
+    }
+
+    uint32_t OnMouseDown(const FrameMouseMsg* m) override {
+        const uint32_t hit = pHitTest({m->x, m->y});
+        if (!hit) return 0;
+        m_ignoreFocusEvent = 1;
+        const uint32_t rec[2] = {m->dbl ? 3u : 6u, hit};
+        FrBroadcast(kEventSelect, reinterpret_cast<FrWord>(rec), 0);
+        return 1;
+    }
+
+    void OnEvent(uint32_t id, const void*) override {
+        if (id != kEventFocus) return;
+        if (m_ignoreFocusEvent) {
+            m_ignoreFocusEvent = 0;
+            return;
+        }
+        // Recentre on the new focus (the view keeps the last known focus position).
+        const uint32_t focus = AvGetFocusAgent();
+        if (!focus || !AvIsAgentValid(focus)) return;
+        Vector3 p{};
+        AvGetPosition(&p, focus);
+        const Vector2 m = view->WorldToMap({p.x, p.y});
+        view->SetCenter(&m, 0);
+    }
+
+    void Render() override {
+        std::vector<HGrModel> list;
+        if (m_model && m_count) list.push_back(m_model);
+        if (m_ring && m_ringShown) list.push_back(m_ring);
+        pDraw(*view, list);
+    }
+
+private:
+    void pPlaceRing(Vector2 p, float uOffset) {
+        if (!m_ring) return;
+        GrTransPush(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_WORLD);
+        const Vector3 at{p.x, p.y, 0};
+        GrTransTranslate(GR_STACK_WORLD, &at);
+        GrTransScale(GR_STACK_WORLD, 3 * 7.0f / view->GetScale());
+        GrModelSetTransform(m_ring, 0);
+        GrTransPop(GR_STACK_WORLD, 1);
+        GrTransPush(GR_STACK_TEXTURE);
+        GrTransIdentity(GR_STACK_TEXTURE);
+        const Vector3 shift{uOffset, 0, 0}, half{0.5f, 0.5f, 1};
+        GrTransTranslate(GR_STACK_TEXTURE, &shift);
+        GrTransScale3(GR_STACK_TEXTURE, &half);
+        GrModelSetTexTransform(m_ring, 0);
+        GrTransPop(GR_STACK_TEXTURE, 1);
+        const uint32_t yellow = 0xFFFFFF00u;
+        GrModelSetColor(m_ring, &yellow);
+        m_ringShown = true;
+    }
+
+    uint32_t pHitTest(Vector2 ndc) const {
+        const Vector2 m = view->NdcToMap(ndc);
+        const Vector2 at{m.x, -m.y};
+        const float r = 7.0f / view->GetScale();
+        float best = r * r;
+        uint32_t hit = 0;
+        for (size_t i = 0; i < m_agents.size(); ++i) {
+            const float dx = m_positions[i].x - at.x, dy = m_positions[i].y - at.y;
+            const float d = dx * dx + dy * dy;
+            if (d < best && AvIsAgentValid(m_agents[i])) best = d, hit = m_agents[i];
+        }
+        return hit;
+    }
+
+    HGrMaterial m_material = 0;
+    HGrDynaset m_dots = 0;
+    HGrModel m_model = 0, m_ring = 0;
+    std::vector<uint32_t> m_agents;
+    std::vector<Vector2> m_positions;  // map units, y negated
+    uint32_t m_count = 0, m_focus = 0, m_ignoreFocusEvent = 0;
+    bool m_ringShown = false;
+};
+
 }  // namespace
 
 CMapLayer* GmMapLayerLocalImageCreate(CMapWindowView* view) {
@@ -695,3 +859,4 @@ CMapLayer* GmMapLayerLocalImageCreate(CMapWindowView* view) {
 CMapLayer* GmMapLayerWorldCreate(CMapWindowView* view) { return new CMapLayerWorld(view); }
 CMapLayer* GmMapLayerMarkersCreate(CMapWindowView* view) { return new CMapLayerMarkers(view); }
 CMapLayer* GmMapLayerFlagsCreate(CMapWindowView* view) { return new CMapLayerFlags(view); }
+CMapLayer* GmMapLayerObserverCreate(CMapWindowView* view) { return new CMapLayerObserver(view); }

@@ -78,3 +78,15 @@ void GmMapFlagQuad(uint32_t i, bool nearMarker, MapMarkerVertex out[4]) {
     out[2] = {-16, -16, 0, uL, vB};
     out[3] = {16, -16, 0, uR, vB};
 }
+
+void GmMapObserverDot(Vector2 p, float scale, uint32_t colour, uint32_t drawFlags,
+                      MapDotVertex out[4]) {
+    // Draw flag 1 halves red, green and blue; flag 2 takes the dot from the right half.
+    if (drawFlags & 1) colour = (colour & 0xFF000000u) | ((colour >> 1) & 0x7F7F7Fu);
+    const float h = 7.0f / scale, uL = (drawFlags & 2) ? 0.5f : 0.0f, uR = uL + 0.5f,
+                vB = 0.484375f;
+    out[0] = {p.x - h, p.y + h, 0, colour, uL, 0};
+    out[1] = {p.x + h, p.y + h, 0, colour, uR, 0};
+    out[2] = {p.x - h, p.y - h, 0, colour, uL, vB};
+    out[3] = {p.x + h, p.y - h, 0, colour, uR, vB};
+}

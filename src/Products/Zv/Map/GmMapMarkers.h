@@ -63,3 +63,14 @@ uint32_t GmMapHeroFlagIndex(const uint32_t* activeAgents, uint32_t count, uint32
 // The quad of flag i (0 the party flag, 1-3 heroes): texture column i of the
 // 4 x 2 flag sheet, its lower row when near a shown marker.
 void GmMapFlagQuad(uint32_t i, bool nearMarker, MapMarkerVertex out[4]);
+
+// An observed agent's dot at map point (x, -y) already negated: vertices
+// {x, y, z, ARGB, u, v}, 14 / scale wide; dimmed halves the colour, second
+// takes the right half of the dot texture.
+struct MapDotVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+void GmMapObserverDot(Vector2 p, float scale, uint32_t colour, uint32_t drawFlags,
+                      MapDotVertex out[4]);

@@ -301,6 +301,7 @@ CMapWindow* pCreate(FrameId frame) {
         ((PyCliIsFlag7() && PyCliGetHenchmanCount()) || CharCliHeroGetActiveCount()))
         w->layers.push_back(GmMapLayerFlagsCreate(w->view));
     w->layers.push_back(GmMapLayerMarkersCreate(w->view));
+    if (MsCliIsObserving()) w->layers.push_back(GmMapLayerObserverCreate(w->view));
     FrSetMouseFlags(frame, 34 | FR_MOUSE_RIGHT, 0);
     pSetCaption(frame);
     FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);

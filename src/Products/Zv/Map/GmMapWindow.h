@@ -103,3 +103,4 @@ CMapLayer* GmMapLayerLocalImageCreate(CMapWindowView* view);
 CMapLayer* GmMapLayerWorldCreate(CMapWindowView* view);
 CMapLayer* GmMapLayerMarkersCreate(CMapWindowView* view);
 CMapLayer* GmMapLayerFlagsCreate(CMapWindowView* view);
+CMapLayer* GmMapLayerObserverCreate(CMapWindowView* view);

@@ -93,4 +93,28 @@ TEST(GmMapFlagTest, FlagQuadsPickTheirColumnAndTheNearRow) {
     EXPECT_FLOAT_EQ(q[3].v, 1.0f);
 }
 
+TEST(GmMapObserverDotTest, DotsKeep14PixelsAndTakeTheirFlags) {
+    struct Case {
+        float scale;
+        uint32_t flags, colour, want;
+        float uL;
+    };
+    const Case cases[] = {
+        {1.0f, 0, 0xFF80FF40u, 0xFF80FF40u, 0},
+        {2.5f, 1, 0xFF80FF41u, 0xFF407F20u, 0},  // halved: 0x80 -> 0x40, 0xFF -> 0x7F, 0x41 -> 0x20
+        {3.5f, 2, 0x80FFFFFFu, 0x80FFFFFFu, 0.5f},
+    };
+    for (const Case& c : cases) {
+        MapDotVertex q[4];
+        GmMapObserverDot({10, -20}, c.scale, c.colour, c.flags, q);
+        EXPECT_NEAR((q[1].x - q[0].x) * c.scale, 14, 1e-4) << c.scale;
+        EXPECT_NEAR((q[0].y - q[2].y) * c.scale, 14, 1e-4);
+        EXPECT_FLOAT_EQ((q[0].y + q[3].y) / 2, -20);
+        for (const MapDotVertex& v : q) EXPECT_EQ(v.colour, c.want) << std::hex << c.colour;
+        EXPECT_FLOAT_EQ(q[0].u, c.uL);
+        EXPECT_FLOAT_EQ(q[1].u, c.uL + 0.5f);
+        EXPECT_FLOAT_EQ(q[3].v, 31.0f / 64);
+    }
+}
+
 }  // namespace
