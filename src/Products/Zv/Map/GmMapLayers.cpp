@@ -35,6 +35,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharCliMove.h"
+#include "client/game/CharCliQuest.h"
 #include "client/game/ConstColor.h"
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
@@ -307,6 +308,10 @@ private:
 
 // ---- The world backdrop ---------------------------------------------------------------------
 
+constexpr uint32_t kMarkerSheetFile = 111829;
+constexpr uint32_t kEventQuestNone = 0x10000149u, kEventQuestRemoved = 0x1000014bu;
+constexpr uint32_t kQuestEvents[] = {0x10000147u, 0x1000014au, 0x1000014cu, 0x1000014du};
+
 class CMapLayerWorld final : public CMapLayer {
 public:
     explicit CMapLayerWorld(CMapWindowView* v)
@@ -317,10 +322,36 @@ public:
             m_overviewTexels = row[6] ? row[6] * ((row[1] * 64) / row[6]) : 0;
         }
         m_cells = GmMapCellsFromCharCli(m_overviewTexels);
+        char16_t name[4] = {};
+        FileMakeName(kMarkerSheetFile, name);
+        const HGrTexture tex = GrTextureCreateFromFile(name, 16);
+        const uint32_t op = 7, stage = 2458;
+        const HGrMaterial m =
+            GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0);
+        HandleCloseSafe(tex);
+        const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+        if (m) m_target = GrBuildRectModel(unit, 1, 0, m);
+        HandleCloseSafe(m);
+        if (m_target) {
+            GrModelSetLayer(m_target, 6);
+            // The sheet's left half holds the target icon.
+            GrTransPush(GR_STACK_TEXTURE);
+            GrTransIdentity(GR_STACK_TEXTURE);
+            const Vector3 half{0.5f, 1, 1};
+            GrTransScale3(GR_STACK_TEXTURE, &half);
+            GrModelSetTexTransform(m_target, 0);
+            GrTransPop(GR_STACK_TEXTURE, 1);
+        }
+        uint32_t questId = 0, mapId = 0;
+        float marker[4] = {};
+        if (CharCliQuestGetActiveMarker(&questId, marker, &mapId))
+            pSetQuest(questId, {marker[0], marker[1]});
     }
+    ~CMapLayerWorld() override { HandleCloseSafe(m_target); }
 
     void Update(float dt) override {
         m_time += dt;
+        if (m_targetShown) m_targetAngle = GmMapTargetSpin(m_targetAngle, dt);
         const Vector2 e = view->Extent(), c = view->follow.current;
         m_tiles.Update(dt, m_cells);
         m_first = {int32_t(std::floor((c.x - e.x / 2) / GM_MAP_DETAIL_UNITS)),
@@ -332,8 +363,24 @@ public:
         m_tiles.Purge(m_time);
     }
 
-    void OnEvent(uint32_t id, const void*) override {
+    void OnEvent(uint32_t id, const void* payload) override {
         if (id == kEventOutposts) m_frontier.Rebuild();
+        if (id == kEventQuestNone) m_targetShown = false;
+        if (id == kEventQuestRemoved && payload &&
+            *static_cast<const uint32_t*>(payload) == m_questId)
+            m_targetShown = false;
+        for (uint32_t q : kQuestEvents)
+            if (id == q && payload) {
+                const auto* rec = static_cast<const uint32_t*>(payload);
+                uint32_t active = 0, mapId = 0;
+                float marker[4] = {};
+                // While a quest is active, only its own events move the marker.
+                if (CharCliQuestGetActiveMarker(&active, marker, &mapId) && active != rec[0])
+                    return;
+                float xy[2];
+                std::memcpy(xy, rec + 1, sizeof xy);
+                pSetQuest(rec[0], {xy[0], xy[1]});
+            }
         if (id != kEventExplored) return;
         m_cells = GmMapCellsFromCharCli(m_overviewTexels);
         const Vector2 p = view->lastFocus;
@@ -357,9 +404,41 @@ public:
         pDraw(*view, m_list);
     }
 
+    // The quest's target icon over everything, turning; it fades out under the player.
+    void RenderOverlay() override {
+        if (!m_target || !m_targetShown) return;
+        GrTransPush(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_WORLD);
+        const Vector3 at{m_targetAt.x, -m_targetAt.y, 0}, axis{0, 0, -1};
+        GrTransTranslate(GR_STACK_WORLD, &at);
+        GrTransScale(GR_STACK_WORLD, 24.0f);
+        GrTransRotate(GR_STACK_WORLD, &axis, m_targetAngle);
+        GrModelSetTransform(m_target, 0);
+        GrTransPop(GR_STACK_WORLD, 1);
+        const Vector2 p = view->lastFocus;
+        const float d = std::sqrt((p.x - m_targetAt.x) * (p.x - m_targetAt.x) +
+                                  (p.y - m_targetAt.y) * (p.y - m_targetAt.y));
+        const uint32_t colour = GmMapMarkerFade(255, d, 1.0f) << 24 | 0xFFFFFFu;
+        GrModelSetColor(m_target, &colour);
+        std::vector<HGrModel> list{m_target};
+        pDraw(*view, list);
+    }
+
 private:
+    void pSetQuest(uint32_t questId, Vector2 world) {
+        m_questId = questId;
+        // The quest's position is always taken as a point of the current map.
+        m_targetShown = std::isfinite(world.x) && std::isfinite(world.y);
+        if (m_targetShown) m_targetAt = view->WorldToMap(world);
+    }
+
     CMapTileCache m_tiles;
     CMapFrontier m_frontier;
+    HGrModel m_target = 0;
+    bool m_targetShown = false;
+    Vector2 m_targetAt{0, 0};
+    float m_targetAngle = 0;
+    uint32_t m_questId = 0;
     uint32_t m_overviewTexels = 0;
     GmMapCells m_cells;
     float m_time = 0;

@@ -1,5 +1,6 @@
 #include "Products/Zv/Map/GmMapMarkers.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -89,4 +90,23 @@ void GmMapObserverDot(Vector2 p, float scale, uint32_t colour, uint32_t drawFlag
     out[1] = {p.x + h, p.y + h, 0, colour, uR, 0};
     out[2] = {p.x - h, p.y - h, 0, colour, uL, vB};
     out[3] = {p.x + h, p.y - h, 0, colour, uR, vB};
+}
+
+float GmMapArrowAngle(Vector2 arrow, Vector2 player, const int32_t r[4]) {
+    if (!(r[2] > r[0] && r[3] > r[1])) return 0;
+    Vector2 d{arrow.x - float(r[0] + r[2]) / 2, arrow.y - float(r[1] + r[3]) / 2};
+    const Vector2 e{arrow.x - player.x, arrow.y - player.y};
+    if (e.x * d.x + e.y * d.y < 0) d = e;
+    return std::atan2(-d.y, d.x);
+}
+
+float GmMapTargetSpin(float angle, float dt) {
+    angle -= dt * 0.3926991f;
+    if (angle < 0) angle += 6.2831855f;
+    return angle;
+}
+
+uint32_t GmMapMarkerFade(uint32_t alpha, float distance, float detailBlend) {
+    if (detailBlend != 1.0f || !(distance < 36.0f)) return alpha;
+    return uint32_t(std::floor(float(alpha) * distance / 36.0f));
 }

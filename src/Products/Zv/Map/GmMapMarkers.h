@@ -74,3 +74,13 @@ struct MapDotVertex {
 };
 void GmMapObserverDot(Vector2 p, float scale, uint32_t colour, uint32_t drawFlags,
                       MapDotVertex out[4]);
+
+// The map view's direction arrow: its angle (radians) pointing from the
+// current map's middle to the arrow, or from the player when that points
+// the other way.
+float GmMapArrowAngle(Vector2 arrow, Vector2 player, const int32_t currentMapRect[4]);
+// The target icon turns at pi / 8 per second, kept in 0 .. 2 pi.
+float GmMapTargetSpin(float angle, float dt);
+// Near the player (within 36 map units) a marker fades to nothing, but only
+// while the view shows the detail level alone.
+uint32_t GmMapMarkerFade(uint32_t alpha, float distance, float detailBlend);

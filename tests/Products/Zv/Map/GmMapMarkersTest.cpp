@@ -2,6 +2,8 @@
 // a marker's whole life, and icons 32 pixels wide at every zoom.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Products/Zv/Map/GmMapMarkers.h"
 
 namespace {
@@ -115,6 +117,28 @@ TEST(GmMapObserverDotTest, DotsKeep14PixelsAndTakeTheirFlags) {
         EXPECT_FLOAT_EQ(q[1].u, c.uL + 0.5f);
         EXPECT_FLOAT_EQ(q[3].v, 31.0f / 64);
     }
+}
+
+TEST(GmMapQuestMarkerTest, ArrowAngleSpinAndFadeNearThePlayer) {
+    const int32_t rect[4] = {0, 0, 100, 100};  // middle (50, 50)
+    // Right of the middle, the player to its left: from the middle, angle 0.
+    EXPECT_NEAR(GmMapArrowAngle({150, 50}, {40, 50}, rect), 0, 1e-6);
+    // Above the middle (y down): atan2(-(-100), 0) = pi / 2.
+    EXPECT_NEAR(GmMapArrowAngle({50, -50}, {50, 60}, rect), 1.5707963, 1e-6);
+    // The player beyond the arrow: from the player, pointing back (-x): pi.
+    EXPECT_NEAR(std::fabs(GmMapArrowAngle({150, 50}, {200, 50}, rect)), 3.1415927, 1e-6);
+    const int32_t empty[4] = {0, 0, 0, 100};
+    EXPECT_EQ(GmMapArrowAngle({150, 50}, {40, 50}, empty), 0);
+    // pi / 8 per second, wrapped into 0 .. 2 pi.
+    EXPECT_NEAR(GmMapTargetSpin(1.0f, 2.0f), 1.0 - 0.785398, 1e-5);
+    EXPECT_NEAR(GmMapTargetSpin(0.1f, 1.0f), 0.1 - 0.3926991 + 6.2831855, 1e-5);
+    struct Case {
+        float distance, blend;
+        uint32_t alpha;
+    };
+    // floor(255 x d / 36) within 36 units, only at detail blend 1.
+    for (const Case& c : {Case{18, 1, 127}, Case{0, 1, 0}, Case{36, 1, 255}, Case{18, 0.5f, 255}})
+        EXPECT_EQ(GmMapMarkerFade(255, c.distance, c.blend), c.alpha) << c.distance;
 }
 
 }  // namespace
