@@ -1,6 +1,6 @@
 // The map window on the real Direct3D 9 device under Wine's virtual display:
-// one high-detail tile of world 0 with a block of explored cells, one marker,
-// and the ground beyond the tile grid.
+// one high-detail tile of world 0 with a block of explored cells over the
+// middle level's picture, one marker, and the ground beyond the grid.
 
 #include "UiWineRootFixture_win.h"
 
@@ -26,9 +26,10 @@ uint32_t pMapWatcher(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-constexpr FileId kTileFile = 0x3700, kMaskFile = 52024, kArrowFile = 23867;
+constexpr FileId kTileFile = 0x3700, kMiddleFile = 0x3701, kMaskFile = 52024, kArrowFile = 23867;
 constexpr uint32_t kMapId = 5;
-constexpr uint32_t kTileColour = 0xFF00A000u;  // every texel of the tile
+constexpr uint32_t kTileColour = 0xFF00A000u;    // every texel of the tile
+constexpr uint32_t kMiddleColour = 0xFF2040C0u;  // every texel of the middle picture
 
 // A top-left 32-bit TGA of any size.
 std::vector<uint8_t> pMapTga(uint32_t w, uint32_t h, uint32_t (*colour)(uint32_t, uint32_t)) {
@@ -59,7 +60,7 @@ std::vector<uint8_t> pMapTable() {
     uint32_t* row = t.Map(kMapId);
     row[18] = 384, row[19] = 128, row[20] = 640, row[21] = 384;
     const uint32_t content[4] = {0, 0, 1024, 512};
-    t.World0(1, 1, content, {kTileFile});
+    t.World0(1, 1, content, {kTileFile}, kMiddleFile);
     return t.Bytes();
 }
 
@@ -73,10 +74,11 @@ bool pNear(uint32_t got, uint32_t want, int tolerance = 24) {
 TEST_F(GmMapWindowWineTest, TheTileShowsWhereExploredAndTheMarkerOnIt) {
     UiStartHooks h{};
     h.firstFrameDrawn = [] {};
-    ASSERT_NO_FATAL_FAILURE(
-        Start(h, {{kTileFile, pMapTga(512, 512, [](uint32_t, uint32_t) { return kTileColour; })},
-                  {kMaskFile, pMapTga(64, 64, pMaskTexel)},
-                  {kArrowFile, pMapTga(64, 64, [](uint32_t, uint32_t) { return 0u; })}}));
+    ASSERT_NO_FATAL_FAILURE(Start(
+        h, {{kTileFile, pMapTga(512, 512, [](uint32_t, uint32_t) { return kTileColour; })},
+            {kMiddleFile, pMapTga(512, 512, [](uint32_t, uint32_t) { return kMiddleColour; })},
+            {kMaskFile, pMapTga(64, 64, pMaskTexel)},
+            {kArrowFile, pMapTga(64, 64, [](uint32_t, uint32_t) { return 0u; })}}));
     const std::vector<uint8_t> table = pMapTable();
     ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
     MsCliInstance inst{};
@@ -121,11 +123,11 @@ TEST_F(GmMapWindowWineTest, TheTileShowsWhereExploredAndTheMarkerOnIt) {
     // its 32 units the share is 0.4375 and the ground stays clear.
     const uint32_t edge = at(508, 272), before = at(412, 272);
     EXPECT_TRUE(pNear(edge, kTileColour)) << std::hex << edge;
-    EXPECT_TRUE(pNear(before, 0)) << std::hex << before;
-    // Beyond the tile grid nothing is drawn: the cleared back buffer.
-    EXPECT_FALSE(pNear(beyond, kTileColour)) << std::hex << beyond;
-    // A cell with no explored neighbour takes the mask's clear corner: the cleared back buffer.
-    EXPECT_TRUE(pNear(hidden, 0)) << std::hex << hidden;
+    EXPECT_TRUE(pNear(before, kMiddleColour)) << std::hex << before;
+    // Beyond the grid (512 units) neither level is drawn: the cleared back buffer.
+    EXPECT_TRUE(pNear(beyond, 0)) << std::hex << beyond;
+    // A cell with no explored neighbour takes the mask's clear corner: the middle level shows.
+    EXPECT_TRUE(pNear(hidden, kMiddleColour)) << std::hex << hidden;
     // The marker's solid picture (red 255, green 200, blue 40) in an explored cell.
     EXPECT_TRUE(pNear(mark, 0xFFC828u)) << std::hex << mark;
     FrDestroy(map);

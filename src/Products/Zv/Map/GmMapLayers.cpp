@@ -55,6 +55,10 @@ void pDraw(const CMapWindowView& view, std::vector<HGrModel>& list) {
     GrDevDrawModels(nullptr, uint32_t(list.size()), list.data(), 0);
 }
 
+struct QuadVertex {
+    float x, y, z, u, v;
+};
+
 // Models are placed by their world transform: the map's models sit at the origin.
 void pPlaceAtOrigin(HGrModel model) {
     if (!model) return;
@@ -62,6 +66,36 @@ void pPlaceAtOrigin(HGrModel model) {
     GrTransIdentity(GR_STACK_WORLD);
     GrModelSetTransform(model, 0);
     GrTransPop(GR_STACK_WORLD, 1);
+}
+
+// One model of grid cells over rect {l, t, r, b} (y up, t the lower edge), a
+// part per cell in row-major order from the top; neighbouring images share
+// `overlap` texels and every image is sampled half a texel inside its edge.
+HGrModel pBuildGridModel(const float rect[4], uint32_t sw, uint32_t sh, uint32_t cols,
+                         uint32_t rows, uint32_t overlap, const HGrMaterial* materials) {
+    if (!cols || !rows || !sw || !sh) return 0;
+    const float u = (rect[2] - rect[0]) / float(cols * sw);
+    const float w = float(sw - overlap) * u, h = float(sh - overlap) * u;
+    const float a = 0.5f / float(sw), b = 0.5f / float(sh);
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+    std::vector<HGrGeoset> geosets;
+    bool ok = true;
+    for (uint32_t j = 0; j < rows; ++j)
+        for (uint32_t i = 0; i < cols; ++i) {
+            const float x0 = rect[0] + w * float(i), y0 = rect[3] - h * float(j);
+            const QuadVertex q[4] = {{x0, y0, 0, a, b},
+                                     {x0 + w, y0, 0, 1 - a, b},
+                                     {x0, y0 - h, 0, a, 1 - b},
+                                     {x0 + w, y0 - h, 0, 1 - a, 1 - b}};
+            geosets.push_back(GrGeosetCreate(4, 0x101, q, 6, idx, 0));
+            ok = ok && geosets.back() && materials[j * cols + i];
+        }
+    HGrModel model =
+        ok ? GrModelCreate(uint32_t(geosets.size()), geosets.data(), materials, nullptr, nullptr)
+           : 0;
+    for (HGrGeoset g : geosets) HandleCloseSafe(g);
+    pPlaceAtOrigin(model);
+    return model;
 }
 
 HGrGeoset pTileGeoset(int32_t x, int32_t y, const GmMapCells& cells) {
@@ -322,6 +356,7 @@ public:
             m_overviewTexels = row[6] ? row[6] * ((row[1] * 64) / row[6]) : 0;
         }
         m_cells = GmMapCellsFromCharCli(m_overviewTexels);
+        pBuildMiddle();
         char16_t name[4] = {};
         FileMakeName(kMarkerSheetFile, name);
         const HGrTexture tex = GrTextureCreateFromFile(name, 16);
@@ -347,7 +382,10 @@ public:
         if (CharCliQuestGetActiveMarker(&questId, marker, &mapId))
             pSetQuest(questId, {marker[0], marker[1]});
     }
-    ~CMapLayerWorld() override { HandleCloseSafe(m_target); }
+    ~CMapLayerWorld() override {
+        HandleCloseSafe(m_target);
+        HandleCloseSafe(m_middle);
+    }
 
     void Update(float dt) override {
         m_time += dt;
@@ -394,6 +432,12 @@ public:
 
     void Render() override {
         m_list.clear();
+        // The middle level under the tiles, as a batch of its own.
+        if (m_middle) {
+            m_list.push_back(m_middle);
+            pDraw(*view, m_list);
+            m_list.clear();
+        }
         for (int32_t j = 0; j < m_count.second; ++j)
             for (int32_t i = 0; i < m_count.first; ++i)
                 m_tiles.DrawTile(m_first.first + i, m_first.second + j, 1.0f, m_list);
@@ -425,6 +469,32 @@ public:
     }
 
 private:
+    // The middle level: one image a cell of the middle grid, opaque black where a cell has none.
+    void pBuildMiddle() {
+        const uint32_t world = view->world;
+        if (world >= CONST_WORLDS) return;
+        const uint32_t* row = ConstWorldGet(world);
+        const uint32_t mw = row[3], mh = row[4], size = row[5];
+        if (!mw || !mh || !size || mw > 64 || mh > 64 || !row[1] || !row[2]) return;
+        std::vector<HGrMaterial> materials;
+        const uint8_t black[4] = {0, 0, 0, 255};
+        const uint32_t op = 7, stage = 410;
+        for (uint32_t y = 0; y < mh; ++y)
+            for (uint32_t x = 0; x < mw; ++x) {
+                const char16_t* name =
+                    world < 7 ? ConstWorldMapGetMiddleImage(world, x, y) : nullptr;
+                HGrTexture tex = name ? GrTextureCreateFromFile(name, 48) : 0;
+                if (!tex) tex = GrTextureCreateSolidColor(black, 0);
+                materials.push_back(
+                    GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0));
+                HandleCloseSafe(tex);
+            }
+        const float rect[4] = {0, -float(GM_MAP_DETAIL_UNITS * row[2]),
+                               float(GM_MAP_DETAIL_UNITS * row[1]), 0};
+        m_middle = pBuildGridModel(rect, size, size, mw, mh, 1, materials.data());
+        for (HGrMaterial m : materials) HandleCloseSafe(m);
+    }
+
     void pSetQuest(uint32_t questId, Vector2 world) {
         m_questId = questId;
         // The quest's position is always taken as a point of the current map.
@@ -434,7 +504,7 @@ private:
 
     CMapTileCache m_tiles;
     CMapFrontier m_frontier;
-    HGrModel m_target = 0;
+    HGrModel m_target = 0, m_middle = 0;
     bool m_targetShown = false;
     Vector2 m_targetAt{0, 0};
     float m_targetAngle = 0;
@@ -447,10 +517,6 @@ private:
 };
 
 // ---- The local map picture ------------------------------------------------------------------
-
-struct QuadVertex {
-    float x, y, z, u, v;
-};
 
 class CMapLayerLocalImage final : public CMapLayer {
 public:
@@ -469,11 +535,8 @@ public:
             format == IMG_FORMAT_DXT1 && GmMapSplitDxt1(image, bytes, size[0], size[1], &tiles);
         MemFree(image);
         if (!ok) return;
-        std::vector<HGrGeoset> geosets;
         std::vector<HGrMaterial> materials;
         const uint32_t side[2] = {GM_MAP_TILE_TEXELS, GM_MAP_TILE_TEXELS};
-        constexpr float a = 0.5f / GM_MAP_TILE_TEXELS, b = 1 - a, s = float(GM_MAP_TILE_TEXELS);
-        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
         for (uint32_t r = 0; r < tiles.rows; ++r)
             for (uint32_t c = 0; c < tiles.cols; ++c) {
                 const void* table[2] = {tiles.tiles[r * tiles.cols + c].data(), nullptr};
@@ -482,20 +545,12 @@ public:
                 materials.push_back(
                     GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0));
                 HandleCloseSafe(tex);
-                const float x0 = float(c) * s, y0 = -float(r) * s;
-                const QuadVertex q[4] = {{x0, y0, 0, a, a},
-                                         {x0 + s, y0, 0, b, a},
-                                         {x0, y0 - s, 0, a, b},
-                                         {x0 + s, y0 - s, 0, b, b}};
-                geosets.push_back(GrGeosetCreate(4, 0x101, q, 6, indices, 0));
             }
-        bool all = true;
-        for (size_t i = 0; i < geosets.size(); ++i) all = all && geosets[i] && materials[i];
-        if (all)
-            m_model = GrModelCreate(uint32_t(geosets.size()), geosets.data(), materials.data(),
-                                    nullptr, nullptr);
-        pPlaceAtOrigin(m_model);
-        for (HGrGeoset g : geosets) HandleCloseSafe(g);
+        // One texel a map unit: x 0 .. cols x 256, y (up) -(rows x 256) .. 0.
+        const float s = float(GM_MAP_TILE_TEXELS);
+        const float rect[4] = {0, -float(tiles.rows) * s, float(tiles.cols) * s, 0};
+        m_model = pBuildGridModel(rect, GM_MAP_TILE_TEXELS, GM_MAP_TILE_TEXELS, tiles.cols,
+                                  tiles.rows, 0, materials.data());
         for (HGrMaterial m : materials) HandleCloseSafe(m);
     }
     ~CMapLayerLocalImage() override { HandleCloseSafe(m_model); }

@@ -17,9 +17,10 @@ struct MapTable {
     std::vector<uint32_t> images;
 
     uint32_t* Map(uint32_t id) { return &maps[id * 31]; }
-    // World 0 with a grid of tiles, one middle and one overview cell, and the content rectangle.
+    // World 0 with a grid of tiles, one middle and one overview cell, and the content
+    // rectangle; the middle cell's picture when middleFile is not 0.
     void World0(uint32_t tilesW, uint32_t tilesH, const uint32_t content[4],
-                const std::vector<uint32_t>& tileFiles) {
+                const std::vector<uint32_t>& tileFiles, uint32_t middleFile = 0) {
         worlds.assign(8 * 12, 0);
         const uint32_t row[12] = {0, tilesW, tilesH,     1,          1,          512,
                                   1, 1,      content[0], content[1], content[2], content[3]};
@@ -27,6 +28,11 @@ struct MapTable {
         imageSets.assign(24 * 2, 0);
         imageSets[0] = uint32_t(tileFiles.size());
         images = tileFiles;
+        if (middleFile) {
+            imageSets[2] = 1;  // world 0, level 1: one image after the tiles
+            imageSets[3] = uint32_t(images.size());
+            images.push_back(middleFile);
+        }
     }
 
     std::vector<uint8_t> Bytes() const {
