@@ -15,6 +15,7 @@ struct MapTable {
     std::vector<uint32_t> worlds;     // 8 x 12 when set
     std::vector<uint32_t> imageSets;  // 24 x 2
     std::vector<uint32_t> images;
+    std::vector<uint32_t> chapters;  // 6 x 5 when set: word 0 the chapter's port map
 
     uint32_t* Map(uint32_t id) { return &maps[id * 31]; }
     // World 0 with a grid of tiles, one middle and one overview cell, and the content
@@ -41,6 +42,7 @@ struct MapTable {
         Put(&t, 1);
         Put(&t, 1);
         Chunk(&t, "MAPS", 31, maps);
+        if (!chapters.empty()) Chunk(&t, "MCHP", 5, chapters);
         if (!worlds.empty()) {
             Chunk(&t, "WRLD", 12, worlds);
             Chunk(&t, "WIMR", 2, imageSets);

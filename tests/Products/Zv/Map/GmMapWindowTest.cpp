@@ -237,4 +237,59 @@ TEST_F(MapRowsFixture, WorldRectanglesSidesAndLocations) {
     EXPECT_EQ(GmMapIsTrailShown(1, 0x40000), 0u);
 }
 
+TEST_F(MapRowsFixture, PortsNeedTheirChapterAndUnlockAndBringChapterZerosPort) {
+    table.chapters.assign(6 * 5, 0);
+    const uint32_t ports[6] = {10, 11, 12, 877, 877, 877};
+    for (uint32_t c = 0; c < 6; ++c) table.chapters[c * 5] = ports[c];
+    Row(12)[1] = 1;   // chapter 2's port lies on world 1
+    Row(857)[1] = 1;  // as does the extra port
+    Load();
+    Array<uint32_t> out;
+    MsCliSetChapterMasks(0x6, 0, 0);  // chapters 1 and 2 (bit 0 is not read)
+    MapGetPortMaps(0, &out);
+    EXPECT_TRUE(out.Empty());  // nothing unlocked: not even chapter 0's port
+    const uint32_t unlocked[27] = {1u << 11 | 1u << 12,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   1u << (857 % 32)};
+    CharCliMapSetBits(CHAR_BITS_MAP_UNLOCK, 27, unlocked);
+    MapGetPortMaps(0, &out);
+    // Chapters 5 down to 1, then chapter 0's port without its unlock bit, then 857
+    // because a listed port (12) shares its world.
+    const uint32_t want[4] = {12, 11, 10, 857};
+    ASSERT_EQ(out.Count(), 4u);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(out[i], want[i]) << i;
+    MsCliSetChapterMasks(0x2, 0, 0);  // chapter 1 only: no port of world 1, no 857
+    MapGetPortMaps(0, &out);
+    ASSERT_EQ(out.Count(), 2u);
+    EXPECT_EQ(out[0], 11u);
+    EXPECT_EQ(out[1], 10u);
+    MsCliSetObserving(1);
+    MapGetPortMaps(0, &out);
+    EXPECT_TRUE(out.Empty());
+}
+
 }  // namespace
