@@ -55,6 +55,22 @@ void pDraw(const CMapWindowView& view, std::vector<HGrModel>& list) {
     GrDevDrawModels(nullptr, uint32_t(list.size()), list.data(), 0);
 }
 
+}  // namespace
+
+HHandle GmMapMaterialFromFile(uint32_t fileId, uint32_t textureFlags, uint32_t stage,
+                              uint32_t blend) {
+    char16_t name[4] = {};
+    FileMakeName(fileId, name);
+    const HGrTexture tex = GrTextureCreateFromFile(name, textureFlags);
+    const uint32_t op = 7;
+    const HGrMaterial m =
+        GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, blend);
+    HandleCloseSafe(tex);
+    return m;
+}
+
+namespace {
+
 struct QuadVertex {
     float x, y, z, u, v;
 };
@@ -277,13 +293,7 @@ public:
         m_field.SetCellSize(25);
         m_field.SetAlphaRamp(0.17f, 0.18f);
         for (uint32_t kind = 0; kind < 2; ++kind) {
-            char16_t name[4] = {};
-            FileMakeName(kFrontierTextures[kind], name);
-            const HGrTexture tex = GrTextureCreateFromFile(name, 0);
-            const uint32_t op = 7, stage = 322;
-            m_materials[kind] =
-                GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0);
-            HandleCloseSafe(tex);
+            m_materials[kind] = GmMapMaterialFromFile(kFrontierTextures[kind], 0, 322, 0);
         }
         Rebuild();
     }
@@ -357,13 +367,7 @@ public:
         }
         m_cells = GmMapCellsFromCharCli(m_overviewTexels);
         pBuildMiddle();
-        char16_t name[4] = {};
-        FileMakeName(kMarkerSheetFile, name);
-        const HGrTexture tex = GrTextureCreateFromFile(name, 16);
-        const uint32_t op = 7, stage = 2458;
-        const HGrMaterial m =
-            GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0);
-        HandleCloseSafe(tex);
+        const HGrMaterial m = GmMapMaterialFromFile(kMarkerSheetFile, 16, 2458, 0);
         const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
         if (m) m_target = GrBuildRectModel(unit, 1, 0, m);
         HandleCloseSafe(m);
@@ -719,12 +723,7 @@ constexpr float kNearMarker2 = 147456.0f;  // 384 world units, squared
 class CMapLayerFlags final : public CMapLayer {
 public:
     explicit CMapLayerFlags(CMapWindowView* v) : CMapLayer(v) {
-        char16_t name[4] = {};
-        FileMakeName(kFlagSheetFile, name);
-        const HGrTexture tex = GrTextureCreateFromFile(name, 16);
-        const uint32_t op = 7, stage = 402;
-        m_material = GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0);
-        HandleCloseSafe(tex);
+        m_material = GmMapMaterialFromFile(kFlagSheetFile, 16, 402, 0);
         CharCliPartyFlag party{};
         CharCliGetPartyFlag(&party);
         SetFlag(0, {party.x, party.y});
@@ -836,23 +835,14 @@ constexpr uint32_t kEventFocus = 0x10000022u, kEventSelect = 0x100000B0u;
 class CMapLayerObserver final : public CMapLayer {
 public:
     explicit CMapLayerObserver(CMapWindowView* v) : CMapLayer(v) {
-        char16_t name[4] = {};
-        FileMakeName(kDotFile, name);
-        const HGrTexture dot = GrTextureCreateFromFile(name, 16);
-        const uint32_t op = 7, stage = 482;
-        m_material = GrMatCreate(1, &dot, &op, &stage, nullptr, nullptr, kMaterialFlags, 10);
-        HandleCloseSafe(dot);
+        m_material = GmMapMaterialFromFile(kDotFile, 16, 482, 10);
         m_dots = GrDynasetCreate(0x109, 0);
         if (m_dots && m_material) {
             m_model = GrModelCreate(1, &m_dots, &m_material, nullptr, nullptr);
             if (m_model) GrModelSetLayer(m_model, 6);
             pPlaceAtOrigin(m_model);
         }
-        FileMakeName(kRingFile, name);
-        const HGrTexture ring = GrTextureCreateFromFile(name, 16);
-        const HGrMaterial rm =
-            GrMatCreate(1, &ring, &op, &stage, nullptr, nullptr, kMaterialFlags, 10);
-        HandleCloseSafe(ring);
+        const HGrMaterial rm = GmMapMaterialFromFile(kRingFile, 16, 482, 10);
         const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
         if (rm) m_ring = GrBuildRectModel(unit, 1, 0, rm);
         HandleCloseSafe(rm);

@@ -186,7 +186,6 @@ namespace {
 
 constexpr uint32_t kArrowFile = 23867, kArrowObservingFile = 158487, kDragCursorFile = 89821;
 constexpr uint32_t kCaptionText = 699, kCaptionWithMap = 55784;
-constexpr uint32_t kMaterialFlags = 0x3E0;
 constexpr uint32_t kEvents[] = {0x1000008du, 0x1000009du, 0x1000009eu, 0x100000cau, 0x10000147u,
                                 0x10000149u, 0x1000014au, 0x1000014cu, 0x1000014bu, 0x1000014du};
 constexpr uint32_t kFirstGameEvent = 0x10000000u, kLastGameEvent = 0x10000164u;
@@ -234,13 +233,9 @@ HGrModel pBuildArrow() {
         {-16, 20.5f, 0, a, a}, {16, 20.5f, 0, b, a}, {-16, -11.5f, 0, a, b}, {16, -11.5f, 0, b, b}};
     const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
     const HGrGeoset g = GrGeosetCreate(4, 0x101, vertices, 6, indices, 0);
-    char16_t name[4] = {};
-    FileMakeName(MsCliIsObserving() ? kArrowObservingFile : kArrowFile, name);
-    const HGrTexture tex = GrTextureCreateFromFile(name, 16);
-    const uint32_t op = 7, stage = 402;
-    const HGrMaterial m = GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0);
+    const HGrMaterial m =
+        GmMapMaterialFromFile(MsCliIsObserving() ? kArrowObservingFile : kArrowFile, 16, 402, 0);
     const HGrModel model = g && m ? GrModelCreate(1, &g, &m, nullptr, nullptr) : 0;
-    HandleCloseSafe(tex);
     HandleCloseSafe(m);
     HandleCloseSafe(g);
     return model;

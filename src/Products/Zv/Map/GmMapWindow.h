@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrMsg.h"
@@ -98,6 +99,10 @@ public:
 protected:
     CMapWindowView* view;
 };
+
+// A one-stage material over the texture of an archive file.
+HHandle GmMapMaterialFromFile(uint32_t fileId, uint32_t textureFlags, uint32_t stage,
+                              uint32_t blend);
 
 CMapLayer* GmMapLayerLocalImageCreate(CMapWindowView* view);
 CMapLayer* GmMapLayerWorldCreate(CMapWindowView* view);
