@@ -124,6 +124,11 @@ TEST_F(GmMapWindowWineTest, TheTileShowsWhereExploredAndTheMarkerOnIt) {
     const uint32_t edge = at(508, 272), before = at(412, 272);
     EXPECT_TRUE(pNear(edge, kTileColour)) << std::hex << edge;
     EXPECT_TRUE(pNear(before, kMiddleColour)) << std::hex << before;
+    // The world's edge fades over 85 units inside its content: 20 units below the top edge
+    // the ramp (255 at the edge, 0 at 85 inside) is about 255 - 20 / 85 x 255 = 195, and
+    // the middle level's blue (0xC0) keeps 1 - 195 / 255 of itself: about 45.
+    const uint32_t faded = at(464, 20);
+    EXPECT_NEAR(int(faded & 0xFF), 45, 30) << std::hex << faded;
     // Beyond the grid (512 units) neither level is drawn: the cleared back buffer.
     EXPECT_TRUE(pNear(beyond, 0)) << std::hex << beyond;
     // A cell with no explored neighbour takes the mask's clear corner: the middle level shows.

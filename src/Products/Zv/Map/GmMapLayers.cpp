@@ -278,6 +278,57 @@ private:
     std::map<std::pair<int32_t, int32_t>, MapTile> m_tiles;
 };
 
+// ---- Edge fades -----------------------------------------------------------------------------
+
+// The dark frame around a map: the ramp darkens what lies below it (the pass
+// multiplies the ground by one minus the ramp).
+class CMapEdgeFade {
+public:
+    CMapEdgeFade() {
+        std::vector<uint32_t> ramp(32 * 32);
+        for (uint32_t r = 0; r < 32; ++r)
+            for (uint32_t c = 0; c < 32; ++c) {
+                const uint32_t l = GmMapEdgeFadeRamp(r);
+                ramp[r * 32 + c] = 0xFF000000u | l << 16 | l << 8 | l;
+            }
+        const void* table[2] = {ramp.data(), nullptr};
+        const uint32_t size[2] = {32, 32};
+        const HGrTexture tex = GrTextureCreate(table, IMG_FORMAT_ARGB8888, size, 1, 16);
+        const uint32_t passBlend = 15, stages = 1, args = 0x101, colorOp = 13, alphaOp = 16,
+                       flags = 0, uvSet = 0, transform = 0xFFFFFFFFu;
+        if (tex)
+            m_material =
+                GrMatCreateMultiPass(1, &passBlend, &stages, 1, &args, &tex, &colorOp, &alphaOp,
+                                     &flags, &uvSet, &transform, kMaterialFlags, 0);
+        HandleCloseSafe(tex);
+    }
+    ~CMapEdgeFade() {
+        HandleCloseSafe(m_model);
+        HandleCloseSafe(m_material);
+    }
+    // Made the first time, its geometry replaced afterwards.
+    void Build(const float inner[4], const float outer[4], float w) {
+        if (!m_material) return;
+        GmMapFadeVertex v[12];
+        uint16_t idx[48];
+        GmMapEdgeFadeGeometry(inner, outer, w, v, idx);
+        const HGrGeoset g = GrGeosetCreate(12, 0x101, v, 48, idx, 0);
+        if (!g) return;
+        if (m_model) {
+            GrModelSetPartGeometry(m_model, 0, g);
+        } else {
+            m_model = GrModelCreate(1, &g, &m_material, nullptr, nullptr);
+            pPlaceAtOrigin(m_model);
+        }
+        HandleCloseSafe(g);
+    }
+    HGrModel Model() const { return m_model; }
+
+private:
+    HGrMaterial m_material = 0;
+    HGrModel m_model = 0;
+};
+
 // ---- The frontier -----------------------------------------------------------------------------
 
 constexpr uint32_t kFrontierWorld = 2;
@@ -367,6 +418,7 @@ public:
         }
         m_cells = GmMapCellsFromCharCli(m_overviewTexels);
         pBuildMiddle();
+        pInitFade();
         const HGrMaterial m = GmMapMaterialFromFile(kMarkerSheetFile, 16, 2458, 0);
         const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
         if (m) m_target = GrBuildRectModel(unit, 1, 0, m);
@@ -403,6 +455,14 @@ public:
             for (int32_t i = 0; i < m_count.first; ++i)
                 m_tiles.Request(m_first.first + i, m_first.second + j, m_time);
         m_tiles.Purge(m_time);
+        // The fade's outer edge grows to take in every rectangle the view showed.
+        const float shown[4] = {c.x - e.x / 2, -(c.y + e.y / 2), c.x + e.x / 2, -(c.y - e.y / 2)};
+        bool grown = false;
+        for (int i = 0; i < 2; ++i)
+            if (shown[i] < m_fadeOuter[i]) m_fadeOuter[i] = shown[i], grown = true;
+        for (int i = 2; i < 4; ++i)
+            if (shown[i] > m_fadeOuter[i]) m_fadeOuter[i] = shown[i], grown = true;
+        if (grown && m_fadeReady) m_fade.Build(m_fadeInner, m_fadeOuter, m_fadeWidth);
     }
 
     void OnEvent(uint32_t id, const void* payload) override {
@@ -450,6 +510,11 @@ public:
         m_list.clear();
         m_frontier.Collect(m_list);
         pDraw(*view, m_list);
+        // Last, the dark frame around the world's content.
+        if (m_fade.Model()) {
+            m_list.assign(1, m_fade.Model());
+            pDraw(*view, m_list);
+        }
     }
 
     // The quest's target icon over everything, turning; it fades out under the player.
@@ -473,6 +538,21 @@ public:
     }
 
 private:
+    // The world's content rectangle (y up) inset by the middle level's shared texels.
+    void pInitFade() {
+        if (view->world >= CONST_WORLDS) return;
+        const uint32_t* row = ConstWorldGet(view->world);
+        const float l = float(row[8]), t = float(row[9]), r = float(row[10]), b = float(row[11]);
+        if (!(r > l && b > t)) return;
+        const float inset = 4.0f * float(std::max(row[3], row[4]) - (row[3] || row[4] ? 1 : 0));
+        m_fadeOuter[0] = l, m_fadeOuter[1] = -b, m_fadeOuter[2] = r, m_fadeOuter[3] = -t;
+        m_fadeInner[0] = l + inset, m_fadeInner[1] = -b + inset;
+        m_fadeInner[2] = r - inset, m_fadeInner[3] = -t - inset;
+        m_fadeWidth = 85.0f;
+        m_fadeReady = true;
+        m_fade.Build(m_fadeInner, m_fadeOuter, m_fadeWidth);
+    }
+
     // The middle level: one image a cell of the middle grid, opaque black where a cell has none.
     void pBuildMiddle() {
         const uint32_t world = view->world;
@@ -509,6 +589,9 @@ private:
     CMapTileCache m_tiles;
     CMapFrontier m_frontier;
     HGrModel m_target = 0, m_middle = 0;
+    CMapEdgeFade m_fade;
+    float m_fadeInner[4] = {}, m_fadeOuter[4] = {}, m_fadeWidth = 16;
+    bool m_fadeReady = false;
     bool m_targetShown = false;
     Vector2 m_targetAt{0, 0};
     float m_targetAngle = 0;
@@ -559,14 +642,33 @@ public:
     }
     ~CMapLayerLocalImage() override { HandleCloseSafe(m_model); }
 
+    // The fade around the area's bounds is made again only when the visible
+    // rectangle grows past the last one.
+    void Update(float) override {
+        const Vector2 e = view->Extent(), c = view->follow.current;
+        const float v[4] = {c.x - e.x / 2, -c.y - e.y / 2, c.x + e.x / 2, -c.y + e.y / 2};
+        if (m_built && v[0] >= m_cached[0] && v[1] >= m_cached[1] && v[2] <= m_cached[2] &&
+            v[3] <= m_cached[3])
+            return;
+        for (int i = 0; i < 4; ++i) m_cached[i] = v[i];
+        m_built = true;
+        const int32_t* b = view->bounds;
+        const float inner[4] = {float(b[0]), -float(b[3]), float(b[2]), -float(b[1])};
+        m_fade.Build(inner, m_cached, 32.0f);
+    }
+
     void Render() override {
         if (!m_model) return;
         std::vector<HGrModel> list{m_model};
+        if (m_fade.Model()) list.push_back(m_fade.Model());
         pDraw(*view, list);
     }
 
 private:
     HGrModel m_model = 0;
+    CMapEdgeFade m_fade;
+    float m_cached[4] = {};
+    bool m_built = false;
 };
 
 // ---- Map markers ----------------------------------------------------------------------------

@@ -144,3 +144,29 @@ uint32_t GmMapStreamTiles(float size) {
     if (!(size > 0)) return 1;
     return uint32_t(std::ceil(size / float(GM_MAP_DETAIL_UNITS))) + 1;
 }
+
+void GmMapEdgeFadeGeometry(const float in[4], const float out[4], float w, GmMapFadeVertex v[12],
+                           uint16_t idx[48]) {
+    constexpr float a = 0.5f / 32, b = 31.5f / 32;
+    // Corners of each ring: top-left, top-right, bottom-right, bottom-left.
+    const float rings[3][4] = {{out[0], out[1], out[2], out[3]},
+                               {in[0], in[1], in[2], in[3]},
+                               {in[0] + w, in[1] + w, in[2] - w, in[3] - w}};
+    for (uint32_t k = 0; k < 3; ++k) {
+        const float* r = rings[k];
+        const float uv = k == 2 ? b : a;
+        v[k * 4 + 0] = {r[0], r[3], 0, uv, uv};
+        v[k * 4 + 1] = {r[2], r[3], 0, uv, uv};
+        v[k * 4 + 2] = {r[2], r[1], 0, uv, uv};
+        v[k * 4 + 3] = {r[0], r[1], 0, uv, uv};
+    }
+    uint32_t n = 0;
+    for (uint16_t k = 0; k < 2; ++k)
+        for (uint16_t s = 0; s < 4; ++s) {
+            const auto o0 = uint16_t(k * 4 + s), o1 = uint16_t(k * 4 + (s + 1) % 4);
+            const auto i0 = uint16_t(o0 + 4), i1 = uint16_t(o1 + 4);
+            for (uint16_t x : {o0, o1, i0, i0, o1, i1}) idx[n++] = x;
+        }
+}
+
+uint8_t GmMapEdgeFadeRamp(uint32_t row) { return uint8_t(255 - (row * 255) / 31); }

@@ -62,3 +62,15 @@ void GmMapCellAlphaBlock(const GmMapCells& cells, int32_t x, int32_t y, uint8_t 
 uint32_t GmMapTileAlpha(float weight, float fadeLeft);
 // Tiles of the stream window of a size: ceil(size / 512) + 1.
 uint32_t GmMapStreamTiles(float size);
+
+// The dark frame around a map: solid between the outer and the inner
+// rectangle, fading to nothing over w units inside the inner one. Rectangles
+// {x0, y0, x1, y1} with y up; vertices {x, y, z, u, v} sample the fade ramp
+// at (a, a) where solid and (b, b) where clear.
+struct GmMapFadeVertex {
+    float x, y, z, u, v;
+};
+void GmMapEdgeFadeGeometry(const float inner[4], const float outer[4], float w,
+                           GmMapFadeVertex vertices[12], uint16_t indices[48]);
+// The 32 x 32 ramp: row r has the value 255 - floor(r x 255 / 31).
+uint8_t GmMapEdgeFadeRamp(uint32_t row);

@@ -3,6 +3,7 @@
 // overview's alpha blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -206,6 +207,36 @@ TEST(GmMapTileTest, FadeInAndStreamWindow) {
     };
     for (const Case& c : {Case{512, 2}, Case{513, 3}, Case{100, 2}, Case{1024, 3}})
         EXPECT_EQ(GmMapStreamTiles(c.size), c.tiles) << c.size;
+}
+
+TEST(GmMapEdgeFadeTest, RampAndRings) {
+    // Row r: 255 - floor(r x 255 / 31).
+    EXPECT_EQ(GmMapEdgeFadeRamp(0), 255);
+    EXPECT_EQ(GmMapEdgeFadeRamp(1), 247);
+    EXPECT_EQ(GmMapEdgeFadeRamp(31), 0);
+    const float inner[4] = {0, -512, 1024, 0}, outer[4] = {-50, -600, 1100, 40};
+    GmMapFadeVertex v[12];
+    uint16_t idx[48];
+    GmMapEdgeFadeGeometry(inner, outer, 85, v, idx);
+    // Rings of four corners (top-left, top-right, bottom-right, bottom-left): outer, inner, 85
+    // inside.
+    EXPECT_FLOAT_EQ(v[0].x, -50);
+    EXPECT_FLOAT_EQ(v[0].y, 40);
+    EXPECT_FLOAT_EQ(v[6].x, 1024);
+    EXPECT_FLOAT_EQ(v[6].y, -512);
+    EXPECT_FLOAT_EQ(v[8].x, 85);
+    EXPECT_FLOAT_EQ(v[8].y, -85);
+    EXPECT_FLOAT_EQ(v[10].x, 939);
+    EXPECT_FLOAT_EQ(v[10].y, -427);
+    for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(v[k].u, 0.5f / 32);    // solid
+    for (int k = 8; k < 12; ++k) EXPECT_FLOAT_EQ(v[k].v, 31.5f / 32);  // clear
+    // 16 triangles, each joining two neighbouring rings.
+    for (int t = 0; t < 16; ++t) {
+        int lo = 12, hi = -1;
+        for (int k = 0; k < 3; ++k)
+            lo = std::min(lo, int(idx[t * 3 + k]) / 4), hi = std::max(hi, int(idx[t * 3 + k]) / 4);
+        EXPECT_EQ(hi - lo, 1) << t;
+    }
 }
 
 }  // namespace
