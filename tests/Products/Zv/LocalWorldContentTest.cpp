@@ -346,7 +346,7 @@ TEST_F(LwTableTest, TheWorldMapNamesServedTilePictures) {
             ASSERT_NE(e, nullptr);
             const std::vector<uint8_t> tga = pReadAll(e->path);
             ASSERT_GE(tga.size(), 18u + 512 * 512 * 4);
-            EXPECT_EQ(tga[2], 2);                  // uncompressed true colour
+            EXPECT_EQ(tga[2], 2);                    // uncompressed true colour
             EXPECT_EQ(tga[12] | tga[13] << 8, 512);  // width
             EXPECT_EQ(tga[14] | tga[15] << 8, 512);  // height
         }
