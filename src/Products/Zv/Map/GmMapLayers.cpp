@@ -673,6 +673,8 @@ private:
 
 // ---- Map markers ----------------------------------------------------------------------------
 
+constexpr uint32_t kHighlightFile = 191421;
+
 // Markers as one model with a part per sheet of 16 icons; a marker in an
 // unexplored cell is left out of its sheet and cannot be hit.
 class CMapLayerMarkers final : public CMapLayer {
@@ -680,10 +682,17 @@ public:
     explicit CMapLayerMarkers(CMapWindowView* v) : CMapLayer(v) {
         const uint8_t colour[4] = {40, 200, 255, 255};  // B, G, R, A
         m_material = GrMatCreateSolidColor(colour, kMaterialFlags, 0);
+        // The highlight under the marker that the world view shows.
+        const HGrMaterial h = GmMapMaterialFromFile(kHighlightFile, 16, 0, 0);
+        const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+        if (h) m_highlight = GrBuildRectModel(unit, 2, 0, h);
+        if (m_highlight) GrModelSetLayer(m_highlight, 6);
+        HandleCloseSafe(h);
         FrSubscribe(v->frame, kEventMarker);
         pAddAll();
     }
     ~CMapLayerMarkers() override {
+        HandleCloseSafe(m_highlight);
         HandleCloseSafe(m_model);
         HandleCloseSafe(m_material);
     }
@@ -692,6 +701,21 @@ public:
         bool any = m_slots.ModelDirty() || !m_model;
         for (uint32_t i = 0; i < m_slots.SheetCount(); ++i) any = any || m_slots.SheetDirty(i);
         if (any && m_slots.SheetCount()) pRebuild();
+        m_active = 0;
+        const uint32_t active = AvGetActiveMarker();
+        CharCliMarker m{};
+        if (m_highlight && active && CharCliMarkerGet(active, &m) && std::isfinite(m.x) &&
+            std::isfinite(m.y)) {
+            const Vector2 p = view->WorldToMap({m.x, m.y});
+            GrTransPush(GR_STACK_WORLD);
+            GrTransIdentity(GR_STACK_WORLD);
+            const Vector3 at{p.x, -p.y, 0};
+            GrTransTranslate(GR_STACK_WORLD, &at);
+            GrTransScale(GR_STACK_WORLD, GM_MAP_ICON_PIXELS / view->GetScale());
+            GrModelSetTransform(m_highlight, 0);
+            GrTransPop(GR_STACK_WORLD, 1);
+            m_active = active;
+        }
     }
 
     uint32_t OnMouseDown(const FrameMouseMsg* m) override {
@@ -710,8 +734,9 @@ public:
     void OnZoomChanged() override { m_slots.DirtyAll(); }
 
     void Render() override {
-        if (!m_model) return;
-        std::vector<HGrModel> list{m_model};
+        std::vector<HGrModel> list;
+        if (m_active) list.push_back(m_highlight);
+        if (m_model) list.push_back(m_model);
         pDraw(*view, list);
     }
 
@@ -812,6 +837,8 @@ private:
 
     CMapMarkerSlots m_slots;
     std::vector<Vector2> m_positions;  // by slot, map units
+    HGrModel m_highlight = 0;
+    uint32_t m_active = 0;
     HGrMaterial m_material = 0;
     HGrModel m_model = 0;
 };
