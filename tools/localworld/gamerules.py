@@ -17,6 +17,9 @@ at start, with the file ids taken from the manifest.
         35), the manifest's "uicontent:skill_<n>.tga"; the rest are empty.
   CNTY  the two-letter codes of the 196 countries (tools/accountbuild
         worldcountries.py; their names are texts 203 on).
+  WRLD, WIMR, WIMG  world 0's map: a grid of 2 x 2 high-detail tiles of 512
+        map units, one middle and one overview cell, content 0..1024 square;
+        its tiles are the manifest's "maptiles:tile-<x>-<y>.tga", row-major.
 
 Usage: gamerules.py manifest.txt built-folder out.bin
 """
@@ -110,9 +113,28 @@ def tables(manifest, built):
     neutral = [128 | 64 << 8 | 0 << 16 | 64 << 24, 128, 1]
     colours = {"HCLG": [[1, 0] for _ in range(88)], "SCLG": [[1, 0] for _ in range(88)],
                "HCLR": [neutral for _ in range(243)], "SCLR": [neutral for _ in range(161)]}
-    return {"revision": 1, "tables": {"TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
+    worlds, image_sets, images = world_rows(files)
+    return {"revision": 1, "tables": {"WRLD": worlds, "WIMR": image_sets, "WIMG": images,
+                                      "TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
                                       "CNTY": countries, "STOR": store_rows(), "SKIL": skill_rows,
                                       **colours}}
+
+
+def world_rows(files):
+    """World 0's row and the table of its tile pictures (level 0 of world 0)."""
+    worlds = [[0] * 12 for _ in range(8)]
+    # word 0, tiles 2 x 2, middle 1 x 1 of 512 texels, overview 1 x 1, content rectangle.
+    worlds[0] = [0, 2, 2, 1, 1, 512, 1, 1, 0, 0, 1024, 1024]
+    images = []
+    for y in range(2):
+        for x in range(2):
+            file_id = files.get(("maptiles", "tile-%d-%d.tga" % (x, y)))
+            if file_id is None:
+                raise ValueError("the manifest names no maptiles:tile-%d-%d.tga" % (x, y))
+            images.append([file_id])
+    image_sets = [[0, 0] for _ in range(24)]
+    image_sets[0] = [len(images), 0]
+    return worlds, image_sets, images
 
 
 # The store's 100 product rows (product id = row index): group, limit and

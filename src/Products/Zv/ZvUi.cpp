@@ -39,6 +39,7 @@
 #include "Products/Zv/Chat/GmFriendsList.h"
 #include "Products/Zv/Chat/GmVote.h"
 #include "Products/Zv/Map/Compass.h"
+#include "Products/Zv/Map/GmMapWindow.h"
 #include "Products/Zv/Inv/Inv.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
@@ -459,6 +460,8 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatProc);
     // The compass (the mini-map) and the lines the party draws on it.
     GmViewSetChildProc(13, CompassFrameProc);
+    // The map window (row 23, "MapWindow"): the map key opens it.
+    GmWindowSetProc(GM_MAP_WINDOW_ROW, GmMapWindow);
     // The party window and its redirect popup.
     GmViewSetChildProc(88, PtFrameProc);
     GmViewSetChildProc(89, PtRedirectProc);

@@ -25,7 +25,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row20", "Inventory windows"},
     {"GmWindowTable.row21", "Inventory windows"},
     {"GmWindowTable.row22", "Inventory windows"},
-    {"GmWindowTable.row23", "World map window"},
     {"GmWindowTable.row24", "Mercenary roster window"},
     {"GmWindowTable.row26", "Party and observer windows"},
     {"GmWindowTable.row27", "Party and observer windows"},

@@ -24,6 +24,7 @@
 #include "Engine/model/MdlHmet.h"
 #include "LwContent.h"
 #include "client/game/ConstColor.h"
+#include "client/game/ConstMission.h"
 #include "client/game/ConstTable.h"
 #include "client/net/FcDep.h"
 #include "TestFile.h"
@@ -327,6 +328,30 @@ TEST_F(LwTableTest, PlayerCompositesCanBeMadeWithTheCompositeData) {
     ASSERT_EQ(CpsDataLoadImage(file.data(), uint32_t(file.size())), 1u);
     EXPECT_EQ(CpsCanCreatePlayer(3), 1u);
     CpsDataShutdown();
+}
+
+// World 0's map names four served 512 x 512 tile pictures, one per cell of
+// its 2 x 2 tile grid, and the map window's mask and arrow are served.
+TEST_F(LwTableTest, TheWorldMapNamesServedTilePictures) {
+    const uint32_t* world = ConstWorldGet(0);
+    ASSERT_EQ(world[1], 2u);
+    ASSERT_EQ(world[2], 2u);
+    // The overview's texels (4 a cell) span the content's 1024 / 32 cells.
+    EXPECT_EQ(world[6] * (world[1] * 64 / world[6]), 4 * (world[10] - world[8]) / 32);
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 2; ++x) {
+            const char16_t* name = ConstWorldMapGetTileImage(0, x, y);
+            ASSERT_NE(name, nullptr) << x << " " << y;
+            const LwManifestEntry* e = Served(FileNameToId(name), "image");
+            ASSERT_NE(e, nullptr);
+            const std::vector<uint8_t> tga = pReadAll(e->path);
+            ASSERT_GE(tga.size(), 18u + 512 * 512 * 4);
+            EXPECT_EQ(tga[2], 2);                    // uncompressed true colour
+            EXPECT_EQ(tga[12] | tga[13] << 8, 512);  // width
+            EXPECT_EQ(tga[14] | tga[15] << 8, 512);  // height
+        }
+    Served(52024, "image");
+    Served(23867, "image");
 }
 
 TEST_F(LwTableTest, EveryLanguageNamesServedTextFilesForEveryText) {

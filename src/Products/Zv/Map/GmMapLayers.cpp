@@ -1,0 +1,1115 @@
+// The map window's backdrops (the world map's high-detail tiles with the
+// explored area, or the area's own picture) and its marker layer.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDyn.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrImage.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/Agent/Agent.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvStatus.h"
+#include "Products/Zv/Map/Compass.h"
+#include "Products/Zv/Map/CompassTarget.h"
+#include "Products/Zv/Map/GmMapFrontier.h"
+#include "Products/Zv/Map/GmMapMarkers.h"
+#include "Products/Zv/Map/GmMapTiles.h"
+#include "Products/Zv/Map/GmMapWindow.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliMap.h"
+#include "client/game/CharCliMove.h"
+#include "client/game/CharCliQuest.h"
+#include "client/game/ConstColor.h"
+#include "client/game/ConstMission.h"
+#include "client/game/MsCli.h"
+
+namespace {
+
+constexpr uint32_t kMaskFile = 52024;
+constexpr uint32_t kMaterialFlags = 0x3E0;
+constexpr float kPurgeSeconds = 10.0f, kFadeSeconds = 0.25f;
+constexpr uint32_t kEventExplored = 0x1000008du, kEventMarker = 0x1000008eu;
+constexpr float kRefreshHalf = 52.083332f;
+
+void pDraw(const CMapWindowView& view, std::vector<HGrModel>& list) {
+    if (list.empty()) return;
+    view.ApplyViewTransform();
+    GrModelListSetCamera(uint32_t(list.size()), list.data());
+    GrDevDrawModels(nullptr, uint32_t(list.size()), list.data(), 0);
+}
+
+}  // namespace
+
+HHandle GmMapMaterialFromFile(uint32_t fileId, uint32_t textureFlags, uint32_t stage,
+                              uint32_t blend) {
+    char16_t name[4] = {};
+    FileMakeName(fileId, name);
+    const HGrTexture tex = GrTextureCreateFromFile(name, textureFlags);
+    const uint32_t op = 7;
+    const HGrMaterial m =
+        GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, blend);
+    HandleCloseSafe(tex);
+    return m;
+}
+
+namespace {
+
+struct QuadVertex {
+    float x, y, z, u, v;
+};
+
+// Models are placed by their world transform: the map's models sit at the origin.
+void pPlaceAtOrigin(HGrModel model) {
+    if (!model) return;
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrModelSetTransform(model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+}
+
+// One model of grid cells over rect {l, t, r, b} (y up, t the lower edge), a
+// part per cell in row-major order from the top; neighbouring images share
+// `overlap` texels and every image is sampled half a texel inside its edge.
+HGrModel pBuildGridModel(const float rect[4], uint32_t sw, uint32_t sh, uint32_t cols,
+                         uint32_t rows, uint32_t overlap, const HGrMaterial* materials) {
+    if (!cols || !rows || !sw || !sh) return 0;
+    const float u = (rect[2] - rect[0]) / float(cols * sw);
+    const float w = float(sw - overlap) * u, h = float(sh - overlap) * u;
+    const float a = 0.5f / float(sw), b = 0.5f / float(sh);
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+    std::vector<HGrGeoset> geosets;
+    bool ok = true;
+    for (uint32_t j = 0; j < rows; ++j)
+        for (uint32_t i = 0; i < cols; ++i) {
+            const float x0 = rect[0] + w * float(i), y0 = rect[3] - h * float(j);
+            const QuadVertex q[4] = {{x0, y0, 0, a, b},
+                                     {x0 + w, y0, 0, 1 - a, b},
+                                     {x0, y0 - h, 0, a, 1 - b},
+                                     {x0 + w, y0 - h, 0, 1 - a, 1 - b}};
+            geosets.push_back(GrGeosetCreate(4, 0x101, q, 6, idx, 0));
+            ok = ok && geosets.back() && materials[j * cols + i];
+        }
+    HGrModel model =
+        ok ? GrModelCreate(uint32_t(geosets.size()), geosets.data(), materials, nullptr, nullptr)
+           : 0;
+    for (HGrGeoset g : geosets) HandleCloseSafe(g);
+    pPlaceAtOrigin(model);
+    return model;
+}
+
+HGrGeoset pTileGeoset(int32_t x, int32_t y, const GmMapCells& cells) {
+    std::vector<GmMapMeshVertex> v;
+    std::vector<uint16_t> i;
+    GmMapBuildTileMesh(x, y, cells, &v, &i);
+    return GrGeosetCreate(uint32_t(v.size()), 0x301, v.data(), uint32_t(i.size()), i.data(), 0);
+}
+
+// ---- High-detail tiles ----------------------------------------------------------------------
+
+struct MapTile {
+    float fade = kFadeSeconds;
+    HFile file = 0;
+    float lastUse = 0;
+    HGrModel model = 0;
+    bool loading = false, fading = false;
+};
+
+class CMapTileCache {
+public:
+    explicit CMapTileCache(uint32_t world) : m_world(world) {
+        char16_t name[4] = {};
+        FileMakeName(kMaskFile, name);
+        m_mask = GrTextureCreateFromFile(name, 16);
+        if (world < CONST_WORLDS) {
+            const uint32_t* row = ConstWorldGet(world);
+            m_w = row[1];
+            m_h = row[2];
+        }
+    }
+    ~CMapTileCache() {
+        for (auto& [key, t] : m_tiles) pDestroy(t);
+        HandleCloseSafe(m_mask);
+    }
+
+    uint32_t Width() const { return m_w; }
+    uint32_t Height() const { return m_h; }
+
+    void Request(int32_t x, int32_t y, float now) {
+        // Only cells of the world's tile grid have a name to ask for.
+        if (x < 0 || y < 0 || uint32_t(x) >= m_w || uint32_t(y) >= m_h) return;
+        auto it = m_tiles.find({x, y});
+        if (it == m_tiles.end()) {
+            if (m_state == 0) return;
+            MapTile t;
+            if (const char16_t* name =
+                    ConstWorldMapGetTileImage(m_world, uint32_t(x), uint32_t(y))) {
+                uint32_t error = 0;
+                t.file = FileOpen(name, FILE_FLAG_READ, &error);
+                t.loading = t.file != 0;
+            }
+            it = m_tiles.emplace(std::make_pair(x, y), t).first;
+        }
+        it->second.lastUse = now;
+    }
+
+    void Update(float dt, const GmMapCells& cells) {
+        for (auto& [key, t] : m_tiles) {
+            if (!t.loading) continue;
+            if (!pLoad(key.first, key.second, t, cells)) continue;
+            t.loading = false;
+            t.fading = t.model != 0;
+            break;  // one tile a frame
+        }
+        for (auto& [key, t] : m_tiles)
+            if (t.fading) {
+                t.fade -= dt;
+                if (t.fade <= 0) t.fading = false;
+            }
+    }
+
+    void Purge(float now) {
+        for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+            if (now - it->second.lastUse >= kPurgeSeconds) {
+                pDestroy(it->second);
+                it = m_tiles.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void DrawTile(int32_t x, int32_t y, float weight, std::vector<HGrModel>& list) {
+        auto it = m_tiles.find({x, y});
+        if (it == m_tiles.end() || !it->second.model) return;
+        const MapTile& t = it->second;
+        const uint32_t colour = (GmMapTileAlpha(weight, t.fading ? t.fade : 0) << 24) | 0xFFFFFFu;
+        GrModelSetColor(t.model, &colour);
+        list.push_back(t.model);
+    }
+
+    void RebuildMeshes(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const GmMapCells& cells) {
+        for (auto& [key, t] : m_tiles) {
+            if (!t.model || key.first < std::max(0, x0) || key.second < std::max(0, y0) ||
+                key.first >= x1 || key.second >= y1)
+                continue;
+            const HGrGeoset g = pTileGeoset(key.first, key.second, cells);
+            if (g) GrModelSetPartGeometry(t.model, 0, g);
+            HandleCloseSafe(g);
+        }
+    }
+
+private:
+    static void pDestroy(MapTile& t) {
+        HandleCloseSafe(t.model);
+        HandleCloseSafe(t.file);
+        t.model = t.file = 0;
+    }
+
+    // One pass over the tile and the mask: the tile's colour, its alpha the
+    // mask's alpha sampled at the explored share (second texture set) times
+    // the texture factor; blended by alpha.
+    HGrMaterial pMaterial(HGrTexture tile) const {
+        const uint32_t passBlend = 7, passStages = 2, args[2] = {9, 514}, colorOps[2] = {0, 0},
+                       alphaOps[2] = {16, 13}, flags[2] = {384, 384}, uvSets[2] = {0, 1},
+                       transforms[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+        const HHandle textures[2] = {tile, m_mask};
+        return GrMatCreateMultiPass(1, &passBlend, &passStages, 2, args, textures, colorOps,
+                                    alphaOps, flags, uvSets, transforms, kMaterialFlags, 0);
+    }
+
+    // True when the tile is done (built, or given up).
+    bool pLoad(int32_t x, int32_t y, MapTile& t, const GmMapCells& cells) {
+        if (m_state == 0 || !t.file) return true;
+        if (!FileIsReady(t.file)) return false;
+        uint32_t size = 0;
+        const void* data = FileLockData(t.file, &size);
+        uint8_t* image = nullptr;
+        uint32_t format = 0, dims[2] = {}, levels = 0;
+        const bool ok = data && GrImageDecode(size, data, &image, nullptr, &format, dims, &levels);
+        if (data) FileUnlockData(t.file, data);
+        if (!ok) {
+            LogPrintfA(2, "GmMap: the picture of tile %d, %d does not decode; it stays empty", x,
+                       y);
+            HandleCloseSafe(t.file);
+            t.file = 0;
+            return true;
+        }
+        const void* table[2] = {image, nullptr};
+        const HGrTexture tex = GrTextureCreate(table, format, dims, levels ? levels : 1, 33);
+        MemFree(image);
+        const HGrMaterial mat = tex ? pMaterial(tex) : 0;
+        HandleCloseSafe(tex);
+        if (mat && m_state == 1) {
+            m_state = GrDevPrecacheMaterial(nullptr, mat) ? 2 : 0;
+            if (m_state == 0)
+                LogPrintfA(2, "GmMap: the device cannot draw map tiles; they stay off");
+        }
+        if (mat && m_state == 2) {
+            const HGrGeoset g = pTileGeoset(x, y, cells);
+            t.model = g ? GrModelCreate(1, &g, &mat, nullptr, nullptr) : 0;
+            pPlaceAtOrigin(t.model);
+            HandleCloseSafe(g);
+        }
+        HandleCloseSafe(mat);
+        return true;
+    }
+
+    uint32_t m_world;
+    uint32_t m_w = 0, m_h = 0;
+    uint32_t m_state = 1;
+    HGrTexture m_mask = 0;
+    std::map<std::pair<int32_t, int32_t>, MapTile> m_tiles;
+};
+
+// ---- Edge fades -----------------------------------------------------------------------------
+
+// The dark frame around a map: the ramp darkens what lies below it (the pass
+// multiplies the ground by one minus the ramp).
+class CMapEdgeFade {
+public:
+    CMapEdgeFade() {
+        std::vector<uint32_t> ramp(32 * 32);
+        for (uint32_t r = 0; r < 32; ++r)
+            for (uint32_t c = 0; c < 32; ++c) {
+                const uint32_t l = GmMapEdgeFadeRamp(r);
+                ramp[r * 32 + c] = 0xFF000000u | l << 16 | l << 8 | l;
+            }
+        const void* table[2] = {ramp.data(), nullptr};
+        const uint32_t size[2] = {32, 32};
+        const HGrTexture tex = GrTextureCreate(table, IMG_FORMAT_ARGB8888, size, 1, 16);
+        const uint32_t passBlend = 15, stages = 1, args = 0x101, colorOp = 13, alphaOp = 16,
+                       flags = 0, uvSet = 0, transform = 0xFFFFFFFFu;
+        if (tex)
+            m_material =
+                GrMatCreateMultiPass(1, &passBlend, &stages, 1, &args, &tex, &colorOp, &alphaOp,
+                                     &flags, &uvSet, &transform, kMaterialFlags, 0);
+        HandleCloseSafe(tex);
+    }
+    ~CMapEdgeFade() {
+        HandleCloseSafe(m_model);
+        HandleCloseSafe(m_material);
+    }
+    // Made the first time, its geometry replaced afterwards.
+    void Build(const float inner[4], const float outer[4], float w) {
+        if (!m_material) return;
+        GmMapFadeVertex v[12];
+        uint16_t idx[48];
+        GmMapEdgeFadeGeometry(inner, outer, w, v, idx);
+        const HGrGeoset g = GrGeosetCreate(12, 0x101, v, 48, idx, 0);
+        if (!g) return;
+        if (m_model) {
+            GrModelSetPartGeometry(m_model, 0, g);
+        } else {
+            m_model = GrModelCreate(1, &g, &m_material, nullptr, nullptr);
+            pPlaceAtOrigin(m_model);
+        }
+        HandleCloseSafe(g);
+    }
+    HGrModel Model() const { return m_model; }
+
+private:
+    HGrMaterial m_material = 0;
+    HGrModel m_model = 0;
+};
+
+// ---- The frontier -----------------------------------------------------------------------------
+
+constexpr uint32_t kFrontierWorld = 2;
+constexpr uint32_t kFrontierTextures[2] = {265588, 265590};
+constexpr uint32_t kEventOutposts = 0x100000cau;
+
+// The bands between the sides' territories (world 2 only): one model a side.
+class CMapFrontier {
+public:
+    explicit CMapFrontier(uint32_t world) : m_world(world) {
+        if (world != kFrontierWorld) return;
+        m_field.SetFalloff(20, 500, 1000, 0);
+        m_field.SetCellSize(25);
+        m_field.SetAlphaRamp(0.17f, 0.18f);
+        for (uint32_t kind = 0; kind < 2; ++kind) {
+            m_materials[kind] = GmMapMaterialFromFile(kFrontierTextures[kind], 0, 322, 0);
+        }
+        Rebuild();
+    }
+    ~CMapFrontier() {
+        pClose();
+        for (HGrMaterial m : m_materials) HandleCloseSafe(m);
+    }
+
+    void Rebuild() {
+        if (m_world != kFrontierWorld) return;
+        GmMapFrontierReadSites(m_world, &m_field);
+        if (!m_field.dirty) return;
+        pClose();
+        for (uint32_t kind = 0; kind < 2; ++kind) {
+            std::vector<CFrontierField::BandVertex> v;
+            std::vector<uint16_t> idx;
+            // The world textures repeat every two band widths.
+            m_field.BuildBand(m_field.TraceBorders(kind), 0.5f, &v, &idx);
+            if (v.empty() || !m_materials[kind]) continue;
+            const HGrDynaset d = GrDynasetCreate(0x109, 0);
+            if (!d) continue;
+            std::memcpy(GrDynasetLockVertices(d, uint32_t(v.size())), v.data(),
+                        v.size() * sizeof(CFrontierField::BandVertex));
+            Vector3 lo{INFINITY, INFINITY, 0}, hi{-INFINITY, -INFINITY, 0};
+            for (const auto& p : v) {
+                lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y);
+                hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
+            }
+            GrDynasetUnlockVertices(d, &lo, &hi);
+            GrDynasetSetIndices(d, uint32_t(idx.size()), idx.data());
+            m_models[kind] = GrModelCreate(1, &d, &m_materials[kind], nullptr, nullptr);
+            pPlaceAtOrigin(m_models[kind]);
+            HandleCloseSafe(d);
+        }
+        m_field.dirty = false;
+    }
+
+    void Collect(std::vector<HGrModel>& list) const {
+        for (HGrModel m : m_models)
+            if (m) list.push_back(m);
+    }
+
+private:
+    void pClose() {
+        for (HGrModel& m : m_models) {
+            HandleCloseSafe(m);
+            m = 0;
+        }
+    }
+
+    uint32_t m_world;
+    CFrontierField m_field;
+    HGrMaterial m_materials[2] = {};
+    HGrModel m_models[2] = {};
+};
+
+// ---- The world backdrop ---------------------------------------------------------------------
+
+constexpr uint32_t kMarkerSheetFile = 111829;
+constexpr uint32_t kEventQuestNone = 0x10000149u, kEventQuestRemoved = 0x1000014bu;
+constexpr uint32_t kQuestEvents[] = {0x10000147u, 0x1000014au, 0x1000014cu, 0x1000014du};
+
+class CMapLayerWorld final : public CMapLayer {
+public:
+    explicit CMapLayerWorld(CMapWindowView* v)
+        : CMapLayer(v), m_tiles(v->world), m_frontier(v->world) {
+        if (v->world < CONST_WORLDS) {
+            const uint32_t* row = ConstWorldGet(v->world);
+            // Overview grid width x its texture size (W x 64 / Ow).
+            m_overviewTexels = row[6] ? row[6] * ((row[1] * 64) / row[6]) : 0;
+        }
+        m_cells = GmMapCellsFromCharCli(m_overviewTexels);
+        pBuildMiddle();
+        pInitFade();
+        const HGrMaterial m = GmMapMaterialFromFile(kMarkerSheetFile, 16, 2458, 0);
+        const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+        if (m) m_target = GrBuildRectModel(unit, 1, 0, m);
+        HandleCloseSafe(m);
+        if (m_target) {
+            GrModelSetLayer(m_target, 6);
+            // The sheet's left half holds the target icon.
+            GrTransPush(GR_STACK_TEXTURE);
+            GrTransIdentity(GR_STACK_TEXTURE);
+            const Vector3 half{0.5f, 1, 1};
+            GrTransScale3(GR_STACK_TEXTURE, &half);
+            GrModelSetTexTransform(m_target, 0);
+            GrTransPop(GR_STACK_TEXTURE, 1);
+        }
+        uint32_t questId = 0, mapId = 0;
+        float marker[4] = {};
+        if (CharCliQuestGetActiveMarker(&questId, marker, &mapId))
+            pSetQuest(questId, {marker[0], marker[1]});
+    }
+    ~CMapLayerWorld() override {
+        HandleCloseSafe(m_target);
+        HandleCloseSafe(m_middle);
+    }
+
+    void Update(float dt) override {
+        m_time += dt;
+        if (m_targetShown) m_targetAngle = GmMapTargetSpin(m_targetAngle, dt);
+        const Vector2 e = view->Extent(), c = view->follow.current;
+        m_tiles.Update(dt, m_cells);
+        m_first = {int32_t(std::floor((c.x - e.x / 2) / GM_MAP_DETAIL_UNITS)),
+                   int32_t(std::floor((c.y - e.y / 2) / GM_MAP_DETAIL_UNITS))};
+        m_count = {int32_t(GmMapStreamTiles(e.x)), int32_t(GmMapStreamTiles(e.y))};
+        for (int32_t j = 0; j < m_count.second; ++j)
+            for (int32_t i = 0; i < m_count.first; ++i)
+                m_tiles.Request(m_first.first + i, m_first.second + j, m_time);
+        m_tiles.Purge(m_time);
+        // The fade's outer edge grows to take in every rectangle the view showed.
+        const float shown[4] = {c.x - e.x / 2, -(c.y + e.y / 2), c.x + e.x / 2, -(c.y - e.y / 2)};
+        bool grown = false;
+        for (int i = 0; i < 2; ++i)
+            if (shown[i] < m_fadeOuter[i]) m_fadeOuter[i] = shown[i], grown = true;
+        for (int i = 2; i < 4; ++i)
+            if (shown[i] > m_fadeOuter[i]) m_fadeOuter[i] = shown[i], grown = true;
+        if (grown && m_fadeReady) m_fade.Build(m_fadeInner, m_fadeOuter, m_fadeWidth);
+    }
+
+    void OnEvent(uint32_t id, const void* payload) override {
+        if (id == kEventOutposts) m_frontier.Rebuild();
+        if (id == kEventQuestNone) m_targetShown = false;
+        if (id == kEventQuestRemoved && payload &&
+            *static_cast<const uint32_t*>(payload) == m_questId)
+            m_targetShown = false;
+        for (uint32_t q : kQuestEvents)
+            if (id == q && payload) {
+                const auto* rec = static_cast<const uint32_t*>(payload);
+                uint32_t active = 0, mapId = 0;
+                float marker[4] = {};
+                // While a quest is active, only its own events move the marker.
+                if (CharCliQuestGetActiveMarker(&active, marker, &mapId) && active != rec[0])
+                    return;
+                float xy[2];
+                std::memcpy(xy, rec + 1, sizeof xy);
+                pSetQuest(rec[0], {xy[0], xy[1]});
+            }
+        if (id != kEventExplored) return;
+        m_cells = GmMapCellsFromCharCli(m_overviewTexels);
+        const Vector2 p = view->lastFocus;
+        const float l = p.x - kRefreshHalf, t = p.y - kRefreshHalf, r = p.x + kRefreshHalf,
+                    b = p.y + kRefreshHalf;
+        const float d = float(GM_MAP_DETAIL_UNITS);
+        m_tiles.RebuildMeshes(int32_t(std::floor((l - 128) / d)),
+                              int32_t(std::floor((t - 128) / d)), int32_t(std::ceil((r + 128) / d)),
+                              int32_t(std::ceil((b + 128) / d)), m_cells);
+    }
+
+    void Render() override {
+        m_list.clear();
+        // The middle level under the tiles, as a batch of its own.
+        if (m_middle) {
+            m_list.push_back(m_middle);
+            pDraw(*view, m_list);
+            m_list.clear();
+        }
+        for (int32_t j = 0; j < m_count.second; ++j)
+            for (int32_t i = 0; i < m_count.first; ++i)
+                m_tiles.DrawTile(m_first.first + i, m_first.second + j, 1.0f, m_list);
+        pDraw(*view, m_list);
+        // The frontier's bands over the ground, as a batch of their own.
+        m_list.clear();
+        m_frontier.Collect(m_list);
+        pDraw(*view, m_list);
+        // Last, the dark frame around the world's content.
+        if (m_fade.Model()) {
+            m_list.assign(1, m_fade.Model());
+            pDraw(*view, m_list);
+        }
+    }
+
+    // The quest's target icon over everything, turning; it fades out under the player.
+    void RenderOverlay() override {
+        if (!m_target || !m_targetShown) return;
+        GrTransPush(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_WORLD);
+        const Vector3 at{m_targetAt.x, -m_targetAt.y, 0}, axis{0, 0, -1};
+        GrTransTranslate(GR_STACK_WORLD, &at);
+        GrTransScale(GR_STACK_WORLD, 24.0f);
+        GrTransRotate(GR_STACK_WORLD, &axis, m_targetAngle);
+        GrModelSetTransform(m_target, 0);
+        GrTransPop(GR_STACK_WORLD, 1);
+        const Vector2 p = view->lastFocus;
+        const float d = std::sqrt((p.x - m_targetAt.x) * (p.x - m_targetAt.x) +
+                                  (p.y - m_targetAt.y) * (p.y - m_targetAt.y));
+        const uint32_t colour = GmMapMarkerFade(255, d, 1.0f) << 24 | 0xFFFFFFu;
+        GrModelSetColor(m_target, &colour);
+        std::vector<HGrModel> list{m_target};
+        pDraw(*view, list);
+    }
+
+private:
+    // The world's content rectangle (y up) inset by the middle level's shared texels.
+    void pInitFade() {
+        if (view->world >= CONST_WORLDS) return;
+        const uint32_t* row = ConstWorldGet(view->world);
+        const float l = float(row[8]), t = float(row[9]), r = float(row[10]), b = float(row[11]);
+        if (!(r > l && b > t)) return;
+        const float inset = 4.0f * float(std::max(row[3], row[4]) - (row[3] || row[4] ? 1 : 0));
+        m_fadeOuter[0] = l, m_fadeOuter[1] = -b, m_fadeOuter[2] = r, m_fadeOuter[3] = -t;
+        m_fadeInner[0] = l + inset, m_fadeInner[1] = -b + inset;
+        m_fadeInner[2] = r - inset, m_fadeInner[3] = -t - inset;
+        m_fadeWidth = 85.0f;
+        m_fadeReady = true;
+        m_fade.Build(m_fadeInner, m_fadeOuter, m_fadeWidth);
+    }
+
+    // The middle level: one image a cell of the middle grid, opaque black where a cell has none.
+    void pBuildMiddle() {
+        const uint32_t world = view->world;
+        if (world >= CONST_WORLDS) return;
+        const uint32_t* row = ConstWorldGet(world);
+        const uint32_t mw = row[3], mh = row[4], size = row[5];
+        if (!mw || !mh || !size || mw > 64 || mh > 64 || !row[1] || !row[2]) return;
+        std::vector<HGrMaterial> materials;
+        const uint8_t black[4] = {0, 0, 0, 255};
+        const uint32_t op = 7, stage = 410;
+        for (uint32_t y = 0; y < mh; ++y)
+            for (uint32_t x = 0; x < mw; ++x) {
+                const char16_t* name =
+                    world < 7 ? ConstWorldMapGetMiddleImage(world, x, y) : nullptr;
+                HGrTexture tex = name ? GrTextureCreateFromFile(name, 48) : 0;
+                if (!tex) tex = GrTextureCreateSolidColor(black, 0);
+                materials.push_back(
+                    GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0));
+                HandleCloseSafe(tex);
+            }
+        const float rect[4] = {0, -float(GM_MAP_DETAIL_UNITS * row[2]),
+                               float(GM_MAP_DETAIL_UNITS * row[1]), 0};
+        m_middle = pBuildGridModel(rect, size, size, mw, mh, 1, materials.data());
+        for (HGrMaterial m : materials) HandleCloseSafe(m);
+    }
+
+    void pSetQuest(uint32_t questId, Vector2 world) {
+        m_questId = questId;
+        // The quest's position is always taken as a point of the current map.
+        m_targetShown = std::isfinite(world.x) && std::isfinite(world.y);
+        if (m_targetShown) m_targetAt = view->WorldToMap(world);
+    }
+
+    CMapTileCache m_tiles;
+    CMapFrontier m_frontier;
+    HGrModel m_target = 0, m_middle = 0;
+    CMapEdgeFade m_fade;
+    float m_fadeInner[4] = {}, m_fadeOuter[4] = {}, m_fadeWidth = 16;
+    bool m_fadeReady = false;
+    bool m_targetShown = false;
+    Vector2 m_targetAt{0, 0};
+    float m_targetAngle = 0;
+    uint32_t m_questId = 0;
+    uint32_t m_overviewTexels = 0;
+    GmMapCells m_cells;
+    float m_time = 0;
+    std::pair<int32_t, int32_t> m_first{0, 0}, m_count{0, 0};
+    std::vector<HGrModel> m_list;
+};
+
+// ---- The local map picture ------------------------------------------------------------------
+
+class CMapLayerLocalImage final : public CMapLayer {
+public:
+    explicit CMapLayerLocalImage(CMapWindowView* v) : CMapLayer(v) {
+        const uint32_t mapId = MsCliGetMapId();
+        const ConstMapRow* row = mapId < CONST_MAP_COUNT ? ConstMissionGetMap(mapId) : nullptr;
+        if (!row || !row[26]) return;
+        char16_t name[4] = {};
+        FileMakeName(row[26], name);
+        uint8_t* image = nullptr;
+        uint32_t format = 0, size[2] = {}, levels = 0;
+        if (!GrImageLoadFile(name, &image, 0, nullptr, &format, size, &levels)) return;
+        GmMapDxtTiles tiles;
+        const uint32_t bytes = ((size[0] + 3) / 4) * ((size[1] + 3) / 4) * 8;
+        const bool ok =
+            format == IMG_FORMAT_DXT1 && GmMapSplitDxt1(image, bytes, size[0], size[1], &tiles);
+        MemFree(image);
+        if (!ok) return;
+        std::vector<HGrMaterial> materials;
+        const uint32_t side[2] = {GM_MAP_TILE_TEXELS, GM_MAP_TILE_TEXELS};
+        for (uint32_t r = 0; r < tiles.rows; ++r)
+            for (uint32_t c = 0; c < tiles.cols; ++c) {
+                const void* table[2] = {tiles.tiles[r * tiles.cols + c].data(), nullptr};
+                const HGrTexture tex = GrTextureCreate(table, IMG_FORMAT_DXT1, side, 1, 0x20);
+                const uint32_t op = 7, stage = 410;
+                materials.push_back(
+                    GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0));
+                HandleCloseSafe(tex);
+            }
+        // One texel a map unit: x 0 .. cols x 256, y (up) -(rows x 256) .. 0.
+        const float s = float(GM_MAP_TILE_TEXELS);
+        const float rect[4] = {0, -float(tiles.rows) * s, float(tiles.cols) * s, 0};
+        m_model = pBuildGridModel(rect, GM_MAP_TILE_TEXELS, GM_MAP_TILE_TEXELS, tiles.cols,
+                                  tiles.rows, 0, materials.data());
+        for (HGrMaterial m : materials) HandleCloseSafe(m);
+    }
+    ~CMapLayerLocalImage() override { HandleCloseSafe(m_model); }
+
+    // The fade around the area's bounds is made again only when the visible
+    // rectangle grows past the last one.
+    void Update(float) override {
+        const Vector2 e = view->Extent(), c = view->follow.current;
+        const float v[4] = {c.x - e.x / 2, -c.y - e.y / 2, c.x + e.x / 2, -c.y + e.y / 2};
+        if (m_built && v[0] >= m_cached[0] && v[1] >= m_cached[1] && v[2] <= m_cached[2] &&
+            v[3] <= m_cached[3])
+            return;
+        for (int i = 0; i < 4; ++i) m_cached[i] = v[i];
+        m_built = true;
+        const int32_t* b = view->bounds;
+        const float inner[4] = {float(b[0]), -float(b[3]), float(b[2]), -float(b[1])};
+        m_fade.Build(inner, m_cached, 32.0f);
+    }
+
+    void Render() override {
+        if (!m_model) return;
+        std::vector<HGrModel> list{m_model};
+        if (m_fade.Model()) list.push_back(m_fade.Model());
+        pDraw(*view, list);
+    }
+
+private:
+    HGrModel m_model = 0;
+    CMapEdgeFade m_fade;
+    float m_cached[4] = {};
+    bool m_built = false;
+};
+
+// ---- Map markers ----------------------------------------------------------------------------
+
+constexpr uint32_t kHighlightFile = 191421;
+
+// Markers as one model with a part per sheet of 16 icons; a marker in an
+// unexplored cell is left out of its sheet and cannot be hit.
+class CMapLayerMarkers final : public CMapLayer {
+public:
+    explicit CMapLayerMarkers(CMapWindowView* v) : CMapLayer(v) {
+        const uint8_t colour[4] = {40, 200, 255, 255};  // B, G, R, A
+        m_material = GrMatCreateSolidColor(colour, kMaterialFlags, 0);
+        // The highlight under the marker that the world view shows.
+        const HGrMaterial h = GmMapMaterialFromFile(kHighlightFile, 16, 0, 0);
+        const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+        if (h) m_highlight = GrBuildRectModel(unit, 2, 0, h);
+        if (m_highlight) GrModelSetLayer(m_highlight, 6);
+        HandleCloseSafe(h);
+        FrSubscribe(v->frame, kEventMarker);
+        pAddAll();
+    }
+    ~CMapLayerMarkers() override {
+        HandleCloseSafe(m_highlight);
+        HandleCloseSafe(m_model);
+        HandleCloseSafe(m_material);
+    }
+
+    void Update(float) override {
+        bool any = m_slots.ModelDirty() || !m_model;
+        for (uint32_t i = 0; i < m_slots.SheetCount(); ++i) any = any || m_slots.SheetDirty(i);
+        if (any && m_slots.SheetCount()) pRebuild();
+        m_active = 0;
+        const uint32_t active = AvGetActiveMarker();
+        CharCliMarker m{};
+        if (m_highlight && active && CharCliMarkerGet(active, &m) && std::isfinite(m.x) &&
+            std::isfinite(m.y)) {
+            const Vector2 p = view->WorldToMap({m.x, m.y});
+            GrTransPush(GR_STACK_WORLD);
+            GrTransIdentity(GR_STACK_WORLD);
+            const Vector3 at{p.x, -p.y, 0};
+            GrTransTranslate(GR_STACK_WORLD, &at);
+            GrTransScale(GR_STACK_WORLD, GM_MAP_ICON_PIXELS / view->GetScale());
+            GrModelSetTransform(m_highlight, 0);
+            GrTransPop(GR_STACK_WORLD, 1);
+            m_active = active;
+        }
+    }
+
+    uint32_t OnMouseDown(const FrameMouseMsg* m) override {
+        const uint32_t hit = pHitTest({m->x, m->y});
+        if (!hit) return 0;
+        if (MsCliIsObserving()) CharCliSendMsg74(hit);
+        return 1;  // a click on a marker never starts a drag
+    }
+
+    void OnEvent(uint32_t id, const void* payload) override {
+        if (id == kEventExplored)
+            pAddAll();
+        else if (id == kEventMarker && payload)
+            pAddOrUpdate(*static_cast<const uint32_t*>(payload));
+    }
+    void OnZoomChanged() override { m_slots.DirtyAll(); }
+
+    void Render() override {
+        std::vector<HGrModel> list;
+        if (m_active) list.push_back(m_highlight);
+        if (m_model) list.push_back(m_model);
+        pDraw(*view, list);
+    }
+
+private:
+    // Markers in unexplored cells stay hidden, unless the map shows its own picture.
+    bool pVisible(Vector2 p) const {
+        if (CompassIsLocalMapMode()) return true;
+        const CharCliGridSize* grid = CharCliGetMapCellGridSize();
+        if (!grid || grid->width == 0) return true;
+        GmMapCells cells;
+        const Array<uint32_t>* bits = CharCliGetMapCellBits();
+        cells.bits = bits->Data();
+        cells.words = bits->Count();
+        cells.width = grid->width;
+        cells.height = grid->height;
+        return GmMapCellExplored(cells, int32_t(std::floor(p.x / GM_MAP_CELL_UNITS)),
+                                 int32_t(std::floor(p.y / GM_MAP_CELL_UNITS))) != 0;
+    }
+
+    void pAddOrUpdate(uint32_t markerId) {
+        CharCliMarker m{};
+        // Records with a position that is not a number are skipped.
+        if (!CharCliMarkerGet(markerId, &m) || !std::isfinite(m.x) || !std::isfinite(m.y)) {
+            m_slots.Remove(markerId);
+            return;
+        }
+        const Vector2 p = view->WorldToMap({m.x, m.y});
+        if (!m_slots.Set(markerId, pVisible(p)) && m_slots.Find(markerId)) {
+            const MapMarkerEntry* e = m_slots.Find(markerId);
+            if (e->slot < m_positions.size() &&
+                (m_positions[e->slot].x != p.x || m_positions[e->slot].y != p.y))
+                m_slots.DirtyAll();
+        }
+        if (const MapMarkerEntry* e = m_slots.Find(markerId)) {
+            if (m_positions.size() <= e->slot) m_positions.resize(e->slot + 1, Vector2{0, 0});
+            m_positions[e->slot] = p;
+        }
+    }
+
+    void pAddAll() {
+        uint32_t cursor = 0;
+        CharCliMarker m{};
+        while (CharCliMarkerEnum(&cursor, &m)) pAddOrUpdate(m.id);
+    }
+
+    uint32_t pHitTest(Vector2 ndc) const {
+        const Vector2 at = view->NdcToMap(ndc);
+        const float r = 13.0f / view->GetScale();
+        float best = r * r;
+        uint32_t hit = 0;
+        for (const MapMarkerEntry& e : m_slots.Entries()) {
+            if (!e.markerId || !e.visible || e.slot >= m_positions.size()) continue;
+            const Vector2 p = m_positions[e.slot];
+            const float d = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
+            if (d < best) best = d, hit = e.markerId;
+        }
+        return hit;
+    }
+
+    void pRebuild() {
+        const uint32_t sheets = m_slots.SheetCount();
+        std::vector<std::vector<MapMarkerVertex>> v(sheets);
+        for (const MapMarkerEntry& e : m_slots.Entries()) {
+            if (!e.markerId || !e.visible || e.slot >= m_positions.size()) continue;
+            MapMarkerVertex q[4];
+            GmMapMarkerQuad(e.slot, m_positions[e.slot], view->GetScale(), q);
+            v[e.slot / GM_MAP_SHEET_ICONS].insert(v[e.slot / GM_MAP_SHEET_ICONS].end(), q, q + 4);
+        }
+        HandleCloseSafe(m_model);
+        m_model = 0;
+        std::vector<HGrGeoset> geosets(sheets, nullptr);
+        std::vector<HGrMaterial> materials(sheets, m_material);
+        std::vector<uint32_t> shown(sheets, 1);
+        bool ok = m_material != nullptr;
+        for (uint32_t s = 0; s < sheets && ok; ++s) {
+            // A sheet with nothing shown keeps a part, hidden.
+            if (v[s].empty()) {
+                v[s].assign(4, MapMarkerVertex{0, 0, 0, 0, 0});
+                shown[s] = 0;
+            }
+            std::vector<uint16_t> idx;
+            for (uint16_t q = 0; q < v[s].size(); q += 4)
+                for (uint16_t k : {0, 1, 2, 2, 1, 3}) idx.push_back(uint16_t(q + k));
+            geosets[s] = GrGeosetCreate(uint32_t(v[s].size()), 0x101, v[s].data(),
+                                        uint32_t(idx.size()), idx.data(), 0);
+            ok = geosets[s] != nullptr;
+        }
+        if (ok)
+            m_model =
+                GrModelCreate(sheets, geosets.data(), materials.data(), shown.data(), nullptr);
+        if (m_model) {
+            GrModelSetLayer(m_model, 6);
+            pPlaceAtOrigin(m_model);
+        }
+        for (HGrGeoset g : geosets) HandleCloseSafe(g);
+        m_slots.Clean();
+    }
+
+    CMapMarkerSlots m_slots;
+    std::vector<Vector2> m_positions;  // by slot, map units
+    HGrModel m_highlight = 0;
+    uint32_t m_active = 0;
+    HGrMaterial m_material = 0;
+    HGrModel m_model = 0;
+};
+
+// ---- Party and hero flags -------------------------------------------------------------------
+
+constexpr uint32_t kFlagSheetFile = 256682;
+constexpr uint32_t kEventHeroFlag = 0x1000009du, kEventPartyFlag = 0x1000009eu;
+constexpr float kNearMarker2 = 147456.0f;  // 384 world units, squared
+
+class CMapLayerFlags final : public CMapLayer {
+public:
+    explicit CMapLayerFlags(CMapWindowView* v) : CMapLayer(v) {
+        m_material = GmMapMaterialFromFile(kFlagSheetFile, 16, 402, 0);
+        CharCliPartyFlag party{};
+        CharCliGetPartyFlag(&party);
+        SetFlag(0, {party.x, party.y});
+        uint32_t cursor = 0, i = 1;
+        while (const CharCliActiveHero* h = CharCliHeroEnumActive(&cursor)) {
+            if (i > 3) break;
+            SetFlag(i++, {h->flagX, h->flagY});
+        }
+        for (; i <= 3; ++i) SetFlag(i, {INFINITY, INFINITY});
+    }
+    ~CMapLayerFlags() override {
+        for (Flag& f : m_flags) HandleCloseSafe(f.model);
+        HandleCloseSafe(m_material);
+    }
+
+    void OnEvent(uint32_t id, const void* payload) override {
+        if (!payload) return;
+        const auto* w = static_cast<const uint32_t*>(payload);
+        if (id == kEventPartyFlag) {
+            float xy[2];
+            std::memcpy(xy, w, sizeof xy);
+            SetFlag(0, {xy[0], xy[1]});
+        } else if (id == kEventHeroFlag) {
+            std::vector<uint32_t> agents;
+            uint32_t cursor = 0;
+            while (const CharCliActiveHero* h = CharCliHeroEnumActive(&cursor))
+                agents.push_back(h->agentId);
+            const uint32_t i = GmMapHeroFlagIndex(agents.data(), uint32_t(agents.size()), w[0]);
+            if (i >= 4) return;
+            float xy[2];
+            std::memcpy(xy, w + 1, sizeof xy);
+            SetFlag(i, {xy[0], xy[1]});
+        }
+    }
+
+    void OnZoomChanged() override {
+        for (uint32_t i = 0; i < 4; ++i)
+            if (m_flags[i].model && !std::isinf(m_flags[i].at.x)) pPlace(i);
+    }
+
+    void Render() override {
+        std::vector<HGrModel> list;
+        for (const Flag& f : m_flags)
+            if (f.model && !(std::isinf(f.at.x) && std::isinf(f.at.y))) list.push_back(f.model);
+        pDraw(*view, list);
+    }
+
+private:
+    struct Flag {
+        HGrModel model = 0;
+        Vector2 at{INFINITY, INFINITY};
+    };
+
+    bool pNearShownMarker(Vector2 p) const {
+        uint32_t cursor = 0;
+        CharCliMarker m{};
+        while (CharCliMarkerEnum(&cursor, &m)) {
+            if (!std::isfinite(m.x) || !std::isfinite(m.y)) continue;
+            const float dx = m.x - p.x, dy = m.y - p.y;
+            if (dx * dx + dy * dy < kNearMarker2) return true;
+        }
+        return false;
+    }
+
+    void SetFlag(uint32_t i, Vector2 p) {
+        Flag& f = m_flags[i];
+        f.at = p;
+        if (std::isinf(p.x) && std::isinf(p.y)) return;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !m_material) {
+            f.at = {INFINITY, INFINITY};
+            return;
+        }
+        MapMarkerVertex q[4];
+        GmMapFlagQuad(i, pNearShownMarker(p), q);
+        const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+        const HGrGeoset g = GrGeosetCreate(4, 0x101, q, 6, idx, 0);
+        if (!g) return;
+        if (f.model)
+            GrModelSetPartGeometry(f.model, 0, g);
+        else
+            f.model = GrModelCreate(1, &g, &m_material, nullptr, nullptr);
+        HandleCloseSafe(g);
+        if (f.model) GrModelSetLayer(f.model, 6);
+        pPlace(i);
+    }
+
+    void pPlace(uint32_t i) {
+        const Vector2 q = view->WorldToMap(m_flags[i].at);
+        GrTransPush(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_WORLD);
+        const Vector3 at{q.x, -q.y, 0};
+        GrTransTranslate(GR_STACK_WORLD, &at);
+        GrTransScale(GR_STACK_WORLD, 1.0f / view->GetScale());
+        GrModelSetTransform(m_flags[i].model, 0);
+        GrTransPop(GR_STACK_WORLD, 1);
+    }
+
+    HGrMaterial m_material = 0;
+    Flag m_flags[4];
+};
+
+// ---- Observed agents ------------------------------------------------------------------------
+
+constexpr uint32_t kDotFile = 50465, kRingFile = 50466;
+constexpr uint32_t kEventFocus = 0x10000022u, kEventSelect = 0x100000B0u;
+
+// While observing: every agent of interest as a coloured dot, a ring on the
+// followed one; a click selects an agent.
+class CMapLayerObserver final : public CMapLayer {
+public:
+    explicit CMapLayerObserver(CMapWindowView* v) : CMapLayer(v) {
+        m_material = GmMapMaterialFromFile(kDotFile, 16, 482, 10);
+        m_dots = GrDynasetCreate(0x109, 0);
+        if (m_dots && m_material) {
+            m_model = GrModelCreate(1, &m_dots, &m_material, nullptr, nullptr);
+            if (m_model) GrModelSetLayer(m_model, 6);
+            pPlaceAtOrigin(m_model);
+        }
+        const HGrMaterial rm = GmMapMaterialFromFile(kRingFile, 16, 482, 10);
+        const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+        if (rm) m_ring = GrBuildRectModel(unit, 1, 0, rm);
+        HandleCloseSafe(rm);
+        FrSubscribe(v->frame, kEventFocus);
+    }
+    ~CMapLayerObserver() override {
+        HandleCloseSafe(m_model);
+        HandleCloseSafe(m_ring);
+        HandleCloseSafe(m_dots);
+        HandleCloseSafe(m_material);
+    }
+
+    void Update(float) override {
+        m_agents.clear();
+        m_positions.clear();
+        m_focus = AvGetFocusAgent();
+        m_ringShown = false;
+        std::vector<MapDotVertex> v;
+        for (const CompassDotPass& pass : COMPASS_DOT_PASSES) {
+            Array<uint32_t> found;
+            AvFindAgents(pass.mask, &found);
+            for (uint32_t i = 0; i < found.Count(); ++i) {
+                const uint32_t agent = found[i];
+                AgVector2 w{};
+                AgAgentGetPosition2d(&w, agent);
+                const Vector2 m = view->WorldToMap({w.x, w.y});
+                const Vector2 p{m.x, -m.y};
+                const uint32_t index = AvGetColorIndex(agent);
+                const uint32_t colour = index ? ConstColorGetTeamColor(index) : 0xFFFFFFFFu;
+                MapDotVertex q[4];
+                GmMapObserverDot(p, view->GetScale(), colour, pass.style, q);
+                v.insert(v.end(), q, q + 4);
+                m_agents.push_back(agent);
+                m_positions.push_back(p);
+                if (agent == m_focus) pPlaceRing(p, (pass.style & 2) ? 0.5f : 0.0f);
+            }
+        }
+        if (!m_dots || v.empty() || v.size() > 65532) {
+            m_count = 0;
+            return;
+        }
+        std::memcpy(GrDynasetLockVertices(m_dots, uint32_t(v.size())), v.data(),
+                    v.size() * sizeof(MapDotVertex));
+        Vector3 lo{INFINITY, INFINITY, 0}, hi{-INFINITY, -INFINITY, 0};
+        for (const MapDotVertex& d : v) {
+            lo.x = std::min(lo.x, d.x), lo.y = std::min(lo.y, d.y);
+            hi.x = std::max(hi.x, d.x), hi.y = std::max(hi.y, d.y);
+        }
+        GrDynasetUnlockVertices(m_dots, &lo, &hi);
+        std::vector<uint16_t> idx;
+        for (uint16_t q = 0; q < v.size(); q += 4)
+            for (uint16_t k : {0, 1, 2, 2, 1, 3}) idx.push_back(uint16_t(q + k));
+        GrDynasetSetIndices(m_dots, uint32_t(idx.size()), idx.data());
+        m_count = uint32_t(m_agents.size());
+    }
+
+    uint32_t OnMouseDown(const FrameMouseMsg* m) override {
+        const uint32_t hit = pHitTest({m->x, m->y});
+        if (!hit) return 0;
+        m_ignoreFocusEvent = 1;
+        const uint32_t rec[2] = {m->dbl ? 3u : 6u, hit};
+        FrBroadcast(kEventSelect, reinterpret_cast<FrWord>(rec), 0);
+        return 1;
+    }
+
+    void OnEvent(uint32_t id, const void*) override {
+        if (id != kEventFocus) return;
+        if (m_ignoreFocusEvent) {
+            m_ignoreFocusEvent = 0;
+            return;
+        }
+        // Recentre on the new focus (the view keeps the last known focus position).
+        const uint32_t focus = AvGetFocusAgent();
+        if (!focus || !AvIsAgentValid(focus)) return;
+        Vector3 p{};
+        AvGetPosition(&p, focus);
+        const Vector2 m = view->WorldToMap({p.x, p.y});
+        view->SetCenter(&m, 0);
+    }
+
+    void Render() override {
+        std::vector<HGrModel> list;
+        if (m_model && m_count) list.push_back(m_model);
+        if (m_ring && m_ringShown) list.push_back(m_ring);
+        pDraw(*view, list);
+    }
+
+private:
+    void pPlaceRing(Vector2 p, float uOffset) {
+        if (!m_ring) return;
+        GrTransPush(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_WORLD);
+        const Vector3 at{p.x, p.y, 0};
+        GrTransTranslate(GR_STACK_WORLD, &at);
+        GrTransScale(GR_STACK_WORLD, 3 * 7.0f / view->GetScale());
+        GrModelSetTransform(m_ring, 0);
+        GrTransPop(GR_STACK_WORLD, 1);
+        GrTransPush(GR_STACK_TEXTURE);
+        GrTransIdentity(GR_STACK_TEXTURE);
+        const Vector3 shift{uOffset, 0, 0}, half{0.5f, 0.5f, 1};
+        GrTransTranslate(GR_STACK_TEXTURE, &shift);
+        GrTransScale3(GR_STACK_TEXTURE, &half);
+        GrModelSetTexTransform(m_ring, 0);
+        GrTransPop(GR_STACK_TEXTURE, 1);
+        const uint32_t yellow = 0xFFFFFF00u;
+        GrModelSetColor(m_ring, &yellow);
+        m_ringShown = true;
+    }
+
+    uint32_t pHitTest(Vector2 ndc) const {
+        const Vector2 m = view->NdcToMap(ndc);
+        const Vector2 at{m.x, -m.y};
+        const float r = 7.0f / view->GetScale();
+        float best = r * r;
+        uint32_t hit = 0;
+        for (size_t i = 0; i < m_agents.size(); ++i) {
+            const float dx = m_positions[i].x - at.x, dy = m_positions[i].y - at.y;
+            const float d = dx * dx + dy * dy;
+            if (d < best && AvIsAgentValid(m_agents[i])) best = d, hit = m_agents[i];
+        }
+        return hit;
+    }
+
+    HGrMaterial m_material = 0;
+    HGrDynaset m_dots = 0;
+    HGrModel m_model = 0, m_ring = 0;
+    std::vector<uint32_t> m_agents;
+    std::vector<Vector2> m_positions;  // map units, y negated
+    uint32_t m_count = 0, m_focus = 0, m_ignoreFocusEvent = 0;
+    bool m_ringShown = false;
+};
+
+}  // namespace
+
+CMapLayer* GmMapLayerLocalImageCreate(CMapWindowView* view) {
+    return new CMapLayerLocalImage(view);
+}
+CMapLayer* GmMapLayerWorldCreate(CMapWindowView* view) { return new CMapLayerWorld(view); }
+CMapLayer* GmMapLayerMarkersCreate(CMapWindowView* view) { return new CMapLayerMarkers(view); }
+CMapLayer* GmMapLayerFlagsCreate(CMapWindowView* view) { return new CMapLayerFlags(view); }
+CMapLayer* GmMapLayerObserverCreate(CMapWindowView* view) { return new CMapLayerObserver(view); }
