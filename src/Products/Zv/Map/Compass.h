@@ -25,3 +25,11 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l);
 // 1 while observing, or on a map with a local map picture and flag 0x40000 in an
 // instance: the map windows then show the local map.
 uint32_t CompassIsLocalMapMode();
+
+#include "Base/rtl/Handle.h"
+
+// A unit square (-0.5 to 0.5) textured with the named image, blended over what
+// lies behind, in the interface's model layer 6; 0 when nothing can be made.
+HHandle CompassCreateIconModel(const char16_t* imageName);
+// The same for an archive file id.
+HHandle CompassCreateIconModelFromFile(uint32_t fileId);

@@ -1,0 +1,19 @@
+#pragma once
+// The compass's graphics: textures and materials of its archive images, and
+// the models the components draw with.
+
+#include <cstdint>
+
+#include "Base/rtl/Handle.h"
+
+constexpr uint32_t COMPASS_MODEL_LAYER = 6;  // the interface models' render layer
+constexpr uint32_t COMPASS_MAT_FLAGS = 0x3E0;
+
+// The texture of an archive file; 0 when it cannot be read.
+HHandle CompassTextureFromFile(uint32_t fileId, uint32_t textureFlags);
+// A one-stage material over the texture (0 for none); the caller closes it.
+HHandle CompassMaterial(HHandle texture, uint32_t op, uint32_t stageWord, uint32_t blend,
+                        uint32_t transformSlot = 0);
+// A rectangle model {left, top, right, bottom} under a one-stage material, layer 6.
+HHandle CompassRectModel(HHandle texture, const float rect[4], uint32_t uvLayout, uint32_t op,
+                         uint32_t stageWord, uint32_t blend);
