@@ -1,12 +1,22 @@
 #include "Products/Zv/Map/Compass.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <cstring>
 #include <vector>
 #include <new>
 
 #include "Base/rtl/Time.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
+#include "Engine/Agent/Agent.h"
+#include "Engine/graphics/GrDyn.h"
+#include "Engine/graphics/GrImage.h"
+#include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Av/AvStatus.h"
+#include "Products/Zv/Map/CompassDraw.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapQuery.h"
@@ -54,8 +64,32 @@ struct CCompass {
     std::unique_ptr<CCompassMap> map;  // made at the first paint with a map
     float mapRect[4] = {};
     HHandle disc = 0;  // the map picture's disc model
+    // The drawn models: the face over the map, the agent dots (one dynamic
+    // set), the target ring, the quest marker, the line ribbons and the pings.
+    HHandle face = 0;
+    HHandle dotSet = 0, dotModel = 0, ring = 0, questModel = 0;
+    HHandle lineSet = 0, lineModel = 0;
+    struct PingModels {
+        HHandle dot = 0, ring = 0;
+    };
+    std::map<uint32_t, PingModels> pings;  // by the ping's serial
+    bool painted = false;
+    ~CCompass();
     explicit CCompass(FrameId f) : frame(f), canvas(CharCliSendCompassLine, TimeGetMs()) {}
 };
+
+void pCloseModels(CCompass& c) {
+    for (HHandle* h : {&c.disc, &c.face, &c.dotModel, &c.dotSet, &c.ring, &c.questModel,
+                       &c.lineModel, &c.lineSet})
+        HandleCloseSafe(*h);
+    for (auto& [serial, m] : c.pings) {
+        HandleCloseSafe(m.dot);
+        HandleCloseSafe(m.ring);
+    }
+    c.pings.clear();
+}
+
+CCompass::~CCompass() { pCloseModels(*this); }
 
 uint32_t pAgentPosition(uint32_t agentId, Vector2* out) {
     if (!AvIsAgentValid(agentId)) return 0;
@@ -131,18 +165,369 @@ void pQuestEvent(CCompass& c, const uint32_t* rec) {
         pSetQuest(c, rec[0], {xy[0], xy[1]}, true);
 }
 
+// ---- What the compass reads of the world ----------------------------------------------
+
+void pWorldFindAgents(uint32_t mask, std::vector<uint32_t>* out) {
+    Array<uint32_t> found;
+    AvFindAgents(mask, &found);
+    for (uint32_t i = 0; i < found.Count(); ++i) out->push_back(found[i]);
+}
+
+uint32_t pWorldAgentPosition(uint32_t agentId, Vector2* out) {
+    if (!AgAgentIsValid(agentId)) return 0;
+    AgVector2 p{};
+    AgAgentGetPosition2d(&p, agentId);
+    *out = {p.x, p.y};
+    return 1;
+}
+
+uint32_t pWorldAgentColour(uint32_t agentId) {
+    uint32_t colour = 0xFFFFFFFFu;
+    AvGetAgentColor(&colour, agentId, 0);
+    return colour;
+}
+
+uint32_t pWorldMapRect(float out[4]) {
+    if (!MapIsLoaded()) return 0;
+    MapRect r{};
+    MapGetRect(&r);
+    if (!(r.maxX > r.minX && r.maxY > r.minY)) return 0;
+    out[0] = r.minX;
+    out[1] = r.minY;
+    out[2] = r.maxX;
+    out[3] = r.maxY;
+    return 1;
+}
+
+constexpr uint32_t kFileFill = 9153;
+
+// The whole-map picture of the map's row (word 26) and the fill pattern.
+void pWorldMapPictures(CompassDxtImage* picture, CompassDxtImage* fill) {
+    *fill = CompassLoadDxt(kFileFill, true);
+    const uint32_t mapId = MsCliGetMapId();
+    const ConstMapRow* row = mapId < CONST_MAP_COUNT ? ConstMissionGetMap(mapId) : nullptr;
+    if (row && row[26]) *picture = CompassLoadDxt(row[26], false);
+}
+
+const CompassWorld kRealWorld{pWorldFindAgents, pWorldAgentPosition, pWorldAgentColour,
+                              pWorldMapRect, pWorldMapPictures};
+const CompassWorld* g_compassWorld = &kRealWorld;
+
+// ---- Drawing ------------------------------------------------------------------------
+
+constexpr uint32_t kFileDot = 50465, kFileRing = 50466, kFileQuest = 111829;
+constexpr uint32_t kFilePingDot = 50468, kFilePingRing = 49225;
+constexpr uint32_t kFileFace[3] = {143016, 143015, 143017};
+constexpr float kDotHalf = 0.0234375f;  // of the side
+
+float pSide(const CompassRect& r) { return std::fmin(r.Width(), r.Height()); }
+
+void pSetWorld(HHandle model, const Vector3& at, float scale, float angle = 0) {
+    if (!model) return;
+    const Vector3 axis{0, 0, 1};
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrTransTranslate(GR_STACK_WORLD, &at);
+    if (angle != 0) GrTransRotate(GR_STACK_WORLD, &axis, angle);
+    GrTransScale(GR_STACK_WORLD, scale);
+    GrModelSetTransform(model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+}
+
+// Texture slot 0 of a model: a translation by (tx, ty) and a scale of (sx, sy).
+void pSetTexture(HHandle model, float tx, float ty, float sx, float sy) {
+    if (!model) return;
+    const Vector3 at{tx, ty, 0}, scale{sx, sy, 1};
+    GrTransPush(GR_STACK_TEXTURE);
+    GrTransIdentity(GR_STACK_TEXTURE);
+    GrTransTranslate(GR_STACK_TEXTURE, &at);
+    GrTransScale3(GR_STACK_TEXTURE, &scale);
+    GrModelSetTexTransform(model, 0);
+    GrTransPop(GR_STACK_TEXTURE, 1);
+}
+
+HHandle pDynamicModel(HHandle* set, uint32_t fileId, uint32_t textureFlags, uint32_t op,
+                      uint32_t stageWord, uint32_t blend) {
+    const HHandle t = CompassTextureFromFile(fileId, textureFlags);
+    const HHandle m = CompassMaterial(t, op, stageWord, blend);
+    HandleCloseSafe(t);
+    if (!m) return 0;
+    *set = GrDynasetCreate(GrFvfCode(COMPASS_VERTEX_FVF), 0);
+    // A model needs a vertex group: start with one invisible quad.
+    auto* v = static_cast<CompassVertex*>(GrDynasetLockVertices(*set, 4));
+    for (uint32_t i = 0; i < 4; ++i) v[i] = {0, 0, 0, 0, 0, 0};
+    const Vector3 lo{0, 0, 0}, hi{256, 256, 256};
+    GrDynasetUnlockVertices(*set, &lo, &hi);
+    static const uint16_t kQuad[6] = {0, 2, 1, 1, 2, 3};
+    GrDynasetSetIndices(*set, 6, kQuad);
+    const HHandle model = GrModelCreate(1, set, &m, nullptr, nullptr);
+    HandleClose(m);
+    if (!model) {
+        HandleCloseSafe(*set);
+        return 0;
+    }
+    GrModelSetLayer(model, COMPASS_MODEL_LAYER);
+    pSetWorld(model, {0, 0, 0}, 1);
+    return model;
+}
+
+void pWriteSet(HHandle set, const std::vector<CompassVertex>& v, const std::vector<uint16_t>& ix) {
+    if (!set) return;
+    static const CompassVertex kNone[4] = {};
+    static const uint16_t kQuad[6] = {0, 2, 1, 1, 2, 3};
+    const bool empty = v.empty() || ix.empty();
+    const uint32_t n = empty ? 4u : uint32_t(v.size());
+    auto* out = static_cast<CompassVertex*>(GrDynasetLockVertices(set, n));
+    std::memcpy(out, empty ? kNone : v.data(), n * sizeof(CompassVertex));
+    const Vector3 lo{0, 0, 0}, hi{256, 256, 256};
+    GrDynasetUnlockVertices(set, &lo, &hi);
+    GrDynasetSetIndices(set, empty ? 6u : uint32_t(ix.size()), empty ? kQuad : ix.data());
+}
+
+// A quad of half size h around (x, y) (frame units, y up) over the texture
+// rectangle (s0, t0)-(s1, t1).
+void pQuad(std::vector<CompassVertex>* v, std::vector<uint16_t>* ix, float x, float y, float h,
+           uint32_t colour, float s0, float t0, float s1, float t1) {
+    const uint16_t b = uint16_t(v->size());
+    v->push_back({x - h, y + h, 0, colour, s0, t0});
+    v->push_back({x + h, y + h, 0, colour, s1, t0});
+    v->push_back({x - h, y - h, 0, colour, s0, t1});
+    v->push_back({x + h, y - h, 0, colour, s1, t1});
+    for (uint16_t o : {0, 2, 1, 1, 2, 3}) ix->push_back(uint16_t(b + o));
+}
+
+// Models made at the first paint; archive images that are missing leave their model out.
+void pMakeModels(CCompass& c) {
+    if (c.painted) return;
+    c.painted = true;
+    c.dotModel = pDynamicModel(&c.dotSet, kFileDot, 32, 7, 482, 10);
+    c.lineModel = pDynamicModel(&c.lineSet, kFileDot, 16, 4, 482, 4);
+    static const float kUnit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+    {
+        const HHandle t = CompassTextureFromFile(kFileRing, 32);
+        c.ring = CompassRectModel(t, kUnit, 1, 4, 2458, 11);
+        HandleCloseSafe(t);
+        if (c.ring) {
+            const uint32_t yellow = 0xFFFFFF00u;
+            GrModelSetColor(c.ring, &yellow);
+            GrModelSetVisible(c.ring, 0);
+        }
+    }
+    {
+        const HHandle t = CompassTextureFromFile(kFileQuest, 16);
+        c.questModel = CompassRectModel(t, kUnit, 1, 7, 2458, 11);
+        HandleCloseSafe(t);
+        if (c.questModel) GrModelSetVisible(c.questModel, 0);
+    }
+    {
+        // The face: stage 0 turns with the camera (texture slot 0), the others stay.
+        HHandle t[3] = {};
+        for (uint32_t i = 0; i < 3; ++i) t[i] = CompassTextureFromFile(kFileFace[i], 16);
+        if (t[0] && t[1] && t[2]) {
+            const uint32_t ops[3] = {7, 7, 14}, words[3] = {2432, 2432, 1051008},
+                           slots[3] = {1, 0, 1};
+            const HHandle m = GrMatCreate(3, t, ops, words, nullptr, slots, COMPASS_MAT_FLAGS, 15);
+            static const float kFace[4] = {0, 0, 1, 1};
+            if (m) {
+                c.face = GrBuildRectModel(kFace, 0, 0, m);
+                HandleClose(m);
+            }
+            if (c.face) {
+                GrModelSetLayer(c.face, COMPASS_MODEL_LAYER);
+                const float r0[4] = {1, 0, 0, 0.5f}, r1[4] = {0, -1, 0, 0.5f}, r2[4] = {0, 0, 1, 0};
+                GrTransPush(GR_STACK_TEXTURE);
+                GrTransIdentity(GR_STACK_TEXTURE);
+                GrTransMultiply(GR_STACK_TEXTURE, r0, r1, r2);
+                GrTransScale(GR_STACK_TEXTURE, 0.5f);
+                GrModelSetTexTransform(c.face, 1);
+                GrTransPop(GR_STACK_TEXTURE, 1);
+            }
+        }
+        for (HHandle h : t) HandleCloseSafe(h);
+    }
+}
+
+void pFacePlace(CCompass& c, const CompassView& view) {
+    if (!c.face) return;
+    const CompassRect& r = c.canvas.Rect();
+    // The face covers the disc rectangle: its left-bottom corner in frame units (y up).
+    pSetWorld(c.face, {r.left, c.height - r.bottom, 0}, r.Width());
+    const Vector2& v = view.dir;
+    const float r0[4] = {v.y, v.x, 0, 0.5f}, r1[4] = {v.x, -v.y, 0, 0.5f}, r2[4] = {0, 0, 1, 0};
+    GrTransPush(GR_STACK_TEXTURE);
+    GrTransIdentity(GR_STACK_TEXTURE);
+    GrTransMultiply(GR_STACK_TEXTURE, r0, r1, r2);
+    GrTransScale(GR_STACK_TEXTURE, 0.5f);
+    GrModelSetTexTransform(c.face, 0);
+    GrTransPop(GR_STACK_TEXTURE, 1);
+}
+
+// The agent dots of every pass in one set, the target ringed.
+void pDrawDots(CCompass& c, uint32_t targetAgent) {
+    const CompassRect& r = c.canvas.Rect();
+    const float h = pSide(r) * kDotHalf;
+    std::vector<CompassVertex> v;
+    std::vector<uint16_t> ix;
+    bool ringed = false;
+    for (const CompassDot& d : c.dots) {
+        if (v.size() + 4 > 65536) break;
+        uint32_t colour = g_compassWorld->agentColour(d.agentId);
+        if (d.style == COMPASS_DOT_DIMMED) colour = CompassDimColour(colour);
+        const float s0 = d.style == COMPASS_DOT_SECOND ? 0.5f : 0.0f;
+        const float x = d.pos.x + r.left, y = c.height - (d.pos.y + r.top);
+        pQuad(&v, &ix, x, y, h, colour, s0, 0, s0 + 0.5f, 0.484375f);
+        if (targetAgent && d.agentId == targetAgent && c.ring) {
+            pSetWorld(c.ring, {x, y, 0}, h * 3);
+            pSetTexture(c.ring, s0, 0, 0.5f, 0.5f);
+            ringed = true;
+        }
+    }
+    pWriteSet(c.dotSet, v, ix);
+    if (c.ring) GrModelSetVisible(c.ring, ringed ? 1 : 0);
+}
+
+void pDrawLines(CCompass& c) {
+    if (!c.lineSet) return;
+    const CompassRect& r = c.canvas.Rect();
+    std::vector<CompassVertex> v;
+    std::vector<uint16_t> ix;
+    CompassRibbonBuild(c.canvas.Drawn(), r.Width(), r.Height(), &v, &ix);
+    // Disc units (y down) to frame units (y up).
+    for (CompassVertex& p : v) {
+        p.x += r.left;
+        p.y = c.height - (p.y + r.top);
+    }
+    pWriteSet(c.lineSet, v, ix);
+}
+
+uint32_t pWithAlpha(uint32_t colour, uint32_t alpha) {
+    return (colour & 0x00FFFFFFu) | (std::min(alpha, 255u) << 24);
+}
+
+// Pings: a dot at the point (on the circle of 0.375 when farther) and a ring
+// whose texture grows from the point over the disc, pulsing once a second.
+bool pDrawPings(CCompass& c, const CompassView& view) {
+    bool changed = false;
+    const CompassRect& r = c.canvas.Rect();
+    const float side = pSide(r);
+    std::map<uint32_t, CCompass::PingModels> kept;
+    for (const CCompassCanvas::Ping& p : c.canvas.Pings()) {
+        CCompass::PingModels m{};
+        auto it = c.pings.find(p.serial);
+        if (it != c.pings.end()) {
+            m = it->second;
+            c.pings.erase(it);
+        } else {
+            static const float kUnit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+            const HHandle dt = CompassTextureFromFile(kFilePingDot, 32);
+            m.dot = CompassRectModel(dt, kUnit, 1, 4, 410, 0);
+            HandleCloseSafe(dt);
+            const HHandle rt = CompassTextureFromFile(kFilePingRing, 32);
+            const HHandle rm = CompassMaterial(rt, 4, 2458, 0);
+            HandleCloseSafe(rt);
+            if (rm) {
+                const Vector3 mid{r.Width() / 2, r.Height() / 2, 0};
+                m.ring = GrBuildDiscModel(&mid, 16, COMPASS_DISC_RADIUS * side, 1, rm);
+                HandleClose(rm);
+                if (m.ring) GrModelSetLayer(m.ring, COMPASS_MODEL_LAYER);
+            }
+            changed = true;
+        }
+        const float phase = std::fmod(p.age, 1.0f), fade = 1 - phase * phase;
+        const uint32_t a = p.colour >> 24;
+        const float k = p.agentId ? 2.0f : 1.0f;
+        if (m.ring) {
+            const uint32_t colour = pWithAlpha(p.colour, uint32_t(std::floor(float(a) * fade)));
+            GrModelSetColor(m.ring, &colour);
+            pSetWorld(m.ring, {r.left, c.height - r.bottom, 0}, 1);
+            const float s = std::fmax(0.001f, p.age > 1 ? phase * 0.4f : phase);
+            const Vector2 d{(p.world.x - view.centre.x) / COMPASS_RANGE,
+                            (p.world.y - view.centre.y) / COMPASS_RANGE};
+            const Vector2 o{d.y * view.dir.x - d.x * view.dir.y,
+                            d.x * view.dir.x + d.y * view.dir.y};
+            const Vector3 half{0.5f, 0.5f, 0}, back{-0.5f, -0.5f, 0},
+                shift{o.x * 0.5f, o.y * 0.5f, 0};
+            GrTransPush(GR_STACK_TEXTURE);
+            GrTransIdentity(GR_STACK_TEXTURE);
+            GrTransTranslate(GR_STACK_TEXTURE, &half);
+            GrTransScale(GR_STACK_TEXTURE, k / s);
+            GrTransTranslate(GR_STACK_TEXTURE, &back);
+            GrTransTranslate(GR_STACK_TEXTURE, &shift);
+            GrModelSetTexTransform(m.ring, 0);
+            GrTransPop(GR_STACK_TEXTURE, 1);
+        }
+        if (m.dot) {
+            Vector2 q = CompassToDisc(view, p.world);
+            const float r2 = q.x * q.x + q.y * q.y;
+            if (r2 > COMPASS_LINE_RADIUS * COMPASS_LINE_RADIUS) {
+                const float f = COMPASS_LINE_RADIUS / std::sqrt(r2);
+                q = {q.x * f, q.y * f};
+            }
+            const float x = (q.x + 0.5f) * r.Width() + r.left;
+            const float y = c.height - ((q.y + 0.5f) * r.Height() + r.top);
+            pSetWorld(m.dot, {x, y, 0}, 19.2f);
+            const uint32_t alpha = p.age <= 2 ? a : uint32_t(std::floor(float(a) * fade));
+            const uint32_t colour = pWithAlpha(p.colour, alpha);
+            GrModelSetColor(m.dot, &colour);
+        }
+        kept[p.serial] = m;
+    }
+    for (auto& [serial, m] : c.pings) {
+        HandleCloseSafe(m.dot);
+        HandleCloseSafe(m.ring);
+        changed = true;
+    }
+    c.pings = std::move(kept);
+    return changed;
+}
+
+void pDrawQuest(CCompass& c, const CompassQuestPose* pose) {
+    if (!c.questModel) return;
+    GrModelSetVisible(c.questModel, pose ? 1 : 0);
+    if (!pose) return;
+    const CompassRect& r = c.canvas.Rect();
+    const float side = pSide(r);
+    // Inside the range the left half of the image, on the rim the right half.
+    pSetTexture(c.questModel, pose->inside ? 0.0f : 0.5f, 0, 0.5f, 1);
+    const uint32_t colour = pWithAlpha(0xFFFFFFFFu, pose->alpha);
+    GrModelSetColor(c.questModel, &colour);
+    // The turn is clockwise on a y-down disc: counter-clockwise here, where y grows upward.
+    pSetWorld(c.questModel, {pose->pos.x + r.left, c.height - (pose->pos.y + r.top), 0},
+              side * pose->pulse * 0.0625f, pose->rotation);
+}
+
+// The models into the frame's content layers.
+void pAddContent(CCompass& c) {
+    auto add = [&](HHandle h, uint32_t layer) {
+        if (!h) return;
+        HFrModel item = h;
+        FrContentAddItems(c.frame, 1, &item, layer);
+    };
+    add(c.lineModel, 4);
+    for (auto& [serial, m] : c.pings) {
+        add(m.ring, 8);
+        add(m.dot, 8);
+    }
+    add(c.face, 5);
+    add(c.disc, 4);
+    add(c.dotModel, 4);
+    add(c.ring, 4);
+    add(c.questModel, 8);
+}
+
 // The map picture: a black disc until the first texture is made over the
 // texel window; the disc's texture transform turns the picture with the view.
 void pMapPaint(CCompass& c, float height) {
     // A new map (another rectangle) starts the picture afresh.
-    if (!MapIsLoaded()) return;
-    MapRect r{};
-    MapGetRect(&r);
-    if (!(r.maxX > r.minX && r.maxY > r.minY)) return;
-    const float rect[4] = {r.minX, r.minY, r.maxX, r.maxY};
+    float rect[4];
+    if (!g_compassWorld->mapRect(rect)) return;
     if (!c.map || std::memcmp(rect, c.mapRect, sizeof rect) != 0) {
         std::memcpy(c.mapRect, rect, sizeof rect);
-        c.map = std::make_unique<CCompassMap>(rect, CompassDxtImage{}, CompassDxtImage{});
+        CompassDxtImage picture, fill;
+        g_compassWorld->mapPictures(&picture, &fill);
+        c.map = std::make_unique<CCompassMap>(rect, std::move(picture), std::move(fill));
+        // A new map starts its picture on a black disc again.
+        HandleCloseSafe(c.disc);
     }
     if (!c.disc) {
         const uint8_t black[4] = {0, 0, 0, 255};
@@ -163,8 +548,6 @@ void pMapPaint(CCompass& c, float height) {
     GrTransScaleTranslate(GR_STACK_WORLD, &scale, &at);
     GrModelSetTransform(c.disc, 0);
     GrTransPop(GR_STACK_WORLD, 1);
-    HFrModel item = c.disc;
-    FrContentAddItems(c.frame, 1, &item, 4);
 }
 
 void pMapUpdate(CCompass& c, const CompassView& view) {
@@ -188,12 +571,6 @@ void pMapUpdate(CCompass& c, const CompassView& view) {
     GrTransScale(GR_STACK_TEXTURE, scale);
     GrModelSetTexTransform(c.disc, 0);
     GrTransPop(GR_STACK_TEXTURE, 1);
-}
-
-void pFindAgents(uint32_t mask, std::vector<uint32_t>* out) {
-    Array<uint32_t> found;
-    AvFindAgents(mask, &found);
-    for (uint32_t i = 0; i < found.Count(); ++i) out->push_back(found[i]);
 }
 
 void pUpdate(CCompass& c, float dt) {
@@ -220,11 +597,18 @@ void pUpdate(CCompass& c, float dt) {
     const CompassView view{c.centre, c.viewDir};
     c.canvas.Update(view, TimeGetMs(), pAgentPosition);
     pMapUpdate(c, view);
-    c.dots = CompassTargetCollectDots(view, c.canvas.Rect(), pFindAgents, pAgentPosition);
+    c.dots = CompassTargetCollectDots(view, c.canvas.Rect(), g_compassWorld->findAgents,
+                                      g_compassWorld->agentPosition);
+    pDrawDots(c, MsCliIsObserving() ? AvGetFocusAgent() : AvGetTarget());
+    pDrawLines(c);
+    pFacePlace(c, view);
+    if (pDrawPings(c, view)) FrInvalidate(c.frame);
+    if (!c.quest.shown) pDrawQuest(c, nullptr);
     if (c.quest.shown) {
         const CompassRect& r = c.canvas.Rect();
         const float side = std::fmin(r.Width(), r.Height());
         const CompassQuestPose pose = CompassQuestMarkerUpdate(&c.quest, view, side, dt);
+        pDrawQuest(c, &pose);
         // The burst follows the marker (frame coordinates grow upward).
         if (const FrameId e = FrGetChild(c.frame, kChildQuestEffect))
             FrSetPosition(e, {pose.pos.x - 32.5f, c.height - (pose.pos.y + r.top) - 32.5f},
@@ -233,6 +617,38 @@ void pUpdate(CCompass& c, float dt) {
 }
 
 }  // namespace
+
+void CompassSetWorld(const CompassWorld* world) { g_compassWorld = world ? world : &kRealWorld; }
+
+CompassDxtImage CompassLoadDxt(uint32_t fileId, bool powerOfTwo) {
+    CompassDxtImage out;
+    if (!fileId) return out;
+    char16_t name[16] = {};
+    FileMakeName(FileId(fileId), name);
+    uint8_t* image = nullptr;
+    uint8_t* palette = nullptr;
+    uint32_t format = 0, size[2] = {}, levels = 0;
+    if (!GrImageLoadFile(name, &image, FILE_FLAG_READ, &palette, &format, size, &levels))
+        return out;
+    const auto pow2 = [](uint32_t v) { return v && !(v & (v - 1)); };
+    const bool blocks = size[0] % 4 == 0 && size[1] % 4 == 0;
+    if (blocks && (!powerOfTwo || (pow2(size[0]) && pow2(size[1])))) {
+        uint8_t* dxt = GrImageAlloc(IMG_FORMAT_DXT1, size, 1, nullptr);
+        if (dxt) {
+            GrImageBlt(dxt, nullptr, IMG_FORMAT_DXT1, image, palette, format, size, 1, 0);
+            const auto* level0 = *reinterpret_cast<uint8_t* const*>(dxt);
+            out.width = size[0];
+            out.height = size[1];
+            out.blocks.assign(level0, level0 + size_t(size[0] / 4) * (size[1] / 4) * 8);
+            MemFree(dxt);
+        }
+    } else {
+        LogPrintfA(1, "Compass: image %u is no picture of 4 x 4 blocks", fileId);
+    }
+    MemFree(image);
+    if (palette) MemFree(palette);
+    return out;
+}
 
 uint32_t CompassIsLocalMapMode() {
     if (MsCliIsObserving()) return 1;
@@ -282,8 +698,10 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
             c->height = p->height;
             c->canvas.SetRect(CompassDiscRect(p->width, p->height, nullptr));
+            pMakeModels(*c);
             pMapPaint(*c, p->height);
             pUpdate(*c, 0);
+            pAddContent(*c);
             return 0;
         }
         case FR_MSG_MEASURE: {

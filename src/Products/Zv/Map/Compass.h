@@ -28,6 +28,28 @@ uint32_t CompassIsLocalMapMode();
 
 #include "Base/rtl/Handle.h"
 
+#include <vector>
+
+#include "Base/rtl/RtlMath.h"
+#include "Products/Zv/Map/CompassMap.h"
+
+// What the compass reads of the world: the agents of a category mask, an
+// agent's ground position and dot colour, the map rectangle and its picture.
+// Start-up leaves the world's own; CompassSetWorld(nullptr) restores them.
+struct CompassWorld {
+    void (*findAgents)(uint32_t mask, std::vector<uint32_t>* out);
+    uint32_t (*agentPosition)(uint32_t agentId, Vector2* out);
+    uint32_t (*agentColour)(uint32_t agentId);
+    // 1 with a loaded map: its rectangle {minX, minY, maxX, maxY}.
+    uint32_t (*mapRect)(float out[4]);
+    // The whole-map picture (empty: none) and the fill of what has no picture.
+    void (*mapPictures)(CompassDxtImage* picture, CompassDxtImage* fill);
+};
+void CompassSetWorld(const CompassWorld* world);
+// An archive image as DXT1 blocks; empty when it cannot be read, or when
+// powerOfTwo asks for sides that are powers of two and it has others.
+CompassDxtImage CompassLoadDxt(uint32_t fileId, bool powerOfTwo);
+
 // A unit square (-0.5 to 0.5) textured with the named image, blended over what
 // lies behind, in the interface's model layer 6; 0 when nothing can be made.
 HHandle CompassCreateIconModel(const char16_t* imageName);

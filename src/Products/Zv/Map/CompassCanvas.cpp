@@ -29,8 +29,9 @@ void CompassMeasure(float width, float height, float out[2]) {
 CompassRect CompassDiscRect(float width, float height, float* side) {
     const float s = std::fmin(width, height / 1.1f);
     if (side) *side = s;
-    const float right = width * 1.1f == height ? width : height / 1.1f;
-    return {0, height - s, right, height};
+    // The disc rectangle is the square of the side at the bottom of the frame,
+    // whatever the frame's proportions: a wider rectangle would distort the disc.
+    return {0, height - s, s, height};
 }
 
 Vector2 CompassToDisc(const CompassView& view, Vector2 world) {
@@ -192,12 +193,12 @@ void CCompassCanvas::ShowLine(uint32_t count, const Vector2* points) {
 
 void CCompassCanvas::AgentPing(uint32_t agentId, uint32_t colour) {
     if (m_pings.size() >= COMPASS_PINGS_MAX) return;
-    m_pings.push_back({0, agentId, colour, {0, 0}});
+    m_pings.push_back({0, agentId, colour, {0, 0}, ++m_pingSerial});
 }
 
 void CCompassCanvas::PointPing(Vector2 world, uint32_t colour) {
     if (m_pings.size() >= COMPASS_PINGS_MAX) return;
-    m_pings.push_back({0, 0, colour, world});
+    m_pings.push_back({0, 0, colour, world, ++m_pingSerial});
 }
 
 void CCompassCanvas::Update(const CompassView& view, uint32_t now, AgentPosition agentPosition) {

@@ -82,6 +82,7 @@ public:
         uint32_t agentId;  // 0: a point ping
         uint32_t colour;
         Vector2 world;
+        uint32_t serial = 0;  // tells the pings apart while they move in the array
     };
     // One drawn line of this frame: its colour and points in frame units (y down).
     struct DrawnLine {
@@ -138,6 +139,7 @@ private:
     std::map<Key, Line> m_lines;
     std::vector<CharCliCompassPoint> m_pending;
     std::vector<Ping> m_pings;
+    uint32_t m_pingSerial = 0;
     std::vector<DrawnLine> m_drawn;
 };
 

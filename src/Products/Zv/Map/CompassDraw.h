@@ -17,3 +17,24 @@ HHandle CompassMaterial(HHandle texture, uint32_t op, uint32_t stageWord, uint32
 // A rectangle model {left, top, right, bottom} under a one-stage material, layer 6.
 HHandle CompassRectModel(HHandle texture, const float rect[4], uint32_t uvLayout, uint32_t op,
                          uint32_t stageWord, uint32_t blend);
+
+#include <vector>
+
+#include "Products/Zv/Map/CompassCanvas.h"
+
+// A vertex of the compass's dynamic geometry (position, colour, one texture set).
+struct CompassVertex {
+    float x, y, z;
+    uint32_t colour;  // 0xAARRGGBB
+    float u, v;
+};
+constexpr uint32_t COMPASS_VERTEX_FVF = 265;
+
+// The ribbons of the drawn lines in the disc rectangle's units (y down,
+// without its top): a Catmull-Rom spline through each line's points, 3.84
+// units wide, kept inside the circle of 0.375 of the width. A line of c points
+// gives (c + 3 (c - 1)) vertex pairs and 4 (c - 1) quads; a line that would
+// not fit the 16-bit indices is left out.
+void CompassRibbonBuild(const std::vector<CCompassCanvas::DrawnLine>& lines, float width,
+                        float height, std::vector<CompassVertex>* vertices,
+                        std::vector<uint16_t>* indices);
