@@ -78,13 +78,21 @@ struct CCompass {
     explicit CCompass(FrameId f) : frame(f), canvas(CharCliSendCompassLine, TimeGetMs()) {}
 };
 
+const CompassWorld& pWorld();
+
+// Closes a held handle and forgets it.
+void pClose(HHandle& h) {
+    if (h) HandleClose(h);
+    h = nullptr;
+}
+
 void pCloseModels(CCompass& c) {
     for (HHandle* h : {&c.disc, &c.face, &c.dotModel, &c.dotSet, &c.ring, &c.questModel,
                        &c.lineModel, &c.lineSet})
-        HandleCloseSafe(*h);
+        pClose(*h);
     for (auto& [serial, m] : c.pings) {
-        HandleCloseSafe(m.dot);
-        HandleCloseSafe(m.ring);
+        pClose(m.dot);
+        pClose(m.ring);
     }
     c.pings.clear();
 }
@@ -101,8 +109,8 @@ uint32_t pAgentPosition(uint32_t agentId, Vector2* out) {
 
 // The camera's view direction on the ground, normalised; kept when the camera looks straight down.
 void pViewDir(Vector2* dir) {
-    Vector3 d{};
-    GmCamGetViewVector(&d, 0);
+    Vector2 d{};
+    pWorld().viewVector(&d);
     float len2 = d.x * d.x + d.y * d.y;
     if (len2 <= 0.001f) return;
     MathFastRsqrt(&len2);
@@ -187,6 +195,12 @@ uint32_t pWorldAgentColour(uint32_t agentId) {
     return colour;
 }
 
+void pWorldViewVector(Vector2* out) {
+    Vector3 d{};
+    GmCamGetViewVector(&d, 0);
+    *out = {d.x, d.y};
+}
+
 uint32_t pWorldMapRect(float out[4]) {
     if (!MapIsLoaded()) return 0;
     MapRect r{};
@@ -210,8 +224,9 @@ void pWorldMapPictures(CompassDxtImage* picture, CompassDxtImage* fill) {
 }
 
 const CompassWorld kRealWorld{pWorldFindAgents, pWorldAgentPosition, pWorldAgentColour,
-                              pWorldMapRect, pWorldMapPictures};
+                              pWorldViewVector, pWorldMapRect,       pWorldMapPictures};
 const CompassWorld* g_compassWorld = &kRealWorld;
+const CompassWorld& pWorld() { return *g_compassWorld; }
 
 // ---- Drawing ------------------------------------------------------------------------
 
@@ -259,11 +274,12 @@ HHandle pDynamicModel(HHandle* set, uint32_t fileId, uint32_t textureFlags, uint
     const Vector3 lo{0, 0, 0}, hi{256, 256, 256};
     GrDynasetUnlockVertices(*set, &lo, &hi);
     static const uint16_t kQuad[6] = {0, 2, 1, 1, 2, 3};
-    GrDynasetSetIndices(*set, 6, kQuad);
+    std::memcpy(GrDynasetLockIndices(*set, 6), kQuad, sizeof kQuad);
+    GrDynasetUnlockIndices(*set);
     const HHandle model = GrModelCreate(1, set, &m, nullptr, nullptr);
     HandleClose(m);
     if (!model) {
-        HandleCloseSafe(*set);
+        pClose(*set);
         return 0;
     }
     GrModelSetLayer(model, COMPASS_MODEL_LAYER);
@@ -281,7 +297,10 @@ void pWriteSet(HHandle set, const std::vector<CompassVertex>& v, const std::vect
     std::memcpy(out, empty ? kNone : v.data(), n * sizeof(CompassVertex));
     const Vector3 lo{0, 0, 0}, hi{256, 256, 256};
     GrDynasetUnlockVertices(set, &lo, &hi);
-    GrDynasetSetIndices(set, empty ? 6u : uint32_t(ix.size()), empty ? kQuad : ix.data());
+    const uint32_t ni = empty ? 6u : uint32_t(ix.size());
+    uint16_t* to = GrDynasetLockIndices(set, ni);
+    std::memcpy(to, empty ? kQuad : ix.data(), ni * sizeof(uint16_t));
+    GrDynasetUnlockIndices(set);
 }
 
 // A quad of half size h around (x, y) (frame units, y up) over the texture
@@ -473,8 +492,8 @@ bool pDrawPings(CCompass& c, const CompassView& view) {
         kept[p.serial] = m;
     }
     for (auto& [serial, m] : c.pings) {
-        HandleCloseSafe(m.dot);
-        HandleCloseSafe(m.ring);
+        pClose(m.dot);
+        pClose(m.ring);
         changed = true;
     }
     c.pings = std::move(kept);
@@ -527,7 +546,7 @@ void pMapPaint(CCompass& c, float height) {
         g_compassWorld->mapPictures(&picture, &fill);
         c.map = std::make_unique<CCompassMap>(rect, std::move(picture), std::move(fill));
         // A new map starts its picture on a black disc again.
-        HandleCloseSafe(c.disc);
+        pClose(c.disc);
     }
     if (!c.disc) {
         const uint8_t black[4] = {0, 0, 0, 255};
@@ -685,7 +704,6 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         case FR_MSG_DESTROY:
-            if (c) HandleCloseSafe(c->disc);
             delete c;
             if (msg->instance) *msg->instance = 0;
             return 0;

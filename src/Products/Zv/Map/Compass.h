@@ -34,12 +34,14 @@ uint32_t CompassIsLocalMapMode();
 #include "Products/Zv/Map/CompassMap.h"
 
 // What the compass reads of the world: the agents of a category mask, an
-// agent's ground position and dot colour, the map rectangle and its picture.
-// Start-up leaves the world's own; CompassSetWorld(nullptr) restores them.
+// agent's ground position and dot colour, the camera's direction, the map rectangle and its
+// picture. Start-up leaves the world's own; CompassSetWorld(nullptr) restores them.
 struct CompassWorld {
     void (*findAgents)(uint32_t mask, std::vector<uint32_t>* out);
     uint32_t (*agentPosition)(uint32_t agentId, Vector2* out);
     uint32_t (*agentColour)(uint32_t agentId);
+    // The camera's view vector on the ground (x and y, not normalised).
+    void (*viewVector)(Vector2* out);
     // 1 with a loaded map: its rectangle {minX, minY, maxX, maxY}.
     uint32_t (*mapRect)(float out[4]);
     // The whole-map picture (empty: none) and the fill of what has no picture.
