@@ -1,6 +1,6 @@
-// The compass on the real Direct3D 9 device under Wine's virtual display,
-// over a synthetic map picture with two agents: the quest marker read back at
-// the disc position the compass transform gives.
+// The compass on the real Direct3D 9 device under Wine's virtual display:
+// the map picture on its disc, two agent dots and the quest marker, read back
+// at the disc positions the compass transform gives.
 
 #include "UiWineRootFixture_win.h"
 
@@ -58,9 +58,10 @@ uint32_t pCompassMapRect(float out[4]) {
     std::memcpy(out, r, sizeof r);
     return 1;
 }
-// The map picture: one DXT1 block of a single orange (RGB 565 0xFC00: 255, 130, 0).
+// The map picture: one DXT1 block of a single grey (RGB 565 0x8410: 132, 130, 132).
+constexpr uint32_t kGrey = 0xFF848284u;
 void pCompassPictures(CompassDxtImage* picture, CompassDxtImage* fill) {
-    *picture = {4, 4, {0x00, 0xFC, 0x00, 0xFC, 0, 0, 0, 0}};
+    *picture = {4, 4, {0x10, 0x84, 0x10, 0x84, 0, 0, 0, 0}};
     *fill = {};
 }
 
@@ -71,12 +72,14 @@ bool pNear(uint32_t got, uint32_t want, int tolerance = 40) {
     return true;
 }
 
-TEST_F(CompassWineTest, DrawsTheQuestMarkerAtItsDiscPosition) {
+TEST_F(CompassWineTest, DrawsTheMapDotsAndQuestMarkerAtTheirDiscPositions) {
     UiStartHooks h{};
     h.firstFrameDrawn = [] {};
     // The dot image white, the quest image green on its left half (inside the range).
     auto white = Texture([](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     auto quest = Texture([](uint32_t x, uint32_t) { return x < 64 ? 0xFF00FF00u : 0xFFFF00FFu; });
+    // The face's images are missing from the archive: the compass leaves the
+    // face out rather than cover the map with their fallback.
     ASSERT_NO_FATAL_FAILURE(Start(h, {{FileId(50465), white}, {FileId(111829), quest}}));
     const CompassWorld world{pFindCompassAgents, pCompassAgentAt, pCompassAgentColour,
                              pCompassFacesX,     pCompassMapRect, pCompassPictures};
@@ -106,20 +109,24 @@ TEST_F(CompassWineTest, DrawsTheQuestMarkerAtItsDiscPosition) {
         float x, y;
         uint32_t colour;
     } spots[] = {
+        {"agent ahead", 100, 100 - 2000 * k, kRed},
+        {"agent right", 100 + 2000 * k, 100, kBlue},
         {"quest marker", 100 - 3000 * k, 100, 0xFF00FF00u},
+        {"map", 100, 140, kGrey},
+        {"map", 60, 60, kGrey},
     };
     for (const Spot& s : spots) {
         const uint32_t got = CompassWineTest::PixelUnits(ox + s.x, oy + s.y);
         EXPECT_TRUE(pNear(got, s.colour))
             << s.what << " at " << s.x << "," << s.y << ": " << std::hex << got;
     }
-    // The marker is 12.5 units at most 1.2 times: 20 units away from it, across
-    // the disc, nothing is green.
-    for (const Vector2 off : {Vector2{20, 0}, Vector2{0, 20}, Vector2{0, -20}}) {
-        const uint32_t got =
-            CompassWineTest::PixelUnits(ox + 100 - 3000 * k + off.x, oy + 100 + off.y);
-        EXPECT_FALSE(pNear(got, 0xFF00FF00u)) << off.x << "," << off.y << ": " << std::hex << got;
+    // Off the disc (the square's corner) the map does not show; the dots are
+    // 4.69 units in half size (0.0234375 of the side): 9 units beside one is map.
+    for (const Vector2 at : {Vector2{4, 4}, Vector2{196, 196}}) {
+        const uint32_t got = CompassWineTest::PixelUnits(ox + at.x, oy + at.y);
+        EXPECT_FALSE(pNear(got, kGrey)) << at.x << "," << at.y << ": " << std::hex << got;
     }
+    EXPECT_TRUE(pNear(CompassWineTest::PixelUnits(ox + 100 + 2000 * k + 9, oy + 100), kGrey));
     FrDestroy(c);
     FrDestroy(watcher);
 }

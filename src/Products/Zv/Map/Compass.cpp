@@ -67,6 +67,8 @@ struct CCompass {
     // The drawn models: the face over the map, the agent dots (one dynamic
     // set), the target ring, the quest marker, the line ribbons and the pings.
     HHandle face = 0;
+    HHandle faceTextures[3] = {};
+    bool faceShown = false;
     HHandle dotSet = 0, dotModel = 0, ring = 0, questModel = 0;
     HHandle lineSet = 0, lineModel = 0;
     struct PingModels {
@@ -87,6 +89,7 @@ void pClose(HHandle& h) {
 }
 
 void pCloseModels(CCompass& c) {
+    for (HHandle& t : c.faceTextures) pClose(t);
     for (HHandle* h : {&c.disc, &c.face, &c.dotModel, &c.dotSet, &c.ring, &c.questModel,
                        &c.lineModel, &c.lineSet})
         pClose(*h);
@@ -340,7 +343,7 @@ void pMakeModels(CCompass& c) {
     }
     {
         // The face: stage 0 turns with the camera (texture slot 0), the others stay.
-        HHandle t[3] = {};
+        HHandle* t = c.faceTextures;
         for (uint32_t i = 0; i < 3; ++i) t[i] = CompassTextureFromFile(kFileFace[i], 16);
         if (t[0] && t[1] && t[2]) {
             const uint32_t ops[3] = {7, 7, 14}, words[3] = {2432, 2432, 1051008},
@@ -362,8 +365,18 @@ void pMakeModels(CCompass& c) {
                 GrTransPop(GR_STACK_TEXTURE, 1);
             }
         }
-        for (HHandle h : t) HandleCloseSafe(h);
     }
+}
+
+// The face shows once its three images are in the archive: a missing one's
+// fallback (clear black) would cover the map with black.
+bool pFaceReady(const CCompass& c) {
+    if (!c.face || !FileArchiveHasDefault()) return false;
+    for (uint32_t i = 0; i < 3; ++i)
+        if (!FileStreamExists(nullptr, FileId(kFileFace[i]), 0) ||
+            !GrTextureIsValid(c.faceTextures[i]))
+            return false;
+    return true;
 }
 
 void pFacePlace(CCompass& c, const CompassView& view) {
@@ -527,7 +540,8 @@ void pAddContent(CCompass& c) {
         add(m.ring, 8);
         add(m.dot, 8);
     }
-    add(c.face, 5);
+    c.faceShown = pFaceReady(c);
+    if (c.faceShown) add(c.face, 5);
     add(c.disc, 4);
     add(c.dotModel, 4);
     add(c.ring, 4);
@@ -621,6 +635,7 @@ void pUpdate(CCompass& c, float dt) {
     pDrawDots(c, MsCliIsObserving() ? AvGetFocusAgent() : AvGetTarget());
     pDrawLines(c);
     pFacePlace(c, view);
+    if (pFaceReady(c) != c.faceShown) FrInvalidate(c.frame);
     if (pDrawPings(c, view)) FrInvalidate(c.frame);
     if (!c.quest.shown) pDrawQuest(c, nullptr);
     if (c.quest.shown) {
