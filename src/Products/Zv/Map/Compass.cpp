@@ -32,10 +32,14 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Base/rtl/EdAssert.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Map/CompassAIControl.h"
 #include "Products/Zv/Map/CompassCanvas.h"
 #include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Map/CompassTarget.h"
@@ -76,6 +80,13 @@ struct CCompass {
     };
     std::map<uint32_t, PingModels> pings;  // by the ping's serial
     bool painted = false;
+    // The hero flag buttons, made when the compass first needs them.
+    bool buttons = false;
+    HHandle buttonTexture = 0, buttonRing = 0;
+    uint32_t hoverSlot = kSlotNone;
+    bool clearHover = false;
+    uint32_t pendingSlot = kSlotNone;
+    bool startDrag = false;
     ~CCompass();
     explicit CCompass(FrameId f) : frame(f), canvas(CharCliSendCompassLine, TimeGetMs()) {}
 };
@@ -90,6 +101,8 @@ void pClose(HHandle& h) {
 
 void pCloseModels(CCompass& c) {
     for (HHandle& t : c.faceTextures) pClose(t);
+    pClose(c.buttonTexture);
+    pClose(c.buttonRing);
     for (HHandle* h : {&c.disc, &c.face, &c.dotModel, &c.dotSet, &c.ring, &c.questModel,
                        &c.lineModel, &c.lineSet})
         pClose(*h);
@@ -606,7 +619,211 @@ void pMapUpdate(CCompass& c, const CompassView& view) {
     GrTransPop(GR_STACK_TEXTURE, 1);
 }
 
+// ---- The hero flag buttons and the flag being placed ------------------------------------
+
+constexpr uint32_t kFileButtons = 256681, kFileButtonRing = 256680;
+constexpr uint32_t kTimerArm = 0;
+constexpr float kArmDelay = 0.2f;
+
+// The buttons' square is the compass side from the top of the frame (y down).
+float pButtonSide(const CCompass& c) { return pSide(c.canvas.Rect()); }
+
+CompassSlots pSlots(const CCompass& c) { return CompassSlotsNow(c.armedSlot); }
+
+void pArm(CCompass& c, uint32_t slot) {
+    if (c.armedSlot == slot) return;
+    c.armedSlot = slot;
+    FrInvalidate(c.frame);
+}
+
+void pDisarm(CCompass& c) { pArm(c, kSlotNone); }
+
+void pMakeButtons(CCompass& c) {
+    if (c.buttons) return;
+    c.buttons = true;
+    c.buttonTexture = CompassTextureFromFile(kFileButtons, 16);
+    const HHandle t = CompassTextureFromFile(kFileButtonRing, 16);
+    static const float kSquare[4] = {0, 0, 1, 1};
+    c.buttonRing = CompassRectModel(t, kSquare, 0, 7, 2432, 15);
+    HandleCloseSafe(t);
+    if (c.buttonRing) {
+        const float r0[4] = {1, 0, 0, 0.5f}, r1[4] = {0, -1, 0, 0.5f}, r2[4] = {0, 0, 1, 0};
+        GrTransPush(GR_STACK_TEXTURE);
+        GrTransIdentity(GR_STACK_TEXTURE);
+        GrTransMultiply(GR_STACK_TEXTURE, r0, r1, r2);
+        GrTransScale(GR_STACK_TEXTURE, 0.5f);
+        GrModelSetTexTransform(c.buttonRing, 0);
+        GrTransPop(GR_STACK_TEXTURE, 1);
+    }
+}
+
+// One button: the cell of the 4 x 8 sheet of 64 x 64 cells over a rectangle
+// {left, top, right, bottom} of the buttons' square (y down).
+void pAddButton(CCompass& c, uint32_t cell, const float rect[4], uint32_t layer) {
+    if (!c.buttonTexture) return;
+    const float u0 = float(cell % 4) * 0.25f, v0 = float(cell / 4) * 0.125f;
+    const float u1 = u0 + 0.25f, v1 = v0 + 0.125f;
+    const float top = c.height - rect[1], bottom = c.height - rect[3];
+    struct V {
+        float x, y, z, u, v;
+    };
+    const V v[4] = {{rect[0], top, 0, u0, v0},
+                    {rect[2], top, 0, u1, v0},
+                    {rect[0], bottom, 0, u0, v1},
+                    {rect[2], bottom, 0, u1, v1}};
+    static const uint16_t kIndices[6] = {0, 2, 1, 1, 2, 3};
+    const HHandle m = CompassMaterial(c.buttonTexture, 7, 2458, 0);
+    if (!m) return;
+    const HHandle g = GrGeosetCreate(4, GrFvfCode(257), v, 6, kIndices, 0);
+    const HHandle model = g ? GrModelCreate(1, &g, &m, nullptr, nullptr) : nullptr;
+    HandleCloseSafe(g);
+    HandleClose(m);
+    if (!model) return;
+    GrModelSetLayer(model, COMPASS_MODEL_LAYER);
+    pSetWorld(model, {0, 0, 0}, 1);
+    HFrModel item = model;
+    FrContentAddItems(c.frame, 1, &item, layer);
+    HandleClose(model);  // the layer holds its own reference
+}
+
+void pPaintButtons(CCompass& c) {
+    if (!c.buttons) return;
+    const float side = pButtonSide(c);
+    if (c.buttonRing) {
+        pSetWorld(c.buttonRing, {0, c.height - side, 0}, side);
+        HFrModel item = c.buttonRing;
+        FrContentAddItems(c.frame, 1, &item, 4);
+    }
+    const CompassSlots s = pSlots(c);
+    float r[4];
+    for (uint32_t i = 0; i < 4; ++i) {
+        CompassAIControlButtonRect(i, side, r);
+        pAddButton(c, CompassAIControlCell(i, s, c.hoverSlot), r, 5);
+    }
+    CompassAIControlClearRect(side, r);
+    pAddButton(c, CompassAIControlClearCell(s, c.clearHover), r, 2);
+}
+
+void pHover(CCompass& c, Vector2 point) {
+    if (!c.buttons) return;
+    const CompassSlots s = pSlots(c);
+    const CompassButtonHit hit = CompassAIControlClassify(point, pButtonSide(c), s);
+    if (hit.refused) return;
+    if (hit.slot != c.hoverSlot || hit.clearAll != c.clearHover) {
+        c.hoverSlot = hit.slot;
+        c.clearHover = hit.clearAll;
+        FrInvalidate(c.frame);
+    }
+}
+
+void pLeave(CCompass& c) {
+    if (c.hoverSlot == kSlotNone && !c.clearHover) return;
+    c.hoverSlot = kSlotNone;
+    c.clearHover = false;
+    FrInvalidate(c.frame);
+}
+
+bool pButtonsTake(const CCompass& c, Vector2 point) {
+    return c.buttons &&
+           CompassAIControlHitTest(point, pButtonSide(c), c.hoverSlot != kSlotNone || c.clearHover);
+}
+
+// The armed flag at a point of the disc: the world point under it, plane 0.
+void pPlaceArmedAt(CCompass& c, Vector2 point) {
+    if (c.armedSlot == kSlotNone || !CompassInDisc(c.canvas.Rect(), point)) return;
+    const Vector2 at = CompassFromFrame(pInverseView(), c.canvas.Rect(), point);
+    CompassRequestFlag(c.armedSlot, at.x, at.y, 0);
+}
+
+// Class message 68: a flag key. One press arms the slot after 0.2 s (and
+// starts the flag's drag); a second press within it clears a set flag.
+void pArmByKey(CCompass& c, uint32_t slot) {
+    ASSERTMSG(slot <= kSlotNone, "Compass: a flag slot past 4");
+    if (!c.buttons) return;
+    if (slot == kSlotNone) {
+        FrKillTimer(c.frame, kTimerArm);
+        if (c.armedSlot != kSlotNone) {
+            pDisarm(c);
+            FrCancelDrag();
+        }
+        c.pendingSlot = kSlotNone;
+        return;
+    }
+    if (!pSlots(c).available[slot]) return;
+    FrKillTimer(c.frame, kTimerArm);
+    if (c.pendingSlot != slot) {
+        FrSetTimer(c.frame, kTimerArm, kArmDelay);
+        c.pendingSlot = slot;
+        return;
+    }
+    if (CompassFlagIsSet(slot)) {
+        CompassClearFlags(slot);
+        pDisarm(c);
+        FrCancelDrag();
+    }
+    c.pendingSlot = kSlotNone;
+}
+
+void pArmTimer(CCompass& c) {
+    FrKillTimer(c.frame, kTimerArm);
+    if (c.pendingSlot == kSlotNone) return;
+    if (c.armedSlot == c.pendingSlot) {
+        pDisarm(c);
+        FrCancelDrag();
+    } else {
+        if (c.armedSlot == kSlotNone) c.startDrag = true;
+        pArm(c, c.pendingSlot);
+    }
+    c.pendingSlot = kSlotNone;
+}
+
+void pButtonRelease(CCompass& c, Vector2 point) {
+    c.pendingSlot = kSlotNone;
+    FrKillTimer(c.frame, kTimerArm);
+    if (!c.buttons) return;
+    const CompassButtonHit hit = CompassAIControlClassify(point, pButtonSide(c), pSlots(c));
+    if (!hit.refused) {
+        if (hit.clearAll)
+            CompassClearFlags(COMPASS_SLOT_NONE);
+        else if (hit.slot == kSlotNone)
+            FrCancelDrag();
+        else if (c.armedSlot == kSlotNone)
+            c.startDrag = true;
+    }
+    pArm(c, hit.refused ? kSlotNone : hit.slot);
+}
+
+void pDrop(CCompass& c, Vector2 point, bool dbl) {
+    if (!c.buttons) {
+        pPlaceArmedAt(c, point);
+        pDisarm(c);
+        return;
+    }
+    const CompassButtonHit hit = CompassAIControlClassify(point, pButtonSide(c), pSlots(c));
+    if (!hit.refused) {
+        if (dbl) {
+            if (hit.slot != kSlotNone) CompassClearFlags(hit.slot);
+        } else if (hit.clearAll) {
+            CompassClearFlags(COMPASS_SLOT_NONE);
+        } else if (hit.slot == kSlotNone) {
+            pPlaceArmedAt(c, point);
+        } else if (hit.slot != c.armedSlot) {
+            // Dropped on another button: that slot's flag is taken up instead.
+            c.startDrag = true;
+            pArm(c, hit.slot);
+            return;
+        }
+    }
+    pDisarm(c);
+}
+
 void pUpdate(CCompass& c, float dt) {
+    if (c.startDrag) {
+        // The armed flag follows the mouse until it is dropped (at the next press).
+        FrDragStart(c.frame, 0, FR_DRAG_STICKY, 0, nullptr, 0);
+        FrInvalidate(c.frame);
+        c.startDrag = false;
+    }
     const uint32_t focus = AvGetFocusAgent();
     Vector2 at;
     if (focus && pAgentPosition(focus, &at)) {
@@ -732,6 +949,8 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             c->height = p->height;
             c->canvas.SetRect(CompassDiscRect(p->width, p->height, nullptr));
             pMakeModels(*c);
+            if (CompassAIControlWanted()) pMakeButtons(*c);
+            pPaintButtons(*c);
             pMapPaint(*c, p->height);
             pUpdate(*c, 0);
             pAddContent(*c);
@@ -746,25 +965,60 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             auto* h = reinterpret_cast<FrameHitTestMsg*>(w);
             const CompassRect r = CompassDiscRect(h->width, h->height, nullptr);
             // Points off the disc fall through to what lies behind the compass.
-            if (h->result) *h->result = CompassInDisc(r, {h->x, h->height - h->y}) ? 1 : 0;
+            const Vector2 at{h->x, h->height - h->y};
+            if (h->result) *h->result = pButtonsTake(*c, at) || CompassInDisc(r, at) ? 1 : 0;
             return 0;
         }
         case FR_MSG_MOUSE_DOWN: {
             const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
-            if (pKnown(*m) && m->button == 0)
-                c->canvas.MouseDown(pInverseView(), pDiscPoint(*c, *m), TimeGetMs());
+            if (!pKnown(*m) || m->button != 0) return 0;
+            if (pButtonsTake(*c, pDiscPoint(*c, *m))) return 0;
+            c->canvas.MouseDown(pInverseView(), pDiscPoint(*c, *m), TimeGetMs());
             return 0;
         }
         case FR_MSG_MOUSE_MOVE: {
             const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
-            if (pKnown(*m)) c->canvas.MouseMove(pInverseView(), pDiscPoint(*c, *m), TimeGetMs());
+            if (!pKnown(*m)) return 0;
+            pHover(*c, pDiscPoint(*c, *m));
+            c->canvas.MouseMove(pInverseView(), pDiscPoint(*c, *m), TimeGetMs());
             return 0;
         }
         case FR_MSG_MOUSE_UP: {
             const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
-            if (pKnown(*m)) c->canvas.MouseUp(pInverseView(), pDiscPoint(*c, *m), TimeGetMs());
+            if (!pKnown(*m)) return 0;
+            pButtonRelease(*c, pDiscPoint(*c, *m));
+            c->canvas.MouseUp(pInverseView(), pDiscPoint(*c, *m), TimeGetMs());
             return 0;
         }
+        case FR_MSG_MOUSE_OVER:
+            if (w == 0) pLeave(*c);
+            return 0;
+        case FR_MSG_DRAG_QUERY: {
+            const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
+            if (!d || d->kind != 0) return 0;
+            if (d->result) *reinterpret_cast<uint32_t*>(d->result) = 1;
+            if (std::isfinite(d->x) && std::isfinite(d->y)) pHover(*c, {d->x, c->height - d->y});
+            return 0;
+        }
+        case FR_MSG_DROP: {
+            const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
+            if (!d || d->kind != 0 || !std::isfinite(d->x) || !std::isfinite(d->y)) return 0;
+            if (d->result) *reinterpret_cast<uint32_t*>(d->result) = 1;
+            pDrop(*c, {d->x, c->height - d->y}, d->dbl != 0);
+            return 0;
+        }
+        case FR_MSG_DRAG_END: {
+            const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
+            // A flag dropped where nobody took it is put back.
+            if (d && d->kind == 0 && d->result == 0) pDisarm(*c);
+            return 0;
+        }
+        case FR_MSG_TIMER:
+            if (w && reinterpret_cast<const FrTimerMsg*>(w)->timerId == kTimerArm) pArmTimer(*c);
+            return 0;
+        case 68:  // a flag key: slot 0-3, or 4 to put the flag back
+            pArmByKey(*c, uint32_t(w));
+            return 0;
         case FR_MSG_UPDATE:
             pUpdate(*c, *reinterpret_cast<const float*>(w));
             return 0;
