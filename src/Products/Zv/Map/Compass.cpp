@@ -45,6 +45,7 @@
 #include "Products/Zv/Map/CompassTarget.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliMove.h"
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 
@@ -87,6 +88,13 @@ struct CCompass {
     bool clearHover = false;
     uint32_t pendingSlot = kSlotNone;
     bool startDrag = false;
+    // The flags the party and the heroes have, one per slot.
+    struct Flag {
+        HHandle model = 0;
+        Vector2 world{0, 0};
+        bool shown = false;
+    };
+    Flag flags[4];
     ~CCompass();
     explicit CCompass(FrameId f) : frame(f), canvas(CharCliSendCompassLine, TimeGetMs()) {}
 };
@@ -102,6 +110,7 @@ void pClose(HHandle& h) {
 void pCloseModels(CCompass& c) {
     for (HHandle& t : c.faceTextures) pClose(t);
     pClose(c.buttonTexture);
+    for (CCompass::Flag& f : c.flags) pClose(f.model);
     pClose(c.buttonRing);
     for (HHandle* h : {&c.disc, &c.face, &c.dotModel, &c.dotSet, &c.ring, &c.questModel,
                        &c.lineModel, &c.lineSet})
@@ -559,6 +568,7 @@ void pAddContent(CCompass& c) {
     add(c.dotModel, 4);
     add(c.ring, 4);
     add(c.questModel, 8);
+    for (const CCompass::Flag& f : c.flags) add(f.model, 8);
 }
 
 // The map picture: a black disc until the first texture is made over the
@@ -617,6 +627,110 @@ void pMapUpdate(CCompass& c, const CompassView& view) {
     GrTransScale(GR_STACK_TEXTURE, scale);
     GrModelSetTexTransform(c.disc, 0);
     GrTransPop(GR_STACK_TEXTURE, 1);
+}
+
+// ---- Flags on the compass ------------------------------------------------------------
+
+constexpr uint32_t kFileFlags = 256682;
+constexpr uint32_t kEventHeroFlag = 0x1000009du, kEventPartyFlag = 0x1000009eu;
+
+// The flag image of a slot: cells 0-3 the slots' flags, 4-7 the same standing
+// on a marker, 32 x 32 each on the 128 x 64 sheet.
+HHandle pFlagModel(uint32_t slot, bool onMarker) {
+    const HHandle t = CompassTextureFromFile(kFileFlags, 16);
+    const HHandle m = CompassMaterial(t, 7, 2458, 0);
+    HandleCloseSafe(t);
+    if (!m) return nullptr;
+    const uint32_t cell = slot + (onMarker ? 4 : 0);
+    const float u = float(cell % 4) * 0.25f, v = float(cell / 4) * 0.5f, w = 0.25f, h = 0.5f;
+    struct V {
+        float x, y, z, u, v;
+    };
+    const V verts[4] = {{-0.5f, 0.5f, 0, u, v},
+                        {-0.5f, -0.5f, 0, u, v + h},
+                        {0.5f, 0.5f, 0, u + w, v},
+                        {0.5f, -0.5f, 0, u + w, v + h}};
+    static const uint16_t kIndices[6] = {0, 2, 3, 0, 3, 1};
+    const HHandle g = GrGeosetCreate(4, GrFvfCode(257), verts, 6, kIndices, 0);
+    const HHandle model = g ? GrModelCreate(1, &g, &m, nullptr, nullptr) : nullptr;
+    HandleCloseSafe(g);
+    HandleClose(m);
+    if (model) GrModelSetLayer(model, COMPASS_MODEL_LAYER);
+    return model;
+}
+
+bool pNoFlag(float x, float y) { return std::isinf(x) && std::isinf(y); }
+
+// The slot of a hero's agent among the first three active heroes; 4 for others.
+uint32_t pHeroSlot(uint32_t agentId) {
+    uint32_t cursor = 0, n = 0;
+    while (const CharCliActiveHero* h = CharCliHeroEnumActive(&cursor)) {
+        if (++n > 3) break;
+        if (h->agentId == agentId) return n;
+    }
+    return kSlotNone;
+}
+
+void pShowFlag(CCompass& c, uint32_t slot, float x, float y, bool tellWorld, uint32_t plane = 0) {
+    ASSERTMSG(slot < kSlotNone, "CompassCanvas: a flag slot past 3");
+    CCompass::Flag& f = c.flags[slot];
+    if (!f.model) f.model = pFlagModel(slot, false);
+    f.world = {x, y};
+    f.shown = true;
+    if (tellWorld) {
+        const MapPoint at{x, y, plane};
+        AvFlagPlace(slot, &at);
+        FrInvalidate(c.frame);  // the flags found at the first paint join it at once
+    }
+}
+
+void pHideFlag(CCompass& c, uint32_t slot) {
+    ASSERTMSG(slot < kSlotNone, "CompassCanvas: a flag slot past 3");
+    AvFlagRemove(slot);
+    pClose(c.flags[slot].model);
+    c.flags[slot].shown = false;
+    FrInvalidate(c.frame);
+}
+
+// The flags already set when the compass is made (the world view has them).
+void pFlagsFromClients(CCompass& c) {
+    CharCliPartyFlag party{};
+    CharCliGetPartyFlag(&party);
+    if (!pNoFlag(party.x, party.y)) pShowFlag(c, 0, party.x, party.y, false);
+    uint32_t cursor = 0, n = 0;
+    while (const CharCliActiveHero* h = CharCliHeroEnumActive(&cursor)) {
+        if (++n > 3) break;
+        if (!pNoFlag(h->flagX, h->flagY)) pShowFlag(c, n, h->flagX, h->flagY, false);
+    }
+}
+
+// A flag event from the character client: {agent (0: the party), x, y, plane}.
+void pFlagEvent(CCompass& c, uint32_t agentId, float x, float y, uint32_t plane) {
+    const uint32_t slot = agentId ? pHeroSlot(agentId) : 0;
+    if (slot == kSlotNone) return;
+    if (pNoFlag(x, y) && plane == 0) {
+        if (c.flags[slot].shown) pHideFlag(c, slot);
+    } else {
+        pShowFlag(c, slot, x, y, true, plane);
+    }
+}
+
+// Each flag at its compass point, held on the rim when farther.
+void pDrawFlags(CCompass& c, const CompassView& view) {
+    const CompassRect& r = c.canvas.Rect();
+    const float side = pSide(r);
+    for (CCompass::Flag& f : c.flags) {
+        if (!f.model) continue;
+        Vector2 q = CompassToDisc(view, f.world);
+        const float r2 = q.x * q.x + q.y * q.y;
+        if (r2 > COMPASS_DISC_RADIUS * COMPASS_DISC_RADIUS) {
+            const float k = COMPASS_DISC_RADIUS / std::sqrt(r2);
+            q = {q.x * k, q.y * k};
+        }
+        const float x = (q.x + 0.5f) * r.Width() + r.left;
+        const float y = c.height - ((q.y + 0.5f) * r.Height() + r.top);
+        pSetWorld(f.model, {x, y, 0}, side * 32 / 256);
+    }
 }
 
 // ---- The hero flag buttons and the flag being placed ------------------------------------
@@ -852,6 +966,7 @@ void pUpdate(CCompass& c, float dt) {
     pDrawDots(c, MsCliIsObserving() ? AvGetFocusAgent() : AvGetTarget());
     pDrawLines(c);
     pFacePlace(c, view);
+    pDrawFlags(c, view);
     if (pFaceReady(c) != c.faceShown) FrInvalidate(c.frame);
     if (pDrawPings(c, view)) FrInvalidate(c.frame);
     if (!c.quest.shown) pDrawQuest(c, nullptr);
@@ -924,6 +1039,8 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrSubscribe(msg->frameId, COMPASS_EVENT_PING);
             FrSubscribe(msg->frameId, COMPASS_EVENT_MARK);
             FrSubscribe(msg->frameId, kEventQuestCleared);
+            FrSubscribe(msg->frameId, kEventHeroFlag);
+            FrSubscribe(msg->frameId, kEventPartyFlag);
             FrSubscribe(msg->frameId, kEventQuestRemoved);
             for (uint32_t e : kQuestEvents) FrSubscribe(msg->frameId, e);
             FrSetMouseFlags(msg->frameId, FR_MOUSE_DROP_TARGET, 0);
@@ -948,7 +1065,10 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
             c->height = p->height;
             c->canvas.SetRect(CompassDiscRect(p->width, p->height, nullptr));
-            pMakeModels(*c);
+            if (!c->painted) {
+                pMakeModels(*c);
+                pFlagsFromClients(*c);
+            }
             if (CompassAIControlWanted()) pMakeButtons(*c);
             pPaintButtons(*c);
             pMapPaint(*c, p->height);
@@ -1038,6 +1158,22 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
         case COMPASS_EVENT_MARK: {
             const auto* p = reinterpret_cast<const uint32_t*>(w);
             if (p && p[1]) c->canvas.AgentPing(p[1], COMPASS_RED);
+            return 0;
+        }
+        case kEventHeroFlag: {
+            const auto* p = reinterpret_cast<const uint32_t*>(w);
+            if (!p) return 0;
+            float xy[2];
+            std::memcpy(xy, p + 1, sizeof xy);
+            pFlagEvent(*c, p[0], xy[0], xy[1], p[3]);
+            return 0;
+        }
+        case kEventPartyFlag: {
+            const auto* p = reinterpret_cast<const uint32_t*>(w);
+            if (!p) return 0;
+            float xy[2];
+            std::memcpy(xy, p, sizeof xy);
+            pFlagEvent(*c, 0, xy[0], xy[1], p[2]);
             return 0;
         }
         case kEventQuestCleared:

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrTimer.h"
+#include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Map/Compass.h"
 #include "client/game/CharCli.h"
 
@@ -119,6 +122,39 @@ TEST_F(CompassFrameTest, TheFlagButtonsTakeTheirRingAboveTheDisc) {
     EXPECT_EQ(HitTest(c, x, y), 1u);
     FrDestroy(c);
     CharCliHeroRemoveActive(11);
+}
+
+TEST_F(CompassFrameTest, FlagEventsShowAndRemoveTheSlotsFlags) {
+    AvHideAll();  // no world view here: its flag models have no archive to come from
+    const float none = std::numeric_limits<float>::infinity();
+    const CharCliActiveHero hero{11, 101, 0, 0, none, none, {}};
+    CharCliHeroSetActive(&hero);
+    const FrameId c = Compass();
+    Paint();
+    const uint32_t before = FrContentLayerModelCount(c, 8);
+    auto party = [](float x, float y, uint32_t plane) {
+        uint32_t rec[4] = {0, 0, plane, 0};
+        std::memcpy(&rec[0], &x, 4);
+        std::memcpy(&rec[1], &y, 4);
+        FrBroadcast(0x1000009eu, reinterpret_cast<FrWord>(rec), 0);
+    };
+    auto heroFlag = [](uint32_t agent, float x, float y) {
+        uint32_t rec[4] = {agent, 0, 0, 0};
+        std::memcpy(&rec[1], &x, 4);
+        std::memcpy(&rec[2], &y, 4);
+        FrBroadcast(0x1000009du, reinterpret_cast<FrWord>(rec), 0);
+    };
+    party(100, 200, 0);
+    heroFlag(101, 300, 400);
+    heroFlag(555, 300, 400);  // not an active hero: ignored
+    Paint();
+    EXPECT_EQ(FrContentLayerModelCount(c, 8), before + 2);
+    party(none, none, 0);  // the server took the party flag away
+    Paint();
+    EXPECT_EQ(FrContentLayerModelCount(c, 8), before + 1);
+    FrDestroy(c);
+    CharCliHeroRemoveActive(11);
+    AvShowAll();
 }
 
 }  // namespace
