@@ -29,6 +29,8 @@
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Products/Zv/Map/CompassFlags.h"
 #include "Products/Zv/Map/CompassMap.h"
+#include "Products/Zv/Map/CompassMarker.h"
+#include "client/game/CharCliMap.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
@@ -95,6 +97,7 @@ struct CCompass {
         bool shown = false;
     };
     Flag flags[4];
+    CCompassMarkers markers{nullptr};
     ~CCompass();
     explicit CCompass(FrameId f) : frame(f), canvas(CharCliSendCompassLine, TimeGetMs()) {}
 };
@@ -629,6 +632,47 @@ void pMapUpdate(CCompass& c, const CompassView& view) {
     GrTransPop(GR_STACK_TEXTURE, 1);
 }
 
+// ---- Map markers ------------------------------------------------------------------------
+
+constexpr uint32_t kEventMarkersExplored = 0x1000008du, kEventMarkerSet = 0x1000008eu;
+
+// Whether a marker may show: its flags, then the explored cell under it unless
+// the whole map counts as revealed.
+bool pMarkerVisible(const CompassMarkerRecord& m) {
+    const CharCliGridSize* grid = CharCliGetMapCellGridSize();
+    const uint32_t gridWidth = grid ? grid->width : 0, gridHeight = grid ? grid->height : 0;
+    // The grid point under the marker: the map's grid rectangle (in an
+    // instance words 22-25 of its row, else 18-21) over the map rectangle.
+    float gx = 0, gy = 0, rect[4];
+    const uint32_t mapId = MsCliGetMapId();
+    const ConstMapRow* row = mapId < CONST_MAP_COUNT ? ConstMissionGetMap(mapId) : nullptr;
+    if (row && pWorld().mapRect(rect)) {
+        const uint32_t at = MsCliGetInstanceType() != 0 ? 22 : 18;
+        const uint32_t x0 = row[at], y0 = row[at + 1], x1 = row[at + 2], y1 = row[at + 3];
+        gx = float(x0);
+        gy = float(y0);
+        if (x1 > x0 && y1 > y0) {
+            gx = (m.world.x - rect[0]) / 96 + float(x0);
+            gy = (rect[3] - m.world.y) / 96 + float(y0);
+        }
+    }
+    const Array<uint32_t>* bits = CharCliGetMapCellBits();
+    const bool explored = CompassMarkerCellExplored(gx, gy, gridWidth, gridHeight,
+                                                    bits && bits->Count() ? bits->Data() : nullptr,
+                                                    bits ? bits->Count() : 0);
+    return CompassMarkerVisible(m.flags, CompassIsLocalMapMode() != 0, gridWidth, explored);
+}
+
+// The character client's marker: its record carries no compass flags, team
+// colour or icon, so such a marker is kept but not shown.
+CompassMarkerRecord pMarkerRecord(const CharCliMarker& m) { return {m.id, {m.x, m.y}, 0, 0, 0}; }
+
+void pMarkersFromClient(CCompass& c) {
+    uint32_t cursor = 0;
+    CharCliMarker m{};
+    while (CharCliMarkerEnum(&cursor, &m)) c.markers.Add(pMarkerRecord(m));
+}
+
 // ---- Flags on the compass ------------------------------------------------------------
 
 constexpr uint32_t kFileFlags = 256682;
@@ -920,7 +964,13 @@ void pDrop(CCompass& c, Vector2 point, bool dbl) {
         } else if (hit.clearAll) {
             CompassClearFlags(COMPASS_SLOT_NONE);
         } else if (hit.slot == kSlotNone) {
-            pPlaceArmedAt(c, point);
+            // A flag dropped on a marker stands exactly at the marker.
+            CharCliMarker m{};
+            const uint32_t marker = c.markers.Pick(point);
+            if (marker && c.armedSlot != kSlotNone && CharCliMarkerGet(marker, &m))
+                CompassRequestFlag(c.armedSlot, m.x, m.y, 0);
+            else if (!marker)
+                pPlaceArmedAt(c, point);
         } else if (hit.slot != c.armedSlot) {
             // Dropped on another button: that slot's flag is taken up instead.
             c.startDrag = true;
@@ -966,6 +1016,7 @@ void pUpdate(CCompass& c, float dt) {
     pDrawDots(c, MsCliIsObserving() ? AvGetFocusAgent() : AvGetTarget());
     pDrawLines(c);
     pFacePlace(c, view);
+    c.markers.Update(view);
     pDrawFlags(c, view);
     if (pFaceReady(c) != c.faceShown) FrInvalidate(c.frame);
     if (pDrawPings(c, view)) FrInvalidate(c.frame);
@@ -1040,6 +1091,8 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrSubscribe(msg->frameId, COMPASS_EVENT_MARK);
             FrSubscribe(msg->frameId, kEventQuestCleared);
             FrSubscribe(msg->frameId, kEventHeroFlag);
+            FrSubscribe(msg->frameId, kEventMarkerSet);
+            FrSubscribe(msg->frameId, kEventMarkersExplored);
             FrSubscribe(msg->frameId, kEventPartyFlag);
             FrSubscribe(msg->frameId, kEventQuestRemoved);
             for (uint32_t e : kQuestEvents) FrSubscribe(msg->frameId, e);
@@ -1065,9 +1118,14 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
             c->height = p->height;
             c->canvas.SetRect(CompassDiscRect(p->width, p->height, nullptr));
+            c->canvas.SetRect(CompassDiscRect(p->width, p->height, nullptr));
+            c->markers.SetRect(c->canvas.Rect());
             if (!c->painted) {
                 pMakeModels(*c);
                 pFlagsFromClients(*c);
+                c->markers = CCompassMarkers(pMarkerVisible);
+                c->markers.SetRect(c->canvas.Rect());
+                pMarkersFromClient(*c);
             }
             if (CompassAIControlWanted()) pMakeButtons(*c);
             pPaintButtons(*c);
@@ -1086,7 +1144,9 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             const CompassRect r = CompassDiscRect(h->width, h->height, nullptr);
             // Points off the disc fall through to what lies behind the compass.
             const Vector2 at{h->x, h->height - h->y};
-            if (h->result) *h->result = pButtonsTake(*c, at) || CompassInDisc(r, at) ? 1 : 0;
+            if (h->result)
+                *h->result =
+                    pButtonsTake(*c, at) || c->markers.Pick(at) || CompassInDisc(r, at) ? 1 : 0;
             return 0;
         }
         case FR_MSG_MOUSE_DOWN: {
@@ -1160,6 +1220,14 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (p && p[1]) c->canvas.AgentPing(p[1], COMPASS_RED);
             return 0;
         }
+        case kEventMarkerSet: {
+            CharCliMarker m{};
+            if (CharCliMarkerGet(uint32_t(w), &m)) c->markers.Add(pMarkerRecord(m));
+            return 0;
+        }
+        case kEventMarkersExplored:
+            c->markers.Retest();
+            return 0;
         case kEventHeroFlag: {
             const auto* p = reinterpret_cast<const uint32_t*>(w);
             if (!p) return 0;
