@@ -96,6 +96,11 @@ TEST_F(CompassWineTest, DrawsTheMapDotsAndQuestMarkerAtTheirDiscPositions) {
     std::memcpy(&rec[1], &qx, 4);
     std::memcpy(&rec[2], &qy, 4);
     FrBroadcast(0x10000147u, reinterpret_cast<FrWord>(rec), 0);
+    // Another window's line (yellow) from (-2000, 2000) to (-2000, -2000): 2000
+    // behind, from 2000 left to 2000 right.
+    const float line[8] = {-2000, 2000, 0, 0, -2000, -2000, 0, 0};
+    const CompassLineShow show{2, line};
+    FrMsgSendTop(c, 67, reinterpret_cast<FrWord>(&show), 0);
     for (uint32_t i = 0; i < 4; ++i) DrawFrame();
     ASSERT_GT(Frames(), 0u);
 
@@ -119,6 +124,15 @@ TEST_F(CompassWineTest, DrawsTheMapDotsAndQuestMarkerAtTheirDiscPositions) {
         const uint32_t got = CompassWineTest::PixelUnits(ox + s.x, oy + s.y);
         EXPECT_TRUE(pNear(got, s.colour))
             << s.what << " at " << s.x << "," << s.y << ": " << std::hex << got;
+    }
+    // The yellow ribbon (3.84 units wide) lights the grey map up along the line:
+    // red and green go to full, off the ribbon the map stays grey.
+    for (const float x : {100.0f, 100 - 1000 * k, 100 + 1000 * k}) {
+        const uint32_t on = CompassWineTest::PixelUnits(ox + x, oy + 100 + 2000 * k);
+        EXPECT_GE((on >> 16) & 0xFF, 0xF0u) << "line at " << x << ": " << std::hex << on;
+        EXPECT_GE((on >> 8) & 0xFF, 0xF0u) << "line at " << x << ": " << std::hex << on;
+        const uint32_t off = CompassWineTest::PixelUnits(ox + x, oy + 100 + 2000 * k + 6);
+        EXPECT_TRUE(pNear(off, kGrey)) << "beside the line at " << x << ": " << std::hex << off;
     }
     // Off the disc (the square's corner) the map does not show; the dots are
     // 4.69 units in half size (0.0234375 of the side): 9 units beside one is map.
