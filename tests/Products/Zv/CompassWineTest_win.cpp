@@ -81,8 +81,9 @@ TEST_F(CompassWineTest, DrawsTheMapDotsAndQuestMarkerAtTheirDiscPositions) {
     // The face's images are missing from the archive: the compass leaves the
     // face out rather than cover the map with their fallback.
     ASSERT_NO_FATAL_FAILURE(Start(h, {{FileId(50465), white}, {FileId(111829), quest}}));
-    const CompassWorld world{pFindCompassAgents, pCompassAgentAt, pCompassAgentColour,
-                             pCompassFacesX,     pCompassMapRect, pCompassPictures};
+    const CompassWorld world{
+        pFindCompassAgents, pCompassAgentAt, pCompassAgentColour, pCompassFacesX, pCompassMapRect,
+        pCompassPictures,   nullptr};
     CompassSetWorld(&world);
     const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
     FrSubscribe(watcher, FR_MSG_FRAME_END);

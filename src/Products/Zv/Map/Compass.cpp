@@ -251,8 +251,36 @@ void pWorldMapPictures(CompassDxtImage* picture, CompassDxtImage* fill) {
     if (row && row[26]) *picture = CompassLoadDxt(row[26], false);
 }
 
+// A tile of the current map's world map (word 1 of its row); a tile outside
+// the world's grid, or one that is not 512 x 512 texels, has no image.
+bool pWorldReadTile(int32_t tx, int32_t ty, CompassDxtImage* out) {
+    const uint32_t world = MsCliGetMapWord1();
+    if (world >= 7 || tx < 0 || ty < 0) return false;
+    const uint32_t* row = ConstWorldGet(world);
+    if (!row || uint32_t(tx) >= row[1] || uint32_t(ty) >= row[2]) return false;
+    *out =
+        CompassLoadDxtNamed(ConstWorldMapGetTile(world, uint32_t(tx), uint32_t(ty)), false, true);
+    if (!out->blocks.empty() &&
+        (out->width != CCompassMap::TILE_SIDE || out->height != CCompassMap::TILE_SIDE)) {
+        LogPrintfA(1, "Compass: a world map tile of %u x %u", out->width, out->height);
+        *out = {};
+    }
+    return !out->blocks.empty();
+}
+
+// A map without a whole-map picture shows the world map's tiles over its grid rectangle.
+CCompassMap::TileSource pWorldMapTiles(int32_t grid[4]) {
+    const uint32_t mapId = MsCliGetMapId();
+    const ConstMapRow* row = mapId < CONST_MAP_COUNT ? ConstMissionGetMap(mapId) : nullptr;
+    if (!row || row[26]) return nullptr;
+    const uint32_t at = MsCliGetInstanceType() != 0 ? 22 : 18;
+    for (uint32_t i = 0; i < 4; ++i) grid[i] = int32_t(row[at + i]);
+    return pWorldReadTile;
+}
+
 const CompassWorld kRealWorld{pWorldFindAgents, pWorldAgentPosition, pWorldAgentColour,
-                              pWorldViewVector, pWorldMapRect,       pWorldMapPictures};
+                              pWorldViewVector, pWorldMapRect,       pWorldMapPictures,
+                              pWorldMapTiles};
 const CompassWorld* g_compassWorld = &kRealWorld;
 const CompassWorld& pWorld() { return *g_compassWorld; }
 
@@ -585,6 +613,10 @@ void pMapPaint(CCompass& c, float height) {
         CompassDxtImage picture, fill;
         g_compassWorld->mapPictures(&picture, &fill);
         c.map = std::make_unique<CCompassMap>(rect, std::move(picture), std::move(fill));
+        int32_t grid[4] = {};
+        if (g_compassWorld->mapTiles)
+            if (const CCompassMap::TileSource tiles = g_compassWorld->mapTiles(grid))
+                c.map->SetTiles(grid, tiles);
         // A new map starts its picture on a black disc again.
         pClose(c.disc);
     }
@@ -1037,19 +1069,18 @@ void pUpdate(CCompass& c, float dt) {
 
 void CompassSetWorld(const CompassWorld* world) { g_compassWorld = world ? world : &kRealWorld; }
 
-CompassDxtImage CompassLoadDxt(uint32_t fileId, bool powerOfTwo) {
+CompassDxtImage CompassLoadDxtNamed(const char16_t* name, bool powerOfTwo, bool tile) {
     CompassDxtImage out;
-    if (!fileId) return out;
-    char16_t name[16] = {};
-    FileMakeName(FileId(fileId), name);
     uint8_t* image = nullptr;
     uint8_t* palette = nullptr;
     uint32_t format = 0, size[2] = {}, levels = 0;
-    if (!GrImageLoadFile(name, &image, FILE_FLAG_READ, &palette, &format, size, &levels))
+    if (!name || !GrImageLoadFile(name, &image, FILE_FLAG_READ, &palette, &format, size, &levels))
         return out;
     const auto pow2 = [](uint32_t v) { return v && !(v & (v - 1)); };
     const bool blocks = size[0] % 4 == 0 && size[1] % 4 == 0;
     if (blocks && (!powerOfTwo || (pow2(size[0]) && pow2(size[1])))) {
+        if (tile && format != IMG_FORMAT_DXT1)
+            LogPrintfA(1, "Converting world minimap texture to DXT1.\n");
         uint8_t* dxt = GrImageAlloc(IMG_FORMAT_DXT1, size, 1, nullptr);
         if (dxt) {
             GrImageBlt(dxt, nullptr, IMG_FORMAT_DXT1, image, palette, format, size, 1, 0);
@@ -1060,11 +1091,19 @@ CompassDxtImage CompassLoadDxt(uint32_t fileId, bool powerOfTwo) {
             MemFree(dxt);
         }
     } else {
-        LogPrintfA(1, "Compass: image %u is no picture of 4 x 4 blocks", fileId);
+        LogPrintfA(1, "Compass: an image of %u x %u is no picture of 4 x 4 blocks", size[0],
+                   size[1]);
     }
     MemFree(image);
     if (palette) MemFree(palette);
     return out;
+}
+
+CompassDxtImage CompassLoadDxt(uint32_t fileId, bool powerOfTwo) {
+    if (!fileId) return {};
+    char16_t name[16] = {};
+    FileMakeName(FileId(fileId), name);
+    return CompassLoadDxtNamed(name, powerOfTwo, false);
 }
 
 uint32_t CompassIsLocalMapMode() {

@@ -46,11 +46,16 @@ struct CompassWorld {
     uint32_t (*mapRect)(float out[4]);
     // The whole-map picture (empty: none) and the fill of what has no picture.
     void (*mapPictures)(CompassDxtImage* picture, CompassDxtImage* fill);
+    // The world map tiles of a map without a picture and the map's grid
+    // rectangle among them; null for none.
+    CCompassMap::TileSource (*mapTiles)(int32_t gridRect[4]) = nullptr;
 };
 void CompassSetWorld(const CompassWorld* world);
 // An archive image as DXT1 blocks; empty when it cannot be read, or when
 // powerOfTwo asks for sides that are powers of two and it has others.
 CompassDxtImage CompassLoadDxt(uint32_t fileId, bool powerOfTwo);
+// The same for an archive name; a world map tile that is not DXT1 already is logged.
+CompassDxtImage CompassLoadDxtNamed(const char16_t* name, bool powerOfTwo, bool tile);
 
 // A unit square (-0.5 to 0.5) textured with the named image, blended over what
 // lies behind, in the interface's model layer 6; 0 when nothing can be made.
