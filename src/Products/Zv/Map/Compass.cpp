@@ -40,7 +40,9 @@
 #include "Base/rtl/EdAssert.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
+#include "Engine/sound/SndMain.h"
 #include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Map/CompassAIControl.h"
 #include "Products/Zv/Map/CompassCanvas.h"
 #include "Products/Zv/Map/CompassQuestEffect.h"
@@ -79,7 +81,7 @@ struct CCompass {
     HHandle dotSet = 0, dotModel = 0, ring = 0, questModel = 0;
     HHandle lineSet = 0, lineModel = 0;
     struct PingModels {
-        HHandle dot = 0, ring = 0;
+        HHandle dot = 0, ring = 0, sound = 0;
     };
     std::map<uint32_t, PingModels> pings;  // by the ping's serial
     bool painted = false;
@@ -121,6 +123,7 @@ void pCloseModels(CCompass& c) {
     for (auto& [serial, m] : c.pings) {
         pClose(m.dot);
         pClose(m.ring);
+        pClose(m.sound);
     }
     c.pings.clear();
 }
@@ -167,6 +170,16 @@ constexpr uint32_t kQuestEvents[] = {0x10000147u, 0x1000014au, 0x1000014cu, 0x10
 constexpr uint32_t kChildQuestEffect = 0;
 constexpr float kQuestEffectSide = 65;
 
+// ---- Sounds ------------------------------------------------------------------------
+
+constexpr uint32_t kSoundFlagPlaced = 50466, kSoundQuest = 122702, kSoundPing = 63533;
+
+void pUiSound(uint32_t fileId) {
+    char16_t name[16] = {};
+    FileMakeName(FileId(fileId), name);
+    UiSoundPlay(name, 0);
+}
+
 void pClearQuest(CCompass& c) {
     c.quest.shown = false;
     if (const FrameId e = FrGetChild(c.frame, kChildQuestEffect)) FrDestroy(e);
@@ -185,6 +198,7 @@ void pSetQuest(CCompass& c, uint32_t questId, Vector2 at, bool isNew) {
     if (!e) return;
     FrSetZOrder(e, 1);
     FrSetPosition(e, {0, 0}, {kQuestEffectSide, kQuestEffectSide});
+    pUiSound(kSoundQuest);
 }
 
 void pQuestEvent(CCompass& c, const uint32_t* rec) {
@@ -516,6 +530,11 @@ bool pDrawPings(CCompass& c, const CompassView& view) {
                 HandleClose(rm);
                 if (m.ring) GrModelSetLayer(m.ring, COMPASS_MODEL_LAYER);
             }
+            if (FrIsShown(c.frame)) {
+                char16_t name[16] = {};
+                FileMakeName(FileId(kSoundPing), name);
+                m.sound = SndPlay(name, 0);
+            }
             changed = true;
         }
         const float phase = std::fmod(p.age, 1.0f), fade = 1 - phase * phase;
@@ -560,6 +579,7 @@ bool pDrawPings(CCompass& c, const CompassView& view) {
     for (auto& [serial, m] : c.pings) {
         pClose(m.dot);
         pClose(m.ring);
+        pClose(m.sound);
         changed = true;
     }
     c.pings = std::move(kept);
@@ -756,6 +776,7 @@ void pShowFlag(CCompass& c, uint32_t slot, float x, float y, bool tellWorld, uin
     if (tellWorld) {
         const MapPoint at{x, y, plane};
         AvFlagPlace(slot, &at);
+        pUiSound(kSoundFlagPlaced);
         FrInvalidate(c.frame);  // the flags found at the first paint join it at once
     }
 }
