@@ -19,6 +19,7 @@
 #include "Products/Zv/Map/CompassDraw.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapPropQuery.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/graphics/GrMaterial.h"
@@ -1326,6 +1327,27 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
                 world.push_back({rec->points[i * 4], rec->points[i * 4 + 1]});
             c->canvas.ShowLine(uint32_t(world.size()), world.data());
             return 0;
+        }
+        case 64: {  // the armed flag on the ground under a screen point {x, y}
+            const auto* at = reinterpret_cast<const float*>(w);
+            const uint32_t slot = c->armedSlot;
+            c->armedSlot = kSlotNone;
+            if (!at || slot == kSlotNone) return 0;
+            Vector3 nearPoint{}, farPoint{};
+            GrTransUnproject(&nearPoint, 0, at[0], at[1]);
+            GrTransUnproject(&farPoint, 1, at[0], at[1]);
+            Vector3 dir{farPoint.x - nearPoint.x, farPoint.y - nearPoint.y,
+                        farPoint.z - nearPoint.z};
+            float len2 = dir.x * dir.x + dir.y * dir.y + dir.z * dir.z;
+            if (!(len2 > 0)) return 1;
+            MathFastRsqrt(&len2);
+            dir = {dir.x * len2, dir.y * len2, dir.z * len2};
+            float hit[3] = {};
+            uint32_t plane = 0;
+            // A ray that meets no ground asks for nothing.
+            if (MapPickRay(&nearPoint, &dir, hit, &plane))
+                CompassRequestFlag(slot, hit[0], hit[1], plane);
+            return 1;
         }
         case 65: {  // the armed flag at a world point {x, y}
             const auto* at = reinterpret_cast<const float*>(w);
