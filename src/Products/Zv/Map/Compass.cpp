@@ -35,6 +35,7 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrGeoset.h"
@@ -1250,8 +1251,22 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case FR_MSG_DRAG_END: {
             const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
+            if (!d || d->kind != 0) return 0;
+            FrClearCursor(c->frame);
             // A flag dropped where nobody took it is put back.
-            if (d && d->kind == 0 && d->result == 0) pDisarm(*c);
+            if (d->result == 0) pDisarm(*c);
+            return 0;
+        }
+        case FR_MSG_DRAG_MOVE: {
+            // The cursor shows the armed slot's flag, or that nothing takes it here.
+            const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
+            if (!d || d->kind != 0) return 0;
+            static const uint32_t kCursors[4] = {265536, 265538, 265540, 265542};
+            const uint32_t file =
+                d->result == 0 ? 89820u : kCursors[c->armedSlot < kSlotNone ? c->armedSlot : 0];
+            char16_t name[16] = {};
+            FileMakeName(FileId(file), name);
+            FrSetCursorImage(c->frame, name, {0, 0});
             return 0;
         }
         case FR_MSG_TIMER:
