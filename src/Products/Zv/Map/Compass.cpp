@@ -45,6 +45,10 @@
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/Ui/UiTip.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/TextApi.h"
+#include "Base/rtl/Str.h"
 #include "Products/Zv/Map/CompassAIControl.h"
 #include "Products/Zv/Map/CompassCanvas.h"
 #include "Products/Zv/Map/CompassQuestEffect.h"
@@ -54,6 +58,7 @@
 #include "client/game/CharCliMove.h"
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
 
 namespace {
 
@@ -92,6 +97,7 @@ struct CCompass {
     HHandle buttonTexture = 0, buttonRing = 0;
     uint32_t hoverSlot = kSlotNone;
     bool clearHover = false;
+    uint32_t tipState = 7;  // the buttons' tip shown, 7 none
     uint32_t pendingSlot = kSlotNone;
     bool startDrag = false;
     // The flags the party and the heroes have, one per slot.
@@ -917,6 +923,39 @@ void pPaintButtons(CCompass& c) {
     pAddButton(c, CompassAIControlClearCell(s, c.clearHover), r, 2);
 }
 
+// The buttons' tip: the clear-all button, a placed flag, the party's button
+// (by party flag 7) or the hero's button naming the hero; none elsewhere.
+void pButtonTip(CCompass& c) {
+    uint32_t index = 7;
+    if (c.clearHover) {
+        index = 0;
+    } else if (c.hoverSlot < kSlotNone) {
+        const CompassSlots s = pSlots(c);
+        if (s.placed[c.hoverSlot])
+            index = 1;
+        else if (c.hoverSlot == 0)
+            index = PyCliIsFlag7() ? 3 : 2;
+        else
+            index = 3 + c.hoverSlot;
+    }
+    if (index == 7) {
+        if (c.tipState != 7) FrClearTip(c.frame);
+        c.tipState = 7;
+        return;
+    }
+    if (index == c.tipState && FrHasTip(c.frame)) return;
+    static const uint32_t kTexts[4] = {24, 51741, 50495, 51766};
+    EncodedText text = nullptr;
+    if (index < 4) {
+        text = TextEncodeId(kTexts[index]);
+    } else {
+        const char16_t* name = CharCliAgentGetName(CompassHeroAgent(index - 3));
+        text = TextEncodeFmt(50496, TEXT_PARAM_TEXT1, name ? name : u"", TEXT_PARAM_END);
+    }
+    c.tipState = index;
+    if (text) FrSetTip(c.frame, 0, UiTipText, text, (StrLenW(text) + 1) * sizeof(char16_t));
+}
+
 void pHover(CCompass& c, Vector2 point) {
     if (!c.buttons) return;
     const CompassSlots s = pSlots(c);
@@ -926,6 +965,7 @@ void pHover(CCompass& c, Vector2 point) {
         c.hoverSlot = hit.slot;
         c.clearHover = hit.clearAll;
         FrInvalidate(c.frame);
+        pButtonTip(c);
     }
 }
 
@@ -934,6 +974,7 @@ void pLeave(CCompass& c) {
     c.hoverSlot = kSlotNone;
     c.clearHover = false;
     FrInvalidate(c.frame);
+    pButtonTip(c);
 }
 
 bool pButtonsTake(const CCompass& c, Vector2 point) {

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <limits>
 
+#include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrTip.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Map/Compass.h"
 #include "client/game/CharCli.h"
@@ -155,6 +157,33 @@ TEST_F(CompassFrameTest, FlagEventsShowAndRemoveTheSlotsFlags) {
     FrDestroy(c);
     CharCliHeroRemoveActive(11);
     AvShowAll();
+}
+
+// With the text service (the tips' texts) and the context's clock the compass reads.
+class CompassTipTest : public ControlTextTest {
+protected:
+    void SetUp() override {
+        ControlTextTest::SetUp();
+        TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
+    }
+};
+
+TEST_F(CompassTipTest, AHeroButtonsTipComesAndGoesWithTheMouse) {
+    const float none = std::numeric_limits<float>::infinity();
+    const CharCliActiveHero hero{11, 101, 0, 0, none, none, {}};
+    CharCliHeroSetActive(&hero);
+    const FrameId c = FrCreate(m_parent, 0, 13, CompassFrameProc, 0, u"Compass");
+    FrSetPosition(c, {0, 0}, {200, 220});
+    Paint();
+    // Over the first hero's button (c = -0.1 at 0.42 of the side) a tip shows;
+    // leaving the compass clears it.
+    const float x = 100 - 200 * 0.42f * 0.1f, y = 220 - (100 - 200 * 0.42f * std::sqrt(1 - 0.01f));
+    Mouse(c, FR_MSG_MOUSE_MOVE, x, y);
+    EXPECT_EQ(FrHasTip(c), 1u);
+    FrMsgSendTop(c, FR_MSG_MOUSE_OVER, 0, 0);
+    EXPECT_EQ(FrHasTip(c), 0u);
+    FrDestroy(c);
+    CharCliHeroRemoveActive(11);
 }
 
 }  // namespace
