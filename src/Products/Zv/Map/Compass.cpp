@@ -315,6 +315,14 @@ constexpr float kDotHalf = 0.0234375f;  // of the side
 
 float pSide(const CompassRect& r) { return std::fmin(r.Width(), r.Height()); }
 
+// Where a world point shows in frame units (y up), held inside the circle of
+// the radius (of the side).
+Vector3 pHeldAt(const CCompass& c, const CompassView& view, Vector2 world, float radius) {
+    const CompassRect& r = c.canvas.Rect();
+    const Vector2 q = CompassHoldInside(CompassToDisc(view, world), radius);
+    return {(q.x + 0.5f) * r.Width() + r.left, c.height - ((q.y + 0.5f) * r.Height() + r.top), 0};
+}
+
 void pSetWorld(HHandle model, const Vector3& at, float scale, float angle = 0) {
     if (!model) return;
     const Vector3 axis{0, 0, 1};
@@ -569,15 +577,7 @@ bool pDrawPings(CCompass& c, const CompassView& view) {
             GrTransPop(GR_STACK_TEXTURE, 1);
         }
         if (m.dot) {
-            Vector2 q = CompassToDisc(view, p.world);
-            const float r2 = q.x * q.x + q.y * q.y;
-            if (r2 > COMPASS_LINE_RADIUS * COMPASS_LINE_RADIUS) {
-                const float f = COMPASS_LINE_RADIUS / std::sqrt(r2);
-                q = {q.x * f, q.y * f};
-            }
-            const float x = (q.x + 0.5f) * r.Width() + r.left;
-            const float y = c.height - ((q.y + 0.5f) * r.Height() + r.top);
-            pSetWorld(m.dot, {x, y, 0}, 19.2f);
+            pSetWorld(m.dot, pHeldAt(c, view, p.world, COMPASS_LINE_RADIUS), 19.2f);
             const uint32_t alpha = p.age <= 2 ? a : uint32_t(std::floor(float(a) * fade));
             const uint32_t colour = pWithAlpha(p.colour, alpha);
             GrModelSetColor(m.dot, &colour);
@@ -826,15 +826,7 @@ void pDrawFlags(CCompass& c, const CompassView& view) {
     const float side = pSide(r);
     for (CCompass::Flag& f : c.flags) {
         if (!f.model) continue;
-        Vector2 q = CompassToDisc(view, f.world);
-        const float r2 = q.x * q.x + q.y * q.y;
-        if (r2 > COMPASS_DISC_RADIUS * COMPASS_DISC_RADIUS) {
-            const float k = COMPASS_DISC_RADIUS / std::sqrt(r2);
-            q = {q.x * k, q.y * k};
-        }
-        const float x = (q.x + 0.5f) * r.Width() + r.left;
-        const float y = c.height - ((q.y + 0.5f) * r.Height() + r.top);
-        pSetWorld(f.model, {x, y, 0}, side * 32 / 256);
+        pSetWorld(f.model, pHeldAt(c, view, f.world, COMPASS_DISC_RADIUS), side * 32 / 256);
     }
 }
 

@@ -53,6 +53,13 @@ Vector2 CompassFromFrame(const CompassView& view, const CompassRect& rect, Vecto
             view.centre.y + kSideWorld * (v.y * ny - v.x * nx)};
 }
 
+Vector2 CompassHoldInside(Vector2 point, float radius) {
+    const float r2 = point.x * point.x + point.y * point.y;
+    if (!(r2 > radius * radius)) return point;
+    const float k = radius / std::sqrt(r2);
+    return {point.x * k, point.y * k};
+}
+
 bool CompassInDisc(const CompassRect& rect, Vector2 point) {
     const float nx = (point.x - rect.left) / rect.Width() - 0.5f;
     const float ny = (point.y - rect.top) / rect.Height() - 0.5f;
@@ -242,12 +249,7 @@ void CCompassCanvas::Update(const CompassView& view, uint32_t now, AgentPosition
                 pts.erase(pts.begin() + long(i));
                 continue;
             }
-            Vector2 c = CompassToDisc(view, p.world);
-            const float r2 = c.x * c.x + c.y * c.y;
-            if (r2 > COMPASS_LINE_RADIUS * COMPASS_LINE_RADIUS) {
-                const float k = COMPASS_LINE_RADIUS / std::sqrt(r2);
-                c = {c.x * k, c.y * k};
-            }
+            const Vector2 c = CompassHoldInside(CompassToDisc(view, p.world), COMPASS_LINE_RADIUS);
             d.positions.push_back({(c.x + 0.5f) * w, (c.y + 0.5f) * h});
             float alpha;
             if (it->first.first != 0 && p.due > now) {

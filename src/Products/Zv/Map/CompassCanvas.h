@@ -45,6 +45,8 @@ Vector2 CompassToDisc(const CompassView& view, Vector2 world);
 Vector2 CompassToFrame(const CompassView& view, const CompassRect& rect, Vector2 world);
 // The world point under a frame point of the disc rectangle.
 Vector2 CompassFromFrame(const CompassView& view, const CompassRect& rect, Vector2 point);
+// A compass point moved onto the circle of the radius when it lies outside it.
+Vector2 CompassHoldInside(Vector2 point, float radius);
 // Whether a frame point lies inside the disc.
 bool CompassInDisc(const CompassRect& rect, Vector2 point);
 
