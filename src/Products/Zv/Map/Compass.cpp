@@ -347,6 +347,19 @@ void pSetTexture(HHandle model, float tx, float ty, float sx, float sy) {
     GrTransPop(GR_STACK_TEXTURE, 1);
 }
 
+// A texture slot turned with the view direction v around the image's middle:
+// rows (v.y, v.x, 0, 0.5), (v.x, -v.y, 0, 0.5) and a scale of 0.5; v = (0, 1)
+// leaves the image upright.
+void pTurnTexture(HHandle model, uint32_t slot, Vector2 v) {
+    const float r0[4] = {v.y, v.x, 0, 0.5f}, r1[4] = {v.x, -v.y, 0, 0.5f}, r2[4] = {0, 0, 1, 0};
+    GrTransPush(GR_STACK_TEXTURE);
+    GrTransIdentity(GR_STACK_TEXTURE);
+    GrTransMultiply(GR_STACK_TEXTURE, r0, r1, r2);
+    GrTransScale(GR_STACK_TEXTURE, 0.5f);
+    GrModelSetTexTransform(model, slot);
+    GrTransPop(GR_STACK_TEXTURE, 1);
+}
+
 HHandle pDynamicModel(HHandle* set, uint32_t fileId, uint32_t textureFlags, uint32_t op,
                       uint32_t stageWord, uint32_t blend) {
     const HHandle t = CompassTextureFromFile(fileId, textureFlags);
@@ -439,13 +452,7 @@ void pMakeModels(CCompass& c) {
             }
             if (c.face) {
                 GrModelSetLayer(c.face, COMPASS_MODEL_LAYER);
-                const float r0[4] = {1, 0, 0, 0.5f}, r1[4] = {0, -1, 0, 0.5f}, r2[4] = {0, 0, 1, 0};
-                GrTransPush(GR_STACK_TEXTURE);
-                GrTransIdentity(GR_STACK_TEXTURE);
-                GrTransMultiply(GR_STACK_TEXTURE, r0, r1, r2);
-                GrTransScale(GR_STACK_TEXTURE, 0.5f);
-                GrModelSetTexTransform(c.face, 1);
-                GrTransPop(GR_STACK_TEXTURE, 1);
+                pTurnTexture(c.face, 1, {0, 1});  // slot 1 stays as it is
             }
         }
     }
@@ -467,14 +474,7 @@ void pFacePlace(CCompass& c, const CompassView& view) {
     const CompassRect& r = c.canvas.Rect();
     // The face covers the disc rectangle: its left-bottom corner in frame units (y up).
     pSetWorld(c.face, {r.left, c.height - r.bottom, 0}, r.Width());
-    const Vector2& v = view.dir;
-    const float r0[4] = {v.y, v.x, 0, 0.5f}, r1[4] = {v.x, -v.y, 0, 0.5f}, r2[4] = {0, 0, 1, 0};
-    GrTransPush(GR_STACK_TEXTURE);
-    GrTransIdentity(GR_STACK_TEXTURE);
-    GrTransMultiply(GR_STACK_TEXTURE, r0, r1, r2);
-    GrTransScale(GR_STACK_TEXTURE, 0.5f);
-    GrModelSetTexTransform(c.face, 0);
-    GrTransPop(GR_STACK_TEXTURE, 1);
+    pTurnTexture(c.face, 0, view.dir);
 }
 
 // The agent dots of every pass in one set, the target ringed.
@@ -858,13 +858,7 @@ void pMakeButtons(CCompass& c) {
     c.buttonRing = CompassRectModel(t, kSquare, 0, 7, 2432, 15);
     HandleCloseSafe(t);
     if (c.buttonRing) {
-        const float r0[4] = {1, 0, 0, 0.5f}, r1[4] = {0, -1, 0, 0.5f}, r2[4] = {0, 0, 1, 0};
-        GrTransPush(GR_STACK_TEXTURE);
-        GrTransIdentity(GR_STACK_TEXTURE);
-        GrTransMultiply(GR_STACK_TEXTURE, r0, r1, r2);
-        GrTransScale(GR_STACK_TEXTURE, 0.5f);
-        GrModelSetTexTransform(c.buttonRing, 0);
-        GrTransPop(GR_STACK_TEXTURE, 1);
+        pTurnTexture(c.buttonRing, 0, {0, 1});
     }
 }
 
