@@ -460,12 +460,14 @@ void pMakeModels(CCompass& c) {
 
 // The face shows once its three images are in the archive: a missing one's
 // fallback (clear black) would cover the map with black.
+bool pInArchive(uint32_t fileId) {
+    return FileArchiveHasDefault() && FileStreamExists(nullptr, FileId(fileId), 0);
+}
+
 bool pFaceReady(const CCompass& c) {
-    if (!c.face || !FileArchiveHasDefault()) return false;
+    if (!c.face) return false;
     for (uint32_t i = 0; i < 3; ++i)
-        if (!FileStreamExists(nullptr, FileId(kFileFace[i]), 0) ||
-            !GrTextureIsValid(c.faceTextures[i]))
-            return false;
+        if (!pInArchive(kFileFace[i]) || !GrTextureIsValid(c.faceTextures[i])) return false;
     return true;
 }
 
@@ -894,7 +896,8 @@ void pAddButton(CCompass& c, uint32_t cell, const float rect[4], uint32_t layer)
 void pPaintButtons(CCompass& c) {
     if (!c.buttons) return;
     const float side = pButtonSide(c);
-    if (c.buttonRing) {
+    // Like the face, the ring behind the buttons waits for its image.
+    if (c.buttonRing && pInArchive(kFileButtonRing)) {
         pSetWorld(c.buttonRing, {0, c.height - side, 0}, side);
         HFrModel item = c.buttonRing;
         FrContentAddItems(c.frame, 1, &item, 4);
