@@ -1102,6 +1102,9 @@ def images():
         # The start menu: the bar's four states, the menu's border, the
         # entries' icons, and the cursors of a dragged icon.
         *start_menu_images(),
+        # The compass: agent dots, the target ring, the quest marker, the
+        # pings, the flags and the map's fill.
+        *compass_images(),
     ]
 
 
@@ -1568,6 +1571,78 @@ def tone_mp3(out, notes):
         tone_wav(wav, notes)
         subprocess.run([lame, "--quiet", "-m", "m", "-b", "64", "--resample", "22.05", wav, out],
                        check=True)
+
+# ---- The compass -------------------------------------------------------------
+
+def disc(img, cx, cy, r, colour):
+    for y in range(img.h):
+        for x in range(img.w):
+            if math.hypot(x + 0.5 - cx, y + 0.5 - cy) <= r:
+                img.put(x, y, colour)
+
+
+def compass_dots():
+    """64 x 64: the plain dot (left half) and the second dot, a ring (right
+    half), white, in the upper 31 rows; the compass tints them."""
+    img = Image(64, 64)
+    disc(img, 16, 15.5, 12, WHITE)
+    disc(img, 48, 15.5, 12, WHITE)
+    disc(img, 48, 15.5, 7, 0)
+    return img
+
+
+def compass_quest():
+    """128 x 64: an orange star inside the range (left half) and an arrow
+    pointing right for the rim (right half)."""
+    img = Image(128, 64)
+    orange = argb(255, 255, 160, 40)
+    for y in range(64):
+        for x in range(64):
+            dx, dy = x + 0.5 - 32, y + 0.5 - 32
+            if abs(dx) + abs(dy) <= 26 or (abs(dx) <= 6 and abs(dy) <= 30) or (
+                    abs(dy) <= 6 and abs(dx) <= 30):
+                img.put(x, y, orange)
+            if dx >= -24 and abs(dy) <= (24 - dx) * 0.6 and dx <= 24:
+                img.put(64 + x, y, orange)
+    return img
+
+
+def compass_flags():
+    """128 x 64: the four slots' flags (party gold, heroes red, green, blue)
+    and below them the same standing on a marker (a white foot)."""
+    img = Image(128, 64)
+    colours = [GOLD, argb(255, 220, 60, 50), argb(255, 60, 190, 80), argb(255, 70, 120, 230)]
+    for row in range(2):
+        for i, c in enumerate(colours):
+            x0, y0 = i * 32, row * 32
+            img.rect(x0 + 8, y0 + 4, x0 + 10, y0 + 28, INK)
+            img.rect(x0 + 10, y0 + 5, x0 + 26, y0 + 15, c)
+            if row:
+                img.rect(x0 + 4, y0 + 27, x0 + 16, y0 + 30, WHITE)
+    return img
+
+
+def compass_fill():
+    """32 x 32: a dark slate check for what the map shows no picture of."""
+    img = Image(32, 32)
+    for y in range(32):
+        for x in range(32):
+            dark = ((x // 8) + (y // 8)) % 2
+            img.put(x, y, argb(255, 30, 38, 50) if dark else argb(255, 40, 50, 64))
+    return img
+
+
+def compass_images():
+    return [
+        (50465, "compass_dots.tga", compass_dots()),
+        (50466, "compass_target_ring.tga", ring(64, 5, WHITE)),
+        (111829, "compass_quest.tga", compass_quest()),
+        (50468, "compass_ping_dot.tga", ring(32, 16, WHITE)),
+        (49225, "compass_ping_ring.tga", ring(128, 6, WHITE)),
+        (256682, "compass_flags.tga", compass_flags()),
+        (9153, "compass_fill.tga", compass_fill()),
+    ]
+
 
 # ---- Main ----------------------------------------------------------------------
 

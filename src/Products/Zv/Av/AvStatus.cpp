@@ -65,6 +65,12 @@ uint32_t AvGetColorIndex(uint32_t agentId) {
     return d ? d->teamColor : 0u;
 }
 
+void AvGetAgentColor(uint32_t* colour, uint32_t agentId, uint32_t flags) {
+    if (!colour) return;
+    *colour = 0xFFFFFFFFu;
+    if (CAvChar* c = pCharView(agentId)) c->GetNameColor(colour, flags);
+}
+
 uint32_t AvGetLevel(uint32_t agentId) {
     const CAvChar* c = pCharView(agentId);
     if (c && c->shown.level != 255) return c->shown.level;

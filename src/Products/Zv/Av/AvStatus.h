@@ -28,6 +28,9 @@ uint32_t AvIsCharacter(uint32_t agentId);
 uint32_t AvGetDotState(uint32_t agentId);
 // The colour index of the character's health bar (its team colour byte).
 uint32_t AvGetColorIndex(uint32_t agentId);
+// The display colour (0xAARRGGBB) of a character for map dots: its name colour
+// (flags 1 takes the light team colour); white for an agent without a character view.
+void AvGetAgentColor(uint32_t* colour, uint32_t agentId, uint32_t flags);
 // The character's level as shown (255 when not known yet).
 uint32_t AvGetLevel(uint32_t agentId);
 // The primary and secondary profession bytes (0 for none).

@@ -29,8 +29,9 @@ void CompassMeasure(float width, float height, float out[2]) {
 CompassRect CompassDiscRect(float width, float height, float* side) {
     const float s = std::fmin(width, height / 1.1f);
     if (side) *side = s;
-    const float right = width * 1.1f == height ? width : height / 1.1f;
-    return {0, height - s, right, height};
+    // The disc rectangle is the square of the side at the bottom of the frame,
+    // whatever the frame's proportions: a wider rectangle would distort the disc.
+    return {0, height - s, s, height};
 }
 
 Vector2 CompassToDisc(const CompassView& view, Vector2 world) {
@@ -50,6 +51,13 @@ Vector2 CompassFromFrame(const CompassView& view, const CompassRect& rect, Vecto
     const Vector2& v = view.dir;
     return {view.centre.x + kSideWorld * (v.x * ny + v.y * nx),
             view.centre.y + kSideWorld * (v.y * ny - v.x * nx)};
+}
+
+Vector2 CompassHoldInside(Vector2 point, float radius) {
+    const float r2 = point.x * point.x + point.y * point.y;
+    if (!(r2 > radius * radius)) return point;
+    const float k = radius / std::sqrt(r2);
+    return {point.x * k, point.y * k};
 }
 
 bool CompassInDisc(const CompassRect& rect, Vector2 point) {
@@ -192,12 +200,12 @@ void CCompassCanvas::ShowLine(uint32_t count, const Vector2* points) {
 
 void CCompassCanvas::AgentPing(uint32_t agentId, uint32_t colour) {
     if (m_pings.size() >= COMPASS_PINGS_MAX) return;
-    m_pings.push_back({0, agentId, colour, {0, 0}});
+    m_pings.push_back({0, agentId, colour, {0, 0}, ++m_pingSerial});
 }
 
 void CCompassCanvas::PointPing(Vector2 world, uint32_t colour) {
     if (m_pings.size() >= COMPASS_PINGS_MAX) return;
-    m_pings.push_back({0, 0, colour, world});
+    m_pings.push_back({0, 0, colour, world, ++m_pingSerial});
 }
 
 void CCompassCanvas::Update(const CompassView& view, uint32_t now, AgentPosition agentPosition) {
@@ -241,12 +249,7 @@ void CCompassCanvas::Update(const CompassView& view, uint32_t now, AgentPosition
                 pts.erase(pts.begin() + long(i));
                 continue;
             }
-            Vector2 c = CompassToDisc(view, p.world);
-            const float r2 = c.x * c.x + c.y * c.y;
-            if (r2 > COMPASS_LINE_RADIUS * COMPASS_LINE_RADIUS) {
-                const float k = COMPASS_LINE_RADIUS / std::sqrt(r2);
-                c = {c.x * k, c.y * k};
-            }
+            const Vector2 c = CompassHoldInside(CompassToDisc(view, p.world), COMPASS_LINE_RADIUS);
             d.positions.push_back({(c.x + 0.5f) * w, (c.y + 0.5f) * h});
             float alpha;
             if (it->first.first != 0 && p.due > now) {

@@ -45,6 +45,8 @@ Vector2 CompassToDisc(const CompassView& view, Vector2 world);
 Vector2 CompassToFrame(const CompassView& view, const CompassRect& rect, Vector2 world);
 // The world point under a frame point of the disc rectangle.
 Vector2 CompassFromFrame(const CompassView& view, const CompassRect& rect, Vector2 point);
+// A compass point moved onto the circle of the radius when it lies outside it.
+Vector2 CompassHoldInside(Vector2 point, float radius);
 // Whether a frame point lies inside the disc.
 bool CompassInDisc(const CompassRect& rect, Vector2 point);
 
@@ -82,6 +84,7 @@ public:
         uint32_t agentId;  // 0: a point ping
         uint32_t colour;
         Vector2 world;
+        uint32_t serial = 0;  // tells the pings apart while they move in the array
     };
     // One drawn line of this frame: its colour and points in frame units (y down).
     struct DrawnLine {
@@ -138,6 +141,7 @@ private:
     std::map<Key, Line> m_lines;
     std::vector<CharCliCompassPoint> m_pending;
     std::vector<Ping> m_pings;
+    uint32_t m_pingSerial = 0;
     std::vector<DrawnLine> m_drawn;
 };
 

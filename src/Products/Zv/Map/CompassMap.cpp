@@ -78,14 +78,56 @@ void CCompassMap::pFill(const CompassTexelRect& r) {
         for (int32_t x = r.left; x < r.right; x += 4) {
             const bool inGrid =
                 x >= 0 && y >= 0 && uint32_t(x) < m_gridWidth && uint32_t(y) < m_gridHeight;
-            const CompassDxtImage& src = inGrid && !m_mapImage.blocks.empty() ? m_mapImage : m_fill;
+            const CompassDxtImage* src = &m_fill;
+            int32_t tx = x, ty = y;
+            if (inGrid && !m_mapImage.blocks.empty()) {
+                src = &m_mapImage;
+            } else if (inGrid && m_tileSource && m_gridRect[0] != m_gridRect[2]) {
+                // Tile space: the map's grid rectangle within the world's tiles.
+                tx = x + m_gridRect[0];
+                ty = y + m_gridRect[1];
+                const int32_t side = int32_t(TILE_SIDE);
+                const int32_t cx = (tx >= 0 ? tx : tx - side + 1) / side,
+                              cy = (ty >= 0 ? ty : ty - side + 1) / side;
+                if (const CompassDxtImage* t = pTile(cx, cy)) {
+                    src = t;
+                } else {
+                    tx = x;
+                    ty = y;
+                }
+            }
             // Source texel (x mod width, y mod height): pictures repeat beyond their size.
-            const uint32_t sx = pMod(x, src.width) / 4, sy = pMod(y, src.height) / 4;
+            const uint32_t sx = pMod(tx, src->width) / 4, sy = pMod(ty, src->height) / 4;
             const uint8_t* from =
-                src.blocks.data() + (sy * ((src.width + 3) / 4) + sx) * kBlockBytes;
+                src->blocks.data() + (sy * ((src->width + 3) / 4) + sx) * kBlockBytes;
             std::memcpy(const_cast<uint8_t*>(BlockAt(x, y)), from, kBlockBytes);
         }
     }
+}
+
+void CCompassMap::SetTiles(const int32_t gridRect[4], TileSource source) {
+    std::memcpy(m_gridRect, gridRect, sizeof m_gridRect);
+    m_tileSource = source;
+}
+
+// The tile's image from the cache of four; a miss replaces the entry used
+// longest ago (the first of equals) and reads the tile.
+const CompassDxtImage* CCompassMap::pTile(int32_t tx, int32_t ty) {
+    Tile* slot = &m_tiles[0];
+    for (Tile& t : m_tiles) {
+        if (t.loaded && t.x == tx && t.y == ty) return t.image.blocks.empty() ? nullptr : &t.image;
+        if (t.stamp < slot->stamp) slot = &t;
+    }
+    slot->x = tx;
+    slot->y = ty;
+    slot->stamp = m_stamp;
+    slot->loaded = true;
+    slot->image = {};
+    const size_t bytes = size_t(TILE_SIDE / 4) * (TILE_SIDE / 4) * kBlockBytes;
+    if (!m_tileSource(tx, ty, &slot->image) || slot->image.width != TILE_SIDE ||
+        slot->image.height != TILE_SIDE || slot->image.blocks.size() < bytes)
+        slot->image = {};
+    return slot->image.blocks.empty() ? nullptr : &slot->image;
 }
 
 bool CCompassMap::Update(Vector2 centre) {

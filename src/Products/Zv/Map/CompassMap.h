@@ -49,6 +49,13 @@ public:
     // (v.x, -v.y, 0, t.y) and the scale 4500 / (size x 96).
     void TextureTransform(Vector2 centre, Vector2 dir, float rows[2][4], float* scale) const;
 
+    // The map's images as world map tiles of 512 x 512 texels: the grid
+    // rectangle {x0, y0, x1, y1} of the map within them and the tile reader
+    // (false for a tile without an image). A grid with x0 = x1 shows the fill.
+    using TileSource = bool (*)(int32_t tileX, int32_t tileY, CompassDxtImage* out);
+    void SetTiles(const int32_t gridRect[4], TileSource source);
+    static constexpr uint32_t TILE_SIDE = 512, TILE_CACHE = 4;
+
     const uint8_t* Blocks() const { return m_blocks.data(); }
     const CompassTexelRect& Window() const { return m_window; }
     uint32_t Stamp() const { return m_stamp; }
@@ -57,6 +64,16 @@ public:
 
 private:
     void pFill(const CompassTexelRect& r);
+    const CompassDxtImage* pTile(int32_t tx, int32_t ty);
+    struct Tile {
+        int32_t x = -1, y = -1;
+        bool loaded = false;
+        CompassDxtImage image;  // empty: the tile has no image
+        uint32_t stamp = 0;
+    };
+    Tile m_tiles[TILE_CACHE];
+    TileSource m_tileSource = nullptr;
+    int32_t m_gridRect[4] = {0, 0, 0, 0};
 
     float m_mapRect[4];
     uint32_t m_gridWidth, m_gridHeight;

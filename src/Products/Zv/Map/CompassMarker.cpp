@@ -24,3 +24,73 @@ bool CompassMarkerVisible(uint32_t flags, bool revealed, uint32_t gridWidth, boo
     if ((flags & COMPASS_MARKER_ALWAYS) || revealed || gridWidth == 0) return true;
     return cellExplored;
 }
+
+void CCompassMarkers::Add(const CompassMarkerRecord& record) {
+    if (!record.id) return;
+    Entry& e = m_entries[record.id];
+    e.record = record;
+    e.visible = m_visible && m_visible(record);
+    // A hidden marker that may never show on the compass takes no icon slot.
+    if (!e.visible && !(record.flags & COMPASS_MARKER_ON_COMPASS)) return;
+    if (e.iconSlot == 0xFFFFFFFFu) e.iconSlot = m_nextSlot++;
+}
+
+void CCompassMarkers::Retest() {
+    for (auto& [id, e] : m_entries) e.visible = m_visible && m_visible(e.record);
+}
+
+void CCompassMarkers::Update(const CompassView& view) {
+    constexpr float kScale = COMPASS_DISC_RADIUS / COMPASS_RANGE;
+    const float side = std::fmin(m_rect.Width(), m_rect.Height());
+    for (auto& [id, e] : m_entries) {
+        e.placed = false;
+        if (!e.visible) continue;
+        Vector2 d{(e.record.world.x - view.centre.x) * kScale,
+                  (e.record.world.y - view.centre.y) * kScale};
+        const float r = std::sqrt(d.x * d.x + d.y * d.y);
+        if (r > COMPASS_DISC_RADIUS)
+            d = {d.x * COMPASS_DISC_RADIUS / r, d.y * COMPASS_DISC_RADIUS / r};
+        e.alpha = CompassMarkerAlpha(r, id == m_highlighted);
+        const Vector2& v = view.dir;
+        const float xc = d.x * v.y - d.y * v.x, yc = d.x * v.x + d.y * v.y;
+        e.pos = {(xc + 0.5f) * side + m_rect.left, (yc + 0.5f) * side + m_rect.top};
+        e.placed = true;
+    }
+}
+
+uint32_t CCompassMarkers::Pick(Vector2 point, Vector2* at) const {
+    constexpr float kLimit = 0.0021972656f;  // (3/64)^2
+    const float h = m_rect.Height();
+    if (!(h > 0)) return 0;
+    uint32_t best = 0;
+    float bestD = kLimit;
+    for (const auto& [id, e] : m_entries) {
+        if (!e.visible || !e.placed) continue;
+        const float dx = point.x - e.pos.x, dy = point.y - e.pos.y;
+        const float d = (dx * dx + dy * dy) / (h * h);
+        if (d < bestD) {
+            bestD = d;
+            best = id;
+            if (at) *at = e.pos;
+        }
+    }
+    return best;
+}
+
+uint32_t CCompassMarkers::WorldPick(Vector2 world, Vector2* at) const {
+    constexpr float kLimit = 0.0021972656f, kScale = COMPASS_DISC_RADIUS / COMPASS_RANGE;
+    uint32_t best = 0;
+    float bestD = kLimit;
+    for (const auto& [id, e] : m_entries) {
+        if (!e.visible) continue;
+        const float dx = (world.x - e.record.world.x) * kScale,
+                    dy = (world.y - e.record.world.y) * kScale;
+        const float d = dx * dx + dy * dy;
+        if (d <= bestD) {
+            bestD = d;
+            best = id;
+            if (at) *at = e.record.world;
+        }
+    }
+    return best;
+}

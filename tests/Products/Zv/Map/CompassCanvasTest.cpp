@@ -45,6 +45,18 @@ TEST(CompassGeometryTest, MeasureKeepsTheAspectOfOnePointOne) {
     EXPECT_FLOAT_EQ(r.top, 20);
     EXPECT_FLOAT_EQ(r.right, 200);
     EXPECT_FLOAT_EQ(r.bottom, 220);
+    // Frames of other proportions get a square of the side at their bottom:
+    // 200 x 300 has the side min(200, 272.7) = 200, 150 x 110 the side 100.
+    struct Square {
+        float w, h, side, top;
+    } squares[] = {{200, 300, 200, 100}, {150, 110, 100, 10}};
+    for (const Square& q : squares) {
+        const CompassRect d = CompassDiscRect(q.w, q.h, &side);
+        EXPECT_FLOAT_EQ(side, q.side) << q.w << "x" << q.h;
+        EXPECT_FLOAT_EQ(d.Width(), q.side) << q.w << "x" << q.h;
+        EXPECT_FLOAT_EQ(d.Height(), q.side) << q.w << "x" << q.h;
+        EXPECT_FLOAT_EQ(d.top, q.top) << q.w << "x" << q.h;
+    }
 }
 
 TEST(CompassGeometryTest, WorldPointsTurnWithTheViewAndComeBack) {

@@ -2,11 +2,19 @@
 // the mouse, and the burst that a new quest point starts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrTip.h"
+#include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Map/Compass.h"
+#include "client/game/CharCli.h"
 
 namespace {
 
@@ -68,6 +76,114 @@ TEST_F(CompassFrameTest, ANewQuestPointBurstsForOneSecond) {
     FrBroadcast(0x1000014cu, reinterpret_cast<FrWord>(rec), 0);
     EXPECT_EQ(FrGetChild(c, 0), 0u);
     FrDestroy(c);
+}
+
+TEST_F(CompassFrameTest, AFlagKeyArmsItsSlotAfterAFifthOfASecond) {
+    const float none = std::numeric_limits<float>::infinity();
+    const CharCliActiveHero hero{11, 101, 0, 0, none, none, {}};
+    CharCliHeroSetActive(&hero);
+    const FrameId c = Compass();
+    Paint();  // the buttons come with the first paint
+    auto armed = [&] { return FrMsgSendTop(c, 70, 0, 0); };
+    FrMsgSendTop(c, 68, 2, 0);  // one hero: slot 2 has no button to arm
+    FrTimerTick(0.25f);
+    EXPECT_EQ(armed(), 4u);
+    FrMsgSendTop(c, 68, 1, 0);
+    FrTimerTick(0.1f);
+    EXPECT_EQ(armed(), 4u);  // still waiting for a second press
+    FrTimerTick(0.15f);
+    EXPECT_EQ(armed(), 1u);
+    EXPECT_EQ(FrMsgSendTop(c, 66, 0, 0), 1u);
+    FrMsgSendTop(c, 68, 4, 0);  // puts the flag back
+    EXPECT_EQ(armed(), 4u);
+    // Two presses within 0.2 s on a slot without a flag arm nothing.
+    FrMsgSendTop(c, 68, 0, 0);
+    FrTimerTick(0.1f);
+    FrMsgSendTop(c, 68, 0, 0);
+    FrTimerTick(0.3f);
+    EXPECT_EQ(armed(), 4u);
+    FrDestroy(c);
+    CharCliHeroRemoveActive(11);
+}
+
+TEST_F(CompassFrameTest, TheFlagButtonsTakeTheirRingAboveTheDisc) {
+    // The buttons' square is the upper 200 x 200 of the frame; a point at 0.42
+    // of the side from its middle with c = 0.2 lies at (116.8, 17.7) from the
+    // top, 202.3 from the bottom, 103 units from the disc's middle (100, 100):
+    // off the disc.
+    const float x = 100 + 200 * 0.42f * 0.2f, y = 220 - (100 - 200 * 0.42f * std::sqrt(1 - 0.04f));
+    const float none = std::numeric_limits<float>::infinity();
+    const FrameId bare = Compass();
+    Paint();
+    EXPECT_EQ(HitTest(bare, x, y), 0u);  // no heroes: no buttons
+    FrDestroy(bare);
+    const CharCliActiveHero hero{11, 101, 0, 0, none, none, {}};
+    CharCliHeroSetActive(&hero);
+    const FrameId c = Compass();
+    Paint();
+    EXPECT_EQ(HitTest(c, x, y), 1u);
+    FrDestroy(c);
+    CharCliHeroRemoveActive(11);
+}
+
+TEST_F(CompassFrameTest, FlagEventsShowAndRemoveTheSlotsFlags) {
+    AvHideAll();  // no world view here: its flag models have no archive to come from
+    const float none = std::numeric_limits<float>::infinity();
+    const CharCliActiveHero hero{11, 101, 0, 0, none, none, {}};
+    CharCliHeroSetActive(&hero);
+    const FrameId c = Compass();
+    Paint();
+    const uint32_t before = FrContentLayerModelCount(c, 8);
+    auto party = [](float x, float y, uint32_t plane) {
+        uint32_t rec[4] = {0, 0, plane, 0};
+        std::memcpy(&rec[0], &x, 4);
+        std::memcpy(&rec[1], &y, 4);
+        FrBroadcast(0x1000009eu, reinterpret_cast<FrWord>(rec), 0);
+    };
+    auto heroFlag = [](uint32_t agent, float x, float y) {
+        uint32_t rec[4] = {agent, 0, 0, 0};
+        std::memcpy(&rec[1], &x, 4);
+        std::memcpy(&rec[2], &y, 4);
+        FrBroadcast(0x1000009du, reinterpret_cast<FrWord>(rec), 0);
+    };
+    party(100, 200, 0);
+    heroFlag(101, 300, 400);
+    heroFlag(555, 300, 400);  // not an active hero: ignored
+    Paint();
+    EXPECT_EQ(FrContentLayerModelCount(c, 8), before + 2);
+    party(none, none, 0);  // the server took the party flag away
+    Paint();
+    EXPECT_EQ(FrContentLayerModelCount(c, 8), before + 1);
+    FrDestroy(c);
+    CharCliHeroRemoveActive(11);
+    AvShowAll();
+}
+
+// With the text service (the tips' texts) and the context's clock the compass reads.
+class CompassTipTest : public ControlTextTest {
+protected:
+    void SetUp() override {
+        ControlTextTest::SetUp();
+        TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));
+    }
+};
+
+TEST_F(CompassTipTest, AHeroButtonsTipComesAndGoesWithTheMouse) {
+    const float none = std::numeric_limits<float>::infinity();
+    const CharCliActiveHero hero{11, 101, 0, 0, none, none, {}};
+    CharCliHeroSetActive(&hero);
+    const FrameId c = FrCreate(m_parent, 0, 13, CompassFrameProc, 0, u"Compass");
+    FrSetPosition(c, {0, 0}, {200, 220});
+    Paint();
+    // Over the first hero's button (c = -0.1 at 0.42 of the side) a tip shows;
+    // leaving the compass clears it.
+    const float x = 100 - 200 * 0.42f * 0.1f, y = 220 - (100 - 200 * 0.42f * std::sqrt(1 - 0.01f));
+    Mouse(c, FR_MSG_MOUSE_MOVE, x, y);
+    EXPECT_EQ(FrHasTip(c), 1u);
+    FrMsgSendTop(c, FR_MSG_MOUSE_OVER, 0, 0);
+    EXPECT_EQ(FrHasTip(c), 0u);
+    FrDestroy(c);
+    CharCliHeroRemoveActive(11);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // strips a move uncovers, and where each block's picture comes from.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "Products/Zv/Map/CompassMap.h"
@@ -125,6 +126,42 @@ TEST(CompassMapTest, TheTextureTurnsWithTheViewAroundTheCentre) {
     EXPECT_FLOAT_EQ(rows[1][1], -0.8f);
     EXPECT_FLOAT_EQ(rows[1][3], 1.5f);
     EXPECT_NEAR(scale, 0.366211f, 1e-5f);
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_tilesRead;
+// World tile (1, 0) has an image tagged 1; every other tile has none.
+bool pReadTile(int32_t tx, int32_t ty, CompassDxtImage* out) {
+    g_tilesRead.push_back({tx, ty});
+    if (tx != 1 || ty != 0) return false;
+    *out = pTaggedImage(512, 1);
+    return true;
+}
+
+TEST(CompassMapTest, TilesComeFromTheWorldMapAroundTheMapsGridRectangle) {
+    // A map of 1024 x 256 texels whose texel (0, 0) is texel (600, 100) of the
+    // world's tiles: map x 0-423 lies on tile column 1, from 424 on, column 2.
+    const float wide[4] = {0, 0, 98304, 24576};
+    const int32_t grid[4] = {600, 100, 1624, 356};
+    g_tilesRead.clear();
+    CCompassMap map(wide, {}, pFillImage());
+    map.SetTiles(grid, pReadTile);
+    // Centre x 43200: texels (43200 -/+ 4500) / 96 = 403.1 .. 496.9, window 384 .. 512.
+    ASSERT_TRUE(map.Update({43200, 12288}));
+    // Map texel (400, 100) is tile texel (1000 - 512, 200) = (488, 200): block (122, 50).
+    const uint8_t* b = map.BlockAt(400, 100);
+    EXPECT_EQ(b[0], 122);
+    EXPECT_EQ(b[1], 50);
+    EXPECT_EQ(b[2], 1);
+    // Map texel 430 lies on tile (2, 0), which has no image: the fill shows.
+    EXPECT_EQ(map.BlockAt(430, 100)[0], 0x11);
+    // Each tile is read once for all its blocks.
+    EXPECT_EQ(g_tilesRead.size(), 2u);
+    // A grid rectangle of no width shows the fill everywhere.
+    const int32_t none[4] = {5, 5, 5, 9};
+    CCompassMap flat(wide, {}, pFillImage());
+    flat.SetTiles(none, pReadTile);
+    ASSERT_TRUE(flat.Update({43200, 12288}));
+    EXPECT_EQ(flat.BlockAt(400, 100)[0], 0x11);
 }
 
 }  // namespace

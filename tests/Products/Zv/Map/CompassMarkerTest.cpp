@@ -60,4 +60,61 @@ TEST(CompassMarkerTest, FlagsDecideWhereAMarkerShows) {
             << c.flags;
 }
 
+bool pShowsByFlags(const CompassMarkerRecord& r) { return (r.flags & 2) != 0; }
+
+TEST(CompassMarkerStoreTest, MarkersArePlacedByTheCompassTransformAndHeldOnTheRim) {
+    CCompassMarkers m(pShowsByFlags);
+    m.SetRect({0, 20, 200, 220});
+    // Ids far apart are kept by id, not in an array grown to the largest.
+    m.Add({7, {4000, 0}, 0, 2, 1});
+    m.Add({1000000, {9000, 0}, 0, 2, 1});
+    m.Add({9, {0, 0}, 0, 0, 1});  // may not show on the compass
+    EXPECT_EQ(m.Entries().size(), 3u);
+    m.Update({{0, 0}, {1, 0}});
+    // 4000 ahead: r = 0.3611 of the side, at (100, 0.8611 x 200 + 20 = 192.22),
+    // alpha floor((0.3611 - 0.328125) x 424.32 + 158.1) = 172.
+    const auto& near = m.Entries().at(7);
+    EXPECT_NEAR(near.pos.x, 100, 1e-3f);
+    EXPECT_NEAR(near.pos.y, 192.222f, 1e-2f);
+    EXPECT_EQ(near.alpha, 172u);
+    // 9000 away: on the rim (0.40625 + 0.5) x 200 + 20 = 201.25, alpha 191.
+    const auto& far = m.Entries().at(1000000);
+    EXPECT_NEAR(far.pos.y, 201.25f, 1e-2f);
+    EXPECT_EQ(far.alpha, 191u);
+    EXPECT_FALSE(m.Entries().at(9).placed);
+    m.SetHighlighted(7);
+    m.Update({{0, 0}, {1, 0}});
+    EXPECT_EQ(m.Entries().at(7).alpha, 255u);
+}
+
+TEST(CompassMarkerStoreTest, PicksFindTheNearestVisibleMarker) {
+    CCompassMarkers m(pShowsByFlags);
+    m.SetRect({0, 20, 200, 220});
+    m.Add({7, {4000, 0}, 0, 2, 1});
+    m.Add({8, {4000, 0}, 0, 0, 1});  // hidden on the same point
+    m.Update({{0, 0}, {1, 0}});
+    Vector2 at{};
+    EXPECT_EQ(m.Pick({100, 192}, &at), 7u);
+    EXPECT_NEAR(at.y, 192.222f, 1e-2f);
+    // 12.8 units off: (12.8 / 200)^2 = 0.0041, beyond (3/64)^2 = 0.0022.
+    EXPECT_EQ(m.Pick({100, 205}), 0u);
+    // 100 world units off: (100 x 0.40625 / 4500)^2 = 0.00008; 600 off: 0.0029.
+    EXPECT_EQ(m.WorldPick({4000, 100}, &at), 7u);
+    EXPECT_FLOAT_EQ(at.x, 4000);
+    EXPECT_EQ(m.WorldPick({4600, 0}), 0u);
+}
+
+TEST(CompassMarkerStoreTest, IconsTakeSlotsOnceAndSixteenToAPage) {
+    CCompassMarkers m(pShowsByFlags);
+    for (uint32_t id = 1; id <= 16; ++id) m.Add({id, {0, 0}, 0, 2, 1});
+    EXPECT_EQ(m.PageCount(), 1u);
+    m.Add({3, {50, 50}, 0, 2, 1});  // refreshed: keeps its slot
+    EXPECT_EQ(m.Entries().at(3).iconSlot, 2u);
+    EXPECT_EQ(m.PageCount(), 1u);
+    m.Add({40, {0, 0}, 0, 0, 1});  // never shown: no slot
+    EXPECT_EQ(m.PageCount(), 1u);
+    m.Add({41, {0, 0}, 0, 2, 1});  // the seventeenth icon opens a second page
+    EXPECT_EQ(m.PageCount(), 2u);
+}
+
 }  // namespace

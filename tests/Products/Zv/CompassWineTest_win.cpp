@@ -1,0 +1,149 @@
+// The compass on the real Direct3D 9 device under Wine's virtual display:
+// the map picture on its disc, two agent dots and the quest marker, read back
+// at the disc positions the compass transform gives.
+
+#include "UiWineRootFixture_win.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Products/Zv/Map/Compass.h"
+
+namespace {
+
+class CompassWineTest : public UiWineRootTestOf<640, 480> {
+public:
+    static uint32_t PixelUnits(float x, float y) { return Pixel(x, y); }
+    static std::vector<uint8_t> Texture(const std::function<uint32_t(uint32_t, uint32_t)>& c) {
+        return Tga(c);
+    }
+
+protected:
+    void TearDown() override {
+        CompassSetWorld(nullptr);
+        UiWineRootTestOf<640, 480>::TearDown();
+    }
+};
+
+uint32_t pCompassWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_FRAME_END) {
+        CompassWineTest::ReadBackFrame();
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+// Two agents, each in one plain pass: agent 1 2000 units ahead (+x, the view
+// direction), agent 2 2000 units to the right (-y when facing +x).
+constexpr uint32_t kPassFive = 0x0001f808u, kPassSeven = 0x00000801u;
+constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+
+void pFindCompassAgents(uint32_t mask, std::vector<uint32_t>* out) {
+    if (mask == kPassFive) out->push_back(1);
+    if (mask == kPassSeven) out->push_back(2);
+}
+uint32_t pCompassAgentAt(uint32_t agentId, Vector2* out) {
+    if (agentId == 1)
+        *out = {2000, 0};
+    else if (agentId == 2)
+        *out = {0, -2000};
+    else
+        return 0;
+    return 1;
+}
+uint32_t pCompassAgentColour(uint32_t agentId) { return agentId == 1 ? kRed : kBlue; }
+void pCompassFacesX(Vector2* out) { *out = {3, 0}; }  // +x, to be normalised
+uint32_t pCompassMapRect(float out[4]) {
+    const float r[4] = {-20000, -20000, 20000, 20000};
+    std::memcpy(out, r, sizeof r);
+    return 1;
+}
+// The map picture: one DXT1 block of a single grey (RGB 565 0x8410: 132, 130, 132).
+constexpr uint32_t kGrey = 0xFF848284u;
+void pCompassPictures(CompassDxtImage* picture, CompassDxtImage* fill) {
+    *picture = {4, 4, {0x10, 0x84, 0x10, 0x84, 0, 0, 0, 0}};
+    *fill = {};
+}
+
+bool pNear(uint32_t got, uint32_t want, int tolerance = 40) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+TEST_F(CompassWineTest, DrawsTheMapDotsAndQuestMarkerAtTheirDiscPositions) {
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    // The dot image white, the quest image green on its left half (inside the range).
+    auto white = Texture([](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    auto quest = Texture([](uint32_t x, uint32_t) { return x < 64 ? 0xFF00FF00u : 0xFFFF00FFu; });
+    // The face's images are missing from the archive: the compass leaves the
+    // face out rather than cover the map with their fallback.
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{FileId(50465), white}, {FileId(111829), quest}}));
+    const CompassWorld world{
+        pFindCompassAgents, pCompassAgentAt, pCompassAgentColour, pCompassFacesX, pCompassMapRect,
+        pCompassPictures,   nullptr};
+    CompassSetWorld(&world);
+    const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    const float ox = 40, oy = 40;  // the compass's lower-left corner (frame units, y up)
+    const FrameId c = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
+    ASSERT_NE(c, 0u);
+    FrSetPosition(c, FrPoint{ox, oy}, FrSize{200, 220});
+    // The quest point 3000 units to the left (+y when facing +x).
+    uint32_t rec[3] = {5, 0, 0};
+    const float qx = 0, qy = 3000;
+    std::memcpy(&rec[1], &qx, 4);
+    std::memcpy(&rec[2], &qy, 4);
+    FrBroadcast(0x10000147u, reinterpret_cast<FrWord>(rec), 0);
+    // Another window's line (yellow) from (-2000, 2000) to (-2000, -2000): 2000
+    // behind, from 2000 left to 2000 right.
+    const float line[8] = {-2000, 2000, 0, 0, -2000, -2000, 0, 0};
+    const CompassLineShow show{2, line};
+    FrMsgSendTop(c, 67, reinterpret_cast<FrWord>(&show), 0);
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+
+    // A 200 x 220 frame: the disc square is its lower 200 x 200, the disc's
+    // middle (100, 100) from its lower-left. A world offset d turns into the
+    // compass point (x_c, y_c) = (-d.y, d.x) x 0.40625 / 4500 facing +x, drawn
+    // at (100 + 200 x_c, 100 - 200 y_c): 2000 units are 36.11 frame units.
+    const float k = 200 * 0.40625f / 4500;
+    struct Spot {
+        const char* what;
+        float x, y;
+        uint32_t colour;
+    } spots[] = {
+        {"agent ahead", 100, 100 - 2000 * k, kRed},
+        {"agent right", 100 + 2000 * k, 100, kBlue},
+        {"quest marker", 100 - 3000 * k, 100, 0xFF00FF00u},
+        {"map", 100, 140, kGrey},
+        {"map", 60, 60, kGrey},
+    };
+    for (const Spot& s : spots) {
+        const uint32_t got = CompassWineTest::PixelUnits(ox + s.x, oy + s.y);
+        EXPECT_TRUE(pNear(got, s.colour))
+            << s.what << " at " << s.x << "," << s.y << ": " << std::hex << got;
+    }
+    // The yellow ribbon (3.84 units wide) lights the grey map up along the line:
+    // red and green go to full, off the ribbon the map stays grey.
+    for (const float x : {100.0f, 100 - 1000 * k, 100 + 1000 * k}) {
+        const uint32_t on = CompassWineTest::PixelUnits(ox + x, oy + 100 + 2000 * k);
+        EXPECT_GE((on >> 16) & 0xFF, 0xF0u) << "line at " << x << ": " << std::hex << on;
+        EXPECT_GE((on >> 8) & 0xFF, 0xF0u) << "line at " << x << ": " << std::hex << on;
+        const uint32_t off = CompassWineTest::PixelUnits(ox + x, oy + 100 + 2000 * k + 6);
+        EXPECT_TRUE(pNear(off, kGrey)) << "beside the line at " << x << ": " << std::hex << off;
+    }
+    // Off the disc (the square's corner) the map does not show; the dots are
+    // 4.69 units in half size (0.0234375 of the side): 9 units beside one is map.
+    for (const Vector2 at : {Vector2{4, 4}, Vector2{196, 196}}) {
+        const uint32_t got = CompassWineTest::PixelUnits(ox + at.x, oy + at.y);
+        EXPECT_FALSE(pNear(got, kGrey)) << at.x << "," << at.y << ": " << std::hex << got;
+    }
+    EXPECT_TRUE(pNear(CompassWineTest::PixelUnits(ox + 100 + 2000 * k + 9, oy + 100), kGrey));
+    FrDestroy(c);
+    FrDestroy(watcher);
+}
+
+}  // namespace
