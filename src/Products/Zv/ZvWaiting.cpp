@@ -52,8 +52,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row51", "Template windows"},
     {"GmWindowTable.row52", "Template windows"},
     {"GmViewPanes.Bundle", "Bundle window"},
-    {"GmViewPanes.DnStat", "Download status window"},
-    {"GmViewPanes.MissionStatus", "Mission status display"},
     {"GmViewPanes.ObserveAuto", "Party and observer windows"},
     {"GmViewPanes.ObservedPartiesHud", "Party and observer windows"},
     {"GmViewPanes.MissionMap", "World map window"},
@@ -61,6 +59,7 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},
     {"PtRows.agentStatus", "Party windows"},
+    {"GmMissionStatus.scoreBox", "Score box"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

@@ -565,6 +565,18 @@ uint32_t DnGetLoadProgress(DnTrackOut* out) {
     return summary;
 }
 
+bool DnHasPendingDownloads() {
+    FcProgress r{};
+    pH().getProgress(&r);
+    return r.filesDone < r.recordsCreated;
+}
+
+uint32_t DnGetBytesReceived() {
+    FcProgress r{};
+    pH().getProgress(&r);
+    return r.bytesReceived;
+}
+
 void DnCloseSplash() {
     DnState& st = pSt();
     delete st.splash;

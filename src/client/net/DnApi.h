@@ -106,6 +106,10 @@ bool DnWasRequested();
 uint32_t DnUpdate();
 // The loading screen's figures (see DnTrack.h); then the completion check.
 uint32_t DnGetLoadProgress(struct DnTrackOut* out);
+// Whether file records are still waiting to be done.
+bool DnHasPendingDownloads();
+// Bytes received from the file servers in total.
+uint32_t DnGetBytesReceived();
 void DnCloseSplash();
 
 // The archive: its object, auto-commit (0 lets changes accumulate).

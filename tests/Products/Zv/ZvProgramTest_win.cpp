@@ -75,6 +75,7 @@
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
+#include "Products/Zv/Gm/GmMissionStatus.h"
 #include "Products/Zv/ZvProgram.h"
 #include "Products/Zv/ZvSettings.h"
 #include "Products/Zv/ZvStartup.h"
@@ -549,7 +550,7 @@ void pWalk(const UiOptionsHooks& t, std::vector<Slot>* out) {
 }
 
 // What the UI shell reaches of the game view, and the view of the camera and map.
-static_assert(sizeof(UiGmApi) == 5 * sizeof(void*), "a slot of UiGmApi is not walked");
+static_assert(sizeof(UiGmApi) == 8 * sizeof(void*), "a slot of UiGmApi is not walked");
 void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     const char* const table = "UiGmApi";
     pAdd(out, table, "viewProc", t.viewProc != nullptr);
@@ -557,6 +558,9 @@ void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     pAdd(out, table, "skillImageCacheAddRef", t.skillImageCacheAddRef != nullptr);
     pAdd(out, table, "skillImageCacheRelease", t.skillImageCacheRelease != nullptr);
     pAdd(out, table, "skillImageCacheTrim", t.skillImageCacheTrim != nullptr);
+    pAdd(out, table, "loadingProc", t.loadingProc != nullptr);
+    pAdd(out, table, "dnStatEnable", t.dnStatEnable != nullptr);
+    pAdd(out, table, "dnStatProc", t.dnStatProc != nullptr);
 }
 static_assert(sizeof(GmHooks) == 29 * sizeof(void*), "a slot of GmHooks is not walked");
 void pWalk(const GmHooks& t, std::vector<Slot>* out) {
@@ -612,6 +616,7 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmColorPickHooks", "ring", GmColorPickGetHooks().ring != nullptr);
     pAdd(out, "GmAgentStatus", "coreAction", GmAgentStatusGetCoreActionProc() != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
+    pAdd(out, "GmMissionStatus", "scoreBox", GmMissionStatusGetScoreBoxProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.
