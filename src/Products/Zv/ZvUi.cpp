@@ -36,6 +36,7 @@
 #include "Products/Zv/Gm/GmDownload.h"
 #include "Products/Zv/Gm/GmLoading.h"
 #include "Products/Zv/Gm/GmMissionStatus.h"
+#include "Products/Zv/Gm/GmQuest.h"
 #include "Products/Zv/Ui/Controls/UiCtlBar.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
@@ -521,6 +522,8 @@ void ZvUiInstall() {
     GmViewSetChildProc(76, DnStat);
     // The mission status area ("MissionStatus"); its score box waits (ZvWaiting).
     GmViewSetChildProc(84, GmMissionStatus);
+    // The quest log (row 39, "Quest").
+    GmWindowSetProc(QUEST_LOG_WINDOW_ROW, QuestLog);
     // The weapon bar's item pictures come from the shared item icons.
     static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
     GmWeaponBarSetHooks(&kWeaponBar);

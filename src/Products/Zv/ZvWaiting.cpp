@@ -40,7 +40,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row36", "Pet commander window"},
     {"GmWindowTable.row37", "Pet commander window"},
     {"GmWindowTable.row38", "Commerce windows"},
-    {"GmWindowTable.row39", "Quest windows"},
     {"GmWindowTable.row40", "Inventory windows"},
     {"GmWindowTable.row41", "Party and observer windows"},
     {"GmWindowTable.row42", "Mission selection window"},

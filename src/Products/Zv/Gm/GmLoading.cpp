@@ -281,7 +281,9 @@ uint32_t LdFrame(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE:
-            pCreate(f, reinterpret_cast<const uint32_t*>(w));
+            // The create message carries the address of the create parameter.
+            pCreate(f, w ? reinterpret_cast<const uint32_t*>(*reinterpret_cast<const FrWord*>(w))
+                         : nullptr);
             return 0;
         case FR_MSG_DESTROY:
             pDestroy(f);
