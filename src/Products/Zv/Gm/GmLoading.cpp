@@ -108,7 +108,7 @@ void pBuildPanel(FrameId f, uint32_t map) {
         pText(f, CTLTEXT_STYLE_VCENTER | CTLTEXT_STYLE_HCENTER, LD_CHILD_MISSION, 1,
               row ? TextEncodeId(row[kMapNameWord]) : nullptr, u"Mission");
     FrSetFont(mission, kFontMission);
-    FrSendMsg(mission, CTLTEXT_SETCOLOR, kMissionColour, 0);
+    FrSendMsg(mission, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kMissionColour), 0);
     const FrameId bar = UiCtlProgressBarCreate(f, 0x900, LD_CHILD_PROGRESS);
     FrSetZOrder(bar, 1);
     FrSendMsg(bar, UI_PROGRESS_SET_COLOR, UI_PROGRESS_COLOR_1, 0);
@@ -143,7 +143,7 @@ void pCreate(FrameId f, const uint32_t* args) {
     }
     const FrameId server = pText(f, 0, LD_CHILD_SERVER, 2, nullptr, u"ServerIp");
     FrSetFont(server, kFontServer);
-    FrSendMsg(server, CTLTEXT_SETCOLOR, kServerColour, 0);
+    FrSendMsg(server, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kServerColour), 0);
     FrShow(server, 0);
     m.frame = f;
     m.flags = 1;

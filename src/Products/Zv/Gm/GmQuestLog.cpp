@@ -150,7 +150,7 @@ void pCreate(FrameId f) {
         const FrameId t = FrCreate(f, 0x24100, child, CtlTextProc, 0, nullptr);
         CtlTextSetText(t, TextEncodeId(child == QUEST_LOG_CAPTION ? kTextCaption : kTextCaption2));
         FrSetFont(t, kFontCaption);
-        FrSendMsg(t, CTLTEXT_SETCOLOR, kColourCaption, 0);
+        FrSendMsg(t, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kColourCaption), 0);
     }
     FrCreate(f, 0x8100, QUEST_LOG_PAGE, UiCtlView, 0, nullptr);
     uint32_t cursor = 0;

@@ -429,7 +429,7 @@ uint32_t QuestChallengePage(FrameMsg* msg, FrWord w, FrWord l) {
             const uint32_t quest = pTakeQuest(f, w);
             FrCreate(f, 0x300, QUEST_PAGE_TASKS, CtlFrameListProc, 0, nullptr);
             const FrameId place = FrCreate(f, 0x300, QUEST_PAGE_LOCATION, CtlTextProc, 0, nullptr);
-            FrSendMsg(place, CTLTEXT_SETCOLOR, kColourSelected, 0);
+            FrSendMsg(place, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kColourSelected), 0);
             FrShow(place, 0);
             FrCreate(f, 0x300, QUEST_PAGE_DESCRIPTION, CtlTextMlProc, 0, nullptr);
             if (!pRefreshQuestPage(f)) CharCliQuestRequestDetails(quest);
