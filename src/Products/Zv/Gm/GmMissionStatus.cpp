@@ -250,7 +250,7 @@ void pOnEvent(FrameId c, uint32_t event, FrWord w) {
         case GM_MSTATUS_EVT_CLOCK_START: {
             const auto* r = reinterpret_cast<const GmMissionClockStart*>(w);
             if (!r) return;
-            uint32_t flags = r->boxed ? GM_MSTATUS_TIP_LOOK : 0;
+            uint32_t flags = r->boxed ? uint32_t(GM_MSTATUS_TIP_LOOK) : 0u;
             if (MsCliGetInstanceType() == 0 && MsCliGetMapType() != kMapTypeGuildHall &&
                 PyCliIsWord22Set() && PyCliIsFlag7())
                 flags |= GM_MSTATUS_WITH_CANCEL;
@@ -274,7 +274,7 @@ void pOnEvent(FrameId c, uint32_t event, FrWord w) {
                 pRemoveEntry(c, GM_MSTATUS_PARTY);
                 return;
             }
-            pMakeEntry(c, GM_MSTATUS_PARTY, r->seconds, r->withButton ? GM_MSTATUS_WITH_CANCEL : 0,
+            pMakeEntry(c, GM_MSTATUS_PARTY, r->seconds, r->withButton ? uint32_t(GM_MSTATUS_WITH_CANCEL) : 0u,
                        r->text, r->seconds ? GM_MSTATUS_COUNTDOWN : GM_MSTATUS_CLOCK_NONE, 0);
             return;
         }
