@@ -106,14 +106,15 @@ void pStep(FrameId f, Entry& e, bool force, double dt) {
     if (force || seconds != e.shownSeconds) {
         e.shownSeconds = seconds;
         if ((e.flags & GM_MSTATUS_WITH_READY) && e.clockMode == GM_MSTATUS_COUNTDOWN) {
-            const bool dim = e.time <= GM_MSTATUS_DIM_SECONDS;
+            const bool dim = double(seconds) <= GM_MSTATUS_DIM_SECONDS;
             if (dim != bool(e.flags & GM_MSTATUS_READY_DIM)) {
                 e.flags ^= GM_MSTATUS_READY_DIM;
                 pBuildButtons(f, e);
             }
         }
-        if (const FrameId clock = FrGetChild(f, GM_MSTATUS_CLOCK_TEXT))
-            CtlTextSetText(clock, ConstTimeFormatClock(uint32_t(seconds)));
+        const FrameId clock = FrGetChild(f, GM_MSTATUS_CLOCK_TEXT);
+        if (const EncodedText text = clock ? ConstTimeFormatClock(uint32_t(seconds)) : nullptr)
+            CtlTextSetText(clock, text);
     }
     FrSetTimer(f, 0, kTick);
 }
