@@ -64,9 +64,8 @@ void pRefreshTip(FrameId f, Indicator& d) {
     ExeAddr addr{};
     const bool known = MsCliGetServerAddress(&addr) != 0;
     if (known) ExeAddrFormat(&addr, server, 33, 0);
-    const EncodedText tip =
-        DnStatTipText(GrPerfGetCounter(GR_COUNTER_FRAMES, 3), d.latest, d.average,
-                      known ? server : nullptr, d.bytes);
+    const EncodedText tip = DnStatTipText(GrPerfGetCounter(GR_COUNTER_FRAMES, 3), d.latest,
+                                          d.average, known ? server : nullptr, d.bytes);
     if (!tip || !tip[0]) {
         FrClearTip(f);
         return;
@@ -114,10 +113,10 @@ void pTick(FrameId f, Indicator& d, float elapsed) {
         bytes = DnGetBytesReceived();
         changed = bytes != d.bytes;
     }
-    const uint32_t wanted = m.enabled && (m.tracking || pending) &&
-                                    (changed || d.idle <= DN_STAT_LINGER || pending)
-                                ? 1
-                                : 0;
+    const uint32_t wanted =
+        m.enabled && (m.tracking || pending) && (changed || d.idle <= DN_STAT_LINGER || pending)
+            ? 1
+            : 0;
     if (wanted != d.shown) {
         d.shown = wanted;
         FrShow(FrGetChild(f, DN_STAT_CHILD_ICON), wanted);

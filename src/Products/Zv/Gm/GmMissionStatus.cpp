@@ -173,9 +173,8 @@ const uint32_t kStack[] = {GM_MSTATUS_MESSAGE, GM_MSTATUS_CLOCK_TEXT, GM_MSTATUS
 
 FrSize pPieceSize(FrameId piece, uint32_t child, float maxW, float maxH) {
     const bool button = child <= GM_MSTATUS_BTN_OTHER;
-    FrSize s = FrMeasure(piece, FrSize{child == GM_MSTATUS_MESSAGE ? std::min(maxW, kMessageWidth)
-                                                                   : maxW,
-                                       maxH});
+    FrSize s = FrMeasure(
+        piece, FrSize{child == GM_MSTATUS_MESSAGE ? std::min(maxW, kMessageWidth) : maxW, maxH});
     if (button) s.width = std::max(s.width, kButtonWidth);
     return s;
 }
@@ -215,8 +214,8 @@ void pMakeEntry(FrameId c, uint32_t id, uint32_t value, uint32_t flags, EncodedT
                 uint32_t clockMode, uint32_t entryId) {
     FrDestroy(FrGetChild(c, id));
     const FrameId e = FrCreate(c, kEntryStyle, id, GmMissionStatusEntry, 0, nullptr);
-    const GmMissionEntryRecord r{value, 0, flags | GM_MSTATUS_TIP_LOOK, message, clockMode,
-                                 entryId};
+    const GmMissionEntryRecord r{value,   0,         flags | GM_MSTATUS_TIP_LOOK,
+                                 message, clockMode, entryId};
     FrSendMsg(e, 64, reinterpret_cast<FrWord>(&r), 0);
     pUpdateScoreBox(c);
     FrUpdateSize(c);
@@ -259,8 +258,8 @@ void pOnEvent(FrameId c, uint32_t event, FrWord w) {
             const FrameId e =
                 FrCreate(c, kEntryStyle, GM_MSTATUS_CLOCK, GmMissionStatusEntry, 0, nullptr);
             const GmMissionEntryRecord rec{
-                0, 0, flags, r->text,
-                r->noClock ? GM_MSTATUS_CLOCK_NONE : GM_MSTATUS_MISSION_CLOCK, 0};
+                0, 0, flags, r->text, r->noClock ? GM_MSTATUS_CLOCK_NONE : GM_MSTATUS_MISSION_CLOCK,
+                0};
             FrSendMsg(e, 64, reinterpret_cast<FrWord>(&rec), 0);
             pUpdateScoreBox(c);
             FrUpdateSize(c);
@@ -275,8 +274,9 @@ void pOnEvent(FrameId c, uint32_t event, FrWord w) {
                 pRemoveEntry(c, GM_MSTATUS_PARTY);
                 return;
             }
-            pMakeEntry(c, GM_MSTATUS_PARTY, r->seconds, r->withButton ? uint32_t(GM_MSTATUS_WITH_CANCEL) : 0u,
-                       r->text, r->seconds ? GM_MSTATUS_COUNTDOWN : GM_MSTATUS_CLOCK_NONE, 0);
+            pMakeEntry(c, GM_MSTATUS_PARTY, r->seconds,
+                       r->withButton ? uint32_t(GM_MSTATUS_WITH_CANCEL) : 0u, r->text,
+                       r->seconds ? GM_MSTATUS_COUNTDOWN : GM_MSTATUS_CLOCK_NONE, 0);
             return;
         }
         case GM_MSTATUS_EVT_TOURNAMENT: {
@@ -319,8 +319,7 @@ float pContainerLayout(FrameId c, float w, float h, bool place, FrSize* total) {
     const bool boxShown = score && FrIsVisible(score);
     if (score) box = FrMeasure(score, FrSize{w, h});
     const bool stacked = box.width <= box.height;
-    const uint32_t order[] = {GM_MSTATUS_PARTY,
-                              stacked ? GM_MSTATUS_CLOCK : GM_MSTATUS_TOURNAMENT,
+    const uint32_t order[] = {GM_MSTATUS_PARTY, stacked ? GM_MSTATUS_CLOCK : GM_MSTATUS_TOURNAMENT,
                               stacked ? GM_MSTATUS_TOURNAMENT : GM_MSTATUS_CLOCK};
     std::vector<Shown> shown;
     for (uint32_t id : order)
@@ -452,9 +451,9 @@ uint32_t GmMissionStatus(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE:
             if (FrameProc box = pScoreBoxProc())
                 FrCreate(f, kEntryStyle, GM_MSTATUS_SCORE, box, 0, u"ScoreBox");
-            for (uint32_t e : {GM_MSTATUS_EVT_CLOCK_START, GM_MSTATUS_EVT_CLOCK_END,
-                               GM_MSTATUS_EVT_PARTY_NOTICE, GM_MSTATUS_EVT_TOURNAMENT,
-                               GM_MSTATUS_EVT_PARTY_LEFT, GM_MSTATUS_EVT_LEADER})
+            for (uint32_t e :
+                 {GM_MSTATUS_EVT_CLOCK_START, GM_MSTATUS_EVT_CLOCK_END, GM_MSTATUS_EVT_PARTY_NOTICE,
+                  GM_MSTATUS_EVT_TOURNAMENT, GM_MSTATUS_EVT_PARTY_LEFT, GM_MSTATUS_EVT_LEADER})
                 FrSubscribe(f, e);
             return 0;
         case 64:

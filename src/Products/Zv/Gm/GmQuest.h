@@ -38,11 +38,11 @@ inline bool operator==(const QuestLogItem& a, const QuestLogItem& b) {
 
 // Quest flag bits beyond the character client's details and marker bits.
 enum : uint32_t {
-    QUEST_FLAG_FIRST = 1u << 2,       // sorts first in its group
-    QUEST_FLAG_KEEP = 1u << 3,        // may not be abandoned
-    QUEST_FLAG_AREA = 1u << 4,        // the current area's group, no abandon button
-    QUEST_FLAG_CLASS_ONE = 1u << 5,   // group class 1
-    QUEST_FLAG_CLASS_TWO = 1u << 6,   // group class 2
+    QUEST_FLAG_FIRST = 1u << 2,      // sorts first in its group
+    QUEST_FLAG_KEEP = 1u << 3,       // may not be abandoned
+    QUEST_FLAG_AREA = 1u << 4,       // the current area's group, no abandon button
+    QUEST_FLAG_CLASS_ONE = 1u << 5,  // group class 1
+    QUEST_FLAG_CLASS_TWO = 1u << 6,  // group class 2
 };
 
 // Messages of the entry rows (the subclasses answer 68, 70 and 71).
@@ -53,8 +53,8 @@ enum : uint32_t {
     QUEST_ENTRY_GET_NAME = 67,   // word 1: Array<char16_t>*
     QUEST_ENTRY_GET_ITEM = 68,   // word 1: QuestLogItem*
     QUEST_ENTRY_RENAME = 69,
-    QUEST_ENTRY_NAME = 70,       // word 1: EncodedText* (subclass)
-    QUEST_ENTRY_ORDER = 71,      // word 1: u32* (subclass)
+    QUEST_ENTRY_NAME = 70,   // word 1: EncodedText* (subclass)
+    QUEST_ENTRY_ORDER = 71,  // word 1: u32* (subclass)
 };
 // Children of an entry row and of a task row.
 enum : uint32_t {

@@ -22,8 +22,7 @@
 namespace {
 
 constexpr uint32_t kQuestKeyBase = 0x80000000u, kQuestIdLimit = 0x7FFFFFFFu;
-constexpr uint32_t kTextArea = 1123, kTextClassOne = 1124, kTextClassTwo = 71288,
-                   kTextGroup = 1125;
+constexpr uint32_t kTextArea = 1123, kTextClassOne = 1124, kTextClassTwo = 71288, kTextGroup = 1125;
 constexpr uint32_t kMapNameWord = 29;
 constexpr uint32_t kListStyle = 0x380, kGroupChildStyle = 0x300;
 enum : uint32_t {
@@ -166,8 +165,9 @@ bool QuestListClassify(const QuestLogItem& item, QuestGroupKey* out) {
         const uint32_t map = MsCliGetMapId();
         if (map < ConstTableRowCount(CONST_TABLE_MAP))
             if (const ConstMapRow* row = ConstMissionGetMap(map)) name = row[kMapNameWord];
-        *out = {0, 0, pCopy(TextEncodeFmt(kTextArea, TEXT_PARAM_TEXT1, TextEncodeId(name),
-                                          TEXT_PARAM_END))};
+        *out = {
+            0, 0,
+            pCopy(TextEncodeFmt(kTextArea, TEXT_PARAM_TEXT1, TextEncodeId(name), TEXT_PARAM_END))};
     };
     if (item.kind == QUEST_ITEM_MISSION) {
         area();
@@ -208,8 +208,9 @@ uint32_t QuestEntryGroup(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId g = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            const auto* c = w ? reinterpret_cast<const GroupCreate*>(*reinterpret_cast<const FrWord*>(w))
-                              : nullptr;
+            const auto* c =
+                w ? reinterpret_cast<const GroupCreate*>(*reinterpret_cast<const FrWord*>(w))
+                  : nullptr;
             Group& s = pGroups()[g];
             s.header = pCopy(c ? c->header : nullptr);
             s.groupClass = c ? c->groupClass : 3;
@@ -245,9 +246,9 @@ uint32_t QuestEntryGroup(FrameMsg* msg, FrWord w, FrWord l) {
             const uint32_t key = QuestEntryKey(*item);
             if (FrGetChild(pEntries(g), key)) return 0;
             ASSERTMSG(item->kind <= QUEST_ITEM_MISSION, "QuestList: an item of no kind");
-            CtlQuery65Args4(pEntries(g), 0, key,
-                            item->kind == QUEST_ITEM_QUEST ? QuestChallengeEntry : QuestMissionEntry,
-                            w);
+            CtlQuery65Args4(
+                pEntries(g), 0, key,
+                item->kind == QUEST_ITEM_QUEST ? QuestChallengeEntry : QuestMissionEntry, w);
             return 0;
         }
         case kGroupIsEmpty:
@@ -275,7 +276,8 @@ uint32_t QuestEntryGroup(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* item = reinterpret_cast<const QuestLogItem*>(w);
             if (!item) return 0;
             const uint32_t key = QuestEntryKey(*item);
-            if (FrGetChild(pEntries(g), key)) FrSendMsg(pEntries(g), CTLFRAMELIST_REMOVEITEM, key, 0);
+            if (FrGetChild(pEntries(g), key))
+                FrSendMsg(pEntries(g), CTLFRAMELIST_REMOVEITEM, key, 0);
             return 0;
         }
         case kGroupSelect: {
@@ -301,7 +303,8 @@ uint32_t QuestEntryGroup(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_MEASURE: {
             const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
             if (!m || !m->size) return 0;
-            float h = FrMeasure(FrGetChild(g, kGroupHeader), FrSize{m->maxWidth, m->maxHeight}).height;
+            float h =
+                FrMeasure(FrGetChild(g, kGroupHeader), FrSize{m->maxWidth, m->maxHeight}).height;
             const FrameId entries = pEntries(g);
             if (entries && FrIsVisible(entries))
                 h += FrMeasure(entries, FrSize{m->maxWidth, m->maxHeight}).height;
@@ -401,7 +404,9 @@ uint32_t QuestList(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case FR_MSG_LAYOUT: {
             const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
-            if (m) FrSetPosition(pGroupList(f), FrPoint{0, 0}, FrSize{m->clientWidth, m->clientHeight});
+            if (m)
+                FrSetPosition(pGroupList(f), FrPoint{0, 0},
+                              FrSize{m->clientWidth, m->clientHeight});
             return 0;
         }
         case FR_MSG_MEASURE: {

@@ -36,8 +36,8 @@ const T* pParam(FrWord w) {
 constexpr uint32_t kColourPlain = 0xFFF0F0F0, kColourSelected = 0xFFFFEAB8,
                    kColourGrey = 0xFFA0A0A0;
 constexpr uint32_t kRunDone = 128, kRunName = 64;
-constexpr uint32_t kTextLiteral = 8, kTextMarked = 1121, kTextMission = 1122,
-                   kTextPlace = 1126, kTextPlaceMap = 1127, kTextEmpty = 1;
+constexpr uint32_t kTextLiteral = 8, kTextMarked = 1121, kTextMission = 1122, kTextPlace = 1126,
+                   kTextPlaceMap = 1127, kTextEmpty = 1;
 constexpr uint32_t kMapNameWord = 29;
 
 // ---- Task markup ----
@@ -400,7 +400,8 @@ uint32_t QuestTaskRow(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
             if (!m) return 0;
             FrameRect r{0, 0, m->clientWidth, m->clientHeight};
-            if (const FrameId b = FrGetChild(f, QUEST_TASK_BULLET)) MarginsPlace(b, 0x94, &r, nullptr);
+            if (const FrameId b = FrGetChild(f, QUEST_TASK_BULLET))
+                MarginsPlace(b, 0x94, &r, nullptr);
             if (const FrameId t = FrGetChild(f, QUEST_TASK_TEXT)) MarginsPlace(t, 6, &r, nullptr);
             return 0;
         }

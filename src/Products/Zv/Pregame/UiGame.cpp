@@ -583,8 +583,7 @@ void pLoadingScreen(FrameId game, const uint32_t* words) {
     args[0] = words ? words[1] : 0;
     args[1] = words ? words[0] : 0;
     args[2] = words ? words[2] : 0;
-    const FrameProc proc =
-        UiGmApiGet().loadingProc ? UiGmApiGet().loadingProc : UiPlaceholderProc;
+    const FrameProc proc = UiGmApiGet().loadingProc ? UiGmApiGet().loadingProc : UiPlaceholderProc;
     const FrameId f = FrCreate(game, kStyleScreen, UI_GAME_CHILD_LOADING, proc,
                                reinterpret_cast<FrWord>(args), nullptr);
     FrSetZOrder(f, 0);

@@ -56,8 +56,12 @@ protected:
 };
 
 TEST_F(GmDownloadTest, LightFollowsTheLatestPing) {
-    const uint32_t rules[][3] = {{0, 0, DN_STAT_LIGHT_NONE}, {1, 0, 0},   {249, 900, 0},
-                                 {250, 0, 1},                {749, 10, 1}, {750, 10, 2}};
+    const uint32_t rules[][3] = {{0, 0, DN_STAT_LIGHT_NONE},
+                                 {1, 0, 0},
+                                 {249, 900, 0},
+                                 {250, 0, 1},
+                                 {749, 10, 1},
+                                 {750, 10, 2}};
     for (const auto& r : rules) EXPECT_EQ(DnStatLight(r[0], r[1]), r[2]) << r[0];
     // Through the game server client's ping samples, read once a second.
     const FrameId f = Make(DnStat, 0, 16, 16);
@@ -86,11 +90,10 @@ TEST_F(GmDownloadTest, TipPartsInOrder) {
     }
     EXPECT_EQ(std::u16string(DnStatTipText(60, 120, 90, u"127.0.0.1", 999 * 1024 + 1023)), all);
     // 1 000 KB: 47337 with 1 and 0.
-    const std::u16string mb = TextEncodeFmt(47337, TEXT_PARAM_NUM1, 1u, TEXT_PARAM_NUM2, 0u,
-                                            TEXT_PARAM_END);
-    const std::u16string expect =
-        TextConcat(TextConcat(TextConcat(frames.c_str(), TextEncodeId(2)), TextEncodeId(2)),
-                   mb.c_str());
+    const std::u16string mb =
+        TextEncodeFmt(47337, TEXT_PARAM_NUM1, 1u, TEXT_PARAM_NUM2, 0u, TEXT_PARAM_END);
+    const std::u16string expect = TextConcat(
+        TextConcat(TextConcat(frames.c_str(), TextEncodeId(2)), TextEncodeId(2)), mb.c_str());
     EXPECT_EQ(std::u16string(DnStatTipText(60, 0, 0, nullptr, 1000 * 1024)), expect);
 }
 

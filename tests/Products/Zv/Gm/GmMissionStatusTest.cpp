@@ -109,14 +109,16 @@ TEST_F(GmMissionStatusTest, ThirdButtonStartsDisabledWhenASubscriberRefuses) {
     for (uint32_t refuse : {0u, 1u}) {
         g_msRefuse = refuse;
         Tournament(4, 0, TextEncodeId(2));
-        const FrameId button = FrGetChild(FrGetChild(c, GM_MSTATUS_TOURNAMENT), GM_MSTATUS_BTN_OTHER);
+        const FrameId button =
+            FrGetChild(FrGetChild(c, GM_MSTATUS_TOURNAMENT), GM_MSTATUS_BTN_OTHER);
         ASSERT_NE(button, 0u);
         EXPECT_EQ(FrIsEnabled(button) != 0, refuse == 0) << refuse;
     }
     // The enable event lets it be pressed again.
     const uint32_t zero = 0;
     FrBroadcast(GM_MSTATUS_EVT_OTHER_ENABLE, reinterpret_cast<FrWord>(&zero), 0);
-    EXPECT_TRUE(FrIsEnabled(FrGetChild(FrGetChild(c, GM_MSTATUS_TOURNAMENT), GM_MSTATUS_BTN_OTHER)));
+    EXPECT_TRUE(
+        FrIsEnabled(FrGetChild(FrGetChild(c, GM_MSTATUS_TOURNAMENT), GM_MSTATUS_BTN_OTHER)));
 }
 
 TEST_F(GmMissionStatusTest, LeaderEntryWithoutAPartyIsLoggedAndSkipped) {

@@ -67,7 +67,8 @@ protected:
         m_log = LogQueueOpen(0);
         g_questSent.clear();
         CharMsgSetSender(pQuestCapture);
-        CharCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        CharCliSetBroadcast(
+            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         SetInstanceType(0);
         QuestGroupStateReset();
     }
@@ -88,8 +89,16 @@ protected:
         MsCliSetInstance(&i);
     }
     static void Quest(uint32_t id, uint32_t flags, const char16_t* group, const char16_t* name) {
-        CharCliQuest q{id, flags, group, name, u"", CHAR_QUEST_NO_MAP, {kNoPos, kNoPos, 0, 0},
-                       CHAR_QUEST_NO_MAP, nullptr, nullptr};
+        CharCliQuest q{id,
+                       flags,
+                       group,
+                       name,
+                       u"",
+                       CHAR_QUEST_NO_MAP,
+                       {kNoPos, kNoPos, 0, 0},
+                       CHAR_QUEST_NO_MAP,
+                       nullptr,
+                       nullptr};
         CharCliQuestSet(&q);
     }
     FrameId Open() { return Make(QuestLog, 0, 400, 500); }
