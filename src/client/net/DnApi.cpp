@@ -148,6 +148,13 @@ const DnHooks& pH() {
     return s_inUse;
 }
 
+// Whether the file client can be asked for its progress: it runs, or the
+// hooks name a progress source of their own.
+bool pProgressKnown() {
+    const DnState& st = pSt();
+    return st.enabled && (st.fcRunning || s_hooks.getProgress != nullptr);
+}
+
 // ---- Requests
 
 uint32_t pTranslate(uint32_t flags) {
@@ -546,6 +553,11 @@ uint32_t DnUpdate() {
 
 uint32_t DnGetLoadProgress(DnTrackOut* out) {
     DnState& st = pSt();
+    // Without a file client to ask: the tracker's figures for nothing to come.
+    if (!pProgressKnown()) {
+        const FcProgress none{};
+        return DnTrackGetProgress(FC_STATE_DONE, &none, out);
+    }
     pFlush();
     pH().update();
     FcProgress r{};
@@ -566,12 +578,14 @@ uint32_t DnGetLoadProgress(DnTrackOut* out) {
 }
 
 bool DnHasPendingDownloads() {
+    if (!pProgressKnown()) return false;
     FcProgress r{};
     pH().getProgress(&r);
     return r.filesDone < r.recordsCreated;
 }
 
 uint32_t DnGetBytesReceived() {
+    if (!pProgressKnown()) return 0;
     FcProgress r{};
     pH().getProgress(&r);
     return r.bytesReceived;

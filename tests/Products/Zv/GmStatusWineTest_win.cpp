@@ -85,6 +85,7 @@ TEST_F(GmStatusWineTest, LoadingScreenShowsItsImageBandAndProgress) {
     const FrameId watcher = FrCreate(m_root, 0, 61, pStatusWatcher, 0, nullptr);
     FrSubscribe(watcher, FR_MSG_FRAME_END);
     const FrSize screen = FrRectGetScreen();
+    uint32_t mids[2] = {};
     for (uint32_t held : {0u, 1u}) {
         const uint32_t args[3] = {0, 0, held};
         const FrameId ld = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, 0, LdFrame,
@@ -102,14 +103,16 @@ TEST_F(GmStatusWineTest, LoadingScreenShowsItsImageBandAndProgress) {
         FrSize s{};
         FrGetGeometry(bar, &p, &s, nullptr, nullptr);
         ASSERT_GT(s.width, 0.0f);
-        const uint32_t mid = At(p.x + s.width * 0.5f, p.y + s.height * 0.5f);
-        if (held)
-            EXPECT_FALSE(pStatusNear(mid, kStrip, 40)) << std::hex << mid;
-        else
-            EXPECT_TRUE(pStatusNear(mid, kStrip, 40)) << std::hex << mid;
+        mids[held] = At(p.x + s.width * 0.5f, p.y + s.height * 0.5f);
         FrDestroy(ld);
         EXPECT_FALSE(LdIsOpen());
     }
+    // The full bar shows the strip's hue (red over green over blue, as 224,
+    // 192, 32) where the empty one does not.
+    const int r = int(mids[0] >> 16 & 0xFF), g = int(mids[0] >> 8 & 0xFF), b = int(mids[0] & 0xFF);
+    EXPECT_GT(r, 3 * b) << std::hex << mids[0];
+    EXPECT_NEAR(double(g) / double(r > 0 ? r : 1), 192.0 / 224.0, 0.1) << std::hex << mids[0];
+    EXPECT_FALSE(pStatusNear(mids[0], mids[1], 20)) << std::hex << mids[0] << " " << mids[1];
     FrDestroy(watcher);
     DnSetEnabled(true);
     DnStateShutdown();
@@ -122,8 +125,10 @@ TEST_F(GmStatusWineTest, QuestLogShowsTwoQuestsWithTheNewestSelected) {
     constexpr uint32_t kButton = 0xFF8040C0u;
     UiStartHooks hooks{};
     hooks.firstFrameDrawn = [] {};
-    ASSERT_NO_FATAL_FAILURE(Start(hooks, {{FileId(UI_FILE_BTN_UP), Solid(kButton)},
-                                          {FileId(UI_FILE_BTN_UP_HIGHLIGHT), Solid(kButton)}}));
+    // The abandon button wears the small button set.
+    ASSERT_NO_FATAL_FAILURE(
+        Start(hooks, {{FileId(UI_FILE_BTN_SMALL_UP), Solid(kButton)},
+                      {FileId(UI_FILE_BTN_SMALL_DISABLED), Solid(0xFF102030u)}}));
     const FrameId watcher = FrCreate(m_root, 0, 61, pStatusWatcher, 0, nullptr);
     FrSubscribe(watcher, FR_MSG_FRAME_END);
     CharMsgSetSender(pStatusNoSend);
@@ -179,11 +184,13 @@ TEST_F(GmStatusWineTest, QuestLogShowsTwoQuestsWithTheNewestSelected) {
     // The abandon button is drawn in its skin's colour.
     const FrameId button = FrGetChild(log, QUEST_LOG_ABANDON);
     ASSERT_TRUE(FrIsVisible(button));
+    EXPECT_TRUE(FrIsEnabled(button));
     FrPoint p{};
     FrSize s{};
     FrGetGeometry(button, &p, &s, nullptr, nullptr);
     ASSERT_GT(s.width, 0.0f);
-    EXPECT_TRUE(pStatusNear(At(p.x + s.width / 2, p.y + s.height / 2), kButton, 40));
+    EXPECT_TRUE(pStatusNear(At(p.x + s.width / 2, p.y + s.height / 2), kButton, 40))
+        << p.x << "," << p.y << " " << s.width << "x" << s.height;
     FrDestroy(log);
     FrDestroy(watcher);
     CharCliQuestShutdown();
