@@ -150,10 +150,8 @@ const DnHooks& pH() {
 
 // Whether the file client can be asked for its progress: it runs, or the
 // hooks name a progress source of their own.
-bool pProgressKnown() {
-    const DnState& st = pSt();
-    return st.enabled && (st.fcRunning || s_hooks.getProgress != nullptr);
-}
+bool pProgressSource() { return pSt().fcRunning || s_hooks.getProgress != nullptr; }
+bool pProgressKnown() { return pSt().enabled && pProgressSource(); }
 
 // ---- Requests
 
@@ -553,10 +551,20 @@ uint32_t DnUpdate() {
 
 uint32_t DnGetLoadProgress(DnTrackOut* out) {
     DnState& st = pSt();
-    // Without a file client to ask: the tracker's figures for nothing to come.
-    if (!pProgressKnown()) {
-        const FcProgress none{};
-        return DnTrackGetProgress(FC_STATE_DONE, &none, out);
+    // Off, the tracker's own figures; without a file client to ask, nothing is to come.
+    if (!st.enabled) {
+        const FcProgress zero{};
+        return DnTrackGetProgress(FC_STATE_DONE, &zero, out);
+    }
+    if (!pProgressSource()) {
+        DnTrackOut none{};
+        none.percent = 100;
+        none.position = DN_POSITION_MAX;
+        none.phase = DN_PHASE_DONE;
+        none.filesRemaining = -1;
+        none.summary = none.percent;
+        if (out) *out = none;
+        return none.summary;
     }
     pFlush();
     pH().update();
@@ -582,6 +590,11 @@ bool DnHasPendingDownloads() {
     FcProgress r{};
     pH().getProgress(&r);
     return r.filesDone < r.recordsCreated;
+}
+
+bool DnCanTrack() {
+    const DnState& st = pSt();
+    return pProgressSource() && (st.archive != nullptr || s_hooks.archiveSetAutoCommit != nullptr);
 }
 
 uint32_t DnGetBytesReceived() {

@@ -101,7 +101,7 @@ void pTick(FrameId f, Indicator& d, float elapsed) {
     bool pending = false;
     if (m.enabled) {
         pending = DnHasPendingDownloads();
-        if (!m.tracking && pending) {
+        if (!m.tracking && pending && DnCanTrack()) {
             m.tracking = 1;
             d.idle = 0;
             DnTrackBegin(false, false);

@@ -53,6 +53,7 @@ struct LdModule {
     uint32_t savedSetting = 0;
     uint32_t lastUpdate = 0;
     uint32_t lastStamp = 0;
+    bool tracking = false;
 };
 LdModule& pLd() {
     static LdModule m;
@@ -157,7 +158,9 @@ void pCreate(FrameId f, const uint32_t* args) {
     DnRequestManifestFiles();
     m.lastStamp = 0;
     m.lastUpdate = TimeGetMs() - LD_UPDATE_MS;
-    DnTrackBegin(args && args[2] != 0, true);
+    // Without a file client and its archive there is nothing to track.
+    m.tracking = DnCanTrack();
+    if (m.tracking) DnTrackBegin(args && args[2] != 0, true);
     pBuildPanel(f, m.map);
     FrSetForm(f, u"Loading");
 }
@@ -234,7 +237,8 @@ void pDestroy(FrameId f) {
         GrDevSetModeSetting(nullptr, GR_MODE_FULLSCREEN, kSettingDetail, m.savedSetting);
         GrDevSetModeSetting(nullptr, GR_MODE_WINDOWED, kSettingDetail, m.savedSetting);
     }
-    DnTrackEnd();
+    if (m.tracking) DnTrackEnd();
+    m.tracking = false;
     FrUnsubscribe(f, FR_MSG_TIME_TICK);
     m.frame = 0;
     m.flags = 0;
