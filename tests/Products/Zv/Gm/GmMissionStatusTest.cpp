@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
@@ -19,6 +22,14 @@ namespace {
 uint32_t pMsScoreBox(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
 
 uint32_t g_msRefuse = 0;
+std::vector<std::pair<uint32_t, uint32_t>> g_msPressed;
+uint32_t pMsListener(FrameMsg* msg, FrWord w, FrWord l) {
+    if ((msg->msgId == GM_MSTATUS_EVT_READY_PRESSED ||
+         msg->msgId == GM_MSTATUS_EVT_OTHER_PRESSED) &&
+        w)
+        g_msPressed.push_back({msg->msgId, *reinterpret_cast<const uint32_t*>(w)});
+    return FrDefProc(msg, w, l);
+}
 uint32_t pMsRefuser(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == GM_MSTATUS_EVT_OTHER_QUERY && w) *reinterpret_cast<uint32_t*>(w) = g_msRefuse;
     return FrDefProc(msg, w, l);
@@ -119,6 +130,21 @@ TEST_F(GmMissionStatusTest, ThirdButtonStartsDisabledWhenASubscriberRefuses) {
     FrBroadcast(GM_MSTATUS_EVT_OTHER_ENABLE, reinterpret_cast<FrWord>(&zero), 0);
     EXPECT_TRUE(
         FrIsEnabled(FrGetChild(FrGetChild(c, GM_MSTATUS_TOURNAMENT), GM_MSTATUS_BTN_OTHER)));
+}
+
+TEST_F(GmMissionStatusTest, ButtonsReportTheNoticesId) {
+    const FrameId c = Make(GmMissionStatus, 0, 400, 200);
+    const FrameId listener = FrCreate(m_parent, 0, 3, pMsListener, 0, nullptr);
+    FrSubscribe(listener, GM_MSTATUS_EVT_READY_PRESSED);
+    FrSubscribe(listener, GM_MSTATUS_EVT_OTHER_PRESSED);
+    g_msPressed.clear();
+    Tournament(1 | 4, 0, TextEncodeId(2));
+    const FrameId e = FrGetChild(c, GM_MSTATUS_TOURNAMENT);
+    FrNotifyParent(FrGetChild(e, GM_MSTATUS_BTN_READY), FR_NOTIFY_ACTIVATED, 0, 0);
+    FrNotifyParent(FrGetChild(e, GM_MSTATUS_BTN_OTHER), FR_NOTIFY_ACTIVATED, 0, 0);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {uint32_t(GM_MSTATUS_EVT_READY_PRESSED), 9u}, {uint32_t(GM_MSTATUS_EVT_OTHER_PRESSED), 9u}};
+    EXPECT_EQ(g_msPressed, expected);
 }
 
 TEST_F(GmMissionStatusTest, LeaderEntryWithoutAPartyIsLoggedAndSkipped) {
