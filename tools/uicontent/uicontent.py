@@ -65,6 +65,13 @@ FORMS = [
         ("DefSize", [4096, 4096]),
         ("DnStat", [3696, 3976, 380, 100, "BR"]),
     ]),
+    # The loading screen: the destination's name across the top, the game
+    # server's address in the upper right corner.
+    ("Loading", [
+        ("DefSize", [1024, 768]),
+        ("Mission", [112, 32, 800, 48, "LRT"]),
+        ("ServerIp", [816, 8, 200, 20, "RT"]),
+    ]),
     # The options window, 500 x 400 centred in the root (no anchors keep its
     # centre's offset from the form's centre, here none), never smaller than
     # 400 x 300.

@@ -33,6 +33,10 @@
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmLevelProgress.h"
 #include "Products/Zv/Gm/GmMissionProgress.h"
+#include "Products/Zv/Gm/GmDownload.h"
+#include "Products/Zv/Gm/GmLoading.h"
+#include "Products/Zv/Gm/GmMissionStatus.h"
+#include "Products/Zv/Gm/GmQuest.h"
 #include "Products/Zv/Ui/Controls/UiCtlBar.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
@@ -363,6 +367,9 @@ UiGmApi ZvUiGmApi() {
     a.skillImageCacheAddRef = GmCtlSkImageCacheAddRef;
     a.skillImageCacheRelease = GmCtlSkImageCacheRelease;
     a.skillImageCacheTrim = GmCtlSkImageCacheTrimTo;
+    a.loadingProc = LdFrame;
+    a.dnStatEnable = DnStatEnable;
+    a.dnStatProc = DnStat;
     return a;
 }
 
@@ -518,6 +525,12 @@ void ZvUiInstall() {
     GmViewSetChildProc(78, GmLevelProgress);
     // The mission's progress bars ("MissionProgress").
     GmViewSetChildProc(83, GmMissionProgress);
+    // The download status indicator ("DnStat").
+    GmViewSetChildProc(76, DnStat);
+    // The mission status area ("MissionStatus"); its score box waits (ZvWaiting).
+    GmViewSetChildProc(84, GmMissionStatus);
+    // The quest log (row 39, "Quest").
+    GmWindowSetProc(QUEST_LOG_WINDOW_ROW, QuestLog);
     // The weapon bar's item pictures come from the shared item icons.
     static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
     GmWeaponBarSetHooks(&kWeaponBar);

@@ -39,7 +39,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row36", "Pet commander window"},
     {"GmWindowTable.row37", "Pet commander window"},
     {"GmWindowTable.row38", "Commerce windows"},
-    {"GmWindowTable.row39", "Quest windows"},
     {"GmWindowTable.row40", "Inventory windows"},
     {"GmWindowTable.row41", "Party and observer windows"},
     {"GmWindowTable.row42", "Mission selection window"},
@@ -51,8 +50,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row51", "Template windows"},
     {"GmWindowTable.row52", "Template windows"},
     {"GmViewPanes.Bundle", "Bundle window"},
-    {"GmViewPanes.DnStat", "Download status window"},
-    {"GmViewPanes.MissionStatus", "Mission status display"},
     {"GmViewPanes.ObserveAuto", "Party and observer windows"},
     {"GmViewPanes.ObservedPartiesHud", "Party and observer windows"},
     {"GmViewPanes.MissionMap", "World map window"},
@@ -60,6 +57,7 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},
     {"VnItem.tipProc", "Item windows"},
+    {"GmMissionStatus.scoreBox", "Score box"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

@@ -40,6 +40,7 @@ struct State {
     std::map<uint32_t, PyCliSearchEntry> search;
     std::map<uint32_t, uint32_t> relations;  // entry id -> 1 asked us, 2 we asked
     uint32_t ownEntry = 0;
+    uint32_t word22 = 0;
 };
 
 State& pS() { return PropSlotValue<State, PROP_SLOT_PARTY>(); }
@@ -540,6 +541,8 @@ uint32_t PyCliIsPlayerFlag1(uint32_t partyId, uint32_t playerId) {
 uint32_t PyCliIsFlag4() { return (pS().flags >> 4) & 1; }
 uint32_t PyCliIsFlag6() { return (pS().flags >> 6) & 1; }
 uint32_t PyCliIsFlag7() { return (pS().flags >> 7) & 1; }
+uint32_t PyCliIsWord22Set() { return pS().word22 != 0 ? 1u : 0u; }
+void PyCliSetWord22(uint32_t value) { pS().word22 = value; }
 uint32_t PyCliIsEnterPending() { return pS().enterPending; }
 uint32_t PyCliIsSessionActive() { return pS().session ? 1u : 0u; }
 

@@ -210,6 +210,9 @@ uint32_t PyCliIsPlayerFlag1(uint32_t partyId, uint32_t playerId);
 uint32_t PyCliIsFlag4();
 uint32_t PyCliIsFlag6();
 uint32_t PyCliIsFlag7();
+// Context word 22 of the party client (0 until the server sets it).
+uint32_t PyCliIsWord22Set();
+void PyCliSetWord22(uint32_t value);
 uint32_t PyCliIsEnterPending();
 uint32_t PyCliIsSessionActive();
 uint32_t PyCliIsInvitedPlayer(uint32_t playerId);

@@ -148,6 +148,11 @@ const DnHooks& pH() {
     return s_inUse;
 }
 
+// Whether the file client can be asked for its progress: it runs, or the
+// hooks name a progress source of their own.
+bool pProgressSource() { return pSt().fcRunning || s_hooks.getProgress != nullptr; }
+bool pProgressKnown() { return pSt().enabled && pProgressSource(); }
+
 // ---- Requests
 
 uint32_t pTranslate(uint32_t flags) {
@@ -546,6 +551,21 @@ uint32_t DnUpdate() {
 
 uint32_t DnGetLoadProgress(DnTrackOut* out) {
     DnState& st = pSt();
+    // Off, the tracker's own figures; without a file client to ask, nothing is to come.
+    if (!st.enabled) {
+        const FcProgress zero{};
+        return DnTrackGetProgress(FC_STATE_DONE, &zero, out);
+    }
+    if (!pProgressSource()) {
+        DnTrackOut none{};
+        none.percent = 100;
+        none.position = DN_POSITION_MAX;
+        none.phase = DN_PHASE_DONE;
+        none.filesRemaining = -1;
+        none.summary = none.percent;
+        if (out) *out = none;
+        return none.summary;
+    }
     pFlush();
     pH().update();
     FcProgress r{};
@@ -563,6 +583,25 @@ uint32_t DnGetLoadProgress(DnTrackOut* out) {
         }
     }
     return summary;
+}
+
+bool DnHasPendingDownloads() {
+    if (!pProgressKnown()) return false;
+    FcProgress r{};
+    pH().getProgress(&r);
+    return r.filesDone < r.recordsCreated;
+}
+
+bool DnCanTrack() {
+    const DnState& st = pSt();
+    return pProgressSource() && (st.archive != nullptr || s_hooks.archiveSetAutoCommit != nullptr);
+}
+
+uint32_t DnGetBytesReceived() {
+    if (!pProgressKnown()) return 0;
+    FcProgress r{};
+    pH().getProgress(&r);
+    return r.bytesReceived;
 }
 
 void DnCloseSplash() {

@@ -106,6 +106,13 @@ bool DnWasRequested();
 uint32_t DnUpdate();
 // The loading screen's figures (see DnTrack.h); then the completion check.
 uint32_t DnGetLoadProgress(struct DnTrackOut* out);
+// Whether file records are still waiting to be done.
+bool DnHasPendingDownloads();
+// Bytes received from the file servers in total.
+uint32_t DnGetBytesReceived();
+// Whether the download progress tracker can run: there is a file client to
+// ask and an archive to commit (DnTrackBegin needs both).
+bool DnCanTrack();
 void DnCloseSplash();
 
 // The archive: its object, auto-commit (0 lets changes accumulate).

@@ -76,6 +76,7 @@
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
+#include "Products/Zv/Gm/GmMissionStatus.h"
 #include "Products/Zv/ZvProgram.h"
 #include "Products/Zv/ZvSettings.h"
 #include "Products/Zv/ZvStartup.h"
@@ -550,7 +551,7 @@ void pWalk(const UiOptionsHooks& t, std::vector<Slot>* out) {
 }
 
 // What the UI shell reaches of the game view, and the view of the camera and map.
-static_assert(sizeof(UiGmApi) == 5 * sizeof(void*), "a slot of UiGmApi is not walked");
+static_assert(sizeof(UiGmApi) == 8 * sizeof(void*), "a slot of UiGmApi is not walked");
 void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     const char* const table = "UiGmApi";
     pAdd(out, table, "viewProc", t.viewProc != nullptr);
@@ -558,6 +559,9 @@ void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     pAdd(out, table, "skillImageCacheAddRef", t.skillImageCacheAddRef != nullptr);
     pAdd(out, table, "skillImageCacheRelease", t.skillImageCacheRelease != nullptr);
     pAdd(out, table, "skillImageCacheTrim", t.skillImageCacheTrim != nullptr);
+    pAdd(out, table, "loadingProc", t.loadingProc != nullptr);
+    pAdd(out, table, "dnStatEnable", t.dnStatEnable != nullptr);
+    pAdd(out, table, "dnStatProc", t.dnStatProc != nullptr);
 }
 static_assert(sizeof(GmHooks) == 29 * sizeof(void*), "a slot of GmHooks is not walked");
 void pWalk(const GmHooks& t, std::vector<Slot>* out) {
@@ -615,6 +619,7 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
     pAdd(out, "VnItem", "tipProc", VnItemGetTipProc() != nullptr);
+    pAdd(out, "GmMissionStatus", "scoreBox", GmMissionStatusGetScoreBoxProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.

@@ -557,6 +557,7 @@ void pViewStart(FrameId game) {
     FrSetZOrder(view, -1);
     if (!(m.mapLoadFlags & 1)) FrSendMsg(loading, 64, 0, 0);
     DnProgressAllow(1);
+    if (UiGmApiGet().dnStatEnable) UiGmApiGet().dnStatEnable(1);
     // An outpost or town visit is remembered as the last district.
     const uint32_t mapType = MsCliGetMapType();
     if (MsCliGetInstanceType() == 0 && mapType != 4 && mapType != 19) {
@@ -571,17 +572,19 @@ void pViewStart(FrameId game) {
     }
 }
 
-// The loading screen {a, b, c}: an empty frame until the loading screen lands.
+// The loading screen {a, b, c} through the program's table (an empty frame without one).
 void pLoadingScreen(FrameId game, const uint32_t* words) {
     UiGameModule& m = pModule();
     m.flags = 0;
     DnProgressAllow(0);
+    if (UiGmApiGet().dnStatEnable) UiGmApiGet().dnStatEnable(0);
     FrDestroyChildren(game);
     uint32_t* args = m.loadingArgs;
     args[0] = words ? words[1] : 0;
     args[1] = words ? words[0] : 0;
     args[2] = words ? words[2] : 0;
-    const FrameId f = FrCreate(game, kStyleScreen, UI_GAME_CHILD_LOADING, UiPlaceholderProc,
+    const FrameProc proc = UiGmApiGet().loadingProc ? UiGmApiGet().loadingProc : UiPlaceholderProc;
+    const FrameId f = FrCreate(game, kStyleScreen, UI_GAME_CHILD_LOADING, proc,
                                reinterpret_cast<FrWord>(args), nullptr);
     FrSetZOrder(f, 0);
     pSetLoadMode(game, kLoadLoading);

@@ -21,6 +21,7 @@
 #include "Products/Zv/Pregame/UiLogin.h"
 #include "client/game/CharData.h"
 #include "Products/Zv/Pregame/UiPlaceholder.h"
+#include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiHideBtn.h"
 #include "Products/Zv/Ui/UiStart.h"
@@ -140,8 +141,8 @@ void pCreate(FrameId frame, FrWord arg) {
         pCreateLogin(s, arg);
     else
         pShowSelection(s);
-    const FrameId dn =
-        FrCreate(frame, 0, UI_PREGAME_CHILD_DOWNLOAD, UiPlaceholderProc, 0, u"DnStat");
+    const FrameProc dnProc = UiGmApiGet().dnStatProc ? UiGmApiGet().dnStatProc : UiPlaceholderProc;
+    const FrameId dn = FrCreate(frame, 0, UI_PREGAME_CHILD_DOWNLOAD, dnProc, 0, u"DnStat");
     FrSetZOrder(dn, 1);
     FrSetForm(frame, u"UiPregame");
     const uint32_t music = UI_PREGAME_FILE_MUSIC;

@@ -19,6 +19,12 @@ struct UiGmApi {
     void (*skillImageCacheAddRef)();
     void (*skillImageCacheRelease)();
     void (*skillImageCacheTrim)(uint32_t entries);
+    // The loading screen, created by the game root as its child 0 while a map loads.
+    FrameProc loadingProc;
+    // Switches the download status indicator (off while a loading screen is up).
+    void (*dnStatEnable)(uint32_t on);
+    // The download status indicator of the pregame (its child 3).
+    FrameProc dnStatProc;
 };
 
 void UiGmApiSet(const UiGmApi* api);  // null empties the table
