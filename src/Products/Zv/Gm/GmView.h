@@ -86,6 +86,7 @@ enum : uint32_t {
     GM_EVENT_TOURN_OPEN = 0x10000041,  // the word: the window's create record
     GM_EVENT_TOURN_SHOW = 0x10000185,  // the word: {tournament id}
     GM_EVENT_ITEM_MOVE = 0x1000019c,   // address of {item, bag, slot (255 any), split}
+    GM_EVENT_ITEM_EQUIP = 0x1000019b,  // address of {item, agent}
 };
 // The server's announcement and vote requests and a whisper asked for by a
 // window: the view opens the announcement (row 7) and vote (row 56) windows
@@ -277,6 +278,8 @@ void GmViewItemMove(FrameId view, const uint32_t* record);
 bool GmViewItemMoveIsDirect(uint32_t item, uint32_t bag, uint32_t slot, uint32_t split);
 // The split dialog's answer; false for any other child.
 bool GmViewSplitNotify(FrameId view, const FrameNotify* n);
+// Event 0x1000019b {item, agent}: equips at once, or first asks for an item that needs care.
+void GmViewItemEquipRequest(FrameId view, const uint32_t* record);
 
 // ---- Targets (GmViewTarget.cpp) --------------------------------------------------------
 

@@ -346,7 +346,7 @@ struct CInvEquipment {
 uint32_t InvEquipPicture(uint32_t slot) { return slot < INV_EQUIP_SLOTS ? kPictures[slot] : 0; }
 
 uint32_t InvEquipSlotFlags(uint32_t slot, uint32_t item, uint32_t shown, uint32_t heroAgent) {
-    uint32_t f = item && !shown ? INV_SLOT_DIMMED : 0;
+    uint32_t f = item && !shown ? uint32_t(INV_SLOT_DIMMED) : 0u;
     if (slot <= 1) f |= 0x80;
     if (GmItemSlotLockedForHero(1u << slot) && heroAgent && CharCliHeroFindByAgent(heroAgent))
         f |= INV_SLOT_LOCKED;
