@@ -17,6 +17,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/Model.h"
@@ -51,6 +52,13 @@ const GmDollFocusRow kFocus[GM_DOLL_FOCUS_ROWS] = {
     {36543, -20, 0.5f, 0, 0},        {39456, 0, 0.22f, 0, 0},
     {154313745, 12, 0.4f, 0, 0},     {154318968, 0, 0.25f, 0, 0},
 };
+
+// The model's extents of a kind: {radius, top, bottom}, f32 values in their words.
+void pExtents(HModel model, uint32_t kind, float out[3]) {
+    uint32_t words[3] = {};
+    ModelGetExtents(model, kind, &words[0], &words[1], &words[2]);
+    std::memcpy(out, words, sizeof words);
+}
 
 struct Spring {
     float current, target, velocity, rate;
@@ -189,9 +197,9 @@ struct CGmDoll {
             Equip(s, 0);
         }
         if (Style(GM_DOLL_STYLE_SCALED) && model) {
-            uint32_t radius = 0, top = 0, bottom = 0;
-            ModelGetExtents(model, fixedFov ? 1 : 0, &radius, &top, &bottom);
-            const float h = float(top) - float(bottom);
+            float e[3];
+            pExtents(model, fixedFov ? 1 : 0, e);
+            const float h = e[1] - e[2];
             if (h > 0) ModelSetScale(model, 72.0f / h);
         }
         Equip(0, 1);
@@ -246,10 +254,11 @@ struct CGmDoll {
         *rowFov = r.fov;
         if (std::isinf(r.fov)) {
             const float scale = ModelGetScale(model);
-            uint32_t radius = 0, top = 0, bottom = 0;
-            ModelGetExtents(model, 1, &radius, &top, &bottom);
+            float e[3], anchorSize = 0;
+            pExtents(model, 1, e);
+            std::memcpy(&anchorSize, &size, sizeof anchorSize);
             const float s =
-                hasAnchor ? scale * float(size) : 0.7f * std::fabs(scale * float(top) + linkPos.z);
+                hasAnchor ? scale * anchorSize : 0.7f * std::fabs(scale * e[1] + linkPos.z);
             *rowFov = 2 * std::atan2(s, 110.0f);
             if (*rowFov < kFixedFov) *rowFov = kFixedFov;
         }
@@ -352,7 +361,12 @@ struct CGmDoll {
             GrDevSetFog(nullptr, &black, 0, 0);
             GrDevSetFogHeight(nullptr, 0, 0);
             if (Style(GM_DOLL_STYLE_CLEAR_DEPTH)) GrDevClear(nullptr, 2, &black);
+            // The two lights shine on the doll's draw only.
+            for (uint32_t i = 0; i < 2; ++i)
+                if (HHandle light = UiCharModelLight(i)) GrLightEnable(light);
             GrDevDrawModels(nullptr, drawList.Count(), drawList.Data(), 0);
+            for (uint32_t i = 0; i < 2; ++i)
+                if (HHandle light = UiCharModelLight(i)) GrLightDisable(light);
             GrDevSetFog(nullptr, &saved.color, saved.start, saved.end);
             GrDevSetFogHeight(nullptr, saved.heightLow < saved.heightHigh ? saved.heightLow : 0,
                               saved.heightLow < saved.heightHigh ? saved.heightHigh : 0);
