@@ -491,7 +491,8 @@ void ZvUiInstall() {
     // The announcement (row 7) and vote (row 56) windows the game server opens.
     GmWindowSetProc(GM_ANNOUNCEMENT_WINDOW_ROW, GmAnnouncement);
     GmWindowSetProc(GM_VOTE_WINDOW_ROW, GmVote);
-    // The inventory window (row 17, "Inventory"): the bag bar and the open bag.
+    // The inventory window (row 17, "Inventory"): the posse roster, the equipment pane
+    // with its doll, the bag bar and the open bag.
     GmWindowSetProc(17, Inv);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
