@@ -46,7 +46,10 @@ struct CPosseRoster {
     void OnCreate(FrWord) {
         PosseShared& s = pShared();
         if (s.rosters++ == 0) s.selection = CharCliGetControlledAgentId();
-        ASSERTMSG(s.selection != 0, "GmPosseRoster: created while no character is controlled");
+        // The controlled character comes from the server: until it is known the
+        // roster selects no one, and the party's events rebuild it.
+        if (!s.selection)
+            LogPrintfA(kLogError, "GmPosseRoster: created while no character is controlled");
         // The shared member is taken without telling the parent.
         selected = s.selection;
         Rebuild();
