@@ -140,10 +140,9 @@ struct CGmDoll {
         ASSERTMSG(own == nullptr, "GmDoll: a second build while a composite is held");
         const Vector3 at{0, 0, 0};
         HModel m = nullptr;
-        const uint32_t kind = Style(GM_DOLL_STYLE_KIND7) ? 7 : 6;
-        (void)kind;  // the composite module builds player composites of one kind
-        own = CpsCreatePlayer(Style(0x800) ? 1 : 0, 0,
-                              appearance ? appearance : CharDataAppearancePack(3, 1), &at, &m,
+        // The composite module makes one kind of player composite: the doll's
+        // kinds 6 and 7 and its flag word choose nothing there.
+        own = CpsCreatePlayer(0, 0, appearance ? appearance : CharDataAppearancePack(3, 1), &at, &m,
                               nullptr);
         if (!own) {
             LogPrintfA(kLogError, "GmDoll: no composite for appearance 0x%08x", appearance);

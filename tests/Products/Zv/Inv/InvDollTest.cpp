@@ -84,43 +84,21 @@ constexpr uint32_t kDollInv = 0x700, kHeroInv = 0x701, kHeroAgent = 0x44;
 constexpr uint32_t kTypeHelm = 20, kTypeSword = 21;
 constexpr uint32_t kHelm = 0x901, kSword = 0x902, kLoose = 0x903;
 
-std::vector<std::vector<uint32_t>>& pDollEquips() {
-    static std::vector<std::vector<uint32_t>> e;
-    return e;
-}
-
 class GmAgentDollDropTest : public InvWorldTest {
 protected:
     void SetUp() override {
         InvWorldTest::SetUp();
-        pDollEquips().clear();
         ItemNameSetTypeClass(kTypeHelm, 4);
         ItemNameSetTypeClass(kTypeSword, 0);
         ItCliInventorySet(kDollInv, 1);
-        ItCliInventorySet(kHeroInv, 0);
-        Item(kHelm, kTypeHelm);
-        Item(kSword, kTypeSword);
-        Item(kLoose, 7);  // a type of no equip class
-        CharCliActiveHero h{};
-        h.heroId = 3;
-        h.agentId = kHeroAgent;
-        h.inventoryId = kHeroInv;
-        CharCliHeroSetActive(&h);
+        InvWorldItem(kHelm, kTypeHelm);
+        InvWorldItem(kSword, kTypeSword);
+        InvWorldItem(kLoose, 7);  // a type of no equip class
+        InvWorldHero(3, kHeroAgent, kHeroInv);
     }
     void TearDown() override {
         ItemNameShutdown();
         InvWorldTest::TearDown();
-    }
-    static void Item(uint32_t id, uint32_t type) {
-        ItCliItemInfo i{};
-        i.id = id;
-        i.data.type = static_cast<uint8_t>(type);
-        i.quantity = 1;
-        i.complete = 1;
-        i.constIndex = ITEM_CONST_NONE;
-        i.profession = ITEM_PROFESSION_NONE;
-        i.material = ITEM_MATERIAL_NONE;
-        ItCliItemSet(&i);
     }
     static uint32_t Query(FrameId doll, uint32_t kind, uint32_t item) {
         uint32_t answer = 0;
@@ -148,26 +126,14 @@ TEST_F(GmAgentDollDropTest, HeroesRefuseArmourOwnCharacterTakesIt) {
     EXPECT_EQ(Query(doll, 3, kSword), 0u);  // carried gold is not the doll's
 }
 
-uint32_t pDollParent(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == GM_EVENT_EQUIP_REQUEST && w) {
-        const auto* r = reinterpret_cast<const uint32_t*>(w);
-        pDollEquips().push_back({r[0], r[1]});
-        return 0;
-    }
-    return FrDefProc(msg, w, l);
-}
-
 TEST_F(GmAgentDollDropTest, AnAcceptedDropAsksTheViewToEquip) {
-    const FrameId listener = FrCreate(0, 0, 77, pDollParent, 0, nullptr);
-    FrSubscribe(listener, GM_EVENT_EQUIP_REQUEST);
     const FrameId doll = Make(GmAgentDoll, 0x400, 100, 150);
     FrSendMsg(doll, GM_AGENT_DOLL_SHOW, kHeroAgent, 0);
     Drop(doll, kHelm);   // refused: nothing is asked
     Drop(doll, kLoose);  // cannot be equipped
     Drop(doll, kSword);
-    ASSERT_EQ(pDollEquips().size(), 1u);
-    EXPECT_EQ(pDollEquips()[0], (std::vector<uint32_t>{kSword, kHeroAgent}));
-    FrDestroy(listener);
+    ASSERT_EQ(InvWorldEquips().size(), 1u);
+    EXPECT_EQ(InvWorldEquips()[0], (std::vector<uint32_t>{kSword, kHeroAgent}));
 }
 
 TEST_F(GmAgentDollDropTest, ShowingNoAgentHidesTheDoll) {

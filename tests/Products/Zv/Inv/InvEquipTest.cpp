@@ -88,54 +88,20 @@ TEST_F(InvVisibilityToggleTest, AChoiceSendsTheMaskedBitsOnlyWhenItChanges) {
 constexpr uint32_t kPaneInv = 0x720, kPaneHeroInv = 0x721, kPaneHero = 0x52;
 constexpr uint32_t kPaneHelm = 0xA01, kPaneSword = 0xA02;
 
-std::vector<std::vector<uint32_t>>& pPaneEquips() {
-    static std::vector<std::vector<uint32_t>> e;
-    return e;
-}
-uint32_t pPaneListener(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == GM_EVENT_EQUIP_REQUEST && w) {
-        const auto* r = reinterpret_cast<const uint32_t*>(w);
-        pPaneEquips().push_back({r[0], r[1]});
-        return 0;
-    }
-    return FrDefProc(msg, w, l);
-}
-
 class InvEquipmentTest : public InvWorldTest {
 protected:
     void SetUp() override {
         InvWorldTest::SetUp();
-        pPaneEquips().clear();
         ItCliInventorySet(kPaneInv, 1);
-        ItCliInventorySet(kPaneHeroInv, 0);
-        for (uint32_t id : {kPaneHelm, kPaneSword}) {
-            ItCliItemInfo i{};
-            i.id = id;
-            i.quantity = 1;
-            i.complete = 1;
-            i.constIndex = ITEM_CONST_NONE;
-            i.profession = ITEM_PROFESSION_NONE;
-            i.material = ITEM_MATERIAL_NONE;
-            ItCliItemSet(&i);
-        }
+        InvWorldItem(kPaneHelm);
+        InvWorldItem(kPaneSword);
         ItCliItemEquip(kPaneInv, kPaneHelm, 4, 0);  // equipped, hidden
         ItCliItemEquip(kPaneInv, kPaneSword, 0, 1);
-        CharCliActiveHero h{};
-        h.heroId = 5;
-        h.agentId = kPaneHero;
-        h.inventoryId = kPaneHeroInv;
-        CharCliHeroSetActive(&h);
-        m_listener = FrCreate(0, 0, 78, pPaneListener, 0, nullptr);
-        FrSubscribe(m_listener, GM_EVENT_EQUIP_REQUEST);
-    }
-    void TearDown() override {
-        FrDestroy(m_listener);
-        InvWorldTest::TearDown();
+        InvWorldHero(5, kPaneHero, kPaneHeroInv);
     }
     static FrameId Slot(FrameId pane, uint32_t s) {
         return FrGetChild(pane, INV_EQUIP_CHILD_FIRST_SLOT + s);
     }
-    FrameId m_listener = 0;
 };
 
 TEST_F(InvEquipmentTest, SlotFlagsDimHiddenItemsAndLockHeroArmour) {
@@ -153,10 +119,10 @@ TEST_F(InvEquipmentTest, DropsOnSlotsAskToEquipAnythingButTheItemShown) {
     const FrameId pane = Make(InvEquipment, 0, 300, 300);
     FrSendMsg(pane, INV_EQUIP_MSG_AGENT, kInvOwnAgent, 0);
     FrNotifyParent(Slot(pane, 0), INV_SLOT_NOTIFY_EQUIP_DROP, kPaneSword, 0);  // already there
-    EXPECT_TRUE(pPaneEquips().empty());
+    EXPECT_TRUE(InvWorldEquips().empty());
     FrNotifyParent(Slot(pane, 4), INV_SLOT_NOTIFY_EQUIP_DROP, kPaneSword, 0);
-    ASSERT_EQ(pPaneEquips().size(), 1u);
-    EXPECT_EQ(pPaneEquips()[0], (std::vector<uint32_t>{kPaneSword, kInvOwnAgent}));
+    ASSERT_EQ(InvWorldEquips().size(), 1u);
+    EXPECT_EQ(InvWorldEquips()[0], (std::vector<uint32_t>{kPaneSword, kInvOwnAgent}));
     // The pane answers the bag's question of the agent shown.
     uint32_t shown = 0;
     FrBroadcast(INV_EVENT_QUERY_AGENT, 0, reinterpret_cast<FrWord>(&shown));
