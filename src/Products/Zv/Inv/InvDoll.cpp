@@ -603,7 +603,9 @@ struct CGmAgentDoll {
         if (Own()) {
             FrSendMsg(d, GM_DOLL_COMPOSITE, 0, 0);
             CpsCompositeInfo info{};
-            CpsGetCompositeInfo(nullptr, &info);
+            // Before the local composite exists the character client's word stands in.
+            if (!CpsGetCompositeInfo(nullptr, &info) || !info.appearance)
+                info.appearance = CharCliAgentGetAppearance(agent);
             FrSendMsg(d, GM_DOLL_APPEARANCE, info.appearance, 0);
             return;
         }
