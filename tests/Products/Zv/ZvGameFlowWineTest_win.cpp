@@ -58,7 +58,7 @@
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
 #include "Products/Zv/Inv/Inv.h"
-#include "Products/Zv/Inv/InvDoll.h"
+#include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Inv/InvEquip.h"
 #include "Products/Zv/Inv/InvSlot.h"
 #include "client/game/ItCli.h"

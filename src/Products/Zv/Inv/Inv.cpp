@@ -8,7 +8,7 @@
 #include "Products/Zv/Inv/InvBag.h"
 #include "Products/Zv/Inv/InvBags.h"
 #include "Products/Zv/Inv/InvEquip.h"
-#include "Products/Zv/Inv/InvPosse.h"
+#include "Products/Zv/Gm/GmPosseRoster.h"
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/TextApi.h"

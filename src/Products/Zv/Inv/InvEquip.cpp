@@ -17,7 +17,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmGold.h"
 #include "Products/Zv/Gm/GmItemHelpers.h"
-#include "Products/Zv/Inv/InvDoll.h"
+#include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Inv/InvSlot.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"

@@ -6,7 +6,7 @@
 
 #include "Engine/frame/FrTree.h"
 #include "InvWorldFixture.h"
-#include "Products/Zv/Inv/InvDoll.h"
+#include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Inv/InvEquip.h"
 #include "Products/Zv/Inv/InvSlot.h"
 #include "client/game/CharMsg.h"

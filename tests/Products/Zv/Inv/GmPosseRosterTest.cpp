@@ -6,8 +6,8 @@
 
 #include "Engine/frame/FrTree.h"
 #include "InvWorldFixture.h"
-#include "Products/Zv/Inv/InvDoll.h"
-#include "Products/Zv/Inv/InvPosse.h"
+#include "Products/Zv/Gm/GmDoll.h"
+#include "Products/Zv/Gm/GmPosseRoster.h"
 
 namespace {
 

@@ -15,17 +15,17 @@
 #include "Engine/model/Model.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Av/CpsData.h"
-#include "Products/Zv/Inv/InvDoll.h"
+#include "Products/Zv/Gm/GmDoll.h"
 #include "ZvStandingPlayer.h"
 #include "client/game/ConstTable.h"
 
 namespace {
 
-using InvDollWineTest = UiWineRootTest;
+using GmDollWineTest = UiWineRootTest;
 
 uint32_t pDollWatcher(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_FRAME_END) {
-        InvDollWineTest::ReadBackFrame();
+        GmDollWineTest::ReadBackFrame();
         return 0;
     }
     return FrDefProc(msg, w, l);
@@ -60,7 +60,7 @@ struct DollBox {
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
 };
 
-TEST_F(InvDollWineTest, TheDollDrawsItsCompositeInTheMiddleOfItsRectangle) {
+TEST_F(GmDollWineTest, TheDollDrawsItsCompositeInTheMiddleOfItsRectangle) {
     UiStartHooks h{};
     h.firstFrameDrawn = [] {};
     ASSERT_NO_FATAL_FAILURE(Start(h, {{kBackdrop, Tga([](uint32_t, uint32_t) { return kGrey; })}}));

@@ -1,4 +1,4 @@
-#include "Products/Zv/Inv/InvDoll.h"
+#include "Products/Zv/Gm/GmDoll.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Products/Zv/Inv/InvPosse.h"
+#include "Products/Zv/Gm/GmPosseRoster.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
@@ -6,7 +6,7 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
-#include "Products/Zv/Inv/InvDoll.h"
+#include "Products/Zv/Gm/GmDoll.h"
 #include "client/game/CharCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"

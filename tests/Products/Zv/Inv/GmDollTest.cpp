@@ -8,7 +8,7 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "InvWorldFixture.h"
-#include "Products/Zv/Inv/InvDoll.h"
+#include "Products/Zv/Gm/GmDoll.h"
 #include "client/game/ItemName.h"
 
 namespace {
