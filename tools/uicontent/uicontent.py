@@ -637,6 +637,19 @@ FORMS = [
         ("ConfigEquipSets", [152, 264, 96, 28, "LT"]),
         ("PvpItem", [152, 232, 48, 24, "LT"]),
     ]),
+    # The dye window: the preview above, the four dye slots in a row, the
+    # status line and the two buttons at the bottom.
+    ("GmView-Dye", [
+        ("DefSize", [400, 600]),
+        ("Preview", [16, 16, 368, 380, "LRT"]),
+        ("Dye1", [56, 410, 52, 64, "T"]),
+        ("Dye2", [132, 410, 52, 64, "T"]),
+        ("Dye3", [216, 410, 52, 64, "T"]),
+        ("Dye4", [292, 410, 52, 64, "T"]),
+        ("MixWarning", [16, 490, 368, 40, "LRT"]),
+        ("Apply", [16, 552, 176, 32, "LB"]),
+        ("Cancel", [208, 552, 176, 32, "RB"]),
+    ]),
 ]
 
 # Sound categories: volume and reverb send in hundredths of a decibel, the

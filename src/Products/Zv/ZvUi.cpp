@@ -40,6 +40,7 @@
 #include "Products/Zv/Chat/GmVote.h"
 #include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Inv/Inv.h"
+#include "Products/Zv/Win/GmDyeWindow.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
@@ -494,6 +495,8 @@ void ZvUiInstall() {
     // The inventory window (row 17, "Inventory"): the posse roster, the equipment pane
     // with its doll, the bag bar and the open bag.
     GmWindowSetProc(17, Inv);
+    // The dye window (row 11, "Dye"), also opened by a dye dropped on an item.
+    GmWindowSetProc(GM_DYE_WINDOW_ROW, GmDye);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

@@ -87,6 +87,7 @@ enum : uint32_t {
     GM_EVENT_TOURN_SHOW = 0x10000185,  // the word: {tournament id}
     GM_EVENT_ITEM_MOVE = 0x1000019c,   // address of {item, bag, slot (255 any), split}
     GM_EVENT_ITEM_EQUIP = 0x1000019b,  // address of {item, agent}
+    GM_EVENT_ITEM_DYE = 0x1000018e,    // address of {dye item, target item}
 };
 // The server's announcement and vote requests and a whisper asked for by a
 // window: the view opens the announcement (row 7) and vote (row 56) windows
