@@ -669,6 +669,43 @@ FORMS = [
         ("Edit", [46, 2, 50, 26, "LR"]),
         ("Spinner", [98, 0, 22, 30, "R"]),
     ]),
+    # The inventory's equipment pane: armour slots down the left, weapons,
+    # costumes and the cape down the right, the doll between them, the
+    # visibility toggles beside their pieces, the gold and the buttons below.
+    ("Inventory-Equipment", [
+        ("DefSize", [256, 300]),
+        ("Doll", [56, 8, 144, 240, "LT"]),
+        ("Helm", [8, 8, 40, 48, "LT"]),
+        ("ChestArmor", [8, 58, 40, 48, "LT"]),
+        ("Gloves", [8, 108, 40, 48, "LT"]),
+        ("LegArmor", [8, 158, 40, 48, "LT"]),
+        ("Boots", [8, 208, 40, 48, "LT"]),
+        ("PrimaryHand", [208, 8, 40, 48, "LT"]),
+        ("SecondaryHand", [208, 58, 40, 48, "LT"]),
+        ("Costume1", [208, 108, 40, 48, "LT"]),
+        ("Costume2", [208, 158, 40, 48, "LT"]),
+        ("Cape", [208, 208, 40, 48, "LT"]),
+        ("VisHelm", [50, 8, 24, 24, "LT"]),
+        ("VisCostume1", [182, 108, 24, 24, "LT"]),
+        ("VisCostume2", [182, 158, 24, 24, "LT"]),
+        ("VisCape", [182, 208, 24, 24, "LT"]),
+        ("Gold", [8, 264, 140, 28, "LT"]),
+        ("ConfigEquipSets", [152, 264, 96, 28, "LT"]),
+        ("PvpItem", [152, 232, 48, 24, "LT"]),
+    ]),
+    # The dye window: the preview above, the four dye slots in a row, the
+    # status line and the two buttons at the bottom.
+    ("GmView-Dye", [
+        ("DefSize", [400, 600]),
+        ("Preview", [16, 16, 368, 380, "LRT"]),
+        ("Dye1", [56, 410, 52, 64, "T"]),
+        ("Dye2", [132, 410, 52, 64, "T"]),
+        ("Dye3", [216, 410, 52, 64, "T"]),
+        ("Dye4", [292, 410, 52, 64, "T"]),
+        ("MixWarning", [16, 490, 368, 40, "LRT"]),
+        ("Apply", [16, 552, 176, 32, "LB"]),
+        ("Cancel", [208, 552, 176, 32, "RB"]),
+    ]),
 ]
 
 # Sound categories: volume and reverb send in hundredths of a decibel, the

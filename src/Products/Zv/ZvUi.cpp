@@ -45,6 +45,7 @@
 #include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Map/GmMapWindow.h"
 #include "Products/Zv/Inv/Inv.h"
+#include "Products/Zv/Win/GmDyeWindow.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -503,8 +504,11 @@ void ZvUiInstall() {
     // The announcement (row 7) and vote (row 56) windows the game server opens.
     GmWindowSetProc(GM_ANNOUNCEMENT_WINDOW_ROW, GmAnnouncement);
     GmWindowSetProc(GM_VOTE_WINDOW_ROW, GmVote);
-    // The inventory window (row 17, "Inventory"): the bag bar and the open bag.
+    // The inventory window (row 17, "Inventory"): the posse roster, the equipment pane
+    // with its doll, the bag bar and the open bag.
     GmWindowSetProc(17, Inv);
+    // The dye window (row 11, "Dye"), also opened by a dye dropped on an item.
+    GmWindowSetProc(GM_DYE_WINDOW_ROW, GmDye);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

@@ -62,6 +62,8 @@
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
 #include "Products/Zv/Inv/Inv.h"
+#include "Products/Zv/Gm/GmDoll.h"
+#include "Products/Zv/Inv/InvEquip.h"
 #include "Products/Zv/Inv/InvSlot.h"
 #include "client/game/ItCli.h"
 #include "Products/Zv/Chat/GmVote.h"
@@ -1282,6 +1284,13 @@ TEST_F(ZvGameFlowWine, TheInventoryOpensFromItsKeyAndMovesItemsThroughTheItemCli
         const FrameId inv = FrGetChild(view, 17 + 17);
         ASSERT_NE(inv, 0u) << "the key opened no inventory";
         EXPECT_NE(FrHasHandler(inv, Inv), 0u);
+        // The roster, the header and the equipment pane with its doll and slots.
+        const FrameId equipment = FrGetChild(inv, INV_CHILD_EQUIPMENT);
+        ASSERT_NE(equipment, 0u);
+        EXPECT_NE(FrGetChild(inv, INV_CHILD_ROSTER), 0u);
+        EXPECT_NE(FrGetChild(inv, INV_CHILD_HEADER), 0u);
+        EXPECT_NE(FrHasHandler(FrGetChild(equipment, INV_EQUIP_CHILD_DOLL), GmAgentDoll), 0u);
+        EXPECT_NE(FrGetChild(equipment, INV_EQUIP_CHILD_FIRST_SLOT + 8), 0u);
         const FrameId bar = FrGetChild(inv, INV_CHILD_BAGS);
         FrNotifyParent(FrGetChild(bar, 0), INV_SLOT_NOTIFY_CLICK, 0, 0);
         const FrameId pane = FrGetChild(inv, 0);

@@ -86,6 +86,8 @@ enum : uint32_t {
     GM_EVENT_TOURN_OPEN = 0x10000041,  // the word: the window's create record
     GM_EVENT_TOURN_SHOW = 0x10000185,  // the word: {tournament id}
     GM_EVENT_ITEM_MOVE = 0x1000019c,   // address of {item, bag, slot (255 any), split}
+    GM_EVENT_ITEM_EQUIP = 0x1000019b,  // address of {item, agent}
+    GM_EVENT_ITEM_DYE = 0x1000018e,    // address of {dye item, target item}
 };
 // The server's announcement and vote requests and a whisper asked for by a
 // window: the view opens the announcement (row 7) and vote (row 56) windows
@@ -285,15 +287,17 @@ uint32_t GmViewDropItemResult(uint32_t kind, uint32_t item);
 void GmViewDropOnWorld(FrameId view, const struct FrameDragMsg* d);
 void GmViewDropItem(FrameId view, uint32_t item);
 bool GmViewDropNotify(FrameId view, const FrameNotify* n);
-// The events that open windows, the item confirmation and the equip request
-// (GmViewEvents.cpp): the events the view takes, their handling (false for
-// any other event) and the answers of their dialogs (children 80, 97, 98).
+// The events that open windows and the item confirmation (GmViewEvents.cpp):
+// the events the view takes, their handling (false for any other event) and
+// the answers of their dialogs (children 97, 98).
 const uint32_t* GmViewShellEvents(uint32_t* count);
 bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l);
 bool GmViewShellNotify(FrameId view, const FrameNotify* n);
 // The notice panel that event 0x1000009f queues in the "NotifyText" pane (child 95).
 void GmViewSetNotifyTextProc(FrameProc proc);
 FrameProc GmViewGetNotifyTextProc();
+// Event 0x1000019b {item, agent}: equips at once, or first asks for an item that needs care.
+void GmViewItemEquipRequest(FrameId view, const uint32_t* record);
 
 // ---- Targets (GmViewTarget.cpp) --------------------------------------------------------
 

@@ -1,14 +1,12 @@
 // The game view's events that open its windows and the item confirmation: a
 // server's offer to use an item asks the player first where the item or its
 // modifier needs care, and sends the item client's answer (126 no, 127 or 128
-// yes). Also the equip request of the bars and dolls, which asks first for an
-// item that needs care.
+// yes).
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmItemConfirm.h"
-#include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
@@ -30,13 +28,11 @@ enum : uint32_t {
     kEvtDeckToggle = 0x1000018b,
     kEvtStylistShell = 0x10000191,
     kEvtHelpGuide = 0x10000194,
-    kEvtEquipOnAgent = 0x1000019b,
     kEvtNotifyText = 0x1000009f,
 };
 constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
                    kRowMercenaries = 24, kRowSalvage = 40;
-constexpr uint32_t kChildEquipConfirm = 80, kChildHint = 94, kChildAskModifier = 97,
-                   kChildAskItem = 98;
+constexpr uint32_t kChildHint = 94, kChildAskModifier = 97, kChildAskItem = 98;
 constexpr uint32_t kAskStyle = 610352;
 constexpr uint32_t kTextNotUsable = 2516, kTextAskModifier = 31618, kTextAskItem = 44178;
 constexpr uint32_t kTextYes = 25, kTextNo = 26;
@@ -105,23 +101,6 @@ void pItemConfirm(FrameId view, const uint32_t* r) {
     }
 }
 
-void pEquipOnAgent(FrameId view, const uint32_t* r) {
-    const uint32_t item = r[0], agent = r[1];
-    if (!item || !agent || !ItCliItemExists(item)) {
-        LogPrintfA(kLogError, "GmView: equip of item %u on agent %u refused", item, agent);
-        return;
-    }
-    if (!ItCliItemGetWord17(item)) {
-        GmItemEquip(item, agent);
-        return;
-    }
-    if (const FrameId old = FrGetChild(view, kChildEquipConfirm)) FrDestroy(old);
-    const uint32_t create[2] = {item, GM_ITEM_CONFIRM_EQUIP};
-    const FrameId d = FrCreate(view, 0, kChildEquipConfirm, MarpConfirmRemoval,
-                               reinterpret_cast<FrWord>(create), u"DlgConfirmItem");
-    FrSendMsg(d, GM_ITEM_CONFIRM_SET_WORD, agent, 0);
-}
-
 }  // namespace
 
 void GmViewSetNotifyTextProc(FrameProc proc) { pNotifyTextProc() = proc; }
@@ -129,9 +108,9 @@ FrameProc GmViewGetNotifyTextProc() { return pNotifyTextProc(); }
 
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
-        kEvtFeatBoard,      kEvtStylist,        kEvtMercenaries, kEvtHintWithdraw, kEvtItemConfirm,
-        kEvtItemConfirmNo1, kEvtItemConfirmNo2, kEvtItemPair,    kEvtDeckToggle,   kEvtStylistShell,
-        kEvtHelpGuide,      kEvtEquipOnAgent,   kEvtNotifyText,
+        kEvtFeatBoard,   kEvtStylist,        kEvtMercenaries,    kEvtHintWithdraw,
+        kEvtItemConfirm, kEvtItemConfirmNo1, kEvtItemConfirmNo2, kEvtItemPair,
+        kEvtDeckToggle,  kEvtStylistShell,   kEvtHelpGuide,      kEvtNotifyText,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -177,9 +156,6 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
         case kEvtItemConfirmNo2:
             ItCliSendMsg127();
             return true;
-        case kEvtEquipOnAgent:
-            if (r) pEquipOnAgent(view, r);
-            return true;
         case kEvtNotifyText:
             // The notice queues in its pane; the record ({text}) is read at creation.
             if (const FrameId pane = FrGetChild(view, kPaneNotifyText);
@@ -195,13 +171,6 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
 
 bool GmViewShellNotify(FrameId view, const FrameNotify* n) {
     switch (n->childId) {
-        case kChildEquipConfirm:
-            if (n->code == 6 && ItCliItemExists(uint32_t(n->word1))) {
-                uint32_t agent = 0;
-                FrSendMsg(n->frame, GM_ITEM_CONFIRM_GET_WORD, reinterpret_cast<FrWord>(&agent), 0);
-                if (agent) GmItemEquip(uint32_t(n->word1), agent);
-            }
-            return true;
         case kChildAskModifier:
         case kChildAskItem:
             if (n->code == DLGMSG_NOTIFY_BTN6) {

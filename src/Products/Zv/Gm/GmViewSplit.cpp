@@ -11,12 +11,14 @@
 #include "Products/Zv/Gm/GmSplitDlg.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "client/game/CharCli.h"
 #include "client/game/ItCli.h"
 
 namespace {
 
 constexpr uint32_t kChildItemSplit = 106;
 constexpr uint32_t kChildConfirmMove = 81, kChildConfirmSplit = 82;
+constexpr uint32_t kChildConfirmEquip = 80;
 constexpr uint32_t kTextSplitOk = 32942, kTextSplitPrompt = 32945;
 constexpr uint32_t kSplitDialogFlags = 0;
 constexpr uint32_t kAnySlot = 255;
@@ -81,7 +83,38 @@ void GmViewItemMove(FrameId view, const uint32_t* record) {
     FrSendMsg(d, GM_ITEM_CONFIRM_SET_PAIR, reinterpret_cast<FrWord>(target), 0);
 }
 
+void GmViewItemEquipRequest(FrameId view, const uint32_t* record) {
+    const uint32_t item = record[0], agent = record[1];
+    const bool ours =
+        agent && (agent == CharCliGetControlledAgentId() || CharCliHeroFindByAgent(agent));
+    if (!item || !ours || !ItCliItemExists(item)) {
+        LogPrintfA(kLogError, "GmView: equip of item %u on agent %u refused", item, agent);
+        return;
+    }
+    if (!ItCliItemGetWord17(item)) {
+        GmItemEquip(item, agent);
+        return;
+    }
+    // An item that needs care asks first; the agent waits in the dialog.
+    if (const FrameId old = FrGetChild(view, kChildConfirmEquip)) FrDestroy(old);
+    const uint32_t create[2] = {item, GM_ITEM_CONFIRM_EQUIP};
+    const FrameId d = FrCreate(view, 0, kChildConfirmEquip, MarpConfirmRemoval,
+                               reinterpret_cast<FrWord>(create), u"DlgConfirmItem");
+    FrSendMsg(d, GM_ITEM_CONFIRM_SET_WORD, agent, 0);
+}
+
 bool GmViewSplitNotify(FrameId view, const FrameNotify* n) {
+    if (n->childId == kChildConfirmEquip) {
+        if (n->code != 6) return true;
+        const uint32_t item = uint32_t(n->word1);
+        uint32_t agent = 0;
+        FrSendMsg(n->frame, GM_ITEM_CONFIRM_GET_WORD, reinterpret_cast<FrWord>(&agent), 0);
+        // The item may have gone while the dialog was open.
+        if (item && agent && ItCliItemExists(item) &&
+            (agent == CharCliGetControlledAgentId() || CharCliHeroFindByAgent(agent)))
+            GmItemEquip(item, agent);
+        return true;
+    }
     if (n->childId == kChildConfirmMove || n->childId == kChildConfirmSplit) {
         // Confirmed: the item, if it is still there, moves or is split as asked.
         if (n->code != 6) return true;

@@ -7,6 +7,12 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Inv/InvBag.h"
 #include "Products/Zv/Inv/InvBags.h"
+#include "Products/Zv/Inv/InvEquip.h"
+#include "Products/Zv/Gm/GmPosseRoster.h"
+#include "Products/Zv/Ui/Controls/UiCtlGroup.h"
+#include "Engine/frame/FrNonclient.h"
+#include "Engine/frame/TextApi.h"
+#include "client/game/CharCli.h"
 #include "client/core/PrApi.h"
 #include "client/game/ItCli.h"
 
@@ -16,6 +22,7 @@ constexpr uint32_t kNone = ITEM_BAG_NONE, kEquippableBag = 4;
 constexpr uint32_t kEventBagsSwapped = 0x100000e2;
 constexpr uint32_t kGoldStoredDrag = 4, kGoldAnswer = 5;
 constexpr uint32_t kChildStyle = 0x300, kGap = 8;
+constexpr uint32_t kTextCaption = 51772, kTextInventory = 849, kTextLiteral = 8;
 
 struct CInv {
     FrameId frame;
@@ -27,12 +34,33 @@ struct CInv {
         open = kNone;
         FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);
         FrCreate(frame, kChildStyle, INV_CHILD_BAGS, InvBags, 0, u"Bags");
+        FrCreate(frame, kChildStyle, INV_CHILD_EQUIPMENT, InvEquipment, 0, u"Equipment");
+        FrCreate(frame, kChildStyle, INV_CHILD_HEADER, UiCtlGroupHeader, 0, u"Header");
+        FrCreate(frame, kChildStyle, INV_CHILD_ROSTER, GmPosseRoster, 0, u"Roster");
         const uint32_t b = InvStartBag(PrGetNumber(INV_PREF_BAG), AggregateOpen());
         if (b != kNone) Open(b);
+        uint32_t agent = 0;
+        FrSendMsg(FrGetChild(frame, INV_CHILD_ROSTER), GM_POSSE_MSG_GET,
+                  reinterpret_cast<FrWord>(&agent), 0);
+        ShowAgent(agent);
         for (uint32_t a = 0; a < INV_ACTION_BAGS; ++a)
             FrBindAction(frame, INV_ACTION_FIRST_BAG + a, 4);
         FrSubscribe(frame, kEventBagsSwapped);
         FrSubscribe(frame, ITEM_EVENT_BAG_REMOVED);
+    }
+
+    void ShowAgent(uint32_t agent) {
+        FrSendMsg(FrGetChild(frame, INV_CHILD_EQUIPMENT), INV_EQUIP_MSG_AGENT, agent, 0);
+        const char16_t* name = agent ? CharCliAgentGetName(agent) : nullptr;
+        if (name && name[0]) {
+            // The plain name enters as a literal text.
+            const EncodedText literal =
+                TextEncodeFmt(kTextLiteral, TEXT_PARAM_STR1, name, TEXT_PARAM_END);
+            FrSetCaption(frame,
+                         TextEncodeFmt(kTextCaption, TEXT_PARAM_TEXT1, TextEncodeId(kTextInventory),
+                                       TEXT_PARAM_TEXT2, literal, TEXT_PARAM_END));
+        } else
+            FrSetCaption(frame, TextEncodeId(kTextInventory));
     }
 
     uint32_t AggregateOpen() {
@@ -72,6 +100,17 @@ struct CInv {
     }
 
     void OnNotify(const FrameNotify* n) {
+        if (n->childId == INV_CHILD_EQUIPMENT) {
+            if (n->code == INV_EQUIP_NOTIFY_CONFIG)
+                FrNotifyParent(frame, INV_NOTIFY_EQUIP_SETS, 0, 0);
+            else if (n->code == INV_EQUIP_NOTIFY_PVP)
+                FrNotifyParent(frame, INV_NOTIFY_PVP_ITEM, 0, 0);
+            return;
+        }
+        if (n->childId == INV_CHILD_ROSTER) {
+            if (n->code == GM_POSSE_NOTIFY_SELECTED) ShowAgent(static_cast<uint32_t>(n->word1));
+            return;
+        }
         if (n->childId == INV_CHILD_BAGS) {
             const uint32_t b = static_cast<uint32_t>(n->word1);
             if (n->code == INV_BAGS_NOTIFY_OPEN) {
@@ -99,32 +138,51 @@ struct CInv {
         }
     }
 
-    void Layout(float width, float height) {
-        float y = height;
-        if (const FrameId bar = FrGetChild(frame, INV_CHILD_BAGS)) {
-            FrSize s = FrMeasure(bar, FrSize{width, height});
+    // The children from the top: roster, header, equipment pane, bag bar, open bag.
+    static constexpr uint32_t kStack[4] = {INV_CHILD_ROSTER, INV_CHILD_HEADER, INV_CHILD_EQUIPMENT,
+                                           INV_CHILD_BAGS};
+    static constexpr float kInsets[4] = {2, 0, 5, 0};
+
+    // Places (or with `out`, only measures) the children top down.
+    void Stack(float width, float height, float size[2]) {
+        float y = height, inner = width;
+        if (size) {
+            // The widest child but the roster sets the width.
+            inner = 0;
+            for (uint32_t i = 1; i < 4; ++i)
+                if (const FrameId c = FrGetChild(frame, kStack[i])) {
+                    const FrSize s = FrMeasure(c, FrSize{width, height});
+                    if (s.width > inner) inner = s.width;
+                }
+            if (inner > width) inner = width;
+        }
+        float used = 0;
+        for (uint32_t i = 0; i < 4; ++i) {
+            const FrameId c = FrGetChild(frame, kStack[i]);
+            if (!c) continue;
+            const FrSize s = FrMeasure(c, FrSize{width, height});
             y -= s.height;
-            FrSetPosition(bar, FrPoint{0, y}, FrSize{width, s.height});
+            used += s.height + kInsets[i];
+            if (!size) FrSetPosition(c, FrPoint{0, y}, FrSize{i == 0 ? s.width : width, s.height});
+            y -= kInsets[i];
         }
         if (open != kNone)
             if (const FrameId pane = FrGetChild(frame, open)) {
-                FrSize s = FrMeasure(pane, FrSize{width, height});
+                const FrSize s = FrMeasure(pane, FrSize{width, height});
                 y -= kGap + s.height;
-                FrSetPosition(pane, FrPoint{0, y}, FrSize{s.width, s.height});
+                used += kGap + s.height;
+                if (!size) FrSetPosition(pane, FrPoint{0, y}, FrSize{s.width, s.height});
+                if (size && s.width > inner) inner = s.width;
             }
-    }
-
-    void Measure(float size[2]) {
-        size[0] = size[1] = 0;
-        const FrameId children[2] = {FrGetChild(frame, INV_CHILD_BAGS),
-                                     open != kNone ? FrGetChild(frame, open) : 0};
-        for (uint32_t i = 0; i < 2; ++i) {
-            if (!children[i]) continue;
-            const FrSize s = FrMeasure(children[i], FrSize{1000, 1000});
-            if (s.width > size[0]) size[0] = s.width;
-            size[1] += s.height + (i ? kGap : 0);
+        if (size) {
+            size[0] = inner;
+            size[1] = used;
         }
     }
+
+    void Layout(float width, float height) { Stack(width, height, nullptr); }
+
+    void Measure(float size[2]) { Stack(1000, 1000, size); }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         switch (msg->msgId) {

@@ -6,7 +6,7 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/Model.h"
 #include "Products/Zv/Pregame/UiChModel.h"
-#include "Products/Zv/Pregame/UiCharModel.h"
+#include "Products/Zv/Av/UiCharModel.h"
 
 void UiCardPortraitEye(const UiCardPortraitCamera& c, const Vector3& at, Vector3* eye,
                        Vector3* look) {

@@ -8,7 +8,7 @@
 #include "Engine/model/MdlTexModeInst.h"
 #include "Engine/model/Model.h"
 #include "Products/Zv/Av/CpsApi.h"
-#include "Products/Zv/Pregame/UiCharModel.h"
+#include "Products/Zv/Av/UiCharModel.h"
 #include "client/game/CharData.h"
 #include "client/game/ConstColor.h"
 #include "client/game/ConstMission.h"

@@ -29,7 +29,7 @@
 #include "Products/Zv/Pregame/UiCardPortrait.h"
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiChModel.h"
-#include "Products/Zv/Pregame/UiCharModel.h"
+#include "Products/Zv/Av/UiCharModel.h"
 #include "Products/Zv/Pregame/UiCreate.h"
 #include "Products/Zv/Pregame/UiCreateArt.h"
 #include "Products/Zv/Pregame/UiCreateContext.h"

@@ -15,7 +15,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Products/Zv/Av/CpsApi.h"
-#include "Products/Zv/Pregame/UiCharModel.h"
+#include "Products/Zv/Av/UiCharModel.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiCreatePages.h"
 #include "Products/Zv/Pregame/UiLogin.h"

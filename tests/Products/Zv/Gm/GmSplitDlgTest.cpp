@@ -19,6 +19,7 @@
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Ui/Controls/UiCtlSpinner.h"
+#include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstText.h"
 #include "client/game/ItCli.h"
@@ -479,14 +480,44 @@ TEST_F(GmSplitDlgTest, TheItemConfirmationAsksWhereTheItemOrItsModifierNeedsCare
     // The same modifier on a plain item: 128 at once.
     confirm(0x61, 0x65);
     EXPECT_EQ(pSplitSent(), std::vector<std::vector<uintptr_t>>{yesModifier});
-    // An item needing care (word 17) asks before it is equipped (child 80).
-    pSplitStack(0x66, 1, 1);
+    FrDestroy(view);
+}
+
+TEST_F(GmSplitDlgTest, EquipRequestsEquipAtOnceOrAfterTheConfirmation) {
+    constexpr uint32_t kEquipAgent = 0x33, kStranger = 0x34;
+    CharCliSetControlled(kEquipAgent, 2);
+    pSplitStack(kCareful, 1, 1);
+    pSplitStack(kPlain, 1);
+    const FrameId view = FrCreate(m_parent, 0, 3, pSplitView, 0, nullptr);
+    // A plain item is equipped at once (message 55 {item}); nothing is asked.
+    const uint32_t plain[] = {kPlain, kEquipAgent};
+    GmViewItemEquipRequest(view, plain);
+    EXPECT_FALSE(FrGetChild(view, 80));
+    ASSERT_EQ(pSplitSent().size(), 1u);
+    EXPECT_EQ(pSplitSent()[0], (std::vector<uintptr_t>{55, kPlain}));
     pSplitSent().clear();
-    const uint32_t equip[2] = {0x66, 50};
-    GmViewShellEvent(view, 0x1000019b, reinterpret_cast<FrWord>(equip), 0);
-    EXPECT_TRUE(FrGetChild(view, 80));
+    // An agent that is neither the character nor an active hero is refused.
+    const uint32_t stranger[] = {kPlain, kStranger};
+    GmViewItemEquipRequest(view, stranger);
+    EXPECT_TRUE(pSplitSent().empty());
+    // An item needing care asks with child 80 (reason 3) and equips once confirmed.
+    const uint32_t careful[] = {kCareful, kEquipAgent};
+    GmViewItemEquipRequest(view, careful);
+    FrameId d = FrGetChild(view, 80);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(pSplitSent().empty());
+    Press(FrGetChild(d, 0));
+    ASSERT_EQ(pSplitSent().size(), 1u);
+    EXPECT_EQ(pSplitSent()[0], (std::vector<uintptr_t>{55, kCareful}));
+    pSplitSent().clear();
+    // Declined: nothing is sent.
+    GmViewItemEquipRequest(view, careful);
+    d = FrGetChild(view, 80);
+    ASSERT_TRUE(d);
+    Press(FrGetChild(d, 1));
     EXPECT_TRUE(pSplitSent().empty());
     FrDestroy(view);
+    CharCliShutdown();
 }
 
 TEST(GmItemConfirm, EachReasonHasItsText) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Controls/CtlTestUtil.h"
+#include "InvWorldFixture.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Inv/Inv.h"
 #include "Products/Zv/Inv/InvBags.h"
@@ -23,10 +24,10 @@ TEST(InvStartBagTest, PreferenceAndAggregateWindow) {
 
 void pWinBroadcast(uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); }
 
-class InvWindowTest : public ControlTest {
+class InvWindowTest : public InvWorldTest {
 protected:
     void SetUp() override {
-        ControlTest::SetUp();
+        InvWorldTest::SetUp();
         ItCliSetBroadcast(pWinBroadcast);
         ItCliInventorySet(kWinInv, 1);
         ItCliBagSet(kWinInv, 0, 0x500, 0x40, 10);
@@ -43,8 +44,7 @@ protected:
     void TearDown() override {
         PrUnload();
         PrSetHooks(nullptr);
-        ItCliShutdown();
-        ControlTest::TearDown();
+        InvWorldTest::TearDown();
     }
     // The bag panes the window holds, as a bit per bag.
     static uint32_t Panes(FrameId w) {

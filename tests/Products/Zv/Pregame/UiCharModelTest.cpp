@@ -5,7 +5,7 @@
 #include <map>
 
 #include "Engine/graphics/GrLight.h"
-#include "Products/Zv/Pregame/UiCharModel.h"
+#include "Products/Zv/Av/UiCharModel.h"
 
 namespace {
 

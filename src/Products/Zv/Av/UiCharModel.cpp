@@ -1,4 +1,4 @@
-#include "Products/Zv/Pregame/UiCharModel.h"
+#include "Products/Zv/Av/UiCharModel.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Engine/graphics/GrLight.h"
