@@ -24,10 +24,7 @@ State& pS() {
     return s;
 }
 
-ConstEncodedText pLiteral(const std::u16string& s) {
-    const ConstTextParam p{kTagString, 0, s.c_str(), nullptr};
-    return ConstTextEncode(kTextLiteral, &p, 1);
-}
+ConstEncodedText pLiteral(const std::u16string& s) { return ItemNameEncodeLiteral(s.c_str()); }
 
 std::u16string pDigits(const char* format, uint32_t a, uint32_t b) {
     char narrow[24];
@@ -38,6 +35,11 @@ std::u16string pDigits(const char* format, uint32_t a, uint32_t b) {
 }
 
 }  // namespace
+
+ConstEncodedText ItemNameEncodeLiteral(const char16_t* text) {
+    const ConstTextParam p{kTagString, 0, text, nullptr};
+    return ConstTextEncode(kTextLiteral, &p, 1);
+}
 
 void ItemNameSetTypeClass(uint32_t type, uint32_t equipClass) {
     if (type >= ITEM_NAME_TYPES || equipClass > ITEM_NAME_CLASS_NONE) {
