@@ -40,6 +40,7 @@
 #include "Products/Zv/Chat/GmVote.h"
 #include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Inv/Inv.h"
+#include "Products/Zv/Inv/InvAccount.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
@@ -493,6 +494,8 @@ void ZvUiInstall() {
     GmWindowSetProc(GM_VOTE_WINDOW_ROW, GmVote);
     // The inventory window (row 17, "Inventory"): the bag bar and the open bag.
     GmWindowSetProc(17, Inv);
+    // The account storage window (row 18, "InvAccount"), opened by a storage keeper.
+    GmWindowSetProc(INV_ACCOUNT_ROW, InvAccount);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

@@ -20,7 +20,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row12", "Guild and feats"},
     {"GmWindowTable.row15", "Stylist window"},
     {"GmWindowTable.row16", "Help guide window"},
-    {"GmWindowTable.row18", "Inventory windows"},
     {"GmWindowTable.row19", "Inventory windows"},
     {"GmWindowTable.row20", "Inventory windows"},
     {"GmWindowTable.row21", "Inventory windows"},

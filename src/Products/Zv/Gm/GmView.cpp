@@ -337,6 +337,7 @@ void pSubscribe(FrameId view) {
     static const uint32_t kChatEvents[] = {GM_EVENT_ANNOUNCEMENT, GM_EVENT_VOTE, GM_EVENT_WHISPER};
     for (uint32_t e : kChatEvents) FrSubscribe(view, e);
     FrSubscribe(view, GM_EVENT_ITEM_MOVE);
+    FrSubscribe(view, GM_EVENT_STORAGE_OPEN);
     // The trade window and the NPC interaction window open on these.
     FrSubscribe(view, TRD_EVENT_STARTED);
     FrSubscribe(view, GD_EVENT_DIALOGUE);
@@ -963,6 +964,9 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case GM_EVENT_ITEM_MOVE:
             if (w) GmViewItemMove(view, reinterpret_cast<const uint32_t*>(w));
+            return 0;
+        case GM_EVENT_STORAGE_OPEN:
+            if (w) GmViewStorageOpen(view, reinterpret_cast<const uint32_t*>(w));
             return 0;
         case TRD_EVENT_STARTED:
             GmViewTradeStarted(view, static_cast<uint32_t>(w), static_cast<uint32_t>(l));
