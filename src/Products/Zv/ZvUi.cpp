@@ -74,6 +74,7 @@
 #include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmTrade.h"
+#include "Products/Zv/Win/GmTradeCart.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnSell.h"
@@ -468,8 +469,11 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, CreditsScreenProc);
     // The automated tournament window (row 9, "AutoTourn").
     GmWindowSetProc(9, AtnMain);
-    // The player trade window (row 53, "DlgTrade"); its carts wait (ZvWaiting).
+    // The player trade window (row 53, "DlgTrade").
     GmWindowSetProc(53, GmTrade);
+    // Its two item carts.
+    static const GmTradeHooks kTradeCart = {GmTradeCart};
+    GmTradeSetHooks(&kTradeCart);
     // The NPC interaction window (row 25); skill options show the skill UI's image and tip.
     GmWindowSetProc(25, GmNpc);
     // The vendor window (rows 54 "Vendor" and 55 "NPCInteract") and its panes.

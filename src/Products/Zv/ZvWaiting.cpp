@@ -56,7 +56,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.ObserveAuto", "Party and observer windows"},
     {"GmViewPanes.ObservedPartiesHud", "Party and observer windows"},
     {"GmViewPanes.MissionMap", "World map window"},
-    {"GmTradeHooks.cart", "Item windows"},
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},
     {"PtRows.agentStatus", "Party windows"},
