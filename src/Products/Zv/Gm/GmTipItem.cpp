@@ -62,8 +62,11 @@ void pSetLines(FrameId frame, uint32_t nameId, uint32_t descId, ConstEncodedText
 }
 
 // The owner's level for requirement texts: of the agent whose inventory holds the item.
+// An item in no bag (a vendor's, a trade partner's) has no owner and no level.
 uint32_t pOwnerLevel(uint32_t item) {
-    const uint32_t agent = GmItemAgentOfOwner(ItCliItemGetOwner(item));
+    const uint32_t owner = ItCliItemGetOwner(item);
+    if (!owner) return 0;
+    const uint32_t agent = GmItemAgentOfOwner(owner);
     return agent && AvIsCharacter(agent) ? AvGetLevel(agent) : 0;
 }
 

@@ -174,6 +174,18 @@ TEST_F(GmTipItemTest, ItemChangeRefreshesOnlyTheChangedItemsLines) {
     EXPECT_EQ(Encoded(tip, GM_TIP_ITEM_DESCRIPTION2), Text(TextEncodeId(4)));
 }
 
+TEST_F(GmTipItemTest, LevelTipOfAnItemInNoBagNamesItWithoutAnOwner) {
+    // A vendor's item is in no bag of any inventory: no owner, no level.
+    ItCliItemInfo info{};
+    info.id = 80;
+    info.complete = 1;
+    ItCliItemSet(&info);
+    ItemNameSet(80, u"Sword");
+    const GmTipItemRecord r{80, GM_TIP_ITEM_FLAGS_ALL};
+    const FrameId tip = Tip(GmTipItem, &r, GM_TIP_ITEM_LEVEL);
+    EXPECT_EQ(Encoded(tip, GM_TIP_ITEM_NAME), Text(TextEncodeId(2)));
+}
+
 TEST_F(GmTipItemTest, QuantityTipNamesTheGivenQuantity) {
     pTipLiterals()[u"7 Arrows"] = 6;
     const GmTipItemQuantityRecord r{kTipArrows, 7, GM_TIP_ITEM_FLAGS_ALL | ITEM_NAME_QUANTITY};
