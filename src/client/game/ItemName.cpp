@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "Base/rtl/Log.h"
 #include "client/game/ItCli.h"
@@ -61,9 +62,19 @@ void ItemNameSet(uint32_t itemId, const char16_t* name) {
         s.names.erase(itemId);
         return;
     }
-    std::u16string& kept = s.names[itemId];
-    kept.clear();
-    for (uint32_t i = 0; name[i] && i < ITEM_NAME_CHARS; ++i) kept.push_back(name[i]);
+    std::u16string kept = ItemNameCleanText(name, ITEM_NAME_CHARS);
+    if (kept.empty())
+        s.names.erase(itemId);
+    else
+        s.names[itemId] = std::move(kept);
+}
+
+std::u16string ItemNameCleanText(const char16_t* text, uint32_t limit) {
+    constexpr char16_t kFirstCharacter = 10;  // the encoded texts' first character word
+    std::u16string kept;
+    for (uint32_t i = 0; text && text[i] && kept.size() < limit; ++i)
+        if (text[i] >= kFirstCharacter) kept.push_back(text[i]);
+    return kept;
 }
 
 ConstEncodedText ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t quantity) {

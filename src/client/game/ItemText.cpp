@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "Base/rtl/Log.h"
 #include "client/game/ConstMission.h"
@@ -35,9 +36,11 @@ void ItemTextSetDescription(uint32_t itemId, const char16_t* text) {
         s.descriptions.erase(itemId);
         return;
     }
-    std::u16string& kept = s.descriptions[itemId];
-    kept.clear();
-    for (uint32_t i = 0; text[i] && i < ITEM_DESCRIPTION_CHARS; ++i) kept.push_back(text[i]);
+    std::u16string kept = ItemNameCleanText(text, ITEM_DESCRIPTION_CHARS);
+    if (kept.empty())
+        s.descriptions.erase(itemId);
+    else
+        s.descriptions[itemId] = std::move(kept);
 }
 
 void ItemTextShutdown() { pS() = State(); }

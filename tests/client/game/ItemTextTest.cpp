@@ -64,6 +64,21 @@ TEST_F(ItemTextTest, LongDescriptionsAreCutAndEmptyOnesForgotten) {
     EXPECT_EQ(ItCliItemGetDescription(9, 255, 0), nullptr);
 }
 
+TEST_F(ItemTextTest, ControlWordsOfServerTextsAreDropped) {
+    // Words 1-9 end or mark parts of an encoded text: a literal cannot hold them.
+    const char16_t name[] = {u'A', 1, u'x', 9, u'\n', u'B', 0};
+    ItemTextSetDescription(9, name);
+    ASSERT_NE(ItCliItemGetDescription(9, 255, 0), nullptr);
+    EXPECT_EQ(g_itemTextLiteral, u"Ax\nB");
+    ItemNameSet(9, name);
+    ItCliItemGetName(9, 255, 0);
+    EXPECT_EQ(g_itemTextLiteral, u"Ax\nB");
+    // Only control words: nothing is kept, the description is gone.
+    const char16_t junk[] = {2, 3, 0};
+    ItemTextSetDescription(9, junk);
+    EXPECT_EQ(ItCliItemGetDescription(9, 255, 0), nullptr);
+}
+
 TEST_F(ItemTextTest, PvpIndexPastTheTableGivesNoTexts) {
     ConstEncodedText name = kItemTextResult, description = kItemTextResult;
     EXPECT_EQ(ItCliPvpItemGetTexts(340, 255, &name, &description), 0u);
