@@ -41,6 +41,7 @@
 #include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Inv/Inv.h"
 #include "Products/Zv/Inv/InvAccount.h"
+#include "Products/Zv/Inv/InvEquipSet.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
@@ -500,6 +501,8 @@ void ZvUiInstall() {
     GmWindowSetProc(17, Inv);
     // The account storage window (row 18, "InvAccount"), opened by a storage keeper.
     GmWindowSetProc(INV_ACCOUNT_ROW, InvAccount);
+    // The equipment set options (row 21, "InvEquipSet").
+    GmWindowSetProc(INV_EQUIP_SET_ROW, InvEquipSet);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);
