@@ -41,6 +41,7 @@
 #include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Inv/Inv.h"
 #include "Products/Zv/Inv/InvAccount.h"
+#include "Products/Zv/Inv/InvAux.h"
 #include "Products/Zv/Inv/InvEquipSet.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -503,6 +504,9 @@ void ZvUiInstall() {
     GmWindowSetProc(INV_ACCOUNT_ROW, InvAccount);
     // The equipment set options (row 21, "InvEquipSet").
     GmWindowSetProc(INV_EQUIP_SET_ROW, InvEquipSet);
+    // The aggregate bags (row 19) and the auxiliary bag (row 20) windows.
+    GmWindowSetProc(INV_AGGREGATE_ROW, InvAggregate);
+    GmWindowSetProc(INV_AUX_ROW, InvAux);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

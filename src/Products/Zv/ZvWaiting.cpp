@@ -20,8 +20,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row12", "Guild and feats"},
     {"GmWindowTable.row15", "Stylist window"},
     {"GmWindowTable.row16", "Help guide window"},
-    {"GmWindowTable.row19", "Inventory windows"},
-    {"GmWindowTable.row20", "Inventory windows"},
     {"GmWindowTable.row22", "Inventory windows"},
     {"GmWindowTable.row23", "World map window"},
     {"GmWindowTable.row24", "Mercenary roster window"},

@@ -54,6 +54,7 @@
 #include "client/game/ConstMission.h"
 #include "client/game/GdCli.h"
 #include "client/game/GuCli.h"
+#include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 #include "client/game/TrdCli.h"
@@ -390,6 +391,10 @@ void pOnCreate(FrameId view, FrWord createWord) {
     if (ParamGetFlag(PARAM_PERF))
         FrSetZOrder(FrCreate(view, 0, GM_VIEW_CHILD_PERF, GmPerfProc, 0, u"Perf"), 8);
     GmViewWindowsRestore(view);
+    // Items waiting in the auxiliary bag show at once in an outpost or town.
+    constexpr uint32_t kRowAuxiliary = 20, kAuxiliaryBag = 6;
+    if (s.instanceType == 0 && ItCliBagGetItemCount(kAuxiliaryBag))
+        GmViewWindowSet(view, kRowAuxiliary, true, 0);
     FrSetForm(view, u"GmView");
     pApplyPanes(view, -1);
     GmViewBindActions(view);

@@ -11,8 +11,11 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
 #include "ItCliPeerFixture.h"
+#include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmSplitDlg.h"
 #include "Products/Zv/Inv/InvAccount.h"
+#include "Products/Zv/Inv/InvAux.h"
+#include "Products/Zv/Inv/InvSlot.h"
 #include "Products/Zv/Inv/InvBag.h"
 #include "Engine/frame/TextApi.h"
 #include "client/core/PrApi.h"
@@ -250,6 +253,61 @@ TEST_F(InvAccountTest, WithoutStoragePanesTheWindowHasNoPages) {
     Open();
     EXPECT_EQ(CtlQuery68W(Pages(), 0), 0u);
     EXPECT_NE(Child(INV_ACCOUNT_GOLD), 0u);
+}
+
+TEST(InvAuxLayoutTest, SlotsFourToARow) {
+    // x = 41 (i mod 4), y = H - 48 - 50 floor(i / 4), in a window 200 high.
+    const struct {
+        uint32_t index;
+        float x, y;
+    } cases[] = {{0, 0, 152}, {3, 123, 152}, {4, 0, 102}, {9, 41, 52}};
+    for (const auto& c : cases) {
+        float pos[2];
+        InvAuxSlotPosition(c.index, 200, pos);
+        EXPECT_FLOAT_EQ(pos[0], c.x) << c.index;
+        EXPECT_FLOAT_EQ(pos[1], c.y) << c.index;
+    }
+}
+
+TEST_F(InvAccountTest, AuxiliaryWindowTakesAllAndClosesWhenEmpty) {
+    ItCliBagSet(kAcctInv, INV_AUX_BAG, 0x706, 0, 3);
+    pAcctItem(0x31, ITEM_MATERIAL_NONE);
+    pAcctItem(0x32, ITEM_MATERIAL_NONE);
+    ItCliItemPlace(kAcctInv, 0x31, INV_AUX_BAG, 0);
+    ItCliItemPlace(kAcctInv, 0x32, INV_AUX_BAG, 2);
+    window = frames.Make(InvAux, 0, 200, 200);
+    ASSERT_NE(Child(3), 0u);
+    EXPECT_EQ(Child(4), 0u);
+    uint32_t item = 0;
+    FrSendMsg(Child(3), GM_ITEM_IMAGE_GET_ITEM, reinterpret_cast<FrWord>(&item), 0);
+    EXPECT_EQ(item, 0x32u);
+    // Nothing can be dropped into the waiting items' slots.
+    uint32_t answer = 0, dragged = 0x21;
+    FrameDragMsg d{1, 1, INV_DRAG_ITEM, &dragged, reinterpret_cast<FrWord>(&answer), 0, 0};
+    FrMsgSendTop(Child(2), FR_MSG_DRAG_QUERY, reinterpret_cast<FrWord>(&d), 0);
+    EXPECT_EQ(answer, 0u);
+    Press(INV_AUX_ACCEPT_ALL);
+    // One of two taken: open with an empty slot; the last taken: closed.
+    ItCliItemPlace(kAcctInv, 0x31, 0, 5);
+    ASSERT_TRUE(FrIsValid(window));
+    FrSendMsg(Child(1), GM_ITEM_IMAGE_GET_ITEM, reinterpret_cast<FrWord>(&item), 0);
+    EXPECT_EQ(item, 0u);
+    ItCliItemPlace(kAcctInv, 0x32, 0, 6);
+    EXPECT_FALSE(FrIsValid(window));
+    ToPeer();
+    ExpectWords({{121, 0x706}});
+}
+
+TEST_F(InvAccountTest, AggregateWindowShowsBagsZeroToThree) {
+    window = frames.Make(InvAggregate, 0, 250, 600);
+    EXPECT_NE(Child(0), 0u);
+    EXPECT_EQ(Child(1), 0u);
+    // A bag added among 0 to 3 rebuilds the column.
+    ItCliBagSet(kAcctInv, 2, 0x602, 0, 10);
+    EXPECT_NE(Child(2), 0u);
+    ItCliBagRemove(kAcctInv, 0);
+    EXPECT_EQ(Child(0), 0u);
+    EXPECT_NE(Child(2), 0u);
 }
 
 }  // namespace
