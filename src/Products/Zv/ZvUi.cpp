@@ -75,6 +75,7 @@
 #include "Products/Zv/Win/GmStartMenuBar.h"
 #include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Win/GmNpc.h"
+#include "Products/Zv/Win/GmBundle.h"
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Win/GmTradeCart.h"
 #include "Products/Zv/Vn/VnBuy.h"
@@ -476,6 +477,8 @@ void ZvUiInstall() {
     // Its two item carts.
     static const GmTradeHooks kTradeCart = {GmTradeCart};
     GmTradeSetHooks(&kTradeCart);
+    // The bundle indicator (pane 11, "Bundle").
+    GmViewSetChildProc(11, GmBundle);
     // The NPC interaction window (row 25); skill options show the skill UI's image and tip.
     GmWindowSetProc(25, GmNpc);
     // The vendor window (rows 54 "Vendor" and 55 "NPCInteract") and its panes.

@@ -47,7 +47,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row50", "Template windows"},
     {"GmWindowTable.row51", "Template windows"},
     {"GmWindowTable.row52", "Template windows"},
-    {"GmViewPanes.Bundle", "Bundle window"},
     {"GmViewPanes.DnStat", "Download status window"},
     {"GmViewPanes.MissionStatus", "Mission status display"},
     {"GmViewPanes.ObserveAuto", "Party and observer windows"},
