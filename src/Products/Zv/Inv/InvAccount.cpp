@@ -23,6 +23,7 @@
 #include "Products/Zv/Gm/GmGold.h"
 #include "Products/Zv/Gm/GmSplitDlg.h"
 #include "Products/Zv/Inv/InvBag.h"
+#include "Products/Zv/Inv/InvElementBag.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiTip.h"
@@ -129,7 +130,7 @@ public:
             }
         }
         if (materials)
-            CtlQuery64Args5(pages, caption, kTabsShown, INV_ACCOUNT_MATERIAL_PAGE, InvBag,
+            CtlQuery64Args5(pages, caption, kTabsShown, INV_ACCOUNT_MATERIAL_PAGE, InvElementBag,
                             kMaterialBag);
         const uint32_t last = PrGetNumber(INV_ACCOUNT_PREF_PAGE);
         if (CtlQuery68W(pages, last) && CtlQuery70W(pages, last)) CtlSend71W(pages, last);

@@ -15,6 +15,7 @@
 #include "Products/Zv/Gm/GmSplitDlg.h"
 #include "Products/Zv/Inv/InvAccount.h"
 #include "Products/Zv/Inv/InvAux.h"
+#include "Products/Zv/Inv/InvElementBag.h"
 #include "Products/Zv/Inv/InvSlot.h"
 #include "Products/Zv/Inv/InvBag.h"
 #include "Engine/frame/TextApi.h"
@@ -244,7 +245,9 @@ TEST_F(InvAccountTest, TabsTakeItemsIntoTheirBagsAndMaterialsOnlyOnTheMaterialTa
     EXPECT_EQ(DropOnTab(9, 0x21), 0u);  // not a material
     EXPECT_EQ(DropOnTab(9, 0x22), 5u);
     EXPECT_EQ(DropOnTab(0, 0x21), 5u);
-    const std::vector<std::vector<uint32_t>> expect = {{0x22, 5, 255, 0}, {0x21, 7, 255, 0}};
+    // The material goes to the slot of its own material (4) in bag 5; a storage
+    // pane's item to any free slot.
+    const std::vector<std::vector<uint32_t>> expect = {{0x22, 5, 4, 0}, {0x21, 7, 255, 0}};
     EXPECT_EQ(pAcctMoves(), expect);
 }
 
@@ -308,6 +311,36 @@ TEST_F(InvAccountTest, AggregateWindowShowsBagsZeroToThree) {
     ItCliBagRemove(kAcctInv, 0);
     EXPECT_EQ(Child(0), 0u);
     EXPECT_NE(Child(2), 0u);
+}
+
+TEST(InvElementLayoutTest, MaterialSlotsThreeToARow) {
+    // x = 4 + 72 column, y = H - 20 - 20 row, in a pane 104 high.
+    const struct {
+        uint32_t index;
+        float x, y;
+    } cases[] = {{0, 4, 84}, {2, 148, 84}, {3, 4, 64}, {13, 76, 4}};
+    for (const auto& c : cases) {
+        float pos[2];
+        InvElementSlotPosition(c.index, 104, pos);
+        EXPECT_FLOAT_EQ(pos[0], c.x) << c.index;
+        EXPECT_FLOAT_EQ(pos[1], c.y) << c.index;
+    }
+    EXPECT_EQ(InvElementStoragePlace(41), INV_ELEMENT_NONE);
+}
+
+TEST_F(InvAccountTest, MaterialPaneStoresMaterialsOnlyInTheirOwnSlots) {
+    window = frames.Make(InvElementBag, 0, 202, 300, 5);
+    const auto drop = [&](uint32_t item, uint32_t modifiers) {
+        uint32_t answer = 0;
+        FrameDragMsg d{1, 1, 5, &item, reinterpret_cast<FrWord>(&answer), modifiers, 0};
+        FrMsgSendTop(window, FR_MSG_DRAG_QUERY, reinterpret_cast<FrWord>(&d), 0);
+        if (answer) FrMsgSendTop(window, FR_MSG_DROP, reinterpret_cast<FrWord>(&d), 0);
+        return answer;
+    };
+    EXPECT_EQ(drop(0x21, 0), 0u);  // not a material
+    EXPECT_EQ(drop(0x22, 4), 3u);  // a split drop of a single unit is stored whole
+    const std::vector<std::vector<uint32_t>> expect = {{0x22, 5, 4, 0}};
+    EXPECT_EQ(pAcctMoves(), expect);
 }
 
 }  // namespace
