@@ -43,6 +43,7 @@
 #include "Products/Zv/Inv/InvAccount.h"
 #include "Products/Zv/Inv/InvAux.h"
 #include "Products/Zv/Inv/InvEquipSet.h"
+#include "Products/Zv/Inv/InvSalvage.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
@@ -510,6 +511,9 @@ void ZvUiInstall() {
     // The aggregate bags (row 19) and the auxiliary bag (row 20) windows.
     GmWindowSetProc(INV_AGGREGATE_ROW, InvAggregate);
     GmWindowSetProc(INV_AUX_ROW, InvAux);
+    // The salvage (row 40, "Salvage") and upgrade (row 22, "InvUpgrade") windows.
+    GmWindowSetProc(INV_SALVAGE_ROW, InvSalvage);
+    GmWindowSetProc(INV_UPGRADE_ROW, InvUpgrade);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

@@ -7,6 +7,7 @@
 
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
@@ -16,6 +17,8 @@
 #include "Products/Zv/Inv/InvAccount.h"
 #include "Products/Zv/Inv/InvAux.h"
 #include "Products/Zv/Inv/InvElementBag.h"
+#include "Products/Zv/Inv/InvSalvage.h"
+#include "client/game/CharCli.h"
 #include "Products/Zv/Inv/InvSlot.h"
 #include "Products/Zv/Inv/InvBag.h"
 #include "Engine/frame/TextApi.h"
@@ -341,6 +344,104 @@ TEST_F(InvAccountTest, MaterialPaneStoresMaterialsOnlyInTheirOwnSlots) {
     EXPECT_EQ(drop(0x22, 4), 3u);  // a split drop of a single unit is stored whole
     const std::vector<std::vector<uint32_t>> expect = {{0x22, 5, 4, 0}};
     EXPECT_EQ(pAcctMoves(), expect);
+}
+
+TEST(InvSalvageRulesTest, ChanceFromTitleProgress) {
+    // (0.5 - 0.03 x s) x 100 toward zero, 0.03 as a 32-bit float
+    // (0.029999999329447746): s = 15 gives 5.0000001, s = 10 gives 20.0000007,
+    // s = 20 gives -9.9999987.
+    const struct {
+        uint32_t progress, kit;
+        int32_t chance;
+    } cases[] = {{15, 0, 5}, {10, 0, 20}, {0, 0, 50}, {15, 6, 0}, {0, 6, 0}, {20, 0, -9}};
+    for (const auto& c : cases)
+        EXPECT_EQ(InvSalvageChance(c.progress, c.kit), c.chance) << c.progress << "/" << c.kit;
+}
+
+class InvSalvageTest : public InvAccountTest {
+protected:
+    void SetUp() override {
+        InvAccountTest::SetUp();
+        CharCliInit();
+        pAcctItem(kKit, ITEM_MATERIAL_NONE);
+        pAcctItem(kTarget, ITEM_MATERIAL_NONE);
+        pAcctItem(kRune, ITEM_MATERIAL_NONE);
+        pAcctItem(kInsignia, ITEM_MATERIAL_NONE);
+        ItCliItemPlace(kAcctInv, kKit, 0, 3);
+        ItCliItemPlace(kAcctInv, kTarget, 0, 4);
+    }
+    void ShutdownClients() override {
+        InvAccountTest::ShutdownClients();
+        CharCliShutdown();
+    }
+    // Titles 45 and 46 with their progress values.
+    static void Titles(uint32_t a, uint32_t b) {
+        const uint32_t values[2] = {a, b};
+        for (uint32_t i = 0; i < 2; ++i) {
+            uint32_t words[CHAR_TITLE_WORDS] = {};
+            words[1] = 1;  // known
+            words[2] = 200 + i;
+            CharCliTitleSet(45 + i, words);
+            const CharCliTitleProgress p{0, values[i], 0};
+            CharCliTitleProgressSet(200 + i, &p);
+        }
+    }
+    FrameId Salvage(uint32_t c1, uint32_t c2) {
+        const InvSalvageParam p{kTarget, {c1, c2, 0}, kTarget, kKit};
+        window = frames.Make(InvSalvage, 0, 300, 400, reinterpret_cast<FrWord>(&p));
+        return window;
+    }
+    static constexpr uint32_t kKit = 0x71, kTarget = 0x72, kRune = 0x73, kInsignia = 0x74;
+};
+
+TEST_F(InvSalvageTest, AChosenComponentIsSalvagedWithItsOption) {
+    Titles(10, 5);
+    Salvage(kRune, kInsignia);
+    ASSERT_NE(FrGetChild(Child(INV_SALVAGE_LIST), 1), 0u);
+    EXPECT_EQ(FrGetChild(Child(INV_SALVAGE_LIST), 2), 0u);
+    FrSendMsg(window, INV_SALVAGE_MSG_CHOOSE, 1, 0);
+    FrSendMsg(window, INV_SALVAGE_MSG_CHOOSE, 2, 0);  // no component there: ignored
+    Press(INV_SALVAGE_OK);
+    EXPECT_FALSE(FrIsValid(window));
+    ToPeer();
+    ExpectWords({{129, 1}});
+}
+
+TEST_F(InvSalvageTest, MaterialsAfterComponentsAskFirstAndDecliningReenables) {
+    Salvage(kRune, 0);
+    FrSendMsg(window, INV_SALVAGE_MSG_CHOOSE, INV_SALVAGE_MATERIALS, 0);
+    Press(INV_SALVAGE_OK);
+    const FrameId confirm = Child(INV_SALVAGE_CONFIRM);
+    ASSERT_NE(confirm, 0u);
+    EXPECT_FALSE(FrIsEnabled(window));
+    FrNotifyParent(confirm, DLGMSG_NOTIFY_BTN4, 0, 0);
+    EXPECT_TRUE(FrIsEnabled(window));
+    // Cancelling sends the cancel and closes the window.
+    Press(INV_SALVAGE_CANCEL);
+    EXPECT_FALSE(FrIsValid(window));
+    ToPeer();
+    ExpectWords({{126}});
+}
+
+TEST_F(InvSalvageTest, UpgradeSendsExactlyOneAnswer) {
+    const InvUpgradeParam p{kTarget, 0, kRune, kTarget};
+    window = frames.Make(InvUpgrade, 0, 300, 300, reinterpret_cast<FrWord>(&p));
+    Press(INV_UPGRADE_ACCEPT);
+    EXPECT_FALSE(FrIsValid(window));
+    window = frames.Make(InvUpgrade, 0, 300, 300, reinterpret_cast<FrWord>(&p));
+    FrClose(window);
+    EXPECT_FALSE(FrIsValid(window));
+    ToPeer();
+    ExpectWords({{136}, {135}});
+    EXPECT_EQ(server.received.size(), 2u);
+}
+
+TEST_F(InvSalvageTest, TheChanceFollowsTheKnownTitles) {
+    EXPECT_EQ(InvSalvageProgress(), 0u);
+    Titles(10, 0);
+    EXPECT_EQ(InvSalvageProgress(), 10u);
+    Titles(10, 5);
+    EXPECT_EQ(InvSalvageProgress(), 15u);
 }
 
 }  // namespace
