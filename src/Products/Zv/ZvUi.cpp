@@ -46,6 +46,10 @@
 #include "Products/Zv/Map/GmMapWindow.h"
 #include "Products/Zv/Inv/Inv.h"
 #include "Products/Zv/Win/GmDyeWindow.h"
+#include "Products/Zv/Inv/InvAccount.h"
+#include "Products/Zv/Inv/InvAux.h"
+#include "Products/Zv/Inv/InvEquipSet.h"
+#include "Products/Zv/Inv/InvSalvage.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -60,6 +64,7 @@
 #include "Products/Zv/Sk/GmEffect.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Sk/GmWeaponBar.h"
+#include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Engine/graphics/GrDev.h"
@@ -80,9 +85,12 @@
 #include "Products/Zv/Win/GmStartMenuBar.h"
 #include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Win/GmNpc.h"
+#include "Products/Zv/Win/GmBundle.h"
 #include "Products/Zv/Win/GmTrade.h"
+#include "Products/Zv/Win/GmTradeCart.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnItem.h"
 #include "Products/Zv/Vn/VnSell.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -480,13 +488,20 @@ void ZvUiInstall() {
     GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, CreditsScreenProc);
     // The automated tournament window (row 9, "AutoTourn").
     GmWindowSetProc(9, AtnMain);
-    // The player trade window (row 53, "DlgTrade"); its carts wait (ZvWaiting).
+    // The player trade window (row 53, "DlgTrade").
     GmWindowSetProc(53, GmTrade);
+    // Its two item carts.
+    static const GmTradeHooks kTradeCart = {GmTradeCart};
+    GmTradeSetHooks(&kTradeCart);
+    // The bundle indicator (pane 11, "Bundle").
+    GmViewSetChildProc(11, GmBundle);
     // The NPC interaction window (row 25); skill options show the skill UI's image and tip.
     GmWindowSetProc(25, GmNpc);
     // The vendor window (rows 54 "Vendor" and 55 "NPCInteract") and its panes.
     GmWindowSetProc(54, VnFrame);
     GmWindowSetProc(55, VnFrame);
+    // The vendor's list entries show the item tooltip.
+    VnItemSetTipProc(GmTipItem);
     VnFrameSetPane(VN_KIND_BUY, VnBuy);
     VnFrameSetPane(VN_KIND_SELL, VnSell);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
@@ -509,6 +524,16 @@ void ZvUiInstall() {
     GmWindowSetProc(17, Inv);
     // The dye window (row 11, "Dye"), also opened by a dye dropped on an item.
     GmWindowSetProc(GM_DYE_WINDOW_ROW, GmDye);
+    // The account storage window (row 18, "InvAccount"), opened by a storage keeper.
+    GmWindowSetProc(INV_ACCOUNT_ROW, InvAccount);
+    // The equipment set options (row 21, "InvEquipSet").
+    GmWindowSetProc(INV_EQUIP_SET_ROW, InvEquipSet);
+    // The aggregate bags (row 19) and the auxiliary bag (row 20) windows.
+    GmWindowSetProc(INV_AGGREGATE_ROW, InvAggregate);
+    GmWindowSetProc(INV_AUX_ROW, InvAux);
+    // The salvage (row 40, "Salvage") and upgrade (row 22, "InvUpgrade") windows.
+    GmWindowSetProc(INV_SALVAGE_ROW, InvSalvage);
+    GmWindowSetProc(INV_UPGRADE_ROW, InvUpgrade);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);

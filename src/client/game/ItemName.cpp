@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "Base/rtl/Log.h"
 #include "client/game/ItCli.h"
@@ -24,10 +25,7 @@ State& pS() {
     return s;
 }
 
-ConstEncodedText pLiteral(const std::u16string& s) {
-    const ConstTextParam p{kTagString, 0, s.c_str(), nullptr};
-    return ConstTextEncode(kTextLiteral, &p, 1);
-}
+ConstEncodedText pLiteral(const std::u16string& s) { return ItemNameEncodeLiteral(s.c_str()); }
 
 std::u16string pDigits(const char* format, uint32_t a, uint32_t b) {
     char narrow[24];
@@ -38,6 +36,11 @@ std::u16string pDigits(const char* format, uint32_t a, uint32_t b) {
 }
 
 }  // namespace
+
+ConstEncodedText ItemNameEncodeLiteral(const char16_t* text) {
+    const ConstTextParam p{kTagString, 0, text, nullptr};
+    return ConstTextEncode(kTextLiteral, &p, 1);
+}
 
 void ItemNameSetTypeClass(uint32_t type, uint32_t equipClass) {
     if (type >= ITEM_NAME_TYPES || equipClass > ITEM_NAME_CLASS_NONE) {
@@ -59,9 +62,19 @@ void ItemNameSet(uint32_t itemId, const char16_t* name) {
         s.names.erase(itemId);
         return;
     }
-    std::u16string& kept = s.names[itemId];
-    kept.clear();
-    for (uint32_t i = 0; name[i] && i < ITEM_NAME_CHARS; ++i) kept.push_back(name[i]);
+    std::u16string kept = ItemNameCleanText(name, ITEM_NAME_CHARS);
+    if (kept.empty())
+        s.names.erase(itemId);
+    else
+        s.names[itemId] = std::move(kept);
+}
+
+std::u16string ItemNameCleanText(const char16_t* text, uint32_t limit) {
+    constexpr char16_t kFirstCharacter = 10;  // the encoded texts' first character word
+    std::u16string kept;
+    for (uint32_t i = 0; text && text[i] && kept.size() < limit; ++i)
+        if (text[i] >= kFirstCharacter) kept.push_back(text[i]);
+    return kept;
 }
 
 ConstEncodedText ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t quantity) {

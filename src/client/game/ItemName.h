@@ -5,6 +5,7 @@
 // without an entry, or of 46 and above, has no equip class.
 
 #include <cstdint>
+#include <string>
 
 #include "client/game/ConstText.h"
 
@@ -28,5 +29,10 @@ void ItemNameSet(uint32_t itemId, const char16_t* name);
 // quantity flag and a quantity above 1, "<quantity> <name>"; an item without a
 // name shows "Item". An unknown item is logged and gives null.
 ConstEncodedText ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t quantity);
+// A server's plain text as an encoded literal may hold it: at most limit
+// characters, those below 10 (control words of encoded texts) dropped.
+std::u16string ItemNameCleanText(const char16_t* text, uint32_t limit);
+// A plain 16-bit string as encoded text (text 8 with the string).
+ConstEncodedText ItemNameEncodeLiteral(const char16_t* text);
 // An amount of gold as encoded text in thousands and remainder: "12,345", "999".
 ConstEncodedText ItemNameFormatMoney(uint32_t amount, uint32_t flag);

@@ -9,12 +9,14 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Ui/UiIcon.h"
 #include "client/game/ItCli.h"
 
@@ -130,6 +132,31 @@ HGrTexture pIcon(const ItemImageRec& r) {
     }
 }
 
+// The item tooltip of what the control shows; none with the dimmed or no-tip
+// look or without an item (PvP upgrades have no tip of their own).
+void pUpdateTip(const ItemImageRec& r) {
+    if (r.flags & (GM_ITEM_IMAGE_DIMMED | GM_ITEM_IMAGE_NO_TIP)) return;
+    const uint32_t all = GM_TIP_ITEM_FLAGS_ALL;
+    if (!r.itemId || r.source == GM_ITEM_SOURCE_PVP_UPGRADE || r.source == GM_ITEM_SOURCE_NONE) {
+        FrClearTip(r.frameId);
+        return;
+    }
+    if (r.source == GM_ITEM_SOURCE_ITEM && r.quantity != GM_ITEM_QUANTITY_OWN) {
+        const GmTipItemQuantityRecord q{r.itemId, r.quantity, all};
+        FrSetTip(r.frameId, GM_TIP_ITEM_LEVEL, GmTipItemQuantity, &q, sizeof q);
+    } else {
+        const GmTipItemRecord t{r.itemId, all};
+        FrSetTip(r.frameId, GM_TIP_ITEM_LEVEL,
+                 r.source == GM_ITEM_SOURCE_ITEM ? GmTipItem : GmTipItemPvp, &t, sizeof t);
+    }
+    if (r.flags & GM_ITEM_IMAGE_TIP_NEAR)
+        FrSetTipPlacement(r.frameId, FR_TIP_LEFT | FR_TIP_TOP, FR_TIP_BOTTOM | FR_TIP_RIGHT,
+                          FrPoint{0, 0});
+    else
+        FrSetTipPlacement(r.frameId, FR_TIP_RIGHT | FR_TIP_TOP, FR_TIP_BOTTOM | FR_TIP_LEFT,
+                          FrPoint{0, 0});
+}
+
 uint32_t pShownQuantity(const ItemImageRec& r) {
     if (r.quantity != GM_ITEM_QUANTITY_OWN) return r.quantity;
     if (r.itemId && r.source == GM_ITEM_SOURCE_ITEM && ItCliItemExists(r.itemId))
@@ -243,6 +270,7 @@ uint32_t GmCtlItemImageProc(FrameMsg* msg, FrWord w, FrWord l) {
                 r->source = c->source;
                 ASSERTMSG(r->source <= GM_ITEM_SOURCE_NONE, "GmCtlItemImage: an item source");
             }
+            pUpdateTip(*r);
             break;
         }
         case FR_MSG_DESTROY:
@@ -278,6 +306,7 @@ uint32_t GmCtlItemImageProc(FrameMsg* msg, FrWord w, FrWord l) {
                 return 0;
             }
             r->quantity = q;
+            pUpdateTip(*r);
             FrInvalidate(msg->frameId);
             return 0;
         }
@@ -296,6 +325,7 @@ uint32_t GmCtlItemImageProc(FrameMsg* msg, FrWord w, FrWord l) {
             r->ownerWord = item->ownerWord;
             r->itemId = item->itemId;
             r->source = item->source;
+            pUpdateTip(*r);
             FrInvalidate(msg->frameId);
             return 0;
         }

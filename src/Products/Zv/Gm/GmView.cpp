@@ -54,6 +54,7 @@
 #include "client/game/ConstMission.h"
 #include "client/game/GdCli.h"
 #include "client/game/GuCli.h"
+#include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 #include "client/game/TrdCli.h"
@@ -339,6 +340,7 @@ void pSubscribe(FrameId view) {
     FrSubscribe(view, GM_EVENT_ITEM_MOVE);
     FrSubscribe(view, GM_EVENT_ITEM_EQUIP);
     FrSubscribe(view, GM_EVENT_ITEM_DYE);
+    FrSubscribe(view, GM_EVENT_STORAGE_OPEN);
     // The trade window and the NPC interaction window open on these.
     FrSubscribe(view, TRD_EVENT_STARTED);
     FrSubscribe(view, GD_EVENT_DIALOGUE);
@@ -394,6 +396,10 @@ void pOnCreate(FrameId view, FrWord createWord) {
     if (ParamGetFlag(PARAM_PERF))
         FrSetZOrder(FrCreate(view, 0, GM_VIEW_CHILD_PERF, GmPerfProc, 0, u"Perf"), 8);
     GmViewWindowsRestore(view);
+    // Items waiting in the auxiliary bag show at once in an outpost or town.
+    constexpr uint32_t kRowAuxiliary = 20, kAuxiliaryBag = 6;
+    if (s.instanceType == 0 && ItCliBagGetItemCount(kAuxiliaryBag))
+        GmViewWindowSet(view, kRowAuxiliary, true, 0);
     FrSetForm(view, u"GmView");
     pApplyPanes(view, -1);
     GmViewBindActions(view);
@@ -975,6 +981,9 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GM_EVENT_ITEM_DYE:
             // A dye dropped on an item (or the other way round) opens the dye window with both.
             if (w) GmViewWindowSet(view, 11, true, w);
+            return 0;
+        case GM_EVENT_STORAGE_OPEN:
+            if (w) GmViewStorageOpen(view, reinterpret_cast<const uint32_t*>(w));
             return 0;
         case TRD_EVENT_STARTED:
             GmViewTradeStarted(view, static_cast<uint32_t>(w), static_cast<uint32_t>(l));

@@ -234,6 +234,13 @@ void GmViewWindowsRefreshKeys(FrameId view);
 void GmViewWindowSavePlacement(FrameId view, FrameId frame);
 void GmViewCloseAll(FrameId view);
 void GmViewCloseTransient(FrameId view);
+// A storage keeper was used (the event's word: the address of {agent,
+// material storage, extra pane}).
+constexpr uint32_t GM_EVENT_STORAGE_OPEN = 0x10000040;
+// The account storage window (row 18) opens anew
+// with the record {agent, material storage, extra pane}; an account without
+// storage panes is logged and skipped.
+void GmViewStorageOpen(FrameId view, const uint32_t* record);
 // A table window's notification (child id 17-73).
 void GmViewWindowNotify(FrameId view, const FrameNotify* n);
 // The credits roll of a chapter (child 2, once) or the browsing window (child 3).

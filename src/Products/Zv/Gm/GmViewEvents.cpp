@@ -94,7 +94,9 @@ void pItemConfirm(FrameId view, const uint32_t* r) {
     if (usable && !(flags & (kCareBits | kBit23 | kModifierCareBits))) {
         ItCliSendMsg128();
     } else if (!(flags & kBit23)) {
-        const uint32_t record[4] = {item, r[2], r[3], r[4]};
+        // The salvage window's record: the item, the offer's three components,
+        // then the remembered pair's target and kit.
+        const uint32_t record[6] = {item, r[2], r[3], r[4], pS().pair[0], pS().pair[1]};
         pOpenRow(view, kRowSalvage, reinterpret_cast<FrWord>(record));
     } else {
         pAsk(view, kChildAskItem, kTextAskItem, item);

@@ -26,6 +26,7 @@
 #include "client/game/Friend.h"
 #include "Base/rtl/File.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "client/game/ItemText.h"
 
 namespace {
 
@@ -433,4 +434,14 @@ void GmViewVendor(FrameId view, const VnOpenRecord* record) {
             FrSetCaption(window, TextEncodeId(kTextNoName));
     }
     FrSendMsg(window, 64, reinterpret_cast<FrWord>(record), 0);
+}
+
+void GmViewStorageOpen(FrameId view, const uint32_t* record) {
+    constexpr uint32_t kRowStorage = 18;
+    GmViewWindowSet(view, kRowStorage, false, 0);
+    if (!ItCliGetStoragePaneCount()) {
+        LogPrintfA(kLogError, "GmView: the storage keeper's account has no storage panes");
+        return;
+    }
+    GmViewWindowSet(view, kRowStorage, true, reinterpret_cast<FrWord>(record));
 }

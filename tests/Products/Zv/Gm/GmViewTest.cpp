@@ -49,6 +49,8 @@
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliEffect.h"
+#include "client/game/ItCli.h"
+#include "client/game/ItemText.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -317,6 +319,64 @@ TEST_F(GmViewTest, ATradeStartOpensTheTradeWindowOnce) {
     // A second start while the window is open is dropped.
     FrBroadcast(TRD_EVENT_STARTED, 0, kPartner + 1);
     EXPECT_EQ(pViewRecords(), (std::vector<std::vector<uint32_t>>{{1, kPartner}}));
+}
+
+// The storage keeper's record {agent, material storage, extra pane} as words.
+uint32_t pStorageWindowProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == FR_MSG_CREATE) {
+        const auto* r = reinterpret_cast<const uint32_t*>(*reinterpret_cast<const FrWord*>(w));
+        pViewRecords().push_back({r[0], r[1], r[2]});
+    }
+    return 0;
+}
+
+TEST_F(GmViewTest, AStorageKeeperOpensTheStorageWindowAnewUnlessTheAccountHasNoPanes) {
+    constexpr uint32_t kRowStorage = 18;
+    pViewRecords().clear();
+    GmWindowSetProc(kRowStorage, pStorageWindowProc);
+    View();
+    const uint32_t keeper[3] = {71, 1, 0};
+    // No storage panes reported: logged, nothing opens.
+    FrBroadcast(GM_EVENT_STORAGE_OPEN, reinterpret_cast<FrWord>(keeper), 0);
+    EXPECT_EQ(Window(kRowStorage), 0u);
+    ItCliSetStoragePaneCount(2);
+    FrBroadcast(GM_EVENT_STORAGE_OPEN, reinterpret_cast<FrWord>(keeper), 0);
+    const FrameId first = Window(kRowStorage);
+    ASSERT_NE(first, 0u);
+    // A second keeper closes the open window first.
+    const uint32_t second[3] = {72, 0, 1};
+    FrBroadcast(GM_EVENT_STORAGE_OPEN, reinterpret_cast<FrWord>(second), 0);
+    EXPECT_NE(Window(kRowStorage), 0u);
+    EXPECT_EQ(pViewRecords(), (std::vector<std::vector<uint32_t>>{{71, 1, 0}, {72, 0, 1}}));
+    GmWindowSetProc(kRowStorage, nullptr);
+    ItemTextShutdown();
+}
+
+TEST_F(GmViewTest, ItemsWaitingInTheAuxiliaryBagShowInTown) {
+    constexpr uint32_t kRowAux = 20;
+    GmWindowSetProc(kRowAux, pWindowProc);
+    ItCliInventorySet(0x950, 1);
+    ItCliBagSet(0x950, 6, 0x956, 0, 4);
+    ItCliItemInfo item{};
+    item.id = 0x61;
+    item.quantity = 1;
+    item.complete = 1;
+    ItCliItemSet(&item);
+    ItCliItemPlace(0x950, 0x61, 6, 0);
+    // Explorable (type 1): not at the view's start; in town (type 0): opened.
+    View();
+    EXPECT_EQ(Window(kRowAux), 0u);
+    FrDestroy(m_view);
+    MsCliInstance town{};
+    town.type = 0;
+    town.mapId = 120;
+    town.baseMapId = 120;
+    town.mapType = 3;
+    MsCliSetInstance(&town);
+    View();
+    EXPECT_NE(Window(kRowAux), 0u);
+    GmWindowSetProc(kRowAux, nullptr);
+    ItCliShutdown();
 }
 
 TEST_F(GmViewTest, ADialogueOpensTheNpcWindowAndAnEmptyOneClosesIt) {

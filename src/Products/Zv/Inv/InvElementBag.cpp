@@ -1,0 +1,231 @@
+// The material storage pane and its material slots.
+#include "Products/Zv/Inv/InvElementBag.h"
+
+#include <vector>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmTipItem.h"
+#include "Products/Zv/Inv/InvBag.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "client/game/ConstMission.h"
+#include "client/game/ItCli.h"
+
+namespace {
+
+constexpr uint32_t kEventBagRefreshed = 0x100000e1, kTextNumber = 4, kDragItem = 5;
+constexpr uint32_t kAnswerStored = 3, kDropSplit = 4, kPaneSlot = 41;
+constexpr uint32_t kColourLit = 0xFFFFFFFFu, kColourStored = 0xFFFFEAB8u,
+                   kColourEmpty = 0xFFA0A0A0u;
+
+// ---- Material slot ---------------------------------------------------------------------------
+
+class CInvElementSlot final : public UiCtlInstance {
+public:
+    void OnCreate(FrWord arg) override {
+        material = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : INV_ELEMENT_NONE;
+        FrCreate(frameId, 0xa000, 1, CtlTextProc, 0, nullptr);
+        Show();
+    }
+    void SetItem(uint32_t i) {
+        item = i;
+        Show();
+    }
+    void SetLit(uint32_t on) {
+        lit = on;
+        Show();
+    }
+    void Show() {
+        const uint32_t quantity = item && ItCliItemExists(item) ? ItCliItemGetQuantity(item) : 0;
+        if (const FrameId t = FrGetChild(frameId, 1)) {
+            CtlTextSetText(t,
+                           TextEncodeFmt(kTextNumber, TEXT_PARAM_NUM1, quantity, TEXT_PARAM_END));
+            const uint32_t colour = lit ? kColourLit : quantity ? kColourStored : kColourEmpty;
+            FrSendMsg(t, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
+        }
+        if (item) {
+            const GmTipItemRecord r{item, GM_TIP_ITEM_FLAGS_ALL};
+            FrSetTip(frameId, 0, GmTipItem, &r, sizeof r);
+        } else {
+            FrSetTip(frameId, 0, GmTipMaterial, reinterpret_cast<const void*>(uintptr_t(material)),
+                     0);
+        }
+        FrSetTipPlacement(frameId, FR_TIP_RIGHT | FR_TIP_TOP, FR_TIP_BOTTOM | FR_TIP_LEFT, {0, 0});
+        FrInvalidate(frameId);
+    }
+    void OnLayout(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+        if (const FrameId t = FrGetChild(frameId, 1); m && t)
+            FrSetPosition(t, FrPoint{0, -3}, FrSize{m->clientWidth - 23, m->clientHeight});
+    }
+    uint32_t material = INV_ELEMENT_NONE, item = 0, lit = 0;
+};
+
+uint32_t pSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
+    auto* s = msg->instance && *msg->instance ? UiCtlInstanceGet<CInvElementSlot>(msg) : nullptr;
+    if (s) {
+        if (msg->msgId == 65) {
+            s->SetLit(uint32_t(w));
+            return 0;
+        }
+        if (msg->msgId == INV_ELEMENT_SLOT_SET_ITEM) {
+            s->SetItem(uint32_t(w));
+            return 0;
+        }
+    }
+    return UiCtlInstanceProc<CInvElementSlot>(msg, w, l);
+}
+
+// ---- Pane ------------------------------------------------------------------------------------
+
+class CInvElementBag final : public UiCtlInstance {
+public:
+    void OnCreate(FrWord arg) override {
+        bag = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : 5;
+        FrSetMouseFlags(frameId, FR_MOUSE_DROP_TARGET, 0);
+        Read();
+        for (uint32_t m = 0; m < slots.size() && m < INV_ELEMENT_NONE; ++m) {
+            const uint32_t place = InvElementStoragePlace(m);
+            // Two materials of one place (a damaged table): the first keeps it.
+            if (place == INV_ELEMENT_NONE || FrGetChild(frameId, place + 1)) continue;
+            const FrameId s = FrCreate(frameId, 0, place + 1, InvElementSlot, m, nullptr);
+            FrSendMsg(s, INV_ELEMENT_SLOT_SET_ITEM, slots[m], 0);
+            order.push_back(place + 1);
+        }
+        for (uint32_t e : {kEventBagRefreshed, uint32_t{ITEM_EVENT_ITEM_PLACED},
+                           uint32_t{ITEM_EVENT_ITEM_LEFT}, uint32_t{ITEM_EVENT_ITEM_CHANGED}})
+            FrSubscribe(frameId, e);
+    }
+    void Read() {
+        Array<uint32_t> items;
+        ItCliBagGetItems(bag, &items);
+        slots.assign(items.Data(), items.Data() + items.Count());
+    }
+    void Refresh(uint32_t m) {
+        const uint32_t place = InvElementStoragePlace(m);
+        if (m < slots.size() && place != INV_ELEMENT_NONE)
+            FrSendMsg(FrGetChild(frameId, place + 1), INV_ELEMENT_SLOT_SET_ITEM, slots[m], 0);
+    }
+    void OnEvent(uint32_t id, const uint32_t* r) {
+        if (!r) return;
+        if (id == ITEM_EVENT_ITEM_CHANGED) {
+            for (uint32_t m = 0; m < slots.size(); ++m)
+                if (slots[m] == r[0]) Refresh(m);
+            return;
+        }
+        if (r[1 + (id == kEventBagRefreshed ? 0 : 1)] != bag) return;
+        if (id == kEventBagRefreshed) {
+            Read();
+            for (uint32_t m = 0; m < slots.size(); ++m) Refresh(m);
+            return;
+        }
+        const uint32_t slot = r[3];
+        if (slot >= slots.size()) return;
+        slots[slot] = id == ITEM_EVENT_ITEM_PLACED ? r[1] : 0;
+        Refresh(slot);
+    }
+    void Light(uint32_t m) {
+        if (m == lit) return;
+        if (lit != INV_ELEMENT_NONE)
+            FrSendMsg(FrGetChild(frameId, InvElementStoragePlace(lit) + 1), 65, 0, 0);
+        lit = m;
+        if (lit != INV_ELEMENT_NONE)
+            FrSendMsg(FrGetChild(frameId, InvElementStoragePlace(lit) + 1), 65, 1, 0);
+    }
+    uint32_t Storable(uint32_t item) const {
+        if (!item || !ItCliItemExists(item)) return INV_ELEMENT_NONE;
+        const uint32_t m = ItCliItemGetMaterial(item);
+        return m < INV_ELEMENT_NONE && InvElementStoragePlace(m) != INV_ELEMENT_NONE
+                   ? m
+                   : INV_ELEMENT_NONE;
+    }
+    void Store(uint32_t item, uint32_t split) {
+        const uint32_t m = Storable(item);
+        if (m == INV_ELEMENT_NONE) return;
+        Light(INV_ELEMENT_NONE);
+        InvBagRequestMove(item, bag, m, split);
+    }
+    void OnLayout(FrWord w) override {
+        const auto* l = reinterpret_cast<const FrameLayoutMsg*>(w);
+        if (!l) return;
+        for (uint32_t i = 0; i < order.size(); ++i) {
+            float pos[2];
+            InvElementSlotPosition(i, l->clientHeight, pos);
+            FrSetPosition(FrGetChild(frameId, order[i]), FrPoint{pos[0], pos[1]}, FrSize{50, 16});
+        }
+    }
+    void OnMeasure(FrWord w) override {
+        auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+        if (!m || !m->size) return;
+        m->size[0] = 202;
+        m->size[1] = 4 + 20 * float((order.size() + 2) / 3);
+    }
+    uint32_t bag = 5, lit = INV_ELEMENT_NONE;
+    std::vector<uint32_t> slots, order;
+};
+
+uint32_t pPaneProc(FrameMsg* msg, FrWord w, FrWord l) {
+    auto* p = msg->instance && *msg->instance ? UiCtlInstanceGet<CInvElementBag>(msg) : nullptr;
+    switch (msg->msgId) {
+        case kEventBagRefreshed:
+        case ITEM_EVENT_ITEM_PLACED:
+        case ITEM_EVENT_ITEM_LEFT:
+        case ITEM_EVENT_ITEM_CHANGED:
+            if (p) p->OnEvent(msg->msgId, reinterpret_cast<const uint32_t*>(w));
+            return 0;
+        case INV_ELEMENT_MSG_DROP:
+            if (const auto* r = reinterpret_cast<const uint32_t*>(w); p && r) p->Store(r[0], r[1]);
+            return 0;
+        case FR_MSG_DRAG_QUERY: {
+            const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
+            if (!p || !d || d->kind != kDragItem) return 0;
+            const uint32_t m = p->Storable(d->data ? *static_cast<const uint32_t*>(d->data) : 0);
+            p->Light(m);
+            if (m != INV_ELEMENT_NONE && d->result)
+                *reinterpret_cast<uint32_t*>(d->result) = kAnswerStored;
+            return 0;
+        }
+        case FR_MSG_DRAG_OVER:
+            if (p && !w) p->Light(INV_ELEMENT_NONE);
+            return 0;
+        case FR_MSG_DROP: {
+            const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
+            // Drops of other kinds come from the program's own drags: logged and dropped.
+            if (!p || !d) return 0;
+            if (d->kind != kDragItem) {
+                LogPrintfA(kLogError, "InvElementBag: a drop of kind %u", d->kind);
+                return 0;
+            }
+            p->Store(d->data ? *static_cast<const uint32_t*>(d->data) : 0,
+                     (d->modifiers & kDropSplit) ? 1 : 0);
+            p->Light(INV_ELEMENT_NONE);
+            return 0;
+        }
+        default:
+            return UiCtlInstanceProc<CInvElementBag>(msg, w, l);
+    }
+}
+
+}  // namespace
+
+uint32_t InvElementStoragePlace(uint32_t material) {
+    if (material >= INV_ELEMENT_NONE) return INV_ELEMENT_NONE;
+    const uint32_t* row = ConstItemGetMaterial(material);
+    if (!row || (row[1] & 2)) return INV_ELEMENT_NONE;
+    return row[2] < kPaneSlot ? row[2] : INV_ELEMENT_NONE;
+}
+
+void InvElementSlotPosition(uint32_t index, float height, float pos[2]) {
+    pos[0] = 4.0f + 72.0f * float(index % 3);
+    pos[1] = height - 20.0f - 20.0f * float(index / 3);
+}
+
+uint32_t InvElementBag(FrameMsg* msg, FrWord w, FrWord l) { return pPaneProc(msg, w, l); }
+uint32_t InvElementSlot(FrameMsg* msg, FrWord w, FrWord l) { return pSlotProc(msg, w, l); }
