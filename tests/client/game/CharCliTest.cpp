@@ -208,9 +208,12 @@ TEST_F(CharCliTest, AttributeChangesAndPendingOnConnectionLoss) {
     EXPECT_EQ(CharCliAttributeDecrease(50, 8), 0u);  // bought level 0
     ASSERT_EQ(g_charCliSent.size(), 1u);
     EXPECT_EQ(g_charCliSent[0], pWords({16, 50, 1, 7}));
-    ASSERT_EQ(g_charCliEvents.size(), 1u);
+    // The attribute's change, then the agent's changed points.
+    ASSERT_EQ(g_charCliEvents.size(), 2u);
     EXPECT_EQ(g_charCliEvents[0].code, 0x10000030u);
     EXPECT_EQ(g_charCliEvents[0].w1, reinterpret_cast<uintptr_t>(a));
+    EXPECT_EQ(g_charCliEvents[1].code, 0x1000002eu);
+    EXPECT_EQ(g_charCliEvents[1].w0, 50u);
 
     CharCliAttributeDecrease(50, 7);
     CharCliAttributeDecrease(50, 7);

@@ -48,8 +48,8 @@ struct BtnRec {
 // A create record from outside the list's own rows: the attribute is checked
 // before any table lookup.
 const AttribRowCreate* pCreateRecord(FrWord w, const char* who) {
-    const auto* r = reinterpret_cast<const AttribRowCreate*>(
-        w ? *reinterpret_cast<const FrWord*>(w) : 0);
+    const auto* r =
+        reinterpret_cast<const AttribRowCreate*>(w ? *reinterpret_cast<const FrWord*>(w) : 0);
     ASSERTMSG(r != nullptr, who);
     ASSERTMSG(r->attribute < CHAR_ATTRIBUTES, who);
     return r;
@@ -108,7 +108,8 @@ uint32_t AttribListProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrCreate(r->frame, kViewStyle, 0, UiCtlView, reinterpret_cast<FrWord>(&content),
                      nullptr);
             pFill(r);
-            for (uint32_t e : {ATTRIB_EVENT_REMOVED, uint32_t(CHAR_EVENT_ATTRIBUTE), ATTRIB_EVENT_PROFESSIONS})
+            for (uint32_t e :
+                 {ATTRIB_EVENT_REMOVED, uint32_t(CHAR_EVENT_ATTRIBUTE), ATTRIB_EVENT_PROFESSIONS})
                 FrSubscribe(r->frame, e);
             return 0;
         }
@@ -175,7 +176,8 @@ uint32_t AttribListRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrCreate(frame, 0, ATTRIB_ROW_DEC, AttribBtnDecProc, rec, nullptr);
             FrCreate(frame, 0, ATTRIB_ROW_INC, AttribBtnIncProc, rec, nullptr);
             FrCreate(frame, 0, ATTRIB_ROW_LEVEL, AttribLevelProc, rec, nullptr);
-            const FrameId name = FrCreate(frame, kNameStyle, ATTRIB_ROW_NAME, CtlTextProc, 0, nullptr);
+            const FrameId name =
+                FrCreate(frame, kNameStyle, ATTRIB_ROW_NAME, CtlTextProc, 0, nullptr);
             CtlTextSetText(name, TextEncodeId(ConstAttribGetName(r->attribute)));
             FrSetMouseFlags(name, FR_MOUSE_HOVER, 0);
             pSetColour(name, kNameColour);

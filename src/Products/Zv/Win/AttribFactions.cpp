@@ -30,7 +30,7 @@ constexpr AttribFactionRow kFactionRows[ATTRIB_FACTIONS] = {
     {369945, 5, 6, 95124},
 };
 constexpr uint32_t kViewStyle = 0x8080, kNameStyle = 0x20300, kBarLabel = 31262, kTextNone = 3;
-constexpr uint32_t kNameColour = 0xFFFFEAB8;  // B 184, G 234, R 255
+constexpr uint32_t kNameColour = 0xFFFFEAB8;     // B 184, G 234, R 255
 constexpr uint32_t kEventRowFirst = 0x10000067;  // 0x10000067-0x1000006a: rows 0, 1, 2, 3
 constexpr uint32_t kAlwaysShown = 2, kMapTypeFactions = 2;
 constexpr float kRowHeight = 32.0f, kGap = 6.0f;
@@ -145,13 +145,15 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
             ASSERTMSG(r == nullptr, "AttribFactionRow: a second instance");
-            const uint32_t faction = w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 4;
+            const uint32_t faction =
+                w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 4;
             ASSERTMSG(faction < ATTRIB_FACTIONS, "AttribFactionRow: faction out of range");
             r = new FactionRowRec{faction, 0};
             *msg->instance = reinterpret_cast<uintptr_t>(r);
             const FrameId bar = UiCtlProgressBarCreate(frame, 0, ATTRIB_FACTION_BAR);
             FrSetMouseFlags(bar, 0, ~0u);
-            const FrameId name = FrCreate(frame, kNameStyle, ATTRIB_FACTION_NAME, CtlTextProc, 0, nullptr);
+            const FrameId name =
+                FrCreate(frame, kNameStyle, ATTRIB_FACTION_NAME, CtlTextProc, 0, nullptr);
             CtlTextSetText(name, TextEncodeId(ConstCharGetFactionName(faction)));
             const uint32_t colour = kNameColour;
             FrSendMsg(name, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
@@ -182,8 +184,8 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_MEASURE: {
             auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
             m->size[0] = m->maxWidth;
-            m->size[1] = kRowHeight + (r && !(r->flags & 1) ? kGap : 0) +
-                         (r && !(r->flags & 2) ? kGap : 0);
+            m->size[1] =
+                kRowHeight + (r && !(r->flags & 1) ? kGap : 0) + (r && !(r->flags & 2) ? kGap : 0);
             return 0;
         }
         case CHAR_EVENT_POINTS:
@@ -191,7 +193,8 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
                 pFillRow(frame, r->faction);
             return 0;
         default:
-            if (r && msg->msgId >= kEventRowFirst && msg->msgId < kEventRowFirst + ATTRIB_FACTIONS &&
+            if (r && msg->msgId >= kEventRowFirst &&
+                msg->msgId < kEventRowFirst + ATTRIB_FACTIONS &&
                 msg->msgId - kEventRowFirst == r->faction)
                 pFillRow(frame, r->faction);
             break;

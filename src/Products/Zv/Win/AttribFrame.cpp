@@ -149,9 +149,10 @@ void pFillStats(FrameId panel) {
     const bool last = high == kNoNextLevel;
     CtlProgressSetMaximum(bar, last ? 1 : high - low);
     CtlProgressSetValue(bar, last ? 1 : e - low);
-    FrSendMsg(bar, CTLPROGRESS_SETTEXT,
-              reinterpret_cast<FrWord>(TextEncodeFmt(kTextBarLabel, TEXT_PARAM_NUM1, e, TEXT_PARAM_END)),
-              0);
+    FrSendMsg(
+        bar, CTLPROGRESS_SETTEXT,
+        reinterpret_cast<FrWord>(TextEncodeFmt(kTextBarLabel, TEXT_PARAM_NUM1, e, TEXT_PARAM_END)),
+        0);
     const uint32_t tipText = CharCliPointsGet(kCounterLevel) < 20 ? kTextTipLow : kTextTipHigh;
     pSetText(bar, TextEncodeFmt(tipText, TEXT_PARAM_NUM1, last ? 0 : high - e, TEXT_PARAM_END));
 }
@@ -281,12 +282,13 @@ uint32_t AttribPointsProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            const uint32_t kind = w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 0;
+            const uint32_t kind =
+                w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 0;
             const FrameId title = FrCreate(frame, 4864, 0, CtlTextProc, 0, nullptr);
             CtlTextSetText(title, TextEncodeId(kind ? 68600 : 68597));
             FrSetFont(title, 8);
-            const FrameId list =
-                FrCreate(frame, 4864 | CTLFRAMELIST_STYLE_FITWIDTH, 1, CtlFrameListProc, 0, nullptr);
+            const FrameId list = FrCreate(frame, 4864 | CTLFRAMELIST_STYLE_FITWIDTH, 1,
+                                          CtlFrameListProc, 0, nullptr);
             static const uint32_t kKind0[] = {3, 4, 5, 1};
             static const uint32_t kKind1[] = {2};
             if (kind)

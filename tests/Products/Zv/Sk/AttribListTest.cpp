@@ -61,7 +61,9 @@ protected:
         ControlTextTest::SetUp();
         TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
         static PrHooks hooks{};
-        hooks.broadcast = [](uint32_t code, uint32_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); };
+        hooks.broadcast = [](uint32_t code, uint32_t w0, uintptr_t w1) {
+            FrBroadcast(code, w0, w1);
+        };
         PrSetHooks(&hooks);
         PrUnload();
         PrLoad();
@@ -177,10 +179,10 @@ TEST_F(AttribListTest, LevelShowsTheEffectiveLevelColouredByTheBoughtOne) {
     };
     // Colours as bytes B, G, R, A: red 70, 80, 230; white 240 x 3; blue 246, 179, 75.
     const Case cases[] = {
-        {5, 7, 7, 0xFF4BB3F6u},  // bonus: blue
-        {5, 3, 3, 0xFFE65046u},                              // penalty: red
-        {4, 4, 4, 0xFFF0F0F0u},                              // white
-        {2, -3, 0, 0xFFE65046u},                             // shown as 0, below bought
+        {5, 7, 7, 0xFF4BB3F6u},   // bonus: blue
+        {5, 3, 3, 0xFFE65046u},   // penalty: red
+        {4, 4, 4, 0xFFF0F0F0u},   // white
+        {2, -3, 0, 0xFFE65046u},  // shown as 0, below bought
     };
     CharCliAttributeSet(kAttribAgent, 0, 0, 0);
     const FrameId list = List();
@@ -235,7 +237,8 @@ TEST_F(AttribListTest, DeckSectionShowsThePointsAndOpensTheList) {
     FrPushHandler(header, HeaderSpy, 0);
     FrSendMsg(section, GM_DECK_ATTRIB_SET_AGENT, kAttribAgent, 0);
     auto name = [&] { return Labels()[header]; };
-    EXPECT_EQ(name(), TextEncodeFmt(57737, TEXT_PARAM_NUM1, 12, TEXT_PARAM_NUM2, 3, TEXT_PARAM_END));
+    EXPECT_EQ(name(),
+              TextEncodeFmt(57737, TEXT_PARAM_NUM1, 12, TEXT_PARAM_NUM2, 3, TEXT_PARAM_END));
     EXPECT_FALSE(FrIsShown(list));
     EXPECT_TRUE(Row(list, 1));  // the list holds the agent's rows while closed
     // The header opens the list through the preference.
