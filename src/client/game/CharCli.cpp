@@ -693,7 +693,15 @@ uint32_t CharCliSkillbarSwapSlots(uint32_t agentId, uint32_t a, uint32_t b) {
 // ---- Titles and active heroes ----------------------------------------------------------
 
 void CharCliTitleSet(uint32_t index, const uint32_t words[CHAR_TITLE_WORDS]) {
+    if (index >= CHAR_TITLES) {
+        LogPrintfA(kLogError, "CharCli: title %u out of range", index);
+        return;
+    }
+    // A divisor of 0 gives no standing; the record itself is kept for the titles page.
+    if (words[1] != 0 && words[6] == 0)
+        LogPrintfA(kLogError, "CharCli: title %u has no level divisor", index);
     MemCopy(pS().titles[index].words, words, sizeof(uint32_t) * CHAR_TITLE_WORDS);
+    pBroadcast(CHAR_EVENT_TITLE, index);
 }
 
 const uint32_t* CharCliGetTitle(uint32_t index) {
@@ -707,9 +715,9 @@ uint32_t CharCliTitleIsKnown(uint32_t index) {
 }
 
 uint32_t CharCliTitleEnum(uint32_t* cursor) {
-    // Word 0 of a title row holds its points; the cursor is the next index to look at.
+    // Word 1 of a title row holds its points; the cursor is the next index to look at.
     for (auto it = pS().titles.lower_bound(*cursor); it != pS().titles.end(); ++it)
-        if (it->second.words[0] != 0) {
+        if (it->second.words[1] != 0) {
             *cursor = it->first + 1;
             return it->first;
         }

@@ -348,14 +348,18 @@ TEST_F(CharCliTest, GuardsOfAgentRequests) {
 }
 
 TEST_F(CharCliTest, TitlesAndActiveHeroes) {
-    const uint32_t a[10] = {0, 1, 2}, b[10] = {40, 1, 3, 0, 0, 0, 25};
+    // Word 0 the flags, word 1 the points, word 6 the level divisor.
+    const uint32_t a[10] = {1, 0, 2}, b[10] = {0, 40, 3, 0, 0, 0, 25};
     CharCliTitleSet(4, a);
     CharCliTitleSet(9, b);
+    CharCliTitleSet(48, b);  // past the last title: ignored
     uint32_t cursor = 0;
     EXPECT_EQ(CharCliTitleEnum(&cursor), 9u);  // title 4 has no points
     EXPECT_EQ(CharCliTitleEnum(&cursor), 0xFFFFFFFFu);
     EXPECT_EQ(CharCliGetTitle(9)[6], 25u);
-    EXPECT_EQ(CharCliTitleIsKnown(4), 1u);
+    EXPECT_EQ(CharCliGetTitle(48), nullptr);
+    EXPECT_EQ(CharCliTitleIsKnown(4), 0u);
+    EXPECT_NE(CharCliTitleIsKnown(9), 0u);
     EXPECT_EQ(CharCliTitleIsKnown(5), 0u);
     CharCliTitleProgress p{1, 125, 0};
     CharCliTitleProgressSet(3, &p);

@@ -23,6 +23,7 @@
 #include "Products/Zv/Ui/UiTip.h"
 #include "Products/Zv/Win/AttribAccountStat.h"
 #include "Products/Zv/Win/AttribFactions.h"
+#include "Products/Zv/Win/AttribTitles.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharCliNames.h"
@@ -92,6 +93,7 @@ uint32_t AttribFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             pFillProfessions(frame);
             CtlQuery64Args5(pages, TextEncodeId(27539), 0, ATTRIB_PAGE_FACTIONS, AttribFactionsProc,
                             0);
+            CtlQuery64Args5(pages, TextEncodeId(27540), 0, ATTRIB_PAGE_TITLES, AttribTitlesProc, 0);
             static CtlViewContent general{0, AttribGeneralProc, 0};
             CtlQuery64Args5(pages, TextEncodeId(61659), 0x8000, ATTRIB_PAGE_GENERAL, UiCtlView,
                             reinterpret_cast<FrWord>(&general));

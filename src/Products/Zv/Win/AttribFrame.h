@@ -1,7 +1,7 @@
 #pragma once
 // The attributes window ("Attributes", window table row 8): the controlled
-// character's name, professions, experience and level, and the factions and
-// general pages. The page last chosen is kept for the whole run.
+// character's name, professions, experience and level, and the factions,
+// titles and general pages. The page last chosen is kept for the whole run.
 
 #include <cstdint>
 
@@ -18,6 +18,7 @@ enum : uint32_t {
 enum : uint32_t {
     ATTRIB_PAGE_GENERAL = 0,
     ATTRIB_PAGE_FACTIONS = 1,
+    ATTRIB_PAGE_TITLES = 2,
 };
 // Children of the experience panel and of the general page.
 enum : uint32_t {

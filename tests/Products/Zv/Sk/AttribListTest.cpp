@@ -146,9 +146,13 @@ TEST_F(AttribListTest, ButtonsShowTheCostAndRefundOfEveryLevel) {
         const FrameId inc = Btn(list, 7, ATTRIB_ROW_INC), dec = Btn(list, 7, ATTRIB_ROW_DEC);
         // The top level has no increase button; level 0 has no decrease button.
         EXPECT_EQ(FrIsShown(inc) != 0, level < 12);
-        if (level < 12) EXPECT_EQ(Label(inc), Number(kLevelCost[level]));
+        if (level < 12) {
+            EXPECT_EQ(Label(inc), Number(kLevelCost[level]));
+        }
         EXPECT_EQ(FrIsShown(dec) != 0, level > 0);
-        if (level > 0) EXPECT_EQ(Label(dec), Number(kLevelCost[level - 1]));
+        if (level > 0) {
+            EXPECT_EQ(Label(dec), Number(kLevelCost[level - 1]));
+        }
     }
 }
 

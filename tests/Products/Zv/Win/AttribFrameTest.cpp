@@ -2,21 +2,43 @@
 // professions line, the experience bar and the factions page's rows.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Base/rtl/Time.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlProgress.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Win/AttribFactions.h"
 #include "Products/Zv/Win/AttribFrame.h"
+#include "Products/Zv/Win/AttribTitles.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliTitle.h"
 #include "client/game/CharCliTrade.h"
+#include "client/game/CharMsg.h"
+#include "client/game/ConstSkill.h"
+#include "client/game/ConstText.h"
 #include "client/game/ConstChar.h"
 #include "client/game/MsCli.h"
 
 namespace {
+
+std::vector<std::vector<uintptr_t>> g_attribSent;
+
+// The constant texts' encoder over the text store, for one parameter.
+ConstEncodedText pAttribEncode(uint32_t id, const ConstTextParam* p, uint32_t n) {
+    if (n == 0) return TextEncodeId(id);
+    if (p[0].tag >= TEXT_PARAM_STR1 && p[0].tag < TEXT_PARAM_TEXT1)
+        return TextEncodeFmt(id, p[0].tag, p[0].string, TEXT_PARAM_END);
+    if (p[0].tag >= TEXT_PARAM_TEXT1 && p[0].tag <= TEXT_PARAM_TEXT1 + 2)
+        return TextEncodeFmt(id, p[0].tag, p[0].text, TEXT_PARAM_END);
+    return TextEncodeFmt(id, p[0].tag, p[0].number, TEXT_PARAM_END);
+}
 
 class AttribFrameTest : public ControlTextTest {
 protected:
@@ -27,8 +49,16 @@ protected:
             [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         CharCliSetControlled(50, 7);
         CharCliPlayerSet(7, 50, u"Arlen");
+        static const ConstTextServices kAttribText{pAttribEncode, nullptr};
+        ConstTextSetServices(&kAttribText);
+        g_attribSent.clear();
+        CharMsgSetSender([](const uintptr_t* words, uint32_t count) {
+            g_attribSent.emplace_back(words, words + count);
+        });
     }
     void TearDown() override {
+        CharMsgSetSender(nullptr);
+        ConstTextSetServices(nullptr);
         CharCliSetBroadcast(nullptr);
         CharCliShutdown();
         MsCliShutdown();
@@ -107,6 +137,98 @@ TEST_F(AttribFrameTest, FactionRowsShowOnceTheCharacterHasFactionPoints) {
     // Points earned with faction 1 (total counter 4) show every row.
     CharCliPointsSet(4, 1);
     for (uint32_t f = 0; f < ATTRIB_FACTIONS; ++f) EXPECT_TRUE(shown(f)) << f;
+}
+
+// A title record: flags, points, tier, its threshold, next tier, its threshold,
+// divisor, lowest displayable tier, label and tip formats.
+void pAttribTitle(uint32_t title, uint32_t flags, uint32_t points, uint32_t tier, uint32_t at,
+                  uint32_t next, uint32_t nextAt, uint32_t lowest = 0) {
+    const uint32_t words[CHAR_TITLE_WORDS] = {flags,  points, tier,   at,  next,
+                                              nextAt, 10,     lowest, 800, 801};
+    CharCliTitleSet(title, words);
+}
+
+TEST_F(AttribFrameTest, TitleRowsAppearWithPointsAndShowTheirProgress) {
+    pAttribTitle(3, 0, 0, 1, 0, 2, 100);
+    pAttribTitle(5, 0, 250, 2, 100, 3, 400);
+    const FrameId page = Make(AttribTitlesProc, 0, 300, 400);
+    const FrameId items = AttribTitlesGetItems(page);
+    EXPECT_EQ(FrGetChild(items, 3), 0u);  // no points, no row
+    const FrameId row5 = FrGetChild(items, 5);
+    ASSERT_TRUE(row5);
+    // Toward the next tier: (400 - 100, 250 - 100).
+    const FrameId bar5 = FrGetChild(row5, ATTRIB_TITLE_BAR);
+    EXPECT_EQ(CtlProgressGetMaximum(bar5), 300u);
+    EXPECT_EQ(CtlProgressGetValue(bar5), 150u);
+    // Points for title 3 add its row.
+    pAttribTitle(3, 0, 40, 1, 0, 2, 100);
+    EXPECT_TRUE(FrGetChild(items, 3));
+    // Complete: a full bar (1 of 1), unless kept in tenths (1000, points up to 1000).
+    pAttribTitle(5, 0, 500, 3, 400, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(CtlProgressGetMaximum(bar5), 1u);
+    EXPECT_EQ(CtlProgressGetValue(bar5), 1u);
+    pAttribTitle(5, 1, 1500, 3, 400, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(CtlProgressGetMaximum(bar5), 1000u);
+    EXPECT_EQ(CtlProgressGetValue(bar5), 1000u);
+    pAttribTitle(5, 1, 375, 3, 400, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(CtlProgressGetValue(bar5), 375u);
+}
+
+TEST_F(AttribFrameTest, TheDisplayButtonShowsOrHidesTheTitle) {
+    pAttribTitle(6, 0, 250, 2, 100, 3, 400, 1);
+    CharCliPlayerGetRow(7)->words[12] = 2;  // tier 2 is displayed
+    const FrameId page = Make(AttribTitlesProc, 0, 300, 400);
+    const FrameId row = FrGetChild(AttribTitlesGetItems(page), 6);
+    const FrameId button = FrGetChild(row, ATTRIB_TITLE_BUTTON);
+    EXPECT_NE(CtlQuery66(button), 0u);
+    // Unchecking sends 95 {}; checking again sends 94 {title}.
+    FrSendMsg(button, CTLBTN_CLICK, 0, 0);
+    FrSendMsg(button, CTLBTN_CLICK, 0, 0);
+    ASSERT_EQ(g_attribSent.size(), 2u);
+    EXPECT_EQ(g_attribSent[0], (std::vector<uintptr_t>{95}));
+    EXPECT_EQ(g_attribSent[1], (std::vector<uintptr_t>{94, 6}));
+    // Below the lowest displayable tier the button is hidden.
+    pAttribTitle(6, 0, 250, 0, 100, 3, 400, 1);
+    EXPECT_FALSE(FrIsShown(button));
+}
+
+TEST_F(AttribFrameTest, TitleTextsAndOrder) {
+    // Tier 2 has text 900 in its progress entry; tier 4 has none.
+    const CharCliTitleProgress tier2{0, 0, 900};
+    CharCliTitleProgressSet(2, &tier2);
+    EXPECT_EQ(std::u16string(CharCliTitleGetText(2, 0, nullptr)), TextEncodeId(900));
+    EXPECT_EQ(CharCliTitleGetText(4, 0, nullptr), nullptr);
+    // Values: the number, or with one decimal when kept in tenths.
+    EXPECT_EQ(std::u16string(CharCliTitleFormatValue(0, 1234)),
+              TextEncodeFmt(4, TEXT_PARAM_NUM1, 1234, TEXT_PARAM_END));
+    EXPECT_EQ(std::u16string(CharCliTitleFormatValue(1, 1234)),
+              TextEncodeFmt(8, TEXT_PARAM_STR1, u"123.4", TEXT_PARAM_END));
+    EXPECT_EQ(std::u16string(CharCliTitleFormatValue(1, 7)),
+              TextEncodeFmt(8, TEXT_PARAM_STR1, u"0.7", TEXT_PARAM_END));
+    // Complete titles come first; then by the bar's fraction, larger first.
+    pAttribTitle(1, 0, 150, 4, 100, 5, 200);  // half way
+    pAttribTitle(2, 0, 190, 4, 100, 5, 200);  // nine tenths
+    pAttribTitle(7, 0, 900, 4, 500, 0, 0xFFFFFFFFu);
+    const FrameId page = Make(AttribTitlesProc, 0, 300, 400);
+    const FrameId items = AttribTitlesGetItems(page);
+    std::vector<uint32_t> order;
+    FrameId row = 0;
+    CtlFrameListWalk walk{CTLFRAMELIST_WALK_FIRST, 0, &row, nullptr};
+    FrSendMsg(items, CTLFRAMELIST_WALK, reinterpret_cast<FrWord>(&walk), 0);
+    while (row) {
+        order.push_back(FrGetChildId(row));
+        walk = {CTLFRAMELIST_WALK_NEXT, FrGetChildId(row), &row, nullptr};
+        row = 0;
+        FrSendMsg(items, CTLFRAMELIST_WALK, reinterpret_cast<FrWord>(&walk), 0);
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{7, 2, 1}));
+    // A tier without text names the title instead (text 30909).
+    Array<char16_t> text;
+    CtlTextGet(FrGetChild(FrGetChild(items, 1), ATTRIB_TITLE_TEXT), &text);
+    EXPECT_EQ(
+        std::u16string(text.Data()),
+        TextEncodeFmt(30909, TEXT_PARAM_TEXT1, TextEncodeId(ConstTitleGet(1)[1]), TEXT_PARAM_END));
+    text.Free();
 }
 
 }  // namespace
