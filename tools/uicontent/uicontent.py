@@ -1053,7 +1053,30 @@ def images():
         # The start menu: the bar's four states, the menu's border, the
         # entries' icons, and the cursors of a dragged icon.
         *start_menu_images(),
+    ] + [
+        # The attribute list's buttons: idle, hovered, pressed and disabled
+        # faces of the decrease button (top row) and the increase button.
+        (109042, "attrib_buttons.tga", attrib_buttons()),
     ]
+
+
+def attrib_buttons():
+    """Eight 32 x 32 faces in 128 x 64: a round-cornered plate with a notch
+    pointing down (decrease) or up (increase) at its edge."""
+    img = Image(128, 64)
+    fills = (SLATE, SLATE_LIGHT, GOLD_DARK, argb(200, 60, 60, 60))
+    for row in range(2):
+        for state in range(4):
+            x0, y0 = state * 32, row * 32
+            edge = GOLD if state < 3 else argb(255, 110, 110, 110)
+            img.rect(x0 + 4, y0 + 5, x0 + 28, y0 + 27, INK)
+            img.rect(x0 + 5, y0 + 6, x0 + 27, y0 + 26, edge)
+            img.rect(x0 + 7, y0 + 8, x0 + 25, y0 + 24, fills[state])
+            for k in range(4):
+                # The notch: a small triangle under (decrease) or over (increase) the plate.
+                y = y0 + 27 + k if row == 0 else y0 + 4 - k
+                img.rect(x0 + 12 + k, y, x0 + 20 - k, y + 1, edge)
+    return img
 
 
 def start_menu_images():

@@ -1,14 +1,19 @@
 #include "Products/Zv/Sk/AttribList.h"
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Controls/CtlDef.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
@@ -268,6 +273,86 @@ uint32_t AttribLevelProc(FrameMsg* msg, FrWord w, FrWord l) {
 
 namespace {
 
+// The buttons' art: four states (idle, hovered, pressed, disabled) of the
+// decrease button in the top row of the file, the increase button's below.
+constexpr uint32_t kBtnArtFile = 109042;
+
+struct BtnArt {
+    HFrameImageList list;
+    uint32_t users;
+};
+BtnArt& pArt() {
+    static BtnArt art{};
+    return art;
+}
+
+uint32_t pBtnState(FrameId btn) {
+    if (!FrIsEnabled(btn)) return 3;
+    if (CtlQuery67(btn)) return 2;
+    return FrIsMouseOver(btn) || FrHasFocus(btn) ? 1 : 0;
+}
+
+// The 32 x 32 square centred in rect, moved by (dx, dy).
+void pSquare(const float rect[4], float dx, float dy, float out[4]) {
+    const float cx = (rect[0] + rect[2]) / 2 + dx, cy = (rect[1] + rect[3]) / 2 + dy;
+    out[0] = cx - 16, out[1] = cy - 16, out[2] = cx + 16, out[3] = cy + 16;
+}
+
+}  // namespace
+
+uint32_t AttribBtnDraw(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId btn = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START:
+            if (pArt().users++ == 0) {
+                char16_t name[8] = {};
+                FileMakeName(FileId(kBtnArtFile), name);
+                static const uint32_t kCell[2] = {32, 32}, kTexture[2] = {128, 64};
+                pArt().list = FrImageListLoad(17, 7, 18, kCell, kTexture, name, 8);
+            }
+            break;
+        case FR_MSG_CLASS_STOP:
+            if (pArt().users && --pArt().users == 0) {
+                if (pArt().list) FrImageListDestroy(pArt().list);
+                pArt().list = nullptr;
+            }
+            break;
+        case FR_MSG_PAINT_RECT: {
+            const auto* r = reinterpret_cast<const FramePaintRectMsg*>(w);
+            if (r->partCode != 0) break;
+            if (pArt().list) {
+                float square[4];
+                pSquare(r->rect, 0, 0, square);
+                FrContentAddImage(btn, square, pArt().list, pBtnState(btn) + 4 * FrGetUserData(btn),
+                                  r->layer, r->outItem);
+            }
+            return 0;
+        }
+        case CTLBTN_DRAWTEXT: {
+            const auto* d = reinterpret_cast<const CtlDrawTextMsg*>(w);
+            const uint32_t state = pBtnState(btn);
+            const bool hover = state == 1, disabled = state == 3;
+            const uint32_t colour = disabled ? 0xFFA0A0A0u : hover ? 0xFFFFF5DFu : 0xFFF0F0F0u;
+            float dx = hover ? -1.0f : 0.0f, dy = -1.0f;
+            if (FrGetUserData(btn) == 0) {
+                if (disabled) dx -= 1;
+            } else {
+                dy = state == 2 ? -3.0f : -2.0f;
+                if (disabled) dx -= 1, dy -= 1;
+            }
+            float square[4];
+            pSquare(d->rect, dx, dy, square);
+            FrContentAddText(btn, d->text, static_cast<uint32_t>(d->length), square,
+                             d->layoutOptions | 5, FR_TEXT_FRAME_STYLE, d->styleFlags | 64, colour,
+                             d->record, d->items, 6);
+            return 0;
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+namespace {
+
 void pRefreshBtn(const BtnRec* r) {
     const CharCliAttribute* a = CharCliAttributeGet(r->agentId, r->attribute);
     const FrameId btn = FrGetChild(r->frame, 0);
@@ -297,6 +382,7 @@ uint32_t pBtnProc(FrameMsg* msg, FrWord w, FrWord l, uint32_t increase) {
             r->increase = increase;
             const FrameId btn = FrCreate(r->frame, kBtnStyle, 0, CtlBtnProc, 0, nullptr);
             FrSetUserData(btn, increase);  // the image row of the kind
+            FrPushHandler(btn, AttribBtnDraw, 0);
             pRefreshBtn(r);
             pSetAttribTip(btn, increase ? GM_TIP_ATTRIB_RAISE : GM_TIP_ATTRIB_LOWER, r->agentId,
                           r->attribute, FR_TIP_BOTTOM | FR_TIP_RIGHT,

@@ -39,5 +39,7 @@ uint32_t AttribListRowProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t AttribLevelProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t AttribBtnDecProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t AttribBtnIncProc(FrameMsg* msg, FrWord w, FrWord l);
+// The buttons' drawing, pushed over their CtlBtn (user data: 0 decrease, 1 increase).
+uint32_t AttribBtnDraw(FrameMsg* msg, FrWord w, FrWord l);
 // The list's frame list (inside its scrolling view).
 FrameId AttribListGetItems(FrameId list);
