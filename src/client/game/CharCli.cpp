@@ -22,6 +22,7 @@ namespace {
 
 struct AgentAttributes {
     CharCliAttribute attrs[CHAR_ATTRIBUTES];
+    bool held[CHAR_ATTRIBUTES] = {};  // the server named it for the agent, or it was bought
     uint32_t freePoints = 0;
     uint32_t other = 0;
 };
@@ -135,6 +136,7 @@ AgentAttributes* pAttributes(uint32_t agentId, bool create) {
 // Moves an attribute one level up or down and tells the interface.
 void pApply(uint32_t agentId, AgentAttributes* a, uint32_t attribute, bool up) {
     CharCliAttribute& at = a->attrs[attribute];
+    a->held[attribute] = true;
     if (up) {
         a->freePoints -= at.cost;
         at.bought += 1;
@@ -345,7 +347,9 @@ void CharCliAttributeSet(uint32_t agentId, uint32_t attribute, uint32_t bought, 
         LogPrintfA(kLogError, "CharCli: attribute %u level %u out of range", attribute, bought);
         return;
     }
-    CharCliAttribute& at = pAttributes(agentId, true)->attrs[attribute];
+    AgentAttributes* all = pAttributes(agentId, true);
+    all->held[attribute] = true;
+    CharCliAttribute& at = all->attrs[attribute];
     at.bought = bought;
     at.effective = effective;
     pRecompute(at);
@@ -366,9 +370,14 @@ const CharCliAttribute* CharCliAttributeGet(uint32_t agentId, uint32_t attribute
 }
 
 const CharCliAttribute* CharCliAttributeEnum(uint32_t agentId, uint32_t* cursor) {
+    // Only the attributes the agent has: those the server named or that were bought.
     AgentAttributes* a = pAttributes(agentId, false);
-    if (!a || *cursor >= CHAR_ATTRIBUTES) return nullptr;
-    return &a->attrs[(*cursor)++];
+    if (!a) return nullptr;
+    while (*cursor < CHAR_ATTRIBUTES) {
+        const uint32_t i = (*cursor)++;
+        if (a->held[i]) return &a->attrs[i];
+    }
+    return nullptr;
 }
 
 uint32_t CharCliAttributePointsFree(uint32_t agentId) {

@@ -97,6 +97,7 @@ struct CharCliAttribute {
 void CharCliAttributeSet(uint32_t agentId, uint32_t attribute, uint32_t bought, int32_t effective);
 void CharCliAttributeSetPoints(uint32_t agentId, uint32_t freePoints, uint32_t other);
 const CharCliAttribute* CharCliAttributeGet(uint32_t agentId, uint32_t attribute);
+// The agent's attributes (those the server named and those bought) in id order.
 const CharCliAttribute* CharCliAttributeEnum(uint32_t agentId, uint32_t* cursor);
 uint32_t CharCliAttributePointsFree(uint32_t agentId);
 uint32_t CharCliAttributePointsOther(uint32_t agentId);
