@@ -207,7 +207,7 @@ TEST_F(AttribListTest, RowsFollowTheAgentAndIgnoreBadRecords) {
     const FrameId list = List();
     EXPECT_TRUE(Row(list, 4));
     EXPECT_TRUE(Row(list, 9));
-    EXPECT_EQ(Row(list, 5), 0u);  // only the attributes the agent has
+    EXPECT_EQ(Row(list, 5), 0u);     // only the attributes the agent has
     EXPECT_EQ(Row(List(0), 4), 0u);  // no agent, no rows
     // A removed attribute loses its row; another agent's removal does nothing.
     const uint32_t other[2] = {kAttribAgent + 1, 4};
