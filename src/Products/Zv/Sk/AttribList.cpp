@@ -72,6 +72,12 @@ void pSetAttribTip(FrameId frame, uint32_t style, uint32_t agentId, uint32_t att
     FrSetTipPlacement(frame, FR_TIP_LEFT | FR_TIP_TOP, align, offset);
 }
 
+// Message 45: child 0 covers the frame.
+void pFillWithChild(FrameId frame, FrWord layoutMsg) {
+    const auto* m = reinterpret_cast<const FrameLayoutMsg*>(layoutMsg);
+    FrSetPosition(FrGetChild(frame, 0), FrPoint{0, 0}, FrSize{m->clientWidth, m->clientHeight});
+}
+
 // The attribute id carried by an event record, or 51 when it is out of range.
 uint32_t pEventAttribute(const CharCliAttribute* a) {
     if (!a) return CHAR_ATTRIBUTES;
@@ -121,12 +127,9 @@ uint32_t AttribListProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_DESTROY:
             GmSkRecFree<ListRec>(msg);
             return 0;
-        case FR_MSG_LAYOUT: {
-            const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
-            FrSetPosition(FrGetChild(msg->frameId, 0), FrPoint{0, 0},
-                          FrSize{m->clientWidth, m->clientHeight});
+        case FR_MSG_LAYOUT:
+            pFillWithChild(msg->frameId, w);
             return 0;
-        }
         case FR_MSG_MEASURE: {
             auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
             const FrSize s =
@@ -394,12 +397,9 @@ uint32_t pBtnProc(FrameMsg* msg, FrWord w, FrWord l, uint32_t increase) {
         case FR_MSG_DESTROY:
             GmSkRecFree<BtnRec>(msg);
             return 0;
-        case FR_MSG_LAYOUT: {
-            const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
-            FrSetPosition(FrGetChild(msg->frameId, 0), FrPoint{0, 0},
-                          FrSize{m->clientWidth, m->clientHeight});
+        case FR_MSG_LAYOUT:
+            pFillWithChild(msg->frameId, w);
             return 0;
-        }
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             const BtnRec* r = GmSkRecGet<BtnRec>(msg);

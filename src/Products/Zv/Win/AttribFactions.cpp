@@ -16,6 +16,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlProgress.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "Products/Zv/Ui/UiTip.h"
+#include "Products/Zv/Win/AttribPage.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliTrade.h"
 #include "client/game/ConstChar.h"
@@ -40,8 +41,6 @@ struct FactionRowRec {
     uint32_t flags;
 };
 
-FrameId pItems(FrameId page) { return CtlQuery7FFFFFFC(FrGetChild(page, 0)); }
-
 EncodedText pTip(uint32_t faction) {
     if (faction >= ATTRIB_FACTIONS) return TextEncodeId(kTextNone);
     const AttribFactionRow& r = kFactionRows[faction];
@@ -62,23 +61,8 @@ void pFillRow(FrameId row, uint32_t faction) {
     FrSetTip(row, 0, UiTipText, tip, (StrLenW(tip) + 1) * sizeof(char16_t));
 }
 
-void pMark(FrameId items) {
-    FrameId first = 0, last = 0;
-    for (uint32_t f = 0; f < ATTRIB_FACTIONS; ++f) {
-        const FrameId row = FrGetChild(items, f);
-        if (!row || !FrIsShown(row)) continue;
-        if (!first) first = row;
-        last = row;
-    }
-    for (uint32_t f = 0; f < ATTRIB_FACTIONS; ++f) {
-        const FrameId row = FrGetChild(items, f);
-        if (!row) continue;
-        FrSendMsg(row, ATTRIB_ROW_SET_FLAGS, (row == first ? 1u : 0u) | (row == last ? 2u : 0u), 0);
-    }
-}
-
 void pRefresh(FrameId page) {
-    const FrameId items = pItems(page);
+    const FrameId items = AttribPageGetItems(page);
     const bool any = MsCliGetMapWord1() == kMapTypeFactions || CharCliPointsGet(2) != 0 ||
                      CharCliPointsGet(4) != 0 || CharCliPointsGet(6) != 0;
     for (uint32_t f = 0; f < ATTRIB_FACTIONS; ++f) {
@@ -87,7 +71,7 @@ void pRefresh(FrameId page) {
     }
     const CtlFrameListMove move{kAlwaysShown, CTLFRAMELIST_MOVE_AFTER, 1};
     FrSendMsg(items, CTLFRAMELIST_MOVEITEM, reinterpret_cast<FrWord>(&move), 0);
-    pMark(items);
+    AttribPageMarkRows(items, ATTRIB_FACTIONS);
 }
 
 }  // namespace
@@ -110,28 +94,22 @@ uint32_t AttribFactionGetMax(uint32_t faction) {
     }
 }
 
-FrameId AttribFactionsGetItems(FrameId page) { return pItems(page); }
+FrameId AttribFactionsGetItems(FrameId page) { return AttribPageGetItems(page); }
 
 uint32_t AttribFactionsProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            CtlViewContent content{CTLFRAMELIST_STYLE_FITWIDTH, CtlFrameListProc, 0};
-            const FrameId view = FrCreate(frame, kViewStyle, 0, UiCtlView,
-                                          reinterpret_cast<FrWord>(&content), nullptr);
-            const FrameId items = CtlQuery7FFFFFFC(view);
+            const FrameId items = AttribPageCreateList(frame, kViewStyle);
             for (uint32_t f = 0; f < ATTRIB_FACTIONS; ++f)
                 CtlQuery65Args4(items, 0, f, AttribFactionRowProc, f);
             pRefresh(frame);
             FrSubscribe(frame, CHAR_EVENT_POINTS);
             return 0;
         }
-        case FR_MSG_LAYOUT: {
-            const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
-            FrSetPosition(FrGetChild(frame, 0), FrPoint{0, 0},
-                          FrSize{m->clientWidth, m->clientHeight});
+        case FR_MSG_LAYOUT:
+            AttribPageLayout(frame, w);
             return 0;
-        }
         case CHAR_EVENT_POINTS:
             if (w == 2 || w == 4) pRefresh(frame);
             return 0;
@@ -168,10 +146,7 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             *msg->instance = 0;
             return 0;
         case ATTRIB_ROW_SET_FLAGS:
-            if (r && r->flags != static_cast<uint32_t>(w)) {
-                r->flags = static_cast<uint32_t>(w);
-                FrInvalidateLayout(frame);
-            }
+            AttribPageRowSetFlags(frame, r ? &r->flags : nullptr, w);
             return 0;
         case FR_MSG_LAYOUT: {
             const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);

@@ -56,6 +56,16 @@ void pFillProfessions(FrameId window) {
         CtlTextSetPlain(line, u"");
 }
 
+// The area of message 45 or 46; *measure is the measure record for 46.
+FrSize pArea(const FrameMsg* msg, FrWord w, FrameMeasureMsg** measure) {
+    if (msg->msgId == FR_MSG_MEASURE) {
+        *measure = reinterpret_cast<FrameMeasureMsg*>(w);
+        return FrSize{(*measure)->maxWidth, (*measure)->maxHeight};
+    }
+    const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+    return FrSize{m->clientWidth, m->clientHeight};
+}
+
 void pSetText(FrameId frame, EncodedText text) {
     FrSetTip(frame, 0, UiTipText, text, (StrLenW(text) + 1) * sizeof(char16_t));
 }
@@ -182,11 +192,10 @@ uint32_t AttribStatsProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_LAYOUT:
         case FR_MSG_MEASURE: {
-            const bool measure = msg->msgId == FR_MSG_MEASURE;
-            const auto* lm = reinterpret_cast<const FrameLayoutMsg*>(w);
-            auto* mm = reinterpret_cast<FrameMeasureMsg*>(w);
-            const float W = measure ? mm->maxWidth : lm->clientWidth;
-            const float H = measure ? mm->maxHeight : lm->clientHeight;
+            FrameMeasureMsg* mm = nullptr;
+            const FrSize area = pArea(msg, w, &mm);
+            const bool measure = mm != nullptr;
+            const float W = area.width, H = area.height;
             const FrameId bar = FrGetChild(frame, ATTRIB_STATS_BAR);
             const FrameId level = FrGetChild(frame, ATTRIB_STATS_LEVEL);
             const FrameId skills = FrGetChild(frame, ATTRIB_STATS_SKILLS);
@@ -247,11 +256,10 @@ uint32_t AttribGeneralProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_LAYOUT:
         case FR_MSG_MEASURE: {
-            const bool measure = msg->msgId == FR_MSG_MEASURE;
-            const auto* lm = reinterpret_cast<const FrameLayoutMsg*>(w);
-            auto* mm = reinterpret_cast<FrameMeasureMsg*>(w);
-            const float W = measure ? mm->maxWidth : lm->clientWidth;
-            const float H = measure ? mm->maxHeight : lm->clientHeight;
+            FrameMeasureMsg* mm = nullptr;
+            const FrSize area = pArea(msg, w, &mm);
+            const bool measure = mm != nullptr;
+            const float W = area.width, H = area.height;
             FrameRect rect{0, 0, W, H};
             FrSize extent{0, 0};
             for (uint32_t child : {ATTRIB_GENERAL_ACCOUNT, ATTRIB_GENERAL_NOTICE}) {
@@ -301,11 +309,10 @@ uint32_t AttribPointsProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case FR_MSG_LAYOUT:
         case FR_MSG_MEASURE: {
-            const bool measure = msg->msgId == FR_MSG_MEASURE;
-            const auto* lm = reinterpret_cast<const FrameLayoutMsg*>(w);
-            auto* mm = reinterpret_cast<FrameMeasureMsg*>(w);
-            FrameRect rect{0, 0, measure ? mm->maxWidth : lm->clientWidth,
-                           measure ? mm->maxHeight : lm->clientHeight};
+            FrameMeasureMsg* mm = nullptr;
+            const FrSize area = pArea(msg, w, &mm);
+            const bool measure = mm != nullptr;
+            FrameRect rect{0, 0, area.width, area.height};
             FrSize extent{0, 0};
             for (uint32_t child : {0u, 1u}) {
                 if (measure)

@@ -22,6 +22,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "Products/Zv/Ui/UiTip.h"
+#include "Products/Zv/Win/AttribPage.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliTitle.h"
 #include "client/game/CharData.h"
@@ -115,22 +116,6 @@ void pFillRow(FrameId row, uint32_t title) {
     FrSetTip(row, 0, UiTipText, tip, (StrLenW(tip) + 1) * sizeof(char16_t));
 }
 
-FrameId pItems(FrameId page) { return CtlQuery7FFFFFFC(FrGetChild(page, 0)); }
-
-void pMark(FrameId items) {
-    FrameId first = 0, last = 0;
-    CtlFrameListWalk walk{CTLFRAMELIST_WALK_FIRST, 0, &first, nullptr};
-    FrSendMsg(items, CTLFRAMELIST_WALKSHOWN, reinterpret_cast<FrWord>(&walk), 0);
-    walk = {CTLFRAMELIST_WALK_LAST, 0, &last, nullptr};
-    FrSendMsg(items, CTLFRAMELIST_WALKSHOWN, reinterpret_cast<FrWord>(&walk), 0);
-    for (uint32_t title = 0; title < CHAR_TITLES; ++title) {
-        const FrameId row = FrGetChild(items, title);
-        if (row)
-            FrSendMsg(row, ATTRIB_TITLE_SET_FLAGS,
-                      (row == first ? 1u : 0u) | (row == last ? 2u : 0u), 0);
-    }
-}
-
 void pAddRow(FrameId items, uint32_t title) {
     if (title >= CHAR_TITLES || FrGetChild(items, title)) return;
     const uint32_t* t = pTitle(title);
@@ -192,29 +177,21 @@ uint32_t AttribTitlesCompare(FrameId a, FrameId b) {
     return ka.fraction <= kb.fraction ? 1 : 0;
 }
 
-FrameId AttribTitlesGetItems(FrameId page) { return pItems(page); }
+FrameId AttribTitlesGetItems(FrameId page) { return AttribPageGetItems(page); }
 
 uint32_t AttribTitlesProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            CtlViewContent content{CTLFRAMELIST_STYLE_FITWIDTH, CtlFrameListProc, 0};
-            const FrameId view = FrCreate(frame, kViewStyle, 0, UiCtlView,
-                                          reinterpret_cast<FrWord>(&content), nullptr);
-            const FrameId items = CtlQuery7FFFFFFC(view);
-            FrSendMsg(items, CTLFRAMELIST_SETCOMPAREPROC,
-                      reinterpret_cast<FrWord>(AttribTitlesCompare), 0);
+            const FrameId items = AttribPageCreateList(frame, kViewStyle, AttribTitlesCompare);
             for (uint32_t title = 0; title < CHAR_TITLES; ++title) pAddRow(items, title);
-            pMark(items);
+            AttribPageMarkRows(items, CHAR_TITLES);
             FrSubscribe(frame, CHAR_EVENT_TITLE);
             return 0;
         }
-        case FR_MSG_LAYOUT: {
-            const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
-            FrSetPosition(FrGetChild(frame, 0), FrPoint{0, 0},
-                          FrSize{m->clientWidth, m->clientHeight});
+        case FR_MSG_LAYOUT:
+            AttribPageLayout(frame, w);
             return 0;
-        }
         case FR_MSG_CHILD_NOTIFY: {
             // A row's own change comes up through the list as its item notification.
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
@@ -222,9 +199,9 @@ uint32_t AttribTitlesProc(FrameMsg* msg, FrWord w, FrWord l) {
                                    ? reinterpret_cast<const CtlFrameListItemNotify*>(n->word1)
                                    : nullptr;
             if (item && item->code == FR_NOTIFY_ACTIVATED) {
-                const FrameId items = pItems(frame);
+                const FrameId items = AttribPageGetItems(frame);
                 FrSendMsg(items, CTLFRAMELIST_RESORTITEM, item->childId, 0);
-                pMark(items);
+                AttribPageMarkRows(items, CHAR_TITLES);
             }
             return 0;
         }
@@ -234,9 +211,9 @@ uint32_t AttribTitlesProc(FrameMsg* msg, FrWord w, FrWord l) {
                 LogPrintfA(kLogError, "AttribTitles: title %u out of range", title);
                 return 0;
             }
-            const FrameId items = pItems(frame);
+            const FrameId items = AttribPageGetItems(frame);
             pAddRow(items, title);
-            pMark(items);
+            AttribPageMarkRows(items, CHAR_TITLES);
             return 0;
         }
     }
@@ -269,10 +246,7 @@ uint32_t AttribTitleRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             *msg->instance = 0;
             return 0;
         case ATTRIB_TITLE_SET_FLAGS:
-            if (r && r->flags != static_cast<uint32_t>(w)) {
-                r->flags = static_cast<uint32_t>(w);
-                FrInvalidateLayout(frame);
-            }
+            AttribPageRowSetFlags(frame, r ? &r->flags : nullptr, w);
             return 0;
         case FR_MSG_MOUSE_DOWN: {
             const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
