@@ -1057,7 +1057,26 @@ def images():
         # The attribute list's buttons: idle, hovered, pressed and disabled
         # faces of the decrease button (top row) and the increase button.
         (109042, "attrib_buttons.tga", attrib_buttons()),
+        # The factions page's icons: a shield in each faction's colour.
+        (191406, "faction_0.tga", faction_icon(argb(255, 190, 60, 50))),
+        (191408, "faction_1.tga", faction_icon(argb(255, 60, 110, 200))),
+        (191412, "faction_2.tga", faction_icon(argb(255, 70, 160, 80))),
+        (369945, "faction_3.tga", faction_icon(argb(255, 160, 120, 200))),
     ]
+
+
+def faction_icon(colour):
+    """A 32 x 32 shield: an ink rim, a gold edge and the colour inside,
+    narrowing towards its point at the bottom."""
+    img = Image(32, 32)
+    for y in range(3, 30):
+        half = 13 if y < 18 else max(13 - (y - 18), 1)
+        img.rect(16 - half, y, 16 + half, y + 1, INK)
+        if half > 2:
+            img.rect(16 - half + 1, y, 16 + half - 1, y + 1, GOLD)
+        if half > 4 and 5 <= y < 27:
+            img.rect(16 - half + 3, y, 16 + half - 3, y + 1, colour)
+    return img
 
 
 def attrib_buttons():

@@ -2,7 +2,10 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlProgress.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
@@ -13,6 +16,8 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Products/Zv/Ui/Controls/UiCtlProgress.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "Products/Zv/Ui/UiTip.h"
@@ -45,6 +50,21 @@ EncodedText pTip(uint32_t faction) {
     if (faction >= ATTRIB_FACTIONS) return TextEncodeId(kTextNone);
     const AttribFactionRow& r = kFactionRows[faction];
     return TextEncodeFmt(r.tip, TEXT_PARAM_NUM1, CharCliPointsGet(r.total), TEXT_PARAM_END);
+}
+
+// The faction's icon: one stage over the icon file's texture, 32 x 32.
+void pSetIcon(FrameId icon, uint32_t file) {
+    char16_t name[8] = {};
+    FileMakeName(FileId(file), name);
+    const HHandle texture = GrTextureCreateFromFile(name, 32);
+    if (!texture) return;
+    const uint32_t op = 7, word = 18;
+    const HHandle material = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 1);
+    HandleClose(texture);
+    if (!material) return;
+    const float size[2] = {32, 32}, uv[2] = {1, 1}, origin[2] = {0, 0};
+    CtlImgSetImage(icon, material, size, uv, origin);
+    HandleClose(material);
 }
 
 void pFillRow(FrameId row, uint32_t faction) {
@@ -128,6 +148,9 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             ASSERTMSG(faction < ATTRIB_FACTIONS, "AttribFactionRow: faction out of range");
             r = new FactionRowRec{faction, 0};
             *msg->instance = reinterpret_cast<uintptr_t>(r);
+            const FrameId icon = FrCreate(frame, 768, ATTRIB_FACTION_ICON, CtlImgProc, 0, nullptr);
+            FrSetMouseFlags(icon, 0, ~0u);
+            pSetIcon(icon, kFactionRows[faction].iconFile);
             const FrameId bar = UiCtlProgressBarCreate(frame, 0, ATTRIB_FACTION_BAR);
             FrSetMouseFlags(bar, 0, ~0u);
             const FrameId name =
@@ -150,8 +173,12 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_LAYOUT: {
             const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
-            FrameRect rect{36, 0, m->clientWidth, m->clientHeight};
+            FrameRect rect{0, 0, m->clientWidth, m->clientHeight};
             if (r && !(r->flags & 1)) rect.top -= kGap;
+            MarginsConstraint square{
+                MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, 32, 32, 0, 0, 0, 0};
+            MarginsPlace(FrGetChild(frame, ATTRIB_FACTION_ICON), 0x94, &rect, &square);
+            MarginsInset(MARGINS_LEFT, &rect, 4);
             MarginsPlace(FrGetChild(frame, ATTRIB_FACTION_NAME), 0x130, &rect, nullptr);
             MarginsPlace(FrGetChild(frame, ATTRIB_FACTION_BAR), 0x130, &rect, nullptr);
             return 0;
