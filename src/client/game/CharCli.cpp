@@ -149,7 +149,7 @@ void pApply(uint32_t agentId, AgentAttributes* a, uint32_t attribute, bool up) {
     pRecompute(at);
     pBroadcast(CHAR_EVENT_ATTRIBUTE, agentId, reinterpret_cast<uintptr_t>(&at));
     // The free points changed too: what the other attributes may buy follows.
-    pBroadcast(CHAR_EVENT_ATTRIBUTES, agentId);
+    pBroadcast(CHAR_EVENT_ATTRIBUTES, agentId, a->freePoints);
 }
 
 uint32_t pAttributeChange(uint32_t agentId, uint32_t attribute, bool up) {
@@ -360,7 +360,7 @@ void CharCliAttributeSetPoints(uint32_t agentId, uint32_t freePoints, uint32_t o
     AgentAttributes* a = pAttributes(agentId, true);
     a->freePoints = freePoints;
     a->other = other;
-    pBroadcast(CHAR_EVENT_ATTRIBUTES, agentId);
+    pBroadcast(CHAR_EVENT_ATTRIBUTES, agentId, freePoints);
 }
 
 const CharCliAttribute* CharCliAttributeGet(uint32_t agentId, uint32_t attribute) {

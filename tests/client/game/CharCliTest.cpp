@@ -214,6 +214,7 @@ TEST_F(CharCliTest, AttributeChangesAndPendingOnConnectionLoss) {
     EXPECT_EQ(g_charCliEvents[0].w1, reinterpret_cast<uintptr_t>(a));
     EXPECT_EQ(g_charCliEvents[1].code, 0x1000002eu);
     EXPECT_EQ(g_charCliEvents[1].w0, 50u);
+    EXPECT_EQ(g_charCliEvents[1].w1, 3u);  // the points left
 
     CharCliAttributeDecrease(50, 7);
     CharCliAttributeDecrease(50, 7);
