@@ -1149,7 +1149,49 @@ def images():
         # The compass: agent dots, the target ring, the quest marker, the
         # pings, the flags and the map's fill.
         *compass_images(),
+    ] + [
+        # The attribute list's buttons: idle, hovered, pressed and disabled
+        # faces of the decrease button (top row) and the increase button.
+        (109042, "attrib_buttons.tga", attrib_buttons()),
+        # The factions page's icons: a shield in each faction's colour.
+        (191406, "faction_0.tga", faction_icon(argb(255, 190, 60, 50))),
+        (191408, "faction_1.tga", faction_icon(argb(255, 60, 110, 200))),
+        (191412, "faction_2.tga", faction_icon(argb(255, 70, 160, 80))),
+        (369945, "faction_3.tga", faction_icon(argb(255, 160, 120, 200))),
     ]
+
+
+def faction_icon(colour):
+    """A 32 x 32 shield: an ink rim, a gold edge and the colour inside,
+    narrowing towards its point at the bottom."""
+    img = Image(32, 32)
+    for y in range(3, 30):
+        half = 13 if y < 18 else max(13 - (y - 18), 1)
+        img.rect(16 - half, y, 16 + half, y + 1, INK)
+        if half > 2:
+            img.rect(16 - half + 1, y, 16 + half - 1, y + 1, GOLD)
+        if half > 4 and 5 <= y < 27:
+            img.rect(16 - half + 3, y, 16 + half - 3, y + 1, colour)
+    return img
+
+
+def attrib_buttons():
+    """Eight 32 x 32 faces in 128 x 64: a round-cornered plate with a notch
+    pointing down (decrease) or up (increase) at its edge."""
+    img = Image(128, 64)
+    fills = (SLATE, SLATE_LIGHT, GOLD_DARK, argb(200, 60, 60, 60))
+    for row in range(2):
+        for state in range(4):
+            x0, y0 = state * 32, row * 32
+            edge = GOLD if state < 3 else argb(255, 110, 110, 110)
+            img.rect(x0 + 4, y0 + 5, x0 + 28, y0 + 27, INK)
+            img.rect(x0 + 5, y0 + 6, x0 + 27, y0 + 26, edge)
+            img.rect(x0 + 7, y0 + 8, x0 + 25, y0 + 24, fills[state])
+            for k in range(4):
+                # The notch: a small triangle under (decrease) or over (increase) the plate.
+                y = y0 + 27 + k if row == 0 else y0 + 4 - k
+                img.rect(x0 + 12 + k, y, x0 + 20 - k, y + 1, edge)
+    return img
 
 
 def start_menu_images():

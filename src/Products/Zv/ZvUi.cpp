@@ -81,6 +81,7 @@
 #include "Products/Zv/Win/GmNotifyText.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Win/AtnMain.h"
+#include "Products/Zv/Win/AttribFrame.h"
 #include "Products/Zv/Win/Credits.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
 #include "Products/Zv/Win/GmStartMenuIcon.h"
@@ -512,6 +513,8 @@ void ZvUiInstall() {
     GmWindowSetProc(43, GmSkCapture);
     GmWindowSetProc(44, GmSkPlace);
     GmWindowSetProc(45, GmSkTome);
+    // The attributes window (row 8, "Attributes").
+    GmWindowSetProc(ATTRIB_WINDOW_ROW, AttribFrameProc);
     // The friends list (row 13, "Friends").
     GmWindowSetProc(GM_FRIENDS_WINDOW_ROW, GmFriendsList);
     // The guild window (row 14, "Guild").

@@ -15,7 +15,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row4", "Agent commander windows"},
     {"GmWindowTable.row5", "Agent commander windows"},
     {"GmWindowTable.row6", "Agent commander windows"},
-    {"GmWindowTable.row8", "Attributes window"},
     {"GmWindowTable.row12", "Guild and feats"},
     {"GmWindowTable.row15", "Stylist window"},
     {"GmWindowTable.row16", "Help guide window"},

@@ -22,6 +22,7 @@ namespace {
 
 struct AgentAttributes {
     CharCliAttribute attrs[CHAR_ATTRIBUTES];
+    bool held[CHAR_ATTRIBUTES] = {};  // the server named it for the agent, or it was bought
     uint32_t freePoints = 0;
     uint32_t other = 0;
 };
@@ -135,6 +136,7 @@ AgentAttributes* pAttributes(uint32_t agentId, bool create) {
 // Moves an attribute one level up or down and tells the interface.
 void pApply(uint32_t agentId, AgentAttributes* a, uint32_t attribute, bool up) {
     CharCliAttribute& at = a->attrs[attribute];
+    a->held[attribute] = true;
     if (up) {
         a->freePoints -= at.cost;
         at.bought += 1;
@@ -146,6 +148,8 @@ void pApply(uint32_t agentId, AgentAttributes* a, uint32_t attribute, bool up) {
     }
     pRecompute(at);
     pBroadcast(CHAR_EVENT_ATTRIBUTE, agentId, reinterpret_cast<uintptr_t>(&at));
+    // The free points changed too: what the other attributes may buy follows.
+    pBroadcast(CHAR_EVENT_ATTRIBUTES, agentId, a->freePoints);
 }
 
 uint32_t pAttributeChange(uint32_t agentId, uint32_t attribute, bool up) {
@@ -343,7 +347,9 @@ void CharCliAttributeSet(uint32_t agentId, uint32_t attribute, uint32_t bought, 
         LogPrintfA(kLogError, "CharCli: attribute %u level %u out of range", attribute, bought);
         return;
     }
-    CharCliAttribute& at = pAttributes(agentId, true)->attrs[attribute];
+    AgentAttributes* all = pAttributes(agentId, true);
+    all->held[attribute] = true;
+    CharCliAttribute& at = all->attrs[attribute];
     at.bought = bought;
     at.effective = effective;
     pRecompute(at);
@@ -354,6 +360,7 @@ void CharCliAttributeSetPoints(uint32_t agentId, uint32_t freePoints, uint32_t o
     AgentAttributes* a = pAttributes(agentId, true);
     a->freePoints = freePoints;
     a->other = other;
+    pBroadcast(CHAR_EVENT_ATTRIBUTES, agentId, freePoints);
 }
 
 const CharCliAttribute* CharCliAttributeGet(uint32_t agentId, uint32_t attribute) {
@@ -363,9 +370,14 @@ const CharCliAttribute* CharCliAttributeGet(uint32_t agentId, uint32_t attribute
 }
 
 const CharCliAttribute* CharCliAttributeEnum(uint32_t agentId, uint32_t* cursor) {
+    // Only the attributes the agent has: those the server named or that were bought.
     AgentAttributes* a = pAttributes(agentId, false);
-    if (!a || *cursor >= CHAR_ATTRIBUTES) return nullptr;
-    return &a->attrs[(*cursor)++];
+    if (!a) return nullptr;
+    while (*cursor < CHAR_ATTRIBUTES) {
+        const uint32_t i = (*cursor)++;
+        if (a->held[i]) return &a->attrs[i];
+    }
+    return nullptr;
 }
 
 uint32_t CharCliAttributePointsFree(uint32_t agentId) {
@@ -690,7 +702,15 @@ uint32_t CharCliSkillbarSwapSlots(uint32_t agentId, uint32_t a, uint32_t b) {
 // ---- Titles and active heroes ----------------------------------------------------------
 
 void CharCliTitleSet(uint32_t index, const uint32_t words[CHAR_TITLE_WORDS]) {
+    if (index >= CHAR_TITLES) {
+        LogPrintfA(kLogError, "CharCli: title %u out of range", index);
+        return;
+    }
+    // A divisor of 0 gives no standing; the record itself is kept for the titles page.
+    if (words[1] != 0 && words[6] == 0)
+        LogPrintfA(kLogError, "CharCli: title %u has no level divisor", index);
     MemCopy(pS().titles[index].words, words, sizeof(uint32_t) * CHAR_TITLE_WORDS);
+    pBroadcast(CHAR_EVENT_TITLE, index);
 }
 
 const uint32_t* CharCliGetTitle(uint32_t index) {
@@ -704,9 +724,9 @@ uint32_t CharCliTitleIsKnown(uint32_t index) {
 }
 
 uint32_t CharCliTitleEnum(uint32_t* cursor) {
-    // Word 0 of a title row holds its points; the cursor is the next index to look at.
+    // Word 1 of a title row holds its points; the cursor is the next index to look at.
     for (auto it = pS().titles.lower_bound(*cursor); it != pS().titles.end(); ++it)
-        if (it->second.words[0] != 0) {
+        if (it->second.words[1] != 0) {
             *cursor = it->first + 1;
             return it->first;
         }

@@ -10,8 +10,10 @@
 // Events the character client broadcasts.
 enum : uint32_t {
     CHAR_EVENT_WALKER = 0x10000021,      // {player id}: the player whose agent walks
+    CHAR_EVENT_ATTRIBUTES = 0x1000002e,  // {agent, free points}: its points changed
     CHAR_EVENT_ATTRIBUTE = 0x10000030,   // {agent, address of the attribute state}
     CHAR_EVENT_PROFESSION = 0x1000004e,  // {agent, profession}
+    CHAR_EVENT_TITLE = 0x10000065,       // {title index}: its record changed
     CHAR_EVENT_POINTS = 0x10000066,      // {counter}
     CHAR_EVENT_FLAGS8 = 0x1000006b,      // {changed mask, new flag word}
     CHAR_EVENT_START_ITEM = 0x100000f4,  // 0x100000f4-0x100000f8 {item word}, one per slot
@@ -95,6 +97,7 @@ struct CharCliAttribute {
 void CharCliAttributeSet(uint32_t agentId, uint32_t attribute, uint32_t bought, int32_t effective);
 void CharCliAttributeSetPoints(uint32_t agentId, uint32_t freePoints, uint32_t other);
 const CharCliAttribute* CharCliAttributeGet(uint32_t agentId, uint32_t attribute);
+// The agent's attributes (those the server named and those bought) in id order.
 const CharCliAttribute* CharCliAttributeEnum(uint32_t agentId, uint32_t* cursor);
 uint32_t CharCliAttributePointsFree(uint32_t agentId);
 uint32_t CharCliAttributePointsOther(uint32_t agentId);
@@ -192,6 +195,7 @@ uint32_t CharCliSkillbarSwapSlots(uint32_t agentId, uint32_t a, uint32_t b);  //
 // ---- Titles and active heroes ----------------------------------------------------------
 
 constexpr uint32_t CHAR_TITLE_WORDS = 10;  // 40-byte rows
+constexpr uint32_t CHAR_TITLES = 48;
 struct CharCliTitleProgress {
     uint32_t flags;  // bit 0: the value is kept in tenths
     uint32_t value;

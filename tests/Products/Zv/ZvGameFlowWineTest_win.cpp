@@ -52,6 +52,10 @@
 #include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Sk/AttribList.h"
+#include "Products/Zv/Sk/GmDeckAttrib.h"
+#include "Products/Zv/Sk/GmDeckBuilder.h"
+#include "Products/Zv/Win/AttribFrame.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Vn/VnBuy.h"
@@ -1206,6 +1210,75 @@ TEST_F(ZvGameFlowWine, TheFriendsListOpensFromItsKeyAndListsTheFriendRecords) {
         EXPECT_NE(FrGetChild(FrGetChild(group, GM_FRIENDS_GROUP_ENTRIES), met->id), 0u);
         FrDestroy(friends);
         FriendShutdown();
+    });
+}
+
+// The attributes window (input action 138, row 8 at child 25) and the deck
+// builder (143, row 10 at child 27) open from their keys in the game view the
+// program starts into; the deck builder's attribute list buys a level of the
+// character's attribute through the character client, and the game peer
+// receives the request 16 {agent, request id, attribute}.
+TEST_F(ZvGameFlowWine, TheAttributeWindowsOpenFromTheirKeysAndALevelReachesTheGamePeer) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    FrameId view = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+    });
+    ASSERT_NE(view, 0u);
+    CTsGamePeer peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};
+    gamepeer::CTransport transport;
+    ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(peer.server, transport));
+    bool attributes = false, deck = false, row = false;
+    InContext([&] {
+        ASSERT_NO_FATAL_FAILURE(pFillGameState());
+        CharCliAttributeSetPoints(50, 10, 0);
+        CharCliAttributeSet(50, 3, 2, 2);
+        PrSetFlag(GM_DECK_PREF_ATTRIB_OPEN, 1);
+        auto press = [&](uint32_t action) {
+            FrameActionMsg key{action, 0, 0};
+            FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+            FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+        };
+        press(138);
+        const FrameId attrib = FrGetChild(view, 17 + ATTRIB_WINDOW_ROW);
+        attributes = attrib && FrHasHandler(attrib, AttribFrameProc);
+        press(143);
+        const FrameId builder = FrGetChild(view, 17 + 10);
+        deck = builder && FrHasHandler(builder, GmDeckBuilder);
+        const FrameId section = builder ? FrGetChild(builder, GM_DECK_CHILD_ATTRIBS) : 0;
+        const FrameId list = section ? FrGetChild(section, GM_DECK_ATTRIB_LIST) : 0;
+        const FrameId items = list ? AttribListGetItems(list) : 0;
+        const FrameId inc = items ? FrGetChild(FrGetChild(items, 3), ATTRIB_ROW_INC) : 0;
+        row = inc != 0;
+        if (inc) {
+            FrameNotify n{FrGetChild(inc, 0), 0, FR_NOTIFY_ACTIVATED, 0, 0, 0};
+            FrMsgSendTop(inc, FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&n), 0);
+        }
+        MsgConnFlush(gamepeer::Conn());
+    });
+    EXPECT_TRUE(attributes) << "the key opened no attributes window";
+    EXPECT_TRUE(deck) << "the key opened no deck builder";
+    ASSERT_TRUE(row) << "the deck builder lists no attribute 3";
+    gamepeer::Bytes out = transport.Take();
+    EXPECT_TRUE(peer.server.Receive(out.data(), uint32_t(out.size())));
+    ASSERT_EQ(peer.server.received.size(), 1u);
+    const gamepeer::Bytes& m = peer.server.received[0];
+    EXPECT_EQ(TsWord(m, 0), 16u);
+    EXPECT_EQ(TsWord(m, 4), 50u);
+    EXPECT_EQ(TsWord(m, 12), 3u);
+    InContext([&] {
+        EXPECT_EQ(CharCliAttributePointsFree(50), 7u);  // level 3 costs 3
+        for (uint32_t child : {17 + ATTRIB_WINDOW_ROW, 17u + 10})
+            if (const FrameId w = FrGetChild(view, child)) FrDestroy(w);
+        CharMsgSetConnectionSource(nullptr);
+        MsgConnDestroy(gamepeer::Conn(), 0, 0);
+        gamepeer::Conn() = nullptr;
+        CharCliShutdown();
+        AgWorldShutdown();
     });
 }
 

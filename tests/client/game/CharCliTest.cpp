@@ -208,9 +208,13 @@ TEST_F(CharCliTest, AttributeChangesAndPendingOnConnectionLoss) {
     EXPECT_EQ(CharCliAttributeDecrease(50, 8), 0u);  // bought level 0
     ASSERT_EQ(g_charCliSent.size(), 1u);
     EXPECT_EQ(g_charCliSent[0], pWords({16, 50, 1, 7}));
-    ASSERT_EQ(g_charCliEvents.size(), 1u);
+    // The attribute's change, then the agent's changed points.
+    ASSERT_EQ(g_charCliEvents.size(), 2u);
     EXPECT_EQ(g_charCliEvents[0].code, 0x10000030u);
     EXPECT_EQ(g_charCliEvents[0].w1, reinterpret_cast<uintptr_t>(a));
+    EXPECT_EQ(g_charCliEvents[1].code, 0x1000002eu);
+    EXPECT_EQ(g_charCliEvents[1].w0, 50u);
+    EXPECT_EQ(g_charCliEvents[1].w1, 3u);  // the points left
 
     CharCliAttributeDecrease(50, 7);
     CharCliAttributeDecrease(50, 7);
@@ -345,14 +349,18 @@ TEST_F(CharCliTest, GuardsOfAgentRequests) {
 }
 
 TEST_F(CharCliTest, TitlesAndActiveHeroes) {
-    const uint32_t a[10] = {0, 1, 2}, b[10] = {40, 1, 3, 0, 0, 0, 25};
+    // Word 0 the flags, word 1 the points, word 6 the level divisor.
+    const uint32_t a[10] = {1, 0, 2}, b[10] = {0, 40, 3, 0, 0, 0, 25};
     CharCliTitleSet(4, a);
     CharCliTitleSet(9, b);
+    CharCliTitleSet(48, b);  // past the last title: ignored
     uint32_t cursor = 0;
     EXPECT_EQ(CharCliTitleEnum(&cursor), 9u);  // title 4 has no points
     EXPECT_EQ(CharCliTitleEnum(&cursor), 0xFFFFFFFFu);
     EXPECT_EQ(CharCliGetTitle(9)[6], 25u);
-    EXPECT_EQ(CharCliTitleIsKnown(4), 1u);
+    EXPECT_EQ(CharCliGetTitle(48), nullptr);
+    EXPECT_EQ(CharCliTitleIsKnown(4), 0u);
+    EXPECT_NE(CharCliTitleIsKnown(9), 0u);
     EXPECT_EQ(CharCliTitleIsKnown(5), 0u);
     CharCliTitleProgress p{1, 125, 0};
     CharCliTitleProgressSet(3, &p);

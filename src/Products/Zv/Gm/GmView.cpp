@@ -355,6 +355,9 @@ void pSubscribe(FrameId view) {
     // The party window opens with the party; the redirect popup on the offer.
     FrSubscribe(view, PY_EVENT_FLAG8);
     FrSubscribe(view, PY_EVENT_REDIRECT);
+    // The server's skill offers open the capture, place and tome windows.
+    for (uint32_t e : {GM_EVENT_SKILL_CAPTURE, GM_EVENT_SKILL_PLACE, GM_EVENT_SKILL_TOME})
+        FrSubscribe(view, e);
     uint32_t overheadCount = 0;
     const uint32_t* overhead = GmViewOverheadEvents(&overheadCount);
     for (uint32_t i = 0; i < overheadCount; ++i) FrSubscribe(view, overhead[i]);
@@ -1044,6 +1047,11 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case PY_EVENT_REDIRECT:
             GmViewRedirectOpen(view);
+            return 0;
+        case GM_EVENT_SKILL_CAPTURE:
+        case GM_EVENT_SKILL_PLACE:
+        case GM_EVENT_SKILL_TOME:
+            GmViewSkillOffer(view, msg->msgId, reinterpret_cast<const uint32_t*>(w));
             return 0;
         default:
             if (!GmViewShellEvent(view, msg->msgId, w, l))

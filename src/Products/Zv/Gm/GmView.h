@@ -259,6 +259,14 @@ struct VnOpenRecord;
 void GmViewVendor(FrameId view, const VnOpenRecord* record);
 // The start-menu bar's command for an entry (below 17, enabled).
 void GmViewStartMenuCommand(FrameId view, uint32_t entry);
+// The server's skill offers: a capture (the window of row 43 opens again with
+// the record), a place question (row 44, after the transient windows close;
+// word 1 the agent interacted with) and a tome (row 45 with {item, word 1,
+// word 2} while the item exists, captioned with its name).
+constexpr uint32_t GM_EVENT_SKILL_CAPTURE = 0x10000052;
+constexpr uint32_t GM_EVENT_SKILL_PLACE = 0x100000a2;
+constexpr uint32_t GM_EVENT_SKILL_TOME = 0x10000100;
+void GmViewSkillOffer(FrameId view, uint32_t event, const uint32_t* record);
 
 // ---- Input (GmViewInput.cpp) ----------------------------------------------------------
 

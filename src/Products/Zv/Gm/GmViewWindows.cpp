@@ -24,6 +24,8 @@
 #include "client/game/CharCli.h"
 #include "client/game/CtChat.h"
 #include "client/game/Friend.h"
+#include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
 #include "Base/rtl/File.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/game/ItemText.h"
@@ -444,4 +446,33 @@ void GmViewStorageOpen(FrameId view, const uint32_t* record) {
         return;
     }
     GmViewWindowSet(view, kRowStorage, true, reinterpret_cast<FrWord>(record));
+}
+
+void GmViewSkillOffer(FrameId view, uint32_t event, const uint32_t* record) {
+    constexpr uint32_t kRowCapture = 43, kRowPlace = 44, kRowTome = 45;
+    if (!record) {
+        LogPrintfA(kLogError, "GmView: a skill offer 0x%08x without its record ignored", event);
+        return;
+    }
+    switch (event) {
+        case GM_EVENT_SKILL_CAPTURE:
+            if (const FrameId w = FrGetChild(view, kRowCapture + GM_VIEW_WINDOW_FIRST))
+                FrDestroy(w);
+            GmViewWindowSet(view, kRowCapture, true, reinterpret_cast<FrWord>(record));
+            break;
+        case GM_EVENT_SKILL_PLACE:
+            GmViewCloseTransient(view);
+            GmViewWindowSet(view, kRowPlace, true, reinterpret_cast<FrWord>(record));
+            GmViewGetState().lastInteraction = record[1];
+            break;
+        case GM_EVENT_SKILL_TOME: {
+            GmViewWindowSet(view, kRowTome, false, 0);
+            if (!ItCliItemExists(record[0])) return;
+            const uint32_t tome[3] = {record[0], record[1], record[2]};
+            const FrameId w = GmViewWindowSet(view, kRowTome, true, reinterpret_cast<FrWord>(tome));
+            if (const ConstEncodedText name = w ? ItCliItemGetName(record[0], 0, 0) : nullptr)
+                FrSetCaption(w, name);
+            break;
+        }
+    }
 }

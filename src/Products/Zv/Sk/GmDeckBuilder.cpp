@@ -1,4 +1,5 @@
 #include "Products/Zv/Sk/GmDeckBuilder.h"
+#include "Products/Zv/Sk/GmDeckAttrib.h"
 
 #include <algorithm>
 #include <cstring>
@@ -357,6 +358,7 @@ void pFillProfessions(DeckRec* r) {
 void pSetAgent(DeckRec* r, uint32_t agent) {
     if (agent == r->agentId) return;
     r->agentId = agent;
+    FrSendMsg(FrGetChild(r->frame, GM_DECK_CHILD_ATTRIBS), GM_DECK_ATTRIB_SET_AGENT, agent, 0);
     FrSendMsg(FrGetChild(r->frame, GM_DECK_CHILD_PANE), GM_DECK_SET_AGENT, agent, 0);
     pFillProfessions(r);
     FrSetCaption(r->frame, TextEncodeId(MsCliIsMapKind5() ? 78942 : 35886));
@@ -367,6 +369,9 @@ void pCreate(DeckRec* r, FrWord w) {
     const FrameId frame = r->frame;
     FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);
     const bool kind5 = MsCliIsMapKind5() != 0;
+    const FrameId attribs =
+        FrCreate(frame, 0, GM_DECK_CHILD_ATTRIBS, GmDeckBuilderAttribs, 0, nullptr);
+    if (kind5) FrShow(attribs, 0);
     const FrameId drop = FrCreate(frame, 0, GM_DECK_CHILD_PROFESSION, CtlDropListProc, 0, nullptr);
     FrPushHandler(drop, UiCtlDropListSkin, 0);
     const FrameId label = FrCreate(frame, 0x100, GM_DECK_CHILD_LABEL, CtlTextProc, 0, nullptr);
@@ -387,6 +392,7 @@ void pCreate(DeckRec* r, FrWord w) {
         agent = 0;
     }
     pSetAgent(r, agent ? agent : CharCliGetControlledAgentId());
+    if (FrIsShown(attribs)) PrSetFlag(49, 0);
     for (uint32_t e : {kEventProfessionA, kEventProfessionB, GM_DECK_EVENT_ASK_AGENT})
         FrSubscribe(frame, e);
 }
@@ -405,6 +411,11 @@ void pLayout(DeckRec* r, float w, float h) {
         const float dx = 11 + ls.width + 5;
         FrSetPosition(drop, {dx, y}, {std::max(w - dx, 0.0f), row});
         rect.top = y - 6;
+    }
+    const FrameId attribs = FrGetChild(r->frame, GM_DECK_CHILD_ATTRIBS);
+    if (FrIsShown(attribs)) {
+        MarginsPlace(attribs, 0x130, &rect, nullptr);
+        rect.top -= 6;
     }
     MarginsPlace(FrGetChild(r->frame, GM_DECK_CHILD_PANE), 0x60, &rect, nullptr);
 }

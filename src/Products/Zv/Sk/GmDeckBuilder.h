@@ -10,6 +10,7 @@
 
 // Child ids of the window and of its main pane.
 enum : uint32_t {
+    GM_DECK_CHILD_ATTRIBS = 0,
     GM_DECK_CHILD_PROFESSION = 1,
     GM_DECK_CHILD_LABEL = 3,
     GM_DECK_CHILD_PANE = 5,

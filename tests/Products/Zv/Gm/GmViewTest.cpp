@@ -1689,4 +1689,39 @@ TEST_F(GmViewTest, ThePartyWindowOpensWithAnOwnPartyAndTheRedirectPopupOnTheOffe
     GmViewSetChildProc(kChildRedirectPopup, nullptr);
 }
 
+// The server's skill offers open the capture (row 43), place (44) and tome
+// (45) windows with their records; a tome whose item is unknown opens nothing.
+TEST_F(GmViewTest, SkillOffersOpenTheirWindows) {
+    constexpr uint32_t kRowCapture = 43, kRowPlace = 44, kRowTome = 45;
+    pViewRecords().clear();
+    for (uint32_t row : {kRowCapture, kRowPlace, kRowTome}) GmWindowSetProc(row, pRecordWindowProc);
+    View();
+    const FrWord capture[4] = {1, 2, 3, 4};
+    FrBroadcast(GM_EVENT_SKILL_CAPTURE, reinterpret_cast<FrWord>(capture), 0);
+    const FrameId first = Window(kRowCapture);
+    ASSERT_NE(first, 0u);
+    FrBroadcast(GM_EVENT_SKILL_CAPTURE, reinterpret_cast<FrWord>(capture), 0);
+    EXPECT_NE(Window(kRowCapture), first);  // opened again
+    const FrWord place[3] = {812, 33, 1};
+    FrBroadcast(GM_EVENT_SKILL_PLACE, reinterpret_cast<FrWord>(place), 0);
+    EXPECT_NE(Window(kRowPlace), 0u);
+    const FrWord tome[3] = {77, 4, 1};
+    FrBroadcast(GM_EVENT_SKILL_TOME, reinterpret_cast<FrWord>(tome), 0);
+    EXPECT_EQ(Window(kRowTome), 0u);
+    ItCliItemInfo item{};
+    item.id = 77;
+    item.quantity = 1;
+    item.complete = 1;
+    item.constIndex = ITEM_CONST_NONE;
+    item.profession = ITEM_PROFESSION_NONE;
+    item.material = ITEM_MATERIAL_NONE;
+    ItCliItemSet(&item);
+    FrBroadcast(GM_EVENT_SKILL_TOME, reinterpret_cast<FrWord>(tome), 0);
+    EXPECT_NE(Window(kRowTome), 0u);
+    EXPECT_EQ(pViewRecords(),
+              (std::vector<std::vector<uint32_t>>{{1, 2}, {1, 2}, {812, 33}, {77, 4}}));
+    for (uint32_t row : {kRowCapture, kRowPlace, kRowTome}) GmWindowSetProc(row, nullptr);
+    ItCliShutdown();
+}
+
 }  // namespace

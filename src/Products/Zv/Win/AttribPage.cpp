@@ -1,0 +1,47 @@
+#include "Products/Zv/Win/AttribPage.h"
+
+#include "Engine/Controls/CtlView.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Ui/Controls/UiCtlView.h"
+
+namespace {
+
+constexpr uint32_t kRowSetFlags = 64;
+
+}  // namespace
+
+FrameId AttribPageCreateList(FrameId page, uint32_t viewStyle, CtlFrameListCompareProc compare) {
+    CtlViewContent content{CTLFRAMELIST_STYLE_FITWIDTH, CtlFrameListProc, 0};
+    const FrameId view =
+        FrCreate(page, viewStyle, 0, UiCtlView, reinterpret_cast<FrWord>(&content), nullptr);
+    const FrameId items = CtlQuery7FFFFFFC(view);
+    if (compare)
+        FrSendMsg(items, CTLFRAMELIST_SETCOMPAREPROC, reinterpret_cast<FrWord>(compare), 0);
+    return items;
+}
+
+FrameId AttribPageGetItems(FrameId page) { return CtlQuery7FFFFFFC(FrGetChild(page, 0)); }
+
+void AttribPageLayout(FrameId page, FrWord layoutMsg) {
+    const auto* m = reinterpret_cast<const FrameLayoutMsg*>(layoutMsg);
+    FrSetPosition(FrGetChild(page, 0), FrPoint{0, 0}, FrSize{m->clientWidth, m->clientHeight});
+}
+
+void AttribPageMarkRows(FrameId items, uint32_t rowCount) {
+    FrameId first = 0, last = 0;
+    CtlFrameListWalk walk{CTLFRAMELIST_WALK_FIRST, 0, &first, nullptr};
+    FrSendMsg(items, CTLFRAMELIST_WALKSHOWN, reinterpret_cast<FrWord>(&walk), 0);
+    walk = {CTLFRAMELIST_WALK_LAST, 0, &last, nullptr};
+    FrSendMsg(items, CTLFRAMELIST_WALKSHOWN, reinterpret_cast<FrWord>(&walk), 0);
+    for (uint32_t id = 0; id < rowCount; ++id)
+        if (const FrameId row = FrGetChild(items, id))
+            FrSendMsg(row, kRowSetFlags, (row == first ? 1u : 0u) | (row == last ? 2u : 0u), 0);
+}
+
+void AttribPageRowSetFlags(FrameId row, uint32_t* flags, FrWord w) {
+    if (!flags || *flags == static_cast<uint32_t>(w)) return;
+    *flags = static_cast<uint32_t>(w);
+    FrInvalidateLayout(row);
+}
