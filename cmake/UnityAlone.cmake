@@ -1,6 +1,12 @@
-# Library files that a batch cannot take: a name local to the file (in an
-# anonymous namespace, static, or a macro) collides with one of another file
-# of its folder. One path from the project root a line.
+# Files that a batch cannot take, one path from the project root a line:
+#  - a name local to the file (in an anonymous namespace, static, or a macro)
+#    collides with one of another file of its folder (the batch fails to
+#    compile);
+#  - in the host builds, the file refers to a function of a library that only
+#    the Windows builds define: alone, its object is left out of the programs
+#    that do not use it, but a batch that a program needs would bring it in
+#    (the fuzz targets, which link every library, fail with an undefined
+#    symbol).
 set(ZV_UNITY_ALONE
   src/Engine/Controls/CtlDropList.cpp
   src/Engine/Controls/CtlEdit.cpp
@@ -119,6 +125,9 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Av/CpsComposite.cpp
   src/Products/Zv/Av/CpsData.cpp
   src/Products/Zv/Av/CpsMonster.cpp
+  src/Products/Zv/Chat/GmChatWindow.cpp
+  src/Products/Zv/Gm/AtBase.cpp
+  src/Products/Zv/Gm/AtFloat.cpp
   src/Products/Zv/Gm/AtMonolog.cpp
   src/Products/Zv/Gm/AtMonologText.cpp
   src/Products/Zv/Gm/AtName.cpp
@@ -127,15 +136,22 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Gm/GmAnim.cpp
   src/Products/Zv/Gm/GmCamRig.cpp
   src/Products/Zv/Gm/GmCharAttrib.cpp
+  src/Products/Zv/Gm/GmCoreAction.cpp
   src/Products/Zv/Gm/GmCtlItemImage.cpp
   src/Products/Zv/Gm/GmHooks.cpp
+  src/Products/Zv/Gm/GmItemHelpers.cpp
   src/Products/Zv/Gm/GmPerson.cpp
   src/Products/Zv/Gm/GmStartMenu.cpp
   src/Products/Zv/Gm/GmUpkeepInfo.cpp
+  src/Products/Zv/Gm/GmView.cpp
+  src/Products/Zv/Gm/GmViewDev.cpp
   src/Products/Zv/Gm/GmViewInput.cpp
   src/Products/Zv/Gm/GmViewOverhead.cpp
+  src/Products/Zv/Gm/GmViewSplit.cpp
+  src/Products/Zv/Gm/GmViewTarget.cpp
   src/Products/Zv/Gm/GmViewWindows.cpp
   src/Products/Zv/Gm/GmWalk.cpp
+  src/Products/Zv/Gu/GuildContext.cpp
   src/Products/Zv/Gu/GuildWindow.cpp
   src/Products/Zv/Inv/InvBags.cpp
   src/Products/Zv/Inv/InvSlot.cpp
@@ -180,6 +196,14 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Ui/Controls/UiCtlListSkin.cpp
   src/Products/Zv/Ui/Controls/UiCtlProgress.cpp
   src/Products/Zv/Ui/Controls/UiCtlSmallSkin.cpp
+  src/Products/Zv/Ui/UiCtlDistrict.cpp
+  src/Products/Zv/Ui/UiCtlMapImage.cpp
+  src/Products/Zv/Ui/UiCtlUrl.cpp
+  src/Products/Zv/Ui/UiCtlWebLink.cpp
+  src/Products/Zv/Ui/UiError.cpp
+  src/Products/Zv/Ui/UiIcon.cpp
+  src/Products/Zv/Ui/UiLanguage.cpp
+  src/Products/Zv/Ui/UiNameCreator.cpp
   src/Products/Zv/Ui/UiOptions.cpp
   src/Products/Zv/Ui/UiOptionsCustomize.cpp
   src/Products/Zv/Ui/UiOptionsGeneral.cpp
@@ -187,9 +211,12 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Ui/UiOptionsKeys.cpp
   src/Products/Zv/Ui/UiOptionsQuality.cpp
   src/Products/Zv/Ui/UiReconnect.cpp
+  src/Products/Zv/Ui/UiRoot.cpp
   src/Products/Zv/Ui/UiScreen.cpp
   src/Products/Zv/Ui/UiStart.cpp
   src/Products/Zv/Ui/UiTabard.cpp
+  src/Products/Zv/Vn/VnBuy.cpp
+  src/Products/Zv/Vn/VnPane.cpp
   src/Products/Zv/Vn/VnSell.cpp
   src/Products/Zv/Win/Credits.cpp
   src/Products/Zv/Win/GmNpc.cpp
@@ -225,14 +252,24 @@ set(ZV_UNITY_ALONE
   src/client/game/MsCliTourn.cpp
   src/client/game/PyCli.cpp
   src/client/game/TrdCli.cpp
+  src/client/net/AlertShow.cpp
+  src/client/net/ArchiveImport.cpp
+  src/client/net/DnApi.cpp
+  src/client/net/DnDisc.cpp
   src/client/net/DnDlg.cpp
+  src/client/net/DnResolve.cpp
+  src/client/net/DnSplash.cpp
+  src/client/net/DnTrack.cpp
+  src/client/net/ExeFile.cpp
   src/client/net/ExeFileDisk.cpp
   src/client/net/FcArchive.cpp
   src/client/net/FcDep.cpp
   src/client/net/FcSrv.cpp
+  src/client/net/FileProvider.cpp
   src/client/net/GcAccount.cpp
   src/client/net/GcApi.cpp
   src/client/net/GcAuthCmd.cpp
+  src/client/net/GcConn.cpp
   src/client/net/GcGameCmd.cpp
   src/client/net/GcPortal.cpp
   src/platform/ExeTimer.cpp
