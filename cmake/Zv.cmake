@@ -234,18 +234,43 @@ function(zv_library name)
     set_source_files_properties(${hot} PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Debug>:-O1>)
   endforeach()
   zv_layer_includes(${name} "${folder}" ${ARG_DEPS} ${ARG_PUBLIC_DEPS})
+  zv_library_unity(${name})
   set_property(GLOBAL APPEND PROPERTY ZV_LIBRARIES ${name})
+endfunction()
+
+# Every build compiles a library's portable files in batches: most of a
+# file's time goes to the headers it shares with the rest of its folder. Each
+# of those files is still parsed alone by the name check (scripts/check-names,
+# which reads the batches' members from the compile database), so a missing
+# include is still found. Files whose file-local names collide with another
+# file of the folder are listed in cmake/UnityAlone.cmake and built alone.
+set(ZV_UNITY_BATCH 8 CACHE STRING "Library files per batch (0: every file alone)")
+include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
+function(zv_library_unity name)
+  if(NOT ZV_UNITY_BATCH)
+    return()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL zv_unity_batches [[${name}]] ${ZV_UNITY_BATCH} 2)")
 endfunction()
 
 # Test code is compiled for speed of the build: the tests' own code is built
 # without full debug information (line tables only on the host, where the
-# sanitizers report lines) and, in the Windows builds, lightly optimised; the
-# libraries under test keep the flags of their build.
+# sanitizers report lines), without the fuzzers' coverage instrumentation and,
+# in the Windows builds, lightly optimised; the libraries under test keep the
+# flags of their build.
 function(zv_test_compile_settings exe)
   if(ZV_WIN32)
     target_compile_options(${exe} PRIVATE -Og -g0)
   else()
     target_compile_options(${exe} PRIVATE -g1)
+  endif()
+  # The fuzzers' coverage instrumentation serves only the libraries they link;
+  # the tests' own code builds faster without it.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*fuzzer-no-link")
+    target_compile_options(${exe} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
 endfunction()
 
@@ -253,11 +278,13 @@ endfunction()
 # test file's time goes to the code it instantiates from the shared headers,
 # which a batch makes once. The host builds still compile each of those files
 # alone, so a missing include is found there; the Windows-only test files
-# (*_win.cpp) and files with definitions of their own are built alone here.
+# (*_win.cpp) are built alone here.
 # A batch names its files by paths relative to itself (CMake's unity build
 # writes absolute ones), so that it has the same bytes in every clone and the
 # compiler cache shares its object. Batches are made once the folder's
-# CMakeLists has given its sources their properties.
+# CMakeLists has given its sources their properties; files with compile
+# definitions of their own (fixture paths) share batches with the files that
+# have the same ones.
 set(ZV_TEST_UNITY_BATCH 8 CACHE STRING "Test files per batch in the Windows builds (0: none)")
 function(zv_test_unity exe)
   if(NOT ZV_WIN32 OR NOT ZV_TEST_UNITY_BATCH)
@@ -270,13 +297,21 @@ function(zv_test_unity exe)
 endfunction()
 
 function(zv_test_unity_batches exe)
-  get_target_property(srcs ${exe} SOURCES)
-  get_target_property(dir ${exe} SOURCE_DIR)
-  get_target_property(bin ${exe} BINARY_DIR)
-  set(out ${bin}/CMakeFiles/${exe}.dir/Batches)
-  set(text "")
-  set(count 0)
-  set(index 0)
+  zv_unity_batches(${exe} ${ZV_TEST_UNITY_BATCH} 1)
+endfunction()
+
+# zv_unity_batches(<target> <files per batch> <least files in a batch>)
+# Puts the target's portable .cpp files into batch files in its build folder
+# and compiles those instead. Files with the same compile definitions and
+# options of their own share batches, which carry them. A file stays alone
+# where it is a Windows binding (*_win.cpp, built only in the Windows builds,
+# so alone there) or is listed in ZV_UNITY_ALONE.
+function(zv_unity_batches target size least)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(bin ${target} BINARY_DIR)
+  set(out ${bin}/CMakeFiles/${target}.dir/Batches)
+  set(groups "")
   foreach(src ${srcs})
     if(NOT IS_ABSOLUTE "${src}")
       set(src "${dir}/${src}")
@@ -284,31 +319,65 @@ function(zv_test_unity_batches exe)
     if(NOT src MATCHES "\\.cpp$" OR src MATCHES "_win\\.cpp$")
       continue()
     endif()
-    get_property(defs SOURCE "${src}" TARGET_DIRECTORY ${exe} PROPERTY COMPILE_DEFINITIONS)
-    get_property(opts SOURCE "${src}" TARGET_DIRECTORY ${exe} PROPERTY COMPILE_OPTIONS)
-    if(defs OR opts)
+    file(RELATIVE_PATH from_root "${PROJECT_SOURCE_DIR}" "${src}")
+    if(from_root IN_LIST ZV_UNITY_ALONE)
       continue()
     endif()
-    file(RELATIVE_PATH rel "${out}" "${src}")
-    string(APPEND text "#include \"${rel}\"\n")
-    set_property(SOURCE "${src}" TARGET_DIRECTORY ${exe} PROPERTY HEADER_FILE_ONLY ON)
-    math(EXPR count "${count} + 1")
-    if(count EQUAL ZV_TEST_UNITY_BATCH)
-      zv_test_unity_write(${exe} "${out}/batch_${index}.cpp" "${text}")
-      math(EXPR index "${index} + 1")
-      set(text "")
-      set(count 0)
+    get_property(defs SOURCE "${src}" TARGET_DIRECTORY ${target} PROPERTY COMPILE_DEFINITIONS)
+    get_property(opts SOURCE "${src}" TARGET_DIRECTORY ${target} PROPERTY COMPILE_OPTIONS)
+    string(MD5 key "${defs}|${opts}")
+    list(FIND groups "${key}" g)
+    if(g EQUAL -1)
+      list(LENGTH groups g)
+      list(APPEND groups "${key}")
+      set(group_${g}_defs "${defs}")
+      set(group_${g}_opts "${opts}")
+      set(group_${g} "")
     endif()
+    list(APPEND group_${g} "${src}")
   endforeach()
-  if(count GREATER 0)
-    zv_test_unity_write(${exe} "${out}/batch_${index}.cpp" "${text}")
-  endif()
+  set(index 0)
+  list(LENGTH groups n)
+  foreach(g RANGE ${n})
+    if(g EQUAL n)
+      break()
+    endif()
+    list(LENGTH group_${g} total)
+    set(text "")
+    set(batch "")
+    set(count 0)
+    foreach(src ${group_${g}})
+      file(RELATIVE_PATH rel "${out}" "${src}")
+      string(APPEND text "#include \"${rel}\"\n")
+      list(APPEND batch "${src}")
+      math(EXPR count "${count} + 1")
+      math(EXPR total "${total} - 1")
+      if(count EQUAL size OR total EQUAL 0)
+        # A last batch smaller than the least leaves its files alone.
+        if(count GREATER_EQUAL least)
+          set_property(SOURCE ${batch} TARGET_DIRECTORY ${target} PROPERTY HEADER_FILE_ONLY ON)
+          set(path "${out}/batch_${index}.cpp")
+          zv_unity_write(${target} "${path}" "${text}")
+          set_property(SOURCE "${path}" TARGET_DIRECTORY ${target} PROPERTY COMPILE_DEFINITIONS "${group_${g}_defs}")
+          set_property(SOURCE "${path}" TARGET_DIRECTORY ${target} PROPERTY COMPILE_OPTIONS "${group_${g}_opts}")
+          math(EXPR index "${index} + 1")
+        endif()
+        set(text "")
+        set(batch "")
+        set(count 0)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # Writes a batch file (only when its text changes, so that a new configure
 # rebuilds nothing) and adds it to the executable.
-function(zv_test_unity_write exe path text)
-  set(text "// Test files compiled as one batch.\n${text}")
+function(zv_unity_write exe path text)
+  if(path MATCHES "/test_[^/]*\\.dir/Batches/")
+    set(text "// Test files compiled as one batch.\n${text}")
+  else()
+    set(text "// Source files compiled as one batch.\n${text}")
+  endif()
   set(old "")
   if(EXISTS "${path}")
     file(READ "${path}" old)
