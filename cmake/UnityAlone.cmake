@@ -138,13 +138,23 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Gm/GmCharAttrib.cpp
   src/Products/Zv/Gm/GmCoreAction.cpp
   src/Products/Zv/Gm/GmCtlItemImage.cpp
+  src/Products/Zv/Gm/GmDownload.cpp
   src/Products/Zv/Gm/GmHooks.cpp
   src/Products/Zv/Gm/GmItemHelpers.cpp
+  src/Products/Zv/Gm/GmLoading.cpp
+  src/Products/Zv/Gm/GmMissionStatus.cpp
+  src/Products/Zv/Gm/GmPerf.cpp
   src/Products/Zv/Gm/GmPerson.cpp
+  src/Products/Zv/Gm/GmQuestList.cpp
+  src/Products/Zv/Gm/GmQuestLog.cpp
+  src/Products/Zv/Gm/GmQuestRows.cpp
   src/Products/Zv/Gm/GmStartMenu.cpp
+  src/Products/Zv/Gm/GmTipItem.cpp
   src/Products/Zv/Gm/GmUpkeepInfo.cpp
   src/Products/Zv/Gm/GmView.cpp
   src/Products/Zv/Gm/GmViewDev.cpp
+  src/Products/Zv/Gm/GmViewDrop.cpp
+  src/Products/Zv/Gm/GmViewEvents.cpp
   src/Products/Zv/Gm/GmViewInput.cpp
   src/Products/Zv/Gm/GmViewOverhead.cpp
   src/Products/Zv/Gm/GmViewSplit.cpp
@@ -153,7 +163,10 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Gm/GmWalk.cpp
   src/Products/Zv/Gu/GuildContext.cpp
   src/Products/Zv/Gu/GuildWindow.cpp
+  src/Products/Zv/Inv/InvAux.cpp
   src/Products/Zv/Inv/InvBags.cpp
+  src/Products/Zv/Inv/InvElementBag.cpp
+  src/Products/Zv/Inv/InvEquipSet.cpp
   src/Products/Zv/Inv/InvSlot.cpp
   src/Products/Zv/Pregame/UiAccountEdit.cpp
   src/Products/Zv/Pregame/UiCardRowCtl.cpp
@@ -164,6 +177,7 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Pregame/UiGame.cpp
   src/Products/Zv/Pregame/UiLoginFollow.cpp
   src/Products/Zv/Pregame/UiMotd.cpp
+  src/Products/Zv/Pregame/UiSkillOffer.cpp
   src/Products/Zv/Pt/PtRows.cpp
   src/Products/Zv/Sk/GmCtlSkCapture.cpp
   src/Products/Zv/Sk/GmCtlSkImage.cpp
@@ -217,9 +231,15 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Ui/UiTabard.cpp
   src/Products/Zv/Vn/VnBuy.cpp
   src/Products/Zv/Vn/VnPane.cpp
+  src/Products/Zv/Vn/VnProfessionButton.cpp
   src/Products/Zv/Vn/VnSell.cpp
+  src/Products/Zv/Win/AttribTitles.cpp
   src/Products/Zv/Win/Credits.cpp
+  src/Products/Zv/Win/GmBundle.cpp
+  src/Products/Zv/Win/GmDyeWindow.cpp
   src/Products/Zv/Win/GmNpc.cpp
+  src/Products/Zv/Win/GmTrade.cpp
+  src/Products/Zv/Win/GmTradeCart.cpp
   src/client/core/EvtInput.cpp
   src/client/core/MainCli.cpp
   src/client/core/PrApi.cpp
@@ -248,6 +268,7 @@ set(ZV_UNITY_ALONE
   src/client/game/GuCli.cpp
   src/client/game/ItCli.cpp
   src/client/game/ItemName.cpp
+  src/client/game/ItemText.cpp
   src/client/game/MsCli.cpp
   src/client/game/MsCliTourn.cpp
   src/client/game/PyCli.cpp

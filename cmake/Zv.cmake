@@ -238,8 +238,10 @@ function(zv_library name)
   set_property(GLOBAL APPEND PROPERTY ZV_LIBRARIES ${name})
 endfunction()
 
-# Every build compiles a library's portable files in batches: most of a
-# file's time goes to the headers it shares with the rest of its folder. Each
+# The Windows builds compile a library's portable files in batches: most of a
+# file's time goes to the headers it shares with the rest of its folder. (The
+# host builds keep them alone: their fuzz targets link every library, and a
+# batch would bring in code that only the Windows builds can link.) Each
 # of those files is still parsed alone by the name check (scripts/check-names,
 # which reads the batches' members from the compile database), so a missing
 # include is still found. Files whose file-local names collide with another
@@ -247,7 +249,7 @@ endfunction()
 set(ZV_UNITY_BATCH 8 CACHE STRING "Library files per batch (0: every file alone)")
 include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
 function(zv_library_unity name)
-  if(NOT ZV_UNITY_BATCH)
+  if(NOT ZV_UNITY_BATCH OR NOT ZV_WIN32)
     return()
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
