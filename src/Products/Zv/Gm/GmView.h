@@ -302,6 +302,10 @@ uint32_t GmViewDropItemResult(uint32_t kind, uint32_t item);
 void GmViewDropOnWorld(FrameId view, const struct FrameDragMsg* d);
 void GmViewDropItem(FrameId view, uint32_t item);
 bool GmViewDropNotify(FrameId view, const FrameNotify* n);
+// A question about an item (text id with the item's name) with the yes and no
+// buttons (notifications 11 and 9) as the view's child, replacing an open one.
+FrameId GmViewAskAboutItem(FrameId view, uint32_t child, uint32_t style, uint32_t textId,
+                           uint32_t item);
 // The events that open windows and the item confirmation (GmViewEvents.cpp):
 // the events the view takes, their handling (false for any other event) and
 // the answers of their dialogs (children 97, 98).

@@ -54,15 +54,7 @@ bool pIsBagWithSlots(uint32_t item) {
 }
 
 void pAsk(FrameId view, uint32_t item, uint32_t textId) {
-    if (const FrameId old = FrGetChild(view, kChildQuestion)) FrDestroy(old);
-    const ConstEncodedText name = ItCliItemGetName(item, 2, 0);
-    const EncodedText text =
-        name ? TextEncodeFmt(textId, TEXT_PARAM_TEXT1, name, TEXT_PARAM_END) : TextEncodeId(textId);
-    const FrameId box = FrCreate(view, kQuestionStyle, kChildQuestion, DlgMsgProc, 0, nullptr);
-    FrPushHandler(box, UiCtlDlg, 0);
-    FrSendMsg(box, DLGMSG_SETTEXT, reinterpret_cast<FrWord>(text), 0);
-    FrSendMsg(box, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-    FrSendMsg(box, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+    const FrameId box = GmViewAskAboutItem(view, kChildQuestion, kQuestionStyle, textId, item);
     FrSetUserData(box, item);
 }
 
@@ -79,6 +71,21 @@ void pDropGold(FrameId view) {
 }
 
 }  // namespace
+
+FrameId GmViewAskAboutItem(FrameId view, uint32_t child, uint32_t style, uint32_t textId,
+                           uint32_t item) {
+    if (const FrameId old = FrGetChild(view, child)) FrDestroy(old);
+    // An item whose name has not arrived yet is asked about without it.
+    const ConstEncodedText name = ItCliItemGetName(item, 2, 0);
+    const EncodedText text =
+        name ? TextEncodeFmt(textId, TEXT_PARAM_TEXT1, name, TEXT_PARAM_END) : TextEncodeId(textId);
+    const FrameId box = FrCreate(view, style, child, DlgMsgProc, 0, nullptr);
+    FrPushHandler(box, UiCtlDlg, 0);
+    FrSendMsg(box, DLGMSG_SETTEXT, reinterpret_cast<FrWord>(text), 0);
+    FrSendMsg(box, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
+    FrSendMsg(box, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+    return box;
+}
 
 uint32_t GmViewDropItemResult(uint32_t kind, uint32_t item) {
     if (!pDropsHere() || !ItCliItemExists(item)) return 0;

@@ -8,11 +8,9 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmItemConfirm.h"
 #include "Products/Zv/Gm/GmView.h"
-#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/game/CommCli.h"
 #include "client/game/ItCli.h"
-#include "client/game/ItemName.h"
 
 namespace {
 
@@ -35,7 +33,6 @@ constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, k
 constexpr uint32_t kChildHint = 94, kChildAskModifier = 97, kChildAskItem = 98;
 constexpr uint32_t kAskStyle = 610352;
 constexpr uint32_t kTextNotUsable = 2516, kTextAskModifier = 31618, kTextAskItem = 44178;
-constexpr uint32_t kTextYes = 25, kTextNo = 26;
 constexpr uint32_t kNoConst = 1513;
 constexpr uint32_t kNotUsableBits = (1u << 8) | (1u << 12);
 constexpr uint32_t kCareBits = 0x4110000, kModifierCareBits = 0x420000, kBit23 = 1u << 23;
@@ -58,15 +55,7 @@ EventState& pS() {
 void pOpenRow(FrameId view, uint32_t row, FrWord param) { GmViewWindowSet(view, row, true, param); }
 
 void pAsk(FrameId view, uint32_t child, uint32_t textId, uint32_t item) {
-    if (const FrameId old = FrGetChild(view, child)) FrDestroy(old);
-    const ConstEncodedText name = ItCliItemGetName(item, 2, 0);
-    const EncodedText text =
-        name ? TextEncodeFmt(textId, TEXT_PARAM_TEXT1, name, TEXT_PARAM_END) : TextEncodeId(textId);
-    const FrameId box = FrCreate(view, kAskStyle, child, DlgMsgProc, 0, nullptr);
-    FrPushHandler(box, UiCtlDlg, 0);
-    FrSendMsg(box, DLGMSG_SETTEXT, reinterpret_cast<FrWord>(text), 0);
-    FrSendMsg(box, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-    FrSendMsg(box, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+    GmViewAskAboutItem(view, child, kAskStyle, textId, item);
 }
 
 void pItemConfirm(FrameId view, const uint32_t* r) {
