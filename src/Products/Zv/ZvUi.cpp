@@ -79,6 +79,7 @@
 #include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/UiIcon.h"
 #include "Products/Zv/Win/GmNotifyText.h"
+#include "Products/Zv/Win/GmUnlockBlurb.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/AttribFrame.h"
@@ -553,6 +554,8 @@ void ZvUiInstall() {
     GmAgentStatusSetLabelProc(GmAgentIconCtl);
     PtSetAgentStatusProc(GmAgentStatus);
     GmViewSetNotifyTextProc(GmNotifyTextProc);
+    GmViewSetUnlockBlurbProc(GmUnlockBlurbProc);
+    GmUnlockBlurbSetSkillParts(GmCtlSkImageProc, GmSkGetDescription);
     // The experience bar ("LevelProgress").
     GmViewSetChildProc(78, GmLevelProgress);
     // The mission's progress bars ("MissionProgress").

@@ -74,6 +74,7 @@
 #include "Products/Zv/Sk/GmWeaponBar.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmTrade.h"
+#include "Products/Zv/Win/GmUnlockBlurb.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/Gm/GmMissionStatus.h"
@@ -618,6 +619,8 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmAgentStatus", "coreAction", GmAgentStatusGetCoreActionProc() != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
+    pAdd(out, "GmViewPopups", "unlockBlurb", GmViewGetUnlockBlurbProc() != nullptr);
+    pAdd(out, "GmViewPopups", "unlockBlurbSkill", GmUnlockBlurbHasSkillParts());
     pAdd(out, "VnItem", "tipProc", VnItemGetTipProc() != nullptr);
     pAdd(out, "GmMissionStatus", "scoreBox", GmMissionStatusGetScoreBoxProc() != nullptr);
 }

@@ -315,6 +315,11 @@ bool GmViewShellNotify(FrameId view, const FrameNotify* n);
 // The notice panel that event 0x1000009f queues in the "NotifyText" pane (child 95).
 void GmViewSetNotifyTextProc(FrameProc proc);
 FrameProc GmViewGetNotifyTextProc();
+// The unlock blurb that events 0x100000bb (hero), 0x100000bd (reward), 0x100000bf
+// (map, when its second word is set) and 0x100000c0 (skill) queue in the
+// "UnlockBlurb" pane (child 96, made when missing); its create parameter is {kind, record}.
+void GmViewSetUnlockBlurbProc(FrameProc proc);
+FrameProc GmViewGetUnlockBlurbProc();
 // Event 0x1000019b {item, agent}: equips at once, or first asks for an item that needs care.
 void GmViewItemEquipRequest(FrameId view, const uint32_t* record);
 

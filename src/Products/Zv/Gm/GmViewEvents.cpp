@@ -4,6 +4,7 @@
 // yes).
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlMsgDlg.h"
+#include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmItemConfirm.h"
@@ -27,6 +28,10 @@ enum : uint32_t {
     kEvtStylistShell = 0x10000191,
     kEvtHelpGuide = 0x10000194,
     kEvtNotifyText = 0x1000009f,
+    kEvtUnlockHero = 0x100000bb,
+    kEvtUnlockReward = 0x100000bd,
+    kEvtUnlockMap = 0x100000bf,
+    kEvtUnlockSkill = 0x100000c0,
 };
 constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
                    kRowMercenaries = 24, kRowSalvage = 40;
@@ -38,10 +43,31 @@ constexpr uint32_t kNotUsableBits = (1u << 8) | (1u << 12);
 constexpr uint32_t kCareBits = 0x4110000, kModifierCareBits = 0x420000, kBit23 = 1u << 23;
 constexpr uint32_t kChatChannelNotice = 7;
 constexpr uint32_t kPaneNotifyText = 95;
+constexpr uint32_t kPaneUnlock = 96, kPaneUnlockStyle = 1024, kPaneUnlockPriority = 1;
 
 FrameProc& pNotifyTextProc() {
     static FrameProc proc = nullptr;
     return proc;
+}
+
+FrameProc& pUnlockBlurbProc() {
+    static FrameProc proc = nullptr;
+    return proc;
+}
+
+// Queues an unlock blurb {kind, record} in the "UnlockBlurb" pane, made when missing.
+void pQueueUnlock(FrameId view, uint32_t kind, const void* record) {
+    if (!record || !pUnlockBlurbProc()) return;
+    FrameId pane = FrGetChild(view, kPaneUnlock);
+    if (!pane) {
+        static const uint32_t priority = kPaneUnlockPriority;
+        pane = FrCreate(view, kPaneUnlockStyle, kPaneUnlock, UiFrameQueue,
+                        reinterpret_cast<FrWord>(&priority), u"UnlockBlurb");
+        FrSetForm(pane, u"GmView-Popup");
+    }
+    const FrWord create[2] = {kind, reinterpret_cast<FrWord>(record)};
+    const UiPlacementChild c{0, 0, pUnlockBlurbProc(), reinterpret_cast<FrWord>(create)};
+    FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
 }
 
 struct EventState {
@@ -96,12 +122,15 @@ void pItemConfirm(FrameId view, const uint32_t* r) {
 
 void GmViewSetNotifyTextProc(FrameProc proc) { pNotifyTextProc() = proc; }
 FrameProc GmViewGetNotifyTextProc() { return pNotifyTextProc(); }
+void GmViewSetUnlockBlurbProc(FrameProc proc) { pUnlockBlurbProc() = proc; }
+FrameProc GmViewGetUnlockBlurbProc() { return pUnlockBlurbProc(); }
 
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
         kEvtFeatBoard,   kEvtStylist,        kEvtMercenaries,    kEvtHintWithdraw,
         kEvtItemConfirm, kEvtItemConfirmNo1, kEvtItemConfirmNo2, kEvtItemPair,
         kEvtDeckToggle,  kEvtStylistShell,   kEvtHelpGuide,      kEvtNotifyText,
+        kEvtUnlockHero,  kEvtUnlockReward,   kEvtUnlockMap,      kEvtUnlockSkill,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -154,6 +183,15 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
                 const UiPlacementChild c{0, 0, pNotifyTextProc(), w};
                 FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
             }
+            return true;
+        case kEvtUnlockHero:
+        case kEvtUnlockReward:
+        case kEvtUnlockSkill:
+            pQueueUnlock(view, event == kEvtUnlockHero ? 0 : event == kEvtUnlockReward ? 1 : 3, r);
+            return true;
+        case kEvtUnlockMap:
+            // A map record's second word tells a new unlock from a refresh.
+            if (r && r[1]) pQueueUnlock(view, 2, r);
             return true;
         default:
             return false;
