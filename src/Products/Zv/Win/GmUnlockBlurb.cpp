@@ -33,61 +33,65 @@ struct BlurbRec {
     Array<char16_t> name;  // the encoded name, copied for the chat line
 };
 
-constexpr uint32_t kChildPortrait = 0, kChildDoll = 1, kChildSkill = 2, kChildMap = 3;
-constexpr uint32_t kChildHeader = 4, kChildName = 5, kChildDesc = 6;
-constexpr uint32_t kHeaderStyle = 0x20300, kHeaderFont = 9, kNameStyle = 0x20300, kNameFont = 8;
-constexpr uint32_t kDescStyle = 0x300, kDescFont = 0;
-constexpr uint8_t kNameColour[4] = {184, 234, 255, 255};
-constexpr uint32_t kHeader[GM_UNLOCK_KINDS] = {55785, 1154, 1155, 1156};
-constexpr uint32_t kChatText[GM_UNLOCK_KINDS] = {55786, 1157, 1158, 1159};
-constexpr uint32_t kChatChannel = 10, kTextLiteral = 8;
-constexpr uint32_t kHeroNameWord = 3, kHeroDescWord = 5, kMapNameWord = 29;
-constexpr uint32_t kTimerFixed = 1, kTimerBad = 2, kSkillImageSet = 81;
-constexpr float kFadeSeconds = 1.0f, kMinRead = 6.0f, kPicture = 64, kPortraitWidth = 52;
-constexpr float kPictureGap = 8, kHeaderGap = 2, kTextGap = 4, kMinDescWidth = 200;
+constexpr uint32_t kBlurbChildPortrait = 0, kBlurbChildDoll = 1, kBlurbChildSkill = 2,
+                   kBlurbChildMap = 3;
+constexpr uint32_t kBlurbChildHeader = 4, kBlurbChildName = 5, kBlurbChildDesc = 6;
+constexpr uint32_t kBlurbHeaderStyle = 0x20300, kBlurbHeaderFont = 9, kBlurbNameStyle = 0x20300,
+                   kBlurbNameFont = 8;
+constexpr uint32_t kBlurbDescStyle = 0x300, kBlurbDescFont = 0;
+constexpr uint8_t kBlurbNameColour[4] = {184, 234, 255, 255};
+constexpr uint32_t kBlurbHeader[GM_UNLOCK_KINDS] = {55785, 1154, 1155, 1156};
+constexpr uint32_t kBlurbChatText[GM_UNLOCK_KINDS] = {55786, 1157, 1158, 1159};
+constexpr uint32_t kBlurbChatChannel = 10, kBlurbTextLiteral = 8;
+constexpr uint32_t kBlurbHeroNameWord = 3, kBlurbHeroDescWord = 5, kBlurbMapNameWord = 29;
+constexpr uint32_t kBlurbTimerFixed = 1, kBlurbTimerBad = 2, kBlurbSkillImageSet = 81;
+constexpr float kBlurbFadeSeconds = 1.0f, kBlurbMinRead = 6.0f, kBlurbPicture = 64,
+                kBlurbPortraitWidth = 52;
+constexpr float kBlurbPictureGap = 8, kBlurbHeaderGap = 2, kBlurbTextGap = 4,
+                kBlurbMinDescWidth = 200;
 
-struct SkillParts {
+struct BlurbSkillParts {
     FrameProc imageProc = nullptr;
     GmUnlockDescribeProc describe = nullptr;
 };
-SkillParts& pSkill() {
-    static SkillParts p;
+BlurbSkillParts& pBlurbSkill() {
+    static BlurbSkillParts p;
     return p;
 }
 
-BlurbRec*& pSlot(FrameMsg* msg) { return *reinterpret_cast<BlurbRec**>(msg->instance); }
+BlurbRec*& pBlurbSlot(FrameMsg* msg) { return *reinterpret_cast<BlurbRec**>(msg->instance); }
 
-void pStart(BlurbRec* r) {
+void pBlurbStart(BlurbRec* r) {
     FrKillTimer(r->frame, 0);
-    FrFadeAlpha(r->frame, FR_FADE_FROM, 0, 1, kFadeSeconds);
+    FrFadeAlpha(r->frame, FR_FADE_FROM, 0, 1, kBlurbFadeSeconds);
     FrSetTimer(r->frame, 0, GmUnlockBlurbShownSeconds(r->displaySeconds));
     const EncodedText name = r->name.Empty() ? TextEncodeId(1) : r->name.Data();
-    CommCliPostMessage(kChatChannel,
-                       TextEncodeFmt(kChatText[r->kind], TEXT_PARAM_TEXT1, name, TEXT_PARAM_END));
+    CommCliPostMessage(kBlurbChatChannel, TextEncodeFmt(kBlurbChatText[r->kind], TEXT_PARAM_TEXT1,
+                                                        name, TEXT_PARAM_END));
     FrSetZOrder(r->frame, 2);
 }
 
-void pHide(FrameId frame) {
+void pBlurbHide(FrameId frame) {
     FrKillTimer(frame, 0);
-    FrFadeAlpha(frame, FR_FADE_DESTROY, FrGetAlpha(frame), 0, kFadeSeconds);
+    FrFadeAlpha(frame, FR_FADE_DESTROY, FrGetAlpha(frame), 0, kBlurbFadeSeconds);
 }
 
 // The display time is known: ask the queue and start when it agrees.
-void pReady(BlurbRec* r, float readSeconds) {
+void pBlurbReady(BlurbRec* r, float readSeconds) {
     if (r->displaySeconds != 0) return;
-    r->displaySeconds = std::max(readSeconds, kMinRead);
+    r->displaySeconds = std::max(readSeconds, kBlurbMinRead);
     FrWord mayStart = 1;
     FrNotifyParent(r->frame, UI_QUEUE_NOTIFY_IS_CURRENT, 0, reinterpret_cast<FrWord>(&mayStart));
-    if (FrIsValid(r->frame) && mayStart) pStart(r);
+    if (FrIsValid(r->frame) && mayStart) pBlurbStart(r);
 }
 
-void pDescribed(BlurbRec* r) {
+void pBlurbDescribed(BlurbRec* r) {
     Array<char16_t> plain;
-    if (const FrameId d = FrGetChild(r->frame, kChildDesc)) CtlTextMlMsg66(d, &plain);
-    pReady(r, GmApiGetTextDuration(plain.Empty() ? u"" : plain.Data()));
+    if (const FrameId d = FrGetChild(r->frame, kBlurbChildDesc)) CtlTextMlMsg66(d, &plain);
+    pBlurbReady(r, GmApiGetTextDuration(plain.Empty() ? u"" : plain.Data()));
 }
 
-void pKeepName(BlurbRec* r, EncodedText name) {
+void pBlurbKeepName(BlurbRec* r, EncodedText name) {
     r->name.Clear();
     if (!name) return;
     for (const char16_t* p = name; *p; ++p) r->name.Append(*p);
@@ -95,7 +99,7 @@ void pKeepName(BlurbRec* r, EncodedText name) {
 }
 
 // The kind's name, description (null: none, the time is fixed) and picture.
-bool pFill(BlurbRec* r, const void* record) {
+bool pBlurbFill(BlurbRec* r, const void* record) {
     const FrameId frame = r->frame;
     const auto* words = static_cast<const uint32_t*>(record);
     EncodedText name = nullptr, desc = nullptr;
@@ -106,8 +110,8 @@ bool pFill(BlurbRec* r, const void* record) {
                 return false;
             }
             const uint32_t* row = ConstHeroGet(words[0]);
-            name = TextEncodeId(row[kHeroNameWord]);
-            desc = TextEncodeId(row[kHeroDescWord]);
+            name = TextEncodeId(row[kBlurbHeroNameWord]);
+            desc = TextEncodeId(row[kBlurbHeroDescWord]);
             // The hero's doll shows a composite look this client cannot build
             // yet: the blurb goes without a picture.
             break;
@@ -116,7 +120,7 @@ bool pFill(BlurbRec* r, const void* record) {
             const auto* reward = static_cast<const GmUnlockReward*>(record);
             name = reward->name;
             if (reward->description && *reward->description)
-                desc = TextEncodeFmt(kTextLiteral, TEXT_PARAM_STR1, reward->description,
+                desc = TextEncodeFmt(kBlurbTextLiteral, TEXT_PARAM_STR1, reward->description,
                                      TEXT_PARAM_END);
             // The portrait texture comes from the composite look system, which
             // the client does not have yet: no picture.
@@ -127,8 +131,8 @@ bool pFill(BlurbRec* r, const void* record) {
                 LogPrintfA(kLogError, "GmUnlockBlurb: unknown map %u", words[0]);
                 return false;
             }
-            name = TextEncodeId(ConstMissionGetMap(words[0])[kMapNameWord]);
-            FrCreate(frame, 0, kChildMap, UiCtlMapImage, words[0], nullptr);
+            name = TextEncodeId(ConstMissionGetMap(words[0])[kBlurbMapNameWord]);
+            FrCreate(frame, 0, kBlurbChildMap, UiCtlMapImage, words[0], nullptr);
             break;
         }
         case GM_UNLOCK_SKILL: {
@@ -137,71 +141,74 @@ bool pFill(BlurbRec* r, const void* record) {
                 return false;
             }
             name = TextEncodeId(ConstSkillGet(words[0])[CONST_SKILL_WORD_NAME]);
-            if (pSkill().describe) desc = pSkill().describe(words[0]);
-            if (pSkill().imageProc) {
+            if (pBlurbSkill().describe) desc = pBlurbSkill().describe(words[0]);
+            if (pBlurbSkill().imageProc) {
                 const FrameId image =
-                    FrCreate(frame, 0, kChildSkill, pSkill().imageProc, 0, nullptr);
-                FrSendMsg(image, kSkillImageSet, words[0], 0);
+                    FrCreate(frame, 0, kBlurbChildSkill, pBlurbSkill().imageProc, 0, nullptr);
+                FrSendMsg(image, kBlurbSkillImageSet, words[0], 0);
             }
             break;
         }
         default:
             return false;
     }
-    pKeepName(r, name);
-    const FrameId header = FrCreate(frame, kHeaderStyle, kChildHeader, CtlTextMlProc, 0, nullptr);
-    FrSetFont(header, kHeaderFont);
+    pBlurbKeepName(r, name);
+    const FrameId header =
+        FrCreate(frame, kBlurbHeaderStyle, kBlurbChildHeader, CtlTextMlProc, 0, nullptr);
+    FrSetFont(header, kBlurbHeaderFont);
     FrSetMouseFlags(header, 0, 0xFFFFFFFFu);
-    CtlTextMlSetText(header, TextEncodeId(kHeader[r->kind]));
-    const FrameId nameText = FrCreate(frame, kNameStyle, kChildName, CtlTextProc, 0, nullptr);
-    FrSetFont(nameText, kNameFont);
-    FrSendMsg(nameText, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(kNameColour), 0);
+    CtlTextMlSetText(header, TextEncodeId(kBlurbHeader[r->kind]));
+    const FrameId nameText =
+        FrCreate(frame, kBlurbNameStyle, kBlurbChildName, CtlTextProc, 0, nullptr);
+    FrSetFont(nameText, kBlurbNameFont);
+    FrSendMsg(nameText, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(kBlurbNameColour), 0);
     FrSetUserData(nameText, r->kind);
     if (name) CtlTextSetText(nameText, name);
-    const FrameId d = FrCreate(frame, kDescStyle, kChildDesc, CtlTextMlProc, 0, nullptr);
-    FrSetFont(d, kDescFont);
+    const FrameId d = FrCreate(frame, kBlurbDescStyle, kBlurbChildDesc, CtlTextMlProc, 0, nullptr);
+    FrSetFont(d, kBlurbDescFont);
     if (desc) {
         CtlTextMlSetText(d, desc);
     } else {
         // Nothing to read: the blurb stays the minimum, starting as soon as it may.
-        FrSetTimer(frame, kTimerFixed, 0);
+        FrSetTimer(frame, kBlurbTimerFixed, 0);
     }
     return true;
 }
 
-FrameId pPicture(FrameId frame, float* width) {
-    for (const uint32_t id : {kChildPortrait, kChildDoll, kChildSkill, kChildMap})
+FrameId pBlurbPicture(FrameId frame, float* width) {
+    for (const uint32_t id :
+         {kBlurbChildPortrait, kBlurbChildDoll, kBlurbChildSkill, kBlurbChildMap})
         if (const FrameId p = FrGetChild(frame, id)) {
-            *width = id == kChildPortrait ? kPortraitWidth : kPicture;
+            *width = id == kBlurbChildPortrait ? kBlurbPortraitWidth : kBlurbPicture;
             return p;
         }
     *width = 0;
     return 0;
 }
 
-void pLayout(FrameId frame, float width, float height) {
+void pBlurbLayout(FrameId frame, float width, float height) {
     FrameRect rect{0, 0, width, height};
     float pictureWidth = 0;
-    if (const FrameId p = pPicture(frame, &pictureWidth)) {
+    if (const FrameId p = pBlurbPicture(frame, &pictureWidth)) {
         MarginsConstraint c{
-            MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, pictureWidth, kPicture, 0, 0, 0, 0};
+            MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, pictureWidth, kBlurbPicture, 0, 0, 0, 0};
         MarginsPlace(p, MARGINS_LEFT | MARGINS_TOP | MARGINS_CONSUME_WIDTH, &rect, &c);
-        MarginsInset(MARGINS_LEFT, &rect, kPictureGap);
+        MarginsInset(MARGINS_LEFT, &rect, kBlurbPictureGap);
     }
-    constexpr uint32_t kLine = MARGINS_TOP | MARGINS_FILL_WIDTH | MARGINS_CONSUME_HEIGHT;
-    if (const FrameId h = FrGetChild(frame, kChildHeader)) {
-        MarginsPlace(h, kLine, &rect, nullptr);
-        MarginsInset(MARGINS_TOP, &rect, kHeaderGap);
+    constexpr uint32_t kBlurbLine = MARGINS_TOP | MARGINS_FILL_WIDTH | MARGINS_CONSUME_HEIGHT;
+    if (const FrameId h = FrGetChild(frame, kBlurbChildHeader)) {
+        MarginsPlace(h, kBlurbLine, &rect, nullptr);
+        MarginsInset(MARGINS_TOP, &rect, kBlurbHeaderGap);
     }
-    if (const FrameId n = FrGetChild(frame, kChildName)) {
-        MarginsPlace(n, kLine, &rect, nullptr);
+    if (const FrameId n = FrGetChild(frame, kBlurbChildName)) {
+        MarginsPlace(n, kBlurbLine, &rect, nullptr);
         MarginsInset(MARGINS_TOP, &rect, FrGetFontHeight(frame));
     }
-    if (const FrameId d = FrGetChild(frame, kChildDesc))
+    if (const FrameId d = FrGetChild(frame, kBlurbChildDesc))
         MarginsPlace(d, MARGINS_FILL_WIDTH | MARGINS_FILL_HEIGHT, &rect, nullptr);
 }
 
-float pMeasureWidth(FrameId child, float width, float* height) {
+float pBlurbMeasureWidth(FrameId child, float width, float* height) {
     FrSize extent{};
     if (child) {
         FrameRect rect{0, 0, width, 10000};
@@ -211,28 +218,30 @@ float pMeasureWidth(FrameId child, float width, float* height) {
     return extent.width;
 }
 
-void pMeasure(FrameId frame, float width, float* size) {
+void pBlurbMeasure(FrameId frame, float width, float* size) {
     float pictureWidth = 0;
-    pPicture(frame, &pictureWidth);
+    pBlurbPicture(frame, &pictureWidth);
     float headerH = 0, nameH = 0, descH = 0;
-    float textWidth = std::max(pMeasureWidth(FrGetChild(frame, kChildHeader), width, &headerH),
-                               pMeasureWidth(FrGetChild(frame, kChildName), width, &nameH));
-    textWidth = std::max(textWidth, pMeasureWidth(FrGetChild(frame, kChildDesc),
-                                                  std::max(textWidth, kMinDescWidth), &descH));
-    const float textHeight = headerH + nameH + kTextGap + FrGetFontHeight(frame) + descH;
-    size[0] = pictureWidth + kPictureGap + textWidth;
-    size[1] = std::max(pictureWidth > 0 ? kPicture : 0, textHeight);
+    float textWidth =
+        std::max(pBlurbMeasureWidth(FrGetChild(frame, kBlurbChildHeader), width, &headerH),
+                 pBlurbMeasureWidth(FrGetChild(frame, kBlurbChildName), width, &nameH));
+    textWidth =
+        std::max(textWidth, pBlurbMeasureWidth(FrGetChild(frame, kBlurbChildDesc),
+                                               std::max(textWidth, kBlurbMinDescWidth), &descH));
+    const float textHeight = headerH + nameH + kBlurbTextGap + FrGetFontHeight(frame) + descH;
+    size[0] = pictureWidth + kBlurbPictureGap + textWidth;
+    size[1] = std::max(pictureWidth > 0 ? kBlurbPicture : 0, textHeight);
 }
 
 }  // namespace
 
 void GmUnlockBlurbSetSkillParts(FrameProc imageProc, GmUnlockDescribeProc describe) {
-    pSkill() = SkillParts{imageProc, describe};
+    pBlurbSkill() = BlurbSkillParts{imageProc, describe};
 }
-bool GmUnlockBlurbHasSkillParts() { return pSkill().imageProc && pSkill().describe; }
+bool GmUnlockBlurbHasSkillParts() { return pBlurbSkill().imageProc && pBlurbSkill().describe; }
 
 float GmUnlockBlurbShownSeconds(float readSeconds) {
-    return std::max(readSeconds, kMinRead) + kFadeSeconds;
+    return std::max(readSeconds, kBlurbMinRead) + kBlurbFadeSeconds;
 }
 
 uint32_t GmUnlockBlurbProc(FrameMsg* msg, FrWord w, FrWord l) {
@@ -243,54 +252,56 @@ uint32_t GmUnlockBlurbProc(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* create = reinterpret_cast<const GmUnlockBlurbCreate*>(arg);
             auto* r = new (ALLOCZERO(sizeof(BlurbRec))) BlurbRec{};
             r->frame = msg->frameId;
-            pSlot(msg) = r;
+            pBlurbSlot(msg) = r;
             FrSetAlpha(msg->frameId, 0);
             if (!create || !create->record || create->kind >= GM_UNLOCK_KINDS) {
                 LogPrintfA(kLogError, "GmUnlockBlurb: a bad unlock record");
-                FrSetTimer(msg->frameId, kTimerBad, 0);
+                FrSetTimer(msg->frameId, kBlurbTimerBad, 0);
                 return 0;
             }
             r->kind = create->kind;
             // An unknown id leaves the queue at once, shown to no one.
-            if (!pFill(r, create->record)) FrSetTimer(msg->frameId, kTimerBad, 0);
+            if (!pBlurbFill(r, create->record)) FrSetTimer(msg->frameId, kBlurbTimerBad, 0);
             return 0;
         }
         case FR_MSG_DESTROY:
-            if (BlurbRec* r = pSlot(msg)) {
+            if (BlurbRec* r = pBlurbSlot(msg)) {
                 r->~BlurbRec();
                 FREE(r);
             }
-            pSlot(msg) = nullptr;
+            pBlurbSlot(msg) = nullptr;
             return 0;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
-            if (n && n->childId == kChildDesc && n->code == CTLTEXTML_NOTIFY_READY && pSlot(msg))
-                pDescribed(pSlot(msg));
+            if (n && n->childId == kBlurbChildDesc && n->code == CTLTEXTML_NOTIFY_READY &&
+                pBlurbSlot(msg))
+                pBlurbDescribed(pBlurbSlot(msg));
             return 0;
         }
         case UI_QUEUED_SHOWN:
-            if (pSlot(msg) && pSlot(msg)->displaySeconds != 0) pStart(pSlot(msg));
+            if (pBlurbSlot(msg) && pBlurbSlot(msg)->displaySeconds != 0)
+                pBlurbStart(pBlurbSlot(msg));
             return 0;
         case UI_QUEUED_DISMISS_QUERY:
-            pHide(msg->frameId);
+            pBlurbHide(msg->frameId);
             if (w) *reinterpret_cast<uint32_t*>(w) = 0;
             return 0;
         case FR_MSG_TIMER: {
             const auto* t = reinterpret_cast<const FrTimerMsg*>(w);
             if (!t) return 0;
-            if (t->timerId == kTimerFixed) {
-                FrKillTimer(msg->frameId, kTimerFixed);
-                if (pSlot(msg)) pReady(pSlot(msg), 0);
+            if (t->timerId == kBlurbTimerFixed) {
+                FrKillTimer(msg->frameId, kBlurbTimerFixed);
+                if (pBlurbSlot(msg)) pBlurbReady(pBlurbSlot(msg), 0);
                 return 0;
             }
-            if (t->timerId == kTimerBad) {
-                FrKillTimer(msg->frameId, kTimerBad);
+            if (t->timerId == kBlurbTimerBad) {
+                FrKillTimer(msg->frameId, kBlurbTimerBad);
                 FrNotifyParent(msg->frameId, UI_QUEUE_NOTIFY_RELEASE, 0, 0);
                 FrDestroy(msg->frameId);
                 return 0;
             }
             if (t->timerId != 0) return 0;
-            pHide(msg->frameId);
+            pBlurbHide(msg->frameId);
             FrNotifyParent(msg->frameId, UI_QUEUE_NOTIFY_RELEASE, 0, 0);
             return 0;
         }
@@ -301,12 +312,12 @@ uint32_t GmUnlockBlurbProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case FR_MSG_LAYOUT: {
             const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
-            if (m) pLayout(msg->frameId, m->clientWidth, m->clientHeight);
+            if (m) pBlurbLayout(msg->frameId, m->clientWidth, m->clientHeight);
             return 0;
         }
         case FR_MSG_MEASURE: {
             const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
-            if (m && m->size) pMeasure(msg->frameId, m->maxWidth, m->size);
+            if (m && m->size) pBlurbMeasure(msg->frameId, m->maxWidth, m->size);
             return 0;
         }
         default:

@@ -99,7 +99,7 @@ std::vector<std::u16string> UnlockStrings() {
     std::vector<std::u16string> s(1160, u"x");
     s[8] = u"%str1%";
     s[1154] = u"Reward unlocked";
-    s[1157] = u"You unlocked %text1%.";
+    s[1157] = u"You unlocked %str1%.";
     return s;
 }
 
