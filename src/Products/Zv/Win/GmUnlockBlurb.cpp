@@ -296,8 +296,9 @@ uint32_t GmUnlockBlurbProc(FrameMsg* msg, FrWord w, FrWord l) {
             }
             if (t->timerId == kBlurbTimerBad) {
                 FrKillTimer(msg->frameId, kBlurbTimerBad);
+                // Still invisible: it fades out of the frame tree unseen.
+                pBlurbHide(msg->frameId);
                 FrNotifyParent(msg->frameId, UI_QUEUE_NOTIFY_RELEASE, 0, 0);
-                FrDestroy(msg->frameId);
                 return 0;
             }
             if (t->timerId != 0) return 0;

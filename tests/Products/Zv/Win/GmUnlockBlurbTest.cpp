@@ -163,9 +163,27 @@ TEST_F(GmUnlockBlurbTest, UnlockEventsQueueABlurbInAPaneMadeWhenMissing) {
     Run(1.2f);
     EXPECT_FLOAT_EQ(FrGetAlpha(panel), 1);
     EXPECT_EQ(g_unlockChat().size(), 1u);
-    // A skill the table does not hold is logged, and its blurb leaves the queue.
+    Run(7.0f);
+    EXPECT_FALSE(FrIsValid(panel));
+    // A skill or a map the tables do not hold is queued, logged and leaves the
+    // queue without a chat line.
     const uint32_t skill[1] = {3410};
-    EXPECT_TRUE(GmViewShellEvent(view, 0x100000c0, reinterpret_cast<FrWord>(skill), 0));
+    const uint32_t badMap[2] = {877, 1};
+    struct Bad {
+        uint32_t event;
+        const uint32_t* record;
+    } const bad[] = {{0x100000c0, skill}, {0x100000bf, badMap}};
+    for (const Bad& b : bad) {
+        EXPECT_TRUE(GmViewShellEvent(view, b.event, reinterpret_cast<FrWord>(b.record), 0));
+        // The pane may have gone with its last panel: it is made when missing.
+        const FrameId again = FrGetChild(view, 96);
+        ASSERT_NE(again, 0u) << std::hex << b.event;
+        const FrameId dropped = FrGetChild(again, 0);
+        ASSERT_NE(dropped, 0u) << std::hex << b.event;
+        Run(1.5f);
+        EXPECT_FALSE(FrIsValid(dropped)) << std::hex << b.event;
+    }
+    EXPECT_EQ(g_unlockChat().size(), 1u);
     GmViewSetUnlockBlurbProc(nullptr);
     FrDestroy(view);
 }
