@@ -17,6 +17,7 @@
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmApi.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiCtlMapImage.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/game/CommCli.h"
@@ -246,6 +247,14 @@ float GmUnlockBlurbShownSeconds(float readSeconds) {
 
 uint32_t GmUnlockBlurbProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY: {
+            // Drawn as a closable tip panel.
+            auto* q = reinterpret_cast<FrameClassInfo*>(w);
+            if (q && q->baseProc) *q->baseProc = UiCtlTip;
+            if (q && q->baseFlags) *q->baseFlags = UI_TIP_CLOSABLE;
+            if (q && q->style) *q->style |= 0x20u;
+            return 0;
+        }
         case FR_MSG_CREATE: {
             // The create parameter arrives by address: the address of {kind, record}.
             const FrWord arg = w ? *reinterpret_cast<const FrWord*>(w) : 0;
