@@ -144,6 +144,29 @@ TEST_F(GmUnlockBlurbTest, LongDescriptionStaysItsReadingTimePlusOneSecond) {
     EXPECT_EQ(g_unlockChat().size(), 2u);
 }
 
+TEST_F(GmUnlockBlurbTest, DoubleClickClosesTheBlurbAndTheNextOneStarts) {
+    Strings(UnlockStrings());
+    const FrameId queue = Queue();
+    const GmUnlockReward reward{TextEncodeId(1), u"", 0};
+    const GmUnlockBlurbCreate create{GM_UNLOCK_REWARD, &reward};
+    const FrameId first = Add(queue, &create);
+    const FrameId second = Add(queue, &create);
+    Decode();
+    Run(1.2f);
+    ASSERT_EQ(g_unlockChat().size(), 1u);
+    // A single click keeps it; a double click over it closes it.
+    FrameMouseMsg click{0, 0, 0, 0, 1, 0, 0};
+    FrMsgSendTop(first, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&click), 0);
+    EXPECT_TRUE(FrIsValid(first));
+    click.dbl = 1;
+    FrMsgSendTop(first, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&click), 0);
+    EXPECT_FALSE(FrIsValid(first));
+    Run(1.2f);
+    ASSERT_TRUE(FrIsValid(second));
+    EXPECT_FLOAT_EQ(FrGetAlpha(second), 1);
+    EXPECT_EQ(g_unlockChat().size(), 2u);
+}
+
 TEST_F(GmUnlockBlurbTest, UnlockEventsQueueABlurbInAPaneMadeWhenMissing) {
     Strings(UnlockStrings());
     const FrameId view = FrCreate(m_parent, 0, 3, FrDefProc, 0, nullptr);
