@@ -49,7 +49,12 @@ constexpr ThumbRow kThumbRows[] = {
 
 uint32_t pField(uint32_t field, uint32_t word) { return CharDataAppearanceGet(field, word); }
 
-uint32_t pCurrentAppearance() { return CharCliAgentGetAppearance(CharCliGetControlledAgentId()); }
+// The local player's appearance: its composite's word, else its player record's.
+uint32_t pCurrentAppearance() {
+    const uint32_t agent = CharCliGetControlledAgentId();
+    const CharCliComposite* c = CharCliAgentGetComposite(agent);
+    return c ? c->appearance : CharCliAgentGetAppearance(agent);
+}
 
 uint32_t pScaleOf(uint32_t word) {
     return GmHairStyleScaleFromField(pField(CHAR_APPEAR_BODY_SCALE, word));
