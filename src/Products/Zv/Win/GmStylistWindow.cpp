@@ -4,6 +4,8 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
+
+#include <cstring>
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/Controls/CtlSlider.h"
@@ -11,6 +13,7 @@
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
@@ -35,7 +38,42 @@ constexpr uint32_t kTextGender = 84439, kTextHelm = 84440, kTextApply = 87740, k
 constexpr uint32_t kSoundApply = 0x1023876;
 constexpr uint32_t kColourSelected = 0xFFF0D050u, kColourPlain = 0xFF100060u;
 constexpr uint32_t kSets = 3, kProfessions = 11;
-constexpr uint32_t kPortraitShow = 64, kPortraitMark = 65;  // portrait class messages
+constexpr uint32_t kPortraitShow = 64, kPortraitMark = 65,
+                   kPortraitBlend = 66;  // portrait class messages
+constexpr uint32_t kBlendTimer = 1;
+constexpr float kBlendStep = 0.015f;
+
+// A float in a message word's bits.
+FrWord pFloatWord(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// The one-second blend of pickers and preview: a frame timer of 0.015 s moves
+// the value from 0 to 1 and sends it on until the duration is reached.
+struct Blend {
+    float duration = 1.0f, elapsed = 0, from = 0, to = 1;
+
+    void Start(FrameId frame) {
+        elapsed = 0;
+        FrKillTimer(frame, kBlendTimer);
+        FrSetTimer(frame, kBlendTimer, kBlendStep);
+    }
+    // The value after a timer of `seconds`; re-arms the timer until the end.
+    float Advance(FrameId frame, float seconds) {
+        elapsed = elapsed + seconds > duration ? duration : elapsed + seconds;
+        if (elapsed < duration) FrSetTimer(frame, kBlendTimer, kBlendStep);
+        return from + (to - from) * (elapsed / duration);
+    }
+};
+
+// The blend's seconds when the message is its timer, else a negative value.
+float pBlendTimer(const FrameMsg* msg, FrWord w) {
+    if (msg->msgId != FR_MSG_TIMER) return -1;
+    const auto* t = reinterpret_cast<const FrTimerMsg*>(w);
+    return t && t->timerId == kBlendTimer ? t->elapsed : -1;
+}
 
 struct ThumbRow {
     uint32_t profession, sex, style, replacement;
@@ -116,6 +154,7 @@ struct CPortrait {
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord) {
         if (msg->msgId == kPortraitShow) Show(static_cast<uint32_t>(w));
         if (msg->msgId == kPortraitMark) Mark(w != 0);
+        if (msg->msgId == kPortraitBlend) FrSendMsg(Doll(), GM_DOLL_ALPHA, w, 0);
     }
 };
 
@@ -145,6 +184,7 @@ struct COptions {
     FrameId frame;
     uint32_t selected = GM_HAIR_NO_CHOICE;
     uint32_t base = 0, field = CHAR_APPEAR_FACE, highest = 0;
+    Blend blend;
 
     FrameId Strip() const { return FrGetChild(frame, 0); }
 
@@ -182,6 +222,7 @@ struct COptions {
                 FrSendMsg(p, kPortraitShow, Word(i), 0);
                 FrSendMsg(p, kPortraitMark, i == selected, 0);
             }
+        blend.Start(frame);
     }
 
     void Recreate() {
@@ -197,6 +238,13 @@ struct COptions {
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (const float t = pBlendTimer(msg, w); t >= 0) {
+            const FrWord value = pFloatWord(blend.Advance(frame, t));
+            for (uint32_t i = 0; i <= highest; ++i)
+                if (const FrameId p = FrGetChild(Strip(), i))
+                    FrSendMsg(p, kPortraitBlend, value, 0);
+            return;
+        }
         if (msg->msgId != FR_MSG_CHILD_NOTIFY) return;
         const auto* n = reinterpret_cast<const FrameNotify*>(w);
         if (n->code != GM_HAIR_PICKER_NOTIFY_CHOSEN) return;
@@ -238,6 +286,7 @@ struct CPreview {
     uint32_t style = GM_HAIR_NO_CHOICE, hairColour = GM_HAIR_NO_CHOICE, scale = GM_HAIR_NO_CHOICE,
              skin = GM_HAIR_NO_CHOICE, face = GM_HAIR_NO_CHOICE;
     bool headgear = false, sexChange = false;
+    Blend blend;
 
     FrameId Doll() const { return FrGetChild(frame, 0); }
 
@@ -268,7 +317,14 @@ struct CPreview {
             Doll(), GM_DOLL_APPEARANCE,
             GmHairStyleApply(pCurrentAppearance(), style, hairColour, skin, face, scale, sexChange),
             0);
-        if (restart) FrSendMsg(Doll(), GM_DOLL_ALPHA, 0, 0);
+        if (!restart) return;
+        FrSendMsg(Doll(), GM_DOLL_ALPHA, pFloatWord(blend.from), 0);
+        blend.Start(frame);
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (const float t = pBlendTimer(msg, w); t >= 0)
+            FrSendMsg(Doll(), GM_DOLL_ALPHA, pFloatWord(blend.Advance(frame, t)), 0);
     }
 
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord) {

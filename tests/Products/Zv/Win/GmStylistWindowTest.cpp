@@ -2,7 +2,9 @@
 // box show, and the appearance word Apply sends (game message 91).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConstTableFixture.h"
@@ -13,6 +15,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Win/GmStylistWindow.h"
@@ -38,6 +41,21 @@ uint32_t pStyWord(uint32_t face, uint32_t colour, uint32_t style, uint32_t profe
 std::vector<std::vector<uintptr_t>>& pStySent() {
     static std::vector<std::vector<uintptr_t>> s;
     return s;
+}
+
+// The blend values a portrait (message 66) or the preview's doll (72) receives.
+std::vector<std::pair<FrameId, float>>& pStyBlends() {
+    static std::vector<std::pair<FrameId, float>> v;
+    return v;
+}
+uint32_t pStyBlendRecorder(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == 66 || msg->msgId == 72) {
+        float f = 0;
+        const uint32_t bits = static_cast<uint32_t>(w);
+        std::memcpy(&f, &bits, sizeof f);
+        pStyBlends().emplace_back(msg->frameId, f);
+    }
+    return FrDefProc(msg, w, l);
 }
 
 std::u16string pStyText(FrameId f) {
@@ -230,6 +248,30 @@ TEST_F(GmStylistWindowTest, PickersHoldOnePortraitPerChoice) {
     FrNotifyParent(FrGetChild(w, GM_HAIR_CHILD_DIALOG), DLGMSG_NOTIFY_BTN6, 0, 0);
     ASSERT_EQ(pStySent().size(), 1u);
     EXPECT_EQ(pStySent()[0][1], pStyWord(1, 2, 0, 3, 0, 0, 3));
+}
+
+TEST_F(GmStylistWindowTest, PortraitsAndPreviewBlendInOverOneSecond) {
+    const FrameId w = Open();
+    const FrameId portrait = FrGetChild(FrGetChild(FrGetChild(w, GM_HAIR_CHILD_FACE_PICKER), 0), 1);
+    const FrameId doll = FrGetChild(FrGetChild(w, GM_HAIR_CHILD_PREVIEW), 0);
+    ASSERT_NE(portrait, 0u);
+    ASSERT_NE(doll, 0u);
+    pStyBlends().clear();
+    const uint32_t tops[2] = {FrPushHandler(portrait, pStyBlendRecorder, 0),
+                              FrPushHandler(doll, pStyBlendRecorder, 0)};
+    // Steps of 0.015 s: 0.015 k after k steps, clamped to 1 at step 67 (1.005 s), then none.
+    for (int k = 0; k < 100; ++k) FrTimerTick(0.015f);
+    FrPopHandler(portrait, tops[0]);
+    FrPopHandler(doll, tops[1]);
+    for (const FrameId f : {portrait, doll}) {
+        std::vector<float> values;
+        for (const auto& [frame, v] : pStyBlends())
+            if (frame == f) values.push_back(v);
+        ASSERT_EQ(values.size(), 67u) << f;
+        EXPECT_NEAR(values[0], 0.015f, 1e-4f);
+        EXPECT_NEAR(values[33], 0.51f, 1e-3f);
+        EXPECT_FLOAT_EQ(values.back(), 1.0f);
+    }
 }
 
 TEST(GmHairStyleThumbnailTest, HairColourPortraitsUseTheSubstituteStyle) {
