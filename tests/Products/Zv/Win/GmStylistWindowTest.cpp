@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ConstTableFixture.h"
-#include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/Controls/CtlTestUtil.h"
@@ -64,14 +63,10 @@ std::u16string pStyText(FrameId f) {
     return out.Count() ? out.Data() : u"";
 }
 
-class GmStylistWindowTest : public ControlTest {
+class GmStylistWindowTest : public ControlTextTest {
 protected:
     void SetUp() override {
-        ControlTest::SetUp();
-        TextServiceRegister();
-        m_old = PropGetCurrent();
-        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
-        PropSetCurrent(m_context);
+        ControlTextTest::SetUp();
         pStySent().clear();
         CharMsgSetSender([](const uintptr_t* w, uint32_t n) { pStySent().emplace_back(w, w + n); });
         // Profession 3: 10 styles for sex 0 and 6 for sex 1, 8 hair and 4 skin colours;
@@ -94,7 +89,6 @@ protected:
         AcctCliSetFeature(GM_HAIR_FEATURE_SEX_CHANGE, 1, 0);
     }
     void TearDown() override {
-        ControlTest::TearDown();
         CharCliAgentSetComposite(kStyAgent, nullptr);
         CharCliShutdown();
         AcctCliSetFeature(GM_HAIR_FEATURE_MAKEOVER, 0, 0);
@@ -102,8 +96,7 @@ protected:
         ConstTableReset();
         CharMsgSetSender(nullptr);
         TextReleaseTempBuffers();
-        PropSetCurrent(m_old);
-        PropDestroy(m_context);
+        ControlTextTest::TearDown();
     }
     static void SetAppearance(uint32_t word) {
         CharCliComposite c{};
@@ -135,8 +128,6 @@ protected:
         return out;
     }
     static std::u16string Text(uint32_t id) { return TextEncodeId(id); }
-    PropContext* m_old = nullptr;
-    PropContext* m_context = nullptr;
 };
 
 TEST_F(GmStylistWindowTest, AnOrdinaryChangeAsksAndSendsTheNewAppearance) {
