@@ -15,6 +15,7 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmDoll.h"
@@ -227,7 +228,10 @@ struct COptions {
 
     void Recreate() {
         FrDestroyChildren(Strip());
-        for (uint32_t i = 0; i <= highest; ++i) FrCreate(Strip(), 0, i, pPortraitProc, 0, nullptr);
+        // Portraits of 84 x 84 units in a row, 4 apart.
+        for (uint32_t i = 0; i <= highest; ++i)
+            FrSetPosition(FrCreate(Strip(), 0, i, pPortraitProc, 0, nullptr),
+                          FrPoint{4.0f + 88.0f * static_cast<float>(i), 2}, FrSize{84, 84});
         Rebuild();
     }
 
