@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ConstTableFixture.h"
+#include "Base/rtl/Random.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/Controls/CtlTestUtil.h"
@@ -81,6 +82,8 @@ protected:
         for (uint32_t set = 0; set < 3; ++set)
             for (uint32_t sex = 0; sex < 2; ++sex)
                 parts.words[((0 * 3 + set) * 11 + 3) * 2 + sex] = faces[set][sex];
+        // Skin colours (part 7): 3 in each set, 9 in all, more than the 4 the window allows.
+        for (uint32_t set = 0; set < 3; ++set) parts.words[((7 * 3 + set) * 11 + 3) * 2 + 0] = 3;
         const std::vector<uint8_t> file = MakeTableFile({counts, parts});
         ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
         CharCliSetControlled(kStyAgent, 3);
@@ -262,6 +265,28 @@ TEST_F(GmStylistWindowTest, PortraitsAndPreviewBlendInOverOneSecond) {
         EXPECT_NEAR(values[0], 0.015f, 1e-4f);
         EXPECT_NEAR(values[33], 0.51f, 1e-3f);
         EXPECT_FLOAT_EQ(values.back(), 1.0f);
+    }
+}
+
+TEST_F(GmStylistWindowTest, RandomDrawsOverAllSetsAndWrapsIntoTheLimits) {
+    // These seeds draw skins 4, 4, 5, 2, 3 and 1: both wraps and plain values.
+    for (uint32_t seed : {1u, 7u, 42u, 1234u, 99999u, 31337u}) {
+        // The draws the window makes: face, hair colour, style, skin colour in that order.
+        RandomSeed(seed);
+        uint32_t r[4];
+        for (uint32_t& v : r) v = RandomInt();
+        const uint32_t face = r[0] % 3;  // 2 + 1 + 0 faces, all allowed
+        // 9 skins drawn, 4 allowed (0-3): 4 wraps to 0, 5-8 become 3.
+        const uint32_t drawn = r[3] % 9, skin = drawn == 4 ? 0 : drawn > 4 ? 3 : drawn;
+        // No hair colours or styles in the sets: those keep their values.
+        pStySent().clear();
+        RandomSeed(seed);
+        const FrameId w = Open();
+        Press(w, GM_HAIR_CHILD_RANDOM);
+        Press(w, GM_HAIR_CHILD_APPLY);
+        FrNotifyParent(FrGetChild(w, GM_HAIR_CHILD_DIALOG), DLGMSG_NOTIFY_BTN6, 0, 0);
+        ASSERT_EQ(pStySent().size(), 1u) << seed;
+        EXPECT_EQ(pStySent()[0][1], pStyWord(face, 2, 5, 3, 0, 0, skin)) << seed;
     }
 }
 
