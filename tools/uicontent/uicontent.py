@@ -706,6 +706,34 @@ FORMS = [
         ("Apply", [16, 552, 176, 32, "LB"]),
         ("Cancel", [208, 552, 176, 32, "RB"]),
     ]),
+    # The stylist: the preview and the two check boxes on the left, the four
+    # rows of portraits and the size slider on the right, texts and buttons below.
+    ("GmView-Hair", [
+        ("DefSize", [720, 640]),
+        ("Preview", [16, 16, 300, 440, "LT"]),
+        ("CheckboxGender", [16, 464, 300, 24, "LT"]),
+        ("CheckboxHelm", [16, 492, 300, 24, "LT"]),
+        ("FaceLabel", [332, 16, 372, 20, "LRT"]),
+        ("FacePicker", [332, 36, 372, 88, "LRT"]),
+        ("StyleLabel", [332, 128, 372, 20, "LRT"]),
+        ("HairStylePicker", [332, 148, 372, 88, "LRT"]),
+        ("ColorLabel", [332, 240, 372, 20, "LRT"]),
+        ("HairColorPicker", [332, 260, 372, 88, "LRT"]),
+        ("SkinColorLabel", [332, 352, 372, 20, "LRT"]),
+        ("SkinColorPicker", [332, 372, 372, 88, "LRT"]),
+        ("ScaleLabel", [332, 464, 372, 20, "LRT"]),
+        ("SizeSlider", [332, 488, 372, 24, "LRT"]),
+        ("InfoText", [16, 524, 688, 36, "LRB"]),
+        ("CostText", [16, 560, 688, 24, "LRB"]),
+        ("Random", [16, 596, 160, 32, "LB"]),
+        ("Apply", [376, 596, 160, 32, "RB"]),
+        ("Cancel", [544, 596, 160, 32, "RB"]),
+    ]),
+    # A stylist picker: its strip of 84 x 84 portraits fills it.
+    ("GmView-StylistOptions", [
+        ("DefSize", [372, 88]),
+        ("Icons", [0, 0, 372, 88, "LRTB"]),
+    ]),
 ]
 
 # Sound categories: volume and reverb send in hundredths of a decibel, the

@@ -46,6 +46,7 @@
 #include "Products/Zv/Map/GmMapWindow.h"
 #include "Products/Zv/Inv/Inv.h"
 #include "Products/Zv/Win/GmDyeWindow.h"
+#include "Products/Zv/Win/GmStylistWindow.h"
 #include "Products/Zv/Inv/InvAccount.h"
 #include "Products/Zv/Inv/InvAux.h"
 #include "Products/Zv/Inv/InvEquipSet.h"
@@ -528,6 +529,8 @@ void ZvUiInstall() {
     GmWindowSetProc(17, Inv);
     // The dye window (row 11, "Dye"), also opened by a dye dropped on an item.
     GmWindowSetProc(GM_DYE_WINDOW_ROW, GmDye);
+    // The stylist window (row 15, "HairStyle"), opened by a stylist.
+    GmWindowSetProc(GM_HAIR_STYLE_WINDOW_ROW, GmHairStyle);
     // The account storage window (row 18, "InvAccount"), opened by a storage keeper.
     GmWindowSetProc(INV_ACCOUNT_ROW, InvAccount);
     // The equipment set options (row 21, "InvEquipSet").

@@ -16,7 +16,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row5", "Agent commander windows"},
     {"GmWindowTable.row6", "Agent commander windows"},
     {"GmWindowTable.row12", "Guild and feats"},
-    {"GmWindowTable.row15", "Stylist window"},
     {"GmWindowTable.row16", "Help guide window"},
     {"GmWindowTable.row24", "Mercenary roster window"},
     {"GmWindowTable.row26", "Party and observer windows"},
