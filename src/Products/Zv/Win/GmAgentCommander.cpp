@@ -1,0 +1,277 @@
+// The hero command panel and its behaviour and attack buttons.
+#include "Products/Zv/Win/GmAgentCommander.h"
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrNonclient.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmAgentStatus.h"
+#include "Products/Zv/Gm/GmDoll.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
+
+namespace {
+
+constexpr uint32_t kTextCaptionHero = 50497, kTextCaptionAgent = 44155;
+constexpr uint32_t kInstanceOutpost = 0, kInstanceExplorable = 1;
+constexpr uint32_t kEventsCaption[] = {0x10000014, 0x1000001d, 0x1000001e};
+constexpr uint32_t kEvtHeroChanged = 0x1000003a;  // word 1: the agent id
+constexpr uint32_t kCommanderNotify = 7, kCommanderNotifyClose = 6;
+constexpr uint32_t kChildBehaviours = 3;
+constexpr uint32_t kAttackEvents[] = {0x10000007, 0x10000020, 0x10000031, 0x10000032, 0x1000003f};
+
+GmAgentCommanderHooks& pHooks() {
+    static GmAgentCommanderHooks hooks{};
+    return hooks;
+}
+
+uint32_t pTarget(const CharCliActiveHero* hero) { return hero ? hero->words[0] : 0; }
+
+uint32_t pPlayerTarget() { return pHooks().playerTarget ? pHooks().playerTarget() : 0; }
+
+bool pHostile(uint32_t agent) {
+    if (!agent) return false;
+    const uint32_t allegiance = CharCliAgentGetAllegiance(agent);
+    return allegiance == 2 || allegiance == 3;
+}
+
+// One behaviour button: sends its behaviour for its agent.
+class CGmBehaviour final : public UiCtlInstance {
+public:
+    void OnCreate(FrWord) override { FrSubscribe(frameId, kEvtHeroChanged); }
+    void OnMouseDown(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+        if (!m || m->button != 0 || !agent) return;
+        if (CharCliHeroFindByAgent(agent)) CharCliCommandBehaviour(agent, behaviour);
+    }
+    void OnMouseOver(FrWord) override { FrInvalidate(frameId); }
+    uint32_t agent = 0, behaviour = 0;
+};
+
+uint32_t pBehaviourProc(FrameMsg* msg, FrWord w, FrWord l) {
+    auto* b = msg->instance && *msg->instance ? UiCtlInstanceGet<CGmBehaviour>(msg) : nullptr;
+    if (b && msg->msgId == GM_AGENT_COMMANDER_MSG_AGENT) {
+        if (b->agent != uint32_t(w)) {
+            b->agent = uint32_t(w);
+            FrInvalidate(b->frameId);
+        }
+        return 0;
+    }
+    if (b && msg->msgId == GM_AGENT_COMMANDER_MSG_BEHAVIOUR) {
+        ASSERTMSG(w < 3, "GmAgentCommander: behaviour out of range");
+        if (b->behaviour != uint32_t(w)) {
+            b->behaviour = uint32_t(w);
+            FrInvalidate(b->frameId);
+        }
+        return 0;
+    }
+    if (b && msg->msgId == kEvtHeroChanged) {
+        const auto* r = reinterpret_cast<const uint32_t*>(w);
+        if (r && r[1] == b->agent) FrInvalidate(b->frameId);
+        return 0;
+    }
+    return UiCtlInstanceProc<CGmBehaviour>(msg, w, l);
+}
+
+// The attack button: attacks the player's target, stops the attack, or drops a bundle.
+class CGmAttack final : public UiCtlInstance {
+public:
+    void OnCreate(FrWord) override {
+        for (uint32_t e : kAttackEvents) FrSubscribe(frameId, e);
+        Refresh();
+    }
+    void Refresh() {
+        FrEnable(frameId, GmAgentCommanderAttackEnabled(agent) ? 1 : 0);
+        FrInvalidate(frameId);
+    }
+    void OnMouseDown(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+        if (!m || m->button != 0 || !agent) return;
+        if (CharCliAgentGetBundle(agent)) {
+            if (agent != CharCliGetControlledAgentId())
+                CharCliCommandDropBundle(agent);
+            else
+                CharCliBundleDrop();
+        } else {
+            const CharCliActiveHero* hero = CharCliHeroFindByAgent(agent);
+            if (!hero) {
+                LogPrintfA(kLogError, "GmAgentCommander: agent %u is no active hero", agent);
+                return;
+            }
+            CharCliCommandTarget(agent, pTarget(hero) ? 0 : pPlayerTarget());
+        }
+        FrInvalidate(frameId);
+    }
+    void OnMouseOver(FrWord) override { FrInvalidate(frameId); }
+    uint32_t agent = 0;
+};
+
+uint32_t pAttackProc(FrameMsg* msg, FrWord w, FrWord l) {
+    auto* a = msg->instance && *msg->instance ? UiCtlInstanceGet<CGmAttack>(msg) : nullptr;
+    if (a) {
+        const auto* r = reinterpret_cast<const uint32_t*>(w);
+        switch (msg->msgId) {
+            case GM_AGENT_COMMANDER_MSG_AGENT:
+                if (a->agent != uint32_t(w)) {
+                    a->agent = uint32_t(w);
+                    a->Refresh();
+                }
+                return 0;
+            case 0x10000020:
+                a->Refresh();
+                return 0;
+            case 0x10000031:
+            case 0x10000032:
+                if (r && r[0] == a->agent) a->Refresh();
+                return 0;
+            case 0x1000003f:
+                if (r && r[1] == a->agent) a->Refresh();
+                return 0;
+            case 0x10000007:
+                if (pTarget(CharCliHeroFindByAgent(a->agent)) == uint32_t(w)) a->Refresh();
+                return 0;
+            default:
+                break;
+        }
+    }
+    return UiCtlInstanceProc<CGmAttack>(msg, w, l);
+}
+
+// The panel.
+class CGmCommander final : public UiCtlInstance {
+public:
+    void OnCreate(FrWord) override {
+        static const char16_t* const kNames[] = {u"Behaviour0", u"Behaviour1", u"Behaviour2"};
+        for (uint32_t i = 0; i < kChildBehaviours; ++i) {
+            const FrameId b = FrCreate(frameId, 0x100, i, GmAgentCommanderBehaviour, 0, kNames[i]);
+            FrSendMsg(b, GM_AGENT_COMMANDER_MSG_BEHAVIOUR, i, 0);
+        }
+        const FrameId doll =
+            FrCreate(frameId, 0x800, GM_AGENT_COMMANDER_CHILD_DOLL, GmAgentDoll, 0, u"Doll");
+        const uint32_t dollArgs[3] = {0, 0, 14};
+        FrSendMsg(doll, 82, reinterpret_cast<FrWord>(dollArgs), 0);
+        const GmAgentCommanderHooks& h = pHooks();
+        if (h.effects)
+            FrCreate(frameId, 0x1100, GM_AGENT_COMMANDER_CHILD_EFFECTS, h.effects, 0, u"Effects");
+        if (h.skillBar) {
+            const uint32_t style = CharCliGetInstanceType() == kInstanceOutpost ? 0x5900u : 0x5100u;
+            FrCreate(frameId, style, GM_AGENT_COMMANDER_CHILD_SKILLS, h.skillBar, 0, u"Skills");
+        }
+        FrCreate(frameId, 0x24100, GM_AGENT_COMMANDER_CHILD_STATUS_LOW, GmAgentStatus, 0,
+                 u"Status0");
+        FrCreate(frameId, 0x28100, GM_AGENT_COMMANDER_CHILD_STATUS_HIGH, GmAgentStatus, 0,
+                 u"Status1");
+        FrCreate(frameId, 0x100, GM_AGENT_COMMANDER_CHILD_ATTACK, GmAgentCommanderAttack, 0,
+                 u"Attack");
+        if (h.effects)
+            FrCreate(frameId, 0x1900, GM_AGENT_COMMANDER_CHILD_UPKEEP, h.effects, 0, u"Upkeep");
+        for (uint32_t e : kEventsCaption) FrSubscribe(frameId, e);
+        FrSubscribe(frameId, GM_EVENT_COMMANDER_IS_OPEN);
+        FrSubscribe(frameId, GM_EVENT_COMMANDER_POSITION);
+        FrNotifyParent(frameId, kCommanderNotify, 0, 0);
+    }
+    void SetAgent(uint32_t id) {
+        if (id == agent) return;
+        agent = id;
+        Caption();
+        static const uint32_t kAgentChildren[] = {GM_AGENT_COMMANDER_CHILD_EFFECTS,
+                                                  GM_AGENT_COMMANDER_CHILD_STATUS_LOW,
+                                                  GM_AGENT_COMMANDER_CHILD_STATUS_HIGH,
+                                                  GM_AGENT_COMMANDER_CHILD_UPKEEP,
+                                                  GM_AGENT_COMMANDER_CHILD_ATTACK,
+                                                  0,
+                                                  1,
+                                                  2};
+        for (uint32_t c : kAgentChildren)
+            if (const FrameId f = FrGetChild(frameId, c))
+                FrSendMsg(f, GM_AGENT_COMMANDER_MSG_AGENT, agent, 0);
+        if (const FrameId s = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_SKILLS))
+            FrSendMsg(s, 65, agent, 0);
+        if (const FrameId d = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_DOLL)) {
+            FrSendMsg(d, 78, agent, 0);
+            const uint32_t focus[2] = {3, 1};
+            FrSendMsg(d, 84, reinterpret_cast<FrWord>(focus), 0);
+        }
+        FrBroadcast(GM_EVENT_COMMANDER_OPENED, agent, 0);
+    }
+    void Caption() {
+        const char16_t* name = agent ? CharCliAgentGetName(agent) : nullptr;
+        const EncodedText nameText = name ? EncodedText(name) : TextEncodeId(kTextCaptionAgent);
+        const CharCliActiveHero* hero = agent ? CharCliHeroFindByAgent(agent) : nullptr;
+        if (hero) {
+            const GmCommanderRecord* r = GmHeroCommanderFind(hero->heroId);
+            ASSERTMSG(r != nullptr, "GmAgentCommander: hero without a commander record");
+            FrSetCaption(frameId, TextEncodeFmt(kTextCaptionHero, TEXT_PARAM_NUM1,
+                                                uint32_t(r->partyPosition + 1), TEXT_PARAM_TEXT2,
+                                                nameText, TEXT_PARAM_END));
+        } else {
+            FrSetCaption(frameId, TextEncodeFmt(kTextCaptionAgent, TEXT_PARAM_TEXT2, nameText,
+                                                TEXT_PARAM_END));
+        }
+    }
+    void OnCloseQuery(FrWord) override {
+        FrBroadcast(GM_EVENT_COMMANDER_CLOSED, agent, 0);
+        FrNotifyParent(frameId, kCommanderNotifyClose, 0, 0);
+    }
+    uint32_t agent = 0;
+};
+
+uint32_t pCommanderProc(FrameMsg* msg, FrWord w, FrWord l) {
+    auto* c = msg->instance && *msg->instance ? UiCtlInstanceGet<CGmCommander>(msg) : nullptr;
+    if (c) {
+        switch (msg->msgId) {
+            case GM_AGENT_COMMANDER_MSG_AGENT:
+                c->SetAgent(uint32_t(w));
+                return 0;
+            case 0x10000014:
+            case 0x1000001d:
+            case 0x1000001e: {
+                const auto* r = reinterpret_cast<const uint32_t*>(w);
+                if (r && r[0] && r[0] == c->agent) c->Caption();
+                return 0;
+            }
+            case GM_EVENT_COMMANDER_POSITION:
+                if (c->agent && uint32_t(w) == c->agent) c->Caption();
+                return 0;
+            case GM_EVENT_COMMANDER_IS_OPEN:
+                if (c->agent && uint32_t(w) == c->agent && l) *reinterpret_cast<uint32_t*>(l) = 1;
+                return 0;
+            default:
+                break;
+        }
+    }
+    return UiCtlInstanceProc<CGmCommander>(msg, w, l);
+}
+
+}  // namespace
+
+void GmAgentCommanderSetHooks(const GmAgentCommanderHooks* hooks) {
+    pHooks() = hooks ? *hooks : GmAgentCommanderHooks{};
+}
+
+uint32_t GmAgentCommanderAttackImage(bool enabled, bool bundle, bool heroHasTarget) {
+    if (!enabled) return 2;
+    if (bundle) return 3;
+    return heroHasTarget ? 1 : 0;
+}
+
+bool GmAgentCommanderAttackEnabled(uint32_t agentId) {
+    if (!agentId || CharCliGetInstanceType() != kInstanceExplorable) return false;
+    const CharCliActiveHero* hero = CharCliHeroFindByAgent(agentId);
+    if (!hero) return false;
+    return CharCliAgentGetBundle(agentId) != 0 || pTarget(hero) != 0 || pHostile(pPlayerTarget());
+}
+
+uint32_t GmAgentCommander(FrameMsg* msg, FrWord w, FrWord l) { return pCommanderProc(msg, w, l); }
+uint32_t GmAgentCommanderBehaviour(FrameMsg* msg, FrWord w, FrWord l) {
+    return pBehaviourProc(msg, w, l);
+}
+uint32_t GmAgentCommanderAttack(FrameMsg* msg, FrWord w, FrWord l) {
+    return pAttackProc(msg, w, l);
+}
