@@ -255,12 +255,6 @@ void GmAgentCommanderSetHooks(const GmAgentCommanderHooks* hooks) {
     pHooks() = hooks ? *hooks : GmAgentCommanderHooks{};
 }
 
-uint32_t GmAgentCommanderAttackImage(bool enabled, bool bundle, bool heroHasTarget) {
-    if (!enabled) return 2;
-    if (bundle) return 3;
-    return heroHasTarget ? 1 : 0;
-}
-
 bool GmAgentCommanderAttackEnabled(uint32_t agentId) {
     if (!agentId || CharCliGetInstanceType() != kInstanceExplorable) return false;
     const CharCliActiveHero* hero = CharCliHeroFindByAgent(agentId);

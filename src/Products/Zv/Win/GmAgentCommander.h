@@ -34,9 +34,6 @@ struct GmAgentCommanderHooks {
 };
 void GmAgentCommanderSetHooks(const GmAgentCommanderHooks* hooks);
 
-// The attack button's image: 0 idle, 1 the hero has a target, 2 disabled,
-// 3 the agent carries a bundle.
-uint32_t GmAgentCommanderAttackImage(bool enabled, bool bundle, bool heroHasTarget);
 // Whether the attack button of the agent can be used now.
 bool GmAgentCommanderAttackEnabled(uint32_t agentId);
 
