@@ -1,13 +1,17 @@
 // The hero command panel and its behaviour and attack buttons.
 #include "Products/Zv/Win/GmAgentCommander.h"
 
+#include <algorithm>
+
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrNonclient.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmDoll.h"
@@ -24,6 +28,11 @@ constexpr uint32_t kEventsCaption[] = {0x10000014, 0x1000001d, 0x1000001e};
 constexpr uint32_t kEvtHeroChanged = 0x1000003a;  // word 1: the agent id
 constexpr uint32_t kCommanderNotify = 7, kCommanderNotifyClose = 6;
 constexpr uint32_t kChildBehaviours = 3;
+constexpr uint32_t kPlaceAttack = MARGINS_BOTTOM | MARGINS_LEFT | MARGINS_CONSUME_WIDTH;      // 133
+constexpr uint32_t kPlaceSkills = MARGINS_BOTTOM | MARGINS_FILL_WIDTH;                        // 33
+constexpr uint32_t kPlaceDoll = MARGINS_LEFT | MARGINS_TOP | MARGINS_CONSUME_WIDTH;           // 148
+constexpr uint32_t kPlaceBehaviour = MARGINS_CENTRE | MARGINS_RIGHT | MARGINS_CONSUME_WIDTH;  // 138
+constexpr uint32_t kMsgCellSize = 65;
 constexpr uint32_t kAttackEvents[] = {0x10000007, 0x10000020, 0x10000031, 0x10000032, 0x1000003f};
 
 GmAgentCommanderHooks& pHooks() {
@@ -213,6 +222,64 @@ public:
         } else {
             FrSetCaption(frameId, TextEncodeFmt(kTextCaptionAgent, TEXT_PARAM_TEXT2, nameText,
                                                 TEXT_PARAM_END));
+        }
+    }
+    // The bottom row (attack button and skill bar), the doll at the left, the
+    // behaviour buttons at the right, the two status bars in what remains, and the
+    // upkeep and effect monitors below the panel.
+    void OnLayout(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+        if (!m) return;
+        const FrameRect whole{0, 0, m->clientWidth, m->clientHeight};
+        FrameRect r = whole;
+        float rowHeight = 0, skillHeight = 0;
+        if (const FrameId attack = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_ATTACK)) {
+            MarginsConstraint c{MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, 32, 32, 0, 0, 0, 0};
+            MarginsPlace(attack, kPlaceAttack, &r, &c);
+            rowHeight = c.outHeight;
+        }
+        MarginsInset(MARGINS_LEFT, &r, 2);
+        if (const FrameId skills = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_SKILLS)) {
+            MarginsConstraint c{};
+            MarginsPlace(skills, kPlaceSkills, &r, &c);
+            skillHeight = c.outHeight;
+            rowHeight = std::max(rowHeight, skillHeight);
+        }
+        r = whole;
+        MarginsInset(MARGINS_BOTTOM, &r, rowHeight + 3);
+        MarginsInset(MARGINS_LEFT, &r, 3);
+        if (const FrameId doll = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_DOLL)) {
+            const float side = std::max(0.0f, r.right - r.left);
+            MarginsConstraint c{MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, side, side, 0, 0, 0, 0};
+            MarginsPlace(doll, kPlaceDoll, &r, &c);
+        }
+        MarginsInset(MARGINS_BOTTOM, &r, 2);
+        MarginsInset(MARGINS_TOP, &r, 2);
+        const float button = std::max(0.0f, r.right - r.left - 4);
+        for (uint32_t i = kChildBehaviours; i-- > 0;) {
+            MarginsConstraint c{
+                MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, button, button, 0, 0, 0, 0};
+            if (const FrameId b = FrGetChild(frameId, i)) MarginsPlace(b, kPlaceBehaviour, &r, &c);
+        }
+        MarginsInset(MARGINS_LEFT, &r, 4);
+        MarginsInset(MARGINS_RIGHT, &r, 2);
+        const float width = std::max(0.0f, r.right - r.left);
+        const float half = std::max(0.0f, r.top - r.bottom) / 2;
+        if (const FrameId high = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_STATUS_HIGH))
+            FrSetPosition(high, FrPoint{r.left, r.bottom + half}, FrSize{width, half});
+        if (const FrameId low = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_STATUS_LOW))
+            FrSetPosition(low, FrPoint{r.left, r.bottom}, FrSize{width, half});
+        float below = 0;
+        if (const FrameId upkeep = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_UPKEEP)) {
+            FrSendMsg(upkeep, kMsgCellSize, uint32_t(std::min(26.0f, skillHeight)), 0);
+            const FrSize s = FrMeasure(upkeep, FrSize{m->clientWidth, m->clientHeight});
+            below = 9 + s.height;
+            FrSetPosition(upkeep, FrPoint{0, -below}, s);
+        }
+        if (const FrameId effects = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_EFFECTS)) {
+            FrSendMsg(effects, kMsgCellSize, uint32_t(skillHeight), 0);
+            const FrSize s = FrMeasure(effects, FrSize{m->clientWidth, m->clientHeight});
+            FrSetPosition(effects, FrPoint{0, -(below + 3 + s.height)}, s);
         }
     }
     void OnCloseQuery(FrWord) override {
