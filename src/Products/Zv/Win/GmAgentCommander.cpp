@@ -9,7 +9,9 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrNonclient.h"
+#include "Base/rtl/Str.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
@@ -17,6 +19,7 @@
 #include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 
@@ -33,6 +36,8 @@ constexpr uint32_t kPlaceSkills = MARGINS_BOTTOM | MARGINS_FILL_WIDTH;          
 constexpr uint32_t kPlaceDoll = MARGINS_LEFT | MARGINS_TOP | MARGINS_CONSUME_WIDTH;           // 148
 constexpr uint32_t kPlaceBehaviour = MARGINS_CENTRE | MARGINS_RIGHT | MARGINS_CONSUME_WIDTH;  // 138
 constexpr uint32_t kMsgCellSize = 65;
+constexpr uint32_t kTextBehaviour = 44156, kTextBundle = 57912, kTextNoTarget = 56287,
+                   kTextAttack = 56285, kTextStop = 56286, kTextOutpost = 56288;
 constexpr uint32_t kAttackEvents[] = {0x10000007, 0x10000020, 0x10000031, 0x10000032, 0x1000003f};
 
 GmAgentCommanderHooks& pHooks() {
@@ -50,10 +55,17 @@ bool pHostile(uint32_t agent) {
     return allegiance == 2 || allegiance == 3;
 }
 
+void pTip(FrameId f, EncodedText t) {
+    FrSetTip(f, 0, UiTipText, t, (StrLenW(t) + 1) * sizeof(char16_t));
+}
+
 // One behaviour button: sends its behaviour for its agent.
 class CGmBehaviour final : public UiCtlInstance {
 public:
-    void OnCreate(FrWord) override { FrSubscribe(frameId, kEvtHeroChanged); }
+    void OnCreate(FrWord) override {
+        pTip(frameId, TextEncodeId(kTextBehaviour + behaviour));
+        FrSubscribe(frameId, kEvtHeroChanged);
+    }
     void OnMouseDown(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
         if (!m || m->button != 0 || !agent) return;
@@ -76,6 +88,7 @@ uint32_t pBehaviourProc(FrameMsg* msg, FrWord w, FrWord l) {
         ASSERTMSG(w < 3, "GmAgentCommander: behaviour out of range");
         if (b->behaviour != uint32_t(w)) {
             b->behaviour = uint32_t(w);
+            pTip(b->frameId, TextEncodeId(kTextBehaviour + b->behaviour));
             FrInvalidate(b->frameId);
         }
         return 0;
@@ -97,7 +110,38 @@ public:
     }
     void Refresh() {
         FrEnable(frameId, GmAgentCommanderAttackEnabled(agent) ? 1 : 0);
+        Tip();
         FrInvalidate(frameId);
+    }
+    // What a click does: drop the bundle, stop, attack the player's target, or
+    // nothing (outposts, no hostile target).
+    void Tip() {
+        const CharCliActiveHero* hero = agent ? CharCliHeroFindByAgent(agent) : nullptr;
+        if (!hero) {
+            FrClearTip(frameId);
+            return;
+        }
+        const char16_t* agentName = CharCliAgentGetName(agent);
+        const EncodedText name = agentName ? agentName : u"";
+        uint32_t text = kTextOutpost;
+        uint32_t named = 0;
+        if (CharCliAgentGetBundle(agent)) {
+            text = kTextBundle;
+        } else if (CharCliGetInstanceType() != kInstanceOutpost) {
+            const uint32_t player = pPlayerTarget();
+            if (pTarget(hero)) {
+                text = kTextStop;
+                named = pTarget(hero);
+            } else if (pHostile(player)) {
+                text = kTextAttack;
+                named = player;
+            } else {
+                text = kTextNoTarget;
+            }
+        }
+        const char16_t* other = named ? CharCliAgentGetName(named) : nullptr;
+        pTip(frameId, TextEncodeFmt(text, TEXT_PARAM_TEXT1, name, TEXT_PARAM_TEXT2,
+                                    other ? EncodedText(other) : u"", TEXT_PARAM_END));
     }
     void OnMouseDown(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
