@@ -25,37 +25,39 @@
 
 namespace {
 
-constexpr uint32_t kTextCaptionHero = 50497, kTextCaptionAgent = 44155;
-constexpr uint32_t kInstanceOutpost = 0, kInstanceExplorable = 1;
-constexpr uint32_t kEventsCaption[] = {0x10000014, 0x1000001d, 0x1000001e};
-constexpr uint32_t kEvtHeroChanged = 0x1000003a;  // word 1: the agent id
-constexpr uint32_t kCommanderNotify = 7, kCommanderNotifyClose = 6;
-constexpr uint32_t kChildBehaviours = 3;
-constexpr uint32_t kPlaceAttack = MARGINS_BOTTOM | MARGINS_LEFT | MARGINS_CONSUME_WIDTH;      // 133
-constexpr uint32_t kPlaceSkills = MARGINS_BOTTOM | MARGINS_FILL_WIDTH;                        // 33
-constexpr uint32_t kPlaceDoll = MARGINS_LEFT | MARGINS_TOP | MARGINS_CONSUME_WIDTH;           // 148
-constexpr uint32_t kPlaceBehaviour = MARGINS_CENTRE | MARGINS_RIGHT | MARGINS_CONSUME_WIDTH;  // 138
-constexpr uint32_t kMsgCellSize = 65;
-constexpr uint32_t kTextBehaviour = 44156, kTextBundle = 57912, kTextNoTarget = 56287,
-                   kTextAttack = 56285, kTextStop = 56286, kTextOutpost = 56288;
-constexpr uint32_t kAttackEvents[] = {0x10000007, 0x10000020, 0x10000031, 0x10000032, 0x1000003f};
+constexpr uint32_t kCmdTextCaptionHero = 50497, kCmdTextCaptionAgent = 44155;
+constexpr uint32_t kCmdInstanceOutpost = 0, kCmdInstanceExplorable = 1;
+constexpr uint32_t kCmdEventsCaption[] = {0x10000014, 0x1000001d, 0x1000001e};
+constexpr uint32_t kCmdEvtHeroChanged = 0x1000003a;  // word 1: the agent id
+constexpr uint32_t kCmdCommanderNotify = 7, kCmdCommanderNotifyClose = 6;
+constexpr uint32_t kCmdChildBehaviours = 3;
+constexpr uint32_t kCmdPlaceAttack = MARGINS_BOTTOM | MARGINS_LEFT | MARGINS_CONSUME_WIDTH;  // 133
+constexpr uint32_t kCmdPlaceSkills = MARGINS_BOTTOM | MARGINS_FILL_WIDTH;                    // 33
+constexpr uint32_t kCmdPlaceDoll = MARGINS_LEFT | MARGINS_TOP | MARGINS_CONSUME_WIDTH;       // 148
+constexpr uint32_t kCmdPlaceBehaviour =
+    MARGINS_CENTRE | MARGINS_RIGHT | MARGINS_CONSUME_WIDTH;  // 138
+constexpr uint32_t kCmdMsgCellSize = 65;
+constexpr uint32_t kCmdTextBehaviour = 44156, kCmdTextBundle = 57912, kCmdTextNoTarget = 56287,
+                   kCmdTextAttack = 56285, kCmdTextStop = 56286, kCmdTextOutpost = 56288;
+constexpr uint32_t kCmdAttackEvents[] = {0x10000007, 0x10000020, 0x10000031, 0x10000032,
+                                         0x1000003f};
 
-GmAgentCommanderHooks& pHooks() {
+GmAgentCommanderHooks& pCmdHooks() {
     static GmAgentCommanderHooks hooks{};
     return hooks;
 }
 
-uint32_t pTarget(const CharCliActiveHero* hero) { return hero ? hero->words[0] : 0; }
+uint32_t pCmdTarget(const CharCliActiveHero* hero) { return hero ? hero->words[0] : 0; }
 
-uint32_t pPlayerTarget() { return pHooks().playerTarget ? pHooks().playerTarget() : 0; }
+uint32_t pCmdPlayerTarget() { return pCmdHooks().playerTarget ? pCmdHooks().playerTarget() : 0; }
 
-bool pHostile(uint32_t agent) {
+bool pCmdHostile(uint32_t agent) {
     if (!agent) return false;
     const uint32_t allegiance = CharCliAgentGetAllegiance(agent);
     return allegiance == 2 || allegiance == 3;
 }
 
-void pTip(FrameId f, EncodedText t) {
+void pCmdTip(FrameId f, EncodedText t) {
     FrSetTip(f, 0, UiTipText, t, (StrLenW(t) + 1) * sizeof(char16_t));
 }
 
@@ -63,8 +65,8 @@ void pTip(FrameId f, EncodedText t) {
 class CGmBehaviour final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
-        pTip(frameId, TextEncodeId(kTextBehaviour + behaviour));
-        FrSubscribe(frameId, kEvtHeroChanged);
+        pCmdTip(frameId, TextEncodeId(kCmdTextBehaviour + behaviour));
+        FrSubscribe(frameId, kCmdEvtHeroChanged);
     }
     void OnMouseDown(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
@@ -88,12 +90,12 @@ uint32_t pBehaviourProc(FrameMsg* msg, FrWord w, FrWord l) {
         ASSERTMSG(w < 3, "GmAgentCommander: behaviour out of range");
         if (b->behaviour != uint32_t(w)) {
             b->behaviour = uint32_t(w);
-            pTip(b->frameId, TextEncodeId(kTextBehaviour + b->behaviour));
+            pCmdTip(b->frameId, TextEncodeId(kCmdTextBehaviour + b->behaviour));
             FrInvalidate(b->frameId);
         }
         return 0;
     }
-    if (b && msg->msgId == kEvtHeroChanged) {
+    if (b && msg->msgId == kCmdEvtHeroChanged) {
         const auto* r = reinterpret_cast<const uint32_t*>(w);
         if (r && r[1] == b->agent) FrInvalidate(b->frameId);
         return 0;
@@ -105,7 +107,7 @@ uint32_t pBehaviourProc(FrameMsg* msg, FrWord w, FrWord l) {
 class CGmAttack final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
-        for (uint32_t e : kAttackEvents) FrSubscribe(frameId, e);
+        for (uint32_t e : kCmdAttackEvents) FrSubscribe(frameId, e);
         Refresh();
     }
     void Refresh() {
@@ -123,25 +125,25 @@ public:
         }
         const char16_t* agentName = CharCliAgentGetName(agent);
         const EncodedText name = agentName ? agentName : u"";
-        uint32_t text = kTextOutpost;
+        uint32_t text = kCmdTextOutpost;
         uint32_t named = 0;
         if (CharCliAgentGetBundle(agent)) {
-            text = kTextBundle;
-        } else if (CharCliGetInstanceType() != kInstanceOutpost) {
-            const uint32_t player = pPlayerTarget();
-            if (pTarget(hero)) {
-                text = kTextStop;
-                named = pTarget(hero);
-            } else if (pHostile(player)) {
-                text = kTextAttack;
+            text = kCmdTextBundle;
+        } else if (CharCliGetInstanceType() != kCmdInstanceOutpost) {
+            const uint32_t player = pCmdPlayerTarget();
+            if (pCmdTarget(hero)) {
+                text = kCmdTextStop;
+                named = pCmdTarget(hero);
+            } else if (pCmdHostile(player)) {
+                text = kCmdTextAttack;
                 named = player;
             } else {
-                text = kTextNoTarget;
+                text = kCmdTextNoTarget;
             }
         }
         const char16_t* other = named ? CharCliAgentGetName(named) : nullptr;
-        pTip(frameId, TextEncodeFmt(text, TEXT_PARAM_TEXT1, name, TEXT_PARAM_TEXT2,
-                                    other ? EncodedText(other) : u"", TEXT_PARAM_END));
+        pCmdTip(frameId, TextEncodeFmt(text, TEXT_PARAM_TEXT1, name, TEXT_PARAM_TEXT2,
+                                       other ? EncodedText(other) : u"", TEXT_PARAM_END));
     }
     void OnMouseDown(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
@@ -157,7 +159,7 @@ public:
                 LogPrintfA(kLogError, "GmAgentCommander: agent %u is no active hero", agent);
                 return;
             }
-            CharCliCommandTarget(agent, pTarget(hero) ? 0 : pPlayerTarget());
+            CharCliCommandTarget(agent, pCmdTarget(hero) ? 0 : pCmdPlayerTarget());
         }
         FrInvalidate(frameId);
     }
@@ -187,7 +189,7 @@ uint32_t pAttackProc(FrameMsg* msg, FrWord w, FrWord l) {
                 if (r && r[1] == a->agent) a->Refresh();
                 return 0;
             case 0x10000007:
-                if (pTarget(CharCliHeroFindByAgent(a->agent)) == uint32_t(w)) a->Refresh();
+                if (pCmdTarget(CharCliHeroFindByAgent(a->agent)) == uint32_t(w)) a->Refresh();
                 return 0;
             default:
                 break;
@@ -201,7 +203,7 @@ class CGmCommander final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
         static const char16_t* const kNames[] = {u"Behaviour0", u"Behaviour1", u"Behaviour2"};
-        for (uint32_t i = 0; i < kChildBehaviours; ++i) {
+        for (uint32_t i = 0; i < kCmdChildBehaviours; ++i) {
             const FrameId b = FrCreate(frameId, 0x100, i, GmAgentCommanderBehaviour, 0, kNames[i]);
             FrSendMsg(b, GM_AGENT_COMMANDER_MSG_BEHAVIOUR, i, 0);
         }
@@ -209,11 +211,12 @@ public:
             FrCreate(frameId, 0x800, GM_AGENT_COMMANDER_CHILD_DOLL, GmAgentDoll, 0, u"Doll");
         const uint32_t dollArgs[3] = {0, 0, 14};
         FrSendMsg(doll, 82, reinterpret_cast<FrWord>(dollArgs), 0);
-        const GmAgentCommanderHooks& h = pHooks();
+        const GmAgentCommanderHooks& h = pCmdHooks();
         if (h.effects)
             FrCreate(frameId, 0x1100, GM_AGENT_COMMANDER_CHILD_EFFECTS, h.effects, 0, u"Effects");
         if (h.skillBar) {
-            const uint32_t style = CharCliGetInstanceType() == kInstanceOutpost ? 0x5900u : 0x5100u;
+            const uint32_t style =
+                CharCliGetInstanceType() == kCmdInstanceOutpost ? 0x5900u : 0x5100u;
             FrCreate(frameId, style, GM_AGENT_COMMANDER_CHILD_SKILLS, h.skillBar, 0, u"Skills");
         }
         FrCreate(frameId, 0x24100, GM_AGENT_COMMANDER_CHILD_STATUS_LOW, GmAgentStatus, 0,
@@ -224,10 +227,10 @@ public:
                  u"Attack");
         if (h.effects)
             FrCreate(frameId, 0x1900, GM_AGENT_COMMANDER_CHILD_UPKEEP, h.effects, 0, u"Upkeep");
-        for (uint32_t e : kEventsCaption) FrSubscribe(frameId, e);
+        for (uint32_t e : kCmdEventsCaption) FrSubscribe(frameId, e);
         FrSubscribe(frameId, GM_EVENT_COMMANDER_IS_OPEN);
         FrSubscribe(frameId, GM_EVENT_COMMANDER_POSITION);
-        FrNotifyParent(frameId, kCommanderNotify, 0, 0);
+        FrNotifyParent(frameId, kCmdCommanderNotify, 0, 0);
     }
     void SetAgent(uint32_t id) {
         if (id == agent) return;
@@ -255,16 +258,16 @@ public:
     }
     void Caption() {
         const char16_t* name = agent ? CharCliAgentGetName(agent) : nullptr;
-        const EncodedText nameText = name ? EncodedText(name) : TextEncodeId(kTextCaptionAgent);
+        const EncodedText nameText = name ? EncodedText(name) : TextEncodeId(kCmdTextCaptionAgent);
         const CharCliActiveHero* hero = agent ? CharCliHeroFindByAgent(agent) : nullptr;
         if (hero) {
             const GmCommanderRecord* r = GmHeroCommanderFind(hero->heroId);
             ASSERTMSG(r != nullptr, "GmAgentCommander: hero without a commander record");
-            FrSetCaption(frameId, TextEncodeFmt(kTextCaptionHero, TEXT_PARAM_NUM1,
+            FrSetCaption(frameId, TextEncodeFmt(kCmdTextCaptionHero, TEXT_PARAM_NUM1,
                                                 uint32_t(r->partyPosition + 1), TEXT_PARAM_TEXT2,
                                                 nameText, TEXT_PARAM_END));
         } else {
-            FrSetCaption(frameId, TextEncodeFmt(kTextCaptionAgent, TEXT_PARAM_TEXT2, nameText,
+            FrSetCaption(frameId, TextEncodeFmt(kCmdTextCaptionAgent, TEXT_PARAM_TEXT2, nameText,
                                                 TEXT_PARAM_END));
         }
     }
@@ -279,13 +282,13 @@ public:
         float rowHeight = 0, skillHeight = 0;
         if (const FrameId attack = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_ATTACK)) {
             MarginsConstraint c{MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, 32, 32, 0, 0, 0, 0};
-            MarginsPlace(attack, kPlaceAttack, &r, &c);
+            MarginsPlace(attack, kCmdPlaceAttack, &r, &c);
             rowHeight = c.outHeight;
         }
         MarginsInset(MARGINS_LEFT, &r, 2);
         if (const FrameId skills = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_SKILLS)) {
             MarginsConstraint c{};
-            MarginsPlace(skills, kPlaceSkills, &r, &c);
+            MarginsPlace(skills, kCmdPlaceSkills, &r, &c);
             skillHeight = c.outHeight;
             rowHeight = std::max(rowHeight, skillHeight);
         }
@@ -295,15 +298,16 @@ public:
         if (const FrameId doll = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_DOLL)) {
             const float side = std::max(0.0f, r.right - r.left);
             MarginsConstraint c{MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, side, side, 0, 0, 0, 0};
-            MarginsPlace(doll, kPlaceDoll, &r, &c);
+            MarginsPlace(doll, kCmdPlaceDoll, &r, &c);
         }
         MarginsInset(MARGINS_BOTTOM, &r, 2);
         MarginsInset(MARGINS_TOP, &r, 2);
         const float button = std::max(0.0f, r.right - r.left - 4);
-        for (uint32_t i = kChildBehaviours; i-- > 0;) {
+        for (uint32_t i = kCmdChildBehaviours; i-- > 0;) {
             MarginsConstraint c{
                 MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, button, button, 0, 0, 0, 0};
-            if (const FrameId b = FrGetChild(frameId, i)) MarginsPlace(b, kPlaceBehaviour, &r, &c);
+            if (const FrameId b = FrGetChild(frameId, i))
+                MarginsPlace(b, kCmdPlaceBehaviour, &r, &c);
         }
         MarginsInset(MARGINS_LEFT, &r, 4);
         MarginsInset(MARGINS_RIGHT, &r, 2);
@@ -315,20 +319,20 @@ public:
             FrSetPosition(low, FrPoint{r.left, r.bottom}, FrSize{width, half});
         float below = 0;
         if (const FrameId upkeep = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_UPKEEP)) {
-            FrSendMsg(upkeep, kMsgCellSize, uint32_t(std::min(26.0f, skillHeight)), 0);
+            FrSendMsg(upkeep, kCmdMsgCellSize, uint32_t(std::min(26.0f, skillHeight)), 0);
             const FrSize s = FrMeasure(upkeep, FrSize{m->clientWidth, m->clientHeight});
             below = 9 + s.height;
             FrSetPosition(upkeep, FrPoint{0, -below}, s);
         }
         if (const FrameId effects = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_EFFECTS)) {
-            FrSendMsg(effects, kMsgCellSize, uint32_t(skillHeight), 0);
+            FrSendMsg(effects, kCmdMsgCellSize, uint32_t(skillHeight), 0);
             const FrSize s = FrMeasure(effects, FrSize{m->clientWidth, m->clientHeight});
             FrSetPosition(effects, FrPoint{0, -(below + 3 + s.height)}, s);
         }
     }
     void OnCloseQuery(FrWord) override {
         FrBroadcast(GM_EVENT_COMMANDER_CLOSED, agent, 0);
-        FrNotifyParent(frameId, kCommanderNotifyClose, 0, 0);
+        FrNotifyParent(frameId, kCmdCommanderNotifyClose, 0, 0);
     }
     uint32_t agent = 0;
 };
@@ -363,14 +367,15 @@ uint32_t pCommanderProc(FrameMsg* msg, FrWord w, FrWord l) {
 }  // namespace
 
 void GmAgentCommanderSetHooks(const GmAgentCommanderHooks* hooks) {
-    pHooks() = hooks ? *hooks : GmAgentCommanderHooks{};
+    pCmdHooks() = hooks ? *hooks : GmAgentCommanderHooks{};
 }
 
 bool GmAgentCommanderAttackEnabled(uint32_t agentId) {
-    if (!agentId || CharCliGetInstanceType() != kInstanceExplorable) return false;
+    if (!agentId || CharCliGetInstanceType() != kCmdInstanceExplorable) return false;
     const CharCliActiveHero* hero = CharCliHeroFindByAgent(agentId);
     if (!hero) return false;
-    return CharCliAgentGetBundle(agentId) != 0 || pTarget(hero) != 0 || pHostile(pPlayerTarget());
+    return CharCliAgentGetBundle(agentId) != 0 || pCmdTarget(hero) != 0 ||
+           pCmdHostile(pCmdPlayerTarget());
 }
 
 uint32_t GmAgentCommander(FrameMsg* msg, FrWord w, FrWord l) { return pCommanderProc(msg, w, l); }
