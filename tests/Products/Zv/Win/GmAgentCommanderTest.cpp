@@ -144,4 +144,30 @@ TEST_F(GmAgentCommanderTest, AttackButtonEnabledOnlyInAnExplorableWithSomethingT
     EXPECT_FALSE(GmAgentCommanderAttackEnabled(kCmdPlayerAgent));  // no active hero
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> g_cmdEvents;
+uint32_t pCmdWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == GM_EVENT_COMMANDER_OPENED || msg->msgId == GM_EVENT_COMMANDER_CLOSED)
+        g_cmdEvents.emplace_back(msg->msgId, uint32_t(w));
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(GmAgentCommanderTest, APanelReportsItsAgentAndAnswersWhetherItIsOpen) {
+    g_cmdEvents.clear();
+    const FrameId watcher = Make(pCmdWatcher, 1, 10, 10);
+    FrSubscribe(watcher, GM_EVENT_COMMANDER_OPENED);
+    FrSubscribe(watcher, GM_EVENT_COMMANDER_CLOSED);
+    Hero(0);
+    const FrameId p = Panel(kCmdHeroAgent);
+    FrSendMsg(p, GM_AGENT_COMMANDER_MSG_AGENT, kCmdHeroAgent, 0);  // the same agent: no event
+    for (const uint32_t agent : {kCmdHeroAgent, kCmdFoe}) {
+        uint32_t open = 0;
+        FrBroadcast(GM_EVENT_COMMANDER_IS_OPEN, agent, reinterpret_cast<FrWord>(&open));
+        EXPECT_EQ(open, agent == kCmdHeroAgent ? 1u : 0u) << agent;
+    }
+    FrClose(p);
+    EXPECT_EQ(g_cmdEvents, (std::vector<std::pair<uint32_t, uint32_t>>{
+                               {GM_EVENT_COMMANDER_OPENED, kCmdHeroAgent},
+                               {GM_EVENT_COMMANDER_CLOSED, kCmdHeroAgent}}));
+}
+
 }  // namespace
