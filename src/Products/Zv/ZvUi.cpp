@@ -62,6 +62,7 @@
 #include "Products/Zv/Sk/GmSkMonitor.h"
 #include "Products/Zv/Sk/GmBlurb.h"
 #include "Products/Zv/Sk/GmDmgMonitor.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Sk/GmEffect.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Sk/GmWeaponBar.h"
@@ -88,6 +89,7 @@
 #include "Products/Zv/Win/GmStartMenuBar.h"
 #include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Win/GmNpc.h"
+#include "Products/Zv/Win/GmAgentCommander.h"
 #include "Products/Zv/Win/GmBundle.h"
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Win/GmTradeCart.h"
@@ -542,6 +544,10 @@ void ZvUiInstall() {
     GmWindowSetProc(INV_SALVAGE_ROW, InvSalvage);
     GmWindowSetProc(INV_UPGRADE_ROW, InvUpgrade);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
+    // The hero commander windows (rows 0-6, "AgentCommander0"-"6").
+    for (uint32_t row = 0; row < 7; ++row) GmWindowSetProc(row, GmAgentCommander);
+    static const GmAgentCommanderHooks kCommander = {GmSkBarProc, GmEffectProc, AvGetTarget};
+    GmAgentCommanderSetHooks(&kCommander);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);
     GmViewSetChildProc(103, GmSkWarmupProc);

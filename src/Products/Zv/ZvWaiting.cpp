@@ -8,13 +8,6 @@ namespace {
 
 // A slot that waits for a later module is listed here with that module's name.
 const ZvWaitingSlot kWaiting[] = {
-    {"GmWindowTable.row0", "Agent commander windows"},
-    {"GmWindowTable.row1", "Agent commander windows"},
-    {"GmWindowTable.row2", "Agent commander windows"},
-    {"GmWindowTable.row3", "Agent commander windows"},
-    {"GmWindowTable.row4", "Agent commander windows"},
-    {"GmWindowTable.row5", "Agent commander windows"},
-    {"GmWindowTable.row6", "Agent commander windows"},
     {"GmWindowTable.row12", "Guild and feats"},
     {"GmWindowTable.row16", "Help guide window"},
     {"GmWindowTable.row24", "Mercenary roster window"},

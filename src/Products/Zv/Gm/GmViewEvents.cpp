@@ -7,9 +7,12 @@
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmItemConfirm.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
+#include "client/game/CharCli.h"
 #include "client/game/CommCli.h"
 #include "client/game/ItCli.h"
 
@@ -32,6 +35,9 @@ enum : uint32_t {
     kEvtUnlockReward = 0x100000bd,
     kEvtUnlockMap = 0x100000bf,
     kEvtUnlockSkill = 0x100000c0,
+    kEvtCommanderClose = 0x10000195,
+    kEvtCommanderOpen = 0x10000196,
+    kEvtCommanderToggle = 0x10000197,
 };
 constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
                    kRowMercenaries = 24, kRowSalvage = 40;
@@ -44,6 +50,7 @@ constexpr uint32_t kCareBits = 0x4110000, kModifierCareBits = 0x420000, kBit23 =
 constexpr uint32_t kChatChannelNotice = 7;
 constexpr uint32_t kPaneNotifyText = 95;
 constexpr uint32_t kPaneUnlock = 96, kPaneUnlockStyle = 1024, kPaneUnlockPriority = 1;
+constexpr uint32_t kCommanderRows = 7, kCommanderMsgAgent = 64;
 
 FrameProc& pNotifyTextProc() {
     static FrameProc proc = nullptr;
@@ -118,6 +125,31 @@ void pItemConfirm(FrameId view, const uint32_t* r) {
     }
 }
 
+// The commander window of a hero (rows 0-6, the hero's commander slot): opened
+// with the hero's agent, closed, or toggled.
+void pCommander(FrameId view, uint32_t event, uint32_t heroId) {
+    const GmCommanderRecord* r = GmContextExists() ? GmHeroCommanderFind(heroId) : nullptr;
+    if (!r || r->slot >= kCommanderRows) {
+        LogPrintfA(kLogError, "GmView: hero %u has no commander window", heroId);
+        return;
+    }
+    const bool open = FrGetChild(view, GM_VIEW_WINDOW_FIRST + r->slot) != 0;
+    if (event == kEvtCommanderClose || (event == kEvtCommanderToggle && open)) {
+        GmViewWindowSet(view, r->slot, false, 0);
+        return;
+    }
+    const CharCliActiveHero* hero = nullptr;
+    uint32_t cursor = 0;
+    while ((hero = CharCliHeroEnumActive(&cursor)) != nullptr && hero->heroId != heroId) {
+    }
+    if (!hero) {
+        LogPrintfA(kLogError, "GmView: hero %u is not active", heroId);
+        return;
+    }
+    if (const FrameId w = GmViewWindowSet(view, r->slot, true, 0))
+        FrSendMsg(w, kCommanderMsgAgent, hero->agentId, 0);
+}
+
 }  // namespace
 
 void GmViewSetNotifyTextProc(FrameProc proc) { pNotifyTextProc() = proc; }
@@ -127,10 +159,11 @@ FrameProc GmViewGetUnlockBlurbProc() { return pUnlockBlurbProc(); }
 
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
-        kEvtFeatBoard,   kEvtStylist,        kEvtMercenaries,    kEvtHintWithdraw,
-        kEvtItemConfirm, kEvtItemConfirmNo1, kEvtItemConfirmNo2, kEvtItemPair,
-        kEvtDeckToggle,  kEvtStylistShell,   kEvtHelpGuide,      kEvtNotifyText,
-        kEvtUnlockHero,  kEvtUnlockReward,   kEvtUnlockMap,      kEvtUnlockSkill,
+        kEvtFeatBoard,      kEvtStylist,        kEvtMercenaries,     kEvtHintWithdraw,
+        kEvtItemConfirm,    kEvtItemConfirmNo1, kEvtItemConfirmNo2,  kEvtItemPair,
+        kEvtDeckToggle,     kEvtStylistShell,   kEvtHelpGuide,       kEvtNotifyText,
+        kEvtUnlockHero,     kEvtUnlockReward,   kEvtUnlockMap,       kEvtUnlockSkill,
+        kEvtCommanderClose, kEvtCommanderOpen,  kEvtCommanderToggle,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -153,6 +186,11 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             return true;
         case kEvtHelpGuide:
             pOpenRow(view, kRowHelpGuide, 0);
+            return true;
+        case kEvtCommanderClose:
+        case kEvtCommanderOpen:
+        case kEvtCommanderToggle:
+            pCommander(view, event, uint32_t(w));
             return true;
         case kEvtDeckToggle: {
             const bool open = FrGetChild(view, GM_VIEW_WINDOW_FIRST + kRowDeckBuilder) != 0;

@@ -1725,3 +1725,48 @@ TEST_F(GmViewTest, SkillOffersOpenTheirWindows) {
 }
 
 }  // namespace
+
+// The agents the commander windows (rows 0-6) were given with message 64, as {row, agent}.
+std::vector<std::vector<uint32_t>>& pCommanderAgents() {
+    static std::vector<std::vector<uint32_t>> agents;
+    return agents;
+}
+uint32_t pCommanderWindowProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == 64)
+        pCommanderAgents().push_back(
+            {FrGetChildId(msg->frameId) - GM_VIEW_WINDOW_FIRST, uint32_t(w)});
+    return 0;
+}
+
+TEST_F(GmViewTest, CommanderEventsOpenToggleAndCloseTheHerosWindow) {
+    constexpr uint32_t kFirstHero = 9, kSecondHero = 12, kSecondAgent = 204;
+    pCommanderAgents().clear();
+    for (uint32_t row = 0; row < 7; ++row) GmWindowSetProc(row, pCommanderWindowProc);
+    CharCliActiveHero first{}, second{};
+    first.heroId = kFirstHero;
+    first.agentId = 201;
+    second.heroId = kSecondHero;
+    second.agentId = kSecondAgent;
+    CharCliHeroSetActive(&first);
+    CharCliHeroSetActive(&second);
+    View();
+    GmHeroCommanderFindOrAdd(kFirstHero);   // slot 0
+    GmHeroCommanderFindOrAdd(kSecondHero);  // slot 1
+    FrBroadcast(GM_EVENT_COMMANDER_OPEN, kSecondHero, 0);
+    EXPECT_NE(Window(1), 0u);
+    EXPECT_EQ(Window(0), 0u);
+    FrBroadcast(0x10000197, kSecondHero, 0);  // toggle: closes
+    EXPECT_EQ(Window(1), 0u);
+    FrBroadcast(0x10000197, kSecondHero, 0);  // toggle: opens again
+    EXPECT_NE(Window(1), 0u);
+    FrBroadcast(GM_EVENT_COMMANDER_CLOSE, kSecondHero, 0);
+    EXPECT_EQ(Window(1), 0u);
+    // A hero without a commander slot opens nothing.
+    FrBroadcast(GM_EVENT_COMMANDER_OPEN, 55, 0);
+    for (uint32_t row = 0; row < 7; ++row) EXPECT_EQ(Window(row), 0u) << row;
+    EXPECT_EQ(pCommanderAgents(),
+              (std::vector<std::vector<uint32_t>>{{1, kSecondAgent}, {1, kSecondAgent}}));
+    CharCliHeroRemoveActive(kFirstHero);
+    CharCliHeroRemoveActive(kSecondHero);
+    for (uint32_t row = 0; row < 7; ++row) GmWindowSetProc(row, nullptr);
+}

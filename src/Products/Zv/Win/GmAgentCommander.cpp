@@ -1,0 +1,387 @@
+// The hero command panel and its behaviour and attack buttons.
+#include "Products/Zv/Win/GmAgentCommander.h"
+
+#include <algorithm>
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrNonclient.h"
+#include "Base/rtl/Str.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/Margins.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmAgentStatus.h"
+#include "Products/Zv/Gm/GmDoll.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "Products/Zv/Ui/UiTip.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
+
+namespace {
+
+constexpr uint32_t kCmdTextCaptionHero = 50497, kCmdTextCaptionAgent = 44155;
+constexpr uint32_t kCmdInstanceOutpost = 0, kCmdInstanceExplorable = 1;
+constexpr uint32_t kCmdEventsCaption[] = {0x10000014, 0x1000001d, 0x1000001e};
+constexpr uint32_t kCmdEvtHeroChanged = 0x1000003a;  // word 1: the agent id
+constexpr uint32_t kCmdCommanderNotify = 7, kCmdCommanderNotifyClose = 6;
+constexpr uint32_t kCmdChildBehaviours = 3;
+constexpr uint32_t kCmdPlaceAttack = MARGINS_BOTTOM | MARGINS_LEFT | MARGINS_CONSUME_WIDTH;  // 133
+constexpr uint32_t kCmdPlaceSkills = MARGINS_BOTTOM | MARGINS_FILL_WIDTH;                    // 33
+constexpr uint32_t kCmdPlaceDoll = MARGINS_LEFT | MARGINS_TOP | MARGINS_CONSUME_WIDTH;       // 148
+constexpr uint32_t kCmdPlaceBehaviour =
+    MARGINS_CENTRE | MARGINS_RIGHT | MARGINS_CONSUME_WIDTH;  // 138
+constexpr uint32_t kCmdMsgCellSize = 65;
+constexpr uint32_t kCmdTextBehaviour = 44156, kCmdTextBundle = 57912, kCmdTextNoTarget = 56287,
+                   kCmdTextAttack = 56285, kCmdTextStop = 56286, kCmdTextOutpost = 56288;
+constexpr uint32_t kCmdAttackEvents[] = {0x10000007, 0x10000020, 0x10000031, 0x10000032,
+                                         0x1000003f};
+
+GmAgentCommanderHooks& pCmdHooks() {
+    static GmAgentCommanderHooks hooks{};
+    return hooks;
+}
+
+uint32_t pCmdTarget(const CharCliActiveHero* hero) { return hero ? hero->words[0] : 0; }
+
+uint32_t pCmdPlayerTarget() { return pCmdHooks().playerTarget ? pCmdHooks().playerTarget() : 0; }
+
+bool pCmdHostile(uint32_t agent) {
+    if (!agent) return false;
+    const uint32_t allegiance = CharCliAgentGetAllegiance(agent);
+    return allegiance == 2 || allegiance == 3;
+}
+
+void pCmdTip(FrameId f, EncodedText t) {
+    FrSetTip(f, 0, UiTipText, t, (StrLenW(t) + 1) * sizeof(char16_t));
+}
+
+// One behaviour button: sends its behaviour for its agent.
+class CGmBehaviour final : public UiCtlInstance {
+public:
+    void OnCreate(FrWord) override {
+        pCmdTip(frameId, TextEncodeId(kCmdTextBehaviour + behaviour));
+        FrSubscribe(frameId, kCmdEvtHeroChanged);
+    }
+    void OnMouseDown(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+        if (!m || m->button != 0 || !agent) return;
+        if (CharCliHeroFindByAgent(agent)) CharCliCommandBehaviour(agent, behaviour);
+    }
+    void OnMouseOver(FrWord) override { FrInvalidate(frameId); }
+    uint32_t agent = 0, behaviour = 0;
+};
+
+uint32_t pBehaviourProc(FrameMsg* msg, FrWord w, FrWord l) {
+    auto* b = msg->instance && *msg->instance ? UiCtlInstanceGet<CGmBehaviour>(msg) : nullptr;
+    if (b && msg->msgId == GM_AGENT_COMMANDER_MSG_AGENT) {
+        if (b->agent != uint32_t(w)) {
+            b->agent = uint32_t(w);
+            FrInvalidate(b->frameId);
+        }
+        return 0;
+    }
+    if (b && msg->msgId == GM_AGENT_COMMANDER_MSG_BEHAVIOUR) {
+        ASSERTMSG(w < 3, "GmAgentCommander: behaviour out of range");
+        if (b->behaviour != uint32_t(w)) {
+            b->behaviour = uint32_t(w);
+            pCmdTip(b->frameId, TextEncodeId(kCmdTextBehaviour + b->behaviour));
+            FrInvalidate(b->frameId);
+        }
+        return 0;
+    }
+    if (b && msg->msgId == kCmdEvtHeroChanged) {
+        const auto* r = reinterpret_cast<const uint32_t*>(w);
+        if (r && r[1] == b->agent) FrInvalidate(b->frameId);
+        return 0;
+    }
+    return UiCtlInstanceProc<CGmBehaviour>(msg, w, l);
+}
+
+// The attack button: attacks the player's target, stops the attack, or drops a bundle.
+class CGmAttack final : public UiCtlInstance {
+public:
+    void OnCreate(FrWord) override {
+        for (uint32_t e : kCmdAttackEvents) FrSubscribe(frameId, e);
+        Refresh();
+    }
+    void Refresh() {
+        FrEnable(frameId, GmAgentCommanderAttackEnabled(agent) ? 1 : 0);
+        Tip();
+        FrInvalidate(frameId);
+    }
+    // What a click does: drop the bundle, stop, attack the player's target, or
+    // nothing (outposts, no hostile target).
+    void Tip() {
+        const CharCliActiveHero* hero = agent ? CharCliHeroFindByAgent(agent) : nullptr;
+        if (!hero) {
+            FrClearTip(frameId);
+            return;
+        }
+        const char16_t* agentName = CharCliAgentGetName(agent);
+        const EncodedText name = agentName ? agentName : u"";
+        uint32_t text = kCmdTextOutpost;
+        uint32_t named = 0;
+        if (CharCliAgentGetBundle(agent)) {
+            text = kCmdTextBundle;
+        } else if (CharCliGetInstanceType() != kCmdInstanceOutpost) {
+            const uint32_t player = pCmdPlayerTarget();
+            if (pCmdTarget(hero)) {
+                text = kCmdTextStop;
+                named = pCmdTarget(hero);
+            } else if (pCmdHostile(player)) {
+                text = kCmdTextAttack;
+                named = player;
+            } else {
+                text = kCmdTextNoTarget;
+            }
+        }
+        const char16_t* other = named ? CharCliAgentGetName(named) : nullptr;
+        pCmdTip(frameId, TextEncodeFmt(text, TEXT_PARAM_TEXT1, name, TEXT_PARAM_TEXT2,
+                                       other ? EncodedText(other) : u"", TEXT_PARAM_END));
+    }
+    void OnMouseDown(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+        if (!m || m->button != 0 || !agent) return;
+        if (CharCliAgentGetBundle(agent)) {
+            if (agent != CharCliGetControlledAgentId())
+                CharCliCommandDropBundle(agent);
+            else
+                CharCliBundleDrop();
+        } else {
+            const CharCliActiveHero* hero = CharCliHeroFindByAgent(agent);
+            if (!hero) {
+                LogPrintfA(kLogError, "GmAgentCommander: agent %u is no active hero", agent);
+                return;
+            }
+            CharCliCommandTarget(agent, pCmdTarget(hero) ? 0 : pCmdPlayerTarget());
+        }
+        FrInvalidate(frameId);
+    }
+    void OnMouseOver(FrWord) override { FrInvalidate(frameId); }
+    uint32_t agent = 0;
+};
+
+uint32_t pAttackProc(FrameMsg* msg, FrWord w, FrWord l) {
+    auto* a = msg->instance && *msg->instance ? UiCtlInstanceGet<CGmAttack>(msg) : nullptr;
+    if (a) {
+        const auto* r = reinterpret_cast<const uint32_t*>(w);
+        switch (msg->msgId) {
+            case GM_AGENT_COMMANDER_MSG_AGENT:
+                if (a->agent != uint32_t(w)) {
+                    a->agent = uint32_t(w);
+                    a->Refresh();
+                }
+                return 0;
+            case 0x10000020:
+                a->Refresh();
+                return 0;
+            case 0x10000031:
+            case 0x10000032:
+                if (r && r[0] == a->agent) a->Refresh();
+                return 0;
+            case 0x1000003f:
+                if (r && r[1] == a->agent) a->Refresh();
+                return 0;
+            case 0x10000007:
+                if (pCmdTarget(CharCliHeroFindByAgent(a->agent)) == uint32_t(w)) a->Refresh();
+                return 0;
+            default:
+                break;
+        }
+    }
+    return UiCtlInstanceProc<CGmAttack>(msg, w, l);
+}
+
+// The panel.
+class CGmCommander final : public UiCtlInstance {
+public:
+    void OnCreate(FrWord) override {
+        static const char16_t* const kNames[] = {u"Behaviour0", u"Behaviour1", u"Behaviour2"};
+        for (uint32_t i = 0; i < kCmdChildBehaviours; ++i) {
+            const FrameId b = FrCreate(frameId, 0x100, i, GmAgentCommanderBehaviour, 0, kNames[i]);
+            FrSendMsg(b, GM_AGENT_COMMANDER_MSG_BEHAVIOUR, i, 0);
+        }
+        const FrameId doll =
+            FrCreate(frameId, 0x800, GM_AGENT_COMMANDER_CHILD_DOLL, GmAgentDoll, 0, u"Doll");
+        const uint32_t dollArgs[3] = {0, 0, 14};
+        FrSendMsg(doll, 82, reinterpret_cast<FrWord>(dollArgs), 0);
+        const GmAgentCommanderHooks& h = pCmdHooks();
+        if (h.effects)
+            FrCreate(frameId, 0x1100, GM_AGENT_COMMANDER_CHILD_EFFECTS, h.effects, 0, u"Effects");
+        if (h.skillBar) {
+            const uint32_t style =
+                CharCliGetInstanceType() == kCmdInstanceOutpost ? 0x5900u : 0x5100u;
+            FrCreate(frameId, style, GM_AGENT_COMMANDER_CHILD_SKILLS, h.skillBar, 0, u"Skills");
+        }
+        FrCreate(frameId, 0x24100, GM_AGENT_COMMANDER_CHILD_STATUS_LOW, GmAgentStatus, 0,
+                 u"Status0");
+        FrCreate(frameId, 0x28100, GM_AGENT_COMMANDER_CHILD_STATUS_HIGH, GmAgentStatus, 0,
+                 u"Status1");
+        FrCreate(frameId, 0x100, GM_AGENT_COMMANDER_CHILD_ATTACK, GmAgentCommanderAttack, 0,
+                 u"Attack");
+        if (h.effects)
+            FrCreate(frameId, 0x1900, GM_AGENT_COMMANDER_CHILD_UPKEEP, h.effects, 0, u"Upkeep");
+        for (uint32_t e : kCmdEventsCaption) FrSubscribe(frameId, e);
+        FrSubscribe(frameId, GM_EVENT_COMMANDER_IS_OPEN);
+        FrSubscribe(frameId, GM_EVENT_COMMANDER_POSITION);
+        FrNotifyParent(frameId, kCmdCommanderNotify, 0, 0);
+    }
+    void SetAgent(uint32_t id) {
+        if (id == agent) return;
+        agent = id;
+        Caption();
+        static const uint32_t kAgentChildren[] = {GM_AGENT_COMMANDER_CHILD_EFFECTS,
+                                                  GM_AGENT_COMMANDER_CHILD_STATUS_LOW,
+                                                  GM_AGENT_COMMANDER_CHILD_STATUS_HIGH,
+                                                  GM_AGENT_COMMANDER_CHILD_UPKEEP,
+                                                  GM_AGENT_COMMANDER_CHILD_ATTACK,
+                                                  0,
+                                                  1,
+                                                  2};
+        for (uint32_t c : kAgentChildren)
+            if (const FrameId f = FrGetChild(frameId, c))
+                FrSendMsg(f, GM_AGENT_COMMANDER_MSG_AGENT, agent, 0);
+        if (const FrameId s = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_SKILLS))
+            FrSendMsg(s, 65, agent, 0);
+        if (const FrameId d = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_DOLL)) {
+            FrSendMsg(d, 78, agent, 0);
+            const uint32_t focus[2] = {3, 1};
+            FrSendMsg(d, 84, reinterpret_cast<FrWord>(focus), 0);
+        }
+        FrBroadcast(GM_EVENT_COMMANDER_OPENED, agent, 0);
+    }
+    void Caption() {
+        const char16_t* name = agent ? CharCliAgentGetName(agent) : nullptr;
+        const EncodedText nameText = name ? EncodedText(name) : TextEncodeId(kCmdTextCaptionAgent);
+        const CharCliActiveHero* hero = agent ? CharCliHeroFindByAgent(agent) : nullptr;
+        if (hero) {
+            const GmCommanderRecord* r = GmHeroCommanderFind(hero->heroId);
+            ASSERTMSG(r != nullptr, "GmAgentCommander: hero without a commander record");
+            FrSetCaption(frameId, TextEncodeFmt(kCmdTextCaptionHero, TEXT_PARAM_NUM1,
+                                                uint32_t(r->partyPosition + 1), TEXT_PARAM_TEXT2,
+                                                nameText, TEXT_PARAM_END));
+        } else {
+            FrSetCaption(frameId, TextEncodeFmt(kCmdTextCaptionAgent, TEXT_PARAM_TEXT2, nameText,
+                                                TEXT_PARAM_END));
+        }
+    }
+    // The bottom row (attack button and skill bar), the doll at the left, the
+    // behaviour buttons at the right, the two status bars in what remains, and the
+    // upkeep and effect monitors below the panel.
+    void OnLayout(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+        if (!m) return;
+        const FrameRect whole{0, 0, m->clientWidth, m->clientHeight};
+        FrameRect r = whole;
+        float rowHeight = 0, skillHeight = 0;
+        if (const FrameId attack = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_ATTACK)) {
+            MarginsConstraint c{MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, 32, 32, 0, 0, 0, 0};
+            MarginsPlace(attack, kCmdPlaceAttack, &r, &c);
+            rowHeight = c.outHeight;
+        }
+        MarginsInset(MARGINS_LEFT, &r, 2);
+        if (const FrameId skills = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_SKILLS)) {
+            MarginsConstraint c{};
+            MarginsPlace(skills, kCmdPlaceSkills, &r, &c);
+            skillHeight = c.outHeight;
+            rowHeight = std::max(rowHeight, skillHeight);
+        }
+        r = whole;
+        MarginsInset(MARGINS_BOTTOM, &r, rowHeight + 3);
+        MarginsInset(MARGINS_LEFT, &r, 3);
+        if (const FrameId doll = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_DOLL)) {
+            const float side = std::max(0.0f, r.right - r.left);
+            MarginsConstraint c{MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, side, side, 0, 0, 0, 0};
+            MarginsPlace(doll, kCmdPlaceDoll, &r, &c);
+        }
+        MarginsInset(MARGINS_BOTTOM, &r, 2);
+        MarginsInset(MARGINS_TOP, &r, 2);
+        const float button = std::max(0.0f, r.right - r.left - 4);
+        for (uint32_t i = kCmdChildBehaviours; i-- > 0;) {
+            MarginsConstraint c{
+                MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, button, button, 0, 0, 0, 0};
+            if (const FrameId b = FrGetChild(frameId, i))
+                MarginsPlace(b, kCmdPlaceBehaviour, &r, &c);
+        }
+        MarginsInset(MARGINS_LEFT, &r, 4);
+        MarginsInset(MARGINS_RIGHT, &r, 2);
+        const float width = std::max(0.0f, r.right - r.left);
+        const float half = std::max(0.0f, r.top - r.bottom) / 2;
+        if (const FrameId high = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_STATUS_HIGH))
+            FrSetPosition(high, FrPoint{r.left, r.bottom + half}, FrSize{width, half});
+        if (const FrameId low = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_STATUS_LOW))
+            FrSetPosition(low, FrPoint{r.left, r.bottom}, FrSize{width, half});
+        float below = 0;
+        if (const FrameId upkeep = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_UPKEEP)) {
+            FrSendMsg(upkeep, kCmdMsgCellSize, uint32_t(std::min(26.0f, skillHeight)), 0);
+            const FrSize s = FrMeasure(upkeep, FrSize{m->clientWidth, m->clientHeight});
+            below = 9 + s.height;
+            FrSetPosition(upkeep, FrPoint{0, -below}, s);
+        }
+        if (const FrameId effects = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_EFFECTS)) {
+            FrSendMsg(effects, kCmdMsgCellSize, uint32_t(skillHeight), 0);
+            const FrSize s = FrMeasure(effects, FrSize{m->clientWidth, m->clientHeight});
+            FrSetPosition(effects, FrPoint{0, -(below + 3 + s.height)}, s);
+        }
+    }
+    void OnCloseQuery(FrWord) override {
+        FrBroadcast(GM_EVENT_COMMANDER_CLOSED, agent, 0);
+        FrNotifyParent(frameId, kCmdCommanderNotifyClose, 0, 0);
+    }
+    uint32_t agent = 0;
+};
+
+uint32_t pCommanderProc(FrameMsg* msg, FrWord w, FrWord l) {
+    auto* c = msg->instance && *msg->instance ? UiCtlInstanceGet<CGmCommander>(msg) : nullptr;
+    if (c) {
+        switch (msg->msgId) {
+            case GM_AGENT_COMMANDER_MSG_AGENT:
+                c->SetAgent(uint32_t(w));
+                return 0;
+            case 0x10000014:
+            case 0x1000001d:
+            case 0x1000001e: {
+                const auto* r = reinterpret_cast<const uint32_t*>(w);
+                if (r && r[0] && r[0] == c->agent) c->Caption();
+                return 0;
+            }
+            case GM_EVENT_COMMANDER_POSITION:
+                if (c->agent && uint32_t(w) == c->agent) c->Caption();
+                return 0;
+            case GM_EVENT_COMMANDER_IS_OPEN:
+                if (c->agent && uint32_t(w) == c->agent && l) *reinterpret_cast<uint32_t*>(l) = 1;
+                return 0;
+            default:
+                break;
+        }
+    }
+    return UiCtlInstanceProc<CGmCommander>(msg, w, l);
+}
+
+}  // namespace
+
+void GmAgentCommanderSetHooks(const GmAgentCommanderHooks* hooks) {
+    pCmdHooks() = hooks ? *hooks : GmAgentCommanderHooks{};
+}
+
+bool GmAgentCommanderAttackEnabled(uint32_t agentId) {
+    if (!agentId || CharCliGetInstanceType() != kCmdInstanceExplorable) return false;
+    const CharCliActiveHero* hero = CharCliHeroFindByAgent(agentId);
+    if (!hero) return false;
+    return CharCliAgentGetBundle(agentId) != 0 || pCmdTarget(hero) != 0 ||
+           pCmdHostile(pCmdPlayerTarget());
+}
+
+uint32_t GmAgentCommander(FrameMsg* msg, FrWord w, FrWord l) { return pCommanderProc(msg, w, l); }
+uint32_t GmAgentCommanderBehaviour(FrameMsg* msg, FrWord w, FrWord l) {
+    return pBehaviourProc(msg, w, l);
+}
+uint32_t GmAgentCommanderAttack(FrameMsg* msg, FrWord w, FrWord l) {
+    return pAttackProc(msg, w, l);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The command panel of one hero of the player's party ("AgentCommander0"-"6"):
+// the hero's doll, skill bar, status bars, effect and upkeep monitors, three
+// behaviour buttons and an attack button. The buttons send the hero's
+// behaviour (game message 0x18) and target (0x19, or 0x1A to drop a bundle).
+// The panel is created empty and gets its agent with message 64.
+
+#include <cstdint>
+
+#include "Engine/frame/FrMsg.h"
+
+enum : uint32_t {
+    GM_AGENT_COMMANDER_MSG_AGENT = 64,      // word 1: the agent id
+    GM_AGENT_COMMANDER_MSG_BEHAVIOUR = 65,  // to a behaviour button: 0-2
+    GM_AGENT_COMMANDER_CHILD_DOLL = 3,
+    GM_AGENT_COMMANDER_CHILD_EFFECTS = 4,
+    GM_AGENT_COMMANDER_CHILD_SKILLS = 5,
+    GM_AGENT_COMMANDER_CHILD_STATUS_LOW = 6,
+    GM_AGENT_COMMANDER_CHILD_STATUS_HIGH = 7,
+    GM_AGENT_COMMANDER_CHILD_ATTACK = 8,
+    GM_AGENT_COMMANDER_CHILD_UPKEEP = 9,
+    GM_EVENT_COMMANDER_OPENED = 0x10000181,   // word 1: the agent a panel now shows
+    GM_EVENT_COMMANDER_CLOSED = 0x1000017f,   // word 1: the agent of a closing panel
+    GM_EVENT_COMMANDER_IS_OPEN = 0x10000180,  // word 1: agent, word 2: uint32_t* set to 1
+};
+
+// The skill bar and the effect monitors come from the skill UI, the player's
+// target from the agent views; the program fills them. A null entry leaves
+// that child out (the target reads as none).
+struct GmAgentCommanderHooks {
+    FrameProc skillBar;
+    FrameProc effects;
+    uint32_t (*playerTarget)();  // the player's current target, 0 = none
+};
+void GmAgentCommanderSetHooks(const GmAgentCommanderHooks* hooks);
+
+// Whether the attack button of the agent can be used now.
+bool GmAgentCommanderAttackEnabled(uint32_t agentId);
+
+uint32_t GmAgentCommander(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t GmAgentCommanderBehaviour(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t GmAgentCommanderAttack(FrameMsg* msg, FrWord w, FrWord l);

@@ -1,0 +1,173 @@
+// The hero command panel: its behaviour and attack buttons send the hero's
+// orders to the game server, and the attack button's state follows the hero.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
+#include "Products/Zv/Win/GmAgentCommander.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
+#include "client/game/CharMsg.h"
+
+namespace {
+
+constexpr uint32_t kCmdPlayerAgent = 3, kCmdHeroAgent = 40, kCmdHeroId = 9, kCmdFoe = 88;
+std::vector<std::vector<uintptr_t>> g_cmdSent;
+uint32_t g_cmdPlayerTarget = 0;
+
+class GmAgentCommanderTest : public ControlTextTest {
+protected:
+    void SetUp() override {
+        ControlTextTest::SetUp();
+        g_cmdSent.clear();
+        g_cmdPlayerTarget = 0;
+        PrHooks ph{};
+        ph.timerSet = [](uint32_t, float) {};
+        ph.timerKill = [](uint32_t) {};
+        ph.timeNowMs = [] { return 0u; };
+        PrSetHooks(&ph);
+        PrLoad();
+        GmContextCreate();
+        CharCliInit();
+        CharCliSetControlled(kCmdPlayerAgent, 1);
+        CharCliSetInstanceType(1);
+        const GmAgentCommanderHooks hooks{nullptr, nullptr, [] { return g_cmdPlayerTarget; }};
+        GmAgentCommanderSetHooks(&hooks);
+        CharMsgSetSender([](const uintptr_t* words, uint32_t count) {
+            g_cmdSent.emplace_back(words, words + count);
+        });
+    }
+    void TearDown() override {
+        CharMsgSetSender(nullptr);
+        GmAgentCommanderSetHooks(nullptr);
+        CharCliShutdown();
+        GmContextDestroy();
+        PrUnload();
+        PrSetHooks(nullptr);
+        ControlTextTest::TearDown();
+    }
+    static void Hero(uint32_t target, uint32_t behaviour = 0) {
+        CharCliActiveHero h{};
+        h.heroId = kCmdHeroId;
+        h.agentId = kCmdHeroAgent;
+        h.behaviour = behaviour;
+        h.words[0] = target;
+        CharCliHeroSetActive(&h);
+        GmHeroCommanderFindOrAdd(kCmdHeroId);
+    }
+    FrameId Panel(uint32_t agent) {
+        const FrameId p = Make(GmAgentCommander, 0, 300, 400);
+        FrSendMsg(p, GM_AGENT_COMMANDER_MSG_AGENT, agent, 0);
+        Paint();
+        return p;
+    }
+    static void Click(FrameId f) {
+        Mouse(f, FR_MSG_MOUSE_DOWN, 5, 5, 0, 1);
+        Mouse(f, FR_MSG_MOUSE_UP, 5, 5, 0, 0);
+    }
+};
+
+TEST_F(GmAgentCommanderTest, BehaviourButtonsSendTheirBehaviourForTheHero) {
+    Hero(0);
+    const FrameId p = Panel(kCmdHeroAgent);
+    for (uint32_t b = 0; b < 3; ++b) {
+        g_cmdSent.clear();
+        Click(FrGetChild(p, b));
+        EXPECT_EQ(g_cmdSent, (std::vector<std::vector<uintptr_t>>{{0x18, kCmdHeroAgent, b}})) << b;
+    }
+}
+
+TEST_F(GmAgentCommanderTest, ButtonsOfAnAgentThatIsNoActiveHeroSendNothing) {
+    const FrameId p = Panel(kCmdHeroAgent);
+    Click(FrGetChild(p, 1));
+    Click(FrGetChild(p, GM_AGENT_COMMANDER_CHILD_ATTACK));
+    EXPECT_TRUE(g_cmdSent.empty());
+}
+
+TEST_F(GmAgentCommanderTest, AttackButtonClicks) {
+    struct Case {
+        uint32_t heroTarget, playerTarget, bundleAgent;
+        std::vector<uintptr_t> sent;
+    };
+    const Case cases[] = {
+        // A hero with a target stops, even with a hostile target selected.
+        {77, kCmdFoe, 0, {0x19, kCmdHeroAgent, 0}},
+        // Without a target it takes the player's.
+        {0, kCmdFoe, 0, {0x19, kCmdHeroAgent, kCmdFoe}},
+        // A hero carrying a bundle is told to drop it.
+        {77, kCmdFoe, kCmdHeroAgent, {0x1A, kCmdHeroAgent}},
+    };
+    for (const Case& c : cases) {
+        g_cmdSent.clear();
+        Hero(c.heroTarget);
+        g_cmdPlayerTarget = c.playerTarget;
+        CharCliAgentSetAllegiance(kCmdFoe, 3);
+        CharCliSetBundle(kCmdHeroAgent, c.bundleAgent ? 0x55 : 0);
+        const FrameId p = Panel(kCmdHeroAgent);
+        Click(FrGetChild(p, GM_AGENT_COMMANDER_CHILD_ATTACK));
+        EXPECT_EQ(g_cmdSent, (std::vector<std::vector<uintptr_t>>{c.sent})) << c.heroTarget;
+        FrDestroy(p);
+    }
+}
+
+TEST_F(GmAgentCommanderTest, AttackButtonEnabledOnlyInAnExplorableWithSomethingToDo) {
+    struct Case {
+        uint32_t instance, heroTarget, playerTarget, allegiance, bundle;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {0, 77, kCmdFoe, 3, 0, false},                            // an outpost
+        {1, 77, 0, 0, 0, true},                                   // the hero has a target
+        {1, 0, 0, 0, 0, false},                                   // nothing targeted
+        {1, 0, kCmdFoe, 1, 0, false},                             // a friendly target
+        {1, 0, kCmdFoe, 2, 0, true},                              // hostile targets
+        {1, 0, kCmdFoe, 3, 0, true},   {1, 0, 0, 0, 0x55, true},  // a bundle to drop
+    };
+    for (const Case& c : cases) {
+        CharCliSetInstanceType(c.instance);
+        Hero(c.heroTarget);
+        g_cmdPlayerTarget = c.playerTarget;
+        CharCliAgentSetAllegiance(kCmdFoe, c.allegiance);
+        CharCliSetBundle(kCmdHeroAgent, c.bundle);
+        EXPECT_EQ(GmAgentCommanderAttackEnabled(kCmdHeroAgent), c.enabled)
+            << c.instance << " " << c.heroTarget << " " << c.allegiance << " " << c.bundle;
+        const FrameId p = Panel(kCmdHeroAgent);
+        EXPECT_EQ(FrIsEnabled(FrGetChild(p, GM_AGENT_COMMANDER_CHILD_ATTACK)) != 0, c.enabled);
+        FrDestroy(p);
+    }
+    EXPECT_FALSE(GmAgentCommanderAttackEnabled(kCmdPlayerAgent));  // no active hero
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> g_cmdEvents;
+uint32_t pCmdWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == GM_EVENT_COMMANDER_OPENED || msg->msgId == GM_EVENT_COMMANDER_CLOSED)
+        g_cmdEvents.emplace_back(msg->msgId, uint32_t(w));
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(GmAgentCommanderTest, APanelReportsItsAgentAndAnswersWhetherItIsOpen) {
+    g_cmdEvents.clear();
+    const FrameId watcher = Make(pCmdWatcher, 1, 10, 10);
+    FrSubscribe(watcher, GM_EVENT_COMMANDER_OPENED);
+    FrSubscribe(watcher, GM_EVENT_COMMANDER_CLOSED);
+    Hero(0);
+    const FrameId p = Panel(kCmdHeroAgent);
+    FrSendMsg(p, GM_AGENT_COMMANDER_MSG_AGENT, kCmdHeroAgent, 0);  // the same agent: no event
+    for (const uint32_t agent : {kCmdHeroAgent, kCmdFoe}) {
+        uint32_t open = 0;
+        FrBroadcast(GM_EVENT_COMMANDER_IS_OPEN, agent, reinterpret_cast<FrWord>(&open));
+        EXPECT_EQ(open, agent == kCmdHeroAgent ? 1u : 0u) << agent;
+    }
+    FrClose(p);
+    EXPECT_EQ(g_cmdEvents, (std::vector<std::pair<uint32_t, uint32_t>>{
+                               {GM_EVENT_COMMANDER_OPENED, kCmdHeroAgent},
+                               {GM_EVENT_COMMANDER_CLOSED, kCmdHeroAgent}}));
+}
+
+}  // namespace
