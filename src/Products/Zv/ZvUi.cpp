@@ -90,6 +90,7 @@
 #include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmAgentCommander.h"
+#include "Products/Zv/Win/GmPetCommander.h"
 #include "Products/Zv/Win/GmBundle.h"
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Win/GmTradeCart.h"
@@ -548,6 +549,9 @@ void ZvUiInstall() {
     for (uint32_t row = 0; row < 7; ++row) GmWindowSetProc(row, GmAgentCommander);
     static const GmAgentCommanderHooks kCommander = {GmSkBarProc, GmEffectProc, AvGetTarget};
     GmAgentCommanderSetHooks(&kCommander);
+    // The pet commander windows (rows 30-37, "PetCommanderPlayer", "PetCommanderHero0"-"6").
+    for (uint32_t row = 0; row < GM_PET_COMMANDER_ROWS; ++row)
+        GmWindowSetProc(GM_PET_COMMANDER_ROW_PLAYER + row, GmPetCommander);
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
     GmViewSetChildProc(101, GmSkMonitorProc);
     GmViewSetChildProc(103, GmSkWarmupProc);

@@ -119,7 +119,11 @@ void CharCliSkillPlaceReply(uint32_t slot);  // 67
 
 // ---- Pets, heroes, markers, quests --------------------------------------------------
 
-constexpr uint32_t CHAR_PET_WORDS = 7;    // 28 bytes
+constexpr uint32_t CHAR_PET_WORDS = 7;  // 28 bytes
+// The words of a pet record that the interface reads: the agent it follows,
+// its name text, its behaviour (0-2) and its target (0 = none).
+constexpr uint32_t CHAR_PET_WORD_OWNER = 0, CHAR_PET_WORD_NAME = 2, CHAR_PET_WORD_BEHAVIOUR = 5,
+                   CHAR_PET_WORD_TARGET = 6;
 constexpr uint32_t CHAR_HERO_WORDS = 30;  // 120 bytes
 void CharCliPetSet(uint32_t agentId, const uint32_t words[CHAR_PET_WORDS]);
 uint32_t CharCliPetGet(uint32_t agentId, uint32_t out[CHAR_PET_WORDS]);

@@ -166,3 +166,25 @@ uint32_t GmHeroCommanderPrefSlot(uint32_t slot) {
 float GmChatLineMargin(uint32_t language) {
     return language == 1 || language == 6 || language == 7 || language == 8 ? 6.0f : 2.0f;
 }
+
+uint32_t GmPetCommanderFindPet(uint32_t ownerAgent) {
+    if (!ownerAgent) return 0;
+    uint32_t cursor = 0;
+    while (const uint32_t pet = CharCliPetEnum(&cursor)) {
+        uint32_t rec[CHAR_PET_WORDS] = {};
+        if (CharCliPetGet(pet, rec) && rec[CHAR_PET_WORD_OWNER] == ownerAgent) return pet;
+    }
+    return 0;
+}
+
+uint32_t GmPetCommanderRow(uint32_t petAgent) {
+    uint32_t rec[CHAR_PET_WORDS] = {};
+    if (!petAgent || !CharCliPetGet(petAgent, rec)) return ~0u;
+    const uint32_t owner = rec[CHAR_PET_WORD_OWNER];
+    if (owner && owner == CharCliGetControlledAgentId()) return GM_PET_COMMANDER_ROW_PLAYER;
+    const CharCliActiveHero* hero = owner ? CharCliHeroFindByAgent(owner) : nullptr;
+    const GmCommanderRecord* r =
+        hero && GmContextExists() ? GmHeroCommanderFind(hero->heroId) : nullptr;
+    if (r && r->slot < GM_PET_COMMANDER_ROWS - 1) return GM_PET_COMMANDER_ROW_PLAYER + 1 + r->slot;
+    return ~0u;
+}

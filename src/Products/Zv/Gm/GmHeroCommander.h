@@ -43,6 +43,33 @@ void GmHeroCommanderSync();
 void GmHeroCommanderRemove(uint32_t heroId);
 // The registered hero whose agent this is (the hero pool's active agent), 0 when none.
 uint32_t GmHeroCommanderFindByAgent(uint32_t agentId);
+// The pet commander windows ("PetCommanderPlayer", "PetCommanderHero0"-"6")
+// and the events that open, close and ask about them.
+enum : uint32_t {
+    GM_PET_COMMANDER_ROW_PLAYER = 30,  // rows 31-37: the pets of commander slots 0-6
+    GM_PET_COMMANDER_ROWS = 8,
+    GM_PET_COMMANDER_MSG_PET = 64,  // word 1: uint32_t* set to the pet's agent id
+    GM_PET_COMMANDER_CHILD_DOLL = 4,
+    GM_PET_COMMANDER_CHILD_EFFECTS = 5,
+    GM_PET_COMMANDER_CHILD_STATUS = 6,
+    GM_PET_COMMANDER_CHILD_UPKEEP = 7,
+    GM_EVENT_PET_LEFT = 0x1000004a,              // word 1: the agent
+    GM_EVENT_PET_BEHAVIOUR = 0x1000004b,         // {agent, behaviour}
+    GM_EVENT_PET_TARGET = 0x1000004c,            // {agent, target}
+    GM_EVENT_PET_CHANGED = 0x100000aa,           // {agent}
+    GM_EVENT_PET_POSITION = 0x100001a2,          // {pet, uint32_t* number}
+    GM_EVENT_PET_CLOSE_ALL = 0x100001a8,         // word 1: the pet
+    GM_EVENT_PET_COMMANDER_CLOSED = 0x100001a9,  // word 1: the pet
+    GM_EVENT_PET_IS_OPEN = 0x100001aa,           // word 1: pet, word 2: uint32_t* set to 1
+    GM_EVENT_PET_OPEN = 0x100001ab,              // word 1: the pet
+    GM_EVENT_PET_COMMANDER_OPENED = 0x100001ac,  // word 1: the pet
+    GM_EVENT_PET_TOGGLE = 0x100001ad,            // word 1: the pet
+};
+// The pet that follows an agent (the controlled character or a hero), 0 when none.
+uint32_t GmPetCommanderFindPet(uint32_t ownerAgent);
+// The window-table row of a pet's panel: 30 for a pet of the controlled
+// character, 31 + commander slot for a hero's; ~0 when the owner has no panel.
+uint32_t GmPetCommanderRow(uint32_t petAgent);
 // The window preference of a commander slot: 50-52, then 93-96.
 uint32_t GmHeroCommanderPrefSlot(uint32_t slot);
 // The bottom margin of the chat page's lines for a text language.

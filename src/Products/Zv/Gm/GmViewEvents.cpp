@@ -125,6 +125,33 @@ void pItemConfirm(FrameId view, const uint32_t* r) {
     }
 }
 
+// The pet commander windows (rows 30-37): every panel showing the pet closes,
+// or the panel of the pet's owner opens with the pet; a toggle asks first.
+void pPetCommander(FrameId view, uint32_t event, uint32_t pet) {
+    if (!pet) return;
+    if (event == GM_EVENT_PET_TOGGLE) {
+        uint32_t open = 0;
+        FrBroadcast(GM_EVENT_PET_IS_OPEN, pet, reinterpret_cast<FrWord>(&open));
+        event = open ? GM_EVENT_PET_CLOSE_ALL : GM_EVENT_PET_OPEN;
+    }
+    if (event == GM_EVENT_PET_CLOSE_ALL) {
+        for (uint32_t row = 0; row < GM_PET_COMMANDER_ROWS; ++row) {
+            const uint32_t r = GM_PET_COMMANDER_ROW_PLAYER + row;
+            const FrameId w = FrGetChild(view, GM_VIEW_WINDOW_FIRST + r);
+            uint32_t shown = 0;
+            if (w) FrSendMsg(w, GM_PET_COMMANDER_MSG_PET, reinterpret_cast<FrWord>(&shown), 0);
+            if (w && shown == pet) GmViewWindowSet(view, r, false, 0);
+        }
+        return;
+    }
+    const uint32_t row = GmPetCommanderRow(pet);
+    if (row == ~0u) {
+        LogPrintfA(kLogError, "GmView: agent %u is no pet of the player or a hero", pet);
+        return;
+    }
+    GmViewWindowSet(view, row, true, pet);
+}
+
 // The commander window of a hero (rows 0-6, the hero's commander slot): opened
 // with the hero's agent, closed, or toggled.
 void pCommander(FrameId view, uint32_t event, uint32_t heroId) {
@@ -159,11 +186,12 @@ FrameProc GmViewGetUnlockBlurbProc() { return pUnlockBlurbProc(); }
 
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
-        kEvtFeatBoard,      kEvtStylist,        kEvtMercenaries,     kEvtHintWithdraw,
-        kEvtItemConfirm,    kEvtItemConfirmNo1, kEvtItemConfirmNo2,  kEvtItemPair,
-        kEvtDeckToggle,     kEvtStylistShell,   kEvtHelpGuide,       kEvtNotifyText,
-        kEvtUnlockHero,     kEvtUnlockReward,   kEvtUnlockMap,       kEvtUnlockSkill,
-        kEvtCommanderClose, kEvtCommanderOpen,  kEvtCommanderToggle,
+        kEvtFeatBoard,      kEvtStylist,         kEvtMercenaries,     kEvtHintWithdraw,
+        kEvtItemConfirm,    kEvtItemConfirmNo1,  kEvtItemConfirmNo2,  kEvtItemPair,
+        kEvtDeckToggle,     kEvtStylistShell,    kEvtHelpGuide,       kEvtNotifyText,
+        kEvtUnlockHero,     kEvtUnlockReward,    kEvtUnlockMap,       kEvtUnlockSkill,
+        kEvtCommanderClose, kEvtCommanderOpen,   kEvtCommanderToggle, GM_EVENT_PET_CLOSE_ALL,
+        GM_EVENT_PET_OPEN,  GM_EVENT_PET_TOGGLE,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -191,6 +219,11 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
         case kEvtCommanderOpen:
         case kEvtCommanderToggle:
             pCommander(view, event, uint32_t(w));
+            return true;
+        case GM_EVENT_PET_CLOSE_ALL:
+        case GM_EVENT_PET_OPEN:
+        case GM_EVENT_PET_TOGGLE:
+            pPetCommander(view, event, uint32_t(w));
             return true;
         case kEvtDeckToggle: {
             const bool open = FrGetChild(view, GM_VIEW_WINDOW_FIRST + kRowDeckBuilder) != 0;

@@ -10,6 +10,7 @@
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
@@ -109,6 +110,22 @@ void pCommanderSlot(uint32_t slot) {
     if (!GmContextExists() || slot >= 7) return;
     const uint32_t hero = GmContextGet()->commanderSlots[slot];
     if (hero) FrBroadcast(kEvtCommander, hero, 0);
+}
+
+// The pet of the player (action 223) or of the hero in a commander slot (224-226, 254-257).
+void pPetSlot(uint32_t slot) {
+    uint32_t owner = CharCliGetControlledAgentId();
+    if (slot != ~0u) {
+        const uint32_t heroId =
+            GmContextExists() && slot < 7 ? GmContextGet()->commanderSlots[slot] : 0;
+        const CharCliActiveHero* hero = nullptr;
+        uint32_t cursor = 0;
+        while (heroId && (hero = CharCliHeroEnumActive(&cursor)) != nullptr &&
+               hero->heroId != heroId) {
+        }
+        owner = hero ? hero->agentId : 0;
+    }
+    if (const uint32_t pet = GmPetCommanderFindPet(owner)) FrBroadcast(GM_EVENT_PET_TOGGLE, pet, 0);
 }
 
 bool pOverlayOpen() { return (GmViewGetState().flags & GM_VIEW_MISSION_MAP_OPEN) != 0; }
@@ -358,6 +375,20 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
         case 260:
         case 261:
             pCommanderSlot(action - 255);
+            return;
+        case 223:
+            pPetSlot(~0u);
+            return;
+        case 224:
+        case 225:
+        case 226:
+            pPetSlot(action - 224);
+            return;
+        case 254:
+        case 255:
+        case 256:
+        case 257:
+            pPetSlot(action - 251);
             return;
         case 218:
             if (s.instanceType == 0 && CharCliPlayerFlag11()) GmViewWindowToggle(view, kRowPvpItem);

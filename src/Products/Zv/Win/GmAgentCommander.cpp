@@ -370,6 +370,8 @@ void GmAgentCommanderSetHooks(const GmAgentCommanderHooks* hooks) {
     pCmdHooks() = hooks ? *hooks : GmAgentCommanderHooks{};
 }
 
+const GmAgentCommanderHooks& GmAgentCommanderGetHooks() { return pCmdHooks(); }
+
 bool GmAgentCommanderAttackEnabled(uint32_t agentId) {
     if (!agentId || CharCliGetInstanceType() != kCmdInstanceExplorable) return false;
     const CharCliActiveHero* hero = CharCliHeroFindByAgent(agentId);

@@ -33,6 +33,8 @@ struct GmAgentCommanderHooks {
     uint32_t (*playerTarget)();  // the player's current target, 0 = none
 };
 void GmAgentCommanderSetHooks(const GmAgentCommanderHooks* hooks);
+// The hooks set (the pet panels use the same effect monitors and target).
+const GmAgentCommanderHooks& GmAgentCommanderGetHooks();
 
 // Whether the attack button of the agent can be used now.
 bool GmAgentCommanderAttackEnabled(uint32_t agentId);

@@ -696,6 +696,62 @@ TEST_F(GmViewTest, CommanderAndTemplateKeysAnnounceTheirWindows) {
     FrDestroy(listener);
 }
 
+// A pet commander window: records its pet and answers message 64 with it.
+uint32_t pPetWindowProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CREATE) {
+        *msg->instance = *reinterpret_cast<const FrWord*>(w);
+        pCalls().push_back("pet " + std::to_string(*msg->instance));
+        FrSubscribe(msg->frameId, GM_EVENT_PET_IS_OPEN);
+    }
+    if (msg->msgId == 64 && w) *reinterpret_cast<uint32_t*>(w) = uint32_t(*msg->instance);
+    if (msg->msgId == GM_EVENT_PET_IS_OPEN && l && uint32_t(w) == *msg->instance)
+        *reinterpret_cast<uint32_t*>(l) = 1;
+    return 0;
+}
+
+// The pet keys toggle the panel of the player's pet (row 30) and of a hero's
+// pet (row 31 + the hero's commander slot); a pet's close event closes every
+// panel that shows it.
+TEST_F(GmViewTest, PetKeysAndEventsOpenAndCloseThePetPanels) {
+    constexpr uint32_t kPlayer = 50, kPet = 61, kHeroAgent = 40, kHeroId = 9, kHeroPet = 62;
+    CharCliInit();
+    CharCliSetControlled(kPlayer, 7);
+    for (uint32_t row = 30; row < 38; ++row) GmWindowSetProc(row, pPetWindowProc);
+    uint32_t rec[CHAR_PET_WORDS] = {};
+    rec[CHAR_PET_WORD_OWNER] = kPlayer;
+    CharCliPetSet(kPet, rec);
+    rec[CHAR_PET_WORD_OWNER] = kHeroAgent;
+    CharCliPetSet(kHeroPet, rec);
+    CharCliActiveHero h{};
+    h.heroId = kHeroId;
+    h.agentId = kHeroAgent;
+    CharCliHeroSetActive(&h);
+    const GmCommanderRecord* r = GmHeroCommanderFindOrAdd(kHeroId);
+    ASSERT_NE(r, nullptr);
+    const uint32_t heroRow = 31 + r->slot;
+    GmContextGet()->commanderSlots[r->slot] = kHeroId;
+    const FrameId view = View();
+    pCalls().clear();
+    Action(view, 223);  // the player's pet: opens row 30
+    ASSERT_NE(Window(30), 0u);
+    Action(view, 224 + r->slot);  // the hero's pet
+    ASSERT_NE(Window(heroRow), 0u);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"pet 61", "pet 62"}));
+    Action(view, 223);  // toggled shut
+    EXPECT_EQ(Window(30), 0u);
+    FrBroadcast(GM_EVENT_PET_CLOSE_ALL, kHeroPet, 0);
+    EXPECT_EQ(Window(heroRow), 0u);
+    FrBroadcast(GM_EVENT_PET_OPEN, kPet, 0);
+    EXPECT_NE(Window(30), 0u);
+    // An agent that is nobody's pet opens nothing.
+    FrBroadcast(GM_EVENT_PET_OPEN, 77, 0);
+    for (uint32_t row = 31; row < 38; ++row) EXPECT_EQ(Window(row), 0u) << row;
+    for (uint32_t row = 30; row < 38; ++row) GmWindowSetProc(row, nullptr);
+    FrDestroy(view);
+    m_view = 0;
+    CharCliShutdown();
+}
+
 // What a drop on the world would do, by drag kind: gold only in an explorable
 // area (instance type 1) and not during a cinematic; kind 8 only in an outpost.
 TEST_F(GmViewTest, DropQueryAnswersByKind) {
