@@ -76,6 +76,12 @@ def manifest_built(path):
     return out
 
 
+FEAT_BOARDS = [(3, 100267, 10), (272, 32475, 50), (230, 32476, 50), (273, 32474, 50),
+               (234, 32477, 50), (274, 32473, 50), (545, 40966, 50), (554, 40968, 50),
+               (555, 40970, 50), (467, 58567, 100), (467, 58567, 100), (37, 62388, 50),
+               (868, 97484, 100)]
+
+
 def tables(manifest, built):
     files = manifest_built(manifest)
     empty = files.get(("texts", "text-empty.bin"))
@@ -113,11 +119,13 @@ def tables(manifest, built):
     neutral = [128 | 64 << 8 | 0 << 16 | 64 << 24, 128, 1]
     colours = {"HCLG": [[1, 0] for _ in range(88)], "SCLG": [[1, 0] for _ in range(88)],
                "HCLR": [neutral for _ in range(243)], "SCLR": [neutral for _ in range(161)]}
+    # The feat boards: {index, word, title text, word}.
+    feats = [[i, a, title, b] for i, (a, title, b) in enumerate(FEAT_BOARDS)]
     worlds, image_sets, images = world_rows(files)
     return {"revision": 1, "tables": {"WRLD": worlds, "WIMR": image_sets, "WIMG": images,
                                       "TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
                                       "CNTY": countries, "STOR": store_rows(), "SKIL": skill_rows,
-                                      **colours}}
+                                      "FEAT": feats, **colours}}
 
 
 def world_rows(files):

@@ -25,6 +25,7 @@
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gu/GuildContext.h"
+#include "Products/Zv/Gu/FeatBoard.h"
 #include "Products/Zv/Gu/GuildWindow.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -524,6 +525,8 @@ void ZvUiInstall() {
     GmWindowSetProc(GM_FRIENDS_WINDOW_ROW, GmFriendsList);
     // The guild window (row 14, "Guild").
     GmWindowSetProc(GM_GUILD_WINDOW_ROW, GuildWindow);
+    // The feat board (row 12, "FeatBoard") a non-player character presents.
+    GmWindowSetProc(FEAT_BOARD_ROW, FeatBoard);
     // The announcement (row 7) and vote (row 56) windows the game server opens.
     GmWindowSetProc(GM_ANNOUNCEMENT_WINDOW_ROW, GmAnnouncement);
     GmWindowSetProc(GM_VOTE_WINDOW_ROW, GmVote);
