@@ -32,6 +32,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharData.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/GuCli.h"
 #include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
@@ -511,7 +512,7 @@ struct CGmDoll {
 
 // ---- Agent doll -----------------------------------------------------------------------------
 
-constexpr uint32_t kChildDoll = 1, kChildHighlight = 2;
+constexpr uint32_t kChildBackground = 0, kChildDoll = 1, kChildHighlight = 2;
 constexpr uint32_t kHighlightSelected = 257163, kHighlightHovered = 265544;
 constexpr uint32_t kDragGoldStored = 4, kDragItem = 5, kAnswerGold = 5, kAnswerEquip = 6;
 constexpr uint32_t kEventAgentChanged = 0x10000007, kEventAgentModel = 0x1000003e;
@@ -566,6 +567,14 @@ struct CGmAgentDoll {
         const FrameId d =
             FrCreate(frame, style | FRAME_STYLE_HIDDEN, kChildDoll, GmDoll, 0, u"Doll");
         FrSetZOrder(d, 0);
+        if (FrTestStyle(frame, GM_AGENT_DOLL_STYLE_BACKGROUND)) {
+            // The framed background behind the doll.
+            const FrameId b =
+                FrCreate(frame, FRAME_STYLE_FILL_PARENT, kChildBackground, FrDefProc, 0, nullptr);
+            FrPushHandler(b, UiCtlBorder, UI_FRAME_OUTER);
+            FrSetZOrder(b, 1);
+            FrSetMouseFlags(b, 0, ~0u);
+        }
         for (uint32_t e :
              {kEventAgentChanged, kEventAgentModel, kEventFlags8, kEventEquipped, kEventUnequipped})
             FrSubscribe(frame, e);

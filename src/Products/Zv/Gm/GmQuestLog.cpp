@@ -145,7 +145,9 @@ void pCreate(FrameId f) {
                                      reinterpret_cast<FrWord>(TextEncodeId(kTextAbandon)), nullptr);
     FrSetHandlerFlags(abandon, UiCtlBtn, 1, 0);
     const CtlViewContent list{0, QuestList, 0};
-    FrCreate(f, 0x8100, QUEST_LOG_LIST, UiCtlView, reinterpret_cast<FrWord>(&list), nullptr);
+    const FrameId listView =
+        FrCreate(f, 0x8100, QUEST_LOG_LIST, UiCtlView, reinterpret_cast<FrWord>(&list), nullptr);
+    FrPushHandler(listView, UiCtlBorder, 0);
     for (uint32_t child : {QUEST_LOG_CAPTION, QUEST_LOG_CAPTION2}) {
         const FrameId t = FrCreate(f, 0x24100, child, CtlTextProc, 0, nullptr);
         CtlTextSetText(t, TextEncodeId(child == QUEST_LOG_CAPTION ? kTextCaption : kTextCaption2));

@@ -2,6 +2,8 @@
 // doll's drop answers and equip requests, and what the own doll is told.
 #include <gtest/gtest.h>
 
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+
 #include <cmath>
 #include <vector>
 
@@ -145,6 +147,16 @@ TEST_F(GmAgentDollDropTest, ShowingNoAgentHidesTheDoll) {
     EXPECT_TRUE(FrIsShown(inner));
     FrSendMsg(doll, GM_AGENT_DOLL_SHOW, 0, 0);
     EXPECT_FALSE(FrIsShown(inner));
+}
+
+// Style 0x800 puts the framed border behind the doll as child 0; it takes no mouse input.
+TEST_F(GmAgentDollDropTest, TheBackgroundStyleAddsAFramedBackground) {
+    const FrameId framed = Make(GmAgentDoll, 0x400 | GM_AGENT_DOLL_STYLE_BACKGROUND, 100, 150);
+    const FrameId background = FrGetChild(framed, 0);
+    ASSERT_NE(background, 0u);
+    EXPECT_TRUE(FrHasHandler(background, UiCtlBorder));
+    const FrameId plain = Make(GmAgentDoll, 0x400, 100, 150);
+    EXPECT_EQ(FrGetChild(plain, 0), 0u);
 }
 
 }  // namespace

@@ -110,6 +110,9 @@ uint32_t UiCtlBtnSmall(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlTip(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlTextPanelSkin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlFrameSkin(FrameMsg* msg, FrWord w, FrWord l);
+// The framed border and background that views, gold displays and dolls push
+// over themselves is the frame skin (outer look with flag 1, inset with 8).
+inline constexpr FrameProc UiCtlBorder = UiCtlFrameSkin;
 uint32_t UiCtlPageSkin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlPageBodySkin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlPageTabSkin(FrameMsg* msg, FrWord w, FrWord l);
