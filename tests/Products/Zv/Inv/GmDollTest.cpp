@@ -2,14 +2,13 @@
 // doll's drop answers and equip requests, and what the own doll is told.
 #include <gtest/gtest.h>
 
-#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
-
 #include <cmath>
 #include <vector>
 
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "InvWorldFixture.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Gm/GmDoll.h"
 #include "client/game/ItemName.h"
 
