@@ -566,7 +566,7 @@ uint32_t GmMapLocationIconProc(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         case FR_MSG_TIMER:
-            pLocPulse(*icon, w == 0);
+            if (const auto* t = reinterpret_cast<const FrTimerMsg*>(w)) pLocPulse(*icon, t->timerId == 0);
             return 0;
         case GM_MAP_TAG_MSG_GET_MAP:
             ASSERT(w != 0);

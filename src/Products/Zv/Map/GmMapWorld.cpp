@@ -852,7 +852,7 @@ uint32_t GmMapWorld(FrameMsg* msg, FrWord w, FrWord) {
                 mm->size[0] = mm->maxWidth, mm->size[1] = mm->maxHeight;
             return 0;
         case FR_MSG_TIMER:
-            pWorldTimer(*m, uint32_t(w));
+            if (const auto* t = reinterpret_cast<const FrTimerMsg*>(w)) pWorldTimer(*m, t->timerId);
             return 0;
         case FR_MSG_TIME_TICK:
             if (w) pWorldTick(*m, *reinterpret_cast<const float*>(w));
