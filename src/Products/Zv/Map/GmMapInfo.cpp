@@ -114,11 +114,13 @@ void CMapInfoPane::OnCreate(FrWord w) {
     uint32_t ports = 0;
     if (portList) {
         FrCreate(f, 4096, GM_MAP_INFO_GAP_PORTS, CtlTextProc, 0, u"GapPorts");
-        const FrameId view = FrCreate(f, 32768, GM_MAP_INFO_PORTS, UiCtlScrollView, 0, u"ListPorts");
+        const FrameId view =
+            FrCreate(f, 32768, GM_MAP_INFO_PORTS, UiCtlScrollView, 0, u"ListPorts");
         list = FrCreate(view, 24576 | CTLFRAMELIST_STYLE_AUTOSELECT, UI_SCROLLVIEW_CONTENT,
                         CtlFrameListSelectProc, 0, nullptr);
         FrPushHandler(list, UiCtlFrameSkin, 0);
-        const FrameId pt = FrCreate(f, 131072, GM_MAP_INFO_PORTS_TITLE, CtlTextProc, 0, u"TxtPorts");
+        const FrameId pt =
+            FrCreate(f, 131072, GM_MAP_INFO_PORTS_TITLE, CtlTextProc, 0, u"TxtPorts");
         CtlTextSetText(pt, TextEncodeId(kInfoTextPorts));
         FrSetFont(pt, 8);
         // The ports can change while the map is open (observing, unlocks): an
@@ -128,17 +130,17 @@ void CMapInfoPane::OnCreate(FrWord w) {
         for (uint32_t i = 0; i < maps.Count(); ++i) {
             const ConstMapRow* port = pInfoRow(maps[i]);
             if (!port || port[1] == row[1]) continue;
-            const FrameId item =
-                CtlQuery65Args4(list, 4096, maps[i], CtlTextSelectableProc, 0);
+            const FrameId item = CtlQuery65Args4(list, 4096, maps[i], CtlTextSelectableProc, 0);
             if (item)
-                FrSendMsg(item, CTLTEXTSEL_SETTEXT, reinterpret_cast<FrWord>(TextEncodeId(port[29])),
-                          0);
+                FrSendMsg(item, CTLTEXTSEL_SETTEXT,
+                          reinterpret_cast<FrWord>(TextEncodeId(port[29])), 0);
             ++ports;
         }
         if (!ports) LogPrintfA(2, "GmMapInfo: no ports to list for map %u", arg->mapId);
     }
-    FrSetForm(f, portList ? u"GmMapInfo-UsingPortList" : hall ? u"GmMapInfo-GuildHall"
-                                                              : u"GmMapInfo");
+    FrSetForm(f, portList ? u"GmMapInfo-UsingPortList"
+                 : hall   ? u"GmMapInfo-GuildHall"
+                          : u"GmMapInfo");
     anchorX = arg->x, anchorY = arg->y;
     uint32_t map = arg->mapId;
     uint32_t selected = 0;
@@ -178,11 +180,10 @@ void CMapInfoPane::Refresh() {
         const uint32_t side = guild->words[1];
         const EncodedText faction =
             side <= 1 ? TextEncodeId(ConstCharGetFactionName(side)) : TextEncodeId(kInfoTextNoSide);
-        EncodedText held = TextEncodeFmt(
-            kInfoTextHeld, TEXT_PARAM_TEXT1,
-            TextEncodeFmt(kInfoTextHeldBy, TEXT_PARAM_STR1, name, TEXT_PARAM_STR2, tag,
-                          TEXT_PARAM_END),
-            TEXT_PARAM_END);
+        EncodedText held = TextEncodeFmt(kInfoTextHeld, TEXT_PARAM_TEXT1,
+                                         TextEncodeFmt(kInfoTextHeldBy, TEXT_PARAM_STR1, name,
+                                                       TEXT_PARAM_STR2, tag, TEXT_PARAM_END),
+                                         TEXT_PARAM_END);
         held = TextAppendId(held, kInfoTextNewLine);
         held = TextAppendFmt(held, kInfoTextSide, TEXT_PARAM_TEXT2, faction, TEXT_PARAM_NUM1,
                              guild->words[2], TEXT_PARAM_END);

@@ -74,7 +74,9 @@ struct LocRules {
     bool hl, hovered, alt;
     std::vector<GmMapIconLayer>* out;
 
-    void Hover(uint32_t list) const { out->push_back({GM_MAP_LAYER_IMAGE, list, hovered ? 1u : 0u, 0}); }
+    void Hover(uint32_t list) const {
+        out->push_back({GM_MAP_LAYER_IMAGE, list, hovered ? 1u : 0u, 0});
+    }
     void Image(uint32_t list, uint32_t cell = 0) const {
         out->push_back({GM_MAP_LAYER_IMAGE, list, cell, 0});
     }
@@ -93,11 +95,26 @@ struct LocRules {
         if (hl) {
             uint32_t first = 0, count = 0;
             switch (type) {
-                case 1: case 12: case 15: first = 10, count = 5; break;
-                case 4: first = 15, count = 1; break;
-                case 5: case 6: case 7: case 9: first = 0, count = 5; break;
-                case 13: case 19: first = 5, count = 5; break;
-                default: return;
+                case 1:
+                case 12:
+                case 15:
+                    first = 10, count = 5;
+                    break;
+                case 4:
+                    first = 15, count = 1;
+                    break;
+                case 5:
+                case 6:
+                case 7:
+                case 9:
+                    first = 0, count = 5;
+                    break;
+                case 13:
+                case 19:
+                    first = 5, count = 5;
+                    break;
+                default:
+                    return;
             }
             const uint32_t cell = first + mapId % count;
             Image(1, cell);
@@ -106,24 +123,35 @@ struct LocRules {
         }
         const bool p1 = pLocP1(mapId), p2 = pLocP2(mapId);
         switch (type) {
-            case 1: case 12: case 15: return Hover(11);
+            case 1:
+            case 12:
+            case 15:
+                return Hover(11);
             case 2:
                 if (alt) Image(49, pLocBit(CharCliMapGetExtraSet(), mapId) ? 0 : 1);
                 return;
-            case 4: return Hover(0);
-            case 10: return Hover(12);
-            case 11: return Hover(5);
-            case 13: return Hover(13);
-            case 19: return Hover(6);
-            case 17: return Image(alt ? 56 : 47, p1 ? 1 : 0);
-            case 18: return Image(alt ? 57 : 48, p1 ? 1 : 0);
+            case 4:
+                return Hover(0);
+            case 10:
+                return Hover(12);
+            case 11:
+                return Hover(5);
+            case 13:
+                return Hover(13);
+            case 19:
+                return Hover(6);
+            case 17:
+                return Image(alt ? 56 : 47, p1 ? 1 : 0);
+            case 18:
+                return Image(alt ? 57 : 48, p1 ? 1 : 0);
             case 5:
                 if (p2) Image(alt ? 53 : 10);
                 if (p1) Image(alt ? 52 : 9);
                 Hover(alt ? (p1 && p2 ? 55 : 50) : 7);
                 if (isNew) Pulse(alt ? 51 : 8);
                 return;
-            default: return Placeholder();
+            default:
+                return Placeholder();
         }
     }
 
@@ -144,13 +172,28 @@ struct LocRules {
         if ((flags & kLocFlagPortList) || hl) return Base();
         const bool side = MapGetFactionSide(mapId) != 4;
         switch (type) {
-            case 1: case 12: case 15: return Hover(21);
-            case 2: case 18: return Base();
-            case 5: case 6: return Progress(16, 18, 19, 20, 17, side);
-            case 7: case 9: Hover(15); break;
-            case 10: Hover(22); break;
-            case 13: Hover(23); break;
-            default: return Placeholder();
+            case 1:
+            case 12:
+            case 15:
+                return Hover(21);
+            case 2:
+            case 18:
+                return Base();
+            case 5:
+            case 6:
+                return Progress(16, 18, 19, 20, 17, side);
+            case 7:
+            case 9:
+                Hover(15);
+                break;
+            case 10:
+                Hover(22);
+                break;
+            case 13:
+                Hover(23);
+                break;
+            default:
+                return Placeholder();
         }
         if (side) Sides();
     }
@@ -158,26 +201,41 @@ struct LocRules {
     void World4() const {
         if ((flags & kLocFlagPortList) || hl) return Base();
         switch (type) {
-            case 1: return Hover(34);
-            case 2: case 18: return Base();
-            case 5: return Progress(30, 31, 32, 33, 24, false);
-            case 9: return Hover(29);
-            case 10: return Hover(35);
-            case 13: return Hover(36);
-            default: return Placeholder();
+            case 1:
+                return Hover(34);
+            case 2:
+            case 18:
+                return Base();
+            case 5:
+                return Progress(30, 31, 32, 33, 24, false);
+            case 9:
+                return Hover(29);
+            case 10:
+                return Hover(35);
+            case 13:
+                return Hover(36);
+            default:
+                return Placeholder();
         }
     }
 
     void World5() const {
         if ((flags & kLocFlagPortList) || hl) return Base();
         switch (type) {
-            case 2: return Base();
-            case 5: return Progress(39, 40, 41, 42, 24, false);
-            case 8: return Hover(37);
-            case 9: return Hover(38);
-            case 10: return Hover(43);
-            case 13: return Hover(44);
-            default: return Placeholder();
+            case 2:
+                return Base();
+            case 5:
+                return Progress(39, 40, 41, 42, 24, false);
+            case 8:
+                return Hover(37);
+            case 9:
+                return Hover(38);
+            case 10:
+                return Hover(43);
+            case 13:
+                return Hover(44);
+            default:
+                return Placeholder();
         }
     }
 };
@@ -221,26 +279,21 @@ struct LocListRow {
 };
 
 const LocListRow kLocLists[] = {
-    {55410, 0, 17, 1, 7},   {79517, 0, 17, 2, 7},   {79518, 0, 21, 2, 4},
-    {164508, 0, 17, 4, 7},  {164510, 0, 19, 5, 7},  {164512, 0, 17, 0, 7},
-    {337393, 0, 17, 1, 7},  {175139, 0, 17, 0, 7},  {175141, 1, 21, 0, 4},
-    {175143, 1, 17, 0, 7},  {175145, 1, 17, 0, 7},  {175147, 0, 17, 1, 7},
-    {175149, 0, 17, 3, 7},  {175151, 0, 17, 1, 7},  {175153, 0, 19, 6, 7},
-    {175155, 0, 19, 8, 7},  {175157, 0, 19, 7, 7},  {175159, 1, 19, 7, 4},
-    {175161, 1, 19, 7, 7},  {175163, 1, 19, 7, 7},  {175165, 1, 19, 7, 7},
-    {175167, 0, 19, 8, 7},  {175169, 0, 19, 9, 7},  {175171, 0, 19, 7, 7},
-    {265592, 1, 21, 12, 4}, {265594, 1, 19, 13, 7}, {265596, 0, 19, 13, 4},
-    {265594, 1, 19, 14, 7}, {265596, 0, 19, 14, 4}, {229446, 0, 19, 11, 7},
-    {229448, 0, 19, 12, 7}, {229452, 1, 19, 12, 7}, {229454, 1, 19, 12, 7},
-    {229456, 1, 19, 12, 7}, {229458, 0, 19, 12, 7}, {205483, 0, 19, 15, 7},
-    {205485, 0, 19, 16, 7}, {275558, 0, 19, 10, 7}, {229462, 0, 19, 11, 7},
-    {229464, 0, 19, 12, 7}, {229468, 1, 19, 12, 7}, {229470, 1, 19, 12, 7},
-    {229472, 1, 19, 12, 7}, {205487, 0, 19, 15, 7}, {205489, 0, 19, 16, 7},
-    {329775, 0, 0, 17, 7},  {329775, 0, 0, 18, 7},  {329777, 0, 0, 19, 7},
-    {329776, 0, 0, 20, 7},  {284001, 0, 19, 22, 7}, {284003, 0, 19, 21, 7},
-    {284005, 1, 21, 21, 4}, {284007, 1, 19, 21, 7}, {284009, 1, 19, 21, 7},
-    {284011, 1, 19, 21, 7}, {284013, 0, 19, 21, 7}, {329779, 0, 0, 19, 7},
-    {329778, 0, 0, 20, 7},
+    {55410, 0, 17, 1, 7},   {79517, 0, 17, 2, 7},   {79518, 0, 21, 2, 4},   {164508, 0, 17, 4, 7},
+    {164510, 0, 19, 5, 7},  {164512, 0, 17, 0, 7},  {337393, 0, 17, 1, 7},  {175139, 0, 17, 0, 7},
+    {175141, 1, 21, 0, 4},  {175143, 1, 17, 0, 7},  {175145, 1, 17, 0, 7},  {175147, 0, 17, 1, 7},
+    {175149, 0, 17, 3, 7},  {175151, 0, 17, 1, 7},  {175153, 0, 19, 6, 7},  {175155, 0, 19, 8, 7},
+    {175157, 0, 19, 7, 7},  {175159, 1, 19, 7, 4},  {175161, 1, 19, 7, 7},  {175163, 1, 19, 7, 7},
+    {175165, 1, 19, 7, 7},  {175167, 0, 19, 8, 7},  {175169, 0, 19, 9, 7},  {175171, 0, 19, 7, 7},
+    {265592, 1, 21, 12, 4}, {265594, 1, 19, 13, 7}, {265596, 0, 19, 13, 4}, {265594, 1, 19, 14, 7},
+    {265596, 0, 19, 14, 4}, {229446, 0, 19, 11, 7}, {229448, 0, 19, 12, 7}, {229452, 1, 19, 12, 7},
+    {229454, 1, 19, 12, 7}, {229456, 1, 19, 12, 7}, {229458, 0, 19, 12, 7}, {205483, 0, 19, 15, 7},
+    {205485, 0, 19, 16, 7}, {275558, 0, 19, 10, 7}, {229462, 0, 19, 11, 7}, {229464, 0, 19, 12, 7},
+    {229468, 1, 19, 12, 7}, {229470, 1, 19, 12, 7}, {229472, 1, 19, 12, 7}, {205487, 0, 19, 15, 7},
+    {205489, 0, 19, 16, 7}, {329775, 0, 0, 17, 7},  {329775, 0, 0, 18, 7},  {329777, 0, 0, 19, 7},
+    {329776, 0, 0, 20, 7},  {284001, 0, 19, 22, 7}, {284003, 0, 19, 21, 7}, {284005, 1, 21, 21, 4},
+    {284007, 1, 19, 21, 7}, {284009, 1, 19, 21, 7}, {284011, 1, 19, 21, 7}, {284013, 0, 19, 21, 7},
+    {329779, 0, 0, 19, 7},  {329778, 0, 0, 20, 7},
 };
 static_assert(sizeof(kLocLists) / sizeof(kLocLists[0]) == GM_MAP_ICON_LISTS,
               "the icon list table holds one row per list");
@@ -291,7 +344,8 @@ uint32_t GmMapGetEffectiveType(uint32_t mapId) {
     if (mapId == 38) {
         // Reached once its three missions are.
         for (uint32_t m : {116u, 117u, 118u})
-            if (!pLocBit(CharCliMapGetProgressSet1(), m) && !pLocBit(CharCliMapGetProgressSet3(), m))
+            if (!pLocBit(CharCliMapGetProgressSet1(), m) &&
+                !pLocBit(CharCliMapGetProgressSet3(), m))
                 return 10;
         return 5;
     }
@@ -308,11 +362,15 @@ bool GmMapIsNewLocation(uint32_t mapId) {
     if (!row) return false;
     const uint32_t t = GmMapGetEffectiveType(mapId);
     switch (row[1]) {
-        case 0: return t == 5 && !pLocP1(mapId);
-        case 2: return (t == 5 || t == 6) && pLocProgress(mapId) == 0;
+        case 0:
+            return t == 5 && !pLocP1(mapId);
+        case 2:
+            return (t == 5 || t == 6) && pLocProgress(mapId) == 0;
         case 4:
-        case 5: return t == 5 && pLocProgress(mapId) == 0;
-        default: return false;
+        case 5:
+            return t == 5 && pLocProgress(mapId) == 0;
+        default:
+            return false;
     }
 }
 
@@ -321,8 +379,10 @@ void GmMapLocationBuildLayers(uint32_t mapId, uint32_t highlight, uint32_t hover
     out->clear();
     const ConstMapRow* row = pLocRow(mapId);
     if (!row) return;
-    const LocRules r{mapId, GmMapGetEffectiveType(mapId), row[1], row[4], highlight == 1,
-                     hovered != 0, pLocAlt(), out};
+    const LocRules r{mapId,          GmMapGetEffectiveType(mapId),
+                     row[1],         row[4],
+                     highlight == 1, hovered != 0,
+                     pLocAlt(),      out};
     if (r.flags & kLocFlagSpecial) {
         if (mapId == 383 || mapId == 374) {
             r.Image(r.hl ? 27 : 25);
@@ -335,19 +395,27 @@ void GmMapLocationBuildLayers(uint32_t mapId, uint32_t highlight, uint32_t hover
         return;
     }
     switch (r.world) {
-        case 0: case 1: case 3: return r.Base();
-        case 2: return r.World2();
-        case 4: return r.World4();
-        case 5: return r.World5();
-        default: return r.Placeholder();
+        case 0:
+        case 1:
+        case 3:
+            return r.Base();
+        case 2:
+            return r.World2();
+        case 4:
+            return r.World4();
+        case 5:
+            return r.World5();
+        default:
+            return r.Placeholder();
     }
 }
 
 GmMapIconListGeometry GmMapIconListGetGeometry(uint32_t list) {
     ASSERT(list < GM_MAP_ICON_LISTS);
     const LocIconStyle& s = kLocStyles[kLocLists[list].style];
-    return {s.anchor[0], s.anchor[1], kLocLists[list].single ? 1u : s.cells, s.cellW, s.cellH,
-            s.margins[0], s.margins[1], s.margins[2], s.margins[3]};
+    return {s.anchor[0],  s.anchor[1],  kLocLists[list].single ? 1u : s.cells,
+            s.cellW,      s.cellH,      s.margins[0],
+            s.margins[1], s.margins[2], s.margins[3]};
 }
 
 namespace {
@@ -355,10 +423,14 @@ namespace {
 // Geometry of a layer (what layout and measure need).
 GmMapIconListGeometry pLocLayerGeometry(const GmMapIconLayer& layer) {
     switch (layer.kind) {
-        case GM_MAP_LAYER_IMAGE: return GmMapIconListGetGeometry(layer.list);
-        case GM_MAP_LAYER_SIDE: return GmMapIconListGetGeometry(14);
-        case GM_MAP_LAYER_EMBLEM: return {12, 12, 1, 24, 24, 0, 0, 0, 0};
-        default: return {32, 32, 1, 64, 64, 0, 0, 0, 0};
+        case GM_MAP_LAYER_IMAGE:
+            return GmMapIconListGetGeometry(layer.list);
+        case GM_MAP_LAYER_SIDE:
+            return GmMapIconListGetGeometry(14);
+        case GM_MAP_LAYER_EMBLEM:
+            return {12, 12, 1, 24, 24, 0, 0, 0, 0};
+        default:
+            return {32, 32, 1, 64, 64, 0, 0, 0, 0};
     }
 }
 
@@ -516,8 +588,8 @@ uint32_t GmMapLocationIconProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSetCursorImage(icon->frame, name, {0, 0});
             }
             pLocBuild(*icon);
-            for (uint32_t e : {kLocEvtGuilds, kLocEvtPartyMode, kLocEvtUnlock, kLocEvtMapA,
-                               kLocEvtMapB})
+            for (uint32_t e :
+                 {kLocEvtGuilds, kLocEvtPartyMode, kLocEvtUnlock, kLocEvtMapA, kLocEvtMapB})
                 FrSubscribe(icon->frame, e);
             return 0;
         }
@@ -566,7 +638,8 @@ uint32_t GmMapLocationIconProc(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         case FR_MSG_TIMER:
-            if (const auto* t = reinterpret_cast<const FrTimerMsg*>(w)) pLocPulse(*icon, t->timerId == 0);
+            if (const auto* t = reinterpret_cast<const FrTimerMsg*>(w))
+                pLocPulse(*icon, t->timerId == 0);
             return 0;
         case GM_MAP_TAG_MSG_GET_MAP:
             ASSERT(w != 0);
@@ -664,7 +737,8 @@ uint32_t GmMapLocationTagProc(FrameMsg* msg, FrWord w, FrWord l) {
             const ConstMapRow* row = pLocRow(tag->mapId);
             const uint32_t flags = MapGetLocationFlags(tag->mapId);
             if ((flags & GM_MAP_LOC_LABEL) && row) {
-                const FrameId label = FrCreate(tag->frame, 768, kLocChildLabel, CtlTextProc, 0, nullptr);
+                const FrameId label =
+                    FrCreate(tag->frame, 768, kLocChildLabel, CtlTextProc, 0, nullptr);
                 CtlTextSetText(label, TextEncodeId(row[29]));
                 FrSetZOrder(label, 1);
                 FrSetFont(label, flags & GM_MAP_LOC_ICON ? 8 : 7);
@@ -698,12 +772,10 @@ uint32_t GmMapLocationTagProc(FrameMsg* msg, FrWord w, FrWord l) {
                 const FrSize li = label ? FrMeasure(label, big) : FrSize{0, 0};
                 const FrSize ic = icon ? FrMeasure(icon, big) : FrSize{0, 0};
                 // The icon in the upper part, the name under it; both centred.
-                if (label)
-                    FrSetPosition(label, {(lm->clientWidth - li.width) / 2, 0}, li);
+                if (label) FrSetPosition(label, {(lm->clientWidth - li.width) / 2, 0}, li);
                 if (icon)
-                    FrSetPosition(icon,
-                                  {(lm->clientWidth - ic.width) / 2, lm->clientHeight - ic.height},
-                                  ic);
+                    FrSetPosition(
+                        icon, {(lm->clientWidth - ic.width) / 2, lm->clientHeight - ic.height}, ic);
             }
             return 0;
         case FR_MSG_MEASURE:

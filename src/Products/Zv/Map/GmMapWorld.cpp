@@ -84,8 +84,8 @@ void CWorldMapCamera::Clamp(bool immediate) {
 
 const float* CWorldMapCamera::GetVisibleRect() {
     if (rectValid) return rect;
-    const float fit = size.y <= size.x ? (bounds[3] - bounds[1]) / size.y
-                                       : (bounds[2] - bounds[0]) / size.x;
+    const float fit =
+        size.y <= size.x ? (bounds[3] - bounds[1]) / size.y : (bounds[2] - bounds[0]) / size.x;
     const float t = blend, s = 1 - t;
     const float cx = s * (bounds[0] + bounds[2]) / 2 + t * follow.current.x;
     const float cy = s * (bounds[1] + bounds[3]) / 2 + t * follow.current.y;
@@ -150,11 +150,20 @@ void GmMapWorldTagForm(uint32_t state, uint32_t phase, uint32_t* compact, uint32
     *compact = 0, *enabled = 0;
     switch (state) {
         case GM_MAP_WORLD_ZOOMED_IN:
-        case GM_MAP_WORLD_INITIAL: *enabled = 1; break;
-        case GM_MAP_WORLD_ZOOMED_OUT: *compact = 1, *enabled = 1; break;
-        case GM_MAP_WORLD_ZOOMING_IN: *compact = phase == 2 ? 1 : 0; break;
-        case GM_MAP_WORLD_ZOOMING_OUT: *compact = phase == 0 ? 0 : 1; break;
-        default: break;
+        case GM_MAP_WORLD_INITIAL:
+            *enabled = 1;
+            break;
+        case GM_MAP_WORLD_ZOOMED_OUT:
+            *compact = 1, *enabled = 1;
+            break;
+        case GM_MAP_WORLD_ZOOMING_IN:
+            *compact = phase == 2 ? 1 : 0;
+            break;
+        case GM_MAP_WORLD_ZOOMING_OUT:
+            *compact = phase == 0 ? 0 : 1;
+            break;
+        default:
+            break;
     }
 }
 
@@ -366,9 +375,8 @@ void pWorldUpdateArrow(CWorldMap& m) {
     if (!arrow || pWorldMapRectEmpty(m)) return;
     const Vector2 s = m.camera.WorldToScreen(p);
     FrMoveTo(arrow, {s.x - 16, s.y - 16});
-    const CtlImgTexTransform t{0,
-                               {dy, dx, 0, (1 - dy - dx) / 2, -dx, dy, 0, (1 - dy + dx) / 2, 0, 0,
-                                1, 0}};
+    const CtlImgTexTransform t{
+        0, {dy, dx, 0, (1 - dy - dx) / 2, -dx, dy, 0, (1 - dy + dx) / 2, 0, 0, 1, 0}};
     const CtlImgTransformsMsg msg{1, &t};
     FrSendMsg(arrow, CTLIMG_SETTEXTRANSFORMS, reinterpret_cast<FrWord>(&msg), 0);
 }
@@ -396,7 +404,8 @@ void pWorldPlaceInset(CWorldMap& m) {
     FrSendMsg(inset, GM_MAP_MSG_SET_ANCHOR, reinterpret_cast<FrWord>(anchor), 0);
     float r[4];
     pWorldInsetRect(m, r);
-    const Vector2 a = m.camera.WorldToScreen({r[0], r[3]}), b = m.camera.WorldToScreen({r[2], r[1]});
+    const Vector2 a = m.camera.WorldToScreen({r[0], r[3]}),
+                  b = m.camera.WorldToScreen({r[2], r[1]});
     FrSetPosition(inset, {a.x, a.y}, {b.x - a.x, b.y - a.y});
     FrInvalidate(inset);
 }
@@ -500,7 +509,8 @@ void pWorldChildNotify(CWorldMap& m, const FrameNotify& n) {
             if (n.code == 11) {
                 uint32_t rec[4] = {GM_MAP_NONE, 0, 0, 0};
                 FrSendMsg(n.frame, 74, reinterpret_cast<FrWord>(rec), 0);
-                if (rec[0] < CONST_MAP_COUNT) pWorldRequestTravel(m, rec[0], rec[1], rec[2], rec[3]);
+                if (rec[0] < CONST_MAP_COUNT)
+                    pWorldRequestTravel(m, rec[0], rec[1], rec[2], rec[3]);
             }
             return;
         case GM_MAP_WORLD_PANE:
@@ -544,8 +554,9 @@ void pWorldCreate(CWorldMap& m, FrWord arg) {
         MapGetWorldRect(r, mapId);
         if (row && !(r[0] || r[1] || r[2] || r[3])) r[0] = r[2] = row[16], r[1] = r[3] = row[17];
         for (int i = 0; i < 4; ++i) m.mapRect[i] = int32_t(r[i]);
-        if (row) title = TextEncodeFmt(kWorldTextTitle, TEXT_PARAM_TEXT1, TextEncodeId(row[29]),
-                                       TEXT_PARAM_END);
+        if (row)
+            title = TextEncodeFmt(kWorldTextTitle, TEXT_PARAM_TEXT1, TextEncodeId(row[29]),
+                                  TEXT_PARAM_END);
         trail = row ? GmMapIsTrailShown(MsCliGetInstanceType(), row[4]) : 0;
         if (wr && m.mapRect[1] > int32_t(wr[11])) {
             m.offWorld = 1;

@@ -79,12 +79,9 @@ TEST_F(GmMapLocationTest, OutpostLayersFollowTheProgressBits) {
         Layers want;
     };
     const Case cases[] = {
-        {false, 0, 0, {Img(7), Pulse(8)}},
-        {false, 1, 0, {Img(9), Img(7)}},
-        {false, 0, 1, {Img(10), Img(7), Pulse(8)}},
-        {false, 1, 1, {Img(10), Img(9), Img(7)}},
-        {true, 0, 0, {Img(50), Pulse(51)}},
-        {true, 1, 0, {Img(52), Img(50)}},
+        {false, 0, 0, {Img(7), Pulse(8)}},          {false, 1, 0, {Img(9), Img(7)}},
+        {false, 0, 1, {Img(10), Img(7), Pulse(8)}}, {false, 1, 1, {Img(10), Img(9), Img(7)}},
+        {true, 0, 0, {Img(50), Pulse(51)}},         {true, 1, 0, {Img(52), Img(50)}},
         {true, 1, 1, {Img(53), Img(52), Img(55)}},
     };
     for (const Case& c : cases) {
@@ -126,7 +123,7 @@ TEST_F(GmMapLocationTest, HoverHighlightPlaceholderAndSpecialPlaces) {
     EXPECT_EQ(Build(12, 0, 1), (Layers{Img(7, 1), Pulse(8)}));
     EXPECT_EQ(Build(31), (Layers{{2, 0, 0, 0}}));
     EXPECT_EQ(Build(31, 0, 1), (Layers{{2, 0, 1, 0}}));
-    EXPECT_EQ(Build(23, 1), (Layers{Img(1, 8)}));  // 5 + 23 mod 5
+    EXPECT_EQ(Build(23, 1), (Layers{Img(1, 8)}));               // 5 + 23 mod 5
     EXPECT_EQ(Build(12, 1), (Layers{Img(1, 2), Pulse(2, 2)}));  // 0 + 12 mod 5
     EXPECT_EQ(Build(374), (Layers{Img(25), Img(26)}));
     EXPECT_EQ(Build(374, 1, 1), (Layers{Img(27), Img(28, 1)}));
@@ -162,11 +159,8 @@ TEST_F(GmMapLocationTest, EffectiveTypeOfLockedPlacesAndMap38) {
         uint32_t type;
     };
     const Case cases[] = {
-        {{}, {}, 10},
-        {{116, 117}, {}, 10},
-        {{116, 117, 118}, {}, 5},
-        {{116}, {117, 118}, 5},
-        {{116, 117}, {200}, 10},
+        {{}, {}, 10},           {{116, 117}, {}, 10},    {{116, 117, 118}, {}, 5},
+        {{116}, {117, 118}, 5}, {{116, 117}, {200}, 10},
     };
     for (const Case& c : cases) {
         pLocTestSet(CHAR_BITS_PROGRESS1, 8, c.set1);

@@ -101,8 +101,8 @@ TEST(GmMapWorldCameraTest, TargetsAreClampedAndStepsReportMoves) {
 TEST(GmMapWorldZoomTest, PhasesChangeAtTheirThresholds) {
     GmMapWorldZoom z;
     z.StartIn();
-    EXPECT_EQ(z.Step(0.1f), 0u);  // progress 0.25
-    EXPECT_NEAR(z.blend, 0.15625f, 1e-5f);  // 3/16 - 2/64
+    EXPECT_EQ(z.Step(0.1f), 0u);                                  // progress 0.25
+    EXPECT_NEAR(z.blend, 0.15625f, 1e-5f);                        // 3/16 - 2/64
     EXPECT_EQ(z.Step(0.1f), uint32_t(GM_MAP_ZOOM_REFRESH_TAGS));  // 0.5
     EXPECT_EQ(z.phase, 1u);
     EXPECT_EQ(z.Step(0.14f), uint32_t(GM_MAP_ZOOM_REFRESH_TAGS | GM_MAP_ZOOM_FADE_IN_FAST));
@@ -167,18 +167,17 @@ TEST(GmMapWorldZoomTest, ThePanePointerHasATriangleForEachSideTheAnchorIsBeyond)
         uint32_t first[3];
     };
     const Case cases[] = {
-        {{50, 30}, 0, {}},
-        {{-20, 30}, 1, {0, 1, 3}},
-        {{50, -10}, 1, {0, 2, 1}},
-        {{50, 60}, 1, {0, 2, 1}},
-        {{120, -10}, 2, {0, 2, 1}},
+        {{50, 30}, 0, {}},        {{-20, 30}, 1, {0, 1, 3}},  {{50, -10}, 1, {0, 2, 1}},
+        {{50, 60}, 1, {0, 2, 1}}, {{120, -10}, 2, {0, 2, 1}},
     };
     for (const Case& c : cases) {
         FrPoint v[4];
         uint32_t tri[2][3];
         EXPECT_EQ(GmMapInfoPointer(c.a, r, v, tri), c.count) << c.a.x << "," << c.a.y;
-        if (c.count) EXPECT_EQ(std::vector<uint32_t>(tri[0], tri[0] + 3),
-                               std::vector<uint32_t>(c.first, c.first + 3));
+        if (c.count) {
+            EXPECT_EQ(std::vector<uint32_t>(tri[0], tri[0] + 3),
+                      std::vector<uint32_t>(c.first, c.first + 3));
+        }
     }
     // An anchor below-right: near corner (96, 4), far x 5, far y 53.
     FrPoint v[4];
