@@ -9,6 +9,8 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "GmMapTestTable.h"
 #include "Products/Zv/Map/GmMapLocation.h"
@@ -179,6 +181,7 @@ protected:
         PropSetCurrent(m_textContext);
         uint32_t* r = t.Map(12);
         r[1] = 0, r[3] = 5, r[4] = 0x10000, r[16] = 300, r[17] = 200;  // reached through ports
+        t.Map(40)[3] = 5;  // an outpost of world 0 not reached yet: it pulses
         ASSERT_TRUE(t.Load());
     }
     void TearDown() override {
@@ -219,6 +222,22 @@ TEST_F(GmMapLocationFrameTest, TheTagHoldsItsLayersAndReportsClicks) {
     FrMsgSendTop(icon, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&down), 0);
     EXPECT_EQ(CtlNotesJoin(), "6:0 7:0");
     FrDestroy(tag);
+}
+
+// The pulsing layer starts at opacity 0.2 and, at most 1.3 s later, fades up
+// to 0.5 over 0.2 s, then back down over 1.1 s.
+TEST_F(GmMapLocationFrameTest, ThePulseStartsWithinItsPeriod) {
+    const uint32_t map = 40;
+    const FrameId icon = Make(GmMapLocationIconProc, 768, 128, 128, reinterpret_cast<FrWord>(&map));
+    const FrameId pulse = FrGetChild(icon, 0x1000001);  // hover 7, then the pulse of list 8
+    ASSERT_NE(pulse, 0u);
+    EXPECT_FLOAT_EQ(FrGetAlpha(pulse), 0.2f);
+    EXPECT_FLOAT_EQ(FrGetAlpha(FrGetChild(icon, 0x1000000)), 1.0f);
+    FrTimerTick(1.31f);
+    FrContentPass(0.1f);
+    EXPECT_GT(FrGetAlpha(pulse), 0.25f);
+    EXPECT_LT(FrGetAlpha(pulse), 0.5f);
+    FrDestroy(icon);
 }
 
 }  // namespace

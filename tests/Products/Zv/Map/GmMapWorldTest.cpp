@@ -354,4 +354,23 @@ TEST_F(GmMapWorldFrameTest, AClickOpensThePaneWhoseTravelButtonTravels) {
     EXPECT_EQ(FrGetChild(m_map, GM_MAP_WORLD_PANE), 0u);
 }
 
+// The ports can be gone while the map is open (observing starts, unlocks
+// change): the pane of a port-list place then opens without ports and
+// describes the place itself.
+TEST_F(GmMapWorldFrameTest, APortPlaceWithoutPortsOpensItsPaneEmpty) {
+    const GmMapInfoCreate arg{kWorldPorts, 100, 100};
+    const FrameId pane =
+        FrCreate(m_map, 0, GM_MAP_WORLD_PANE, GmMapInfo, reinterpret_cast<FrWord>(&arg), nullptr);
+    ASSERT_NE(pane, 0u);
+    const FrameId list = FrGetChild(FrGetChild(pane, GM_MAP_INFO_PORTS), 0);
+    ASSERT_NE(list, 0u);
+    EXPECT_EQ(FrGetRelative(list, FR_REL_FIRST_CREATED, 0), 0u);
+    GmMapInfoChoice c{};
+    FrSendMsg(pane, GM_MAP_INFO_MSG_CHOICE, reinterpret_cast<FrWord>(&c), 0);
+    EXPECT_EQ(c.mapId, kWorldPorts);
+    // Travel to a port-list place itself is no request.
+    CtlSend64(FrGetChild(pane, GM_MAP_INFO_TRAVEL));
+    EXPECT_TRUE(pWorldSeen().ids.empty());
+}
+
 }  // namespace
