@@ -23,9 +23,11 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Products/Zv/Map/GmMapHelpers.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/CharCliMap.h"
+#include "client/game/ConstColor.h"
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
@@ -453,18 +455,35 @@ struct CMapLocationIcon {
     uint32_t highlight = 0;
 };
 
+// The cell of list 14 tinted with the team colour of the side holding the map.
+HFrMaterial pLocSideMaterial(uint32_t mapId, uint32_t cell) {
+    const HFrameImageList l = pLocLists().lists[14];
+    if (!l) return 0;
+    float uv[2], half[2];
+    const HHandle tex = FrImageListGetUv(l, cell, uv, half);
+    if (!tex) return 0;
+    const ConstTint* tint =
+        ConstColorGetTeamTint(MapFactionSideToTeamColor(MapGetFactionSide(mapId)));
+    if (tint)
+        GrTextureAdjustColor(tex, tint->brightness, tint->contrast, tint->hue, tint->saturation,
+                             tint->value);
+    const uint32_t op = 7, stage = 18;
+    const HGrMaterial m = GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kLocMaterialFlags, 0);
+    HandleClose(tex);
+    return m;
+}
+
 // The layer's material and its cell's texture rectangle; 0 when the layer has no picture.
-HFrMaterial pLocLayerMaterial(const GmMapIconLayer& layer, float uv[2], float origin[2]) {
+HFrMaterial pLocLayerMaterial(uint32_t mapId, const GmMapIconLayer& layer, float uv[2],
+                              float origin[2]) {
     uv[0] = uv[1] = 1, origin[0] = origin[1] = 0;
-    uint32_t list = layer.list;
-    if (layer.kind == GM_MAP_LAYER_SIDE) list = 14;
-    if (layer.kind == GM_MAP_LAYER_IMAGE || layer.kind == GM_MAP_LAYER_SIDE) {
-        ASSERT(list < GM_MAP_ICON_LISTS);
-        const uint32_t cell = layer.cell;
-        ASSERT(cell < GmMapIconListGetGeometry(list).cells);
-        const HFrameImageList l = pLocLists().lists[list];
-        return l ? FrImageListGetImage(l, cell, uv, origin) : 0;
+    if (layer.kind == GM_MAP_LAYER_IMAGE) {
+        ASSERT(layer.list < GM_MAP_ICON_LISTS);
+        ASSERT(layer.cell < GmMapIconListGetGeometry(layer.list).cells);
+        const HFrameImageList l = pLocLists().lists[layer.list];
+        return l ? FrImageListGetImage(l, layer.cell, uv, origin) : 0;
     }
+    if (layer.kind == GM_MAP_LAYER_SIDE) return pLocSideMaterial(mapId, layer.cell);
     if (layer.kind == GM_MAP_LAYER_PLACEHOLDER) {
         const uint8_t colour[4] = {uint8_t(layer.cell ? 255 : 176), 0,
                                    uint8_t(layer.cell ? 255 : 176), 255};
@@ -480,10 +499,10 @@ HFrMaterial pLocLayerMaterial(const GmMapIconLayer& layer, float uv[2], float or
     return 0;
 }
 
-void pLocSetLayerImage(FrameId control, const GmMapIconLayer& layer) {
+void pLocSetLayerImage(FrameId control, uint32_t mapId, const GmMapIconLayer& layer) {
     const GmMapIconListGeometry g = pLocLayerGeometry(layer);
     CtlImgImage image{};
-    image.material = pLocLayerMaterial(layer, image.texSize, image.texOrigin);
+    image.material = pLocLayerMaterial(mapId, layer, image.texSize, image.texOrigin);
     image.imageSize[0] = float(g.width), image.imageSize[1] = float(g.height);
     FrSendMsg(control, CTLIMG_SETIMAGE, reinterpret_cast<FrWord>(&image), 0);
     const CtlImgTransformsMsg none{0, nullptr};
@@ -516,13 +535,13 @@ void pLocApplyLayers(CMapLocationIcon& icon, std::vector<GmMapIconLayer>&& next)
     for (size_t i = 0; i < next.size() && i < old; ++i)
         if (!(next[i] == icon.layers[i]))
             if (const FrameId c = FrGetChild(icon.frame, kLocLayerChild + uint32_t(i)))
-                pLocSetLayerImage(c, next[i]);
+                pLocSetLayerImage(c, icon.mapId, next[i]);
     for (size_t i = old; i < next.size(); ++i) {
         const uint32_t id = kLocLayerChild + uint32_t(i);
         ASSERT(!FrGetChild(icon.frame, id));
         const FrameId c = FrCreate(icon.frame, 768, id, CtlImgProc, 0, nullptr);
         FrSetZOrder(c, int32_t(i));
-        pLocSetLayerImage(c, next[i]);
+        pLocSetLayerImage(c, icon.mapId, next[i]);
     }
     for (size_t i = next.size(); i < old; ++i)
         if (const FrameId c = FrGetChild(icon.frame, kLocLayerChild + uint32_t(i))) FrDestroy(c);
