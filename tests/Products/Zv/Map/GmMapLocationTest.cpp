@@ -3,6 +3,8 @@
 // tag frame's clicks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "Engine/frame/FrTree.h"
 #include "GmMapTestTable.h"
 #include "Products/Zv/Map/GmMapLocation.h"
+#include "Engine/Controls/CtlText.h"
 #include "client/game/CharCliMap.h"
+#include "client/game/CharCliQuest.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
@@ -182,6 +186,8 @@ protected:
         uint32_t* r = t.Map(12);
         r[1] = 0, r[3] = 5, r[4] = 0x10000, r[16] = 300, r[17] = 200;  // reached through ports
         t.Map(40)[3] = 5;  // an outpost of world 0 not reached yet: it pulses
+        uint32_t* m17 = t.Map(17);
+        m17[3] = 5, m17[16] = 40, m17[17] = 40;
         ASSERT_TRUE(t.Load());
     }
     void TearDown() override {
@@ -222,6 +228,36 @@ TEST_F(GmMapLocationFrameTest, TheTagHoldsItsLayersAndReportsClicks) {
     FrMsgSendTop(icon, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&down), 0);
     EXPECT_EQ(CtlNotesJoin(), "6:0 7:0");
     FrDestroy(tag);
+}
+
+// The label of map 17 turns green (red 0, green 255, blue 0, alpha 255) when
+// the active quest points at map 837; without an active quest it keeps the
+// control's own colour (all zero).
+TEST_F(GmMapLocationFrameTest, Map17sLabelIsGreenForAQuestOnMap837) {
+    const uint32_t unlocked = 1u << 17;
+    CharCliMapSetBits(CHAR_BITS_MAP_UNLOCK, 1, &unlocked);
+    const uint32_t map = 17;
+    auto labelColour = [&] {
+        const FrameId tag = FrCreate(m_parent, 256, map + 8, GmMapLocationTagProc,
+                                     reinterpret_cast<FrWord>(&map), nullptr);
+        const FrameId label = FrGetChild(tag, 1);
+        uint32_t c = 1;
+        if (label) FrSendMsg(label, CTLTEXT_GETCOLOR, 0, reinterpret_cast<FrWord>(&c));
+        FrDestroy(tag);
+        return c;
+    };
+    EXPECT_EQ(labelColour(), 0u);
+    CharCliQuest q{};
+    q.id = 3;
+    q.marker[0] = q.marker[1] = INFINITY;
+    q.markerMap = 837;
+    CharCliQuestSet(&q);
+    CharCliQuestOnActive(3);
+    const uint8_t green[4] = {0, 255, 0, 255};
+    uint32_t want = 0;
+    std::memcpy(&want, green, 4);
+    EXPECT_EQ(labelColour(), want);
+    CharCliQuestShutdown();
 }
 
 // The pulsing layer starts at opacity 0.2 and, at most 1.3 s later, fades up
