@@ -243,6 +243,11 @@ protected:
         place(kWorldStandsFor, 5, 0x8000000, 450, 250)[15] = kWorldOutpost;
         const uint32_t content[4] = {0, 0, 1024, 512};
         t.World0(1, 1, content, {0x3700});
+        // Ports of world 1 for chapters 0 and 2; chapter 1's port 32 lies on world 0.
+        t.Map(30)[1] = t.Map(31)[1] = 1;
+        t.chapters.assign(6 * 5, 0);
+        for (uint32_t c = 0; c < 6; ++c) t.chapters[c * 5] = 877;
+        t.chapters[0] = 31, t.chapters[5] = 32, t.chapters[10] = 30;
         std::vector<uint8_t> b = t.Bytes();
         std::vector<uint32_t> wmap(6 * 2, 0);
         wmap[0] = 5;  // world 0: five maps from row 0
@@ -371,6 +376,28 @@ TEST_F(GmMapWorldFrameTest, APortPlaceWithoutPortsOpensItsPaneEmpty) {
     // Travel to a port-list place itself is no request.
     CtlSend64(FrGetChild(pane, GM_MAP_INFO_TRAVEL));
     EXPECT_TRUE(pWorldSeen().ids.empty());
+}
+
+// With chapters 1 and 2 open and their ports unlocked the list holds the
+// ports of the other world only (chapter 2's 30, then chapter 0's 31; not
+// chapter 1's 32 of this world).
+TEST_F(GmMapWorldFrameTest, ThePortListHoldsThePortsOfOtherWorlds) {
+    std::vector<uint32_t> unlock(2, 0);
+    for (uint32_t m : {30u, 32u}) unlock[m / 32] |= 1u << (m % 32);
+    CharCliMapSetBits(CHAR_BITS_MAP_UNLOCK, uint32_t(unlock.size()), unlock.data());
+    MsCliSetChapterMasks(0x6, 0, 0);
+    const GmMapInfoCreate arg{kWorldPorts, 100, 100};
+    const FrameId pane =
+        FrCreate(m_map, 0, GM_MAP_WORLD_PANE, GmMapInfo, reinterpret_cast<FrWord>(&arg), nullptr);
+    const FrameId list = FrGetChild(FrGetChild(pane, GM_MAP_INFO_PORTS), 0);
+    ASSERT_NE(list, 0u);
+    EXPECT_NE(FrGetChild(list, 30), 0u);
+    EXPECT_NE(FrGetChild(list, 31), 0u);
+    EXPECT_EQ(FrGetChild(list, 32), 0u);
+    // The pane describes the port the list selected.
+    GmMapInfoChoice c{};
+    FrSendMsg(pane, GM_MAP_INFO_MSG_CHOICE, reinterpret_cast<FrWord>(&c), 0);
+    EXPECT_EQ(c.mapId, 30u);
 }
 
 }  // namespace
