@@ -443,13 +443,16 @@ void pWorldToggleInset(CWorldMap& m) {
 void pWorldRequestTravel(CWorldMap& m, uint32_t map, uint32_t a, uint32_t b, uint32_t c) {
     const ConstMapRow* row = pWorldRow(map);
     if (!row || (row[4] & kWorldFlagPortList)) return;
+    // The game UI may tear the game view down while it handles the broadcast:
+    // only the frame id is used afterwards.
+    const FrameId frame = m.frame;
     if (row[3] == kWorldTypeGuildHall) {
         FrBroadcast(GM_MAP_EVENT_TRAVEL_GUILD, reinterpret_cast<FrWord>(GuCliGetOwnGuildKey()), 0);
     } else {
         const GmMapTravelRecord rec{map, a, b, c};
         FrBroadcast(GM_MAP_EVENT_TRAVEL, reinterpret_cast<FrWord>(&rec), 0);
     }
-    if (FrIsValid(m.frame)) FrSetTimer(m.frame, 0, 0.5f);
+    if (FrIsValid(frame)) FrSetTimer(frame, 0, 0.5f);
 }
 
 void pWorldRequestTravelLinked(CWorldMap& m, uint32_t map, uint32_t a, uint32_t b, uint32_t c) {
@@ -517,10 +520,10 @@ void pWorldChildNotify(CWorldMap& m, const FrameNotify& n) {
             if (n.code == 6) {
                 GmMapInfoChoice c{};
                 FrSendMsg(n.frame, GM_MAP_INFO_MSG_CHOICE, reinterpret_cast<FrWord>(&c), 0);
-                const FrameId pane = n.frame;
+                const FrameId pane = n.frame, frame = m.frame;
                 pWorldRequestTravelLinked(m, c.mapId, c.territory, c.language,
                                           uint32_t(c.district));
-                if (FrIsValid(m.frame) && FrIsValid(pane)) FrDestroy(pane);
+                if (FrIsValid(frame) && FrIsValid(pane)) FrDestroy(pane);
             }
             return;
         case GM_MAP_WORLD_INSET:
@@ -541,14 +544,13 @@ void pWorldSetBlend(CWorldMap& m, float blend) {
 void pWorldCreate(CWorldMap& m, FrWord arg) {
     const uint32_t mapId = MsCliGetMapId();
     const ConstMapRow* row = pWorldRow(mapId);
+    // The world id comes with the create word; without one, the current map's world.
     m.world = arg ? uint32_t(arg) : row ? row[1] : 0;
-    if (arg == 0 && row) m.world = row[1];
     FrSetHideWithInterface(m.frame, 0);
     const uint32_t* wr = m.world < CONST_WORLDS ? ConstWorldGet(m.world) : nullptr;
     for (int i = 0; i < 4; ++i) m.camera.bounds[i] = wr ? float(wr[8 + i]) : 0;
     m.observing = MsCliIsObserving();
     EncodedText title = TextEncodeId(kWorldTextTitleObserving);
-    uint32_t trail = 0;
     if (!m.observing) {
         uint32_t r[4] = {};
         MapGetWorldRect(r, mapId);
@@ -557,13 +559,11 @@ void pWorldCreate(CWorldMap& m, FrWord arg) {
         if (row)
             title = TextEncodeFmt(kWorldTextTitle, TEXT_PARAM_TEXT1, TextEncodeId(row[29]),
                                   TEXT_PARAM_END);
-        trail = row ? GmMapIsTrailShown(MsCliGetInstanceType(), row[4]) : 0;
         if (wr && m.mapRect[1] > int32_t(wr[11])) {
             m.offWorld = 1;
             m.insetOffered = row && (row[16] || row[17]) ? 1 : 0;
         }
     }
-    (void)trail;  // the footprint trail is not drawn by the backdrop
     const float* b = m.camera.bounds;
     m.bigWorld = (b[2] - b[0] > 2048 || b[3] - b[1] > 2048) ? 1 : 0;
     // The backdrop: the map window's world layer over this map's camera.
