@@ -734,6 +734,46 @@ FORMS = [
         ("DefSize", [372, 88]),
         ("Icons", [0, 0, 372, 88, "LRTB"]),
     ]),
+    # The world map's outpost info pane: the picture in its frame at the top
+    # left, the title and description beside it (the tabard of a holding
+    # guild at the right), the district chooser and the two buttons below.
+    ("GmMapInfo", [
+        ("DefSize", [360, 392]),
+        ("BorderThumb", [12, 12, 136, 136, "LT"]),
+        ("ImgThumb", [16, 16, 128, 128, "LT"]),
+        ("TxtTitle", [156, 16, 188, 24, "LRT"]),
+        ("TabardAlliance", [296, 44, 48, 96, "RT"]),
+        ("TxtDesc", [156, 44, 132, 200, "LRT"]),
+        ("District", [16, 260, 328, 28, "LRB"]),
+        ("BtnTravel", [16, 344, 160, 32, "LB"]),
+        ("BtnCancel", [184, 344, 160, 32, "RB"]),
+    ]),
+    # The same for a port: the list of the other worlds' ports above the chooser.
+    ("GmMapInfo-UsingPortList", [
+        ("DefSize", [360, 520]),
+        ("BorderThumb", [12, 12, 136, 136, "LT"]),
+        ("ImgThumb", [16, 16, 128, 128, "LT"]),
+        ("TxtTitle", [156, 16, 188, 24, "LRT"]),
+        ("TabardAlliance", [296, 44, 48, 96, "RT"]),
+        ("TxtDesc", [156, 44, 132, 200, "LRT"]),
+        ("TxtPorts", [16, 256, 328, 20, "LRT"]),
+        ("GapPorts", [16, 276, 328, 4, "LRT"]),
+        ("ListPorts", [16, 280, 328, 120, "LRTB"]),
+        ("District", [16, 412, 328, 28, "LRB"]),
+        ("BtnTravel", [16, 472, 160, 32, "LB"]),
+        ("BtnCancel", [184, 472, 160, 32, "RB"]),
+    ]),
+    # A guild hall: no district chooser.
+    ("GmMapInfo-GuildHall", [
+        ("DefSize", [360, 352]),
+        ("BorderThumb", [12, 12, 136, 136, "LT"]),
+        ("ImgThumb", [16, 16, 128, 128, "LT"]),
+        ("TxtTitle", [156, 16, 188, 24, "LRT"]),
+        ("TabardAlliance", [296, 44, 48, 96, "RT"]),
+        ("TxtDesc", [156, 44, 132, 200, "LRT"]),
+        ("BtnTravel", [16, 304, 160, 32, "LB"]),
+        ("BtnCancel", [184, 304, 160, 32, "RB"]),
+    ]),
 ]
 
 # Sound categories: volume and reverb send in hundredths of a decibel, the

@@ -45,6 +45,7 @@
 #include "Products/Zv/Chat/GmVote.h"
 #include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Map/GmMapWindow.h"
+#include "Products/Zv/Map/GmMapWorld.h"
 #include "Products/Zv/Inv/Inv.h"
 #include "Products/Zv/Win/GmDyeWindow.h"
 #include "Products/Zv/Win/GmStylistWindow.h"
@@ -485,6 +486,8 @@ void ZvUiInstall() {
     GmViewSetChildProc(13, CompassFrameProc);
     // The map window (row 23, "MapWindow"): the map key opens it.
     GmWindowSetProc(GM_MAP_WINDOW_ROW, GmMapWindow);
+    // The world map over the game view (child 132).
+    GmViewSetChildProc(GM_VIEW_MISSION_MAP, GmMapWorld);
     // The party window and its redirect popup.
     GmViewSetChildProc(88, PtFrameProc);
     GmViewSetChildProc(89, PtRedirectProc);

@@ -26,7 +26,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row52", "Template windows"},
     {"GmViewPanes.ObserveAuto", "Party and observer windows"},
     {"GmViewPanes.ObservedPartiesHud", "Party and observer windows"},
-    {"GmViewPanes.MissionMap", "World map window"},
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},
     {"GmMissionStatus.scoreBox", "Score box"},

@@ -30,6 +30,7 @@
 #include "Products/Zv/Ui/UiChSummary.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/Ui/UiTravel.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
@@ -79,11 +80,6 @@ constexpr uint32_t kPrefSkillOffer = 37;
 constexpr uint32_t kTextLanguageRefused = 1382, kTextReconnectAsk = 47344;
 constexpr uint32_t kOptionTravelMap = 49;
 constexpr uint32_t kMapTypeNoTravel = 21;
-// The last visited district (number preferences 3 and 4) and the
-// international district's territory, open to the map type 19.
-constexpr uint32_t kPrefLastLanguage = 3, kPrefLastTerritory = 4;
-constexpr uint32_t kTerritoryInternational = 0xFFFFFFFEu;
-constexpr uint32_t kMapTypeInternational = 19;
 constexpr uint32_t kMapTypeGuildHall = 4, kGuildHallStatus = 40;
 constexpr uint32_t kSummaryBytes = 256;
 // Request kinds of the error dialogs.
@@ -802,26 +798,7 @@ UiTravelTarget UiTravelChooseForPlay(uint32_t map, const uint32_t guildKey[4],
 }
 
 void UiGetTravelDistrict(uint32_t map, int32_t* territory, uint32_t* language) {
-    ASSERT(map != UI_MAP_NONE && territory && language);
-    auto validTerritory = [](uint32_t t) { return t < 7 || t == kTerritoryInternational; };
-    auto validLanguage = [](uint32_t t, uint32_t l) {
-        return l < 11 && DistrictLanguageCheck(t, l) == l;
-    };
-    uint32_t t = PrGetNumber(kPrefLastTerritory);
-    uint32_t l = PrGetNumber(kPrefLastLanguage);
-    if (!validTerritory(t)) t = GcGetTerritory();
-    if (!validTerritory(t)) t = GcGetAccountTerritory();
-    if (!validLanguage(t, l)) {
-        l = MsCliGetDistrictRegion();
-        if (!validLanguage(t, l)) l = DistrictLanguageCheck(t, l);
-    }
-    if (pMapType(map) == kMapTypeInternational &&
-        GcRegionSameGroup(GcGetAccountTerritory(), kTerritoryInternational)) {
-        t = kTerritoryInternational;
-        l = DistrictLanguageCheck(kTerritoryInternational, l);
-    }
-    *territory = int32_t(t);
-    *language = l;
+    UiTravelGetDistrict(map, territory, language);
 }
 
 void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4], uint32_t friendStatus,
