@@ -51,6 +51,7 @@
 #include "Products/Zv/Inv/InvAux.h"
 #include "Products/Zv/Inv/InvEquipSet.h"
 #include "Products/Zv/Inv/InvSalvage.h"
+#include "Products/Zv/Inv/TemplatesCode.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -543,6 +544,9 @@ void ZvUiInstall() {
     // The salvage (row 40, "Salvage") and upgrade (row 22, "InvUpgrade") windows.
     GmWindowSetProc(INV_SALVAGE_ROW, InvSalvage);
     GmWindowSetProc(INV_UPGRADE_ROW, InvUpgrade);
+    // The template code windows (rows 46 "TempltCodeEquip" and 47 "TempltCodeSkill").
+    GmWindowSetProc(TEMPLATES_CODE_EQUIP_ROW, TemplatesCode);
+    GmWindowSetProc(TEMPLATES_CODE_SKILL_ROW, TemplatesCode);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     // The hero commander windows (rows 0-6, "AgentCommander0"-"6").
     for (uint32_t row = 0; row < 7; ++row) GmWindowSetProc(row, GmAgentCommander);

@@ -26,8 +26,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row38", "Commerce windows"},
     {"GmWindowTable.row41", "Party and observer windows"},
     {"GmWindowTable.row42", "Mission selection window"},
-    {"GmWindowTable.row46", "Template windows"},
-    {"GmWindowTable.row47", "Template windows"},
     {"GmWindowTable.row48", "Template windows"},
     {"GmWindowTable.row49", "Template windows"},
     {"GmWindowTable.row50", "Template windows"},
