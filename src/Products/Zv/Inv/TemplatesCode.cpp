@@ -54,8 +54,7 @@ public:
         Make(TEMPLATES_CODE_SAVE, kTmplCodeTextSave);
         Make(TEMPLATES_CODE_LINK, kTmplCodeTextLink);
         FrCreate(frameId, kTmplCodeFieldStyle, TEMPLATES_CODE_FIELD, UiCtlEdit, 0, nullptr);
-        const FrameId name =
-            FrCreate(frameId, 0, TEMPLATES_CODE_NAME, UiCtlEdit, 0, nullptr);
+        const FrameId name = FrCreate(frameId, 0, TEMPLATES_CODE_NAME, UiCtlEdit, 0, nullptr);
         CtlSend68W(name, kTmplCodeNameMax + 1);
         FrCreate(frameId, kTmplCodeBtnStyle, kTmplCodeCodeLabel, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kTmplCodeTextCodeLabel)), nullptr);

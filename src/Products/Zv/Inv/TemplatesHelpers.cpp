@@ -130,7 +130,8 @@ uint32_t TemplatesCheckEquip(uint32_t agent, const uint32_t* t, uint32_t* out,
         }
         const uint32_t upgrades = row[2] < 3 ? row[2] : 3;
         for (uint32_t u = upgrades; u-- > 0;)
-            if (row[3 + u] < kTmplHelpPvpUpgrades) take(ConstItemPvpGetUpgrade(row[3 + u])->words[6]);
+            if (row[3 + u] < kTmplHelpPvpUpgrades)
+                take(ConstItemPvpGetUpgrade(row[3 + u])->words[6]);
     }
     if (profession) *profession = found;
     if (out) *out = flags;
@@ -147,8 +148,8 @@ EncodedText TemplatesRejectText(uint32_t agent, uint32_t flags, uint32_t a, uint
                                   ? TextEncodeId(ConstCharGetProfessionName(own))
                                   : TextEncodeId(3);
         return TextEncodeFmt(TEMPLATE_TEXT_REJECT_PROFESSION, TEXT_PARAM_TEXT1,
-                             TextEncodeId(ConstCharGetProfessionName(a)), TEXT_PARAM_TEXT2,
-                             ownName, TEXT_PARAM_TEXT3, name ? name : u"", TEXT_PARAM_END);
+                             TextEncodeId(ConstCharGetProfessionName(a)), TEXT_PARAM_TEXT2, ownName,
+                             TEXT_PARAM_TEXT3, name ? name : u"", TEXT_PARAM_END);
     }
     if (!controlled || b == 0 || b >= TEMPLATE_PROFESSION_NONE) return nullptr;
     if (flags & (TEMPLATE_REJECT_CHAPTER | TEMPLATE_REJECT_CHAPTER_ALT)) {
@@ -156,10 +157,9 @@ EncodedText TemplatesRejectText(uint32_t agent, uint32_t flags, uint32_t a, uint
         const uint32_t text = std && alt ? TEMPLATE_TEXT_REJECT_BOTH_CHAPTERS
                               : std      ? TEMPLATE_TEXT_REJECT_CHAPTER
                                          : TEMPLATE_TEXT_REJECT_CHAPTER_ALT;
-        return TextEncodeFmt(text, TEXT_PARAM_TEXT1, TextEncodeId(ConstCharGetProfessionName(b)),
-                             TEXT_PARAM_TEXT2,
-                             TextEncodeId(ConstChapterGetName(ConstCharGetProfessionChapter(b))),
-                             TEXT_PARAM_END);
+        return TextEncodeFmt(
+            text, TEXT_PARAM_TEXT1, TextEncodeId(ConstCharGetProfessionName(b)), TEXT_PARAM_TEXT2,
+            TextEncodeId(ConstChapterGetName(ConstCharGetProfessionChapter(b))), TEXT_PARAM_END);
     }
     if (flags & TEMPLATE_REJECT_SECONDARY)
         return TextEncodeFmt(TEMPLATE_TEXT_REJECT_SECONDARY, TEXT_PARAM_TEXT1,

@@ -17,11 +17,11 @@ enum : uint32_t {
 
 // Reasons a template cannot be applied.
 enum : uint32_t {
-    TEMPLATE_REJECT_NOT_HERE = 1,        // observing, or not in an outpost
-    TEMPLATE_REJECT_SECONDARY = 2,       // secondary profession not unlocked
-    TEMPLATE_REJECT_CHAPTER = 4,         // its chapter is not open (standard mask)
-    TEMPLATE_REJECT_CHAPTER_ALT = 8,     // the same against the alternative mask
-    TEMPLATE_REJECT_PROFESSION = 16,     // another primary profession
+    TEMPLATE_REJECT_NOT_HERE = 1,     // observing, or not in an outpost
+    TEMPLATE_REJECT_SECONDARY = 2,    // secondary profession not unlocked
+    TEMPLATE_REJECT_CHAPTER = 4,      // its chapter is not open (standard mask)
+    TEMPLATE_REJECT_CHAPTER_ALT = 8,  // the same against the alternative mask
+    TEMPLATE_REJECT_PROFESSION = 16,  // another primary profession
 };
 
 constexpr uint32_t TEMPLATE_PROFESSION_NONE = 11;

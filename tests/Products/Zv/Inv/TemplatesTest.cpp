@@ -142,7 +142,8 @@ TEST_F(TemplatesTest, RejectTextsNameTheFirstReason) {
         const std::u16string ch2 = pTmplText(TextEncodeId(ConstChapterGetName(2)));
         if (c.text == TEMPLATE_TEXT_REJECT_PROFESSION)
             expect = pTmplText(TextEncodeFmt(c.text, TEXT_PARAM_TEXT1, p2.c_str(), TEXT_PARAM_TEXT2,
-                                             p1.c_str(), TEXT_PARAM_TEXT3, Name(u"Own"), TEXT_PARAM_END));
+                                             p1.c_str(), TEXT_PARAM_TEXT3, Name(u"Own"),
+                                             TEXT_PARAM_END));
         else if (c.text == TEMPLATE_TEXT_REJECT_SECONDARY)
             expect = pTmplText(TextEncodeFmt(c.text, TEXT_PARAM_TEXT1, p7.c_str(), TEXT_PARAM_END));
         else if (c.text)
