@@ -75,8 +75,9 @@ TEST_F(TemplatesWindowsTest, ListSortsFoldersFirstAndNamesNaturally) {
     // Into Sub: ".." first; a template saved elsewhere in the kind joins the list.
     uint32_t sub = 0;
     ASSERT_TRUE(AcctCliTemplateNextFolder(0, u"", &sub));
-    if (std::u16string(AcctCliTemplateFolderPath(sub)) != u"\\Sub")
+    if (std::u16string(AcctCliTemplateFolderPath(sub)) != u"\\Sub") {
         ASSERT_TRUE(AcctCliTemplateNextFolder(0, u"", &sub));
+    }
     Select(list, sub, 0);
     FrSendMsg(list, TEMPLATES_LIST_OPEN, 0, 0);
     EXPECT_EQ(Shown(list), ".. Beta");
@@ -118,15 +119,16 @@ TEST_F(TemplatesWindowsTest, SaveSelectsByTypingAndWritesIntoTheFolder) {
     Click(FrGetChild(w, TEMPLATES_SAVE_OK));
     // The file now holds the character's build: primary 1, nothing else.
     uint32_t saved[ACCT_SKILL_TEMPLATE_WORDS] = {}, status = 3;
-    std::string code;
-    code = Read(0, "Sub/Old.txt");
-    for (int i = 0; i < 400 && code == kTmplWinPrimary2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        code = Read(0, "Sub/Old.txt");
+    // Disk writes finish in the background on Windows: wait for the new code.
+    uint32_t decoded = 0;
+    for (int i = 0; i < 400 && !decoded; ++i) {
+        const std::string code = Read(0, "Sub/Old.txt");
+        decoded = code != kTmplWinPrimary2 &&
+                  AcctTemplateDecodeSkills(std::u16string(code.begin(), code.end()).c_str(),
+                                           saved, &status);
+        if (!decoded) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_EQ(
-        AcctTemplateDecodeSkills(std::u16string(code.begin(), code.end()).c_str(), saved, &status),
-        1u);
+    ASSERT_EQ(decoded, 1u);
     std::vector<uint32_t> expect(ACCT_SKILL_TEMPLATE_WORDS, 0);
     expect[0] = 1;
     EXPECT_EQ(std::vector<uint32_t>(saved, saved + ACCT_SKILL_TEMPLATE_WORDS), expect);
