@@ -55,6 +55,7 @@
 #include "Products/Zv/Inv/TemplatesLoad.h"
 #include "Products/Zv/Inv/TemplatesManage.h"
 #include "Products/Zv/Inv/TemplatesSave.h"
+#include "Products/Zv/Inv/TemplatesSummary.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -556,6 +557,8 @@ void ZvUiInstall() {
     GmWindowSetProc(TEMPLATES_MANAGE_ROW, TemplatesManage);
     GmWindowSetProc(TEMPLATES_SAVE_EQUIP_ROW, TemplatesSave);
     GmWindowSetProc(TEMPLATES_SAVE_SKILL_ROW, TemplatesSave);
+    // Template summaries show the skill UI's skill images.
+    TemplatesSummarySetSkillImageProc(GmCtlSkImageProc);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     // The hero commander windows (rows 0-6, "AgentCommander0"-"6").
     for (uint32_t row = 0; row < 7; ++row) GmWindowSetProc(row, GmAgentCommander);

@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
@@ -16,6 +17,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Inv/TemplatesHelpers.h"
+#include "Products/Zv/Inv/TemplatesSummary.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/AcctCliTemplate.h"
@@ -30,6 +32,7 @@ constexpr uint32_t kTmplCodeTextClose = 24, kTmplCodeTextLoad = 50491, kTmplCode
 constexpr uint32_t kTmplCodeTextLink = 59954, kTmplCodeTextCodeLabel = 59956;
 constexpr uint32_t kTmplCodeTextNameLabel = 50801, kTmplCodeTextEquipName = 59955;
 constexpr uint32_t kTmplCodeTextSkillName = 44160;
+constexpr uint32_t kTmplCodeTextEquipTitle = 58903, kTmplCodeTextSkillsTitle = 58904;
 constexpr uint32_t kTmplCodeBtnStyle = 0x8300, kTmplCodeFieldStyle = 0x300;
 constexpr uint32_t kTmplCodeCodeLabel = 8, kTmplCodeNameLabel = 9, kTmplCodeNameWord = 5;
 constexpr uint32_t kTmplCodeNameMax = ACCT_TEMPLATE_PATH_CHARS;
@@ -60,13 +63,19 @@ public:
                  reinterpret_cast<FrWord>(TextEncodeId(kTmplCodeTextCodeLabel)), nullptr);
         FrCreate(frameId, kTmplCodeBtnStyle, kTmplCodeNameLabel, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kTmplCodeTextNameLabel)), nullptr);
+        const FrameId summary =
+            FrCreate(frameId, 0x300, TEMPLATES_CODE_SUMMARY, TemplatesSummary, 0, nullptr);
+        FrSendMsg(summary, TEMPLATES_SUMMARY_SET_AGENT, agent, 0);
         if (agent) {
             Capture();
         } else {
+            FrSendMsg(summary, TEMPLATES_SUMMARY_SET_NAME,
+                      reinterpret_cast<FrWord>(r->name ? r->name : u""), 0);
             CtlEditSetText(name, r->name ? r->name : u"");
             CtlEditSetText(Child(TEMPLATES_CODE_FIELD), r->code.Count() ? r->code.Data() : u"");
             Decode();
         }
+        UpdateSummary();
         FrSubscribe(frameId, ITEM_EVENT_RECORD_READY);
         FrSubscribe(frameId, PY_EVENT_SESSION);
     }
@@ -118,6 +127,8 @@ public:
         MarginsMeasure(Child(TEMPLATES_CODE_CLOSE), MARGINS_TOP | MARGINS_RIGHT, &probe, &size,
                        nullptr);
         MarginsInset(MARGINS_TOP, &r, std::min(size.height + kTmplCodeGap, r.top - r.bottom));
+        MarginsPlace(Child(TEMPLATES_CODE_SUMMARY),
+                     MARGINS_BOTTOM | MARGINS_CENTRE | MARGINS_CONSUME_HEIGHT, &r, nullptr);
         for (uint32_t pair : {0u, 1u}) {
             const uint32_t label = pair ? kTmplCodeNameLabel : kTmplCodeCodeLabel;
             const uint32_t field = pair ? TEMPLATES_CODE_NAME : TEMPLATES_CODE_FIELD;
@@ -145,6 +156,7 @@ public:
         CopyEquipRecord(rec[0]);
         captured = 1;
         ShowCode();
+        UpdateSummary();
     }
 
 private:
@@ -205,6 +217,24 @@ private:
                                    : AcctTemplateDecodeEquip(text, equip, &status);
         SetButtons(valid);
         captured = 1;
+        UpdateSummary();
+    }
+    void UpdateSummary() {
+        const FrameId summary = Child(TEMPLATES_CODE_SUMMARY);
+        if (agent)
+            FrSendMsg(summary, TEMPLATES_SUMMARY_SET_TITLE,
+                      reinterpret_cast<FrWord>(
+                          TextEncodeFmt(kind == TEMPLATE_TYPE_EQUIP ? kTmplCodeTextEquipTitle
+                                                                    : kTmplCodeTextSkillsTitle,
+                                        TEXT_PARAM_TEXT1, agentName.Data(), TEXT_PARAM_END)),
+                      0);
+        if (!captured)
+            FrSendMsg(summary, TEMPLATES_SUMMARY_SET_ENTRY, 0, 0);
+        else if (kind == TEMPLATE_TYPE_SKILLS)
+            FrSendMsg(summary, TEMPLATES_SUMMARY_SET_SKILLS, reinterpret_cast<FrWord>(skills), 0);
+        else
+            FrSendMsg(summary, TEMPLATES_SUMMARY_SET_EQUIP, reinterpret_cast<FrWord>(equip), 0);
+        FrInvalidate(frameId);
     }
     void SetButtons(uint32_t valid) {
         const uint32_t own = CharCliGetControlledAgentId();

@@ -34,6 +34,7 @@ enum : uint32_t {
     TEMPLATES_CODE_LINK = 3,
     TEMPLATES_CODE_FIELD = 4,
     TEMPLATES_CODE_NAME = 5,
+    TEMPLATES_CODE_SUMMARY = 6,
 };
 
 uint32_t TemplatesCode(FrameMsg* msg, FrWord w, FrWord l);

@@ -16,6 +16,7 @@
 #include "Products/Zv/Inv/TemplatesHelpers.h"
 #include "Products/Zv/Inv/TemplatesList.h"
 #include "Products/Zv/Inv/TemplatesSave.h"
+#include "Products/Zv/Inv/TemplatesSummary.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiTip.h"
@@ -52,6 +53,9 @@ public:
         const FrameId list = FrCreate(frameId, 0, TEMPLATES_LOAD_LIST, TemplatesList, 0, nullptr);
         FrSendMsg(list, TEMPLATES_LIST_SET_AGENT, agent, 0);
         FrSendMsg(list, TEMPLATES_LIST_SET_KIND, kind, 0);
+        const FrameId summary =
+            FrCreate(frameId, 0x500, TEMPLATES_LOAD_SUMMARY, TemplatesSummary, 0, nullptr);
+        FrSendMsg(summary, TEMPLATES_SUMMARY_SET_AGENT, agent, 0);
         FrSubscribe(frameId, TEMPLATES_EVENT_HERO_LEFT);
         FrSubscribe(frameId, PY_EVENT_SESSION);
         Update();
@@ -156,6 +160,9 @@ public:
         TemplatesDlgButtonRow(frameId, &r,
                               {TEMPLATES_LOAD_CLOSE, TEMPLATES_LOAD_OK, TEMPLATES_LOAD_FOLDER},
                               {TEMPLATES_LOAD_REFRESH});
+        MarginsInset(MARGINS_TOP, &r, std::min(1.0f, r.top - r.bottom));
+        MarginsPlace(Child(TEMPLATES_LOAD_SUMMARY),
+                     MARGINS_TOP | MARGINS_FILL_WIDTH | MARGINS_CONSUME_HEIGHT, &r, nullptr);
         MarginsInset(MARGINS_TOP, &r, std::min(3.0f, r.top - r.bottom));
         if (const FrameId warning = Child(TEMPLATES_LOAD_WARNING))
             MarginsPlace(warning, MARGINS_BOTTOM | MARGINS_FILL_WIDTH | MARGINS_CONSUME_HEIGHT, &r,
@@ -180,6 +187,7 @@ public:
         FrSendMsg(warn, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kTmplLoadWarningColour), 0);
         FrSetZOrder(warn, 1);
         FrSendMsg(Child(TEMPLATES_LOAD_LIST), TEMPLATES_LIST_SET_AGENT, 0, 0);
+        FrSendMsg(Child(TEMPLATES_LOAD_SUMMARY), TEMPLATES_SUMMARY_SET_AGENT, 0, 0);
         Update();
     }
 

@@ -18,6 +18,7 @@
 #include "Products/Zv/Inv/TemplatesDialog.h"
 #include "Products/Zv/Inv/TemplatesHelpers.h"
 #include "Products/Zv/Inv/TemplatesList.h"
+#include "Products/Zv/Inv/TemplatesSummary.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/AcctCliTemplate.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr uint32_t kTmplSaveTextSave = 50492, kTmplSaveTextName = 50801;
 constexpr uint32_t kTmplSaveTextSaved = 50529, kTmplSaveTextFileFailed = 54103;
 constexpr uint32_t kTmplSaveTextBadName = 54104, kTmplSaveTextWarning = 55528;
+constexpr uint32_t kTmplSaveTextEquipTitle = 58903, kTmplSaveTextSkillsTitle = 58904;
 constexpr uint32_t kTmplSavePath = ACCT_TEMPLATE_PATH_CHARS;
 constexpr uint32_t kTmplSaveNotifyEnter = 9, kTmplSaveNotifyEscape = 10;
 constexpr uint32_t kTmplSaveLabelColour = 0xFFFFEAB8, kTmplSaveWarningColour = 0xFFFC423B;
@@ -69,7 +71,9 @@ public:
             FrCreate(frameId, 0, TEMPLATES_SAVE_LABEL, CtlTextProc,
                      reinterpret_cast<FrWord>(TextEncodeId(kTmplSaveTextName)), nullptr);
         FrSendMsg(label, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kTmplSaveLabelColour), 0);
+        FrCreate(frameId, 0x500, TEMPLATES_SAVE_SUMMARY, TemplatesSummary, 0, nullptr);
         UpdateButtons();
+        UpdateSummary();
         FrSubscribe(frameId, TEMPLATES_EVENT_HERO_LEFT);
         FrSubscribe(frameId, ITEM_EVENT_RECORD_READY);
     }
@@ -98,6 +102,27 @@ public:
             }
         }
         FrInvalidateLayout(frameId);
+    }
+    void UpdateSummary() {
+        char16_t name[kTmplSavePath + 1] = {};
+        Name(name);
+        EncodedText title;
+        if (name[0])
+            title = TextEncodeFmt(8, TEXT_PARAM_STR1, name, TEXT_PARAM_END);
+        else if (agentName.Count() > 1)
+            title = TextEncodeFmt(
+                kind == TEMPLATE_TYPE_EQUIP ? kTmplSaveTextEquipTitle : kTmplSaveTextSkillsTitle,
+                TEXT_PARAM_TEXT1, agentName.Data(), TEXT_PARAM_END);
+        else
+            title = TextEncodeId(3);
+        const FrameId summary = Child(TEMPLATES_SAVE_SUMMARY);
+        FrSendMsg(summary, TEMPLATES_SUMMARY_SET_TITLE, reinterpret_cast<FrWord>(title), 0);
+        if (!captured)
+            FrSendMsg(summary, TEMPLATES_SUMMARY_SET_ENTRY, 0, 0);
+        else if (kind == TEMPLATE_TYPE_EQUIP)
+            FrSendMsg(summary, TEMPLATES_SUMMARY_SET_EQUIP, reinterpret_cast<FrWord>(equip), 0);
+        else
+            FrSendMsg(summary, TEMPLATES_SUMMARY_SET_SKILLS, reinterpret_cast<FrWord>(skills), 0);
     }
     void Select(uint32_t id, uint32_t isFile) {
         const TemplatesListSelection s{id, isFile};
@@ -138,6 +163,7 @@ public:
             Select(id, 0);
             SetName(u"");
             UpdateButtons();
+            UpdateSummary();
             return;
         }
         uint32_t id = 0;
@@ -145,6 +171,7 @@ public:
             if (StrCmpIW(AcctCliTemplateName(id), name) == 0) break;
         Select(id, 1);
         UpdateButtons();
+        UpdateSummary();
     }
     void ItemSelected(const TemplatesListSelection* s) {
         if (!s) return;
@@ -153,6 +180,7 @@ public:
         else if (s->id != TEMPLATES_PARENT_FOLDER)
             SetName(u"");
         UpdateButtons();
+        UpdateSummary();
     }
     void Save() {
         char16_t folder[kTmplSavePath] = {};
@@ -204,7 +232,10 @@ public:
                 if (n->code == kTmplSaveNotifyEscape) FrSetFocus(0);
                 return;
             case TEMPLATES_SAVE_LIST:
-                if (n->code == TEMPLATES_LIST_NOTIFY_CHANGED) UpdateButtons();
+                if (n->code == TEMPLATES_LIST_NOTIFY_CHANGED) {
+                    UpdateButtons();
+                    UpdateSummary();
+                }
                 if (n->code == TEMPLATES_LIST_NOTIFY_ACTIVATE)
                     FrNotifyParent(Child(TEMPLATES_SAVE_OK), 6, 0, 0);
                 if (n->code == TEMPLATES_LIST_NOTIFY_SELECTED)
@@ -229,6 +260,9 @@ public:
         MarginsConstraint c{0, 0, 0, 0, 0, 0, 0};
         MarginsPlace(Child(TEMPLATES_SAVE_NAME), MARGINS_TOP | MARGINS_FILL_WIDTH, &row, &c);
         MarginsInset(MARGINS_TOP, &r, std::min(c.outHeight + 3.0f, r.top - r.bottom));
+        MarginsPlace(Child(TEMPLATES_SAVE_SUMMARY),
+                     MARGINS_BOTTOM | MARGINS_FILL_WIDTH | MARGINS_CONSUME_HEIGHT, &r, nullptr);
+        MarginsInset(MARGINS_BOTTOM, &r, std::min(4.0f, r.top - r.bottom));
         if (const FrameId warning = Child(TEMPLATES_SAVE_WARNING))
             MarginsPlace(warning, MARGINS_BOTTOM | MARGINS_FILL_WIDTH | MARGINS_CONSUME_HEIGHT, &r,
                          nullptr);
@@ -254,6 +288,7 @@ public:
             }
             captured = 1;
             UpdateButtons();
+            UpdateSummary();
             return;
         }
         if (rec[1] != agent || !agent) return;

@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrTip.h"
@@ -18,6 +19,7 @@
 #include "Products/Zv/Inv/TemplatesLoad.h"
 #include "Products/Zv/Inv/TemplatesManage.h"
 #include "Products/Zv/Inv/TemplatesSave.h"
+#include "Products/Zv/Inv/TemplatesSummary.h"
 #include "TemplatesStoreFixture.h"
 
 namespace {
@@ -124,8 +126,8 @@ TEST_F(TemplatesWindowsTest, SaveSelectsByTypingAndWritesIntoTheFolder) {
     for (int i = 0; i < 400 && !decoded; ++i) {
         const std::string code = Read(0, "Sub/Old.txt");
         decoded = code != kTmplWinPrimary2 &&
-                  AcctTemplateDecodeSkills(std::u16string(code.begin(), code.end()).c_str(),
-                                           saved, &status);
+                  AcctTemplateDecodeSkills(std::u16string(code.begin(), code.end()).c_str(), saved,
+                                           &status);
         if (!decoded) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_EQ(decoded, 1u);
@@ -215,6 +217,51 @@ TEST_F(TemplatesWindowsTest, LoadIsOfferedOnlyForAUsableTemplate) {
     EXPECT_FALSE(FrHasTip(load));
     // Usable first, the unusable and unreadable after, by name.
     EXPECT_EQ(Shown(list), "Mine Broken Other");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TemplatesWindowsTest, SummaryShowsAnEntryOrWhyItCannot) {
+    Put(0, "Good.txt", kTmplWinPrimary1);
+    Put(0, "Gone.txt", kTmplWinPrimary1);
+    AcctCliTemplateScan(0);
+    const uint32_t good = Find(0, u"", u"Good"), gone = Find(0, u"", u"Gone");
+    ITmplStore::fs::remove(KindDir(0) / "Gone.txt");
+    const FrameId s = Make(TemplatesSummary, 0x500, 300, 200);
+    // The encoded texts the title and the multi-line lines were given.
+    auto source = [](FrameId f) {
+        Array<char16_t> text;
+        CtlTextGet(f, &text);
+        return std::u16string(text.Count() ? text.Data() : u"");
+    };
+    auto encoded = [](FrameId f) {
+        Array<char16_t> text;
+        FrSendMsg(f, CTLTEXTML_GETENCODED, 0, reinterpret_cast<FrWord>(&text));
+        return std::u16string(text.Count() ? text.Data() : u"");
+    };
+    // A file gone from the disk: the entry's name, error 47351, no content and no button.
+    FrSendMsg(s, TEMPLATES_SUMMARY_SET_ENTRY, gone, 0);
+    EXPECT_EQ(source(FrGetChild(s, TEMPLATES_SUMMARY_TITLE)),
+              std::u16string(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Gone", TEXT_PARAM_END)));
+    ASSERT_NE(FrGetChild(s, TEMPLATES_SUMMARY_ERROR), 0u);
+    EXPECT_EQ(FrGetChild(s, TEMPLATES_SUMMARY_SKILLS), 0u);
+    EXPECT_EQ(FrGetChild(s, TEMPLATES_SUMMARY_BUTTON), 0u);
+    EXPECT_EQ(encoded(FrGetChild(s, TEMPLATES_SUMMARY_ERROR)), std::u16string(TextEncodeId(47351)));
+    // A readable entry: the skill part and the code button, no error.
+    FrSendMsg(s, TEMPLATES_SUMMARY_SET_ENTRY, good, 0);
+    const FrameId inner = FrGetChild(s, TEMPLATES_SUMMARY_SKILLS);
+    EXPECT_NE(inner, 0u);
+    EXPECT_NE(FrGetChild(s, TEMPLATES_SUMMARY_BUTTON), 0u);
+    EXPECT_EQ(FrGetChild(s, TEMPLATES_SUMMARY_ERROR), 0u);
+    // A template without a primary profession reads text 3; the same kind keeps its part.
+    uint32_t none[ACCT_SKILL_TEMPLATE_WORDS] = {};
+    FrSendMsg(s, TEMPLATES_SUMMARY_SET_SKILLS, reinterpret_cast<FrWord>(none), 0);
+    EXPECT_EQ(FrGetChild(s, TEMPLATES_SUMMARY_SKILLS), inner);
+    EXPECT_EQ(encoded(FrGetChild(inner, TEMPLATES_SKILL_PROFESSION_LINE)),
+              std::u16string(TextEncodeId(3)));
+    FrDestroy(s);
 }
 
 }  // namespace
