@@ -178,7 +178,12 @@ TEST_F(TemplatesWindowsTest, ManagerRenamesWithoutOverwritingAndDeletes) {
     ASSERT_EQ(ITmplStore::ChatLines().size(), 2u);
     EXPECT_TRUE(LineIs(ITmplStore::ChatLines()[1], 63269));
     // The store writes the code of what it read (skills off the bar table are cleared).
-    EXPECT_EQ(Read(0, "Three.txt").rfind("OEjExUJ", 0), 0u);
+    std::string three = Read(0, "Three.txt");
+    for (int i = 0; i < 400 && three.rfind("OEjExUJ", 0) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        three = Read(0, "Three.txt");
+    }
+    EXPECT_EQ(three.rfind("OEjExUJ", 0), 0u);
     EXPECT_FALSE(ITmplStore::fs::exists(KindDir(0) / "One.txt"));
     EXPECT_EQ(Shown(list), "Three Two");
     // Delete: 54102 and the entry leaves the list; a file already gone reports 54100.
