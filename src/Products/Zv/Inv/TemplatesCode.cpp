@@ -17,6 +17,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Inv/TemplatesHelpers.h"
+#include "Products/Zv/Inv/TemplatesSave.h"
 #include "Products/Zv/Inv/TemplatesSummary.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -259,8 +260,12 @@ private:
         if (!own || !FrIsEnabled(Child(TEMPLATES_CODE_LOAD))) return;
         if (kind == TEMPLATE_TYPE_SKILLS) TemplatesApplySkills(own, skills);
     }
-    // The view's save event carries the kind and the agent (0 here).
-    void Save() { FrBroadcast(TEMPLATES_EVENT_SAVE, kind, 0); }
+    // The view's save event carries the kind and the agent (0 here): the
+    // template goes to the save dialog through its offer.
+    void Save() {
+        TemplatesSaveOffer(kind, kind == TEMPLATE_TYPE_EQUIP ? equip : skills);
+        FrBroadcast(TEMPLATES_EVENT_SAVE, kind, 0);
+    }
     void Link() {
         uint32_t copy[ACCT_EQUIP_TEMPLATE_WORDS] = {};
         Array<char16_t> code;

@@ -36,6 +36,15 @@ constexpr uint32_t kTmplSavePath = ACCT_TEMPLATE_PATH_CHARS;
 constexpr uint32_t kTmplSaveNotifyEnter = 9, kTmplSaveNotifyEscape = 10;
 constexpr uint32_t kTmplSaveLabelColour = 0xFFFFEAB8, kTmplSaveWarningColour = 0xFFFC423B;
 
+struct TmplSaveOffer {
+    uint32_t kind = TEMPLATE_TYPE_NONE;
+    uint32_t words[ACCT_EQUIP_TEMPLATE_WORDS] = {};
+};
+TmplSaveOffer& pTmplSaveOffer() {
+    static TmplSaveOffer offer;
+    return offer;
+}
+
 class CTemplatesSave final : public UiCtlInstance {
 public:
     void OnCreate(FrWord arg) override {
@@ -58,7 +67,16 @@ public:
                 captured = 1;
             }
         }
-        // Without an agent the view's event brings no template: nothing to save.
+        // Without an agent the template is the one offered for this kind, if any.
+        TmplSaveOffer& offer = pTmplSaveOffer();
+        if (!agent && offer.kind == kind) {
+            if (kind == TEMPLATE_TYPE_EQUIP)
+                std::copy(offer.words, offer.words + ACCT_EQUIP_TEMPLATE_WORDS, equip);
+            else
+                std::copy(offer.words, offer.words + ACCT_SKILL_TEMPLATE_WORDS, skills);
+            captured = 1;
+            offer = TmplSaveOffer{};
+        }
         TemplatesDlgButton(frameId, TEMPLATES_SAVE_CLOSE, TEMPLATES_TEXT_CANCEL);
         FrShow(TemplatesDlgButton(frameId, TEMPLATES_SAVE_FOLDER, TEMPLATES_TEXT_FOLDER), 0);
         TemplatesDlgButton(frameId, TEMPLATES_SAVE_OK, kTmplSaveTextSave);
@@ -331,3 +349,12 @@ uint32_t pTmplSaveProc(FrameMsg* msg, FrWord w, FrWord l) {
 }  // namespace
 
 uint32_t TemplatesSave(FrameMsg* msg, FrWord w, FrWord l) { return pTmplSaveProc(msg, w, l); }
+
+void TemplatesSaveOffer(uint32_t kind, const uint32_t* words) {
+    ASSERTMSG(kind < TEMPLATE_TYPE_NONE && words, "TemplatesSaveOffer: kind and template");
+    TmplSaveOffer& offer = pTmplSaveOffer();
+    offer.kind = kind;
+    const uint32_t n =
+        kind == TEMPLATE_TYPE_EQUIP ? ACCT_EQUIP_TEMPLATE_WORDS : ACCT_SKILL_TEMPLATE_WORDS;
+    std::copy(words, words + n, offer.words);
+}

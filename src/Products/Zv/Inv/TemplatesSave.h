@@ -27,3 +27,8 @@ constexpr uint32_t TEMPLATES_EVENT_HERO_LEFT = 0x1000003b;  // word: record, wor
 
 // The create argument points to {kind, agent}.
 uint32_t TemplatesSave(FrameMsg* msg, FrWord w, FrWord l);
+
+// The view's save request carries the kind and the agent only: a window that
+// asks for the save dialog without an agent hands its template here first,
+// and the next save dialog of that kind without an agent takes it.
+void TemplatesSaveOffer(uint32_t kind, const uint32_t* words);

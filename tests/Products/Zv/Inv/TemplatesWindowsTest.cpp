@@ -15,6 +15,7 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Inv/TemplatesCode.h"
 #include "Products/Zv/Inv/TemplatesList.h"
 #include "Products/Zv/Inv/TemplatesLoad.h"
 #include "Products/Zv/Inv/TemplatesManage.h"
@@ -267,6 +268,58 @@ TEST_F(TemplatesWindowsTest, SummaryShowsAnEntryOrWhyItCannot) {
     EXPECT_EQ(encoded(FrGetChild(inner, TEMPLATES_SKILL_PROFESSION_LINE)),
               std::u16string(TextEncodeId(3)));
     FrDestroy(s);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t pTmplWinSaveAsked(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == TEMPLATES_EVENT_SAVE) {
+        // Plays the view: the save dialog of the kind, without an agent.
+        const uint32_t record[2] = {static_cast<uint32_t>(w), static_cast<uint32_t>(l)};
+        FrCreate(FrGetParent(msg->frameId), 0, 7, TemplatesSave, reinterpret_cast<FrWord>(record),
+                 nullptr);
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(TemplatesWindowsTest, CodeWindowSavesItsTemplateThroughTheSaveDialog) {
+    const FrameId view = FrCreate(m_parent, 0, 6, pTmplWinSaveAsked, 0, nullptr);
+    FrSubscribe(view, TEMPLATES_EVENT_SAVE);
+    const std::string code = kTmplWinPrimary2;
+    TemplatesCodeRequest r{0, 0, {}, u"Pasted"};
+    const std::u16string wide(code.begin(), code.end());
+    r.code.Append(wide.c_str(), uint32_t(wide.size() + 1));
+    const FrameId w = Make(TemplatesCode, 0, 500, 300, reinterpret_cast<FrWord>(&r));
+    r.code.Free();
+    Click(FrGetChild(w, TEMPLATES_CODE_SAVE));
+    const FrameId save = FrGetChild(m_parent, 7);
+    ASSERT_NE(save, 0u);
+    Type(FrGetChild(save, TEMPLATES_SAVE_NAME), u"Pasted");
+    ASSERT_TRUE(FrIsEnabled(FrGetChild(save, TEMPLATES_SAVE_OK)));
+    Click(FrGetChild(save, TEMPLATES_SAVE_OK));
+    // The file holds the pasted template: primary 2, attribute 5 at rank 7.
+    std::vector<uint32_t> expect(ACCT_SKILL_TEMPLATE_WORDS, 0);
+    expect[0] = 2, expect[2] = 1, expect[3] = 5, expect[15] = 7;
+    uint32_t saved[ACCT_SKILL_TEMPLATE_WORDS] = {}, status = 3, decoded = 0;
+    for (int i = 0; i < 400 && !decoded; ++i) {
+        const std::string text = Read(0, "Pasted.txt");
+        decoded = AcctTemplateDecodeSkills(std::u16string(text.begin(), text.end()).c_str(), saved,
+                                           &status);
+        if (!decoded) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(decoded, 1u);
+    EXPECT_EQ(std::vector<uint32_t>(saved, saved + ACCT_SKILL_TEMPLATE_WORDS), expect);
+    // A later save dialog without an agent has nothing to save.
+    const uint32_t record[2] = {0, 0};
+    const FrameId empty = Make(TemplatesSave, 0, 400, 400, reinterpret_cast<FrWord>(record));
+    Type(FrGetChild(empty, TEMPLATES_SAVE_NAME), u"Again");
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(empty, TEMPLATES_SAVE_OK)));
+    FrDestroy(empty);
+    FrDestroy(w);
+    FrDestroy(view);
 }
 
 }  // namespace
