@@ -13,10 +13,12 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Inv/TemplatesHelpers.h"
+#include "Products/Zv/Inv/TemplatesSummary.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -129,6 +131,7 @@ public:
         CTemplatesListItem::OnCreate(arg);
         ASSERTMSG(id != 0, "TemplatesFileItem: no entry");
         Relabel();
+        Tip();
     }
     void Name(char16_t* out, uint32_t n) const override {
         StrCopyW(out, AcctCliTemplateName(id), n);
@@ -142,7 +145,12 @@ public:
     void SetAgent(uint32_t a) {
         if (a == agent) return;
         agent = a;
+        Tip();
         Evaluate();
+    }
+    void Tip() {
+        const TemplatesTipData data{id, agent};
+        FrSetTip(frameId, 0, TemplatesTip, &data, sizeof data);
     }
     // Whether the agent can use the template; a change repaints and re-sorts.
     void Evaluate() {
@@ -470,6 +478,46 @@ uint32_t pTmplListProc(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 }  // namespace
+
+uint32_t TemplatesTip(FrameMsg* msg, FrWord w, FrWord l) {
+    const FrameId frame = msg->frameId;
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            UiCtlTipInherit(reinterpret_cast<FrameClassInfo*>(w));
+            break;
+        case FR_MSG_CREATE: {
+            const auto* d =
+                w ? reinterpret_cast<const TemplatesTipData*>(*reinterpret_cast<const FrWord*>(w))
+                  : nullptr;
+            ASSERTMSG(d != nullptr, "TemplatesTip: no data");
+            FrSetMouseFlags(frame, 0, 0xFFFFFFFF);
+            const FrameId summary = FrCreate(frame, 0xA80, 0, TemplatesSummary, 0, nullptr);
+            FrSendMsg(summary, TEMPLATES_SUMMARY_SET_AGENT, d->agent, 0);
+            FrSendMsg(summary, TEMPLATES_SUMMARY_SET_ENTRY, d->entry, 0);
+            break;
+        }
+        case FR_MSG_MEASURE: {
+            const uint32_t r = FrDefProc(msg, w, l);
+            auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+            if (m && m->size) {
+                const FrSize s = FrMeasure(FrGetChild(frame, 0), FrSize{m->maxWidth, m->maxHeight});
+                m->size[0] = s.width;
+                m->size[1] = s.height;
+            }
+            return r;
+        }
+        case FR_MSG_LAYOUT: {
+            const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+            if (m)
+                FrSetPosition(FrGetChild(frame, 0), FrPoint{0, 0},
+                              FrSize{m->clientWidth, m->clientHeight});
+            break;
+        }
+        default:
+            break;
+    }
+    return FrDefProc(msg, w, l);
+}
 
 uint32_t TemplatesListCompare(FrameId a, FrameId b) {
     CTemplatesListItem* x = pTmplListItem(a);

@@ -42,6 +42,13 @@ struct TemplatesListSelection {
 // The ".." entry is folder 0.
 constexpr uint32_t TEMPLATES_PARENT_FOLDER = 0;
 
+// The tip of a template entry: its summary in tip form, measured against the agent.
+struct TemplatesTipData {
+    uint32_t entry;
+    uint32_t agent;
+};
+uint32_t TemplatesTip(FrameMsg* msg, FrWord w, FrWord l);
+
 uint32_t TemplatesList(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t TemplatesFolderItem(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t TemplatesFileItem(FrameMsg* msg, FrWord w, FrWord l);

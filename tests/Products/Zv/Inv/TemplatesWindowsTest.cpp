@@ -323,3 +323,24 @@ TEST_F(TemplatesWindowsTest, CodeWindowSavesItsTemplateThroughTheSaveDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TemplatesWindowsTest, EntryTipHoldsTheSummaryInTipForm) {
+    Put(0, "Tipped.txt", kTmplWinPrimary1);
+    const FrameId list = Make(TemplatesList, 0, 300, 400);
+    FrSendMsg(list, TEMPLATES_LIST_SET_KIND, 0, 0);
+    const uint32_t entry = Find(0, u"", u"Tipped");
+    const FrameId items = CtlQuery7FFFFFFC(FrGetChild(list, 0));
+    EXPECT_TRUE(FrHasTip(FrGetChild(items, 2 * entry + 1)));
+    const TemplatesTipData data{entry, kInvOwnAgent};
+    const FrameId tip = Make(TemplatesTip, 0, 300, 200, reinterpret_cast<FrWord>(&data));
+    const FrameId summary = FrGetChild(tip, 0);
+    ASSERT_NE(summary, 0u);
+    EXPECT_NE(FrGetChild(summary, TEMPLATES_SUMMARY_SKILLS), 0u);
+    EXPECT_EQ(FrGetChild(summary, TEMPLATES_SUMMARY_BUTTON), 0u) << "no button in tip form";
+    FrDestroy(tip);
+    FrDestroy(list);
+}
+
+}  // namespace
