@@ -127,6 +127,7 @@ protected:
 #endif
         m_previous = CharCliGetBroadcast();
         CharCliSetBroadcast(ITmplStore::Broadcast);
+        ItCliSetBroadcast(ITmplStore::Broadcast);
         const std::string root = m_root.string();
         AcctCliTemplateSetUserDir(std::u16string(root.begin(), root.end()).c_str());
         ITmplStore::ChatLines().clear();
@@ -139,6 +140,7 @@ protected:
         AcctCliTemplateShutdown();
         CommCliClearCache();
         CharCliSetBroadcast(m_previous);
+        ItCliSetBroadcast(nullptr);
         InvWorldTest::TearDown();
 #ifndef _WIN32
         FileSetDiskProvider(nullptr);

@@ -344,3 +344,44 @@ TEST_F(TemplatesWindowsTest, EntryTipHoldsTheSummaryInTipForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TemplatesWindowsTest, EquipmentSaveWaitsForTheRecordAndWarnsWhenTheHeroLeaves) {
+    constexpr uint32_t kOwnInventory = 0x50, kHeroAgent = 0x66, kHeroInventory = 0x61;
+    ItCliInventorySet(kOwnInventory, 1);
+    const uint32_t own[2] = {1, kInvOwnAgent};
+    const FrameId w = Make(TemplatesSave, 0, 400, 400, reinterpret_cast<FrWord>(own));
+    Type(FrGetChild(w, TEMPLATES_SAVE_NAME), u"Gear");
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(w, TEMPLATES_SAVE_OK))) << "the record has not arrived";
+    // One row: slot 2, PvP item 20, upgrade 30, dye 5.
+    uint32_t record[ITEM_RECORD_WORDS] = {1, 2, 20, 1, 30, 0, 0, 5};
+    ItCliEquipRecordSet(kOwnInventory, record);
+    ASSERT_TRUE(FrIsEnabled(FrGetChild(w, TEMPLATES_SAVE_OK)));
+    Click(FrGetChild(w, TEMPLATES_SAVE_OK));
+    uint32_t saved[ACCT_EQUIP_TEMPLATE_WORDS] = {}, status = 3, decoded = 0;
+    for (int i = 0; i < 400 && !decoded; ++i) {
+        const std::string text = Read(1, "Gear.txt");
+        decoded = AcctTemplateDecodeEquip(std::u16string(text.begin(), text.end()).c_str(), saved,
+                                          &status);
+        if (!decoded) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(decoded, 1u);
+    EXPECT_EQ(std::vector<uint32_t>(saved, saved + ACCT_EQUIP_TEMPLATE_WORDS),
+              std::vector<uint32_t>(record, record + ITEM_RECORD_WORDS));
+
+    // A hero who leaves before the record arrives: the warning shows, Save stays off.
+    InvWorldHero(5, kHeroAgent, kHeroInventory);
+    CharCliPlayerSet(9, kHeroAgent, TextEncodeFmt(8, TEXT_PARAM_STR1, u"Hero", TEXT_PARAM_END));
+    const uint32_t hero[2] = {1, kHeroAgent};
+    const FrameId h = Make(TemplatesSave, 0, 400, 400, reinterpret_cast<FrWord>(hero));
+    Type(FrGetChild(h, TEMPLATES_SAVE_NAME), u"HeroGear");
+    const uint32_t left[2] = {0, kHeroAgent};
+    FrBroadcast(TEMPLATES_EVENT_HERO_LEFT, reinterpret_cast<FrWord>(left), 0);
+    EXPECT_NE(FrGetChild(h, TEMPLATES_SAVE_WARNING), 0u);
+    ItCliEquipRecordSet(kHeroInventory, record);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(h, TEMPLATES_SAVE_OK)));
+    FrDestroy(h);
+}
+
+}  // namespace
