@@ -53,6 +53,11 @@
 #include "Products/Zv/Inv/InvAux.h"
 #include "Products/Zv/Inv/InvEquipSet.h"
 #include "Products/Zv/Inv/InvSalvage.h"
+#include "Products/Zv/Inv/TemplatesCode.h"
+#include "Products/Zv/Inv/TemplatesLoad.h"
+#include "Products/Zv/Inv/TemplatesManage.h"
+#include "Products/Zv/Inv/TemplatesSave.h"
+#include "Products/Zv/Inv/TemplatesSummary.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -550,6 +555,17 @@ void ZvUiInstall() {
     // The salvage (row 40, "Salvage") and upgrade (row 22, "InvUpgrade") windows.
     GmWindowSetProc(INV_SALVAGE_ROW, InvSalvage);
     GmWindowSetProc(INV_UPGRADE_ROW, InvUpgrade);
+    // The template code windows (rows 46 "TempltCodeEquip" and 47 "TempltCodeSkill").
+    GmWindowSetProc(TEMPLATES_CODE_EQUIP_ROW, TemplatesCode);
+    GmWindowSetProc(TEMPLATES_CODE_SKILL_ROW, TemplatesCode);
+    // The template load dialogs (48, 49), the manager (50) and the save dialogs (51, 52).
+    GmWindowSetProc(TEMPLATES_LOAD_EQUIP_ROW, TemplatesLoad);
+    GmWindowSetProc(TEMPLATES_LOAD_SKILL_ROW, TemplatesLoad);
+    GmWindowSetProc(TEMPLATES_MANAGE_ROW, TemplatesManage);
+    GmWindowSetProc(TEMPLATES_SAVE_EQUIP_ROW, TemplatesSave);
+    GmWindowSetProc(TEMPLATES_SAVE_SKILL_ROW, TemplatesSave);
+    // Template summaries show the skill UI's skill images.
+    TemplatesSummarySetSkillImageProc(GmCtlSkImageProc);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     // The hero commander windows (rows 0-6, "AgentCommander0"-"6").
     for (uint32_t row = 0; row < 7; ++row) GmWindowSetProc(row, GmAgentCommander);
