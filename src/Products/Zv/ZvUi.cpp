@@ -97,6 +97,8 @@
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnItem.h"
 #include "Products/Zv/Vn/VnSell.h"
+#include "Products/Zv/Vn/VnTrade.h"
+#include "Products/Zv/Vn/VnUnlockHero.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -509,6 +511,9 @@ void ZvUiInstall() {
     VnItemSetTipProc(GmTipItem);
     VnFrameSetPane(VN_KIND_BUY, VnBuy);
     VnFrameSetPane(VN_KIND_SELL, VnSell);
+    VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);
+    VnFrameSetPane(VN_KIND_TRADE_SELL, VnTradeSell);
+    VnFrameSetPane(VN_KIND_UNLOCK_HERO, VnUnlockHero);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").
