@@ -656,6 +656,35 @@ FORMS = [
     ]),
     ("VnBuy-Item-Detail", VN_ITEM_DETAIL),
     ("VnSell-Item-Detail", VN_ITEM_DETAIL),
+    # The trader panes: the goods or the player's bags, the quoted item's
+    # detail over the quote button, and the profession filter row.
+    ("VnTradeBuy", [
+        ("DefSize", [500, 560]),
+        ("TxtHelp", [10, 8, 480, 36, "LRT"]),
+    ] + [("profBtn%d" % i, [10 + 36 * i, 46, 32, 32, "LT"]) for i in range(11)] + [
+        ("ListItems", [10, 84, 480, 250, "LRTB"]),
+        ("QuoteBackground", [10, 340, 480, 120, "LRB"]),
+        ("ItemDetail", [10, 340, 480, 120, "LRB"]),
+        ("TxtHelpQuote", [20, 350, 460, 40, "LRB"]),
+        ("BtnRequestQuote", [150, 400, 200, 32, "B"]),
+        ("TxtGoldLabel", [10, 470, 200, 24, "LB"]),
+        ("GoldInv", [220, 470, 270, 24, "RB"]),
+        ("BtnBuy", [10, 510, 200, 32, "LB"]),
+        ("BtnExit", [290, 510, 200, 32, "RB"]),
+    ]),
+    ("VnTradeSell", [
+        ("DefSize", [500, 560]),
+        ("TxtHelp", [10, 8, 480, 36, "LRT"]),
+        ("PlayerInventory", [10, 48, 480, 286, "LRTB"]),
+        ("QuoteBackground", [10, 340, 480, 120, "LRB"]),
+        ("ItemDetail", [10, 340, 480, 120, "LRB"]),
+        ("TxtHelpQuote", [20, 350, 460, 40, "LRB"]),
+        ("BtnRequestQuote", [150, 400, 200, 32, "B"]),
+        ("BtnSell", [10, 510, 200, 32, "LB"]),
+        ("BtnExit", [290, 510, 200, 32, "RB"]),
+    ]),
+    ("VnTradeBuy-Item-Detail", VN_ITEM_DETAIL),
+    ("VnTradeSell-Item-Detail", VN_ITEM_DETAIL),
     ("VnPlayerInventory", [
         ("DefSize", [480, 300]),
         ("BagSelect", [0, 0, 192, 32, "LT"]),
