@@ -153,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t k = 0; k < n && k < 8; ++k) {
             const uint32_t hero = words[k * CH_VENDOR_HERO_WORDS];
             FrSendMsg(pane, VN_HERO_SELECT, hero, 0);
-            FrNotifyParent(FrGetChild(pane, VN_HERO_BTN_UNLOCK), 6, 0, 0);
+            if (FrIsEnabled(FrGetChild(pane, VN_HERO_BTN_UNLOCK)))
+                FrNotifyParent(FrGetChild(pane, VN_HERO_BTN_UNLOCK), 6, 0, 0);
             if (data[k % size] & 1)
                 ChCliVendorDone(kind);
             else

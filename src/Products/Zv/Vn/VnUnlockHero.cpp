@@ -187,8 +187,14 @@ public:
     void Show(const UhHero& h) {
         const uint32_t* row = ConstHeroGet(h.id);
         CtlTextSetText(FrGetChild(frameId, 1), TextEncodeId(row[kUhRowName]));
-        CtlTextSetText(FrGetChild(frameId, 2),
-                       TextEncodeId(ConstCharGetProfessionName(h.profession)));
+        // The profession comes from the server: one outside the table shows no name.
+        if (h.profession < CONST_PROFESSIONS) {
+            CtlTextSetText(FrGetChild(frameId, 2),
+                           TextEncodeId(ConstCharGetProfessionName(h.profession)));
+        } else {
+            LogPrintfA(kLogError, "VnUnlockHero: hero %u of profession %u", h.id, h.profession);
+            CtlTextSetText(FrGetChild(frameId, 2), TextEncodeId(100267));
+        }
         CtlTextSetText(CtlQuery7FFFFFFC(FrGetChild(frameId, 3)), TextEncodeId(row[kUhRowDesc]));
         for (uint32_t c = 1; c <= 3; ++c) FrShow(FrGetChild(frameId, c), 1);
     }

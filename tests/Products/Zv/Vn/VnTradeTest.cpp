@@ -361,7 +361,13 @@ TEST_F(VnTradeTest, HeroesUnlockForTheirPriceInRewardPoints) {
     EXPECT_EQ(FrSendMsg(pane, VN_HERO_IS_UNLOCKED, 2, 0), 1u);
     EXPECT_EQ(FrSendMsg(pane, VN_HERO_IS_UNLOCKED, 1, 0), 0u);
 
-    FrSendMsg(pane, VN_HERO_SELECT, 2, 0);  // owned: nothing to unlock
+    // A hero of a profession past the table's shows its detail without one.
+    std::vector<uint32_t> odd = pVtHeroes({{3, 0}});
+    odd[3] = 40;
+    ChCliVendorHeroes(VN_KIND_UNLOCK_HERO, 1, odd.data());
+    FrSendMsg(pane, VN_HERO_SELECT, 3, 0);
+    EXPECT_TRUE(Enabled(pane, VN_HERO_BTN_UNLOCK));  // hero 3 costs nothing here
+    FrSendMsg(pane, VN_HERO_SELECT, 2, 0);           // owned: nothing to unlock
     EXPECT_FALSE(Enabled(pane, VN_HERO_BTN_UNLOCK));
     FrSendMsg(pane, VN_HERO_SELECT, 1, 0);  // one point short
     EXPECT_FALSE(Enabled(pane, VN_HERO_BTN_UNLOCK));
