@@ -683,6 +683,13 @@ FORMS = [
         ("BtnSell", [10, 510, 200, 32, "LB"]),
         ("BtnExit", [290, 510, 200, 32, "RB"]),
     ]),
+    ("VnLearnSkill", [
+        ("DefSize", [500, 560]),
+        ("ListStock", [10, 8, 480, 440, "LRTB"]),
+        ("TxtCost", [10, 456, 480, 44, "LRB"]),
+        ("BtnAccept", [10, 510, 200, 32, "LB"]),
+        ("BtnCancel", [290, 510, 200, 32, "RB"]),
+    ]),
     ("VnTradeBuy-Item-Detail", VN_ITEM_DETAIL),
     ("VnTradeSell-Item-Detail", VN_ITEM_DETAIL),
     ("VnPlayerInventory", [

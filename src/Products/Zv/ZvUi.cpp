@@ -56,6 +56,7 @@
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
+#include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Sk/GmDeckBuilder.h"
 #include "Products/Zv/Sk/GmSkTome.h"
 #include "Products/Zv/Sk/GmSkBar.h"
@@ -96,6 +97,7 @@
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnItem.h"
+#include "Products/Zv/Vn/VnLearnSkill.h"
 #include "Products/Zv/Vn/VnSell.h"
 #include "Products/Zv/Vn/VnTrade.h"
 #include "Products/Zv/Vn/VnUnlockHero.h"
@@ -514,6 +516,8 @@ void ZvUiInstall() {
     VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);
     VnFrameSetPane(VN_KIND_TRADE_SELL, VnTradeSell);
     VnFrameSetPane(VN_KIND_UNLOCK_HERO, VnUnlockHero);
+    VnLearnSkillSetListProc(GmCtlSkListProc);
+    VnFrameSetPane(VN_KIND_LEARN_SKILL, VnLearnSkill);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").

@@ -63,7 +63,7 @@ public:
     const char16_t* Form() const override { return u"VnTradeBuy-Item-Detail"; }
 
     void CreateChildren() override {
-        const FrameId gold = FrCreate(frameId, Detail() ? GM_GOLD_RED_CHARACTER : 0,
+        const FrameId gold = FrCreate(frameId, Detail() ? uint32_t(GM_GOLD_RED_CHARACTER) : 0u,
                                       VN_TRADE_ITEM_GOLD, GmGold, 0, u"Gold");
         if (Detail()) return;
         FrShow(gold, 0);
