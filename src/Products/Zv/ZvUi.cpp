@@ -101,6 +101,7 @@
 #include "Products/Zv/Vn/VnSell.h"
 #include "Products/Zv/Vn/VnTrade.h"
 #include "Products/Zv/Vn/VnUnlockHero.h"
+#include "Products/Zv/Vn/VnUnlockSkill.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -518,6 +519,7 @@ void ZvUiInstall() {
     VnFrameSetPane(VN_KIND_UNLOCK_HERO, VnUnlockHero);
     VnLearnSkillSetListProc(GmCtlSkListProc);
     VnFrameSetPane(VN_KIND_LEARN_SKILL, VnLearnSkill);
+    VnFrameSetPane(VN_KIND_UNLOCK_SKILL, VnUnlockSkill);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").

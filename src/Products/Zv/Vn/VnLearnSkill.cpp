@@ -223,6 +223,7 @@ public:
 }  // namespace
 
 void VnLearnSkillSetListProc(FrameProc proc) { pLsListProc() = proc; }
+FrameProc VnLearnSkillGetListProc() { return pLsListProc(); }
 
 uint32_t VnLearnSkillListed(uint32_t skill, bool variantMap) {
     uint32_t other = 0;

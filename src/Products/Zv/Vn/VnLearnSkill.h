@@ -37,6 +37,7 @@ enum : uint32_t {
     VN_LEARN_LIST_NOTIFY_SELECTED = 8,
 };
 void VnLearnSkillSetListProc(FrameProc proc);
+FrameProc VnLearnSkillGetListProc();
 
 // Pane message: the skill whose learning waits for the server (0 none).
 constexpr uint32_t VN_LEARN_GET_PENDING = 64;
