@@ -20,12 +20,13 @@ enum : uint32_t {
     VN_HERO_MSG_BOX = 6,
 };
 
-// Pane messages: 64 selects a hero (word 1, 0 clears); 65 answers the hero
-// whose unlock waits (0 none); 66 answers whether a hero is known unlocked.
+// Pane messages (64 is the vendor window's tab change, which the pane
+// ignores): 65 selects a hero (word 1, 0 clears); 66 answers the hero whose
+// unlock waits (0 none); 67 answers whether a hero is known unlocked.
 enum : uint32_t {
-    VN_HERO_SELECT = 64,
-    VN_HERO_GET_BUSY = 65,
-    VN_HERO_IS_UNLOCKED = 66,
+    VN_HERO_SELECT = 65,
+    VN_HERO_GET_BUSY = 66,
+    VN_HERO_IS_UNLOCKED = 67,
 };
 
 // Hero list: 64 adds a hero (word 1: its 30-word record); 65 copies an

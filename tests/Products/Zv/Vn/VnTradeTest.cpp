@@ -367,7 +367,9 @@ TEST_F(VnTradeTest, HeroesUnlockForTheirPriceInRewardPoints) {
     ChCliVendorHeroes(VN_KIND_UNLOCK_HERO, 1, odd.data());
     FrSendMsg(pane, VN_HERO_SELECT, 3, 0);
     EXPECT_TRUE(Enabled(pane, VN_HERO_BTN_UNLOCK));  // hero 3 costs nothing here
-    FrSendMsg(pane, VN_HERO_SELECT, 2, 0);           // owned: nothing to unlock
+    FrSendMsg(window, VN_FRAME_ADD_PAGE, 0, 0);      // a tab change keeps the selection
+    EXPECT_TRUE(Enabled(pane, VN_HERO_BTN_UNLOCK));
+    FrSendMsg(pane, VN_HERO_SELECT, 2, 0);  // owned: nothing to unlock
     EXPECT_FALSE(Enabled(pane, VN_HERO_BTN_UNLOCK));
     FrSendMsg(pane, VN_HERO_SELECT, 1, 0);  // one point short
     EXPECT_FALSE(Enabled(pane, VN_HERO_BTN_UNLOCK));
