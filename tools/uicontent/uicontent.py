@@ -690,6 +690,15 @@ FORMS = [
         ("BtnAccept", [10, 510, 200, 32, "LB"]),
         ("BtnCancel", [290, 510, 200, 32, "RB"]),
     ]),
+    ("VnCustomize", [
+        ("DefSize", [500, 560]),
+        ("TxtHelp", [10, 8, 480, 40, "LRT"]),
+        ("PlayerInventory", [10, 52, 480, 300, "LRTB"]),
+        ("ItemDetail", [10, 360, 480, 120, "LRB"]),
+        ("BtnCustomize", [10, 510, 200, 32, "LB"]),
+        ("BtnExit", [290, 510, 200, 32, "RB"]),
+    ]),
+    ("VnCustomize-Item-Detail", VN_ITEM_DETAIL),
     ("VnTradeBuy-Item-Detail", VN_ITEM_DETAIL),
     ("VnTradeSell-Item-Detail", VN_ITEM_DETAIL),
     ("VnPlayerInventory", [

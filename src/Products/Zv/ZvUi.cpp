@@ -95,6 +95,7 @@
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Win/GmTradeCart.h"
 #include "Products/Zv/Vn/VnBuy.h"
+#include "Products/Zv/Vn/VnCustomize.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnItem.h"
 #include "Products/Zv/Vn/VnLearnSkill.h"
@@ -520,6 +521,7 @@ void ZvUiInstall() {
     VnLearnSkillSetListProc(GmCtlSkListProc);
     VnFrameSetPane(VN_KIND_LEARN_SKILL, VnLearnSkill);
     VnFrameSetPane(VN_KIND_UNLOCK_SKILL, VnUnlockSkill);
+    VnFrameSetPane(VN_KIND_CUSTOMIZE, VnCustomize);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").

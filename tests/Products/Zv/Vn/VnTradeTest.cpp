@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Vn/VnBuy.h"
+#include "Products/Zv/Vn/VnCustomize.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnInventory.h"
 #include "Products/Zv/Vn/VnTrade.h"
@@ -73,6 +74,7 @@ protected:
         VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);
         VnFrameSetPane(VN_KIND_TRADE_SELL, VnTradeSell);
         VnFrameSetPane(VN_KIND_UNLOCK_HERO, VnUnlockHero);
+        VnFrameSetPane(VN_KIND_CUSTOMIZE, VnCustomize);
         ItCliInventorySet(kVtInventory, 1);
         ItCliGoldSet(kVtInventory, 99, 0);
         pVtItem(kVtAxe, 1);
@@ -80,7 +82,8 @@ protected:
         pVtItem(kVtStaff, ITEM_PROFESSION_NONE);
     }
     void TearDown() override {
-        for (uint32_t k : {VN_KIND_TRADE_BUY, VN_KIND_TRADE_SELL, VN_KIND_UNLOCK_HERO})
+        for (uint32_t k :
+             {VN_KIND_TRADE_BUY, VN_KIND_TRADE_SELL, VN_KIND_UNLOCK_HERO, VN_KIND_CUSTOMIZE})
             VnFrameSetPane(k, nullptr);
         VnSetTransactProc(nullptr);
         ItCliShutdown();
@@ -90,8 +93,8 @@ protected:
         ConstTableReset();
         ControlTextTest::TearDown();
     }
-    FrameId Open(uint32_t kind, uint32_t category = 3, uint32_t unit = 1) {
-        VnOpenRecord record{kind, 9, 0, 1};
+    FrameId Open(uint32_t kind, uint32_t category = 3, uint32_t unit = 1, uint32_t word = 0) {
+        VnOpenRecord record{kind, 9, word, 1};
         record.words[0] = category;
         record.words[1] = unit;
         window = Make(VnFrame, 0, 500, 560);
@@ -388,6 +391,87 @@ TEST_F(VnTradeTest, HeroesUnlockForTheirPriceInRewardPoints) {
     ChCliVendorDone(VN_KIND_UNLOCK_HERO);
     EXPECT_EQ(FrSendMsg(pane, VN_HERO_IS_UNLOCKED, 1, 0), 1u);
     EXPECT_FALSE(Enabled(pane, VN_HERO_BTN_UNLOCK));
+}
+
+// Items that may be customised: data flag 0x2000000, and either already
+// customised or free of the blocking words.
+TEST_F(VnTradeTest, CustomisationListsOnlyItemsThatCanBeCustomised) {
+    struct Case {
+        uint32_t flags, customized, byte75, word10;
+        bool listed;
+    };
+    const Case cases[] = {
+        {0x2000000, 0, 1, 127, true}, {0, 0, 0, 0, false},           {0x2000000, 1, 5, 500, true},
+        {0x2000000, 0, 2, 0, false},  {0x2000000, 0, 0, 128, false},
+    };
+    for (const Case& c : cases) {
+        ItCliItemInfo i{};
+        i.id = 0x95;
+        i.data.flags = c.flags;
+        i.customized = c.customized;
+        i.byte75 = c.byte75;
+        i.word10 = c.word10;
+        i.quantity = 1;
+        i.complete = 1;
+        i.constIndex = ITEM_CONST_NONE;
+        i.profession = ITEM_PROFESSION_NONE;
+        i.material = ITEM_MATERIAL_NONE;
+        ItCliItemSet(&i);
+        EXPECT_EQ(VnCustomizeFilter(0x95, 0) == 0, c.listed) << c.flags << " " << c.byte75;
+    }
+}
+
+TEST_F(VnTradeTest, CustomisingPaysThePriceAndAsksFirstForAMarkedItem) {
+    ItCliGoldSet(kVtInventory, 199, 0);
+    const FrameId pane = Open(VN_KIND_CUSTOMIZE, 0, 0, 200);  // the price: 200 gold
+    ASSERT_NE(pane, 0u);
+    ItCliItemInfo i{};
+    i.id = 0x96;
+    i.data.flags = 0x2000000;
+    i.quantity = 1;
+    i.complete = 1;
+    i.constIndex = ITEM_CONST_NONE;
+    i.profession = ITEM_PROFESSION_NONE;
+    i.material = ITEM_MATERIAL_NONE;
+    ItCliItemSet(&i);
+    const uint32_t plain = 0x96;
+    const FrameId inv = FrGetChild(pane, VN_CUST_INVENTORY);
+    FrNotifyParent(inv, VN_INV_NOTIFY_SELECTED, reinterpret_cast<FrWord>(&plain), 0);
+    EXPECT_TRUE(Shown(FrGetChild(pane, VN_CUST_DETAIL)));
+    EXPECT_FALSE(Enabled(pane, VN_CUST_BTN_CUSTOMIZE));  // one gold short
+    ItCliGoldSet(kVtInventory, 200, 0);
+    ASSERT_TRUE(Enabled(pane, VN_CUST_BTN_CUSTOMIZE));
+    // Cleared and chosen again, the button follows the item.
+    FrNotifyParent(inv, VN_INV_NOTIFY_SELECTED, 0, 0);
+    EXPECT_FALSE(Enabled(pane, VN_CUST_BTN_CUSTOMIZE));
+    FrNotifyParent(inv, VN_INV_NOTIFY_SELECTED, reinterpret_cast<FrWord>(&plain), 0);
+    ASSERT_TRUE(Enabled(pane, VN_CUST_BTN_CUSTOMIZE));
+    Click(pane, VN_CUST_BTN_CUSTOMIZE);
+    ASSERT_EQ(g_vtSent.size(), 1u);
+    EXPECT_EQ(g_vtSent[0], "4:200:1:0:give 150");
+    EXPECT_EQ(FrSendMsg(pane, VN_CUST_IS_WAITING, 0, 0), 1u);
+    EXPECT_FALSE(Enabled(pane, VN_CUST_BTN_CUSTOMIZE));
+    ChCliVendorFailed(VN_KIND_CUSTOMIZE, 3);
+    EXPECT_EQ(FrSendMsg(pane, VN_CUST_IS_WAITING, 0, 0), 0u);
+    EXPECT_NE(FrGetChild(pane, VN_CUST_MSG_BOX), 0u);
+    EXPECT_TRUE(Enabled(pane, VN_CUST_BTN_CUSTOMIZE));
+
+    // Word 17 set: the question first; refused, nothing goes out; accepted, the item.
+    i.word17 = 1;
+    ItCliItemSet(&i);
+    Click(pane, VN_CUST_BTN_CUSTOMIZE);
+    FrameId confirm = FrGetChild(pane, VN_CUST_CONFIRM);
+    ASSERT_NE(confirm, 0u);
+    EXPECT_EQ(g_vtSent.size(), 1u);
+    FrNotifyParent(confirm, 7, plain, 0);
+    EXPECT_EQ(g_vtSent.size(), 1u);
+    FrDestroy(confirm);
+    Click(pane, VN_CUST_BTN_CUSTOMIZE);
+    confirm = FrGetChild(pane, VN_CUST_CONFIRM);
+    ASSERT_NE(confirm, 0u);
+    FrNotifyParent(confirm, 6, plain, 0);
+    ASSERT_EQ(g_vtSent.size(), 2u);
+    EXPECT_EQ(g_vtSent[1], "4:200:1:0:give 150");
 }
 
 }  // namespace
