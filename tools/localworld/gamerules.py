@@ -14,7 +14,8 @@ at start, with the file ids taken from the manifest.
   TSTY  per text style {font index, run flags, red, green, blue, alpha, 0};
         alpha 0 leaves the style undefined.
   SKIL  3410 skill rows of 40 words: rows 1-8 name their pictures (word
-        35), the manifest's "uicontent:skill_<n>.tga"; the rest are empty.
+        35), the manifest's "uicontent:skill_<n>.tga"; no row names a related
+        skill (word 11 is 3410); the rest are empty.
   CNTY  the two-letter codes of the 196 countries (tools/accountbuild
         worldcountries.py; their names are texts 203 on).
   WRLD, WIMR, WIMG  world 0's map: a grid of 2 x 2 high-detail tiles of 512
@@ -106,6 +107,8 @@ def tables(manifest, built):
     for index, (font, flags, r, g, b) in STYLES.items():
         style_rows[index] = [font, flags, r, g, b, 255, 0]
     skill_rows = [[0] * 40 for _ in range(3410)]
+    for row in skill_rows:
+        row[11] = 3410  # no related skill
     for n in range(1, 9):
         picture = files.get(("uicontent", "skill_%d.tga" % n))
         if picture is None:

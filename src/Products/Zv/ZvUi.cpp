@@ -63,6 +63,7 @@
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
+#include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Sk/GmDeckBuilder.h"
 #include "Products/Zv/Sk/GmSkTome.h"
 #include "Products/Zv/Sk/GmSkBar.h"
@@ -102,9 +103,14 @@
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Win/GmTradeCart.h"
 #include "Products/Zv/Vn/VnBuy.h"
+#include "Products/Zv/Vn/VnCustomize.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnItem.h"
+#include "Products/Zv/Vn/VnLearnSkill.h"
 #include "Products/Zv/Vn/VnSell.h"
+#include "Products/Zv/Vn/VnTrade.h"
+#include "Products/Zv/Vn/VnUnlockHero.h"
+#include "Products/Zv/Vn/VnUnlockSkill.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -519,6 +525,13 @@ void ZvUiInstall() {
     VnItemSetTipProc(GmTipItem);
     VnFrameSetPane(VN_KIND_BUY, VnBuy);
     VnFrameSetPane(VN_KIND_SELL, VnSell);
+    VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);
+    VnFrameSetPane(VN_KIND_TRADE_SELL, VnTradeSell);
+    VnFrameSetPane(VN_KIND_UNLOCK_HERO, VnUnlockHero);
+    VnLearnSkillSetListProc(GmCtlSkListProc);
+    VnFrameSetPane(VN_KIND_LEARN_SKILL, VnLearnSkill);
+    VnFrameSetPane(VN_KIND_UNLOCK_SKILL, VnUnlockSkill);
+    VnFrameSetPane(VN_KIND_CUSTOMIZE, VnCustomize);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").

@@ -29,6 +29,9 @@ struct VnOpenRecord {
     uint32_t agentId;
     uint32_t word;
     uint32_t open;
+    // The kind's own words after the header (values, counts, addresses),
+    // valid only during the broadcast.
+    uintptr_t words[5] = {};
 };
 
 void ChCliVendorOpen(const VnOpenRecord* record);

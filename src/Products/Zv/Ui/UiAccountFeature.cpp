@@ -28,3 +28,9 @@ uint32_t UiAccountFeatureRemaining(uint32_t kind) {
     if (k.second) n += AcctCliGetFeatureRemaining(k.second);
     return n;
 }
+
+uint32_t UiAccountFeatureGetName(uint32_t kind) {
+    static const uint32_t kNames[UI_FEATURE_KIND_COUNT] = {2076, 78987, 2077, 2074, 2075};
+    ASSERTMSG(kind < UI_FEATURE_KIND_COUNT, "UiAccountFeature: no such kind");
+    return kNames[kind];
+}

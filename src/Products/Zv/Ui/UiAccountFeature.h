@@ -13,3 +13,5 @@ constexpr uint32_t UI_FEATURE_KIND_NONE = 5;
 uint32_t UiAccountFeatureKind(uint32_t featureId);
 // The units of a kind that remain (kind below 5).
 uint32_t UiAccountFeatureRemaining(uint32_t kind);
+// The text id of a kind's name (kind below 5).
+uint32_t UiAccountFeatureGetName(uint32_t kind);
