@@ -53,6 +53,9 @@
 #include "Products/Zv/Inv/InvSalvage.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
+#include "Products/Zv/Pt/ObContext.h"
+#include "Products/Zv/Pt/ScoreBox.h"
+#include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
@@ -269,18 +272,21 @@ void pContextsCreate() {
     GmContextCreate();
     GuildContextCreate();
     AtnContextCreate();
+    ObContextCreate();
 }
 void pContextsDestroy() {
     UiDistrictCountsDestroy();
     GmContextDestroy();
     GuildContextDestroy();
     AtnContextDestroy();
+    ObContextDestroy();
 }
 void pContextsReset() {
     UiDistrictCountsClear();
     GmContextReset();
     GuildContextReset();
     AtnContextReset();
+    ObContextReset();
 }
 
 // A tabard's picture: the cape painted by the composite module (in full or
@@ -571,8 +577,11 @@ void ZvUiInstall() {
     GmViewSetChildProc(83, GmMissionProgress);
     // The download status indicator ("DnStat").
     GmViewSetChildProc(76, DnStat);
-    // The mission status area ("MissionStatus"); its score box waits (ZvWaiting).
+    // The mission status area ("MissionStatus") and its score boxes, which
+    // flash with the compass's burst.
     GmViewSetChildProc(84, GmMissionStatus);
+    GmMissionStatusSetScoreBoxProc(ScoreBoxGroup);
+    ScoreBoxSetPulseProc(CompassQuestEffectProc);
     // The quest log (row 39, "Quest").
     GmWindowSetProc(QUEST_LOG_WINDOW_ROW, QuestLog);
     // The weapon bar's item pictures come from the shared item icons.

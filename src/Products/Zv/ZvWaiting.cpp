@@ -38,7 +38,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmViewPanes.MissionMap", "World map window"},
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},
-    {"GmMissionStatus.scoreBox", "Score box"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 
