@@ -54,6 +54,7 @@
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Pt/ObContext.h"
+#include "Products/Zv/Pt/ObGame.h"
 #include "Products/Zv/Pt/ScoreBox.h"
 #include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -492,6 +493,8 @@ void ZvUiInstall() {
     // The party window and its redirect popup.
     GmViewSetChildProc(88, PtFrameProc);
     GmViewSetChildProc(89, PtRedirectProc);
+    // The match selection window (row 26, "ObserveSelect").
+    GmWindowSetProc(26, ObGameSelectProc);
     // The start menu and its free-standing icons, and the credits.
     GmViewSetChildProc(109, GmStartMenu);
     GmStartMenuSetIconProc(GmStartMenuIcon);

@@ -11,7 +11,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row12", "Guild and feats"},
     {"GmWindowTable.row16", "Help guide window"},
     {"GmWindowTable.row24", "Mercenary roster window"},
-    {"GmWindowTable.row26", "Party and observer windows"},
     {"GmWindowTable.row27", "Party and observer windows"},
     {"GmWindowTable.row28", "Party and observer windows"},
     {"GmWindowTable.row29", "Party and observer windows"},
