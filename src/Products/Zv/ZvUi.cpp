@@ -55,6 +55,7 @@
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Pt/ObContext.h"
 #include "Products/Zv/Pt/ObGame.h"
+#include "Products/Zv/Pt/ObHud.h"
 #include "Products/Zv/Pt/ScoreBox.h"
 #include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -495,6 +496,9 @@ void ZvUiInstall() {
     GmViewSetChildProc(89, PtRedirectProc);
     // The match selection window (row 26, "ObserveSelect").
     GmWindowSetProc(26, ObGameSelectProc);
+    // The observer's camera toggles ("ObserveAuto") and the featured teams' rosters.
+    GmViewSetChildProc(85, ObObserveAuto);
+    GmViewSetChildProc(87, PtObservedPartiesHud);
     // The start menu and its free-standing icons, and the credits.
     GmViewSetChildProc(109, GmStartMenu);
     GmStartMenuSetIconProc(GmStartMenuIcon);

@@ -32,8 +32,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row50", "Template windows"},
     {"GmWindowTable.row51", "Template windows"},
     {"GmWindowTable.row52", "Template windows"},
-    {"GmViewPanes.ObserveAuto", "Party and observer windows"},
-    {"GmViewPanes.ObservedPartiesHud", "Party and observer windows"},
     {"GmViewPanes.MissionMap", "World map window"},
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},

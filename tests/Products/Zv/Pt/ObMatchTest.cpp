@@ -126,7 +126,9 @@ TEST_F(ObMatchTest, AutomaticPickTakesEachOnceThenNeverRepeatsInARow) {
     for (int i = 0; i < 40; ++i) {
         const uint32_t id = ObAutoPickNext();
         EXPECT_TRUE(id == 5 || id == 9 || id == 14) << id;
-        if (i > 0) EXPECT_NE(id, last);
+        if (i > 0) {
+            EXPECT_NE(id, last);
+        }
         last = id;
     }
 }
