@@ -56,6 +56,7 @@
 #include "Products/Zv/Pt/ObContext.h"
 #include "Products/Zv/Pt/ObGame.h"
 #include "Products/Zv/Pt/ObHud.h"
+#include "Products/Zv/Pt/ScoreChart.h"
 #include "Products/Zv/Pt/ScoreBox.h"
 #include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -499,6 +500,8 @@ void ZvUiInstall() {
     // The observer's camera toggles ("ObserveAuto") and the featured teams' rosters.
     GmViewSetChildProc(85, ObObserveAuto);
     GmViewSetChildProc(87, PtObservedPartiesHud);
+    // The score chart (row 41, "ScoreChart").
+    GmWindowSetProc(41, ScoreChartTop);
     // The start menu and its free-standing icons, and the credits.
     GmViewSetChildProc(109, GmStartMenu);
     GmStartMenuSetIconProc(GmStartMenuIcon);
