@@ -41,6 +41,17 @@ uint32_t& pScoreChartMode() {
 }
 
 // A one-stage material over a solid colour (B, G, R, A).
+// Models are placed by their own transform: the graph's at its offset.
+void pScorePlace(HGrModel model, float x) {
+    if (!model) return;
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    const Vector3 at{x, 0, 0};
+    GrTransTranslate(GR_STACK_WORLD, &at);
+    GrModelSetTransform(model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+}
+
 HGrMaterial pScoreSolidMaterial(uint32_t argb, uint32_t flags, uint32_t blend) {
     const uint8_t c[4] = {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16),
                           uint8_t(argb >> 24)};
@@ -170,25 +181,28 @@ struct ScoreGraphInst final : UiCtlInstance {
         if (dirty) RebuildCurves();
         GrTransPush(GR_STACK_PROJECTION);
         GrTransPush(GR_STACK_VIEW);
+        GrTransPush(GR_STACK_WORLD);
         GrTransIdentity(GR_STACK_VIEW);
+        GrTransIdentity(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_PROJECTION);
         const float view[4] = {static_cast<float>(offset), 0, offset + size[0], size[1]};
         GrTransOrtho(GR_STACK_PROJECTION, view, 1.0f);
-        HGrModel draw[kScoreTeams + 1];
+        HGrModel draw[kScoreTeams + 2];
         uint32_t n = 0;
         if (background) {
-            GrTransPush(GR_STACK_WORLD);
-            const Vector3 at{static_cast<float>(offset), 0, 0};
-            GrTransTranslate(GR_STACK_WORLD, &at);
-            GrModelSetCamera(background);
-            GrDevDrawModels(nullptr, 1, &background, 0);
-            GrTransPop(GR_STACK_WORLD, 1);
+            pScorePlace(background, static_cast<float>(offset));
+            draw[n++] = background;
         }
         for (uint32_t i = 0; i < teamCount; ++i)
-            if (visible[i] && curveModels[i]) draw[n++] = curveModels[i];
+            if (visible[i] && curveModels[i]) {
+                pScorePlace(curveModels[i], 0);
+                draw[n++] = curveModels[i];
+            }
         if (n) {
             GrModelListSetCamera(n, draw);
             GrDevDrawModels(nullptr, n, draw, 0);
         }
+        GrTransPop(GR_STACK_WORLD, 1);
         GrTransPop(GR_STACK_VIEW, 1);
         GrTransPop(GR_STACK_PROJECTION, 1);
     }
