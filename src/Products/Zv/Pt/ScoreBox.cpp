@@ -48,6 +48,12 @@ struct ScoreGroupInst final : UiCtlInstance {
         FrSetMouseFlags(frameId, 0, FR_MOUSE_DEFAULT);
         FrSubscribe(frameId, MS_EVENT_SCORE_BOX);
         FrSubscribe(frameId, MS_EVENT_SCORE_BOX_GONE);
+        // Boxes the mission client received before the group existed.
+        for (uint32_t id = 0; id < kScoreBoxes; ++id)
+            if (const ScoreBoxRecord* r = MsCliGetScoreBox(id)) {
+                const ScoreBoxEvent e{id, r};
+                FrCreate(frameId, 0x100, id, ScoreBox, reinterpret_cast<FrWord>(&e), nullptr);
+            }
     }
     void OnRectChanged(FrWord w) override {
         const auto* r = reinterpret_cast<const FrameRectMsg*>(w);

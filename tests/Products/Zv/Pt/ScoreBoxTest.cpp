@@ -195,6 +195,17 @@ TEST_F(ScoreBoxTest, CountdownClockShowsWholeSecondsDownToZero) {
     FrDestroy(group);
 }
 
+// A box that arrived before the mission status window is shown when the group is made.
+TEST_F(ScoreBoxTest, BoxesHeldBeforeTheGroupAreShown) {
+    Send(pScoreMessage(4, 0, u"", TextEncodeId(1510)));
+    const FrameId group = Make(ScoreBoxGroup, 0x300, 466, 208);
+    ASSERT_NE(FrGetChild(group, 4), 0u);
+    EXPECT_EQ(Shown(FrGetChild(FrGetChild(group, 4), SCORE_BOX_VALUE)),
+              std::u16string(TextEncodeId(1510)));
+    EXPECT_EQ(FrGetChild(group, 0), 0u);
+    FrDestroy(group);
+}
+
 TEST_F(ScoreBoxTest, GroupPlacesBoxesInTheirCells) {
     const FrameId group = Make(ScoreBoxGroup, 0x300, 466, 208);
     for (uint32_t id : {0u, 1u, 3u}) Send(pScoreMessage(id, 0, u"", TextEncodeId(1510)));
