@@ -215,21 +215,22 @@ static std::u16string pLwLiteral(const std::u16string& chars) {
     return std::u16string(u"\x108\x107") + chars + u"\x1";
 }
 
-// The observer's world: a score box once the character is in, and two
-// observable matches for every list request (150).
+// The observer's world: for every list request (150) two observable
+// matches, and with the first one a score box.
 void CLwGame::pObserve(Session& s) {
     CTsMsgServer& server = s.Server();
     auto send = [&](const std::vector<uint8_t>& m) {
         server.SendPacked(m.data(), static_cast<uint32_t>(m.size()));
     };
-    if (!s.scoreSent && s.keyReplied) {
-        s.scoreSent = true;
-        const TsSvcScoreBox box{
-            0, 0, 0, pLwLiteral(u"Score"), 0xFFFFFFFFu, pLwLiteral(u"3 : 1"), 0xFFFFD700u, 18, 0};
-        send(TsSvcScoreBoxMsg(box));
-    }
     for (; s.observed < server.received.size(); ++s.observed) {
         if (TsWord(server.received[s.observed], 0) != 150) continue;
+        if (!s.scoreSent) {
+            s.scoreSent = true;
+            const TsSvcScoreBox box{
+                0,           0,  0, pLwLiteral(u"Score"), 0xFFFFFFFFu, pLwLiteral(u"3 : 1"),
+                0xFFFFD700u, 18, 0};
+            send(TsSvcScoreBoxMsg(box));
+        }
         const TsSvcObserveTeam red{2, 0, {}, pLwLiteral(u"Red Company")};
         const TsSvcObserveTeam blue{1, 0, {}, pLwLiteral(u"Blue Company")};
         // {id, map, minutes, type, event, word 5, team count}: a guild match
