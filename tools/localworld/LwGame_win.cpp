@@ -5,6 +5,7 @@
 #include <random>
 
 #include "TsAuthPeer.h"
+#include "TsSvcGame.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ struct CLwGame::Session {
     std::vector<uint8_t> hello;
     bool keyReplied = false;
     bool broken = false;
-    size_t checked = 0, noted = 0;
+    size_t checked = 0, noted = 0, observed = 0;
+    bool scoreSent = false;
     uint32_t accepted = 0, refused = 0, summaries = 0, purchases = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
 };
@@ -192,6 +194,7 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         for (const TsCharacter& c : m_characters) s.gamePeer->taken.push_back(c.name);
         s.gamePeer->Step();
         pNoteChat(s);
+        pObserve(s);
     }
     const std::vector<uint8_t> out = s.Server().TakeOutput();
     size_t sent = 0;
@@ -203,6 +206,40 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
             return;
         }
         sent += static_cast<size_t>(n);
+    }
+}
+
+// A literal text as the game server sends names and values: text 8 ("%str1%")
+// with the characters as its first string.
+static std::u16string pLwLiteral(const std::u16string& chars) {
+    return std::u16string(u"\x108\x107") + chars + u"\x1";
+}
+
+// The observer's world: for every list request (150) two observable
+// matches, and with the first one a score box.
+void CLwGame::pObserve(Session& s) {
+    CTsMsgServer& server = s.Server();
+    auto send = [&](const std::vector<uint8_t>& m) {
+        server.SendPacked(m.data(), static_cast<uint32_t>(m.size()));
+    };
+    for (; s.observed < server.received.size(); ++s.observed) {
+        if (TsWord(server.received[s.observed], 0) != 150) continue;
+        if (!s.scoreSent) {
+            s.scoreSent = true;
+            const TsSvcScoreBox box{
+                0,           0,  0, pLwLiteral(u"Score"), 0xFFFFFFFFu, pLwLiteral(u"3 : 1"),
+                0xFFFFD700u, 18, 0};
+            send(TsSvcScoreBoxMsg(box));
+        }
+        const TsSvcObserveTeam red{2, 0, {}, pLwLiteral(u"Red Company")};
+        const TsSvcObserveTeam blue{1, 0, {}, pLwLiteral(u"Blue Company")};
+        // {id, map, minutes, type, event, word 5, team count}: a guild match
+        // (type 2) and a special event (type 0, event 5).
+        const uint32_t first[7] = {301, 120, 12, 2, 0, 0, 2};
+        const uint32_t second[7] = {302, 120, 3, 0, 5, 0, 2};
+        send(TsSvcObserveMatch(first, {red, blue}));
+        send(TsSvcObserveMatch(second, {blue, red}));
+        send(TsSvcObserveEnd());
     }
 }
 

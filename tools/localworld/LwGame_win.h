@@ -80,6 +80,7 @@ private:
     void pRun();
     void pServe(Session& s, const uint8_t* data, uint32_t size);
     void pNoteSeen(Session& s);
+    void pObserve(Session& s);
     void pNoteChat(Session& s);
 
     uint8_t m_secret[24] = {};

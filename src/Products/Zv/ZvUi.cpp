@@ -60,6 +60,12 @@
 #include "Products/Zv/Inv/TemplatesSummary.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
+#include "Products/Zv/Pt/ObContext.h"
+#include "Products/Zv/Pt/ObGame.h"
+#include "Products/Zv/Pt/ObHud.h"
+#include "Products/Zv/Pt/ScoreChart.h"
+#include "Products/Zv/Pt/ScoreBox.h"
+#include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
@@ -283,18 +289,21 @@ void pContextsCreate() {
     GmContextCreate();
     GuildContextCreate();
     AtnContextCreate();
+    ObContextCreate();
 }
 void pContextsDestroy() {
     UiDistrictCountsDestroy();
     GmContextDestroy();
     GuildContextDestroy();
     AtnContextDestroy();
+    ObContextDestroy();
 }
 void pContextsReset() {
     UiDistrictCountsClear();
     GmContextReset();
     GuildContextReset();
     AtnContextReset();
+    ObContextReset();
 }
 
 // A tabard's picture: the cape painted by the composite module (in full or
@@ -502,6 +511,13 @@ void ZvUiInstall() {
     // The party window and its redirect popup.
     GmViewSetChildProc(88, PtFrameProc);
     GmViewSetChildProc(89, PtRedirectProc);
+    // The match selection window (row 26, "ObserveSelect").
+    GmWindowSetProc(26, ObGameSelectProc);
+    // The observer's camera toggles ("ObserveAuto") and the featured teams' rosters.
+    GmViewSetChildProc(85, ObObserveAuto);
+    GmViewSetChildProc(87, PtObservedPartiesHud);
+    // The score chart (row 41, "ScoreChart").
+    GmWindowSetProc(41, ScoreChartTop);
     // The start menu and its free-standing icons, and the credits.
     GmViewSetChildProc(109, GmStartMenu);
     GmStartMenuSetIconProc(GmStartMenuIcon);
@@ -610,8 +626,11 @@ void ZvUiInstall() {
     GmViewSetChildProc(83, GmMissionProgress);
     // The download status indicator ("DnStat").
     GmViewSetChildProc(76, DnStat);
-    // The mission status area ("MissionStatus"); its score box waits (ZvWaiting).
+    // The mission status area ("MissionStatus") and its score boxes, which
+    // flash with the compass's burst.
     GmViewSetChildProc(84, GmMissionStatus);
+    GmMissionStatusSetScoreBoxProc(ScoreBoxGroup);
+    ScoreBoxSetPulseProc(CompassQuestEffectProc);
     // The quest log (row 39, "Quest").
     GmWindowSetProc(QUEST_LOG_WINDOW_ROW, QuestLog);
     // The weapon bar's item pictures come from the shared item icons.

@@ -10,18 +10,13 @@ namespace {
 const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row16", "Help guide window"},
     {"GmWindowTable.row24", "Mercenary roster window"},
-    {"GmWindowTable.row26", "Party and observer windows"},
     {"GmWindowTable.row27", "Party and observer windows"},
     {"GmWindowTable.row28", "Party and observer windows"},
     {"GmWindowTable.row29", "Party and observer windows"},
     {"GmWindowTable.row38", "Commerce windows"},
-    {"GmWindowTable.row41", "Party and observer windows"},
     {"GmWindowTable.row42", "Mission selection window"},
-    {"GmViewPanes.ObserveAuto", "Party and observer windows"},
-    {"GmViewPanes.ObservedPartiesHud", "Party and observer windows"},
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},
-    {"GmMissionStatus.scoreBox", "Score box"},
 };
 constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
 

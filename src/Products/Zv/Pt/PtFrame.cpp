@@ -1,4 +1,5 @@
 #include "Products/Zv/Pt/PtFrame.h"
+#include "Products/Zv/Pt/ObParty.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,8 @@ struct CPartyFrame {
         FrPushHandler(frame, UiCtlDlg, flags);
         // The observed team's pane comes with observer mode; until then the
         // window shows none.
+        if (MsCliIsObserving() && type == 1)
+            FrCreate(frame, 0x380, PT_FRAME_CHILD_OBSERVE, PtObserve, 0, nullptr);
         if (!MsCliIsObserving()) {
             if (type == 1)
                 pNewRosterView(frame, 0x8380, PT_FRAME_CHILD_ROSTER_VIEW, 0);
@@ -146,6 +149,8 @@ struct CPartyFrame {
                 const auto* n = reinterpret_cast<const FrameNotify*>(w);
                 if (n->childId == PT_FRAME_CHILD_FORMATION && n->code == 6)
                     FrNotifyParent(frame, 8, n->word1, 0);
+                else if (n->childId == PT_FRAME_CHILD_OBSERVE && n->code == 6)
+                    SetTint(MsCliTeamGetColor(static_cast<uint32_t>(n->word1)));
                 else if (n->code == 0x7fffffff || n->code == 7 || n->code == 8)
                     Resize();
                 return;

@@ -11,6 +11,7 @@
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Pt/ObParty.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -84,6 +85,8 @@ TEST_F(PtFrameTest, TheContentPaneFollowsTheSituationAtCreation) {
         EXPECT_EQ(FrGetChild(w, PT_FRAME_CHILD_ROSTER_VIEW) != 0, c.rosterView) << c.type;
         EXPECT_EQ(FrGetChild(w, PT_FRAME_CHILD_FORMATION) != 0, c.formation) << c.type;
         EXPECT_EQ(PtFrameGetRoster(w) != 0, c.rosterView || c.formation) << c.type;
+        // Observing a match, the window shows the observe pane.
+        EXPECT_EQ(FrGetChild(w, PT_FRAME_CHILD_OBSERVE) != 0, c.observing && c.type == 1) << c.type;
         FrDestroy(w);
     }
     MsCliSetObserving(0);

@@ -1,0 +1,115 @@
+// The party window's observe pane: the team switch's button rows, the first
+// team shown, a team chosen, and the pop-out record.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Pt/ObParty.h"
+#include "client/game/MsCli.h"
+#include "client/game/PyCli.h"
+
+namespace {
+
+std::vector<uint32_t> g_obPartyShown;
+const PtPopOut* g_obPartyPop = nullptr;
+PtPopOut g_obPartyPopCopy{};
+uint32_t pObPartySpy(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (n->code == 6) g_obPartyShown.push_back(uint32_t(n->word1));
+        if (n->code == 7) {
+            g_obPartyPop = reinterpret_cast<const PtPopOut*>(n->word1);
+            g_obPartyPopCopy = *g_obPartyPop;
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
+
+class ObPartyTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        TextServiceRegister();
+        m_old = PropGetCurrent();
+        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_context);
+        TimeSetContextTime(100000, 0x01D0000000000000ull);
+        MsCliInstance i{};
+        i.type = 1;
+        i.mapId = 120;
+        i.baseMapId = 120;
+        MsCliSetInstance(&i);
+        for (uint32_t team : {4u, 7u, 9u}) {
+            MsCliTeam t{};
+            t.id = team;
+            t.colour = 1;
+            MsCliTeamSet(&t);
+        }
+        g_obPartyShown.clear();
+    }
+    void TearDown() override {
+        MsCliShutdown();
+        PyCliShutdown();
+        ControlTest::TearDown();
+        PropSetCurrent(m_old);
+        PropDestroy(m_context);
+    }
+    PropContext* m_old = nullptr;
+    PropContext* m_context = nullptr;
+};
+
+TEST_F(ObPartyTest, SwitchRowsWrapAtTheWidth) {
+    Array<FrPoint> at;
+    // Three teams 25 apart, the pop-out 24 + 8 after the third: 0, 25, 50, 82.
+    PtObserveSwitchPlace(3, 300, 24, &at);
+    ASSERT_EQ(at.Count(), 4u);
+    const float wide[4] = {0, 25, 50, 82};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(at[i].x, wide[i]) << i;
+        EXPECT_FLOAT_EQ(at[i].y, 0) << i;
+    }
+    // Width 80: after the third button x = 82 is not below 80 - 24, so the
+    // pop-out starts a new row 25 lower at x = 0.
+    PtObserveSwitchPlace(3, 80, 49, &at);
+    EXPECT_FLOAT_EQ(at[2].x, 50);
+    EXPECT_FLOAT_EQ(at[2].y, 25);
+    EXPECT_FLOAT_EQ(at[3].x, 0);
+    EXPECT_FLOAT_EQ(at[3].y, 0);
+    // Measured: 3 x 25 + 32 = 107, plus a button: 131 wide, one row high.
+    const FrSize s = PtObserveSwitchMeasure(3, 300, 24);
+    EXPECT_FLOAT_EQ(s.width, 131);
+    EXPECT_FLOAT_EQ(s.height, 24);
+}
+
+TEST_F(ObPartyTest, PaneShowsTheFirstTeamThenTheChosenOne) {
+    const FrameId parent = Make(pObPartySpy, 0, 400, 400);
+    const FrameId pane = FrCreate(parent, 0x380, PT_FRAME_CHILD_OBSERVE, PtObserve, 0, nullptr);
+    FrSetPosition(pane, FrPoint{0, 0}, FrSize{400, 400});
+    Paint();
+    EXPECT_EQ(g_obPartyShown, std::vector<uint32_t>{4});
+    const FrameId sw = FrGetChild(pane, 0);
+    ASSERT_NE(FrGetChild(sw, 7 + 1), 0u);
+    ASSERT_NE(FrGetChild(pane, 1), 0u) << "the roster host";
+    // A team button chosen: its team is shown.
+    FrNotifyParent(FrGetChild(sw, 9 + 1), 6, 0, 0);
+    EXPECT_EQ(g_obPartyShown.back(), 9u);
+    uint32_t selected = 0;
+    FrSendMsg(sw, PT_OBSERVE_GET, reinterpret_cast<FrWord>(&selected), 0);
+    EXPECT_EQ(selected, 9u);
+    // The pop-out names the selected team; a second pane given it shows that team.
+    FrNotifyParent(FrGetChild(sw, 0), 6, 0, 0);
+    ASSERT_NE(g_obPartyPop, nullptr);
+    EXPECT_EQ(g_obPartyPopCopy.team, 9u);
+    EXPECT_FLOAT_EQ(g_obPartyPopCopy.right - g_obPartyPopCopy.left, PT_OBSERVE_BUTTON);
+    const FrameId other = FrCreate(parent, 0x380, 3, PtObserve, 0, nullptr);
+    FrSendMsg(other, PT_OBSERVE_POP, reinterpret_cast<FrWord>(&g_obPartyPopCopy), 0);
+    EXPECT_EQ(g_obPartyShown.back(), 9u);
+    FrDestroy(parent);
+}
+
+}  // namespace
