@@ -320,6 +320,16 @@ FrameProc GmViewGetNotifyTextProc();
 // "UnlockBlurb" pane (child 96, made when missing); its create parameter is {kind, record}.
 void GmViewSetUnlockBlurbProc(FrameProc proc);
 FrameProc GmViewGetUnlockBlurbProc();
+
+// The agent dialogue panel that event 0x1000000c queues in "NpcDialogue1" or
+// "NpcDialogue2" (children 91/92); its create parameter is the event's record.
+void GmViewSetAgentDialogueProc(FrameProc proc);
+FrameProc GmViewGetAgentDialogueProc();
+
+// The hint panel that event 0x100000de queues in the "Hint" pane (child 94);
+// its create parameter is the event's record.
+void GmViewSetHintProc(FrameProc proc);
+FrameProc GmViewGetHintProc();
 // Event 0x1000019b {item, agent}: equips at once, or first asks for an item that needs care.
 void GmViewItemEquipRequest(FrameId view, const uint32_t* record);
 

@@ -38,6 +38,8 @@ enum : uint32_t {
     kEvtCommanderClose = 0x10000195,
     kEvtCommanderOpen = 0x10000196,
     kEvtCommanderToggle = 0x10000197,
+    kEvtDialogue = 0x1000000c,
+    kEvtHint = 0x100000de,
 };
 constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
                    kRowMercenaries = 24, kRowSalvage = 40;
@@ -60,6 +62,57 @@ FrameProc& pNotifyTextProc() {
 FrameProc& pUnlockBlurbProc() {
     static FrameProc proc = nullptr;
     return proc;
+}
+
+FrameProc& pDialogueProc() {
+    static FrameProc proc = nullptr;
+    return proc;
+}
+
+FrameProc& pHintProc() {
+    static FrameProc proc = nullptr;
+    return proc;
+}
+
+// A line an agent speaks {agent, name, words, ms, side}: a chat line with its
+// bubble, and a panel queued in "NpcDialogue1" (side > 0) or "NpcDialogue2".
+void pQueueDialogue(FrameId view, const FrWord* r) {
+    constexpr uint32_t kPaneLeft = 91, kPaneRight = 92, kRightStyle = 1024, kChatKind = 11;
+    const auto* name = reinterpret_cast<const char16_t*>(r[1]);
+    const auto* spoken = reinterpret_cast<const char16_t*>(r[2]);
+    if (!name || !spoken || !TextIsValidEncoded(name) || !TextIsValidEncoded(spoken)) {
+        LogPrintfA(kLogError, "GmView: a damaged dialogue line of agent %u ignored",
+                   static_cast<uint32_t>(r[0]));
+        return;
+    }
+    const uint32_t child = r[4] > 0 ? kPaneLeft : kPaneRight;
+    if (GmViewIsShownFor(child, GM_HIDE_PREFERENCE)) {
+        const FrWord line[5] = {kChatKind, r[2], r[1], r[0], 0};
+        FrBroadcast(GM_EVENT_SPEECH_LINE, reinterpret_cast<FrWord>(line), 0);
+    }
+    const FrameId pane = FrGetChild(view, child);
+    if (!pane || !pDialogueProc()) return;
+    const UiPlacementChild c{child == kPaneRight ? kRightStyle : 0u, static_cast<uint32_t>(r[0]),
+                             pDialogueProc(), reinterpret_cast<FrWord>(r)};
+    FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
+}
+
+// A hint {id, text, picture file, ms, kind} joins the "Hint" pane unless it shows already.
+void pQueueHint(FrameId view, const FrWord* r) {
+    if (!GmViewIsShownFor(kChildHint, GM_HIDE_PREFERENCE)) return;
+    const auto* text = reinterpret_cast<const char16_t*>(r[1]);
+    if (text && !TextIsValidEncoded(text)) {
+        LogPrintfA(kLogError, "GmView: a damaged hint text ignored");
+        return;
+    }
+    const FrameId pane = FrGetChild(view, kChildHint);
+    if (!pane || !pHintProc()) return;
+    FrameId shown = 0;
+    FrSendMsg(pane, UI_QUEUE_GET, r[0], reinterpret_cast<FrWord>(&shown));
+    if (shown) return;
+    const UiPlacementChild c{0, static_cast<uint32_t>(r[0]), pHintProc(),
+                             reinterpret_cast<FrWord>(r)};
+    FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
 }
 
 // Queues an unlock blurb {kind, record} in the "UnlockBlurb" pane, made when missing.
@@ -183,6 +236,10 @@ void GmViewSetNotifyTextProc(FrameProc proc) { pNotifyTextProc() = proc; }
 FrameProc GmViewGetNotifyTextProc() { return pNotifyTextProc(); }
 void GmViewSetUnlockBlurbProc(FrameProc proc) { pUnlockBlurbProc() = proc; }
 FrameProc GmViewGetUnlockBlurbProc() { return pUnlockBlurbProc(); }
+void GmViewSetAgentDialogueProc(FrameProc proc) { pDialogueProc() = proc; }
+FrameProc GmViewGetAgentDialogueProc() { return pDialogueProc(); }
+void GmViewSetHintProc(FrameProc proc) { pHintProc() = proc; }
+FrameProc GmViewGetHintProc() { return pHintProc(); }
 
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
@@ -192,6 +249,7 @@ const uint32_t* GmViewShellEvents(uint32_t* count) {
         kEvtUnlockHero,     kEvtUnlockReward,    kEvtUnlockMap,       kEvtUnlockSkill,
         kEvtCommanderClose, kEvtCommanderOpen,   kEvtCommanderToggle, GM_EVENT_PET_CLOSE_ALL,
         GM_EVENT_PET_OPEN,  GM_EVENT_PET_TOGGLE,
+        kEvtDialogue,       kEvtHint,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -230,6 +288,12 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             GmViewWindowSet(view, kRowDeckBuilder, !open, w);
             return true;
         }
+        case kEvtDialogue:
+            if (w) pQueueDialogue(view, reinterpret_cast<const FrWord*>(w));
+            return true;
+        case kEvtHint:
+            if (w) pQueueHint(view, reinterpret_cast<const FrWord*>(w));
+            return true;
         case kEvtHintWithdraw:
             if (GmViewIsShownFor(kChildHint, 3))
                 if (const FrameId hint = FrGetChild(view, kChildHint)) FrSendMsg(hint, 68, w, 0);
