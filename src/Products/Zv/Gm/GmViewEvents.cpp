@@ -248,8 +248,7 @@ const uint32_t* GmViewShellEvents(uint32_t* count) {
         kEvtDeckToggle,     kEvtStylistShell,    kEvtHelpGuide,       kEvtNotifyText,
         kEvtUnlockHero,     kEvtUnlockReward,    kEvtUnlockMap,       kEvtUnlockSkill,
         kEvtCommanderClose, kEvtCommanderOpen,   kEvtCommanderToggle, GM_EVENT_PET_CLOSE_ALL,
-        GM_EVENT_PET_OPEN,  GM_EVENT_PET_TOGGLE,
-        kEvtDialogue,       kEvtHint,
+        GM_EVENT_PET_OPEN,  GM_EVENT_PET_TOGGLE, kEvtDialogue,        kEvtHint,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;

@@ -40,9 +40,8 @@ void pCountCall() {
     s.callTargetScore = 0.0f;
     if (!GmViewIsShownFor(kChildHint, GM_HIDE_PREFERENCE)) return;
     // The hint panel reads word 1 as an encoded text.
-    const uintptr_t record[5] = {0x10000000,
-                                 reinterpret_cast<uintptr_t>(TextEncodeId(kTextRepeatedCall)), 0,
-                                 15000, 18};
+    const uintptr_t record[5] = {
+        0x10000000, reinterpret_cast<uintptr_t>(TextEncodeId(kTextRepeatedCall)), 0, 15000, 18};
     FrBroadcast(kEvtHint, reinterpret_cast<FrWord>(record), 5);
 }
 
