@@ -84,6 +84,7 @@
 #include "Products/Zv/Win/GmUnlockBlurb.h"
 #include "Products/Zv/Win/GmAgentDialogue.h"
 #include "Products/Zv/Win/GmHint.h"
+#include "Products/Zv/Win/GmPromotion.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/AttribFrame.h"
@@ -575,6 +576,8 @@ void ZvUiInstall() {
     GmViewSetAgentDialogueProc(GmAgentDialogueProc);
     GmViewSetHintProc(GmHintProc);
     GmHintSetSkillImageProc(GmCtlSkImageProc);
+    // The promotion notice (child 268).
+    GmViewSetPromotionProc(GmPromotionProc);
     // The experience bar ("LevelProgress").
     GmViewSetChildProc(78, GmLevelProgress);
     // The mission's progress bars ("MissionProgress").

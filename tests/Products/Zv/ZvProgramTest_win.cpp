@@ -625,6 +625,7 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmViewPopups", "agentDialogue", GmViewGetAgentDialogueProc() != nullptr);
     pAdd(out, "GmViewPopups", "hint", GmViewGetHintProc() != nullptr);
     pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
+    pAdd(out, "GmViewPopups", "promotion", GmViewGetPromotionProc() != nullptr);
     pAdd(out, "VnItem", "tipProc", VnItemGetTipProc() != nullptr);
     pAdd(out, "GmMissionStatus", "scoreBox", GmMissionStatusGetScoreBoxProc() != nullptr);
 }

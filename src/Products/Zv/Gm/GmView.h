@@ -331,6 +331,11 @@ FrameProc GmViewGetAgentDialogueProc();
 // its create parameter is the event's record.
 void GmViewSetHintProc(FrameProc proc);
 FrameProc GmViewGetHintProc();
+
+// The promotion notice that events 0x10000142-0x10000144 (modes 0-2) show as
+// child 268; its create parameter is {mode, the event's record}.
+void GmViewSetPromotionProc(FrameProc proc);
+FrameProc GmViewGetPromotionProc();
 // Event 0x1000019b {item, agent}: equips at once, or first asks for an item that needs care.
 void GmViewItemEquipRequest(FrameId view, const uint32_t* record);
 

@@ -4,7 +4,10 @@
 // yes).
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlMsgDlg.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrForm.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmContext.h"
@@ -40,6 +43,9 @@ enum : uint32_t {
     kEvtCommanderToggle = 0x10000197,
     kEvtDialogue = 0x1000000c,
     kEvtHint = 0x100000de,
+    kEvtPromotion0 = 0x10000142,
+    kEvtPromotion1 = 0x10000143,
+    kEvtPromotion2 = 0x10000144,
 };
 constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
                    kRowMercenaries = 24, kRowSalvage = 40;
@@ -95,6 +101,37 @@ void pQueueDialogue(FrameId view, const FrWord* r) {
     const UiPlacementChild c{child == kPaneRight ? kRightStyle : 0u, static_cast<uint32_t>(r[0]),
                              pDialogueProc(), reinterpret_cast<FrWord>(r)};
     FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
+}
+
+FrameProc& pPromotionProc() {
+    static FrameProc proc = nullptr;
+    return proc;
+}
+
+// The promotion notice (child 268) of a mode with its record: a new one
+// replaces the old, fading in only when none was there.
+void pShowPromotion(FrameId view, uint32_t mode, const uint32_t* record) {
+    constexpr uint32_t kChildPromotion = 268, kPlainStyle = 816, kStyle = 800;
+    constexpr float kPlainWidth = 350, kPlainHeight = 128, kLeft = 25, kTop = 198;
+    if (!pPromotionProc()) return;
+    const FrameId old = FrGetChild(view, kChildPromotion);
+    if (old) FrDestroy(old);
+    const FrWord create[2] = {mode, reinterpret_cast<FrWord>(record)};
+    const FrameId p = FrCreate(view, mode == 0 ? kPlainStyle : kStyle, kChildPromotion,
+                               pPromotionProc(), reinterpret_cast<FrWord>(create), nullptr);
+    if (!FrIsValid(p)) return;
+    FrSetMouseFlags(p, 1 | 16, 0);
+    if (!old) FrFadeAlpha(p, FR_FADE_FROM, 0, 1, 0.5f);
+    FrSize root{};
+    FrGetGeometry(0, nullptr, &root, nullptr, nullptr);
+    if (mode == 0) {
+        FrSetPosition(p, {(root.width - kPlainWidth) / 2, (root.height - kPlainHeight) / 2},
+                      {kPlainWidth, kPlainHeight});
+    } else {
+        // Its upper edge 198 units above the lower edge of the screen, 25 from the left.
+        const FrSize size = FrMeasure(p, FrSize{root.width, root.height});
+        FrSetPosition(p, {kLeft, kTop - size.height}, size);
+    }
 }
 
 // A hint {id, text, picture file, ms, kind} joins the "Hint" pane unless it shows already.
@@ -240,6 +277,8 @@ void GmViewSetAgentDialogueProc(FrameProc proc) { pDialogueProc() = proc; }
 FrameProc GmViewGetAgentDialogueProc() { return pDialogueProc(); }
 void GmViewSetHintProc(FrameProc proc) { pHintProc() = proc; }
 FrameProc GmViewGetHintProc() { return pHintProc(); }
+void GmViewSetPromotionProc(FrameProc proc) { pPromotionProc() = proc; }
+FrameProc GmViewGetPromotionProc() { return pPromotionProc(); }
 
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
@@ -249,6 +288,7 @@ const uint32_t* GmViewShellEvents(uint32_t* count) {
         kEvtUnlockHero,     kEvtUnlockReward,    kEvtUnlockMap,       kEvtUnlockSkill,
         kEvtCommanderClose, kEvtCommanderOpen,   kEvtCommanderToggle, GM_EVENT_PET_CLOSE_ALL,
         GM_EVENT_PET_OPEN,  GM_EVENT_PET_TOGGLE, kEvtDialogue,        kEvtHint,
+        kEvtPromotion0,     kEvtPromotion1,      kEvtPromotion2,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -292,6 +332,11 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             return true;
         case kEvtHint:
             if (w) pQueueHint(view, reinterpret_cast<const FrWord*>(w));
+            return true;
+        case kEvtPromotion0:
+        case kEvtPromotion1:
+        case kEvtPromotion2:
+            pShowPromotion(view, event - kEvtPromotion0, r);
             return true;
         case kEvtHintWithdraw:
             if (GmViewIsShownFor(kChildHint, 3))
