@@ -107,6 +107,10 @@ TEST_F(GmAgentDialogueTest, DerivedTimeIsTheReadingTimeOfTheWords) {
     Strings({u"Guard", std::u16string(40, u'a')});
     const FrameId panel = Panel(0);
     EXPECT_FLOAT_EQ(FrGetAlpha(panel), 0);
+    // Agent 77 has no model: the name and the words, no portrait.
+    EXPECT_NE(FrGetChild(panel, 0), 0u);
+    EXPECT_NE(FrGetChild(panel, 1), 0u);
+    EXPECT_EQ(FrGetChild(panel, 2), 0u);
     Decode();
     EXPECT_EQ(Count(UI_QUEUE_NOTIFY_IS_CURRENT), 1u);
     Run(4.8f);
