@@ -13,6 +13,7 @@
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmItemConfirm.h"
+#include "Products/Zv/Gm/GmQuestComplete.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/game/CharCli.h"
@@ -46,6 +47,8 @@ enum : uint32_t {
     kEvtPromotion0 = 0x10000142,
     kEvtPromotion1 = 0x10000143,
     kEvtPromotion2 = 0x10000144,
+    kEvtQuestFirst = 0x1000014e,
+    kEvtQuestLast = 0x10000152,
 };
 constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
                    kRowMercenaries = 24, kRowSalvage = 40;
@@ -132,6 +135,18 @@ void pShowPromotion(FrameId view, uint32_t mode, const uint32_t* record) {
         const FrSize size = FrMeasure(p, FrSize{root.width, root.height});
         FrSetPosition(p, {kLeft, kTop - size.height}, size);
     }
+}
+
+// The completion display (child 8), made on the first of its events, takes each.
+void pQuestComplete(FrameId view, uint32_t event, FrWord w) {
+    constexpr uint32_t kChildQuest = 8, kQuestStyle = 128;
+    constexpr int32_t kQuestSortKey = 6;
+    FrameId display = FrGetChild(view, kChildQuest);
+    if (!display) {
+        display = FrCreate(view, kQuestStyle, kChildQuest, GmQuestCompleteProc, 0, nullptr);
+        FrSetZOrder(display, kQuestSortKey);
+    }
+    FrSendMsg(display, event, w, 0);
 }
 
 // A hint {id, text, picture file, ms, kind} joins the "Hint" pane unless it shows already.
@@ -288,7 +303,8 @@ const uint32_t* GmViewShellEvents(uint32_t* count) {
         kEvtUnlockHero,     kEvtUnlockReward,    kEvtUnlockMap,       kEvtUnlockSkill,
         kEvtCommanderClose, kEvtCommanderOpen,   kEvtCommanderToggle, GM_EVENT_PET_CLOSE_ALL,
         GM_EVENT_PET_OPEN,  GM_EVENT_PET_TOGGLE, kEvtDialogue,        kEvtHint,
-        kEvtPromotion0,     kEvtPromotion1,      kEvtPromotion2,
+        kEvtPromotion0,     kEvtPromotion1,      kEvtPromotion2,      kEvtQuestFirst,
+        kEvtQuestFirst + 1, kEvtQuestFirst + 2,  kEvtQuestFirst + 3,  kEvtQuestLast,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -337,6 +353,13 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
         case kEvtPromotion1:
         case kEvtPromotion2:
             pShowPromotion(view, event - kEvtPromotion0, r);
+            return true;
+        case kEvtQuestFirst:
+        case kEvtQuestFirst + 1:
+        case kEvtQuestFirst + 2:
+        case kEvtQuestFirst + 3:
+        case kEvtQuestLast:
+            pQuestComplete(view, event, w);
             return true;
         case kEvtHintWithdraw:
             if (GmViewIsShownFor(kChildHint, 3))
