@@ -96,6 +96,9 @@
 #include "Products/Zv/Ui/UiIcon.h"
 #include "Products/Zv/Win/GmNotifyText.h"
 #include "Products/Zv/Win/GmUnlockBlurb.h"
+#include "Products/Zv/Win/GmAgentDialogue.h"
+#include "Products/Zv/Win/GmHint.h"
+#include "Products/Zv/Win/GmPromotion.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/AttribFrame.h"
@@ -620,6 +623,12 @@ void ZvUiInstall() {
     GmViewSetNotifyTextProc(GmNotifyTextProc);
     GmViewSetUnlockBlurbProc(GmUnlockBlurbProc);
     GmUnlockBlurbSetSkillParts(GmCtlSkImageProc, GmSkGetDescription);
+    // The agent dialogue panels ("NpcDialogue1"/"NpcDialogue2") and the hints ("Hint").
+    GmViewSetAgentDialogueProc(GmAgentDialogueProc);
+    GmViewSetHintProc(GmHintProc);
+    GmHintSetSkillImageProc(GmCtlSkImageProc);
+    // The promotion notice (child 268).
+    GmViewSetPromotionProc(GmPromotionProc);
     // The experience bar ("LevelProgress").
     GmViewSetChildProc(78, GmLevelProgress);
     // The mission's progress bars ("MissionProgress").

@@ -75,6 +75,7 @@
 #include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Win/GmUnlockBlurb.h"
+#include "Products/Zv/Win/GmHint.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/Gm/GmMissionStatus.h"
@@ -621,6 +622,10 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
     pAdd(out, "GmViewPopups", "unlockBlurb", GmViewGetUnlockBlurbProc() != nullptr);
     pAdd(out, "GmViewPopups", "unlockBlurbSkill", GmUnlockBlurbHasSkillParts());
+    pAdd(out, "GmViewPopups", "agentDialogue", GmViewGetAgentDialogueProc() != nullptr);
+    pAdd(out, "GmViewPopups", "hint", GmViewGetHintProc() != nullptr);
+    pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
+    pAdd(out, "GmViewPopups", "promotion", GmViewGetPromotionProc() != nullptr);
     pAdd(out, "VnItem", "tipProc", VnItemGetTipProc() != nullptr);
     pAdd(out, "GmMissionStatus", "scoreBox", GmMissionStatusGetScoreBoxProc() != nullptr);
 }

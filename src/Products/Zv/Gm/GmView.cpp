@@ -35,6 +35,7 @@
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmLabel.h"
+#include "Products/Zv/Gm/GmMatch.h"
 #include "Products/Zv/Gm/GmPerf.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmViewInt.h"
@@ -366,6 +367,14 @@ void pSubscribe(FrameId view) {
     for (uint32_t i = 0; i < shellCount; ++i) FrSubscribe(view, shell[i]);
 }
 
+// The match introduction shows once per view.
+void pShowMatchOnce(FrameId view) {
+    GmViewState& s = pState();
+    if (s.flags & GM_VIEW_MATCH_SHOWN) return;
+    s.flags |= GM_VIEW_MATCH_SHOWN;
+    GmMatchShowTeams(view);
+}
+
 void pOnCreate(FrameId view, FrWord createWord) {
     GmViewState& s = pState();
     const uint32_t now = TimeGetMs();
@@ -418,6 +427,8 @@ void pOnCreate(FrameId view, FrWord createWord) {
     if (hidden) {
         s.flags |= GM_VIEW_HIDDEN_START | GM_VIEW_NO_WORLD;
         GmViewHideRange(view, 1, false);
+    } else {
+        pShowMatchOnce(view);
     }
     if (const FrameProc cinematic = pChildProc(kChildCinematic)) {
         const FrameId c =
@@ -535,6 +546,7 @@ void pCinematic(FrameId view, bool begins) {
     }
     if (h.camSetRequest) h.camSetRequest(0, 0);
     GmViewHideRange(view, 1, true);
+    pShowMatchOnce(view);
     AvShowAll();
     pEndLabelWait(view, GM_VIEW_HIDDEN_START);
 }

@@ -37,6 +37,7 @@ enum : uint32_t {
     GM_VIEW_MOUSE_PENDING = 0x1,
     GM_VIEW_HOVER_FORCED = 0x2,
     GM_VIEW_EXAMINE = 0x8,
+    GM_VIEW_MATCH_SHOWN = 0x10,
     GM_VIEW_HIDDEN_START = 0x20,
     GM_VIEW_LABEL_DEFERRED = 0x40,
     GM_VIEW_NO_TARGET_CALL = 0x80,
@@ -320,6 +321,21 @@ FrameProc GmViewGetNotifyTextProc();
 // "UnlockBlurb" pane (child 96, made when missing); its create parameter is {kind, record}.
 void GmViewSetUnlockBlurbProc(FrameProc proc);
 FrameProc GmViewGetUnlockBlurbProc();
+
+// The agent dialogue panel that event 0x1000000c queues in "NpcDialogue1" or
+// "NpcDialogue2" (children 91/92); its create parameter is the event's record.
+void GmViewSetAgentDialogueProc(FrameProc proc);
+FrameProc GmViewGetAgentDialogueProc();
+
+// The hint panel that event 0x100000de queues in the "Hint" pane (child 94);
+// its create parameter is the event's record.
+void GmViewSetHintProc(FrameProc proc);
+FrameProc GmViewGetHintProc();
+
+// The promotion notice that events 0x10000142-0x10000144 (modes 0-2) show as
+// child 268; its create parameter is {mode, the event's record}.
+void GmViewSetPromotionProc(FrameProc proc);
+FrameProc GmViewGetPromotionProc();
 // Event 0x1000019b {item, agent}: equips at once, or first asks for an item that needs care.
 void GmViewItemEquipRequest(FrameId view, const uint32_t* record);
 

@@ -4,12 +4,16 @@
 // yes).
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlMsgDlg.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrForm.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmItemConfirm.h"
+#include "Products/Zv/Gm/GmQuestComplete.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/game/CharCli.h"
@@ -38,6 +42,13 @@ enum : uint32_t {
     kEvtCommanderClose = 0x10000195,
     kEvtCommanderOpen = 0x10000196,
     kEvtCommanderToggle = 0x10000197,
+    kEvtDialogue = 0x1000000c,
+    kEvtHint = 0x100000de,
+    kEvtPromotion0 = 0x10000142,
+    kEvtPromotion1 = 0x10000143,
+    kEvtPromotion2 = 0x10000144,
+    kEvtQuestFirst = 0x1000014e,
+    kEvtQuestLast = 0x10000152,
 };
 constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
                    kRowMercenaries = 24, kRowSalvage = 40;
@@ -60,6 +71,100 @@ FrameProc& pNotifyTextProc() {
 FrameProc& pUnlockBlurbProc() {
     static FrameProc proc = nullptr;
     return proc;
+}
+
+FrameProc& pDialogueProc() {
+    static FrameProc proc = nullptr;
+    return proc;
+}
+
+FrameProc& pHintProc() {
+    static FrameProc proc = nullptr;
+    return proc;
+}
+
+// A line an agent speaks {agent, name, words, ms, side}: a chat line with its
+// bubble, and a panel queued in "NpcDialogue1" (side > 0) or "NpcDialogue2".
+void pQueueDialogue(FrameId view, const FrWord* r) {
+    constexpr uint32_t kPaneLeft = 91, kPaneRight = 92, kRightStyle = 1024, kChatKind = 11;
+    const auto* name = reinterpret_cast<const char16_t*>(r[1]);
+    const auto* spoken = reinterpret_cast<const char16_t*>(r[2]);
+    if (!name || !spoken || !TextIsValidEncoded(name) || !TextIsValidEncoded(spoken)) {
+        LogPrintfA(kLogError, "GmView: a damaged dialogue line of agent %u ignored",
+                   static_cast<uint32_t>(r[0]));
+        return;
+    }
+    const uint32_t child = r[4] > 0 ? kPaneLeft : kPaneRight;
+    if (GmViewIsShownFor(child, GM_HIDE_PREFERENCE)) {
+        const FrWord line[5] = {kChatKind, r[2], r[1], r[0], 0};
+        FrBroadcast(GM_EVENT_SPEECH_LINE, reinterpret_cast<FrWord>(line), 0);
+    }
+    const FrameId pane = FrGetChild(view, child);
+    if (!pane || !pDialogueProc()) return;
+    const UiPlacementChild c{child == kPaneRight ? kRightStyle : 0u, static_cast<uint32_t>(r[0]),
+                             pDialogueProc(), reinterpret_cast<FrWord>(r)};
+    FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
+}
+
+FrameProc& pPromotionProc() {
+    static FrameProc proc = nullptr;
+    return proc;
+}
+
+// The promotion notice (child 268) of a mode with its record: a new one
+// replaces the old, fading in only when none was there.
+void pShowPromotion(FrameId view, uint32_t mode, const uint32_t* record) {
+    constexpr uint32_t kChildPromotion = 268, kPlainStyle = 816, kStyle = 800;
+    constexpr float kPlainWidth = 350, kPlainHeight = 128, kLeft = 25, kTop = 198;
+    if (!pPromotionProc()) return;
+    const FrameId old = FrGetChild(view, kChildPromotion);
+    if (old) FrDestroy(old);
+    const FrWord create[2] = {mode, reinterpret_cast<FrWord>(record)};
+    const FrameId p = FrCreate(view, mode == 0 ? kPlainStyle : kStyle, kChildPromotion,
+                               pPromotionProc(), reinterpret_cast<FrWord>(create), nullptr);
+    if (!FrIsValid(p)) return;
+    FrSetMouseFlags(p, 1 | 16, 0);
+    if (!old) FrFadeAlpha(p, FR_FADE_FROM, 0, 1, 0.5f);
+    FrSize root{};
+    FrGetGeometry(0, nullptr, &root, nullptr, nullptr);
+    if (mode == 0) {
+        FrSetPosition(p, {(root.width - kPlainWidth) / 2, (root.height - kPlainHeight) / 2},
+                      {kPlainWidth, kPlainHeight});
+    } else {
+        // Its upper edge 198 units above the lower edge of the screen, 25 from the left.
+        const FrSize size = FrMeasure(p, FrSize{root.width, root.height});
+        FrSetPosition(p, {kLeft, kTop - size.height}, size);
+    }
+}
+
+// The completion display (child 8), made on the first of its events, takes each.
+void pQuestComplete(FrameId view, uint32_t event, FrWord w) {
+    constexpr uint32_t kChildQuest = 8, kQuestStyle = 128;
+    constexpr int32_t kQuestSortKey = 6;
+    FrameId display = FrGetChild(view, kChildQuest);
+    if (!display) {
+        display = FrCreate(view, kQuestStyle, kChildQuest, GmQuestCompleteProc, 0, nullptr);
+        FrSetZOrder(display, kQuestSortKey);
+    }
+    FrSendMsg(display, event, w, 0);
+}
+
+// A hint {id, text, picture file, ms, kind} joins the "Hint" pane unless it shows already.
+void pQueueHint(FrameId view, const FrWord* r) {
+    if (!GmViewIsShownFor(kChildHint, GM_HIDE_PREFERENCE)) return;
+    const auto* text = reinterpret_cast<const char16_t*>(r[1]);
+    if (text && !TextIsValidEncoded(text)) {
+        LogPrintfA(kLogError, "GmView: a damaged hint text ignored");
+        return;
+    }
+    const FrameId pane = FrGetChild(view, kChildHint);
+    if (!pane || !pHintProc()) return;
+    FrameId shown = 0;
+    FrSendMsg(pane, UI_QUEUE_GET, r[0], reinterpret_cast<FrWord>(&shown));
+    if (shown) return;
+    const UiPlacementChild c{0, static_cast<uint32_t>(r[0]), pHintProc(),
+                             reinterpret_cast<FrWord>(r)};
+    FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
 }
 
 // Queues an unlock blurb {kind, record} in the "UnlockBlurb" pane, made when missing.
@@ -183,6 +288,12 @@ void GmViewSetNotifyTextProc(FrameProc proc) { pNotifyTextProc() = proc; }
 FrameProc GmViewGetNotifyTextProc() { return pNotifyTextProc(); }
 void GmViewSetUnlockBlurbProc(FrameProc proc) { pUnlockBlurbProc() = proc; }
 FrameProc GmViewGetUnlockBlurbProc() { return pUnlockBlurbProc(); }
+void GmViewSetAgentDialogueProc(FrameProc proc) { pDialogueProc() = proc; }
+FrameProc GmViewGetAgentDialogueProc() { return pDialogueProc(); }
+void GmViewSetHintProc(FrameProc proc) { pHintProc() = proc; }
+FrameProc GmViewGetHintProc() { return pHintProc(); }
+void GmViewSetPromotionProc(FrameProc proc) { pPromotionProc() = proc; }
+FrameProc GmViewGetPromotionProc() { return pPromotionProc(); }
 
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
@@ -191,7 +302,9 @@ const uint32_t* GmViewShellEvents(uint32_t* count) {
         kEvtDeckToggle,     kEvtStylistShell,    kEvtHelpGuide,       kEvtNotifyText,
         kEvtUnlockHero,     kEvtUnlockReward,    kEvtUnlockMap,       kEvtUnlockSkill,
         kEvtCommanderClose, kEvtCommanderOpen,   kEvtCommanderToggle, GM_EVENT_PET_CLOSE_ALL,
-        GM_EVENT_PET_OPEN,  GM_EVENT_PET_TOGGLE,
+        GM_EVENT_PET_OPEN,  GM_EVENT_PET_TOGGLE, kEvtDialogue,        kEvtHint,
+        kEvtPromotion0,     kEvtPromotion1,      kEvtPromotion2,      kEvtQuestFirst,
+        kEvtQuestFirst + 1, kEvtQuestFirst + 2,  kEvtQuestFirst + 3,  kEvtQuestLast,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -230,6 +343,24 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             GmViewWindowSet(view, kRowDeckBuilder, !open, w);
             return true;
         }
+        case kEvtDialogue:
+            if (w) pQueueDialogue(view, reinterpret_cast<const FrWord*>(w));
+            return true;
+        case kEvtHint:
+            if (w) pQueueHint(view, reinterpret_cast<const FrWord*>(w));
+            return true;
+        case kEvtPromotion0:
+        case kEvtPromotion1:
+        case kEvtPromotion2:
+            pShowPromotion(view, event - kEvtPromotion0, r);
+            return true;
+        case kEvtQuestFirst:
+        case kEvtQuestFirst + 1:
+        case kEvtQuestFirst + 2:
+        case kEvtQuestFirst + 3:
+        case kEvtQuestLast:
+            pQuestComplete(view, event, w);
+            return true;
         case kEvtHintWithdraw:
             if (GmViewIsShownFor(kChildHint, 3))
                 if (const FrameId hint = FrGetChild(view, kChildHint)) FrSendMsg(hint, 68, w, 0);

@@ -4,6 +4,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmApi.h"
@@ -38,7 +39,9 @@ void pCountCall() {
     if (s.callTargetScore < 5.0f) return;
     s.callTargetScore = 0.0f;
     if (!GmViewIsShownFor(kChildHint, GM_HIDE_PREFERENCE)) return;
-    const uintptr_t record[5] = {0x10000000, kTextRepeatedCall, 0, 15000, 18};
+    // The hint panel reads word 1 as an encoded text.
+    const uintptr_t record[5] = {
+        0x10000000, reinterpret_cast<uintptr_t>(TextEncodeId(kTextRepeatedCall)), 0, 15000, 18};
     FrBroadcast(kEvtHint, reinterpret_cast<FrWord>(record), 5);
 }
 

@@ -493,6 +493,32 @@ TEST_F(GmViewTest, AHiddenStartKeepsTheInterfaceHiddenUntilTheCinematicEnds) {
     EXPECT_FALSE(GmViewGetFlags() & GM_VIEW_HIDDEN_START);
 }
 
+TEST_F(GmViewTest, TheMatchIntroductionShowsOnceAtTheStartOrAfterTheCinematic) {
+    for (uint32_t t = 1; t <= 2; ++t) {
+        MsCliTeam team{};
+        team.id = t;
+        team.colour = t;
+        team.rank = t;
+        MsCliTeamSet(&team);
+        MsCliAgentSetTeam(200 + t, t);
+    }
+    // A hidden start waits for the end of the cinematic, and shows it only once.
+    const FrameId hidden = View(1);
+    EXPECT_EQ(FrGetChild(hidden, 0), 0u);
+    FrBroadcast(GM_EVENT_CINEMATIC_END, 0, 0);
+    const FrameId intro = FrGetChild(hidden, 0);
+    ASSERT_NE(intro, 0u);
+    EXPECT_NE(FrGetChild(intro, 201), 0u);
+    EXPECT_TRUE(GmViewGetFlags() & GM_VIEW_MATCH_SHOWN);
+    FrDestroy(intro);
+    FrBroadcast(GM_EVENT_CINEMATIC_END, 0, 0);
+    EXPECT_EQ(FrGetChild(hidden, 0), 0u);
+    FrDestroy(hidden);
+    // A plain start shows it at once.
+    const FrameId plain = View(0);
+    EXPECT_NE(FrGetChild(plain, 0), 0u);
+}
+
 TEST_F(GmViewTest, TheOpenMissionMapHoldsInputBut140) {
     const FrameId view = View();
     Action(view, 140);
