@@ -95,6 +95,8 @@
 #include "Products/Zv/Win/GmTradeCart.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnGuild.h"
+#include "Products/Zv/Vn/VnGuildPane.h"
 #include "Products/Zv/Vn/VnItem.h"
 #include "Products/Zv/Vn/VnSell.h"
 #include "Products/Zv/Ui/UiDistrict.h"
@@ -509,6 +511,10 @@ void ZvUiInstall() {
     VnItemSetTipProc(GmTipItem);
     VnFrameSetPane(VN_KIND_BUY, VnBuy);
     VnFrameSetPane(VN_KIND_SELL, VnSell);
+    // The guild panes: registrar, services and faction donation.
+    VnFrameSetPane(VN_KIND_GUILD_REGISTER, VnGuildRegister);
+    VnFrameSetPane(VN_KIND_GUILD_SERVICE, VnGuildAddService);
+    VnFrameSetPane(VN_KIND_GUILD_FACTION, VnGuildAdjustFaction);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").

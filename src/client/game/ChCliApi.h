@@ -29,6 +29,10 @@ struct VnOpenRecord {
     uint32_t agentId;
     uint32_t word;
     uint32_t open;
+    // Kind-specific words: the faction (kind 6), the services offered and
+    // owned as bit sets (kind 5).
+    uint32_t word4 = 0;
+    uint32_t word5 = 0;
 };
 
 void ChCliVendorOpen(const VnOpenRecord* record);

@@ -1,0 +1,109 @@
+#pragma once
+// The guild panes of the vendor window: the registrar (kind 8), the guild
+// services (kind 5) and the faction donation (kind 6). Each is created by the
+// vendor window with the VnOpenRecord of its kind and raises VN_NOTIFY_CLOSE
+// to close the window.
+#include <cstdint>
+
+#include "Engine/frame/FrMsg.h"
+
+// ---- Registrar -------------------------------------------------------------------------
+
+enum : uint32_t {
+    VN_REG_BTN_REGISTER = 0,
+    VN_REG_BTN_LEAVE = 1,
+    VN_REG_ENTRY = 2,  // the name entry panel
+    VN_REG_TXT_GUILD = 3,
+    VN_REG_GOLD = 4,
+    VN_REG_MSG_BOX = 5,
+};
+// Children of the name entry panel.
+enum : uint32_t {
+    VN_REG_ENTRY_NAME = 0,
+    VN_REG_ENTRY_TAG = 1,
+    VN_REG_ENTRY_NAME_LABEL = 2,
+    VN_REG_ENTRY_TAG_LABEL = 3,
+};
+// Messages of the entry panel: 64 name, 65 tag (word 1 the buffer's size in
+// characters, word 2 the buffer), 66 validity (word 2 a u32 receiving 1 or 0).
+enum : uint32_t {
+    VN_REG_ENTRY_GET_NAME = 64,
+    VN_REG_ENTRY_GET_TAG = 65,
+    VN_REG_ENTRY_GET_VALID = 66,
+};
+constexpr uint32_t VN_REG_NAME_CHARS = 32;
+constexpr uint32_t VN_REG_TAG_CHARS = 5;
+// The pane's form: 1 already in a guild, 2 registration.
+constexpr uint32_t VN_REG_GET_FORM = 67;
+uint32_t VnGuildRegister(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t VnGuildRegisterEntry(FrameMsg* msg, FrWord w, FrWord l);
+
+// ---- Guild services --------------------------------------------------------------------
+
+enum : uint32_t {
+    VN_SVC_TXT_HELP = 0,
+    VN_SVC_BTN_BUY = 1,
+    VN_SVC_BTN_LEAVE = 2,
+    VN_SVC_LIST = 3,
+    VN_SVC_DETAIL = 4,
+    VN_SVC_MSG_BOX = 5,
+};
+// Pane messages: select a service (word 1), the selected service (15 =
+// none), the owned set, the tip text of the buy button (0 = none) with the
+// missing gold through word 1 (a u32*).
+enum : uint32_t {
+    VN_SVC_SELECT = 64,
+    VN_SVC_GET_SELECTED = 65,
+    VN_SVC_GET_OWNED = 66,
+    VN_SVC_GET_TIP = 67,
+};
+// Tile children and messages.
+enum : uint32_t {
+    VN_TILE_IMAGE = 0,
+    VN_TILE_OWNED = 1,
+    VN_TILE_NAME = 2,
+    VN_TILE_DESCRIPTION = 3,
+    VN_TILE_GOLD = 4,
+    VN_TILE_HIGHLIGHT = 5,
+};
+enum : uint32_t {
+    VN_TILE_DESELECT = 64,
+    VN_TILE_SELECT = 65,
+    VN_TILE_SET_OWNED = 66,
+    VN_TILE_SET_SERVICE = 67,
+    VN_TILE_GET_SERVICE = 68,
+};
+constexpr uint32_t VN_TILE_STYLE_DETAIL = 0x400;
+uint32_t VnGuildAddService(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t VnGuildServiceTile(FrameMsg* msg, FrWord w, FrWord l);
+
+// ---- Faction donation ------------------------------------------------------------------
+
+enum : uint32_t {
+    VN_FAC_TXT_STATUS = 0,
+    VN_FAC_TXT_INFO = 1,
+    VN_FAC_BTN_DONATE = 2,
+    VN_FAC_BTN_LEAVE = 3,
+    VN_FAC_CONFIRM = 4,
+    VN_FAC_MSG_BOX = 5,
+};
+enum : uint32_t {
+    VN_FAC_CONFIRM_LABEL = 0,
+    VN_FAC_CONFIRM_PROMPT = 1,
+    VN_FAC_CONFIRM_ENTRY = 2,
+};
+// Pane messages: the status text id shown; 1 while a donation waits.
+enum : uint32_t {
+    VN_FAC_GET_STATUS = 64,
+    VN_FAC_IS_PENDING = 65,
+    VN_FAC_UPDATE = 66,
+};
+// Confirmation panel messages: 64 the match flag through word 2 (a u32*),
+// 65 the expected name (word 1).
+enum : uint32_t {
+    VN_FAC_CONFIRM_GET_MATCH = 64,
+    VN_FAC_CONFIRM_SET_NAME = 65,
+};
+constexpr uint32_t VN_FAC_NAME_CHARS = 20;
+uint32_t VnGuildAdjustFaction(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t VnGuildFactionConfirm(FrameMsg* msg, FrWord w, FrWord l);
