@@ -515,6 +515,7 @@ void ZvUiInstall() {
     VnFrameSetPane(VN_KIND_GUILD_REGISTER, VnGuildRegister);
     VnFrameSetPane(VN_KIND_GUILD_SERVICE, VnGuildAddService);
     VnFrameSetPane(VN_KIND_GUILD_FACTION, VnGuildAdjustFaction);
+    VnFrameSetPane(VN_KIND_GUILD_TABARD, VnGuildTabard);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").

@@ -107,3 +107,47 @@ enum : uint32_t {
 constexpr uint32_t VN_FAC_NAME_CHARS = 20;
 uint32_t VnGuildAdjustFaction(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t VnGuildFactionConfirm(FrameMsg* msg, FrWord w, FrWord l);
+
+// ---- Tabard designer and its pickers ---------------------------------------------------
+
+enum : uint32_t {
+    VN_TABARD_TXT_HELP = 0,
+    VN_TABARD_DOLL = 1,
+    VN_TABARD_COLOR = 2,
+    VN_TABARD_EMBLEM = 3,
+    VN_TABARD_PATTERN = 4,
+    VN_TABARD_BTN_ZOOM = 5,
+    VN_TABARD_BTN_ACCEPT = 6,
+    VN_TABARD_BTN_RANDOM = 7,
+    VN_TABARD_BTN_CANCEL = 8,
+    VN_TABARD_GOLD = 9,
+};
+// Pane messages: the form (1 without a guild, 2 with one); the design into
+// a GuildCape given by word 1.
+enum : uint32_t {
+    VN_TABARD_GET_FORM = 67,
+    VN_TABARD_GET_DESIGN = 68,
+};
+// The pickers' shared messages: 64 random, 65 write their words into the
+// GuildCape of word 2, 66 take them from the GuildCape of word 1; each
+// raises notification 6 on a change. Their create parameter is the address
+// of the guild's GuildCape, or null.
+enum : uint32_t {
+    VN_PICKER_RANDOM = 64,
+    VN_PICKER_WRITE = 65,
+    VN_PICKER_READ = 66,
+};
+// Colour picker children.
+enum : uint32_t {
+    VN_COLOR_BTN_BACKGROUND = 0,
+    VN_COLOR_BTN_EMBLEM = 1,
+    VN_COLOR_BTN_PATTERN = 2,
+    VN_COLOR_SLIDER = 3,
+    VN_COLOR_SWATCHES = 4,
+};
+constexpr uint32_t VN_EMBLEM_LIST = 0;
+uint32_t VnGuildTabard(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t VnGuildTabardColor(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t VnGuildTabardPattern(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t VnGuildTabardEmblem(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t VnGuildTabardEmblemSwatch(FrameMsg* msg, FrWord w, FrWord l);

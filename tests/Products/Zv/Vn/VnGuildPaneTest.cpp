@@ -10,6 +10,8 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlPage.h"
+#include "Engine/Controls/CtlSlider.h"
+#include "Products/Zv/Gm/GmCtlColorPick.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
 #include "GamePeerFixture.h"
@@ -72,6 +74,7 @@ protected:
         VnFrameSetPane(VN_KIND_GUILD_REGISTER, VnGuildRegister);
         VnFrameSetPane(VN_KIND_GUILD_SERVICE, VnGuildAddService);
         VnFrameSetPane(VN_KIND_GUILD_FACTION, VnGuildAdjustFaction);
+        VnFrameSetPane(VN_KIND_GUILD_TABARD, VnGuildTabard);
         ItCliInventorySet(kVnGuildInventory, 1);
         ItCliGoldSet(kVnGuildInventory, 9000, 0);
         GcLoginAnswer a{};
@@ -80,7 +83,8 @@ protected:
         ConstTextSetServices(&kServices);
     }
     void TearDown() override {
-        for (uint32_t k : {VN_KIND_GUILD_REGISTER, VN_KIND_GUILD_SERVICE, VN_KIND_GUILD_FACTION})
+        for (uint32_t k : {VN_KIND_GUILD_REGISTER, VN_KIND_GUILD_SERVICE, VN_KIND_GUILD_FACTION,
+                           VN_KIND_GUILD_TABARD})
             VnFrameSetPane(k, nullptr);
         link.Close();
         ConstTextSetServices(nullptr);
@@ -98,8 +102,12 @@ protected:
         return CtlQuery68W(FrGetChild(window, VN_FRAME_CHILD_PAGES), 0);
     }
     // Joins the player to guild 12, which sides with a faction.
-    static void JoinGuild(uint32_t faction, uint32_t rank = GU_RANK_MEMBER) {
+    static void JoinGuild(uint32_t faction, uint32_t rank = GU_RANK_MEMBER,
+                          const uint32_t* cape = nullptr) {
         GuCliGuild g{};
+        g.hasCape = cape ? 1 : 0;
+        g.words[11] = 20;  // a guild status that shows its cape
+        for (uint32_t i = 0; cape && i < GU_CAPE_WORDS; ++i) g.cape[i] = cape[i];
         g.words[29] = faction;
         std::memcpy(g.name, u"Dawn Wardens", sizeof(u"Dawn Wardens"));
         GuCliSetGuild(kVnGuildOwn, &g);
@@ -247,6 +255,83 @@ TEST_F(VnGuildPaneTest, FactionDonationWaitsForTheTypedName) {
     EXPECT_EQ(FrSendMsg(pane, VN_FAC_GET_STATUS, 0, 0), 31194u);
     EXPECT_FALSE(Shown(donate));
     EXPECT_FALSE(Shown(confirm));
+}
+
+// The design starts as the guild's cape: buying it unchanged is refused,
+// one variant step allows it, stepping back refuses it again; the purchase
+// carries the price and the seven words.
+TEST_F(VnGuildPaneTest, TabardBuysOnlyADesignThatDiffers) {
+    const uint32_t cape[7] = {0x18, 0x2F, 0xF0, 8, 31, 173, 6};
+    JoinGuild(0, GU_RANK_LEADER, cape);
+    const FrameId pane = OpenPane(VnOpenRecord{VN_KIND_GUILD_TABARD, 9, 2000, 1});
+    ASSERT_NE(pane, 0u);
+    EXPECT_EQ(FrSendMsg(pane, VN_TABARD_GET_FORM, 0, 0), 2u);
+    const FrameId buy = FrGetChild(pane, VN_TABARD_BTN_ACCEPT);
+    const FrameId pattern = FrGetChild(pane, VN_TABARD_PATTERN);
+    EXPECT_FALSE(Enabled(buy));
+    // "BtnRight" at pattern 8, variant 31 wraps to pattern 0, variant 0.
+    Click(pattern, VN_PATTERN_RIGHT);
+    GuildCape d{};
+    FrSendMsg(pane, VN_TABARD_GET_DESIGN, reinterpret_cast<FrWord>(&d), 0);
+    EXPECT_EQ(d.pattern, 0u);
+    EXPECT_EQ(d.variant, 0u);
+    EXPECT_EQ(d.layer, 6u);  // carried over from the guild's cape
+    EXPECT_TRUE(Enabled(buy));
+    Click(pattern, VN_PATTERN_LEFT);
+    EXPECT_FALSE(Enabled(buy));
+    Click(pattern, VN_PATTERN_LEFT_LARGE);  // pattern 7
+    ASSERT_TRUE(Enabled(buy));
+    Click(pane, VN_TABARD_BTN_ACCEPT);
+    EXPECT_FALSE(Enabled(buy));
+    link.Flush();
+    ASSERT_EQ(peer.server.received.size(), 1u);
+    EXPECT_EQ(link.Read(0, 0, 9),
+              (std::vector<uint32_t>{63, 2000, 0x18, 0x2F, 0xF0, 7, 31, 173, 6}));
+    GuCliSetOwnRank(GU_RANK_OFFICER);  // rank 4 cannot buy
+    ChCliVendorFailed(VN_KIND_GUILD_TABARD, 1);
+    EXPECT_FALSE(Enabled(buy));
+}
+
+TEST_F(VnGuildPaneTest, TabardWithoutAGoodCapeStartsRandomAndFollowsMembership) {
+    const FrameId pane = OpenPane(VnOpenRecord{VN_KIND_GUILD_TABARD, 9, 10, 1});
+    EXPECT_EQ(FrSendMsg(pane, VN_TABARD_GET_FORM, 0, 0), 1u);
+    EXPECT_EQ(FrGetChild(pane, VN_TABARD_DOLL), 0u);
+    // A cape whose background word is out of range counts as none.
+    const uint32_t bad[7] = {0x100, 0, 0, 0, 0, 0, 0};
+    JoinGuild(0, GU_RANK_LEADER, bad);
+    FrBroadcast(GU_EVENT_JOINED, 0, 0);
+    EXPECT_EQ(FrSendMsg(pane, VN_TABARD_GET_FORM, 0, 0), 2u);
+    GuildCape d{};
+    FrSendMsg(pane, VN_TABARD_GET_DESIGN, reinterpret_cast<FrWord>(&d), 0);
+    EXPECT_TRUE(GuildCapeIsValid(&d));
+    EXPECT_EQ(d.layer, 0u);
+    EXPECT_TRUE(Enabled(FrGetChild(pane, VN_TABARD_BTN_ACCEPT)));
+    GuCliClearOwn();
+    FrBroadcast(GU_EVENT_LEFT, 0, 0);
+    EXPECT_EQ(FrSendMsg(pane, VN_TABARD_GET_FORM, 0, 0), 1u);
+}
+
+// Without a cape every colour is colour 0 at shade 8; switching the target
+// keeps each colour's own shade.
+TEST_F(VnGuildPaneTest, ColourPickerKeepsEachChoice) {
+    const FrameId color = Make(VnGuildTabardColor, 0, 300, 200);
+    GuildCape c{};
+    FrSendMsg(color, VN_PICKER_WRITE, 0, reinterpret_cast<FrWord>(&c));
+    EXPECT_EQ(c.background, 8u);
+    EXPECT_EQ(c.patternColor, 8u);
+    EXPECT_EQ(c.emblemColor, 8u);
+    // The emblem colour is the target at first: shade 3, then colour 5.
+    FrNotifyParent(FrGetChild(color, VN_COLOR_SLIDER), CTLSLIDER_NOTIFY_CHANGED, 3, 0);
+    FrNotifyParent(FrGetChild(color, VN_COLOR_SWATCHES), GM_COLOR_PICK_NOTIFY_CHOSEN, 5, 0);
+    Click(color, VN_COLOR_BTN_BACKGROUND);
+    FrNotifyParent(FrGetChild(color, VN_COLOR_SLIDER), CTLSLIDER_NOTIFY_CHANGED, 15, 0);
+    Click(color, VN_COLOR_BTN_EMBLEM);
+    FrSendMsg(color, VN_PICKER_WRITE, 0, reinterpret_cast<FrWord>(&c));
+    EXPECT_EQ(c.emblemColor, 0x53u);   // (5 << 4) | 3
+    EXPECT_EQ(c.background, 0x0Fu);    // (0 << 4) | 15
+    EXPECT_EQ(c.patternColor, 0x08u);  // untouched
+    EXPECT_EQ(CtlSliderGetValue(FrGetChild(color, VN_COLOR_SLIDER)), 3);
+    FrDestroy(color);
 }
 
 }  // namespace
