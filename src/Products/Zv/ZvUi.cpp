@@ -97,6 +97,7 @@
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnGuild.h"
 #include "Products/Zv/Vn/VnGuildPane.h"
+#include "Products/Zv/Win/PvpItemCreate.h"
 #include "Products/Zv/Vn/VnItem.h"
 #include "Products/Zv/Vn/VnSell.h"
 #include "Products/Zv/Ui/UiDistrict.h"
@@ -516,6 +517,8 @@ void ZvUiInstall() {
     VnFrameSetPane(VN_KIND_GUILD_SERVICE, VnGuildAddService);
     VnFrameSetPane(VN_KIND_GUILD_FACTION, VnGuildAdjustFaction);
     VnFrameSetPane(VN_KIND_GUILD_TABARD, VnGuildTabard);
+    // The PvP item creation window (row 38, "PvpItemCreate").
+    GmWindowSetProc(PVP_ITEM_CREATE_ROW, PvpItemCreate);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").

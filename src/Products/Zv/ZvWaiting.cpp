@@ -23,7 +23,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row35", "Pet commander window"},
     {"GmWindowTable.row36", "Pet commander window"},
     {"GmWindowTable.row37", "Pet commander window"},
-    {"GmWindowTable.row38", "Commerce windows"},
     {"GmWindowTable.row41", "Party and observer windows"},
     {"GmWindowTable.row42", "Mission selection window"},
     {"GmWindowTable.row46", "Template windows"},
