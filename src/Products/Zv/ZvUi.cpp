@@ -517,6 +517,7 @@ void ZvUiInstall() {
     VnFrameSetPane(VN_KIND_GUILD_SERVICE, VnGuildAddService);
     VnFrameSetPane(VN_KIND_GUILD_FACTION, VnGuildAdjustFaction);
     VnFrameSetPane(VN_KIND_GUILD_TABARD, VnGuildTabard);
+    VnFrameSetPane(VN_KIND_ACCOUNT_NAME, VnAcctNameSet);
     // The PvP item creation window (row 38, "PvpItemCreate").
     GmWindowSetProc(PVP_ITEM_CREATE_ROW, PvpItemCreate);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};

@@ -151,3 +151,29 @@ uint32_t VnGuildTabardColor(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t VnGuildTabardPattern(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t VnGuildTabardEmblem(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t VnGuildTabardEmblemSwatch(FrameMsg* msg, FrWord w, FrWord l);
+
+// ---- Account name --------------------------------------------------------------------
+
+enum : uint32_t {
+    VN_ACCT_TXT_HELP = 0,
+    VN_ACCT_LIST = 1,
+    VN_ACCT_BTN_LEAVE = 2,
+    VN_ACCT_BTN_SET = 3,
+    VN_ACCT_CONFIRM = 4,
+    VN_ACCT_MSG_BOX = 5,
+};
+// Confirmation dialog children.
+enum : uint32_t {
+    VN_ACCT_CONFIRM_PROMPT = 0,
+    VN_ACCT_CONFIRM_EDIT = 1,
+    VN_ACCT_CONFIRM_SET = 2,
+    VN_ACCT_CONFIRM_CANCEL = 3,
+};
+// Pane message: the selected name into word 1 (a char16_t[21]); entry
+// message 66 copies its name the same way.
+constexpr uint32_t VN_ACCT_GET_SELECTED = 64;
+constexpr uint32_t VN_ACCT_ENTRY_GET_NAME = 66;
+constexpr uint32_t VN_ACCT_NAME_CHARS = 20;
+uint32_t VnAcctNameSet(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t VnAcctNameEntry(FrameMsg* msg, FrWord w, FrWord l);
+uint32_t VnAcctNameConfirm(FrameMsg* msg, FrWord w, FrWord l);

@@ -22,6 +22,7 @@
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
+#include "client/game/CharCliNames.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstText.h"
 #include "Engine/frame/TextApi.h"
@@ -75,6 +76,7 @@ protected:
         VnFrameSetPane(VN_KIND_GUILD_SERVICE, VnGuildAddService);
         VnFrameSetPane(VN_KIND_GUILD_FACTION, VnGuildAdjustFaction);
         VnFrameSetPane(VN_KIND_GUILD_TABARD, VnGuildTabard);
+        VnFrameSetPane(VN_KIND_ACCOUNT_NAME, VnAcctNameSet);
         ItCliInventorySet(kVnGuildInventory, 1);
         ItCliGoldSet(kVnGuildInventory, 9000, 0);
         GcLoginAnswer a{};
@@ -84,7 +86,7 @@ protected:
     }
     void TearDown() override {
         for (uint32_t k : {VN_KIND_GUILD_REGISTER, VN_KIND_GUILD_SERVICE, VN_KIND_GUILD_FACTION,
-                           VN_KIND_GUILD_TABARD})
+                           VN_KIND_GUILD_TABARD, VN_KIND_ACCOUNT_NAME})
             VnFrameSetPane(k, nullptr);
         link.Close();
         ConstTextSetServices(nullptr);
@@ -332,6 +334,58 @@ TEST_F(VnGuildPaneTest, ColourPickerKeepsEachChoice) {
     EXPECT_EQ(c.patternColor, 0x08u);  // untouched
     EXPECT_EQ(CtlSliderGetValue(FrGetChild(color, VN_COLOR_SLIDER)), 3);
     FrDestroy(color);
+}
+
+// The list holds the account's characters and the player's own name, sorted
+// by code unit; the chosen name must be typed again; 85 carries it in 122
+// characters.
+TEST_F(VnGuildPaneTest, AccountNameIsChosenTypedAgainAndSent) {
+    GcAccountCharacter(u"bryn");
+    GcAccountCharacter(u"Anna");
+    GcAccountCharacter(u"Ann");
+    const uint32_t values[6] = {};
+    CharCliNameRecordSetAccount(u"Ann", values);  // the current account name
+    const FrameId pane = OpenPane(VnOpenRecord{VN_KIND_ACCOUNT_NAME, 9, 0, 1});
+    ASSERT_NE(pane, 0u);
+    const FrameId list = FrGetChild(pane, VN_ACCT_LIST);
+    std::vector<std::u16string> order;
+    FrameId f = 0;
+    uint32_t child = 0;
+    CtlSend68Args4(list, CTLFRAMELIST_WALK_FIRST, 0, &f, &child);
+    while (f) {
+        char16_t name[21] = {};
+        FrSendMsg(f, VN_ACCT_ENTRY_GET_NAME, reinterpret_cast<FrWord>(name), 0);
+        order.emplace_back(name);
+        FrameId next = 0;
+        CtlSend68Args4(list, CTLFRAMELIST_WALK_NEXT, child, &next, &child);
+        f = next;
+    }
+    // "Mira Vale" (the player, not among the characters) joins the list.
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"Ann", u"Anna", u"Mira Vale", u"bryn"}));
+    // "Ann" is selected first and is already the account name.
+    const FrameId set = FrGetChild(pane, VN_ACCT_BTN_SET);
+    EXPECT_FALSE(Enabled(set));
+    CtlSend82W(list, 3);  // "Mira Vale" follows the characters 0-2
+    ASSERT_TRUE(Enabled(set));
+    Click(pane, VN_ACCT_BTN_SET);
+    EXPECT_FALSE(Enabled(set));
+    const FrameId dialog = FrGetChild(pane, VN_ACCT_CONFIRM);
+    ASSERT_NE(dialog, 0u);
+    const FrameId dialogSet = FrGetChild(dialog, VN_ACCT_CONFIRM_SET);
+    Type(FrGetChild(dialog, VN_ACCT_CONFIRM_EDIT), u"Mira Val");
+    EXPECT_FALSE(Enabled(dialogSet));
+    Type(FrGetChild(dialog, VN_ACCT_CONFIRM_EDIT), u"Mira Vale");
+    ASSERT_TRUE(Enabled(dialogSet));
+    Click(dialog, VN_ACCT_CONFIRM_SET);
+    EXPECT_EQ(FrGetChild(pane, VN_ACCT_CONFIRM), 0u);
+    link.Flush();
+    ASSERT_EQ(peer.server.received.size(), 1u);
+    // 85 {0, name in 122 units}: 4 + 4 + 244 bytes.
+    EXPECT_EQ(link.Read(0, 0, 2), (std::vector<uint32_t>{85, 0}));
+    EXPECT_EQ(link.ReadText(0, 8, 122), u"Mira Vale");
+    EXPECT_EQ(peer.server.received[0].size(), 252u);
+    ChCliVendorDone(VN_KIND_ACCOUNT_NAME);
+    EXPECT_FALSE(FrIsValid(window));
 }
 
 }  // namespace
