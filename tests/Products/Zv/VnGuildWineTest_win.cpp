@@ -18,9 +18,13 @@
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnGuild.h"
 #include "Products/Zv/Vn/VnGuildPane.h"
+#include "Products/Zv/Win/PvpItemCreate.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvUi.h"
+#include "MsgTestServer.h"
 #include "TsAuthPeer.h"
+#include "TsSvcGame.h"
+#include "client/game/AcctCli.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
@@ -72,7 +76,7 @@ TEST_F(VnGuildWineTest, RegistrarAndTabardDesignerSendTheirRequests) {
     ASSERT_NO_FATAL_FAILURE(Start(UiStartHooks{}, {}));
     ZvUiInstall();
     ZvGameInstall();
-    CharMsgRegister();
+    ZvGameRegister();
     CTsGamePeer peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};
     CVnGuildWinePeer link;
     ASSERT_NO_FATAL_FAILURE(link.Open(peer.server));
@@ -134,6 +138,54 @@ TEST_F(VnGuildWineTest, RegistrarAndTabardDesignerSendTheirRequests) {
     link.Close();
     GuCliReset();
     GcAccountShutdown();
+    ItCliShutdown();
+    CharCliShutdown();
+}
+
+// Row 38 of the game view's window table opens the PvP item creation window
+// for a player with flag 11: its eight pages are drawn on the real device
+// and creating with the equip toggle unticked sends 133 to the peer.
+TEST_F(VnGuildWineTest, PvpItemWindowOpensFromTheGameView) {
+    ASSERT_NO_FATAL_FAILURE(Start(UiStartHooks{}, {}));
+    ZvUiInstall();
+    ZvGameInstall();
+    ZvGameRegister();
+    // The item requests go to the peer of the item, mission and party messages.
+    CTsMsgServer server{TsSvcGameProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
+                        sizeof(gamepeer::kSecret)};
+    CVnGuildWinePeer link;
+    ASSERT_NO_FATAL_FAILURE(link.Open(server));
+    CharCliSetControlled(50, 7);
+    CharCliSetPlayerFlags(1u << 11);
+    ItCliInventorySet(kVnGuildWineInventory, 1);
+    AcctCliSetUnlockBits(nullptr, 0);
+    const FrameId view = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_VIEW,
+                                  UiGmApiGet().viewProc, 0, nullptr);
+    ASSERT_NE(view, 0u);
+    const FrameId window = GmViewWindowSet(view, PVP_ITEM_CREATE_ROW, true, 0);
+    ASSERT_NE(window, 0u) << "row 38 opened no window";
+    ASSERT_NE(FrHasHandler(window, PvpItemCreate), 0u);
+    FrSetPosition(window, FrPoint{0, 0}, FrRectGetScreen());
+    const FrameId pages = FrGetChild(window, PVP_CREATE_CHILD_PAGES);
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_NE(CtlQuery68W(pages, i), 0u) << i;
+    const FrameId create = FrGetChild(window, PVP_CREATE_CHILD_CREATE);
+    EXPECT_FALSE(FrIsEnabled(create));  // until the equipment record arrives
+    const uint32_t record[ITEM_RECORD_WORDS] = {};
+    ItCliEquipRecordSet(kVnGuildWineInventory, record);
+    for (int i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_TRUE(FrIsEnabled(create));
+    // Without a base item the equip toggle is hidden and the hint shown;
+    // the item in the slot is kept (index 0) and nothing is equipped.
+    EXPECT_FALSE(FrIsVisible(FrGetChild(window, PVP_CREATE_CHILD_EQUIP)));
+    CtlSend64(create);
+    ASSERT_NO_FATAL_FAILURE(link.Flush());
+    ASSERT_GE(server.received.size(), 1u);
+    const size_t last = server.received.size() - 1;
+    EXPECT_EQ(link.Read(last, 0, 4), (std::vector<uint32_t>{133, kVnGuildWineInventory, 0, 0}));
+
+    FrDestroy(view);
+    link.Close();
+    AcctCliShutdown();
     ItCliShutdown();
     CharCliShutdown();
 }
