@@ -265,4 +265,62 @@ TEST_F(PvpItemCreateTest, WithoutPlayerFlag11TheWindowStaysEmpty) {
     EXPECT_EQ(FrGetChild(window, PVP_CREATE_CHILD_CREATE), 0u);
 }
 
+// Order of the lists: entry 0, then items whose requirement the agent meets,
+// then the rest (unmet and without one) by index; unlocked upgrades before
+// locked ones whatever their sort keys, and a locked upgrade is never chosen.
+TEST_F(PvpItemCreateTest, ListsSortByRequirementAndLock) {
+    ConstTableReset();
+    // Modifiers: attribute 2 at rank 8, attribute 2 at rank 12 ((0x279 << 20) | (2 << 8) | r).
+    TableChunk pool = {"PVPM", 1, 2, {0x27900208u, 0x2790020Cu}};
+    TableChunk items = ZeroTable("PVPI", 9, 340);
+    const uint32_t rows[3][9] = {{1, 0, 7, 0, 11, 0, 1, 0, 0},   // item 3: no requirement
+                                 {1, 0, 7, 0, 11, 0, 1, 1, 0},   // item 4: rank 8, met
+                                 {1, 0, 7, 0, 11, 0, 1, 1, 1}};  // item 6: rank 12, unmet
+    const uint32_t at[3] = {3, 4, 6};
+    for (uint32_t i = 0; i < 3; ++i)
+        std::copy(rows[i], rows[i] + 9, items.words.begin() + at[i] * 9);
+    TableChunk upgrades = ZeroTable("PVPU", 10, 390);
+    const uint32_t up5[10] = {1, 0, 0, 0, 0x10000, 0, 11, 9, 0, 0};  // unlocked, key 9
+    const uint32_t up3[10] = {1, 0, 0, 0, 0x10000, 0, 11, 1, 0, 0};  // locked, key 1
+    std::copy(up5, up5 + 10, upgrades.words.begin() + 5 * 10);
+    std::copy(up3, up3 + 10, upgrades.words.begin() + 3 * 10);
+    const std::vector<uint8_t> file = MakeTableFile({pool, items, upgrades});
+    ASSERT_EQ(ConstTableLoad(file.data(), static_cast<uint32_t>(file.size())), 1u);
+    CharCliAttributeSet(kPvpAgent, 2, 0, 9);
+
+    const auto order = [](FrameId list) {
+        std::vector<uint32_t> ids;
+        const FrameId entries = FrGetChild(list, PVP_LIST_CHILD_ENTRIES);
+        FrameId f = 0;
+        uint32_t child = 0;
+        CtlSend68Args4(entries, CTLFRAMELIST_WALK_FIRST, 0, &f, &child);
+        while (f) {
+            ids.push_back(child);
+            FrameId next = 0;
+            CtlSend68Args4(entries, CTLFRAMELIST_WALK_NEXT, child, &next, &child);
+            f = next;
+        }
+        return ids;
+    };
+    const PvpItemListCreate baseSetup{kPvpAgent, 0xFFFFFFFF, 0};
+    const FrameId base = Make(PvpItemList, 0, 300, 400, reinterpret_cast<FrWord>(&baseSetup));
+    const PvpItemContext baseCtx{kPvpAgent, 4, 46, 11, 2};
+    FrSendMsg(base, PVP_LIST_SET_CONTEXT, reinterpret_cast<FrWord>(&baseCtx), 0);
+    EXPECT_EQ(order(base), (std::vector<uint32_t>{0, 4, 3, 6}));
+
+    const PvpItemListCreate upSetup{kPvpAgent, 0x10000, 1};
+    const FrameId up = Make(PvpItemList, 0, 300, 400, reinterpret_cast<FrWord>(&upSetup));
+    const PvpItemContext upCtx{kPvpAgent, 4, 7, 11, 2};
+    FrSendMsg(up, PVP_LIST_SET_CONTEXT, reinterpret_cast<FrWord>(&upCtx), 0);
+    EXPECT_EQ(order(up), (std::vector<uint32_t>{5, 3}));  // added as 3, 5
+    FrSendMsg(up, PVP_LIST_SELECT, 3, 0);
+    uint32_t selected = 0;
+    FrSendMsg(up, PVP_LIST_GET_SELECTED, reinterpret_cast<FrWord>(&selected), 0);
+    EXPECT_EQ(selected, 5u);
+    // A hero gets no base items on pages above 2: only entry 0.
+    const PvpItemContext heroCtx{kPvpAgent + 1, 4, 46, 11, 2};
+    FrSendMsg(base, PVP_LIST_SET_CONTEXT, reinterpret_cast<FrWord>(&heroCtx), 0);
+    EXPECT_EQ(order(base), (std::vector<uint32_t>{0}));
+}
+
 }  // namespace
