@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "client/game/AcctCli.h"
 #include "client/game/CharCli.h"
@@ -161,6 +162,7 @@ namespace {
 
 struct PvpListEntryArg {
     uint32_t agent, index, upgrade, available, locked, met;
+    uint32_t current;  // entry 0 of a base list: the item equipped in the class slot
 };
 
 uint32_t pPvpListCompare(FrameId a, FrameId b) {
@@ -184,9 +186,11 @@ public:
             AcctCliUpgradeGetTexts(index, 0, &n, &d);
         else if (index)
             ItCliPvpItemGetTexts(index, 0, &n, &d);
+        else if (a->current)
+            ItCliItemGetNameAndDescription(a->current, 256, 0, &n, &d);
         if (n) CtlTextSetText(name, n);
         if (d) CtlTextSetText(text, d);
-        if (!upgrade && index == 0) CtlTextSetText(name, TextEncodeId(410));
+        if (!upgrade && index == 0 && !n) CtlTextSetText(name, TextEncodeId(410));
         const uint32_t nameColour = enabled ? kPvpListColourName : kPvpListColourOffName;
         const uint32_t textColour = !enabled  ? kPvpListColourOffText
                                     : !a->met ? kPvpListColourUnmet
@@ -241,10 +245,11 @@ public:
         if (changed) Rebuild();
     }
 
-    void Add(uint32_t index, bool available, bool locked) {
+    void Add(uint32_t index, bool available, bool locked, uint32_t current = 0) {
         const PvpListEntryArg a{ctx.agent,        index,
                                 setup.upgrade,    available ? 1u : 0u,
-                                locked ? 1u : 0u, pPvpListMet(index, ctx.agent, true) ? 1u : 0u};
+                                locked ? 1u : 0u, pPvpListMet(index, ctx.agent, true) ? 1u : 0u,
+                                current};
         const FrameId e =
             CtlQuery65Args4(Entries(), 0, index, PvpItemListEntry, reinterpret_cast<FrWord>(&a));
         FrSetUserData(e, Upgrade() ? PvpItemSortKey(index, true, ctx.agent)
@@ -261,7 +266,18 @@ public:
             CtlTextSetText(heading, TextEncodeId(kPvpListTextUpgrades));
         } else {
             CtlTextSetText(heading, TextEncodeId(kPvpListTextBase));
-            Add(0, true, false);
+            // Entry 0 keeps the equipped item: offered only over a flagged
+            // PvP item, or to a hero on the pages it gets no base items on.
+            const uint32_t owner = ctx.agent ? GmItemOwnerOfAgent(ctx.agent) : 0;
+            const uint32_t current = owner && ctx.equipClass < PVP_SLOT_NONE
+                                         ? ItCliInventoryGetEquipped(owner, ctx.equipClass, nullptr)
+                                         : 0;
+            const ItCliItemData* d = current ? ItCliItemGetData(current) : nullptr;
+            constexpr uint32_t kBoth = 0x10 | 0x10000000;
+            const bool shown = (d && (d->flags & kBoth) == kBoth) ||
+                               (ctx.agent != CharCliGetControlledAgentId() && ctx.page > 2);
+            Add(0, true, false, current);
+            CtlSend79Args2(Entries(), 0, shown ? 1 : 0);
         }
         const bool controlled = ctx.agent == CharCliGetControlledAgentId();
         if (!Upgrade() && ctx.page > 2 && !controlled) return;
@@ -283,7 +299,8 @@ public:
     void Select(uint32_t index, bool notify) {
         if (index == selected) return;
         FrameId e = index == PVP_NO_SELECTION ? 0 : CtlQuery69W(Entries(), index);
-        if (e && (FrGetState(e) & FRAME_STATE_DISABLED)) e = 0;  // a locked upgrade
+        // A locked upgrade, or entry 0 while it is hidden, cannot be chosen.
+        if (e && ((FrGetState(e) & FRAME_STATE_DISABLED) || !CtlQuery72W(Entries(), index))) e = 0;
         if (!e) {
             FrameId first = 0;
             uint32_t child = PVP_NO_SELECTION;

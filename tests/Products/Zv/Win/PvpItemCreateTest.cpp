@@ -197,6 +197,12 @@ protected:
     static FrameId Page(FrameId window, uint32_t i) {
         return CtlQuery68W(FrGetChild(window, PVP_CREATE_CHILD_PAGES), i);
     }
+    // The player's click on a tab: the page shows and the window hears of it.
+    static void SelectTab(FrameId window, uint32_t tab) {
+        const FrameId pages = FrGetChild(window, PVP_CREATE_CHILD_PAGES);
+        CtlSend71W(pages, tab);
+        FrNotifyParent(pages, CTLPAGE_NOTIFY_SELECTED, tab, 0);
+    }
     static void ChooseBase(FrameId page, uint32_t index) {
         const FrameId list = FrGetChild(page, PVP_PAGE_CHILD_BASE);
         const FrameId entry = CtlQuery69W(FrGetChild(list, PVP_LIST_CHILD_ENTRIES), index);
@@ -213,7 +219,7 @@ TEST_F(PvpItemCreateTest, UntickedToggleCreatesWithoutEquipping) {
     FrameId pages = FrGetChild(window, PVP_CREATE_CHILD_PAGES);
     ASSERT_NE(pages, 0u);
     for (uint32_t i = 0; i < PVP_PAGES; ++i) EXPECT_NE(Page(window, i), 0u) << i;
-    CtlSend71W(pages, 4);
+    SelectTab(window, 4);
     const FrameId page = Page(window, 4);
     ChooseBase(page, 3);
     // The upgrade lists: list 5 offers upgrade 5; lists 6 and 3 only "none".
@@ -246,7 +252,7 @@ TEST_F(PvpItemCreateTest, ReplacingAnEquippedItemAsksFirst) {
     ItCliItemSet(&axe);
     ItCliItemEquip(kPvpInv, kPvpAxe, 2, 1);
     const FrameId window = Open();
-    CtlSend71W(FrGetChild(window, PVP_CREATE_CHILD_PAGES), 4);
+    SelectTab(window, 4);
     ChooseBase(Page(window, 4), 3);
     pPvpSent().clear();
     FrNotifyParent(FrGetChild(window, PVP_CREATE_CHILD_CREATE), 6, 0, 0);
@@ -306,7 +312,8 @@ TEST_F(PvpItemCreateTest, ListsSortByRequirementAndLock) {
     const FrameId base = Make(PvpItemList, 0, 300, 400, reinterpret_cast<FrWord>(&baseSetup));
     const PvpItemContext baseCtx{kPvpAgent, 4, 46, 11, 2};
     FrSendMsg(base, PVP_LIST_SET_CONTEXT, reinterpret_cast<FrWord>(&baseCtx), 0);
-    EXPECT_EQ(order(base), (std::vector<uint32_t>{0, 4, 3, 6}));
+    // Entry 0 (nothing equipped, the player's own character) is not shown.
+    EXPECT_EQ(order(base), (std::vector<uint32_t>{4, 3, 6}));
 
     const PvpItemListCreate upSetup{kPvpAgent, 0x10000, 1};
     const FrameId up = Make(PvpItemList, 0, 300, 400, reinterpret_cast<FrWord>(&upSetup));
@@ -317,7 +324,7 @@ TEST_F(PvpItemCreateTest, ListsSortByRequirementAndLock) {
     uint32_t selected = 0;
     FrSendMsg(up, PVP_LIST_GET_SELECTED, reinterpret_cast<FrWord>(&selected), 0);
     EXPECT_EQ(selected, 5u);
-    // A hero gets no base items on pages above 2: only entry 0.
+    // A hero gets no base items on pages above 2: only entry 0, shown.
     const PvpItemContext heroCtx{kPvpAgent + 1, 4, 46, 11, 2};
     FrSendMsg(base, PVP_LIST_SET_CONTEXT, reinterpret_cast<FrWord>(&heroCtx), 0);
     EXPECT_EQ(order(base), (std::vector<uint32_t>{0}));
