@@ -55,6 +55,9 @@ const TsProtocol& TsSvcGameProtocol() {
             {130, {V(), V()}},
             {131, {V(), V(), V()}},
             {132, {V()}},
+            // PvP item creation: owner, item, upgrade count, three upgrades,
+            // dye colour, equip slot, final word.
+            {133, {V(), V(), V(), V(), V(), V(), V(), V(), V()}},
             {134, {V(), V()}},
             {135, {}},
             {136, {}},

@@ -114,6 +114,9 @@
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnCustomize.h"
 #include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnGuild.h"
+#include "Products/Zv/Vn/VnGuildPane.h"
+#include "Products/Zv/Win/PvpItemCreate.h"
 #include "Products/Zv/Vn/VnItem.h"
 #include "Products/Zv/Vn/VnLearnSkill.h"
 #include "Products/Zv/Vn/VnSell.h"
@@ -551,6 +554,14 @@ void ZvUiInstall() {
     VnFrameSetPane(VN_KIND_LEARN_SKILL, VnLearnSkill);
     VnFrameSetPane(VN_KIND_UNLOCK_SKILL, VnUnlockSkill);
     VnFrameSetPane(VN_KIND_CUSTOMIZE, VnCustomize);
+    // The guild panes: registrar, services and faction donation.
+    VnFrameSetPane(VN_KIND_GUILD_REGISTER, VnGuildRegister);
+    VnFrameSetPane(VN_KIND_GUILD_SERVICE, VnGuildAddService);
+    VnFrameSetPane(VN_KIND_GUILD_FACTION, VnGuildAdjustFaction);
+    VnFrameSetPane(VN_KIND_GUILD_TABARD, VnGuildTabard);
+    VnFrameSetPane(VN_KIND_ACCOUNT_NAME, VnAcctNameSet);
+    // The PvP item creation window (row 38, "PvpItemCreate").
+    GmWindowSetProc(PVP_ITEM_CREATE_ROW, PvpItemCreate);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").

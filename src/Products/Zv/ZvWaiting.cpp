@@ -13,7 +13,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row27", "Party and observer windows"},
     {"GmWindowTable.row28", "Party and observer windows"},
     {"GmWindowTable.row29", "Party and observer windows"},
-    {"GmWindowTable.row38", "Commerce windows"},
     {"GmWindowTable.row42", "Mission selection window"},
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},

@@ -30,7 +30,8 @@ struct VnOpenRecord {
     uint32_t word;
     uint32_t open;
     // The kind's own words after the header (values, counts, addresses),
-    // valid only during the broadcast.
+    // valid only during the broadcast: words[0] is the faction (kind 6) or the
+    // services offered (kind 5), words[1] the services owned (kind 5).
     uintptr_t words[5] = {};
 };
 

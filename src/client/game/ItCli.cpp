@@ -161,6 +161,8 @@ constexpr MsgDef k129[] = {129, U32};
 constexpr MsgDef k130[] = {130, U32, U32};
 constexpr MsgDef k131[] = {131, U32, U32, U32};
 constexpr MsgDef k132[] = {132, U32};
+// Owner, PvP item, upgrade count, three upgrade slots, dye, slot, final word.
+constexpr MsgDef k133[] = {133, U32, U32, U32, U32, U32, U32, U32, U32, U32};
 constexpr MsgDef k134[] = {134, U32, U32};
 constexpr MsgDef k135[] = {135};
 constexpr MsgDef k136[] = {136};
@@ -173,11 +175,11 @@ constexpr MsgDef kR13C[] = {0x13C, U32, U32, PageText, PageText, PageText, PageT
 
 #define IT_DEF(d) d, uint32_t(std::size(d))
 const MsgSendEntry kSend[] = {
-    {IT_DEF(k107)}, {IT_DEF(k108)}, {IT_DEF(k109)}, {IT_DEF(k111)}, {IT_DEF(k112)},
-    {IT_DEF(k113)}, {IT_DEF(k114)}, {IT_DEF(k115)}, {IT_DEF(k120)}, {IT_DEF(k121)},
-    {IT_DEF(k122)}, {IT_DEF(k123)}, {IT_DEF(k125)}, {IT_DEF(k126)}, {IT_DEF(k127)},
-    {IT_DEF(k128)}, {IT_DEF(k129)}, {IT_DEF(k130)}, {IT_DEF(k131)}, {IT_DEF(k132)},
-    {IT_DEF(k134)}, {IT_DEF(k135)}, {IT_DEF(k136)}, {IT_DEF(k138)}, {IT_DEF(k139)}};
+    {IT_DEF(k107)}, {IT_DEF(k108)}, {IT_DEF(k109)}, {IT_DEF(k111)}, {IT_DEF(k112)}, {IT_DEF(k113)},
+    {IT_DEF(k114)}, {IT_DEF(k115)}, {IT_DEF(k120)}, {IT_DEF(k121)}, {IT_DEF(k122)}, {IT_DEF(k123)},
+    {IT_DEF(k125)}, {IT_DEF(k126)}, {IT_DEF(k127)}, {IT_DEF(k128)}, {IT_DEF(k129)}, {IT_DEF(k130)},
+    {IT_DEF(k131)}, {IT_DEF(k132)}, {IT_DEF(k133)}, {IT_DEF(k134)}, {IT_DEF(k135)}, {IT_DEF(k136)},
+    {IT_DEF(k138)}, {IT_DEF(k139)}};
 const MsgRecvEntry kRecv[] = {{IT_DEF(kR13A), ItCliOnSound},
                               {IT_DEF(kR13B), ItCliOnItemWord},
                               {IT_DEF(kR13C), ItCliOnBookPage}};
@@ -777,6 +779,27 @@ void ItCliSalvageStart(uint32_t kitId, uint32_t ownerId, uint32_t targetId) {
     pSend({125, ownerId, kitId, targetId});
 }
 void ItCliSendMsg126() { pSend({126}); }
+
+uint32_t ItCliPvpItemCreate(uint32_t ownerId, uint32_t pvpItem, uint32_t upgradeCount,
+                            const uint32_t* upgrades, uint32_t dyeColour, uint32_t equipSlot,
+                            uint32_t finalWord) {
+    constexpr uint32_t kItems = 340, kUpgrades = 390;
+    bool ok = pvpItem < kItems && upgradeCount <= ITEM_PVP_UPGRADES_MAX &&
+              (upgradeCount == 0 || upgrades) && equipSlot <= ITEM_EQUIP_NONE &&
+              (finalWord == 0 || finalWord == 255);
+    uint32_t u[ITEM_PVP_UPGRADES_MAX] = {};
+    for (uint32_t i = 0; ok && i < upgradeCount; ++i) {
+        ok = upgrades[i] < kUpgrades;
+        u[i] = upgrades[i];
+    }
+    if (!ok) {
+        LogPrintfA(kLogError, "ItCli: PvP item %u with %u upgrades, slot %u, %u refused", pvpItem,
+                   upgradeCount, equipSlot, finalWord);
+        return 0;
+    }
+    pSend({133, ownerId, pvpItem, upgradeCount, u[0], u[1], u[2], dyeColour, equipSlot, finalWord});
+    return 1;
+}
 void ItCliSendMsg127() { pSend({127}); }
 void ItCliSendMsg128() { pSend({128}); }
 void ItCliSalvageChoose(uint32_t option) {

@@ -238,6 +238,14 @@ uint32_t ItCliItemSplitToBag(uint32_t itemId, uint32_t count, int32_t bagIndex,
                              uint32_t slot);                                  // 123
 void ItCliSalvageStart(uint32_t kitId, uint32_t ownerId, uint32_t targetId);  // 125
 void ItCliSendMsg126();
+// Creates a PvP item (index below 340) for an owner with up to three
+// upgrades (each below 390), a dye colour, the equip slot (9 = none) and 0 to
+// equip it or 255 to create it only. Out-of-range values send nothing and are
+// logged; 1 when sent.
+constexpr uint32_t ITEM_PVP_UPGRADES_MAX = 3;
+uint32_t ItCliPvpItemCreate(uint32_t ownerId, uint32_t pvpItem, uint32_t upgradeCount,
+                            const uint32_t* upgrades, uint32_t dyeColour, uint32_t equipSlot,
+                            uint32_t finalWord);  // 133
 void ItCliSendMsg127();
 void ItCliSendMsg128();
 void ItCliSalvageChoose(uint32_t option);                                    // 129

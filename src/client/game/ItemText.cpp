@@ -93,6 +93,38 @@ uint32_t AcctCliUnlockGetTexts(uint32_t unlockId, uint32_t flags, ConstEncodedTe
     return ItCliPvpItemGetTexts(unlockId, flags, name, description);
 }
 
+uint32_t AcctCliUpgradeGetTexts(uint32_t upgrade, uint32_t flags, ConstEncodedText* name,
+                                ConstEncodedText* description) {
+    (void)flags;
+    pClear(name, description);
+    constexpr uint32_t kUpgrades = 390;
+    if (upgrade >= kUpgrades) {
+        LogPrintfA(kLogError, "ItemText: PvP upgrade %u out of range", upgrade);
+        return 0;
+    }
+    const ConstPvpUpgradeRow* row = ConstItemPvpGetUpgrade(upgrade);
+    if (!row || !row->words[1]) return 0;
+    if (name) *name = ConstTextEncode(row->words[1], nullptr, 0);
+    return 1;
+}
+
+uint32_t ItCliPvpItemGetRequirement(uint32_t index, uint32_t* attribute, uint32_t* value) {
+    constexpr uint32_t kRequirementCode = 0x279;
+    if (attribute) *attribute = 0;
+    if (value) *value = 0;
+    if (index >= kPvpItems) return 0;
+    const ConstPvpItemRow* row = ConstItemPvpGetItem(index);
+    if (!row || !row->modifiers) return 0;
+    for (uint32_t i = 0; i < row->words[7]; ++i) {
+        const uint32_t m = row->modifiers[i];
+        if (((m >> 20) & 0x3FF) != kRequirementCode) continue;
+        if (attribute) *attribute = (m >> 8) & 0x3FF;
+        if (value) *value = m & 0xFF;
+        return 1;
+    }
+    return 0;
+}
+
 void ItCliSetStoragePaneCount(uint32_t count) {
     if (count > ITEM_STORAGE_PANES_MAX) {
         LogPrintfA(kLogError, "ItemText: %u storage panes kept at %u", count,

@@ -35,6 +35,15 @@ uint32_t ItCliPvpItemGetTexts(uint32_t index, uint32_t flags, ConstEncodedText* 
 uint32_t AcctCliUnlockGetTexts(uint32_t unlockId, uint32_t flags, ConstEncodedText* name,
                                ConstEncodedText* description);
 
+// An unlockable PvP upgrade (index below 390): its row's name text, no
+// description; an index without a row or name gives 0 and null texts.
+uint32_t AcctCliUpgradeGetTexts(uint32_t upgrade, uint32_t flags, ConstEncodedText* name,
+                                ConstEncodedText* description);
+// The attribute requirement of a PvP item: the first modifier of code 0x279
+// gives the attribute (bits 8-17) and the rank (bits 0-7). 0 when the item
+// has none or no row.
+uint32_t ItCliPvpItemGetRequirement(uint32_t index, uint32_t* attribute, uint32_t* value);
+
 // The account's storage panes as the game server reported them; a count
 // above 9 is logged and kept at 9. 0 until reported.
 void ItCliSetStoragePaneCount(uint32_t count);

@@ -142,3 +142,32 @@ TEST_F(ItCliPeerTest, IncomingSoundWordAndBookPages) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace svcpeer;
+
+TEST_F(ItCliPeerTest, PvpItemCreationReachesThePeerAndBadValuesStayHome) {
+    const uint32_t two[] = {389, 12};
+    const uint32_t three[] = {1, 2, 3};
+    const uint32_t badUpgrade[] = {390};
+    EXPECT_EQ(ItCliPvpItemCreate(0x900, 339, 2, two, 5, 9, 255), 1u);
+    EXPECT_EQ(ItCliPvpItemCreate(0x901, 1, 3, three, 9, 0, 0), 1u);
+    EXPECT_EQ(ItCliPvpItemCreate(0x902, 7, 0, nullptr, 2, 4, 0), 1u);
+    // Each refused: item 340, four upgrades, upgrade 390, slot 10, final word 1.
+    EXPECT_EQ(ItCliPvpItemCreate(0x900, 340, 0, nullptr, 0, 0, 0), 0u);
+    EXPECT_EQ(ItCliPvpItemCreate(0x900, 1, 4, three, 0, 0, 0), 0u);
+    EXPECT_EQ(ItCliPvpItemCreate(0x900, 1, 1, badUpgrade, 0, 0, 0), 0u);
+    EXPECT_EQ(ItCliPvpItemCreate(0x900, 1, 0, nullptr, 0, 10, 0), 0u);
+    EXPECT_EQ(ItCliPvpItemCreate(0x900, 1, 0, nullptr, 0, 0, 1), 0u);
+    ToPeer();
+    // Unused upgrade places go out as 0.
+    ExpectWords({
+        {133, 0x900, 339, 2, 389, 12, 0, 5, 9, 255},
+        {133, 0x901, 1, 3, 1, 2, 3, 9, 0, 0},
+        {133, 0x902, 7, 0, 0, 0, 0, 2, 4, 0},
+    });
+    EXPECT_EQ(server.received.size(), 3u);
+}
+
+}  // namespace

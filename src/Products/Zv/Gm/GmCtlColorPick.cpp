@@ -72,7 +72,7 @@ void pRetint(ColorPickRec* r, const uint32_t* colours, uint32_t selected) {
     const uint32_t size[2] = {32, 32}, origin[2] = {0, 0}, rect[4] = {0, 0, 32, 32};
     for (uint32_t i = 0; i < r->count; ++i) {
         if (picture && r->list && colours) {
-            HGrTexture tint = GrTextureCreateEmpty(kImageFormat, size, 1, 32);
+            HGrTexture tint = GrTextureCreateEmpty(kImageFormat, size, 1, 32 | GR_TEX_LEVEL_COUNT);
             if (tint) {
                 GrTextureCopyRect(tint, picture, origin, rect, 0, 0);
                 ConstTint t{};

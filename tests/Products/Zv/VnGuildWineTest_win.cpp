@@ -1,0 +1,193 @@
+// The guild panes in the running interface under Wine: the game view of the
+// program's table receives the character client's offers, its window table
+// row 54 opens the vendor window with the registrar and the tabard designer,
+// and their requests (61 and 63) reach the loopback game peer.
+#include "UiWineRootFixture_win.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlPage.h"
+#include "GamePeerFixture.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Ui/UiGmApi.h"
+#include "Products/Zv/Ui/UiNameCreator.h"
+#include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnGuild.h"
+#include "Products/Zv/Vn/VnGuildPane.h"
+#include "Products/Zv/Win/PvpItemCreate.h"
+#include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvUi.h"
+#include "MsgTestServer.h"
+#include "TsAuthPeer.h"
+#include "TsSvcGame.h"
+#include "client/game/AcctCli.h"
+#include "client/game/ChCliApi.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharMsg.h"
+#include "client/game/GuCli.h"
+#include "client/game/ItCli.h"
+#include "client/net/GcAccount.h"
+
+using VnGuildWineBase = UiWineRootTestOf<640, 480>;
+
+namespace {
+
+constexpr uint32_t kVnGuildWineInventory = 6, kVnGuildWineAgent = 78, kVnGuildWineGuild = 21;
+
+class CVnGuildWinePeer : public gamepeer::CGamePeerTest {
+public:
+    void TestBody() override {}
+    void Open(CTsMsgServer& server) {
+        const uint8_t seed[20] = {1, 4, 1, 4, 2, 1, 3, 5, 6, 2, 3, 7, 3, 0, 9, 5, 0, 4, 8, 8};
+        Connect(server, seed);
+    }
+    void Close() { TearDown(); }
+    void Flush() { ToPeer(); }
+    std::vector<uint32_t> Read(size_t message, size_t from, size_t count) {
+        return Words(message, from, count);
+    }
+    std::u16string ReadText(size_t message, size_t at, uint32_t chars) {
+        return Text(message, at, chars);
+    }
+};
+
+class VnGuildWineTest : public VnGuildWineBase {
+protected:
+    // The pane of the vendor window that an offer opened in the game view.
+    static FrameId Offer(FrameId view, const VnOpenRecord& record) {
+        ChCliVendorOpen(&record);
+        const FrameId window = FrGetChild(view, 54 + GM_VIEW_WINDOW_FIRST);
+        if (!window) return 0;
+        FrSetPosition(window, FrPoint{0, 0}, FrRectGetScreen());
+        return CtlQuery68W(FrGetChild(window, VN_FRAME_CHILD_PAGES), 0);
+    }
+    static void Type(FrameId creator, const char16_t* text) {
+        const FrameId edit = FrGetChild(creator, UI_NAMECR_CHILD_EDIT);
+        CtlEditSetText(edit, text);
+        FrNotifyParent(edit, CTLEDIT_NOTIFY_CHANGED, 0, 0);
+    }
+};
+
+TEST_F(VnGuildWineTest, RegistrarAndTabardDesignerSendTheirRequests) {
+    ASSERT_NO_FATAL_FAILURE(Start(UiStartHooks{}, {}));
+    ZvUiInstall();
+    ZvGameInstall();
+    ZvGameRegister();
+    CTsGamePeer peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};
+    CVnGuildWinePeer link;
+    ASSERT_NO_FATAL_FAILURE(link.Open(peer.server));
+    CharCliSetControlled(50, 7);
+    ItCliInventorySet(kVnGuildWineInventory, 1);
+    ItCliGoldSet(kVnGuildWineInventory, 9000, 0);
+    GcLoginAnswer login{};
+    GcAccountApplyLogin(&login);
+    const FrameId view = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_VIEW,
+                                  UiGmApiGet().viewProc, 0, nullptr);
+    ASSERT_NE(view, 0u);
+
+    // The registrar: a name and a tag of four, the fee of 5000.
+    const FrameId reg =
+        Offer(view, VnOpenRecord{VN_KIND_GUILD_REGISTER, kVnGuildWineAgent, 5000, 1});
+    ASSERT_NE(reg, 0u) << "the registrar offer opened no pane";
+    ASSERT_NE(FrHasHandler(reg, VnGuildRegister), 0u);
+    const FrameId entry = FrGetChild(reg, VN_REG_ENTRY);
+    Type(FrGetChild(entry, VN_REG_ENTRY_NAME), u"Ember Court");
+    Type(FrGetChild(entry, VN_REG_ENTRY_TAG), u"EMBR");
+    for (int i = 0; i < 3; ++i) DrawFrame();
+    const FrameId registerButton = FrGetChild(reg, VN_REG_BTN_REGISTER);
+    ASSERT_TRUE(FrIsEnabled(registerButton));
+    CtlSend64(registerButton);
+    ASSERT_NO_FATAL_FAILURE(link.Flush());
+    ASSERT_EQ(peer.server.received.size(), 1u);
+    EXPECT_EQ(link.Read(0, 0, 2), (std::vector<uint32_t>{61, 5000}));
+    EXPECT_EQ(link.ReadText(0, 8, 32), u"Ember Court");
+    EXPECT_EQ(link.ReadText(0, 72, 6), u"EMBR");
+    ChCliVendorDone(VN_KIND_GUILD_REGISTER);  // the window closes
+    EXPECT_EQ(FrGetChild(view, 54 + GM_VIEW_WINDOW_FIRST), 0u);
+
+    // The guild now exists with a cape; its leader opens the designer.
+    GuCliGuild g{};
+    g.words[11] = 20;
+    g.hasCape = 1;
+    const uint32_t cape[7] = {0x18, 0x2F, 0xF0, 2, 5, 40, 0};
+    std::memcpy(g.cape, cape, sizeof cape);
+    std::memcpy(g.name, u"Ember Court", sizeof(u"Ember Court"));
+    GuCliSetGuild(kVnGuildWineGuild, &g);
+    const uint8_t key[16] = {};
+    GuCliSetOwn(kVnGuildWineGuild, key, u"Mira");
+    GuCliSetOwnRank(GU_RANK_LEADER);
+    const FrameId tabard =
+        Offer(view, VnOpenRecord{VN_KIND_GUILD_TABARD, kVnGuildWineAgent, 800, 1});
+    ASSERT_NE(tabard, 0u) << "the tabard offer opened no pane";
+    ASSERT_NE(FrHasHandler(tabard, VnGuildTabard), 0u);
+    for (int i = 0; i < 3; ++i) DrawFrame();
+    const FrameId accept = FrGetChild(tabard, VN_TABARD_BTN_ACCEPT);
+    EXPECT_FALSE(FrIsEnabled(accept));  // still the guild's own cape
+    CtlSend64(FrGetChild(FrGetChild(tabard, VN_TABARD_PATTERN), VN_PATTERN_RIGHT_LARGE));
+    ASSERT_TRUE(FrIsEnabled(accept));
+    CtlSend64(accept);
+    ASSERT_NO_FATAL_FAILURE(link.Flush());
+    ASSERT_EQ(peer.server.received.size(), 2u);
+    EXPECT_EQ(link.Read(1, 0, 9), (std::vector<uint32_t>{63, 800, 0x18, 0x2F, 0xF0, 3, 5, 40, 0}));
+
+    FrDestroy(view);
+    link.Close();
+    GuCliReset();
+    GcAccountShutdown();
+    ItCliShutdown();
+    CharCliShutdown();
+}
+
+// Row 38 of the game view's window table opens the PvP item creation window
+// for a player with flag 11: its eight pages are drawn on the real device
+// and creating with the equip toggle unticked sends 133 to the peer.
+TEST_F(VnGuildWineTest, PvpItemWindowOpensFromTheGameView) {
+    ASSERT_NO_FATAL_FAILURE(Start(UiStartHooks{}, {}));
+    ZvUiInstall();
+    ZvGameInstall();
+    ZvGameRegister();
+    // The item requests go to the peer of the item, mission and party messages.
+    CTsMsgServer server{TsSvcGameProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
+                        sizeof(gamepeer::kSecret)};
+    CVnGuildWinePeer link;
+    ASSERT_NO_FATAL_FAILURE(link.Open(server));
+    CharCliSetControlled(50, 7);
+    CharCliSetPlayerFlags(1u << 11);
+    ItCliInventorySet(kVnGuildWineInventory, 1);
+    AcctCliSetUnlockBits(nullptr, 0);
+    const FrameId view = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_VIEW,
+                                  UiGmApiGet().viewProc, 0, nullptr);
+    ASSERT_NE(view, 0u);
+    const FrameId window = GmViewWindowSet(view, PVP_ITEM_CREATE_ROW, true, 0);
+    ASSERT_NE(window, 0u) << "row 38 opened no window";
+    ASSERT_NE(FrHasHandler(window, PvpItemCreate), 0u);
+    FrSetPosition(window, FrPoint{0, 0}, FrRectGetScreen());
+    const FrameId pages = FrGetChild(window, PVP_CREATE_CHILD_PAGES);
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_NE(CtlQuery68W(pages, i), 0u) << i;
+    const FrameId create = FrGetChild(window, PVP_CREATE_CHILD_CREATE);
+    EXPECT_FALSE(FrIsEnabled(create));  // until the equipment record arrives
+    const uint32_t record[ITEM_RECORD_WORDS] = {};
+    ItCliEquipRecordSet(kVnGuildWineInventory, record);
+    for (int i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_TRUE(FrIsEnabled(create));
+    // Without a base item the equip toggle is hidden and the hint shown;
+    // the item in the slot is kept (index 0) and nothing is equipped.
+    EXPECT_FALSE(FrIsVisible(FrGetChild(window, PVP_CREATE_CHILD_EQUIP)));
+    CtlSend64(create);
+    ASSERT_NO_FATAL_FAILURE(link.Flush());
+    ASSERT_GE(server.received.size(), 1u);
+    const size_t last = server.received.size() - 1;
+    EXPECT_EQ(link.Read(last, 0, 4), (std::vector<uint32_t>{133, kVnGuildWineInventory, 0, 0}));
+
+    FrDestroy(view);
+    link.Close();
+    AcctCliShutdown();
+    ItCliShutdown();
+    CharCliShutdown();
+}
+
+}  // namespace
