@@ -94,6 +94,7 @@
 #include "Products/Zv/Win/GmBundle.h"
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Win/GmTradeCart.h"
+#include "Products/Zv/Win/GmSelectMission.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnItem.h"
@@ -596,6 +597,8 @@ void ZvUiInstall() {
     UiTabardSetHooks(&kTabard);
     // Classes that derive from the toggle button name it through its inherit handler.
     UiCtlToggleBtnSetProc(UiCtlToggleBtn);
+    // The mission selection window (row 42, "SelectMission").
+    GmWindowSetProc(GM_SELECT_MISSION_ROW, GmSelectMission);
 }
 
 void ZvUiInstallTextFiles() {

@@ -17,7 +17,6 @@ const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row29", "Party and observer windows"},
     {"GmWindowTable.row38", "Commerce windows"},
     {"GmWindowTable.row41", "Party and observer windows"},
-    {"GmWindowTable.row42", "Mission selection window"},
     {"GmWindowTable.row46", "Template windows"},
     {"GmWindowTable.row47", "Template windows"},
     {"GmWindowTable.row48", "Template windows"},
