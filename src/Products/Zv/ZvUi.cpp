@@ -95,6 +95,7 @@
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Win/GmTradeCart.h"
 #include "Products/Zv/Win/GmSelectMission.h"
+#include "Products/Zv/Win/GmMercenaryRoster.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnItem.h"
@@ -599,6 +600,8 @@ void ZvUiInstall() {
     UiCtlToggleBtnSetProc(UiCtlToggleBtn);
     // The mission selection window (row 42, "SelectMission").
     GmWindowSetProc(GM_SELECT_MISSION_ROW, GmSelectMission);
+    // The mercenary roster (row 24, "MercenaryRoster"), opened by the game server.
+    GmWindowSetProc(GM_MERCENARY_ROSTER_ROW, GmMercenaryRoster);
 }
 
 void ZvUiInstallTextFiles() {

@@ -10,7 +10,6 @@ namespace {
 const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row12", "Guild and feats"},
     {"GmWindowTable.row16", "Help guide window"},
-    {"GmWindowTable.row24", "Mercenary roster window"},
     {"GmWindowTable.row26", "Party and observer windows"},
     {"GmWindowTable.row27", "Party and observer windows"},
     {"GmWindowTable.row28", "Party and observer windows"},
