@@ -96,6 +96,7 @@
 #include "Products/Zv/Win/GmTradeCart.h"
 #include "Products/Zv/Win/GmSelectMission.h"
 #include "Products/Zv/Win/GmMercenaryRoster.h"
+#include "Products/Zv/Win/GmHelpGuide.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnItem.h"
@@ -602,6 +603,8 @@ void ZvUiInstall() {
     GmWindowSetProc(GM_SELECT_MISSION_ROW, GmSelectMission);
     // The mercenary roster (row 24, "MercenaryRoster"), opened by the game server.
     GmWindowSetProc(GM_MERCENARY_ROSTER_ROW, GmMercenaryRoster);
+    // The help guide (row 16, "HelpGuide"), also opened by '/HELP' in chat.
+    GmWindowSetProc(GM_HELP_GUIDE_ROW, GmHelpGuide);
 }
 
 void ZvUiInstallTextFiles() {

@@ -9,7 +9,6 @@ namespace {
 // A slot that waits for a later module is listed here with that module's name.
 const ZvWaitingSlot kWaiting[] = {
     {"GmWindowTable.row12", "Guild and feats"},
-    {"GmWindowTable.row16", "Help guide window"},
     {"GmWindowTable.row26", "Party and observer windows"},
     {"GmWindowTable.row27", "Party and observer windows"},
     {"GmWindowTable.row28", "Party and observer windows"},

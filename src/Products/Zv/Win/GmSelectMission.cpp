@@ -6,6 +6,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
@@ -294,7 +295,8 @@ struct CSmWindow {
             case GM_SELECT_MISSION_LIST:
                 if (n->code == CTLFRAMELIST_NOTIFY_ITEM && n->word1) {
                     const auto* item = reinterpret_cast<const CtlFrameListItemNotify*>(n->word1);
-                    if (item->code == 8) FrSendMsg(Child(GM_SELECT_MISSION_CONFIRM), 64, 0, 0);
+                    if (item->code == 8)
+                        FrSendMsg(Child(GM_SELECT_MISSION_CONFIRM), CTLBTN_CLICK, 0, 0);
                 } else if (n->code == CTLFRAMELIST_NOTIFY_SELECTED) {
                     FrSendMsg(Child(GM_SELECT_MISSION_CHOOSER), GM_SELECT_MISSION_SHOW_MAP,
                               n->word1, 0);
