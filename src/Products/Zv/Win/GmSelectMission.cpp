@@ -274,7 +274,9 @@ struct CSmWindow {
         FrSendMsg(Child(GM_SELECT_MISSION_CHOOSER), GM_SELECT_MISSION_GET_OPTION,
                   reinterpret_cast<FrWord>(&choice.option), 0);
         const FrameId self = frame;
-        FrNotifyParent(self, 6, reinterpret_cast<FrWord>(&choice), 0);
+        // The game view reads the pair from the second word; both words carry it.
+        const FrWord pair = reinterpret_cast<FrWord>(&choice);
+        FrNotifyParent(self, 6, pair, pair);
         if (FrIsValid(self)) FrDestroy(self);
     }
 

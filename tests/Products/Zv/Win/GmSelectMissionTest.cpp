@@ -31,8 +31,10 @@ std::vector<GmSelectMissionChoice>& pSmReports() {
 uint32_t pSmParent(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
         const auto* n = reinterpret_cast<const FrameNotify*>(w);
-        if (n->code == 6 && n->word1)
+        if (n->code == 6 && n->word1) {
+            EXPECT_EQ(n->word2, n->word1) << "both words carry the pair";
             pSmReports().push_back(*reinterpret_cast<const GmSelectMissionChoice*>(n->word1));
+        }
     }
     return FrDefProc(msg, w, l);
 }
