@@ -189,7 +189,7 @@ struct CHgGroup {
         const ConstMapRow* row = ConstMissionGetMap(map);
         uint32_t kind = GmHelpGuideLocationKindText(row[kHgMapTypeWord], instanceType);
         if (kind == 0) {
-            LogPrintfA(2,
+            LogPrintfA(kLogError,
                        "CHelpEntryGroupFrame::CreateEntryForWikiMission() ERROR: There's no type "
                        "string for missionId %u and missionMap (%u)",
                        map, instanceType);
@@ -204,7 +204,10 @@ struct CHgGroup {
     }
 
     void AddSkill(uint32_t skill) {
-        if (skill >= CONST_SKILL_COUNT) return;
+        if (skill >= CONST_SKILL_COUNT) {
+            LogPrintfA(kLogError, "GmHelpGuide: skill %u has no page", skill);
+            return;
+        }
         Add(TextEncodeId(ConstSkillGet(skill)[CONST_SKILL_WORD_NAME]), UI_WEBLINK_SET_SKILL, skill);
     }
 
@@ -226,8 +229,11 @@ struct CHgGroup {
                 uint32_t cursor = 0;
                 for (uint32_t q = CharCliQuestEnum(&cursor); q != 0xFFFFFFFFu;
                      q = CharCliQuestEnum(&cursor)) {
+                    if (q >= 1440) {
+                        LogPrintfA(kLogError, "GmHelpGuide: quest %u has no page", q);
+                        continue;
+                    }
                     const CharCliQuest* record = CharCliQuestGet(q);
-                    if (q >= 1440) continue;
                     if (record && record->name && record->name[0]) {
                         Add(TextEncodeFmt(kHgTextLiteral, TEXT_PARAM_STR1, record->name,
                                           TEXT_PARAM_END),
@@ -290,7 +296,11 @@ struct CHgGroup {
                 if (!agent) break;
                 for (const uint32_t p : {CharCliAgentGetPrimaryProfession(agent),
                                          CharCliAgentGetSecondaryProfession(agent)}) {
-                    if (p == 0 || p > 10) continue;
+                    if (p == 0) continue;
+                    if (p > 10) {
+                        LogPrintfA(kLogError, "GmHelpGuide: profession %u has no page", p);
+                        continue;
+                    }
                     const std::u16string name = TextEncodeId(ConstCharGetProfessionName(p));
                     Add(TextEncodeFmt(kHgTextProfession, TEXT_PARAM_TEXT1, name.c_str(),
                                       TEXT_PARAM_END),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Products/Zv/Win/GmHelpGuide.h"
 #include "client/core/WebPage.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliQuest.h"
 #include "client/game/ConstTable.h"
 #include "client/game/GuCli.h"
 
@@ -238,6 +240,25 @@ TEST_F(GmHelpGuideTest, AnEmptyGroupIsHiddenUntilAMapIsNoted) {
     HelpGuideNoteMap(30, 1);
     Settle();
     EXPECT_EQ(Titles(w, 2), (std::vector<std::u16string>{u"Deep Mine ()", u"Ash Port (outpost)"}));
+    FrDestroy(w);
+}
+
+TEST_F(GmHelpGuideTest, QuestsAreSortedByNameAndAQuestPastTheTableIsLeftOut) {
+    auto quest = [](uint32_t id, const char16_t* name) {
+        CharCliQuest q{};
+        q.id = id;
+        q.name = name;
+        q.markerMap = 877;
+        q.marker[0] = q.marker[1] = std::numeric_limits<float>::infinity();
+        CharCliQuestSet(&q);
+    };
+    quest(7, u"Wolf Den 10");
+    quest(9, u"Wolf Den 9");
+    quest(1500, u"Beyond");  // no wiki page for a quest id of 1440 or more
+    const FrameId w = Open();
+    // Natural order: 9 before 10.
+    EXPECT_EQ(Titles(w, 0), (std::vector<std::u16string>{u"Wolf Den 9", u"Wolf Den 10"}));
+    EXPECT_TRUE(GroupShown(w, 0));
     FrDestroy(w);
 }
 
