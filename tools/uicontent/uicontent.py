@@ -819,6 +819,19 @@ FORMS = [
         ("BtnTravel", [16, 304, 160, 32, "LB"]),
         ("BtnCancel", [184, 304, 160, 32, "RB"]),
     ]),
+    # The mercenary roster: the slot icons above, the preview at the left,
+    # the slot's text, the chatter and the buttons at the right.
+    ("GmView-MercenaryRoster", [
+        ("DefSize", [700, 560]),
+        ("RosterPicker", [16, 16, 668, 88, "LRT"]),
+        ("Preview", [16, 112, 300, 432, "LTB"]),
+        ("InfoText", [332, 112, 352, 120, "LRT"]),
+        ("CostText", [332, 240, 300, 40, "LRT"]),
+        ("SpinnerChatter", [640, 240, 44, 40, "RT"]),
+        ("Random", [332, 512, 112, 32, "LB"]),
+        ("Apply", [452, 512, 112, 32, "LB"]),
+        ("Cancel", [572, 512, 112, 32, "RB"]),
+    ]),
 ]
 
 # Sound categories: volume and reverb send in hundredths of a decibel, the

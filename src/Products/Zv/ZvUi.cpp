@@ -111,6 +111,9 @@
 #include "Products/Zv/Win/GmBundle.h"
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Win/GmTradeCart.h"
+#include "Products/Zv/Win/GmSelectMission.h"
+#include "Products/Zv/Win/GmMercenaryRoster.h"
+#include "Products/Zv/Win/GmHelpGuide.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnCustomize.h"
 #include "Products/Zv/Vn/VnFrame.h"
@@ -670,6 +673,12 @@ void ZvUiInstall() {
     UiTabardSetHooks(&kTabard);
     // Classes that derive from the toggle button name it through its inherit handler.
     UiCtlToggleBtnSetProc(UiCtlToggleBtn);
+    // The mission selection window (row 42, "SelectMission").
+    GmWindowSetProc(GM_SELECT_MISSION_ROW, GmSelectMission);
+    // The mercenary roster (row 24, "MercenaryRoster"), opened by the game server.
+    GmWindowSetProc(GM_MERCENARY_ROSTER_ROW, GmMercenaryRoster);
+    // The help guide (row 16, "HelpGuide"), also opened by '/HELP' in chat.
+    GmWindowSetProc(GM_HELP_GUIDE_ROW, GmHelpGuide);
 }
 
 void ZvUiInstallTextFiles() {

@@ -8,12 +8,9 @@ namespace {
 
 // A slot that waits for a later module is listed here with that module's name.
 const ZvWaitingSlot kWaiting[] = {
-    {"GmWindowTable.row16", "Help guide window"},
-    {"GmWindowTable.row24", "Mercenary roster window"},
     {"GmWindowTable.row27", "Party and observer windows"},
     {"GmWindowTable.row28", "Party and observer windows"},
     {"GmWindowTable.row29", "Party and observer windows"},
-    {"GmWindowTable.row42", "Mission selection window"},
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},
 };
