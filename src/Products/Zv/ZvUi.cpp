@@ -53,6 +53,7 @@
 #include "Products/Zv/Inv/InvAux.h"
 #include "Products/Zv/Inv/InvEquipSet.h"
 #include "Products/Zv/Inv/InvSalvage.h"
+#include "Products/Zv/Inv/TemplatesStorageMenu.h"
 #include "Products/Zv/Inv/TemplatesCode.h"
 #include "Products/Zv/Inv/TemplatesLoad.h"
 #include "Products/Zv/Inv/TemplatesManage.h"
@@ -569,6 +570,7 @@ void ZvUiInstall() {
     GmNpcSetHooks(&kNpc);
     // The deck builder (row 10, "DeckBuilder").
     GmWindowSetProc(10, GmDeckBuilder);
+    GmDeckBuilderSetStorageMenuProc(TemplatesStorageMenu);
     // The skill capture window (row 43), the skill place window (44) and the skill tome (45).
     GmWindowSetProc(43, GmSkCapture);
     GmWindowSetProc(44, GmSkPlace);

@@ -19,6 +19,7 @@
 #include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Inv/InvSlot.h"
+#include "Products/Zv/Inv/TemplatesStorageMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -178,7 +179,8 @@ constexpr uint32_t kPictures[INV_EQUIP_SLOTS] = {6, 7, 1, 3, 0, 5, 2, 14, 9};
 constexpr const char16_t* kVisNames[INV_VIS_KINDS] = {u"VisCape", u"VisHelm", u"VisCostume1",
                                                       u"VisCostume2"};
 constexpr uint32_t kPictureItem = 16, kPictureCapeOn = 18, kPictureCapeOff = 17;
-constexpr uint32_t kTextConfig = 1160, kTextPvp = 50515, kTextCapeOn = 804, kTextCapeOff = 805;
+constexpr uint32_t kTextConfig = 1160, kTextPvp = 50515, kTextCapeOn = 804, kTextCapeOff = 805,
+                   kTextSaveLoad = 54245;
 constexpr uint32_t kBackgroundOwn = 134757, kBackgroundOther = 229440;
 constexpr uint32_t kGuildStatusCape = 20;
 constexpr uint32_t kOwnOnly[] = {1, 10, 11, 13, 15, 17, 18, 19, 20};
@@ -217,6 +219,7 @@ struct CInvEquipment {
             FrSendMsg(slot, INV_SLOT_SET_PICTURE, kPictures[s], 0);
         }
         const FrameId gold = FrCreate(frame, 0x2400, INV_EQUIP_CHILD_GOLD, GmGold, 0, u"Gold");
+        FrPushHandler(gold, UiCtlBorder, 0);
         FrSetZOrder(gold, 5);
         if (CharCliPlayerFlag11() && MsCliGetInstanceType() == 0) {
             const FrameId pvp =
@@ -226,6 +229,16 @@ struct CInvEquipment {
         }
         const FrameId cape = FrCreate(frame, 0, INV_EQUIP_CHILD_CAPE, InvSlot, 0, u"Cape");
         FrSetZOrder(cape, 2);
+        // The equipment templates' storage menu.
+        const FrameId saveLoad =
+            FrCreate(frame, CharCliPlayerFlag11() ? 0 : 1, INV_EQUIP_CHILD_SAVE_LOAD,
+                     TemplatesStorageMenu, 0, u"SaveLoad");
+        FrSendMsg(saveLoad, TEMPLATES_MENU_SET_KIND, 1, 0);
+        const EncodedText saveLoadTip = TextEncodeId(kTextSaveLoad);
+        FrSetTip(saveLoad, 0, UiTipText, saveLoadTip,
+                 (StrLenW(saveLoadTip) + 1) * sizeof(char16_t));
+        FrSetTipPlacement(saveLoad, 10, 5, FrPoint{0, 0});
+        FrSetZOrder(saveLoad, 3);
         for (uint32_t k = 0; k < INV_VIS_KINDS; ++k) {
             const FrameId v = FrCreate(frame, 0, INV_EQUIP_CHILD_FIRST_VIS + k, InvVisibilityStatus,
                                        k, kVisNames[k]);
@@ -269,6 +282,8 @@ struct CInvEquipment {
         FrInvalidate(frame);
         for (uint32_t s = 0; s < INV_EQUIP_SLOTS; ++s) Refresh(s);
         FrSendMsg(FrGetChild(frame, INV_EQUIP_CHILD_DOLL), GM_AGENT_DOLL_SHOW, a, 0);
+        if (const FrameId saveLoad = FrGetChild(frame, INV_EQUIP_CHILD_SAVE_LOAD))
+            FrSendMsg(saveLoad, TEMPLATES_MENU_SET_AGENT, a, 0);
     }
 
     void RefreshItem(uint32_t item, uint32_t slot) {

@@ -23,6 +23,7 @@ enum : uint32_t {
     INV_EQUIP_CHILD_GOLD = 13,
     INV_EQUIP_CHILD_PVP = 14,
     INV_EQUIP_CHILD_CAPE = 15,
+    INV_EQUIP_CHILD_SAVE_LOAD = 16,
     INV_EQUIP_CHILD_FIRST_VIS = 17,
 };
 enum : uint32_t {

@@ -355,11 +355,18 @@ void pFillProfessions(DeckRec* r) {
     FrEnable(drop, MsCliGetInstanceType() == 0 && items >= 2 ? 1 : 0);
 }
 
+FrameProc& pDeckStorageMenu() {
+    static FrameProc proc = nullptr;
+    return proc;
+}
+
 void pSetAgent(DeckRec* r, uint32_t agent) {
     if (agent == r->agentId) return;
     r->agentId = agent;
     FrSendMsg(FrGetChild(r->frame, GM_DECK_CHILD_ATTRIBS), GM_DECK_ATTRIB_SET_AGENT, agent, 0);
     FrSendMsg(FrGetChild(r->frame, GM_DECK_CHILD_PANE), GM_DECK_SET_AGENT, agent, 0);
+    if (const FrameId menu = FrGetChild(r->frame, GM_DECK_CHILD_TEMPLATES))
+        FrSendMsg(menu, GM_DECK_SET_AGENT, agent, 0);
     pFillProfessions(r);
     FrSetCaption(r->frame, TextEncodeId(MsCliIsMapKind5() ? 78942 : 35886));
     FrBroadcast(GM_DECK_EVENT_AGENT, agent, 0);
@@ -384,6 +391,11 @@ void pCreate(DeckRec* r, FrWord w) {
         FrShow(label, 0);
     }
     FrCreate(frame, 0x100, GM_DECK_CHILD_PANE, GmDeckBuilderPane, 0, nullptr);
+    // The skill templates' storage menu (kind 0).
+    if (const FrameProc proc = pDeckStorageMenu()) {
+        const FrameId menu = FrCreate(frame, 0x100, GM_DECK_CHILD_TEMPLATES, proc, 0, u"SaveLoad");
+        FrSendMsg(menu, 65, 0, 0);
+    }
     const auto* given =
         w ? reinterpret_cast<const uint32_t*>(*reinterpret_cast<const FrWord*>(w)) : nullptr;
     uint32_t agent = given ? *given : 0;
@@ -405,10 +417,18 @@ void pLayout(DeckRec* r, float w, float h) {
     if (FrIsVisible(label)) {
         const FrSize ls = FrMeasure(label, {w, h});
         const FrSize ds = FrMeasure(drop, {w, h});
-        const float row = std::max(ls.height, std::max(ds.height, 20.0f));
+        const FrameId menu = FrGetChild(r->frame, GM_DECK_CHILD_TEMPLATES);
+        const FrSize ms = menu ? FrMeasure(menu, {w, h}) : FrSize{0, 0};
+        const float row = std::max({ls.height, ds.height, ms.height, 20.0f});
         const float y = h - row;
-        FrSetPosition(label, {11, y + (row - ls.height) / 2}, ls);
-        const float dx = 11 + ls.width + 5;
+        // The template menu 1 unit from the left, the label 10 units beside it.
+        float lx = 11;
+        if (menu) {
+            FrSetPosition(menu, {1, y + (row - ms.height) / 2}, ms);
+            lx = 1 + ms.width + 10;
+        }
+        FrSetPosition(label, {lx, y + (row - ls.height) / 2}, ls);
+        const float dx = lx + ls.width + 5;
         FrSetPosition(drop, {dx, y}, {std::max(w - dx, 0.0f), row});
         rect.top = y - 6;
     }
@@ -421,6 +441,8 @@ void pLayout(DeckRec* r, float w, float h) {
 }
 
 }  // namespace
+
+void GmDeckBuilderSetStorageMenuProc(FrameProc proc) { pDeckStorageMenu() = proc; }
 
 uint32_t GmSkNextUnlocked(uint32_t after) {
     AcctCliBitWords bits{};

@@ -14,6 +14,7 @@ enum : uint32_t {
     GM_DECK_CHILD_PROFESSION = 1,
     GM_DECK_CHILD_LABEL = 3,
     GM_DECK_CHILD_PANE = 5,
+    GM_DECK_CHILD_TEMPLATES = 6,
 };
 enum : uint32_t {
     GM_DECK_PANE_TOGGLE = 0,
@@ -33,6 +34,9 @@ constexpr uint32_t GM_DECK_EVENT_ASK_AGENT = 0x1000018a;
 // The window; its create word points to the agent to show, or is 0 for the
 // controlled character.
 uint32_t GmDeckBuilder(FrameMsg* msg, FrWord w, FrWord l);
+// The template storage menu's procedure (the template windows' family); the
+// program sets it. Without one the window has no template menu.
+void GmDeckBuilderSetStorageMenuProc(FrameProc proc);
 uint32_t GmDeckBuilderPane(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmDeckBuilderDescriptions(FrameMsg* msg, FrWord w, FrWord l);
 // The next skill id above `after` (0 to start) set in the account's

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "InvWorldFixture.h"
 #include "Products/Zv/Gm/GmDoll.h"
@@ -141,6 +142,16 @@ TEST_F(InvEquipmentTest, HeroesGetNoCostumesCapeGoldOrToggles) {
     // No guild of status 20: the cape toggle stays off; no PvP button without flag 11.
     EXPECT_FALSE(FrIsEnabled(FrGetChild(pane, INV_EQUIP_CHILD_FIRST_VIS)));
     EXPECT_EQ(FrGetChild(pane, INV_EQUIP_CHILD_PVP), 0u);
+}
+
+// The equipment templates' storage menu sits in the pane as "SaveLoad", plain
+// (style 1) for a character without flag 11.
+TEST_F(InvEquipmentTest, TheStorageMenuIsChildSixteen) {
+    const FrameId pane = Make(InvEquipment, 0, 300, 300);
+    const FrameId menu = FrGetChild(pane, INV_EQUIP_CHILD_SAVE_LOAD);
+    ASSERT_NE(menu, 0u);
+    EXPECT_TRUE(FrTestStyle(menu, 1));
+    EXPECT_TRUE(FrHasTip(menu));
 }
 
 }  // namespace

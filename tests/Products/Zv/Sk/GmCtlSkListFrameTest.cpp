@@ -481,6 +481,24 @@ protected:
     }
 };
 
+std::vector<std::pair<uint32_t, uint32_t>> g_deckMenuMsgs;
+uint32_t pDeckMenuProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == 64 || msg->msgId == 65) g_deckMenuMsgs.emplace_back(msg->msgId, uint32_t(w));
+    return FrDefProc(msg, w, l);
+}
+
+// The skill templates' storage menu is child 6, told kind 0 and the agent shown.
+TEST_F(GmDeckBuilderTest, TheTemplateMenuFollowsTheAgent) {
+    g_deckMenuMsgs.clear();
+    GmDeckBuilderSetStorageMenuProc(pDeckMenuProc);
+    const FrameId deck = Deck();
+    GmDeckBuilderSetStorageMenuProc(nullptr);
+    EXPECT_NE(FrGetChild(deck, GM_DECK_CHILD_TEMPLATES), 0u);
+    EXPECT_EQ(g_deckMenuMsgs, (std::vector<std::pair<uint32_t, uint32_t>>{{65, 0}, {64, kAgent}}));
+    FrDestroy(deck);
+    EXPECT_EQ(FrGetChild(Deck(), GM_DECK_CHILD_TEMPLATES), 0u);  // no menu without its procedure
+}
+
 TEST_F(GmDeckBuilderTest, OffersTheLearnedSkillsAsOftenAsLearned) {
     Load();
     CharCliSkillSetUnlocked(2, 3);
