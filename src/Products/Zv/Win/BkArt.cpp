@@ -169,6 +169,13 @@ uint32_t BkTextMl(FrameMsg* msg, FrWord w, FrWord l) {
     return pBkText(msg, w, l, 12, CtlTextMlProc);
 }
 
+void BkTextSet(FrameId text, EncodedText value) {
+    if (value)
+        CtlTextSetText(text, value);
+    else
+        CtlTextSetPlain(text, u"");
+}
+
 uint32_t BkView(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_CLASS_QUERY) *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlViewProc;
     return FrDefProc(msg, w, l);

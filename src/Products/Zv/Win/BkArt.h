@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Handle.h"
+#include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrMsg.h"
 
 constexpr uint32_t BK_ART_ROWS = 11;
@@ -58,6 +59,8 @@ uint32_t BkText12(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t BkText13(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t BkText14(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t BkTextMl(FrameMsg* msg, FrWord w, FrWord l);
+// Shows an encoded text in a book text control; null empties it.
+void BkTextSet(FrameId text, EncodedText value);
 // A CtlView whose create parameter names its content (CtlViewContent*).
 uint32_t BkView(FrameMsg* msg, FrWord w, FrWord l);
 // Creates a book view holding a frame of the procedure; the content frame.

@@ -205,9 +205,9 @@ struct CBkCollection {
         FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);
     }
     static uint32_t DroppedPage(const FrameDragMsg* d) {
-        if (d->kind != BK_DRAG_ITEM) return BK_PAGE_NONE;
-        const uint32_t item = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(d->data));
-        return BkUtilGetItemPage(item);
+        // An item drag carries a copy of the item id.
+        if (d->kind != BK_DRAG_ITEM || !d->data) return BK_PAGE_NONE;
+        return BkUtilGetItemPage(*static_cast<const uint32_t*>(d->data));
     }
     void OnSystem(FrameMsg* msg, FrWord w, FrWord l) {
         switch (msg->msgId) {
@@ -246,7 +246,10 @@ struct CBkCollection {
         }
     }
     void OnClassMsg(FrameMsg* msg, FrWord, FrWord) {
-        if (msg->msgId == 64) FrSetCaption(frame, BkUtilGetItemName());
+        if (msg->msgId == 64) {
+            const EncodedText name = BkUtilGetItemName();
+            if (name) FrSetCaption(frame, name);
+        }
         if (msg->msgId >= 64 && msg->msgId <= 66) {
             const FrameId grid = FrGetChild(frame, BK_COLL_CHILD_GRID);
             FrEnable(grid, 1);

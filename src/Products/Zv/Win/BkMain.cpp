@@ -37,6 +37,8 @@ struct CBkMain {
         if (const FrameId b = Book()) FrSendMsg(b, BK_BOOK_REFRESH, 0, 0);
     }
     void Notify(const FrameNotify* n) {
+        // Children report their destruction after the record is gone.
+        if (n->code < 6 || !BkContextExists()) return;
         const BkContext* c = BkContextGet();
         const uint32_t page = static_cast<uint32_t>(n->word1);
         switch (n->code) {
@@ -66,8 +68,6 @@ struct CBkMain {
     }
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         switch (msg->msgId) {
-            case FR_MSG_DESTROY:
-                break;
             case FR_MSG_ACTION_DOWN:
                 if (reinterpret_cast<const FrameActionMsg*>(w)->action == kBkMainActionClose)
                     FrClose(frame);

@@ -60,7 +60,7 @@ struct CBkLeftPage {
         page = n;
         BkPageInfo info;
         BkUtilGetPageInfo(n, &info);
-        CtlTextSetText(FrGetChild(frame, BK_LEFT_CHILD_NAME), BkUtilGetItemName());
+        BkTextSet(FrGetChild(frame, BK_LEFT_CHILD_NAME), BkUtilGetItemName());
         const FrameId picture = FrGetChild(frame, BK_LEFT_CHILD_PICTURE);
         if (info.present && info.entry && info.entry->picture) {
             const uint32_t f = info.entry->flags;

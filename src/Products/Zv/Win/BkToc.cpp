@@ -39,8 +39,9 @@ struct CBkTocEntry {
 
     void OnCreate(FrWord) {
         const FrameId title = FrCreate(frame, 0x300, BK_ENTRY_CHILD_TITLE, CtlTextBtnProc, 0, nullptr);
-        FrSendMsg(title, CTLTEXTBTN_SETCOLOR, BK_ENTRY_TITLE_COLOUR, 0);
-        FrSendMsg(title, CTLTEXTBTN_SETHOVERCOLOR, BK_ENTRY_HOVER_COLOUR, 0);
+        const uint32_t colour = BK_ENTRY_TITLE_COLOUR, hover = BK_ENTRY_HOVER_COLOUR;
+        FrSendMsg(title, CTLTEXTBTN_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
+        FrSendMsg(title, CTLTEXTBTN_SETHOVERCOLOR, reinterpret_cast<FrWord>(&hover), 0);
         const FrameId leader = FrCreate(frame, 0x20000, BK_ENTRY_CHILD_LEADER, BkText12, 0, nullptr);
         CtlTextSetText(leader, TextEncodeFmt(BK_TEXT_LEADER, TEXT_PARAM_STR1, kBkTocLeader,
                                              TEXT_PARAM_END));
@@ -203,7 +204,7 @@ struct CBkTocColumn {
         const bool showTitle = empty && c->titleText != TEXT_ID_NONE;
         if (showTitle) CtlTextSetText(title, TextEncodeId(c->titleText));
         SetShown(title, showTitle, &changed);
-        CtlTextSetText(FrGetChild(frame, BK_TOC_CHILD_NAME), BkUtilGetItemName());
+        BkTextSet(FrGetChild(frame, BK_TOC_CHILD_NAME), BkUtilGetItemName());
         if (changed) FrInvalidateLayout(frame);
     }
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
