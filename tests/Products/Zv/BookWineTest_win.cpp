@@ -24,7 +24,8 @@ constexpr FileId kBookBlack = FileId(0x9100);
 constexpr uint32_t kBookInv = 0x710, kBookBare = 0x120;
 // The paper of a left page without picture, of a contents column and the
 // right-hand paper; the fold shades.
-constexpr FileId kPaperPlain = FileId(329744), kPaper = FileId(329742), kPaperRight = FileId(329746);
+constexpr FileId kPaperPlain = FileId(329744), kPaper = FileId(329742),
+                 kPaperRight = FileId(329746);
 constexpr FileId kFoldA = FileId(332766), kFoldB = FileId(332768);
 
 uint32_t pBookChannel(uint32_t c, uint32_t shift) { return (c >> shift) & 0xFF; }
@@ -37,8 +38,10 @@ TEST_F(BookWineTest, HalfTurnedLeafShowsBothFoldShadesMirrored) {
     files.emplace_back(kPaper, Tga([](uint32_t, uint32_t) { return 0xFFFF0000u; }));
     files.emplace_back(kPaperPlain, Tga([](uint32_t, uint32_t) { return 0xFF0000FFu; }));
     files.emplace_back(kPaperRight, Tga([](uint32_t, uint32_t) { return 0xFF00FF00u; }));
-    files.emplace_back(kFoldA, Tga([](uint32_t x, uint32_t) { return 0xFF0000FFu | (2 * x) << 16; }));
-    files.emplace_back(kFoldB, Tga([](uint32_t x, uint32_t) { return 0xFFFF0000u | (2 * x) << 8; }));
+    files.emplace_back(kFoldA,
+                       Tga([](uint32_t x, uint32_t) { return 0xFF0000FFu | (2 * x) << 16; }));
+    files.emplace_back(kFoldB,
+                       Tga([](uint32_t x, uint32_t) { return 0xFFFF0000u | (2 * x) << 8; }));
     UiStartHooks h{};
     h.firstFrameDrawn = [] {};
     ASSERT_NO_FATAL_FAILURE(Start(h, files));

@@ -15,17 +15,17 @@
 namespace {
 
 constexpr BkArtRow kBkArtTable[BK_ART_ROWS] = {
-    {256, 512, 1u << 1, 332762},                 // scroll paper
-    {128, 512, 1u << 1, 329763},                 // the scroll's unrolling end
-    {64, 64, 1u << 1, 335309},                   // cipher slot
-    {256, 512, 1u << 0, 329742},                 // paper, variant 0
-    {256, 512, 1u << 0, 329744},                 // paper, variant 1
-    {128, 128, 1u << 0, 329765},                 // missing page
-    {256, 512, (1u << 0) | (1u << 1), 329746},   // right-hand paper
-    {512, 512, 1u << 3, 329768},                 // note parchment
-    {128, 512, 1u << 0, 332766},                 // fold shade A
-    {128, 512, 1u << 0, 332768},                 // fold shade B
-    {64, 64, 1u << 0, 332770},                   // page corner
+    {256, 512, 1u << 1, 332762},                // scroll paper
+    {128, 512, 1u << 1, 329763},                // the scroll's unrolling end
+    {64, 64, 1u << 1, 335309},                  // cipher slot
+    {256, 512, 1u << 0, 329742},                // paper, variant 0
+    {256, 512, 1u << 0, 329744},                // paper, variant 1
+    {128, 128, 1u << 0, 329765},                // missing page
+    {256, 512, (1u << 0) | (1u << 1), 329746},  // right-hand paper
+    {512, 512, 1u << 3, 329768},                // note parchment
+    {128, 512, 1u << 0, 332766},                // fold shade A
+    {128, 512, 1u << 0, 332768},                // fold shade B
+    {64, 64, 1u << 0, 332770},                  // page corner
 };
 
 struct BkArtSet {
@@ -64,7 +64,8 @@ uint32_t pBkFold(FrameMsg* msg, FrWord w, FrWord l, uint32_t which) {
             const HHandle m = BkArtGetMaterial(row);
             // Left and right exchange while the mirror flag is set.
             const bool mirror = pBkFoldFlag(which) != 0;
-            const float uvSize[2] = {mirror ? -1.0f : 1.0f, 1}, uvOrigin[2] = {mirror ? 1.0f : 0, 0};
+            const float uvSize[2] = {mirror ? -1.0f : 1.0f, 1},
+                        uvOrigin[2] = {mirror ? 1.0f : 0, 0};
             FrContentAddQuad(msg->frameId, info->frameRect, m, uvSize, uvOrigin, 0, nullptr);
             HandleClose(m);
             break;
@@ -177,13 +178,15 @@ void BkTextSet(FrameId text, EncodedText value) {
 }
 
 uint32_t BkView(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_CLASS_QUERY) *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlViewProc;
+    if (msg->msgId == FR_MSG_CLASS_QUERY)
+        *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlViewProc;
     return FrDefProc(msg, w, l);
 }
 
 FrameId BkViewCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc content) {
     const CtlViewContent c{0, content, 0};
-    const FrameId view = FrCreate(parent, style, childId, BkView, reinterpret_cast<FrWord>(&c), nullptr);
+    const FrameId view =
+        FrCreate(parent, style, childId, BkView, reinterpret_cast<FrWord>(&c), nullptr);
     return BkViewContent(view);
 }
 

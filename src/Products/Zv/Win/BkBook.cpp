@@ -187,8 +187,7 @@ uint32_t BkTurnRelease(BkPageTurn* t, float x, float y, uint32_t nowMs) {
         t->targetPos = t->direction == BK_DIR_BACKWARD ? 0 : BK_BOOK_WIDTH;
     }
     ASSERTMSG(t->target < t->pageCount, "BkBook: spread beyond the book");
-    const uint32_t sound =
-        complete && nowMs - t->grabTime <= 1000 ? BK_SOUND_TURN : BK_SOUND_DOWN;
+    const uint32_t sound = complete && nowMs - t->grabTime <= 1000 ? BK_SOUND_TURN : BK_SOUND_DOWN;
     t->grabRegion = BK_REGION_NONE;
     return sound;
 }
@@ -215,7 +214,8 @@ struct CBkSpread {
             FrameId f = FrGetChild(frame, id);
             if (!f)
                 f = FrCreate(frame, 0, id,
-                             id == BK_SPREAD_CHILD_FOLD_A ? BkFoldImageA : BkFoldImageB, 0, nullptr);
+                             id == BK_SPREAD_CHILD_FOLD_A ? BkFoldImageA : BkFoldImageB, 0,
+                             nullptr);
             FrShow(f, 0);
             FrSetZOrder(f, 1);
             FrSetMouseFlags(f, 0, ~0u);
@@ -340,9 +340,9 @@ struct CBkBook {
         BkArtCreate(BK_KIND_PAGED);
         FrCreate(frame, 0, BK_BOOK_CHILD_SPREAD_A, BkSpread, 0, nullptr);
         FrSetZOrder(FrCreate(frame, 0, BK_BOOK_CHILD_SPREAD_B, BkSpread, 0, nullptr), -1);
-        FrSetZOrder(FrCreate(frame, BK_CORNER_STYLE_CLOSE, BK_BOOK_CHILD_CLOSE, BkCornerButton, 0,
-                             nullptr),
-                    1);
+        FrSetZOrder(
+            FrCreate(frame, BK_CORNER_STYLE_CLOSE, BK_BOOK_CHILD_CLOSE, BkCornerButton, 0, nullptr),
+            1);
         FrSetZOrder(FrCreate(frame, BK_CORNER_STYLE_CONTENTS, BK_BOOK_CHILD_CONTENTS,
                              BkCornerButton, 0, nullptr),
                     1);
@@ -371,9 +371,8 @@ struct CBkBook {
         else if (slot[1].spread == turn.current)
             currentSlot = 1;
         ASSERTMSG(currentSlot != nextSlot, "BkBook: both spreads in one slot");
-        const BkSlot want[2] = {
-            nextSlot == 0 ? BkSlot{0, turn.next} : BkSlot{1, turn.current},
-            nextSlot == 1 ? BkSlot{0, turn.next} : BkSlot{1, turn.current}};
+        const BkSlot want[2] = {nextSlot == 0 ? BkSlot{0, turn.next} : BkSlot{1, turn.current},
+                                nextSlot == 1 ? BkSlot{0, turn.next} : BkSlot{1, turn.current}};
         for (uint32_t s = 0; s < 2; ++s) {
             const bool changed = slot[s].spread != want[s].spread;
             slot[s] = want[s];
@@ -490,7 +489,9 @@ struct CBkBook {
 
 }  // namespace
 
-uint32_t BkSpread(FrameMsg* msg, FrWord w, FrWord l) { return CtlInstance<CBkSpread>::Proc(msg, w, l); }
+uint32_t BkSpread(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CBkSpread>::Proc(msg, w, l);
+}
 uint32_t BkBook(FrameMsg* msg, FrWord w, FrWord l) { return CtlInstance<CBkBook>::Proc(msg, w, l); }
 
 const BkPageTurn* BkBookGetTurn(FrameId book) {

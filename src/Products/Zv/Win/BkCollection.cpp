@@ -116,8 +116,8 @@ struct CBkCollectionSlot {
                 holding = 0;
                 BkPageInfo info;
                 BkUtilGetPageInfo(page, &info);
-                const FrameId cursor = FrCreateCursorFrame(0, BkPicture, 0, FrSize{64, 64},
-                                                           FrPoint{32, 32});
+                const FrameId cursor =
+                    FrCreateCursorFrame(0, BkPicture, 0, FrSize{64, 64}, FrPoint{32, 32});
                 if (cursor) ShowPicture(cursor, info);
                 const BkPageDrag data{BkContextGet()->item, page - 1};
                 FrDragStart(frame, 0, 0, BK_DRAG_PAGE, &data, sizeof data);

@@ -9,13 +9,12 @@
 #include <cstdint>
 
 constexpr uint32_t BK_BOOK_NONE = 33;  // no book; also the constant table's row count
-constexpr uint32_t BK_KIND_PAGED = 0, BK_KIND_SCROLL = 1, BK_KIND_COLLECTION = 2,
-                   BK_KIND_NOTE = 3, BK_KIND_EMPTY = 4;
+constexpr uint32_t BK_KIND_PAGED = 0, BK_KIND_SCROLL = 1, BK_KIND_COLLECTION = 2, BK_KIND_NOTE = 3,
+                   BK_KIND_EMPTY = 4;
 // Book row flags: bit 1 offers the book action button.
 constexpr uint32_t BK_FLAG_ACTION = 2;
 // Page entry flags.
-constexpr uint32_t BK_ENTRY_MODEL_PICTURE = 1, BK_ENTRY_SMALL_PICTURE = 2,
-                   BK_ENTRY_REMOVABLE = 4;
+constexpr uint32_t BK_ENTRY_MODEL_PICTURE = 1, BK_ENTRY_SMALL_PICTURE = 2, BK_ENTRY_REMOVABLE = 4;
 constexpr uint32_t BK_NO_PAGE_ITEM = 0xFFFFFFFFu;
 
 struct BkContext {

@@ -113,7 +113,8 @@ struct CBkMain {
                     BkMainOpen(frame, rec[0], 0, 0);
                 break;
             case BK_MAIN_EVENT_PREF:
-                if (static_cast<uint32_t>(w) == BK_MAIN_PREF_CLOSE_OFF) UiCtlDlgBindClose(frame, 1, 1);
+                if (static_cast<uint32_t>(w) == BK_MAIN_PREF_CLOSE_OFF)
+                    UiCtlDlgBindClose(frame, 1, 1);
                 break;
             default:
                 break;

@@ -54,9 +54,9 @@ struct CBkNote {
 
     void OnCreate(FrWord) {
         BkArtCreate(BK_KIND_NOTE);
-        FrSetZOrder(FrCreate(frame, BK_CORNER_STYLE_CLOSE, BK_NOTE_CHILD_CLOSE, BkCornerButton, 0,
-                             nullptr),
-                    0);
+        FrSetZOrder(
+            FrCreate(frame, BK_CORNER_STYLE_CLOSE, BK_NOTE_CHILD_CLOSE, BkCornerButton, 0, nullptr),
+            0);
         FrSetZOrder(FrCreate(frame, 0, BK_NOTE_CHILD_SHEET, BkNotePage, 0, nullptr), 1);
     }
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {

@@ -197,7 +197,9 @@ void BkPictureSizeClass(uint32_t sizeClass, float size[2], float part[2]) {
     }
 }
 
-uint32_t BkPicture(FrameMsg* msg, FrWord w, FrWord l) { return CtlInstance<CBkPicture>::Proc(msg, w, l); }
+uint32_t BkPicture(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CBkPicture>::Proc(msg, w, l);
+}
 
 void BkPictureSet(FrameId picture, uint32_t source, uint32_t file, uint32_t sizeClass,
                   uint32_t greyed) {

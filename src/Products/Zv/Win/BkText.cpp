@@ -45,7 +45,8 @@ struct CBkLeftPage {
 
     static void ClassQuery(FrameClassInfo* info) { *info->baseProc = BkPageBase; }
     void OnCreate(FrWord) {
-        const FrameId takeOut = FrCreate(frame, 0x8100, BK_LEFT_CHILD_TAKE_OUT, UiCtlBtn, 0, nullptr);
+        const FrameId takeOut =
+            FrCreate(frame, 0x8100, BK_LEFT_CHILD_TAKE_OUT, UiCtlBtn, 0, nullptr);
         CtlBtnSetText(takeOut, TextEncodeId(BK_TEXT_TAKE_OUT));
         const FrameId action = FrCreate(frame, 0x8100, BK_LEFT_CHILD_ACTION, UiCtlBtn, 0, nullptr);
         CtlBtnSetText(action, TextEncodeId(BK_TEXT_BOOK_ACTION));

@@ -25,8 +25,7 @@
 
 namespace {
 
-const char16_t kBkTocLeader[] =
-    u" . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .";
+const char16_t kBkTocLeader[] = u" . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .";
 
 FrameRect pBkTocRect(FrWord w) {
     const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
@@ -38,13 +37,15 @@ struct CBkTocEntry {
     uint32_t page = 0xFFFFFFFFu;
 
     void OnCreate(FrWord) {
-        const FrameId title = FrCreate(frame, 0x300, BK_ENTRY_CHILD_TITLE, CtlTextBtnProc, 0, nullptr);
+        const FrameId title =
+            FrCreate(frame, 0x300, BK_ENTRY_CHILD_TITLE, CtlTextBtnProc, 0, nullptr);
         const uint32_t colour = BK_ENTRY_TITLE_COLOUR, hover = BK_ENTRY_HOVER_COLOUR;
         FrSendMsg(title, CTLTEXTBTN_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
         FrSendMsg(title, CTLTEXTBTN_SETHOVERCOLOR, reinterpret_cast<FrWord>(&hover), 0);
-        const FrameId leader = FrCreate(frame, 0x20000, BK_ENTRY_CHILD_LEADER, BkText12, 0, nullptr);
-        CtlTextSetText(leader, TextEncodeFmt(BK_TEXT_LEADER, TEXT_PARAM_STR1, kBkTocLeader,
-                                             TEXT_PARAM_END));
+        const FrameId leader =
+            FrCreate(frame, 0x20000, BK_ENTRY_CHILD_LEADER, BkText12, 0, nullptr);
+        CtlTextSetText(
+            leader, TextEncodeFmt(BK_TEXT_LEADER, TEXT_PARAM_STR1, kBkTocLeader, TEXT_PARAM_END));
         FrCreate(frame, 0x300, BK_ENTRY_CHILD_NUMBER, BkText12, 0, nullptr);
         FrCreate(frame, 0x8300, BK_ENTRY_CHILD_ADD, BkSymbolButton, 0, nullptr);
         FrSetMouseFlags(frame, 0, ~0u);
@@ -77,8 +78,8 @@ struct CBkTocEntry {
         FrShow(number, scroll ? 0 : 1);
         FrShow(FrGetChild(frame, BK_ENTRY_CHILD_LEADER), scroll ? 0 : 1);
         if (!scroll)
-            CtlTextSetText(number, TextEncodeFmt(BK_TOC_TEXT_NUMBER, TEXT_PARAM_NUM1, n,
-                                                 TEXT_PARAM_END));
+            CtlTextSetText(number,
+                           TextEncodeFmt(BK_TOC_TEXT_NUMBER, TEXT_PARAM_NUM1, n, TEXT_PARAM_END));
         const EncodedText title = BkUtilGetPageTitle(&info);
         const FrameId t = FrGetChild(frame, BK_ENTRY_CHILD_TITLE);
         FrShow(t, title ? 1 : 0);
@@ -108,8 +109,13 @@ struct CBkTocEntry {
             FrameRect probe = *r;
             FrSize size{0, 0};
             MarginsMeasure(number, 10, &probe, &size, nullptr);
-            MarginsConstraint c{MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, size.width + 4,
-                                size.height, 0, 0, 0, 0};
+            MarginsConstraint c{MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT,
+                                size.width + 4,
+                                size.height,
+                                0,
+                                0,
+                                0,
+                                0};
             step(number, 138, &c);
             MarginsInset(MARGINS_RIGHT, r, font / 2);
         }

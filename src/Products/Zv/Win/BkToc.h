@@ -9,8 +9,8 @@
 #include "Engine/frame/FrMsg.h"
 
 enum : uint32_t {
-    BK_TOC_FILL = 66,       // const BkTocRange*
-    BK_TOC_ENTRY_SHOW = 64, // page n
+    BK_TOC_FILL = 66,        // const BkTocRange*
+    BK_TOC_ENTRY_SHOW = 64,  // page n
 };
 struct BkTocRange {
     uint32_t first;

@@ -46,8 +46,7 @@ void BkUtilGetPageRecord(uint32_t page, BkPageRecord* out) {
     ItCliPageRecord r{};
     if (!ItCliBookGetPageRecord(c->item, page - 1, &r)) return;
     // An empty text counts as none: the controls that would show it hide.
-    for (uint32_t i = 0; i < 4; ++i)
-        out->text[i] = r.text[i] && r.text[i][0] ? r.text[i] : nullptr;
+    for (uint32_t i = 0; i < 4; ++i) out->text[i] = r.text[i] && r.text[i][0] ? r.text[i] : nullptr;
 }
 
 uint32_t BkUtilGetHeldPageItem(uint32_t page) {

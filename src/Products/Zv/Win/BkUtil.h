@@ -26,7 +26,12 @@ static_assert(sizeof(BkEntry) == 16, "page entry");
 struct BkPageRecord {
     EncodedText text[4];
 };
-enum : uint32_t { BK_TEXT_TITLE = 0, BK_TEXT_MISSING_TITLE = 1, BK_TEXT_BODY = 2, BK_TEXT_EXTRA = 3 };
+enum : uint32_t {
+    BK_TEXT_TITLE = 0,
+    BK_TEXT_MISSING_TITLE = 1,
+    BK_TEXT_BODY = 2,
+    BK_TEXT_EXTRA = 3
+};
 
 struct BkPageInfo {
     uint32_t page;

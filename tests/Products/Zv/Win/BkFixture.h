@@ -40,8 +40,8 @@ protected:
         ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         ItCliInventorySet(kInv, 1);
         ItCliBagSet(kInv, 0, 0x600, 0, 20);
-        SetItem(kBookItem, 40, kPaged, 0x1);     // page 1 present
-        SetItem(kOtherBook, 41, kPaged, 0x3);    // pages 1 and 2
+        SetItem(kBookItem, 40, kPaged, 0x1);   // page 1 present
+        SetItem(kOtherBook, 41, kPaged, 0x3);  // pages 1 and 2
         SetItem(kNoteItem, 42, kNote, 0);
         SetItem(kCollItem, 43, kCollection, 0x11);  // pages 1 and 5
         SetItem(kCoveredItem, 44, kCovered, 0);

@@ -21,7 +21,8 @@ namespace {
 using namespace bkfix;
 
 const uint8_t kBkPeerSeed[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
-const uint8_t kBkPeerKey[20] = {7, 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+const uint8_t kBkPeerKey[20] = {7, 7,  1,  2,  3,  4,  5,  6,  7,  8,
+                                9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
 
 class CBkPeerLink : public gamepeer::CGamePeerTest {
 public:

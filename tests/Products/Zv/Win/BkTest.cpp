@@ -358,7 +358,8 @@ TEST_F(BkTest, TurningLeafGeometry) {
     EXPECT_TRUE(FrIsShown(FrGetChild(uncovered, BK_SPREAD_CHILD_FOLD_A)));
     EXPECT_EQ(BkFoldMirrored(BkFoldImageA), 1u);
     // The right page's content is shifted by 106 - 256: its left edge lies 150 left of the holder.
-    const FrameRect page = FrRectGetFrame(FrGetChild(FrGetChild(uncovered, BK_SPREAD_CHILD_RIGHT), 0));
+    const FrameRect page =
+        FrRectGetFrame(FrGetChild(FrGetChild(uncovered, BK_SPREAD_CHILD_RIGHT), 0));
     EXPECT_NEAR(page.left, r.left - 150, 0.51f);
     // Released at 300 (< 332.8) the leaf turns; spread 1 lies open once it lands.
     Mouse(book, FR_MSG_MOUSE_UP, 300, 200, 0, 0);

@@ -14,7 +14,8 @@ constexpr uint32_t kInv = 0x700;
 // Books of the table below.
 constexpr uint32_t kPaged = 0, kNote = 1, kCollection = 2, kCovered = 3, kEmptyRow = 4, kSingle = 5;
 constexpr uint32_t kBookItem = 0x100, kOtherBook = 0x101, kNoteItem = 0x102, kCollItem = 0x103,
-                   kCoveredItem = 0x104, kEmptyItem = 0x105, kSingleItem = 0x106, kPlainItem = 0x107;
+                   kCoveredItem = 0x104, kEmptyItem = 0x105, kSingleItem = 0x106,
+                   kPlainItem = 0x107;
 // Page items: page n of the paged book is type 500 + n (pages 1-3), page n of
 // the collection type 600 + n.
 constexpr uint32_t kPageItem1 = 0x201, kPageItem3 = 0x203, kCollPage2 = 0x302, kCollPage5 = 0x305;
@@ -27,7 +28,9 @@ inline std::vector<uint32_t> PagedEntries() {
     for (uint32_t n = 1; n <= 12; ++n) {
         const bool item = n <= 3;
         w.insert(w.end(), {item ? 500 + n : 0xFFFFFFFFu, n - 1, (n == 1 || n == 3) ? 4u : 0u,
-                           n == 1 ? kPicture1 : n == 3 ? kPicture3 : 0u});
+                           n == 1   ? kPicture1
+                           : n == 3 ? kPicture3
+                                    : 0u});
     }
     return w;
 }
