@@ -151,24 +151,18 @@ FrameProc BkGetPageProc(uint32_t kind) {
     }
 }
 
-void BkMainOpen(FrameId window, uint32_t item, uint32_t open, uint32_t sound) {
-    (void)sound;
-    BkContext* c = BkContextGet();
+uint32_t BkMainFillRecord(uint32_t item, BkContext* out) {
     // The item and its book row come from the server: a word for an item
-    // that is not a readable book is logged and skipped.
+    // that is not a readable book is logged and refused.
     uint32_t type = 0;
     if (!ItCliItemExists(item) || !ItCliItemGetType(item, &type)) {
         LogPrintfA(kLogError, "BkMain: item %u is not known, no book opened", item);
-        return pBkMainRefuse(window);
+        return 0;
     }
     const uint32_t book = ItCliItemGetBookIndex(item);
     if (book >= BK_BOOK_NONE) {
         LogPrintfA(kLogError, "BkMain: item %u is not a book", item);
-        return pBkMainRefuse(window);
-    }
-    if (open && c->book < BK_BOOK_NONE && item == c->item) {
-        FrClose(window);  // opening the open book again closes it
-        return;
+        return 0;
     }
     const ConstBookRow* row = ConstItemGetBook(book);
     const uint32_t entries =
@@ -177,14 +171,27 @@ void BkMainOpen(FrameId window, uint32_t item, uint32_t open, uint32_t sound) {
     if (BkUtilBitCount(mask) > entries + 1) {
         LogPrintfA(kLogError, "BkMain: book %u holds more pages (mask %08x) than it has", book,
                    mask);
-        return pBkMainRefuse(window);
+        return 0;
     }
-    const FrameProc proc = row->kind < 4 ? BkGetPageProc(row->kind) : nullptr;
-    if (!proc) {
+    if (row->kind >= 4 || !BkGetPageProc(row->kind)) {
         LogPrintfA(kLogError, "BkMain: book %u of kind %u cannot be shown", book, row->kind);
-        return pBkMainRefuse(window);
+        return 0;
     }
-    *c = BkContext{item, book, row->flags, row->cover, row->title, row->kind, entries + 1, mask};
+    *out = BkContext{item, book, row->flags, row->cover, row->title, row->kind, entries + 1, mask};
+    return 1;
+}
+
+void BkMainOpen(FrameId window, uint32_t item, uint32_t open, uint32_t sound) {
+    (void)sound;
+    BkContext* c = BkContextGet();
+    if (open && c->book < BK_BOOK_NONE && item == c->item) {
+        FrClose(window);  // opening the open book again closes it
+        return;
+    }
+    BkContext record{};
+    if (!BkMainFillRecord(item, &record)) return pBkMainRefuse(window);
+    *c = record;
+    const FrameProc proc = BkGetPageProc(c->kind);
     const uint32_t msgId = open ? 64 : 65;
     const FrameId child = FrGetChild(window, 0);
     if (child && FrHasHandler(child, proc)) {

@@ -25,5 +25,10 @@ constexpr uint32_t BK_MAIN_PREF_CLOSE_OFF = 69;
 uint32_t BkMain(FrameMsg* msg, FrWord w, FrWord l);
 // Opens (open 1) or refreshes (open 0) the book item in the window.
 void BkMainOpen(FrameId window, uint32_t item, uint32_t open, uint32_t sound);
+// The open-book record of a book item; 0 (logged) when the item is no
+// readable book: unknown or incomplete, without a book index below 33, with
+// more present pages than the book has, or of a kind this client cannot show.
+struct BkContext;
+uint32_t BkMainFillRecord(uint32_t item, BkContext* out);
 // The book frame of a kind (below 4); null where this client has none.
 FrameProc BkGetPageProc(uint32_t kind);

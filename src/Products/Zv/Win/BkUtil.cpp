@@ -2,6 +2,7 @@
 #include "Products/Zv/Win/BkUtil.h"
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Win/BkContext.h"
 #include "client/game/ConstMission.h"
@@ -46,7 +47,17 @@ void BkUtilGetPageRecord(uint32_t page, BkPageRecord* out) {
     ItCliPageRecord r{};
     if (!ItCliBookGetPageRecord(c->item, page - 1, &r)) return;
     // An empty text counts as none: the controls that would show it hide.
-    for (uint32_t i = 0; i < 4; ++i) out->text[i] = r.text[i] && r.text[i][0] ? r.text[i] : nullptr;
+    // The texts are the server's: one that is not a well-formed encoded text
+    // is dropped here rather than reach the text controls.
+    for (uint32_t i = 0; i < 4; ++i) {
+        const char16_t* t = r.text[i] && r.text[i][0] ? r.text[i] : nullptr;
+        if (t && !TextIsValidEncoded(t)) {
+            LogPrintfA(kLogError, "BkUtil: text %u of page %u of book %u is damaged", i, page,
+                       c->book);
+            t = nullptr;
+        }
+        out->text[i] = t;
+    }
 }
 
 uint32_t BkUtilGetHeldPageItem(uint32_t page) {

@@ -1,6 +1,6 @@
 // The book window over a game connection to the loopback peer: the page
 // texts the peer sends (0x13C) appear on their page, and the page put into
-// the book reaches the peer as game message 108.
+// the book reaches the peer as game message 108; damaged texts are dropped.
 #include "BkFixture.h"
 
 #include <string>
@@ -67,11 +67,14 @@ TEST_F(BkPeerTest, PageFromThePeerAppearsOnItsPage) {
     const std::u16string page2[4] = {u"", Encoded(2), u"", u""};
     ASSERT_EQ(ToClient(TsSvcBookPage(kPaged, 3, page4)), 1u);
     ASSERT_EQ(ToClient(TsSvcBookPage(kPaged, 1, page2)), 1u);
+    // Page 5's texts are not encoded texts (plain characters): they never reach the controls.
+    const std::u16string damaged[4] = {u"abc", u"", u"abc", u""};
+    ASSERT_EQ(ToClient(TsSvcBookPage(kPaged, 4, damaged)), 1u);
     // A page of a book index past the table and one past the pages are dropped.
     ASSERT_EQ(ToClient(TsSvcBookPage(40, 0, page4)), 1u);
     ASSERT_EQ(ToClient(TsSvcBookPage(kPaged, 30, page4)), 1u);
 
-    SetItem(kBookItem, 40, kPaged, 0x8);  // page 4 present
+    SetItem(kBookItem, 40, kPaged, 0x18);  // pages 4 and 5 present
     const FrameId w = Make(BkMain, 0, 512, 450);
     const uint32_t rec[2] = {kBookItem, 0};
     FrSendMsg(w, BK_MAIN_OPEN, reinterpret_cast<FrWord>(rec), 0);
@@ -101,6 +104,11 @@ TEST_F(BkPeerTest, PageFromThePeerAppearsOnItsPage) {
     Decode();
     CtlTextGetPlain(FrGetChild(right, BK_RIGHT_CHILD_TITLE), &out);
     EXPECT_EQ(PlainOf(out), u"Lost page");
+    EXPECT_FALSE(FrIsShown(FrGetChild(right, BK_RIGHT_CHILD_BODY)));
+
+    FrSendMsg(right, BK_TEXT_SHOW_PAGE, 5, 0);
+    Decode();
+    EXPECT_FALSE(FrIsShown(FrGetChild(right, BK_RIGHT_CHILD_TITLE)));
     EXPECT_FALSE(FrIsShown(FrGetChild(right, BK_RIGHT_CHILD_BODY)));
 
     // Page 3's held item goes in: the peer decodes 108 {book, page item, index 2}.
