@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Base/rtl/Prop.h"
 #include "Engine/frame/TextApi.h"
 #include "FuzzNoThreads.h"
 #include "Products/Zv/Win/BkContext.h"
@@ -61,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool loaded = (pLoadBooks(), true);
     (void)loaded;
     if (size < 5 || size > 16384) return 0;
+    // The windows run in the game worker's context, which has the text service.
+    TextServiceRegister();
+    PropContext* context = PropCreate(PROP_FLAG_INTERACTIVE);
+    PropSetCurrent(context);
     ItCliSetBroadcast(pNoBroadcast);
     ItCliInventorySet(1, 1);
     ItCliBagSet(1, 0, 2, 0, 8);
@@ -114,5 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BkContextDestroy();
     }
     ItCliShutdown();
+    TextReleaseTempBuffers();
+    PropSetCurrent(nullptr);
+    PropDestroy(context);
     return 0;
 }
