@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     BkContext rec{};
     if (BkMainFillRecord(100, &rec)) {
-        pCheck(rec.book < BK_BOOK_NONE && rec.kind < 4 && rec.kind != BK_KIND_SCROLL);
+        pCheck(rec.book < BK_BOOK_NONE && rec.kind < 4);
         pCheck(BkUtilBitCount(rec.presentMask) <= rec.pageCount);
         BkContextCreate();
         *BkContextGet() = rec;

@@ -13,6 +13,7 @@
 #include "Products/Zv/Win/BkCollection.h"
 #include "Products/Zv/Win/BkContext.h"
 #include "Products/Zv/Win/BkNote.h"
+#include "Products/Zv/Win/BkScroll.h"
 #include "Products/Zv/Win/BkUtil.h"
 #include "client/game/ConstMission.h"
 #include "client/game/ItCli.h"
@@ -142,12 +143,12 @@ FrameProc BkGetPageProc(uint32_t kind) {
     switch (kind) {
         case BK_KIND_PAGED:
             return BkBook;
+        case BK_KIND_SCROLL:
+            return BkScrollBook;
         case BK_KIND_COLLECTION:
             return BkCollection;
-        case BK_KIND_NOTE:
-            return BkNote;
         default:
-            return nullptr;
+            return BkNote;
     }
 }
 

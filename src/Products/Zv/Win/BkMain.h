@@ -30,5 +30,5 @@ void BkMainOpen(FrameId window, uint32_t item, uint32_t open, uint32_t sound);
 // more present pages than the book has, or of a kind this client cannot show.
 struct BkContext;
 uint32_t BkMainFillRecord(uint32_t item, BkContext* out);
-// The book frame of a kind (below 4); null where this client has none.
+// The book frame of a kind (below 4).
 FrameProc BkGetPageProc(uint32_t kind);

@@ -48,12 +48,15 @@ protected:
         SetItem(kEmptyItem, 45, kEmptyRow, 0);
         SetItem(kSingleItem, 46, kSingle, 0x7);  // 3 bits, 2 pages
         SetItem(kPlainItem, 47);
+        SetItem(kScrollItem, 49, kScroll, 0);
+        SetItem(kScrollPage2, 702);
         SetItem(kPageItem3, 503);
         SetItem(kCollPage2, 602);
         SetItem(kCollPage5, 605);
         uint32_t slot = 0;
-        for (uint32_t id : {kBookItem, kOtherBook, kNoteItem, kCollItem, kCoveredItem, kEmptyItem,
-                            kSingleItem, kPlainItem, kPageItem3, kCollPage2, kCollPage5})
+        for (uint32_t id :
+             {kBookItem, kOtherBook, kNoteItem, kCollItem, kCoveredItem, kEmptyItem, kSingleItem,
+              kPlainItem, kPageItem3, kCollPage2, kCollPage5, kScrollItem, kScrollPage2})
             ItCliItemPlace(kInv, id, 0, slot++);
     }
     void TearDown() override {

@@ -20,6 +20,8 @@
 #include "Products/Zv/Win/BkMain.h"
 #include "Products/Zv/Win/BkNote.h"
 #include "Products/Zv/Win/BkPage.h"
+#include "Products/Zv/Win/BkScroll.h"
+#include "Products/Zv/Win/BkTocCipher.h"
 #include "Products/Zv/Win/BkText.h"
 #include "Products/Zv/Win/BkToc.h"
 #include "Products/Zv/Win/BkUtil.h"
@@ -448,6 +450,106 @@ TEST_F(BkTest, CollectionGridRowsOfThreeAndDrops) {
     // Closing the collection closes the book window.
     FrClose(coll);
     EXPECT_FALSE(FrIsValid(w));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bkfix;
+
+class BkScrollTest : public CBookTest {
+protected:
+    void SetUp() override {
+        CBookTest::SetUp();
+        window = Make(BkMain, 0, 512, 490);
+        const uint32_t rec[2] = {kScrollItem, 0};
+        FrSendMsg(window, BK_MAIN_OPEN, reinterpret_cast<FrWord>(rec), 0);
+        scroll = FrGetChild(window, 0);
+    }
+    FrameId Cipher() const { return FrGetChild(FrGetChild(scroll, BK_SCROLL_CHILD_CIPHER), 0); }
+    uint32_t Over(uint32_t item) const {
+        uint32_t answer = 0, dragged = item;
+        FrameDragMsg d{1, 1, BK_DRAG_ITEM, &dragged, reinterpret_cast<FrWord>(&answer), 0, 0};
+        FrMsgSendTop(scroll, FR_MSG_DRAG_QUERY, reinterpret_cast<FrWord>(&d), 0);
+        return answer;
+    }
+    void Drop(uint32_t item) const {
+        uint32_t answer = 3, dragged = item;
+        FrameDragMsg d{1, 1, BK_DRAG_ITEM, &dragged, reinterpret_cast<FrWord>(&answer), 0, 0};
+        FrMsgSendTop(scroll, FR_MSG_DROP, reinterpret_cast<FrWord>(&d), 0);
+    }
+    void Ticks(uint32_t n) const {
+        for (uint32_t i = 0; i < n; ++i) BkScrollTick(scroll, 0.05f);
+    }
+    FrameId window = 0, scroll = 0;
+};
+
+TEST_F(BkScrollTest, PageDroppedOnTheCipherGoesInAndUnrollsOnceTheServerAgrees) {
+    ASSERT_TRUE(FrHasHandler(scroll, BkScrollBook));
+    EXPECT_TRUE(FrIsShown(FrGetChild(scroll, BK_SCROLL_CHILD_CIPHER)));
+    EXPECT_FALSE(FrIsShown(FrGetChild(scroll, BK_SCROLL_CHILD_PAGE)));
+    // Without a pending item: no entries, the slot shows page 1.
+    EXPECT_EQ(FrGetChild(BkCipherList(Cipher()), 2), 0u);
+    EXPECT_EQ(BkCipherSlotPage(FrGetChild(Cipher(), BK_CIPHER_CHILD_SLOT)), 1u);
+    // Page 2's item is accepted, another book's page is not; dropped, the
+    // cipher lists page 2 and the slot shows it.
+    EXPECT_EQ(Over(kScrollPage2), 3u);
+    EXPECT_EQ(Over(kPageItem3), 0u);
+    Drop(kScrollPage2);
+    EXPECT_EQ(BkScrollGetState(scroll).pending, kScrollPage2);
+    EXPECT_EQ(Over(kScrollPage2), 0u);  // the pending item again
+    const FrameId entry = FrGetChild(BkCipherList(Cipher()), 2);
+    ASSERT_NE(entry, 0u);
+    EXPECT_EQ(BkCipherSlotPage(FrGetChild(Cipher(), BK_CIPHER_CHILD_SLOT)), 2u);
+    // Its add button: the scroll rolls up and asks for 108 {scroll, item, index 1}.
+    FrNotifyParent(FrGetChild(entry, BK_ENTRY_CHILD_ADD), 6, 0, 0);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0], (std::vector<uintptr_t>{108, kScrollItem, kScrollPage2, 1}));
+    EXPECT_EQ(BkScrollGetState(scroll).unrolled, 0u);
+    // Rolled up, it waits while the server has not put the page in.
+    Ticks(200);
+    EXPECT_EQ(BkScrollGetState(scroll).unrolled, 0u);
+    EXPECT_LT(BkScrollGetState(scroll).pos, 0.1f);
+    // The item's data change sets page 2 present: the sheet unrolls with the page.
+    SetItem(kScrollItem, 49, kScroll, 0x2);
+    Ticks(1);
+    EXPECT_EQ(BkScrollGetState(scroll).unrolled, 1u);
+    EXPECT_TRUE(FrIsShown(FrGetChild(scroll, BK_SCROLL_CHILD_PAGE)));
+    EXPECT_FALSE(FrIsShown(FrGetChild(scroll, BK_SCROLL_CHILD_CIPHER)));
+    // While the scroll holds a page no item is accepted.
+    EXPECT_EQ(Over(kScrollPage2), 0u);
+    // The sheet's end shows only in the last quarter: f = (pos - 0.75) x 4 >= 0.1.
+    const FrameId end = FrGetChild(scroll, BK_SCROLL_CHILD_END);
+    EXPECT_FALSE(FrIsShown(end));
+    for (int i = 0; i < 400 && BkScrollGetState(scroll).pos < 0.99f; ++i) {
+        Ticks(1);
+        EXPECT_EQ(FrIsShown(end) != 0, BkScrollGetState(scroll).pos >= 0.775f)
+            << BkScrollGetState(scroll).pos;
+    }
+    EXPECT_TRUE(FrIsShown(end));
+    // Taking it out: 109 {scroll, index 1, no bag, any slot}; rolled up until the mask clears.
+    FrNotifyParent(FrGetChild(FrGetChild(FrGetChild(scroll, BK_SCROLL_CHILD_PAGE), 0),
+                              BK_SCROLL_PAGE_CHILD_TAKE_OUT),
+                   6, 0, 0);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[1], (std::vector<uintptr_t>{109, kScrollItem, 1, 0, 0xFFFFFFFFu}));
+    Ticks(200);
+    EXPECT_EQ(BkScrollGetState(scroll).unrolled, 0u);
+    SetItem(kScrollItem, 49, kScroll, 0);
+    Ticks(1);
+    EXPECT_EQ(BkScrollGetState(scroll).unrolled, 1u);
+    EXPECT_TRUE(FrIsShown(FrGetChild(scroll, BK_SCROLL_CHILD_CIPHER)));
+}
+
+TEST_F(BkScrollTest, PendingItemLeavingTheBagsIsForgotten) {
+    Drop(kScrollPage2);
+    ASSERT_EQ(BkScrollGetState(scroll).pending, kScrollPage2);
+    ItCliItemRemove(kScrollPage2);
+    EXPECT_EQ(BkScrollGetState(scroll).pending, BK_PENDING_NONE);
+    EXPECT_EQ(FrGetChild(BkCipherList(Cipher()), 2), 0u);
+    // The window stays: the scroll item itself did not leave.
+    EXPECT_TRUE(FrIsValid(window));
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace bkfix {
 
 constexpr uint32_t kInv = 0x700;
 // Books of the table below.
-constexpr uint32_t kPaged = 0, kNote = 1, kCollection = 2, kCovered = 3, kEmptyRow = 4, kSingle = 5;
+constexpr uint32_t kPaged = 0, kNote = 1, kCollection = 2, kCovered = 3, kEmptyRow = 4, kSingle = 5,
+                   kScroll = 6;
+constexpr uint32_t kScrollItem = 0x108, kScrollPage2 = 0x402;
 constexpr uint32_t kBookItem = 0x100, kOtherBook = 0x101, kNoteItem = 0x102, kCollItem = 0x103,
                    kCoveredItem = 0x104, kEmptyItem = 0x105, kSingleItem = 0x106,
                    kPlainItem = 0x107;
@@ -51,17 +53,18 @@ inline std::vector<uint8_t> BookTable() {
     row(kEmptyRow, {4, 4, 0, 100267, 0, 0, 0});
     row(kSingle, {5, 0, 0, 100267, 0, 1, 20});
     pages.insert(pages.end(), {0xFFFFFFFFu, 0, 0, 0});  // row 20
-    for (uint32_t b = 6; b < 33; ++b) row(b, {33, 4, 0, 100267, 0, 0, 0});
+    row(kScroll, {6, 1, 0, 100267, 0, 3, 21});
+    for (uint32_t n = 1; n <= 3; ++n)  // rows 21-23
+        pages.insert(pages.end(), {700 + n, n - 1, 4, 7300 + n});
+    for (uint32_t b = 7; b < 33; ++b) row(b, {33, 4, 0, 100267, 0, 0, 0});
     TableChunk pool{"BPAG", 4, uint32_t(pages.size() / 4), pages};
     return MakeTableFile({books, pool});
 }
 
 // A complete item of a type with the book modifiers (book < 33).
 inline void SetItem(uint32_t id, uint32_t type, uint32_t book = 33, uint32_t mask = 0) {
-    static ItCliModifier mods[64][2];
-    ItCliModifier* m = mods[id & 63];
-    m[0] = {ITEM_MOD_BOOK, int32_t(book)};
-    m[1] = {ITEM_MOD_PAGES, int32_t(mask)};
+    // The item client keeps its own copy of the modifiers.
+    const ItCliModifier m[2] = {{ITEM_MOD_BOOK, int32_t(book)}, {ITEM_MOD_PAGES, int32_t(mask)}};
     ItCliItemInfo i{};
     i.id = id;
     i.quantity = 1;
