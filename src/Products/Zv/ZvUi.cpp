@@ -593,6 +593,8 @@ void ZvUiInstall() {
     UiTabardSetHooks(&kTabard);
     // Classes that derive from the toggle button name it through its inherit handler.
     UiCtlToggleBtnSetProc(UiCtlToggleBtn);
+    // The book window (child 10, "Book"), opened by the server's item event.
+    GmViewSetChildProc(GM_VIEW_CHILD_BOOK, BkMain);
 }
 
 void ZvUiInstallTextFiles() {
