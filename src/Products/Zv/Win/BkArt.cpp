@@ -3,10 +3,12 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/graphics/GrMaterial.h"
@@ -180,6 +182,84 @@ void BkTextSet(FrameId text, EncodedText value) {
 uint32_t BkView(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_CLASS_QUERY)
         *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlViewProc;
+    if (msg->msgId == CTLVIEW_GETBARPROC && l) {
+        *reinterpret_cast<FrameProc*>(l) = BkScrollBar;
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+namespace {
+
+constexpr uint32_t kBkBarArrows = 329770, kBkBarTrack = 329771, kBkBarThumb = 329772;
+
+struct BkBarClass {
+    bool started = false;
+    HHandle arrows = nullptr;
+};
+BkBarClass& pBkBar() {
+    static BkBarClass c;
+    return c;
+}
+
+// Part 1 is the first arrow, 2 the second, 3 the track, 4 the thumb.
+uint32_t pBkBarPaintPart(FrameId frame, const FramePaintRectMsg* r) {
+    uint32_t pressed = 0;
+    FrSendMsg(frame, CTLSCROLL_GETPRESSEDPART, 0, reinterpret_cast<FrWord>(&pressed));
+    char16_t name[8] = {};
+    const uint32_t tex[2] = {16, 16}, origin[2] = {0, 0};
+    if (r->partCode == 1 || r->partCode == 2) {
+        const uint32_t cell = r->partCode == 1 ? (pressed == 1 ? 3 : 1) : (pressed == 2 ? 2 : 0);
+        if (pBkBar().arrows)
+            FrContentAddImage(frame, r->rect, pBkBar().arrows, cell, r->layer, r->outItem);
+        return 1;
+    }
+    if (r->partCode == 3) {
+        FileMakeName(FileId(kBkBarTrack), name);
+        FrContentAddTexture(frame, r->rect, name, tex, origin, tex, 7, 0, 7, r->outItem);
+        return 1;
+    }
+    if (r->partCode == 4) {
+        FileMakeName(FileId(kBkBarThumb), name);
+        FrContentAddBorderThirds(frame, r->rect, name, tex, 7, 0, 7, r->outItem);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t BkScrollBar(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlScrollProc;
+            break;
+        case FR_MSG_CLASS_START: {
+            ASSERTMSG(!pBkBar().started, "BkArt: scroll bar image list loaded twice");
+            pBkBar().started = true;
+            char16_t name[8] = {};
+            FileMakeName(FileId(kBkBarArrows), name);
+            const uint32_t cell[2] = {16, 16}, tex[2] = {64, 16};
+            pBkBar().arrows = FrImageListLoad(0, 7, 0, cell, tex, name, 4);
+            break;
+        }
+        case FR_MSG_CLASS_STOP:
+            if (pBkBar().arrows) FrImageListDestroy(pBkBar().arrows);
+            pBkBar() = BkBarClass{};
+            break;
+        case FR_MSG_PAINT_RECT:
+            if (pBkBarPaintPart(msg->frameId, reinterpret_cast<const FramePaintRectMsg*>(w)))
+                return 0;
+            break;
+        case CTLSCROLL_GETMETRICS: {
+            // The bar's parts are 16 x 16.
+            const uint32_t result = FrDefProc(msg, w, l);
+            if (w) *reinterpret_cast<CtlScrollMetrics*>(w) = CtlScrollMetrics{16, 16};
+            return result;
+        }
+        default:
+            break;
+    }
     return FrDefProc(msg, w, l);
 }
 

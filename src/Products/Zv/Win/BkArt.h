@@ -63,6 +63,9 @@ uint32_t BkTextMl(FrameMsg* msg, FrWord w, FrWord l);
 void BkTextSet(FrameId text, EncodedText value);
 // A CtlView whose create parameter names its content (CtlViewContent*).
 uint32_t BkView(FrameMsg* msg, FrWord w, FrWord l);
+// The book view's scroll bar: CtlScroll drawn with the book's arrow, track
+// and thumb images, parts 16 x 16.
+uint32_t BkScrollBar(FrameMsg* msg, FrWord w, FrWord l);
 // Creates a book view holding a frame of the procedure; the content frame.
 FrameId BkViewCreate(FrameId parent, uint32_t style, uint32_t childId, FrameProc content);
 FrameId BkViewContent(FrameId view);

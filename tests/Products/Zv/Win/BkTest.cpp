@@ -553,3 +553,73 @@ TEST_F(BkScrollTest, PendingItemLeavingTheBagsIsForgotten) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bkfix;
+
+using BkPartsTest = CBookTest;
+
+// A frame with a class message that counts what reaches it.
+uint32_t& pBkProbeCount() {
+    static uint32_t n = 0;
+    return n;
+}
+uint32_t pBkProbeProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == 70) ++pBkProbeCount();
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(BkPartsTest, ArtSetsHoldersViewsAndNote) {
+    // Kind 2 has no rows; kind 0 has its seven; a second create frees the
+    // first (no handle is left at the end, which the fixture checks).
+    BkArtCreate(BK_KIND_COLLECTION);
+    for (uint32_t row = 0; row < BK_ART_ROWS; ++row) EXPECT_EQ(BkArtHasMaterial(row), 0u) << row;
+    BkArtCreate(BK_KIND_PAGED);
+    BkArtCreate(BK_KIND_PAGED);
+    uint32_t rows = 0;
+    for (uint32_t row = 0; row < BK_ART_ROWS; ++row) rows += BkArtHasMaterial(row);
+    EXPECT_EQ(rows, 7u);  // rows 3-6 and 8-10
+    EXPECT_EQ(BkArtHasMaterial(BK_ART_SCROLL_PAPER), 0u);
+    BkArtDestroy();
+
+    // A holder ignores class messages without a page; replacing the page
+    // keeps child id 0 and forwards to the new one only.
+    const FrameId holder = Make(BkPageHolder, 0, 256, 450);
+    FrSendMsg(holder, 70, 0, 0);
+    EXPECT_EQ(pBkProbeCount(), 0u);
+    const BkHolderPage first{0, pBkProbeProc, 0};
+    FrSendMsg(holder, BK_HOLDER_SET_PAGE, reinterpret_cast<FrWord>(&first), 0);
+    const FrameId old = FrGetChild(holder, 0);
+    FrSendMsg(holder, BK_HOLDER_SET_PAGE, reinterpret_cast<FrWord>(&first), 0);
+    EXPECT_FALSE(FrIsValid(old));
+    ASSERT_NE(FrGetChild(holder, 0), 0u);
+    FrSendMsg(holder, 70, 0, 0);
+    EXPECT_EQ(pBkProbeCount(), 1u);
+    EXPECT_EQ(Measure(holder).width, 256.0f);
+
+    // A book view's scroll bar is the book's, 16 units thick.
+    const FrameId view = FrCreate(m_parent, CTLVIEW_STYLE_VSCROLL8 | CTLVIEW_STYLE_ALWAYSBARS, 7,
+                                  BkView, 0, nullptr);
+    const CtlViewContent c{0, BkTextMl, 0};
+    FrSendMsg(view, CTLVIEW_SETCONTENT, reinterpret_cast<FrWord>(&c), 0);
+    FrSetPosition(view, FrPoint{0, 0}, FrSize{100, 100});
+    FrRectUpdateAll();
+    const FrameId bar = FrGetChild(view, CTLVIEW_CHILD_VBAR);
+    ASSERT_NE(bar, 0u);
+    EXPECT_TRUE(FrHasHandler(bar, BkScrollBar));
+    EXPECT_NEAR(FrRectGetFrame(bar).right - FrRectGetFrame(bar).left, 16, 0.01f);
+
+    // The note shows page 1's body only, and a note without it stays empty.
+    Strings({u"Meet at the mill."});
+    const FrameId w = Make(BkMain, 0, 400, 500);
+    const uint32_t rec[2] = {kNoteItem, 0};
+    FrSendMsg(w, BK_MAIN_OPEN, reinterpret_cast<FrWord>(rec), 0);
+    const FrameId note = FrGetChild(w, 0);
+    ASSERT_TRUE(FrHasHandler(note, BkNote));
+    EXPECT_EQ(Measure(note).width, 400.0f);
+    const FrameId sheet = FrGetChild(note, BK_NOTE_CHILD_SHEET);
+    EXPECT_FALSE(FrIsShown(FrGetChild(sheet, BK_NOTE_PAGE_BODY)));
+}
+
+}  // namespace
