@@ -290,19 +290,19 @@ struct CBkSpread {
         const float width = std::round(t);
         PlacePage(left, std::round(xL) + 0.5f, width, 0);
         PlacePage(right, xR, width, t - kBkHalf);
-        const bool showL = width > 8, showR = width > 8;
+        const bool shown = width > 8;  // both pages share the width
         const float alpha = BkTurnFoldAlpha(p->pos);
         const uint32_t mirror = p->direction == BK_DIR_FORWARD ? 1 : 0;
         const float wA = std::min(width, 128.0f), wB = std::min(width, 128.0f);
-        FrShow(foldA, showL ? 1 : 0);
-        FrShow(foldB, showR ? 1 : 0);
+        FrShow(foldA, shown ? 1 : 0);
+        FrShow(foldB, shown ? 1 : 0);
         for (FrameId f : {foldA, foldB}) {
             FrSendMsg(f, BK_FOLD_SET_MIRROR, mirror, 0);
             FrInvalidate(f);
             FrSetAlpha(f, alpha);
         }
-        if (showL) FrSetPosition(foldA, FrPoint{xR - wA + 0.5f, 0}, FrSize{wA, BK_BOOK_HEIGHT});
-        if (showR) FrSetPosition(foldB, FrPoint{xR - 0.5f, 0}, FrSize{wB, BK_BOOK_HEIGHT});
+        if (shown) FrSetPosition(foldA, FrPoint{xR - wA + 0.5f, 0}, FrSize{wA, BK_BOOK_HEIGHT});
+        if (shown) FrSetPosition(foldB, FrPoint{xR - 0.5f, 0}, FrSize{wB, BK_BOOK_HEIGHT});
     }
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         if (msg->msgId != FR_MSG_CHILD_NOTIFY) return;

@@ -170,9 +170,11 @@ struct CBkRightPage {
         pBkTextShow(frame, BK_RIGHT_CHILD_MISSING, missing);
         pBkTextShow(frame, BK_RIGHT_CHILD_PLACEHOLDER, missing);
         pBkTextShow(frame, BK_RIGHT_CHILD_DIVIDER, !missing);
-        if (missing) pBkTextShow(frame, BK_RIGHT_CHILD_BODY, false);
-        if (missing) pBkTextShow(frame, BK_RIGHT_CHILD_TITLE, false);
-        if (!missing) pBkTextShow(frame, BK_RIGHT_CHILD_DIVIDER, true);
+        // A present page's title and body stay as their texts decided.
+        if (missing) {
+            pBkTextShow(frame, BK_RIGHT_CHILD_BODY, false);
+            pBkTextShow(frame, BK_RIGHT_CHILD_TITLE, false);
+        }
         FrInvalidateLayout(frame);
     }
     void Layout(FrWord w) {
