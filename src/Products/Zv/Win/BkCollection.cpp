@@ -45,10 +45,11 @@ void pBkCollImage(FrameId img, uint32_t file, const float size[2], const float p
     if (m) HandleClose(m);
 }
 
-void pBkCollCursor(uint32_t file) {
+// The slot's own cursor while it is the drag's source.
+void pBkCollCursor(FrameId slot, uint32_t file) {
     char16_t name[8] = {};
     FileMakeName(FileId(file), name);
-    FrSetCursorImage(0, name, FrCursorHotspot{0, 0});
+    FrSetCursorImage(slot, name, FrCursorHotspot{0, 0});
 }
 
 uint32_t pBkCollPageCount() { return BkContextGet()->pageCount; }
@@ -127,17 +128,18 @@ struct CBkCollectionSlot {
                 const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
                 if (d->kind != BK_DRAG_PAGE) break;
                 if (d->result == 0) {
-                    pBkCollCursor(kBkCollCursorRefused);
+                    pBkCollCursor(frame, kBkCollCursorRefused);
                     char16_t name[8] = {};
                     FileMakeName(FileId(kBkCollCursorRefused2), name);
-                    FrSetCursorName(0, name);
+                    FrSetCursorName(frame, name);
                 } else {
-                    pBkCollCursor(kBkCollCursorAccepted);
+                    pBkCollCursor(frame, kBkCollCursorAccepted);
                 }
                 break;
             }
             case FR_MSG_DRAG_END:
                 FrCursorCloseFrame();
+                FrClearCursor(frame);
                 break;
             case FR_MSG_MOUSE_UP:
                 if (mouse->button == 0) holding = 0;

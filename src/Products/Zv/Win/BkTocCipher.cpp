@@ -123,7 +123,7 @@ struct CBkCipherSlot {
                 const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
                 if (d->result != 0) FrNotifyParent(frame, 6, 0, 0);
                 FrCursorCloseFrame();
-                FrSetCursorName(frame, nullptr);
+                FrClearCursor(frame);
                 break;
             }
             case FR_MSG_MOUSE_UP:

@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
@@ -620,6 +621,71 @@ TEST_F(BkPartsTest, ArtSetsHoldersViewsAndNote) {
     EXPECT_EQ(Measure(note).width, 400.0f);
     const FrameId sheet = FrGetChild(note, BK_NOTE_CHILD_SHEET);
     EXPECT_FALSE(FrIsShown(FrGetChild(sheet, BK_NOTE_PAGE_BODY)));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bkfix;
+
+using BkCollectionDragTest = CBookTest;
+
+TEST_F(BkCollectionDragTest, PresentRemovablePageStartsItsDragAfterThreeUnits) {
+    const FrameId w = Make(BkMain, 0, 256, 256);
+    const uint32_t rec[2] = {kCollItem, 0};
+    FrSendMsg(w, BK_MAIN_OPEN, reinterpret_cast<FrWord>(rec), 0);
+    const FrameId list = BkCollectionList(FrGetChild(w, 0));
+    const FrameId present = FrGetChild(list, 1), missing = FrGetChild(list, 2);
+    ASSERT_NE(present, 0u);
+    // A missing page takes no press; a present one drags once the mouse is
+    // 3 units away (2 units: 1.2^2 + 1.6^2 = 4 < 9).
+    Mouse(missing, FR_MSG_MOUSE_DOWN, 10, 10, 0, 1);
+    Mouse(missing, FR_MSG_MOUSE_MOVE, 20, 20, 0, 1);
+    EXPECT_EQ(FrMouseGetDragSource(), 0u);
+    Mouse(present, FR_MSG_MOUSE_DOWN, 10, 10, 0, 1);
+    Mouse(present, FR_MSG_MOUSE_MOVE, 11.2f, 11.6f, 0, 1);
+    EXPECT_EQ(FrMouseGetDragSource(), 0u);
+    Mouse(present, FR_MSG_MOUSE_MOVE, 10, 13, 0, 1);
+    EXPECT_EQ(FrMouseGetDragSource(), present);
+    FrCancelDrag();
+    FrCursorCloseFrame();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bkfix;
+
+using BkCipherDragTest = CBookTest;
+
+TEST_F(BkCipherDragTest, PendingItemDraggedOutAndDroppedIsForgotten) {
+    const FrameId w = Make(BkMain, 0, 512, 490);
+    const uint32_t rec[2] = {kScrollItem, 0};
+    FrSendMsg(w, BK_MAIN_OPEN, reinterpret_cast<FrWord>(rec), 0);
+    const FrameId scroll = FrGetChild(w, 0);
+    const FrameId slot =
+        FrGetChild(FrGetChild(FrGetChild(scroll, BK_SCROLL_CHILD_CIPHER), 0), BK_CIPHER_CHILD_SLOT);
+    // Without a pending item no drag starts.
+    Mouse(slot, FR_MSG_MOUSE_DOWN, 10, 10, 0, 1);
+    Mouse(slot, FR_MSG_MOUSE_MOVE, 10, 20, 0, 1);
+    EXPECT_EQ(FrMouseGetDragSource(), 0u);
+    uint32_t answer = 3, dragged = kScrollPage2;
+    FrameDragMsg d{1, 1, BK_DRAG_ITEM, &dragged, reinterpret_cast<FrWord>(&answer), 0, 0};
+    FrMsgSendTop(scroll, FR_MSG_DROP, reinterpret_cast<FrWord>(&d), 0);
+    // With one, a drag of the item starts; a refused drop keeps it, an accepted one forgets it.
+    Mouse(slot, FR_MSG_MOUSE_DOWN, 10, 10, 0, 1);
+    Mouse(slot, FR_MSG_MOUSE_MOVE, 10, 13, 0, 1);
+    EXPECT_EQ(FrMouseGetDragSource(), slot);
+    FrCancelDrag();
+    FrCursorCloseFrame();
+    FrameDragMsg end{0, 0, BK_DRAG_ITEM, &dragged, 0, 0, 0};
+    FrMsgSendTop(slot, FR_MSG_DRAG_END, reinterpret_cast<FrWord>(&end), 0);
+    EXPECT_EQ(BkScrollGetState(scroll).pending, kScrollPage2);
+    end.result = 3;
+    FrMsgSendTop(slot, FR_MSG_DRAG_END, reinterpret_cast<FrWord>(&end), 0);
+    EXPECT_EQ(BkScrollGetState(scroll).pending, BK_PENDING_NONE);
 }
 
 }  // namespace
