@@ -543,6 +543,8 @@ void FrSetChildOffset(FrameId id, FrPoint offset) {
     pQueueChildren(f);
 }
 
+void FrSetScrollOffset(FrameId id, FrPoint offset) { FrSetChildOffset(id, offset); }
+
 void FrSetPlacement(FrameId id, const FramePlacement* placement) {
     ASSERT(placement != nullptr);
     CFrame* f = FrFromId(id);

@@ -77,6 +77,9 @@ void FrSetWidth(FrameId frame, float width);
 void FrSetHeight(FrameId frame, float height);
 void FrSetSize(FrameId frame, FrSize size);
 void FrSetChildOffset(FrameId frame, FrPoint offset);
+// The offset, rounded to whole units, added to the positions of the frame's
+// children; they are placed again when it changes.
+void FrSetScrollOffset(FrameId frame, FrPoint offset);
 void FrSetPlacement(FrameId frame, const FramePlacement* placement);
 void FrGetPlacement(FrameId frame, FramePlacement* placement);
 void FrSetMinSize(FrameId frame, uint32_t width, uint32_t height);

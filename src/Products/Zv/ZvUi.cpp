@@ -104,6 +104,7 @@
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/AttribFrame.h"
 #include "Products/Zv/Win/Credits.h"
+#include "Products/Zv/Win/BkMain.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
 #include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Win/GmNpc.h"
@@ -681,6 +682,8 @@ void ZvUiInstall() {
     GmWindowSetProc(GM_MERCENARY_ROSTER_ROW, GmMercenaryRoster);
     // The help guide (row 16, "HelpGuide"), also opened by '/HELP' in chat.
     GmWindowSetProc(GM_HELP_GUIDE_ROW, GmHelpGuide);
+    // The book window (child 10, "Book"), opened by the server's item event.
+    GmViewSetChildProc(GM_VIEW_CHILD_BOOK, BkMain);
 }
 
 void ZvUiInstallTextFiles() {

@@ -159,6 +159,7 @@ constexpr GmViewPaneSlot kPaneSlots[] = {
     {103, "SkillWarmup"},  {107, "StatEnergy"},   {108, "StatHealth"},
     {109, "StartMenuBar"}, {110, "Target"},       {112, "WeaponBar"},
     {132, "MissionMap"},   {2, "CreditsRoll"},    {3, "CreditsWindow"},
+    {10, "Book"},
 };
 
 // The panes' caption texts, which name them in the interface customisation.
@@ -342,6 +343,8 @@ void pSubscribe(FrameId view) {
     FrSubscribe(view, GM_EVENT_ITEM_EQUIP);
     FrSubscribe(view, GM_EVENT_ITEM_DYE);
     FrSubscribe(view, GM_EVENT_STORAGE_OPEN);
+    // The server opens a book with the item event {item, sound}.
+    FrSubscribe(view, ITEM_EVENT_ITEM_WORD);
     // The trade window and the NPC interaction window open on these.
     FrSubscribe(view, TRD_EVENT_STARTED);
     FrSubscribe(view, GD_EVENT_DIALOGUE);
@@ -999,6 +1002,9 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case GM_EVENT_STORAGE_OPEN:
             if (w) GmViewStorageOpen(view, reinterpret_cast<const uint32_t*>(w));
+            return 0;
+        case ITEM_EVENT_ITEM_WORD:
+            if (w) GmViewOpenBook(view, reinterpret_cast<const uint32_t*>(w));
             return 0;
         case TRD_EVENT_STARTED:
             GmViewTradeStarted(view, static_cast<uint32_t>(w), static_cast<uint32_t>(l));

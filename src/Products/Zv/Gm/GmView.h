@@ -169,6 +169,9 @@ constexpr uint32_t GM_VIEW_CHILD_TARGET = 110;
 // The chat window's pane ("Chat").
 constexpr uint32_t GM_VIEW_CHILD_CHAT = 12;
 constexpr uint32_t GM_VIEW_CHILD_CREDITS_ROLL = 2, GM_VIEW_CHILD_CREDITS_WINDOW = 3;
+// The book window ("Book"), opened by the item event {item, sound}.
+constexpr uint32_t GM_VIEW_CHILD_BOOK = 10;
+void GmViewOpenBook(FrameId view, const uint32_t* record);
 constexpr uint32_t GM_VIEW_CHILD_SKILL_BAR = 100;
 constexpr uint32_t GM_VIEW_CHILD_WEAPON_BAR = 112;
 void GmViewSetChildProc(uint32_t childId, FrameProc proc);

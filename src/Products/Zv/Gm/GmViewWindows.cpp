@@ -310,6 +310,21 @@ void GmViewShowCredits(FrameId view, bool browse, uint32_t chapter) {
     FrSendMsg(f, 64, chapter, 0);
 }
 
+void GmViewOpenBook(FrameId view, const uint32_t* record) {
+    const FrameProc proc = GmViewGetChildProc(GM_VIEW_CHILD_BOOK);
+    if (!proc) {
+        LogPrintfA(kLogError, "GmView: no book window in this client");
+        return;
+    }
+    GmViewCloseTransient(view);
+    FrameId f = FrGetChild(view, GM_VIEW_CHILD_BOOK);
+    if (!f) {
+        f = FrCreate(view, 32, GM_VIEW_CHILD_BOOK, proc, 0, u"Book");
+        FrSetForm(view, u"GmView");
+    }
+    FrSendMsg(f, 64, reinterpret_cast<FrWord>(record), 0);
+}
+
 void GmViewTournamentEvent(FrameId view, uint32_t event, FrWord word) {
     constexpr uint32_t kRowTournament = 9;
     if (event == GM_EVENT_TOURN_TOGGLE) {

@@ -35,6 +35,7 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/FrTree.h"
+#include "Base/rtl/Hash.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
@@ -1852,3 +1853,36 @@ TEST_F(GmViewTest, CommanderEventsOpenToggleAndCloseTheHerosWindow) {
     CharCliHeroRemoveActive(kSecondHero);
     for (uint32_t row = 0; row < 7; ++row) GmWindowSetProc(row, nullptr);
 }
+
+namespace {
+
+// The server's book word {item, sound} opens the book window once as child
+// 10 "Book" (style 32) and hands it each record.
+uint32_t pBookWindowProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == FR_MSG_CREATE)
+        pCalls().push_back("book " + std::to_string(FrTestStyle(msg->frameId, 0xFFFFFFFFu)));
+    if (msg->msgId == 64) {
+        const auto* r = reinterpret_cast<const uint32_t*>(w);
+        pCalls().push_back("open " + std::to_string(r[0]) + "/" + std::to_string(r[1]));
+    }
+    return 0;
+}
+
+TEST_F(GmViewTest, BookWordOpensTheBookWindowOnce) {
+    const FrameId view = View();
+    pCalls().clear();
+    const uint32_t first[2] = {0x51, 0}, second[2] = {0x52, 77};
+    // Without a book window in the client the word is logged and dropped.
+    FrBroadcast(ITEM_EVENT_ITEM_WORD, reinterpret_cast<FrWord>(first), 0);
+    EXPECT_EQ(FrGetChild(view, GM_VIEW_CHILD_BOOK), 0u);
+    GmViewSetChildProc(GM_VIEW_CHILD_BOOK, pBookWindowProc);
+    FrBroadcast(ITEM_EVENT_ITEM_WORD, reinterpret_cast<FrWord>(first), 0);
+    FrBroadcast(ITEM_EVENT_ITEM_WORD, reinterpret_cast<FrWord>(second), 0);
+    const FrameId book = FrGetChild(view, GM_VIEW_CHILD_BOOK);
+    ASSERT_NE(book, 0u);
+    EXPECT_EQ(book, FrTreeChildByNameHash(view, StrHashIW(u"Book")));
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"book 32", "open 81/0", "open 82/77"}));
+    GmViewSetChildProc(GM_VIEW_CHILD_BOOK, nullptr);
+}
+
+}  // namespace
