@@ -27,22 +27,7 @@
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/ItCli.h"
-#include "platform/ExeAddr.h"
-#include "platform/ExeApi.h"
-#include "../tests/Engine/frame/FrFontFake.h"
-
-// The host build has no address lookup and no asynchronous files; the vendor
-// window reaches the modules that have them but never uses them.
-void ExeAddrLookup(uint32_t* requestId, ExeAddrProc, const char16_t*, uint32_t, uint32_t) {
-    __builtin_trap();
-    *requestId = 0;
-}
-void ExeAddrCancel(ExeAddrProc, uint32_t) {}
-ExeIoFile* ExeFileOpen(const char16_t*, ExeFileProc, uint32_t*, uint32_t, uintptr_t, uint64_t*,
-                       uint64_t*) {
-    __builtin_trap();
-    return nullptr;
-}
+#include "FuzzFrames.h"
 
 namespace {
 
@@ -69,25 +54,7 @@ uint32_t pWord(const uint8_t* p) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // {kind, goods kind, gold (4 bytes), then 12-byte items {id, value, flags and quantity}}.
     if (size < 6 || size > 12 * 400) return 0;
-    PropContext* old = PropGetCurrent();
-    PropContext* context = PropCreate(PROP_FLAG_INTERACTIVE);
-    PropSetCurrent(context);
-    TextServiceRegister();
-    // No device: the tests' recording graphics and monospaced stand-in font.
-    FakeFontInstall();
-    static CtlGraphics controls{};
-    controls.matCreateSolidColor = [](const uint8_t*, uint32_t, uint32_t) -> HFrMaterial {
-        return nullptr;
-    };
-    CtlSetGraphics(&controls);
-    FrFrameSystemStart();
-    FrRectSetScreen(800, 600, 1);
-    const char16_t* fonts[] = {u"Font.fnt"};
-    const uint32_t ranges[][2] = {{32, 0xFFFF}};
-    const uint32_t cell[2] = {8, 16};
-    FrFontDefine(0, 0, 0, 0, cell, 1, fonts, ranges);
-    const uint32_t white = 0xFFFFFFFFu;
-    FrTextDefineStyle(0, 0, 0, &white, u"Plain");
+    const FuzzFrames frames = FuzzFramesStart();
     CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
     ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
     VnFrameSetPane(VN_KIND_BUY, VnBuy);
@@ -138,20 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FrRectUpdateAll();
     }
     if (FrIsValid(window)) FrDestroy(window);
-    FrFrameSystemStop();
-    FrContentShutdown();
-    FrModelFlushTextures();
-    FrTextShutdown();
-    FrFontShutdown();
-    FrSetGraphics(nullptr);
-    CtlSetGraphics(nullptr);
     VnSetTransactProc(nullptr);
     VnFrameSetPane(VN_KIND_BUY, nullptr);
     VnFrameSetPane(VN_KIND_SELL, nullptr);
     ItCliShutdown();
     ItCliSetBroadcast(nullptr);
     CharCliSetBroadcast(nullptr);
-    PropSetCurrent(old);
-    PropDestroy(context);
+    FuzzFramesStop(frames);
     return 0;
 }

@@ -32,22 +32,7 @@
 #include "client/core/PrApi.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ItCli.h"
-#include "platform/ExeAddr.h"
-#include "platform/ExeApi.h"
-#include "../tests/Engine/frame/FrFontFake.h"
-
-// The host build has no address lookup and no asynchronous files; the vendor
-// window reaches the modules that have them but never uses them.
-void ExeAddrLookup(uint32_t* requestId, ExeAddrProc, const char16_t*, uint32_t, uint32_t) {
-    __builtin_trap();
-    *requestId = 0;
-}
-void ExeAddrCancel(ExeAddrProc, uint32_t) {}
-ExeIoFile* ExeFileOpen(const char16_t*, ExeFileProc, uint32_t*, uint32_t, uintptr_t, uint64_t*,
-                       uint64_t*) {
-    __builtin_trap();
-    return nullptr;
-}
+#include "FuzzFrames.h"
 
 namespace {
 
@@ -75,24 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // {pane (12, 13 or 14 by byte 0 mod 3), category, unit, gold (4 bytes),
     //  count word (4 bytes), then 8-byte pairs {id, price} or raw hero words}.
     if (size < 11 || size > 8 * 600) return 0;
-    PropContext* old = PropGetCurrent();
-    PropContext* context = PropCreate(PROP_FLAG_INTERACTIVE);
-    PropSetCurrent(context);
-    TextServiceRegister();
-    FakeFontInstall();
-    static CtlGraphics controls{};
-    controls.matCreateSolidColor = [](const uint8_t*, uint32_t, uint32_t) -> HFrMaterial {
-        return nullptr;
-    };
-    CtlSetGraphics(&controls);
-    FrFrameSystemStart();
-    FrRectSetScreen(800, 600, 1);
-    const char16_t* fonts[] = {u"Font.fnt"};
-    const uint32_t ranges[][2] = {{32, 0xFFFF}};
-    const uint32_t cell[2] = {8, 16};
-    FrFontDefine(0, 0, 0, 0, cell, 1, fonts, ranges);
-    const uint32_t white = 0xFFFFFFFFu;
-    FrTextDefineStyle(0, 0, 0, &white, u"Plain");
+    const FuzzFrames frames = FuzzFramesStart();
     PrHooks ph{};
     ph.timerSet = [](uint32_t, float) {};
     ph.timerKill = [](uint32_t) {};
@@ -191,13 +159,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (FrIsValid(window)) FrDestroy(window);
-    FrFrameSystemStop();
-    FrContentShutdown();
-    FrModelFlushTextures();
-    FrTextShutdown();
-    FrFontShutdown();
-    FrSetGraphics(nullptr);
-    CtlSetGraphics(nullptr);
     VnSetTransactProc(nullptr);
     for (uint32_t k : {VN_KIND_TRADE_BUY, VN_KIND_TRADE_SELL, VN_KIND_UNLOCK_HERO})
         VnFrameSetPane(k, nullptr);
@@ -206,7 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharCliSetBroadcast(nullptr);
     CharCliShutdown();
     PrUnload();
-    PropSetCurrent(old);
-    PropDestroy(context);
+    FuzzFramesStop(frames);
     return 0;
 }
