@@ -21,6 +21,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/ConstTable.h"
 #include "ConstTableFixture.h"
+#include "HostFilesFixture.h"
 #ifdef _WIN32
 #include "client/net/FileProvider.h"
 #endif
@@ -38,84 +39,6 @@ void pTplBroadcast(uint32_t code, uintptr_t word0, uintptr_t) {
     g_tplEvents.push_back({code, word0});
 }
 
-#ifndef _WIN32
-// Host files behind the file layer: "\" separates folders as on Windows.
-std::string pHostPath(const char16_t* path) {
-    std::string s;
-    for (; *path; ++path) s += *path == u'\\' ? '/' : static_cast<char>(*path);
-    return s;
-}
-
-class CHostDisk final : public IFileDisk {
-public:
-    explicit CHostDisk(std::string path) : m_path(std::move(path)) {
-        std::ifstream in(m_path, std::ios::binary);
-        m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    bool IsReady() override { return true; }
-    const void* GetData(uint32_t* size) override {
-        *size = static_cast<uint32_t>(m_data.size());
-        return m_data.data();
-    }
-    void DataRelease(const void*) override {}
-    bool Write(const void* data, uint32_t size, uint32_t) override {
-        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), size);
-        return static_cast<bool>(out);
-    }
-    void Release() override { delete this; }
-
-private:
-    std::string m_path;
-    std::string m_data;
-};
-
-bool pHostFullPath(char16_t* out, const char16_t* path, uint32_t size) {
-    std::u16string p(path);
-    if (p.size() >= size) return false;
-    std::copy(p.begin(), p.end(), out);
-    out[p.size()] = 0;
-    return true;
-}
-
-IFileDisk* pHostOpen(const char16_t* path, uint32_t flags, uint32_t* error) {
-    const std::string p = pHostPath(path);
-    if (!(flags & FILE_FLAG_WRITE) && !fs::is_regular_file(p)) {
-        *error = FILE_ERR_NOT_FOUND;
-        return nullptr;
-    }
-    if ((flags & FILE_FLAG_WRITE) && !fs::is_directory(fs::path(p).parent_path())) {
-        *error = FILE_ERR_PATH;
-        return nullptr;
-    }
-    return new CHostDisk(p);
-}
-
-uint32_t pHostRemove(const char16_t* path) {
-    std::error_code ec;
-    return fs::remove(pHostPath(path), ec) ? FILE_ERR_OK : FILE_ERR_NOT_FOUND;
-}
-
-uint32_t pHostCreate(const char16_t* path) {
-    std::error_code ec;
-    fs::create_directories(pHostPath(path), ec);
-    return fs::is_directory(pHostPath(path)) ? FILE_ERR_OK : FILE_ERR_PATH;
-}
-
-uint32_t pHostList(const char16_t* path, FileListProc proc, void* context) {
-    std::error_code ec;
-    for (const auto& item : fs::directory_iterator(pHostPath(path), ec)) {
-        const std::string name = item.path().filename().string();
-        proc(context, std::u16string(name.begin(), name.end()).c_str(),
-             item.is_directory() ? 1u : 0u);
-    }
-    return FILE_ERR_OK;
-}
-
-const FileDiskProvider kTplDisk = {pHostFullPath, pHostOpen, pHostRemove, nullptr};
-const FileFolderProvider kTplFolders = {pHostCreate, pHostList};
-#endif
-
 std::u16string pWide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 class AcctCliTemplateTest : public testing::Test {
@@ -131,8 +54,8 @@ protected:
 #ifdef _WIN32
         FileProviderInstall();
 #else
-        FileSetDiskProvider(&kTplDisk);
-        FileSetFolderProvider(&kTplFolders);
+        FileSetDiskProvider(&kHostDisk);
+        FileSetFolderProvider(&kHostFolders);
 #endif
         m_previous = CharCliGetBroadcast();
         CharCliSetBroadcast(pTplBroadcast);

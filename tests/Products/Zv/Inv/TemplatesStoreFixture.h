@@ -15,6 +15,7 @@
 
 #include "Base/rtl/File.h"
 #include "Engine/frame/FrMsg.h"
+#include "HostFilesFixture.h"
 #include "InvWorldFixture.h"
 #include "client/game/AcctCliTemplate.h"
 #include "client/game/CharCli.h"
@@ -37,76 +38,6 @@ inline void Broadcast(uint32_t code, uintptr_t word0, uintptr_t word1) {
     FrBroadcast(code, word0, word1);
 }
 
-#ifndef _WIN32
-inline std::string HostPath(const char16_t* path) {
-    std::string s;
-    for (; *path; ++path) s += *path == u'\\' ? '/' : static_cast<char>(*path);
-    return s;
-}
-class CHostDisk final : public IFileDisk {
-public:
-    explicit CHostDisk(std::string path) : m_path(std::move(path)) {
-        std::ifstream in(m_path, std::ios::binary);
-        m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    bool IsReady() override { return true; }
-    const void* GetData(uint32_t* size) override {
-        *size = static_cast<uint32_t>(m_data.size());
-        return m_data.data();
-    }
-    void DataRelease(const void*) override {}
-    bool Write(const void* data, uint32_t size, uint32_t) override {
-        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), size);
-        return static_cast<bool>(out);
-    }
-    void Release() override { delete this; }
-
-private:
-    std::string m_path;
-    std::string m_data;
-};
-inline bool FullPath(char16_t* out, const char16_t* path, uint32_t size) {
-    std::u16string p(path);
-    if (p.size() >= size) return false;
-    std::copy(p.begin(), p.end(), out);
-    out[p.size()] = 0;
-    return true;
-}
-inline IFileDisk* Open(const char16_t* path, uint32_t flags, uint32_t* error) {
-    const std::string p = HostPath(path);
-    if (!(flags & FILE_FLAG_WRITE) && !fs::is_regular_file(p)) {
-        *error = FILE_ERR_NOT_FOUND;
-        return nullptr;
-    }
-    if ((flags & FILE_FLAG_WRITE) && !fs::is_directory(fs::path(p).parent_path())) {
-        *error = FILE_ERR_PATH;
-        return nullptr;
-    }
-    return new CHostDisk(p);
-}
-inline uint32_t Remove(const char16_t* path) {
-    std::error_code ec;
-    return fs::remove(HostPath(path), ec) ? FILE_ERR_OK : FILE_ERR_NOT_FOUND;
-}
-inline uint32_t Create(const char16_t* path) {
-    std::error_code ec;
-    fs::create_directories(HostPath(path), ec);
-    return fs::is_directory(HostPath(path)) ? FILE_ERR_OK : FILE_ERR_PATH;
-}
-inline uint32_t List(const char16_t* path, FileListProc proc, void* context) {
-    std::error_code ec;
-    for (const auto& item : fs::directory_iterator(HostPath(path), ec)) {
-        const std::string name = item.path().filename().string();
-        proc(context, std::u16string(name.begin(), name.end()).c_str(),
-             item.is_directory() ? 1u : 0u);
-    }
-    return FILE_ERR_OK;
-}
-inline const FileDiskProvider kDisk = {FullPath, Open, Remove, nullptr};
-inline const FileFolderProvider kFolders = {Create, List};
-#endif
-
 }  // namespace ITmplStore
 
 class TemplatesStoreTest : public InvWorldTest {
@@ -122,8 +53,8 @@ protected:
 #ifdef _WIN32
         FileProviderInstall();
 #else
-        FileSetDiskProvider(&ITmplStore::kDisk);
-        FileSetFolderProvider(&ITmplStore::kFolders);
+        FileSetDiskProvider(&kHostDisk);
+        FileSetFolderProvider(&kHostFolders);
 #endif
         m_previous = CharCliGetBroadcast();
         CharCliSetBroadcast(ITmplStore::Broadcast);
