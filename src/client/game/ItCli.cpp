@@ -13,6 +13,7 @@
 #include "Base/rtl/Prop.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharMsg.h"
+#include "client/game/ConstMission.h"
 #include "client/game/ItemName.h"
 
 namespace {
@@ -779,6 +780,16 @@ void ItCliSalvageStart(uint32_t kitId, uint32_t ownerId, uint32_t targetId) {
     pSend({125, ownerId, kitId, targetId});
 }
 void ItCliSendMsg126() { pSend({126}); }
+
+uint32_t ItCliItemGetPvpIndex(uint32_t itemId) {
+    constexpr uint32_t kPvpItemFlag = 1u << 28, kPvpItemRows = 340;
+    if (!ItCliItemExists(itemId)) return 0;
+    const ItCliItemData* data = ItCliItemGetData(itemId);
+    if (!(data->flags & kPvpItemFlag) || !data->fileId) return 0;
+    for (uint32_t row = 1; row < kPvpItemRows; ++row)
+        if (ConstItemPvpGetItem(row)->words[0] == data->fileId) return row;
+    return 0;
+}
 
 uint32_t ItCliPvpItemCreate(uint32_t ownerId, uint32_t pvpItem, uint32_t upgradeCount,
                             const uint32_t* upgrades, uint32_t dyeColour, uint32_t equipSlot,

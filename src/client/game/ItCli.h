@@ -243,6 +243,9 @@ void ItCliSendMsg126();
 // equip it or 255 to create it only. Out-of-range values send nothing and are
 // logged; 1 when sent.
 constexpr uint32_t ITEM_PVP_UPGRADES_MAX = 3;
+// The PvP item row (1-339) of a PvP item (data flag bit 28): the row whose
+// picture (word 0) is the item's file; 0 for any other item or no such row.
+uint32_t ItCliItemGetPvpIndex(uint32_t itemId);
 uint32_t ItCliPvpItemCreate(uint32_t ownerId, uint32_t pvpItem, uint32_t upgradeCount,
                             const uint32_t* upgrades, uint32_t dyeColour, uint32_t equipSlot,
                             uint32_t finalWord);  // 133

@@ -144,7 +144,10 @@ public:
         }
         board = index;
         if (agent)
-            if (const char16_t* name = CharCliAgentGetName(agent)) FrSetCaption(frameId, name);
+            if (const char16_t* name = CharCliAgentGetName(agent))
+                // The character client keeps plain names: a literal text shows one.
+                FrSetCaption(frameId,
+                             TextEncodeFmt(kFeatTextName, TEXT_PARAM_STR1, name, TEXT_PARAM_END));
         const uint32_t* row = ConstFeatBoardGet(board);
         if (const FrameId title = FrGetChild(frameId, FEAT_CHILD_TITLE))
             CtlTextSetText(title, TextEncodeId(row && row[2] ? row[2] : kFeatTextNone));

@@ -48,11 +48,7 @@ public:
         ASSERTMSG(r && r->kind < TEMPLATE_TYPE_NONE, "TemplatesCode: create record");
         agent = r->agent;
         kind = r->kind;
-        if (agent) {
-            const char16_t* name = CharCliAgentGetName(agent);
-            ASSERTMSG(name != nullptr, "TemplatesCode: agent without a name");
-            agentName.Append(name, StrLenW(name) + 1);
-        }
+        TemplatesAgentName(agent, &agentName);
         Make(TEMPLATES_CODE_CLOSE, kTmplCodeTextClose);
         Make(TEMPLATES_CODE_LOAD, kTmplCodeTextLoad);
         Make(TEMPLATES_CODE_SAVE, kTmplCodeTextSave);

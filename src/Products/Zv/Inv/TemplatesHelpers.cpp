@@ -4,6 +4,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmItemHelpers.h"
 #include "client/game/AcctTemplate.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
@@ -12,11 +13,13 @@
 #include "client/game/ConstChar.h"
 #include "client/game/ConstMission.h"
 #include "client/game/ConstSkill.h"
+#include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 
 namespace {
 
 constexpr uint32_t kTmplHelpNoCounterpart = 3410, kTmplHelpSkillA = 3068, kTmplHelpSkillB = 411;
+constexpr uint32_t kTmplHelpTextLiteral = 8;
 constexpr uint32_t kTmplHelpAttribMax = 12, kTmplHelpPvpItems = 340, kTmplHelpPvpUpgrades = 390;
 
 bool pTmplHelpObserving(uint32_t* flags) {
@@ -42,6 +45,15 @@ uint32_t TemplatesBaseSkill(uint32_t skill) {
             skill = row[CONST_SKILL_WORD_RELATED];
     }
     return skill == kTmplHelpSkillA ? kTmplHelpSkillB : skill;
+}
+
+void TemplatesAgentName(uint32_t agent, Array<char16_t>* out) {
+    out->Clear();
+    const char16_t* name = agent ? CharCliAgentGetName(agent) : nullptr;
+    if (name && name[0])
+        TextBufSetFmt(*out, kTmplHelpTextLiteral, TEXT_PARAM_STR1, name, TEXT_PARAM_END);
+    else
+        out->Append(u'\0');
 }
 
 uint32_t TemplatesCaptureSkills(uint32_t agent, uint32_t* t) {
@@ -138,6 +150,29 @@ uint32_t TemplatesCheckEquip(uint32_t agent, const uint32_t* t, uint32_t* out,
     return flags == 0 ? 1 : 0;
 }
 
+void TemplatesApplyEquip(uint32_t agent, const uint32_t* t) {
+    ASSERTMSG(agent != 0 && t != nullptr, "TemplatesApplyEquip: agent and template");
+    ASSERTMSG(TemplatesCheckEquip(agent, t, nullptr, nullptr), "TemplatesApplyEquip: check failed");
+    constexpr uint32_t kPvpItemFlag = 1u << 28, kCreateOnly = 255;
+    const uint32_t inventory = GmItemOwnerOfAgent(agent);
+    const bool own = agent == CharCliGetControlledAgentId();
+    const uint32_t count = t[0] < 7 ? t[0] : 7;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t* row = t + 1 + 7 * i;
+        if (row[0] >= ITEM_EQUIP_SLOTS) continue;
+        // Only a slot holding a PvP item (or none) takes a created one.
+        const uint32_t equipped = ItCliInventoryGetEquipped(inventory, row[0], nullptr);
+        if (equipped && ItCliItemExists(equipped) &&
+            !(ItCliItemGetData(equipped)->flags & kPvpItemFlag))
+            continue;
+        uint32_t pvpItem = row[1];
+        if (pvpItem == 0 && equipped && own) pvpItem = ItCliItemGetPvpIndex(equipped);
+        if (own && pvpItem == 0) continue;
+        const uint32_t upgrades = row[2] < ITEM_PVP_UPGRADES_MAX ? row[2] : ITEM_PVP_UPGRADES_MAX;
+        ItCliPvpItemCreate(inventory, pvpItem, upgrades, row + 3, row[6], row[0], kCreateOnly);
+    }
+}
+
 EncodedText TemplatesRejectText(uint32_t agent, uint32_t flags, uint32_t a, uint32_t b) {
     const bool controlled = agent == CharCliGetControlledAgentId();
     if (flags & TEMPLATE_REJECT_PROFESSION) {
@@ -147,9 +182,12 @@ EncodedText TemplatesRejectText(uint32_t agent, uint32_t flags, uint32_t a, uint
         EncodedText ownName = own < TEMPLATE_PROFESSION_NONE
                                   ? TextEncodeId(ConstCharGetProfessionName(own))
                                   : TextEncodeId(3);
-        return TextEncodeFmt(TEMPLATE_TEXT_REJECT_PROFESSION, TEXT_PARAM_TEXT1,
-                             TextEncodeId(ConstCharGetProfessionName(a)), TEXT_PARAM_TEXT2, ownName,
-                             TEXT_PARAM_TEXT3, name ? name : u"", TEXT_PARAM_END);
+        return TextEncodeFmt(
+            TEMPLATE_TEXT_REJECT_PROFESSION, TEXT_PARAM_TEXT1,
+            TextEncodeId(ConstCharGetProfessionName(a)), TEXT_PARAM_TEXT2, ownName,
+            TEXT_PARAM_TEXT3,
+            name ? TextEncodeFmt(kTmplHelpTextLiteral, TEXT_PARAM_STR1, name, TEXT_PARAM_END) : u"",
+            TEXT_PARAM_END);
     }
     if (!controlled || b == 0 || b >= TEMPLATE_PROFESSION_NONE) return nullptr;
     if (flags & (TEMPLATE_REJECT_CHAPTER | TEMPLATE_REJECT_CHAPTER_ALT)) {

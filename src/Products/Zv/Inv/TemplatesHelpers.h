@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
+
 #include "Engine/frame/EncodedText.h"
 
 enum : uint32_t {
@@ -40,6 +42,10 @@ enum : uint32_t {
 
 EncodedText TemplatesTypeName(uint32_t storage, uint32_t kind);
 
+// The agent's name as an encoded text (the character client keeps plain
+// names: a literal text shows one); an empty text without a name.
+void TemplatesAgentName(uint32_t agent, Array<char16_t>* out);
+
 // The base form a template keeps of a skill read from a bar.
 uint32_t TemplatesBaseSkill(uint32_t skill);
 
@@ -50,5 +56,7 @@ void TemplatesApplySkills(uint32_t agent, const uint32_t* skillTemplate);
 // profession receives the profession the pieces belong to (11 = none).
 uint32_t TemplatesCheckEquip(uint32_t agent, const uint32_t* equipTemplate, uint32_t* flags,
                              uint32_t* profession);
+// Sends the item creation requests of the template's rows (the check must have passed).
+void TemplatesApplyEquip(uint32_t agent, const uint32_t* equipTemplate);
 // The tip text of the first reason found; null when the flags name none.
 EncodedText TemplatesRejectText(uint32_t agent, uint32_t flags, uint32_t a, uint32_t b);

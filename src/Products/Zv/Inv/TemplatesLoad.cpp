@@ -41,11 +41,7 @@ public:
         ASSERTMSG(r && r[0] < TEMPLATE_TYPE_NONE, "TemplatesLoad: create record");
         kind = r[0];
         agent = r[1];
-        const char16_t* name = CharCliAgentGetName(agent);
-        if (name)
-            agentName.Append(name, StrLenW(name) + 1);
-        else
-            agentName.Append(u'\0');
+        TemplatesAgentName(agent, &agentName);
         TemplatesDlgButton(frameId, TEMPLATES_LOAD_CLOSE, TEMPLATES_TEXT_CANCEL);
         TemplatesDlgButton(frameId, TEMPLATES_LOAD_OK, kTmplLoadTextLoad);
         FrShow(TemplatesDlgButton(frameId, TEMPLATES_LOAD_FOLDER, TEMPLATES_TEXT_FOLDER), 0);
@@ -86,10 +82,12 @@ public:
             uint32_t words[ACCT_EQUIP_TEMPLATE_WORDS] = {};
             uint32_t status = ACCT_TEMPLATE_STATUS_PENDING, flags = 0, profession = 0;
             if (kind == TEMPLATE_TYPE_EQUIP) {
-                // The item client sends no PvP item creation: equipment is shown, not applied.
-                if (AcctCliTemplateGetEquip(s.id, words, &status) &&
-                    !TemplatesCheckEquip(agent, words, &flags, &profession))
-                    tip = TemplatesRejectText(agent, flags, profession, 0);
+                if (AcctCliTemplateGetEquip(s.id, words, &status)) {
+                    if (TemplatesCheckEquip(agent, words, &flags, &profession))
+                        enabled = 1;
+                    else
+                        tip = TemplatesRejectText(agent, flags, profession, 0);
+                }
             } else if (AcctCliTemplateGetSkills(s.id, words, &status)) {
                 if (TemplatesCheckSkills(agent, words, &flags))
                     enabled = !PyCliIsSessionActive();
@@ -112,6 +110,9 @@ public:
         uint32_t text = kTmplLoadTextOther;
         if (kind == TEMPLATE_TYPE_SKILLS && AcctCliTemplateGetSkills(s.id, words, &status)) {
             TemplatesApplySkills(agent, words);
+            text = kTmplLoadTextLoaded;
+        } else if (kind == TEMPLATE_TYPE_EQUIP && AcctCliTemplateGetEquip(s.id, words, &status)) {
+            TemplatesApplyEquip(agent, words);
             text = kTmplLoadTextLoaded;
         } else if (status == ACCT_TEMPLATE_STATUS_BAD_CODE) {
             text = kTmplLoadTextBadCode;

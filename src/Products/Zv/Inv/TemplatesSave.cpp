@@ -55,9 +55,7 @@ public:
         kind = r[0];
         agent = r[1];
         if (agent) {
-            const char16_t* name = CharCliAgentGetName(agent);
-            ASSERTMSG(name != nullptr, "TemplatesSave: agent without a name");
-            agentName.Append(name, StrLenW(name) + 1);
+            TemplatesAgentName(agent, &agentName);
             if (kind == TEMPLATE_TYPE_EQUIP) {
                 const uint32_t inventory = GmItemOwnerOfAgent(agent);
                 ASSERTMSG(inventory != 0, "TemplatesSave: agent without an inventory");

@@ -62,9 +62,7 @@ protected:
         const std::string root = m_root.string();
         AcctCliTemplateSetUserDir(std::u16string(root.begin(), root.end()).c_str());
         ITmplStore::ChatLines().clear();
-        // Player names are encoded texts: text 8 around a literal.
-        CharCliPlayerSet(kInvPlayer, kInvOwnAgent,
-                         TextEncodeFmt(8, TEXT_PARAM_STR1, u"Own", TEXT_PARAM_END));
+        CharCliPlayerSet(kInvPlayer, kInvOwnAgent, u"Own");
         CharCliPlayerGetRow(kInvPlayer)->words[5] = 1;
     }
     void TearDown() override {

@@ -15,9 +15,11 @@
 #include "Products/Zv/Inv/TemplatesHelpers.h"
 #include "client/game/AcctTemplate.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharMsg.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
+#include "client/game/ItCli.h"
 
 namespace {
 
@@ -42,9 +44,9 @@ protected:
         pTmplInserted().clear();
         CharCliPlayerGetRow(kInvPlayer)->words[5] = 1;  // primary profession 1
         CharCliPlayerGetRow(kInvPlayer)->words[6] = 3;
-        // Player names are encoded texts: text 8 around a literal.
-        CharCliPlayerSet(kInvPlayer, kInvOwnAgent, Name(u"Own"));
-        CharCliPlayerSet(9, kTmplHero, Name(u"Hero"));
+        // The character client keeps plain names; the windows show them as literal texts.
+        CharCliPlayerSet(kInvPlayer, kInvOwnAgent, u"Own");
+        CharCliPlayerSet(9, kTmplHero, u"Hero");
         CharCliPlayerGetRow(9)->words[5] = 1;
     }
     void TearDown() override {
@@ -217,6 +219,56 @@ TEST_F(TemplatesTest, EquipmentIsJudgedByItemsThenByTheLastUpgrade) {
     EXPECT_EQ(check({{4, 0, 1, 30}}, &flags, &prof), 0u);
     EXPECT_EQ(flags, 0u);
     EXPECT_EQ(prof, 77u);
+}
+
+// Applying an equipment template creates a PvP item for each row whose slot
+// holds a PvP item or nothing: the row's item, or for the own character the
+// PvP row of the item equipped there; slots of other items are left alone.
+TEST_F(TemplatesTest, ApplyingEquipmentCreatesPvpItemsForTheRowsThatTakeThem) {
+    constexpr uint32_t kInv = 6, kPvpWorn = 0x71, kPlainWorn = 0x72, kWornFile = 9000;
+    pvpItems.words[22 * 9 + 0] = kWornFile;  // PvP item 22 shows file 9000
+    for (uint32_t item : {20u, 21u, 22u}) pvpItems.words[item * 9 + 4] = 11;  // any profession
+    for (uint32_t up : {30u, 31u, 32u}) pvpUpgrades.words[up * 10 + 6] = 11;
+    Load();
+    CharCliSetPlayerFlags(1u << 11);
+    ItCliInventorySet(kInv, 1);
+    ItCliItemInfo worn{};
+    worn.id = kPvpWorn;
+    worn.data.fileId = kWornFile;
+    worn.data.flags = 1u << 28;  // a PvP item
+    worn.quantity = worn.complete = 1;
+    worn.constIndex = ITEM_CONST_NONE;
+    worn.profession = ITEM_PROFESSION_NONE;
+    worn.material = ITEM_MATERIAL_NONE;
+    ItCliItemSet(&worn);
+    ItCliItemEquip(kInv, kPvpWorn, 3, 1);
+    InvWorldItem(kPlainWorn);
+    ItCliItemEquip(kInv, kPlainWorn, 4, 1);
+    EXPECT_EQ(ItCliItemGetPvpIndex(kPvpWorn), 22u);
+    EXPECT_EQ(ItCliItemGetPvpIndex(kPlainWorn), 0u);
+    std::vector<uint32_t> t(ACCT_EQUIP_TEMPLATE_WORDS, 0);
+    const std::vector<std::vector<uint32_t>> rows = {
+        {2, 20, 2, 30, 31, 0, 0x55},  // an empty slot: item 20 with two upgrades
+        {3, 0, 1, 32, 0, 0, 0x66},    // the worn PvP item's row, 22
+        {4, 21, 0, 0, 0, 0, 0x77},    // a plain item is worn: nothing
+        {5, 0, 0, 0, 0, 0, 0},        // nothing named and nothing worn: nothing
+    };
+    t[0] = uint32_t(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t k = 0; k < rows[i].size(); ++k) t[1 + 7 * i + k] = rows[i][k];
+    ASSERT_EQ(TemplatesCheckEquip(kInvOwnAgent, t.data(), nullptr, nullptr), 1u);
+    std::vector<std::vector<uintptr_t>> sent;
+    static std::vector<std::vector<uintptr_t>>* s_sent = nullptr;
+    s_sent = &sent;
+    CharMsgSetSender([](const uintptr_t* w, uint32_t n) { s_sent->emplace_back(w, w + n); });
+    TemplatesApplyEquip(kInvOwnAgent, t.data());
+    CharMsgSetSender(nullptr);
+    s_sent = nullptr;
+    // {133, owner, item, upgrade count, three upgrades, dye, slot, 255}
+    EXPECT_EQ(sent, (std::vector<std::vector<uintptr_t>>{
+                        {133, kInv, 20, 2, 30, 31, 0, 0x55, 2, 255},
+                        {133, kInv, 22, 1, 32, 0, 0, 0x66, 3, 255},
+                    }));
 }
 
 // The code window over a code typed by hand (no agent).

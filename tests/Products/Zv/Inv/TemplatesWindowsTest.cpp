@@ -372,7 +372,7 @@ TEST_F(TemplatesWindowsTest, EquipmentSaveWaitsForTheRecordAndWarnsWhenTheHeroLe
 
     // A hero who leaves before the record arrives: the warning shows, Save stays off.
     InvWorldHero(5, kHeroAgent, kHeroInventory);
-    CharCliPlayerSet(9, kHeroAgent, TextEncodeFmt(8, TEXT_PARAM_STR1, u"Hero", TEXT_PARAM_END));
+    CharCliPlayerSet(9, kHeroAgent, u"Hero");
     const uint32_t hero[2] = {1, kHeroAgent};
     const FrameId h = Make(TemplatesSave, 0, 400, 400, reinterpret_cast<FrWord>(hero));
     Type(FrGetChild(h, TEMPLATES_SAVE_NAME), u"HeroGear");
