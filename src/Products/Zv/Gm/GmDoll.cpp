@@ -9,6 +9,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrCursor.h"
@@ -25,7 +26,10 @@
 #include "Products/Zv/Av/UiCharModel.h"
 #include "client/core/EvtInput.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrTip.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Gm/GmSplitDlg.h"
@@ -666,6 +670,25 @@ struct CGmAgentDoll {
             const uint32_t rec[3] = {shown ? item : 0, s, 0};
             FrSendMsg(d, GM_DOLL_EQUIP, reinterpret_cast<FrWord>(rec), 0);
         }
+        if (FrTestStyle(frame, GM_AGENT_DOLL_STYLE_TIP)) NameTip(d);
+    }
+
+    // The doll's tip names the agent (text 8 holds a literal), to the right
+    // of the doll; a name from the server that breaks the text shows no tip.
+    void NameTip(FrameId d) const {
+        constexpr uint32_t kTextLiteral = 8;
+        const char16_t* name = CharCliAgentGetName(agent);
+        bool sound = name != nullptr;
+        for (const char16_t* c = name; sound && *c; ++c) sound = *c >= STRING_CHAR_FIRST;
+        const EncodedText t =
+            sound ? TextEncodeFmt(kTextLiteral, TEXT_PARAM_STR1, name, TEXT_PARAM_END) : nullptr;
+        if (!t) {
+            if (name) LogPrintfA(kLogError, "GmAgentDoll: agent %u has a damaged name", agent);
+            FrClearTip(d);
+            return;
+        }
+        FrSetTip(d, 0, UiTipText, t, (StrLenW(t) + 1) * uint32_t(sizeof(char16_t)));
+        FrSetTipPlacement(d, FR_TIP_RIGHT, FR_TIP_LEFT, FrPoint{0, 0});
     }
 
     uint32_t DragAnswer(uint32_t kind, const void* data) const {

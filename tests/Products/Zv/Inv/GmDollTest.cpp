@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "InvWorldFixture.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -156,6 +157,28 @@ TEST_F(GmAgentDollDropTest, TheBackgroundStyleAddsAFramedBackground) {
     EXPECT_TRUE(FrHasHandler(background, UiCtlBorder));
     const FrameId plain = Make(GmAgentDoll, 0x400, 100, 150);
     EXPECT_EQ(FrGetChild(plain, 0), 0u);
+}
+
+// Style 0x1000 gives the doll a tip naming the agent; showing no agent, or a
+// name that is not a sound text, leaves none.
+TEST_F(GmAgentDollDropTest, TheTipStyleNamesTheAgent) {
+    const FrameId tipped = Make(GmAgentDoll, 0x400 | GM_AGENT_DOLL_STYLE_TIP, 100, 150);
+    const FrameId inner = FrGetChild(tipped, 1);
+    ASSERT_NE(inner, 0u);
+    FrSendMsg(tipped, GM_AGENT_DOLL_SHOW, kInvOwnAgent, 0);
+    EXPECT_TRUE(FrHasTip(inner));
+    FrTipHover(inner);
+    EXPECT_NE(FrTipGetFrame(), 0u);
+    FrTipHover(0);
+    FrSendMsg(tipped, GM_AGENT_DOLL_SHOW, 0, 0);
+    EXPECT_FALSE(FrHasTip(inner));
+    // A control word (1-9) in a name from the server breaks the encoded text.
+    CharCliPlayerSet(kInvPlayer, kInvOwnAgent, u"O\x0002wn");
+    FrSendMsg(tipped, GM_AGENT_DOLL_SHOW, kInvOwnAgent, 0);
+    EXPECT_FALSE(FrHasTip(inner));
+    const FrameId plain = Make(GmAgentDoll, 0x400, 100, 150);
+    FrSendMsg(plain, GM_AGENT_DOLL_SHOW, kHeroAgent, 0);
+    EXPECT_FALSE(FrHasTip(FrGetChild(plain, 1)));
 }
 
 }  // namespace
