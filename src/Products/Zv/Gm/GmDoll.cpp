@@ -9,6 +9,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrCache.h"
 #include "Engine/frame/FrCursor.h"
@@ -25,7 +26,10 @@
 #include "Products/Zv/Av/UiCharModel.h"
 #include "client/core/EvtInput.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrTip.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Gm/GmSplitDlg.h"
@@ -84,7 +88,7 @@ struct Spring3 {
 struct CGmDoll {
     FrameId frame;
     uint32_t appearance = 0;
-    uint32_t backdrop = 0;
+    GmDollBackdrop backdrop;
     uint32_t partsHidden = 0;
     HComposite composite = nullptr;  // the one shown
     HComposite own = nullptr;        // the doll's own composite player
@@ -312,6 +316,7 @@ struct CGmDoll {
         if (!model) return;
         const float t = r->dt;
         fov.Step(t), yaw.Step(t), zoom.Step(t), position.Step(t);
+        if (Style(GM_DOLL_STYLE_BACKDROP)) GmDollBackdropStep(&backdrop, t);
         if (!modelReady && ModelIsReady(model)) {
             modelReady = 1;
             if (pendingFocus[0] != GM_DOLL_FREE_VIEW) {
@@ -430,7 +435,7 @@ struct CGmDoll {
             case GM_DOLL_BACKDROP:
                 ASSERTMSG(Style(GM_DOLL_STYLE_BACKDROP),
                           "GmDoll: a backdrop colour without a backdrop");
-                if (r) backdrop = r[0];
+                if (r) GmDollBackdropSetColor(&backdrop, r[0], r[1]);
                 break;
             case GM_DOLL_HIDE_PARTS:
                 if (static_cast<uint32_t>(w) == partsHidden) break;
@@ -666,6 +671,25 @@ struct CGmAgentDoll {
             const uint32_t rec[3] = {shown ? item : 0, s, 0};
             FrSendMsg(d, GM_DOLL_EQUIP, reinterpret_cast<FrWord>(rec), 0);
         }
+        if (FrTestStyle(frame, GM_AGENT_DOLL_STYLE_TIP)) NameTip(d);
+    }
+
+    // The doll's tip names the agent (text 8 holds a literal), to the right
+    // of the doll; a name from the server that breaks the text shows no tip.
+    void NameTip(FrameId d) const {
+        constexpr uint32_t kTextLiteral = 8;
+        const char16_t* name = CharCliAgentGetName(agent);
+        bool sound = name != nullptr;
+        for (const char16_t* c = name; sound && *c; ++c) sound = *c >= STRING_CHAR_FIRST;
+        const EncodedText t =
+            sound ? TextEncodeFmt(kTextLiteral, TEXT_PARAM_STR1, name, TEXT_PARAM_END) : nullptr;
+        if (!t) {
+            if (name) LogPrintfA(kLogError, "GmAgentDoll: agent %u has a damaged name", agent);
+            FrClearTip(d);
+            return;
+        }
+        FrSetTip(d, 0, UiTipText, t, (StrLenW(t) + 1) * uint32_t(sizeof(char16_t)));
+        FrSetTipPlacement(d, FR_TIP_RIGHT, FR_TIP_LEFT, FrPoint{0, 0});
     }
 
     uint32_t DragAnswer(uint32_t kind, const void* data) const {
@@ -788,6 +812,36 @@ void GmDollSpring(float* current, float* velocity, float target, float rate, flo
     const float d = *current - target, k = (*velocity + w * d) * t;
     *current = target + (d + k) * e;
     *velocity = (*velocity - w * k) * e;
+}
+
+void GmDollBackdropSetColor(GmDollBackdrop* b, uint32_t colour, uint32_t immediate) {
+    for (uint32_t i = 0; i < 4; ++i) {
+        b->target[i] = float((colour >> (8 * i)) & 0xFF);
+        if (immediate) {
+            b->colour[i] = b->target[i];
+            b->velocity[i] = 0;
+        }
+    }
+}
+
+void GmDollBackdropStep(GmDollBackdrop* b, float t) {
+    for (uint32_t i = 0; i < 4; ++i)
+        GmDollSpring(&b->colour[i], &b->velocity[i], b->target[i], b->rate, t);
+    b->time = std::fmod(b->time + 0.1f * t, 4096.0f);
+}
+
+uint32_t GmDollBackdropColor(const GmDollBackdrop* b) {
+    auto byte = [](float v) {
+        const float f = std::floor(v);
+        return f <= 0 ? 0u : f >= 255 ? 255u : uint32_t(f);
+    };
+    return byte(b->colour[0]) | byte(b->colour[1]) << 8 | byte(b->colour[2]) << 16 |
+           byte(b->alpha * 255) << 24;
+}
+
+void GmDollBackdropLayer(const GmDollBackdrop* b, uint32_t layer, float* offset, float* scale) {
+    *offset = (layer == 0 ? 0.4f : -0.6f) * b->time;
+    *scale = layer == 0 ? 6.141414f : 3.878788f;
 }
 
 const GmDollFocusRow& GmDollFocus(uint32_t row) {

@@ -65,6 +65,24 @@ constexpr uint32_t GM_EVENT_EQUIP_REQUEST = 0x1000019b;  // {item, agent}
 
 // One step of the critically damped spring that eases every doll value.
 void GmDollSpring(float* current, float* velocity, float target, float rate, float t);
+// The doll's animated backdrop (style 0x400): its colour, in byte units per
+// channel, eases toward the target with the camera's spring; its time runs at
+// 0.1 per second and wraps at 4096, moving its two texture layers.
+struct GmDollBackdrop {
+    float rate = 0.25f;
+    float colour[4] = {}, velocity[4] = {}, target[4] = {};
+    float alpha = 1;
+    float time = 0;
+};
+// A new target from a colour word (its four bytes in memory order); immediate
+// jumps there.
+void GmDollBackdropSetColor(GmDollBackdrop* b, uint32_t colour, uint32_t immediate);
+void GmDollBackdropStep(GmDollBackdrop* b, float t);
+// The model colour: the current channels (floored, kept within 0-255) in the
+// first three bytes and floor(alpha x 255) in the fourth.
+uint32_t GmDollBackdropColor(const GmDollBackdrop* b);
+// Texture layer 0 or 1: its translation (0.4 and -0.6 times the time) and scale.
+void GmDollBackdropLayer(const GmDollBackdrop* b, uint32_t layer, float* offset, float* scale);
 // A focus row: {link id, height offset, fov (+inf automatic), eye lift, face link}.
 struct GmDollFocusRow {
     uint32_t linkId;

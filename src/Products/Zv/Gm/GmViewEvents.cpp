@@ -49,9 +49,12 @@ enum : uint32_t {
     kEvtPromotion2 = 0x10000144,
     kEvtQuestFirst = 0x1000014e,
     kEvtQuestLast = 0x10000152,
+    kEvtItemApply = 0x1000019f,
+    kEvtSalvageStep = 0x10000105,
+    kEvtUpgradeOpen = 0x10000106,
 };
 constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
-                   kRowMercenaries = 24, kRowSalvage = 40;
+                   kRowMercenaries = 24, kRowSalvage = 40, kRowUpgrade = 22;
 constexpr uint32_t kChildHint = 94, kChildAskModifier = 97, kChildAskItem = 98;
 constexpr uint32_t kAskStyle = 610352;
 constexpr uint32_t kTextNotUsable = 2516, kTextAskModifier = 31618, kTextAskItem = 44178;
@@ -184,6 +187,9 @@ void pQueueUnlock(FrameId view, uint32_t kind, const void* record) {
 
 struct EventState {
     uint32_t pair[2] = {};  // the item pair for the next confirmation
+    // The item operation in progress, in the upgrade window's order:
+    // {target, mode, offered component, applied item}.
+    uint32_t salvage[4] = {};
 };
 EventState& pS() {
     static EventState s;
@@ -228,6 +234,45 @@ void pItemConfirm(FrameId view, const uint32_t* r) {
     } else {
         pAsk(view, kChildAskItem, kTextAskItem, item);
     }
+}
+
+// An item applied to another {0, mode, target, applied}: the words are kept
+// and the item client asks the server about the target for its owner.
+void pItemApply(const uint32_t* r) {
+    uint32_t* s = pS().salvage;
+    s[0] = r[2];
+    s[1] = r[1];
+    s[2] = 0;
+    s[3] = r[3];
+    if (!ItCliItemExists(s[0])) {
+        LogPrintfA(kLogError, "GmView: item %u to apply to is unknown", s[0]);
+        return;
+    }
+    ItCliItemApplyQuery(ItCliItemGetOwner(s[0]), s[0]);
+}
+
+// The server's step {., component}: the offered component is kept and the
+// remembered operation goes on with the same query.
+void pSalvageStep(const uint32_t* r) {
+    uint32_t* s = pS().salvage;
+    if (!s[0] || !ItCliItemExists(s[0])) {
+        LogPrintfA(kLogError, "GmView: an item step without a target ignored");
+        return;
+    }
+    s[2] = r[1];
+    ItCliItemApplyQuery(ItCliItemGetOwner(s[0]), s[0]);
+}
+
+// The upgrade question opens with the remembered words while its items exist.
+void pUpgradeOpen(FrameId view) {
+    const uint32_t* s = pS().salvage;
+    if (!ItCliItemExists(s[0]) || !ItCliItemExists(s[2])) {
+        LogPrintfA(kLogError, "GmView: upgrade of item %u with unknown component %u ignored", s[0],
+                   s[2]);
+        return;
+    }
+    const uint32_t record[4] = {s[0], s[1], s[2], s[3]};
+    pOpenRow(view, kRowUpgrade, reinterpret_cast<FrWord>(record));
 }
 
 // The pet commander windows (rows 30-37): every panel showing the pet closes,
@@ -305,6 +350,7 @@ const uint32_t* GmViewShellEvents(uint32_t* count) {
         GM_EVENT_PET_OPEN,  GM_EVENT_PET_TOGGLE, kEvtDialogue,        kEvtHint,
         kEvtPromotion0,     kEvtPromotion1,      kEvtPromotion2,      kEvtQuestFirst,
         kEvtQuestFirst + 1, kEvtQuestFirst + 2,  kEvtQuestFirst + 3,  kEvtQuestLast,
+        kEvtItemApply,      kEvtSalvageStep,     kEvtUpgradeOpen,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -373,6 +419,15 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             return true;
         case kEvtItemConfirm:
             if (r) pItemConfirm(view, r);
+            return true;
+        case kEvtItemApply:
+            if (r) pItemApply(r);
+            return true;
+        case kEvtSalvageStep:
+            if (r) pSalvageStep(r);
+            return true;
+        case kEvtUpgradeOpen:
+            pUpgradeOpen(view);
             return true;
         case kEvtItemConfirmNo1:
         case kEvtItemConfirmNo2:

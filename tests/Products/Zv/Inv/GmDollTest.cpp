@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "InvWorldFixture.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -28,6 +29,36 @@ TEST(GmDollMathTest, SpringStepsMatchTheClosedForm) {
         EXPECT_NEAR(cur, c.nextCurrent, 1e-4f) << c.current;
         EXPECT_NEAR(vel, c.nextVelocity, 1e-3f) << c.current;
     }
+}
+
+TEST(GmDollMathTest, TheBackdropEasesWrapsAndPacksItsColour) {
+    GmDollBackdrop b;
+    // Immediate: the bytes in memory order become the channels at once;
+    // alpha 1 gives 255 in the fourth byte.
+    GmDollBackdropSetColor(&b, 0x80402010u, 1);
+    EXPECT_EQ(GmDollBackdropColor(&b), 0xFF402010u);
+    // Eased: nothing moves before a step; after 20 s the colour has arrived.
+    GmDollBackdropSetColor(&b, 0x00C0A090u, 0);
+    EXPECT_EQ(GmDollBackdropColor(&b), 0xFF402010u);
+    for (int i = 0; i < 200; ++i) GmDollBackdropStep(&b, 0.1f);
+    EXPECT_EQ(GmDollBackdropColor(&b), 0xFFC0A090u);
+    // Channels are floored and kept in a byte; alpha 0.5 -> floor(127.5) = 127.
+    b.colour[0] = 255.7f, b.colour[1] = -3, b.colour[2] = 12.9f, b.alpha = 0.5f;
+    EXPECT_EQ(GmDollBackdropColor(&b), 0x7F0C00FFu);
+    b.colour[0] = 300;
+    EXPECT_EQ(GmDollBackdropColor(&b) & 0xFF, 0xFFu);
+    // Time: 0.1 per second; 4095.95 + 0.1 x 1 s wraps to 0.05.
+    b.time = 10;
+    float offset = 0, scale = 0;
+    GmDollBackdropLayer(&b, 0, &offset, &scale);
+    EXPECT_FLOAT_EQ(offset, 4.0f);
+    EXPECT_FLOAT_EQ(scale, 6.141414f);
+    GmDollBackdropLayer(&b, 1, &offset, &scale);
+    EXPECT_FLOAT_EQ(offset, -6.0f);
+    EXPECT_FLOAT_EQ(scale, 3.878788f);
+    b.time = 4095.95f;
+    GmDollBackdropStep(&b, 1);
+    EXPECT_NEAR(b.time, 0.05f, 1e-3f);
 }
 
 TEST(GmDollMathTest, EquipFlagsFollowTheLookFlags) {
@@ -156,6 +187,28 @@ TEST_F(GmAgentDollDropTest, TheBackgroundStyleAddsAFramedBackground) {
     EXPECT_TRUE(FrHasHandler(background, UiCtlBorder));
     const FrameId plain = Make(GmAgentDoll, 0x400, 100, 150);
     EXPECT_EQ(FrGetChild(plain, 0), 0u);
+}
+
+// Style 0x1000 gives the doll a tip naming the agent; showing no agent, or a
+// name that is not a sound text, leaves none.
+TEST_F(GmAgentDollDropTest, TheTipStyleNamesTheAgent) {
+    const FrameId tipped = Make(GmAgentDoll, 0x400 | GM_AGENT_DOLL_STYLE_TIP, 100, 150);
+    const FrameId inner = FrGetChild(tipped, 1);
+    ASSERT_NE(inner, 0u);
+    FrSendMsg(tipped, GM_AGENT_DOLL_SHOW, kInvOwnAgent, 0);
+    EXPECT_TRUE(FrHasTip(inner));
+    FrTipHover(inner);
+    EXPECT_NE(FrTipGetFrame(), 0u);
+    FrTipHover(0);
+    FrSendMsg(tipped, GM_AGENT_DOLL_SHOW, 0, 0);
+    EXPECT_FALSE(FrHasTip(inner));
+    // A control word (1-9) in a name from the server breaks the encoded text.
+    CharCliPlayerSet(kInvPlayer, kInvOwnAgent, u"O\x0002wn");
+    FrSendMsg(tipped, GM_AGENT_DOLL_SHOW, kInvOwnAgent, 0);
+    EXPECT_FALSE(FrHasTip(inner));
+    const FrameId plain = Make(GmAgentDoll, 0x400, 100, 150);
+    FrSendMsg(plain, GM_AGENT_DOLL_SHOW, kHeroAgent, 0);
+    EXPECT_FALSE(FrHasTip(FrGetChild(plain, 1)));
 }
 
 }  // namespace
