@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Base/rtl/Str.h"
@@ -42,6 +44,55 @@ constexpr uint32_t kCmdTextBehaviour = 44156, kCmdTextBundle = 57912, kCmdTextNo
 constexpr uint32_t kCmdAttackEvents[] = {0x10000007, 0x10000020, 0x10000031, 0x10000032,
                                          0x1000003f};
 
+constexpr FileId kCmdArtBehaviour = 0x0104125a, kCmdArtAttack = 0x0104125b,
+                 kCmdArtHover = 0x0102573b;
+constexpr uint32_t kCmdLayerHover = 5;
+
+// One button class's image lists: its cells and the hover frame.
+struct CmdArt {
+    HFrameImageList cells = nullptr, hover = nullptr;
+};
+CmdArt& pCmdArt(uint32_t button) {
+    static CmdArt art[2];  // 0 behaviour, 1 attack
+    return art[button];
+}
+
+HFrameImageList pCmdLoad(FileId file, uint32_t format, uint32_t stageOp, uint32_t flags,
+                         uint32_t texW, uint32_t texH, uint32_t cells) {
+    char16_t name[4] = {};
+    FileMakeName(file, name);
+    const uint32_t cell[2] = {32, 32}, tex[2] = {texW, texH};
+    return FrImageListLoad(format, stageOp, flags, cell, tex, name, cells);
+}
+
+void pCmdArtStart(uint32_t button) {
+    CmdArt& a = pCmdArt(button);
+    ASSERTMSG(!a.cells && !a.hover, "GmAgentCommander: button art loaded twice");
+    a.cells = button ? pCmdLoad(kCmdArtAttack, 2, 7, 18, 128, 32, 4)
+                     : pCmdLoad(kCmdArtBehaviour, 2, 7, 18, 128, 64, 6);
+    a.hover = pCmdLoad(kCmdArtHover, 21, 14, 0x100000, 32, 32, 1);
+}
+
+void pCmdArtStop(uint32_t button) {
+    CmdArt& a = pCmdArt(button);
+    for (HFrameImageList* l : {&a.cells, &a.hover}) {
+        if (*l) FrImageListDestroy(*l);
+        *l = nullptr;
+    }
+}
+
+// Paints cell `image` centred in a 32 x 32 square, and the hover frame over it.
+void pCmdPaint(FrameId frame, FrWord w, uint32_t button, uint32_t image) {
+    const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+    if (!info) return;
+    const CmdArt& a = pCmdArt(button);
+    const float x = (info->width - 32) / 2, y = (info->height - 32) / 2;
+    const float r[4] = {x, y, x + 32, y + 32};
+    if ((info->layerMask & 1) && a.cells) FrContentAddImage(frame, r, a.cells, image, 0, nullptr);
+    if ((info->layerMask & (1u << kCmdLayerHover)) && a.hover && FrIsMouseOver(frame))
+        FrContentAddImage(frame, r, a.hover, 0, kCmdLayerHover, nullptr);
+}
+
 GmAgentCommanderHooks& pCmdHooks() {
     static GmAgentCommanderHooks hooks{};
     return hooks;
@@ -74,10 +125,15 @@ public:
         if (CharCliHeroFindByAgent(agent)) CharCliCommandBehaviour(agent, behaviour);
     }
     void OnMouseOver(FrWord) override { FrInvalidate(frameId); }
+    void OnPaint(FrWord w) override {
+        pCmdPaint(frameId, w, 0, GmAgentCommanderBehaviourImage(agent, behaviour));
+    }
     uint32_t agent = 0, behaviour = 0;
 };
 
 uint32_t pBehaviourProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_START) pCmdArtStart(0);
+    if (msg->msgId == FR_MSG_CLASS_STOP) pCmdArtStop(0);
     auto* b = msg->instance && *msg->instance ? UiCtlInstanceGet<CGmBehaviour>(msg) : nullptr;
     if (b && msg->msgId == GM_AGENT_COMMANDER_MSG_AGENT) {
         if (b->agent != uint32_t(w)) {
@@ -164,10 +220,15 @@ public:
         FrInvalidate(frameId);
     }
     void OnMouseOver(FrWord) override { FrInvalidate(frameId); }
+    void OnPaint(FrWord w) override {
+        pCmdPaint(frameId, w, 1, GmAgentCommanderAttackImage(agent, FrIsEnabled(frameId) != 0));
+    }
     uint32_t agent = 0;
 };
 
 uint32_t pAttackProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_START) pCmdArtStart(1);
+    if (msg->msgId == FR_MSG_CLASS_STOP) pCmdArtStop(1);
     auto* a = msg->instance && *msg->instance ? UiCtlInstanceGet<CGmAttack>(msg) : nullptr;
     if (a) {
         const auto* r = reinterpret_cast<const uint32_t*>(w);
@@ -378,6 +439,17 @@ bool GmAgentCommanderAttackEnabled(uint32_t agentId) {
     if (!hero) return false;
     return CharCliAgentGetBundle(agentId) != 0 || pCmdTarget(hero) != 0 ||
            pCmdHostile(pCmdPlayerTarget());
+}
+
+uint32_t GmAgentCommanderBehaviourImage(uint32_t agentId, uint32_t behaviour) {
+    const CharCliActiveHero* hero = agentId ? CharCliHeroFindByAgent(agentId) : nullptr;
+    return 2 * behaviour + (hero && hero->behaviour == behaviour ? 1 : 0);
+}
+
+uint32_t GmAgentCommanderAttackImage(uint32_t agentId, bool enabled) {
+    if (!enabled) return 2;
+    if (agentId && CharCliAgentGetBundle(agentId)) return 3;
+    return pCmdTarget(agentId ? CharCliHeroFindByAgent(agentId) : nullptr) ? 1 : 0;
 }
 
 uint32_t GmAgentCommander(FrameMsg* msg, FrWord w, FrWord l) { return pCommanderProc(msg, w, l); }

@@ -83,6 +83,19 @@ TEST_F(GmAgentCommanderTest, BehaviourButtonsSendTheirBehaviourForTheHero) {
     }
 }
 
+// Cells 2b and 2b + 1: the lit one is the behaviour the hero follows.
+TEST_F(GmAgentCommanderTest, BehaviourButtonsLightTheHerosBehaviour) {
+    Hero(0, 2);
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdHeroAgent, 0), 0u);
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdHeroAgent, 1), 2u);
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdHeroAgent, 2), 5u);
+    Hero(0, 0);
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdHeroAgent, 0), 1u);
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdHeroAgent, 2), 4u);
+    // The player's own agent is no active hero: nothing is lit.
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdPlayerAgent, 0), 0u);
+}
+
 TEST_F(GmAgentCommanderTest, ButtonsOfAnAgentThatIsNoActiveHeroSendNothing) {
     const FrameId p = Panel(kCmdHeroAgent);
     Click(FrGetChild(p, 1));
@@ -120,14 +133,16 @@ TEST_F(GmAgentCommanderTest, AttackButtonEnabledOnlyInAnExplorableWithSomethingT
     struct Case {
         uint32_t instance, heroTarget, playerTarget, allegiance, bundle;
         bool enabled;
+        uint32_t image;  // 0 idle, 1 the hero has a target, 2 disabled, 3 a bundle
     };
     const Case cases[] = {
-        {0, 77, kCmdFoe, 3, 0, false},                            // an outpost
-        {1, 77, 0, 0, 0, true},                                   // the hero has a target
-        {1, 0, 0, 0, 0, false},                                   // nothing targeted
-        {1, 0, kCmdFoe, 1, 0, false},                             // a friendly target
-        {1, 0, kCmdFoe, 2, 0, true},                              // hostile targets
-        {1, 0, kCmdFoe, 3, 0, true},   {1, 0, 0, 0, 0x55, true},  // a bundle to drop
+        {0, 77, kCmdFoe, 3, 0, false, 2},  // an outpost
+        {1, 77, 0, 0, 0, true, 1},         // the hero has a target
+        {1, 0, 0, 0, 0, false, 2},         // nothing targeted
+        {1, 0, kCmdFoe, 1, 0, false, 2},   // a friendly target
+        {1, 0, kCmdFoe, 2, 0, true, 0},    // hostile targets
+        {1, 0, kCmdFoe, 3, 0, true, 0},
+        {1, 77, 0, 0, 0x55, true, 3},  // a bundle to drop, even with a target
     };
     for (const Case& c : cases) {
         CharCliSetInstanceType(c.instance);
@@ -139,6 +154,8 @@ TEST_F(GmAgentCommanderTest, AttackButtonEnabledOnlyInAnExplorableWithSomethingT
             << c.instance << " " << c.heroTarget << " " << c.allegiance << " " << c.bundle;
         const FrameId p = Panel(kCmdHeroAgent);
         EXPECT_EQ(FrIsEnabled(FrGetChild(p, GM_AGENT_COMMANDER_CHILD_ATTACK)) != 0, c.enabled);
+        EXPECT_EQ(GmAgentCommanderAttackImage(kCmdHeroAgent, c.enabled), c.image)
+            << c.instance << " " << c.heroTarget << " " << c.allegiance << " " << c.bundle;
         FrDestroy(p);
     }
     EXPECT_FALSE(GmAgentCommanderAttackEnabled(kCmdPlayerAgent));  // no active hero
