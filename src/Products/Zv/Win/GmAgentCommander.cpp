@@ -2,6 +2,7 @@
 #include "Products/Zv/Win/GmAgentCommander.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
@@ -17,6 +18,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
@@ -24,6 +26,7 @@
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/ItemName.h"
 
 namespace {
 
@@ -183,8 +186,11 @@ public:
         const EncodedText name = agentName ? agentName : u"";
         uint32_t text = kCmdTextOutpost;
         uint32_t named = 0;
-        if (CharCliAgentGetBundle(agent)) {
+        // Parameter 11: the bundle's name, or the agent the click is about.
+        std::u16string other;
+        if (const uint32_t bundle = CharCliAgentGetBundle(agent)) {
             text = kCmdTextBundle;
+            if (const ConstEncodedText item = ItCliItemGetName(bundle, 0, 0)) other = item;
         } else if (CharCliGetInstanceType() != kCmdInstanceOutpost) {
             const uint32_t player = pCmdPlayerTarget();
             if (pCmdTarget(hero)) {
@@ -197,9 +203,9 @@ public:
                 text = kCmdTextNoTarget;
             }
         }
-        const char16_t* other = named ? CharCliAgentGetName(named) : nullptr;
+        if (const char16_t* n = named ? CharCliAgentGetName(named) : nullptr) other = n;
         pCmdTip(frameId, TextEncodeFmt(text, TEXT_PARAM_TEXT1, name, TEXT_PARAM_TEXT2,
-                                       other ? EncodedText(other) : u"", TEXT_PARAM_END));
+                                       other.c_str(), TEXT_PARAM_END));
     }
     void OnMouseDown(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
@@ -321,15 +327,17 @@ public:
         const char16_t* name = agent ? CharCliAgentGetName(agent) : nullptr;
         const EncodedText nameText = name ? EncodedText(name) : TextEncodeId(kCmdTextCaptionAgent);
         const CharCliActiveHero* hero = agent ? CharCliHeroFindByAgent(agent) : nullptr;
+        Array<char16_t> tagBuffer;
+        const char16_t* tag = agent ? GmAgentIconTag(agent, tagBuffer) : u"";
         if (hero) {
             const GmCommanderRecord* r = GmHeroCommanderFind(hero->heroId);
             ASSERTMSG(r != nullptr, "GmAgentCommander: hero without a commander record");
             FrSetCaption(frameId, TextEncodeFmt(kCmdTextCaptionHero, TEXT_PARAM_NUM1,
-                                                uint32_t(r->partyPosition + 1), TEXT_PARAM_TEXT2,
-                                                nameText, TEXT_PARAM_END));
+                                                uint32_t(r->partyPosition + 1), TEXT_PARAM_TEXT1,
+                                                tag, TEXT_PARAM_TEXT2, nameText, TEXT_PARAM_END));
         } else {
-            FrSetCaption(frameId, TextEncodeFmt(kCmdTextCaptionAgent, TEXT_PARAM_TEXT2, nameText,
-                                                TEXT_PARAM_END));
+            FrSetCaption(frameId, TextEncodeFmt(kCmdTextCaptionAgent, TEXT_PARAM_TEXT1, tag,
+                                                TEXT_PARAM_TEXT2, nameText, TEXT_PARAM_END));
         }
     }
     // The bottom row (attack button and skill bar), the doll at the left, the

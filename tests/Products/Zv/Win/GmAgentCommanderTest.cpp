@@ -4,7 +4,11 @@
 
 #include <vector>
 
+#include "Base/rtl/Array.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmContext.h"
@@ -14,6 +18,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharMsg.h"
+#include "client/game/ConstChar.h"
 
 namespace {
 
@@ -94,6 +99,27 @@ TEST_F(GmAgentCommanderTest, BehaviourButtonsLightTheHerosBehaviour) {
     EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdHeroAgent, 2), 4u);
     // The player's own agent is no active hero: nothing is lit.
     EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdPlayerAgent, 0), 0u);
+}
+
+// The caption's tag (parameter 10 of 50497): text 826 with both short profession
+// names and the level, or 825 with the primary's alone.
+TEST_F(GmAgentCommanderTest, CaptionTagNamesProfessionsAndLevel) {
+    IAgentView::CCharData* d = AvCharDataGet(kCmdHeroAgent);
+    d->level = 12;
+    d->primaryProfession = 3;
+    d->secondaryProfession = 6;
+    Array<char16_t> a, b, expected, tag;
+    TextBufSetFmt(expected, 826, TEXT_PARAM_TEXT1,
+                  TextBufSetId(a, ConstCharGetProfessionShortName(3)), TEXT_PARAM_TEXT2,
+                  TextBufSetId(b, ConstCharGetProfessionShortName(6)), TEXT_PARAM_NUM1, 12,
+                  TEXT_PARAM_END);
+    EXPECT_EQ(std::u16string(GmAgentIconTag(kCmdHeroAgent, tag)), std::u16string(expected.Data()));
+    d->secondaryProfession = 0;
+    TextBufSetFmt(expected, 825, TEXT_PARAM_TEXT1,
+                  TextBufSetId(a, ConstCharGetProfessionShortName(3)), TEXT_PARAM_NUM1, 12,
+                  TEXT_PARAM_END);
+    EXPECT_EQ(std::u16string(GmAgentIconTag(kCmdHeroAgent, tag)), std::u16string(expected.Data()));
+    AvCharDataShutdown();
 }
 
 TEST_F(GmAgentCommanderTest, ButtonsOfAnAgentThatIsNoActiveHeroSendNothing) {
