@@ -9,7 +9,9 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Gm/GmAgentIcon.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
@@ -19,6 +21,9 @@
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstChar.h"
+#include "client/game/ConstText.h"
+#include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
 
 namespace {
 
@@ -153,6 +158,45 @@ TEST_F(GmAgentCommanderTest, AttackButtonClicks) {
         EXPECT_EQ(g_cmdSent, (std::vector<std::vector<uintptr_t>>{c.sent})) << c.heroTarget;
         FrDestroy(p);
     }
+}
+
+// Item names reach the text store as literals (text 8 with the string).
+ConstEncodedText pCmdEncode(uint32_t id, const ConstTextParam* p, uint32_t n) {
+    if (n == 1 && p[0].tag == TEXT_PARAM_STR1 && p[0].string)
+        return TextEncodeFmt(id, TEXT_PARAM_STR1, p[0].string, TEXT_PARAM_END);
+    return TextEncodeId(id);
+}
+
+// With a bundle the tip is text 57912: parameter 10 the hero's name, 11 the bundle's.
+TEST_F(GmAgentCommanderTest, AttackTipNamesTheBundle) {
+    constexpr uint32_t kBundle = 0x55;
+    ItCliItemInfo item{};
+    item.id = kBundle;
+    item.quantity = 1;
+    item.complete = 1;
+    ItCliItemSet(&item);
+    ItemNameSet(kBundle, u"Relic");
+    static const ConstTextServices kCmdText{pCmdEncode, nullptr};
+    ConstTextSetServices(&kCmdText);
+    Hero(0);
+    CharCliSetBundle(kCmdHeroAgent, kBundle);
+    const FrameId p = Panel(kCmdHeroAgent);
+    const std::u16string bundleName(ItCliItemGetName(kBundle, 0, 0));
+    const char16_t* hero = CharCliAgentGetName(kCmdHeroAgent);
+    const std::u16string expected(TextEncodeFmt(57912, TEXT_PARAM_TEXT1, hero ? hero : u"",
+                                                TEXT_PARAM_TEXT2, bundleName.c_str(),
+                                                TEXT_PARAM_END));
+    FrTipHover(FrGetChild(p, GM_AGENT_COMMANDER_CHILD_ATTACK));
+    const FrameId tip = FrTipGetFrame();
+    ASSERT_NE(tip, 0u);
+    Array<char16_t> shown;
+    FrSendMsg(FrGetChild(tip, 0), CTLTEXTML_GETENCODED, 0, reinterpret_cast<FrWord>(&shown));
+    ASSERT_GT(shown.Count(), 0u);
+    EXPECT_EQ(std::u16string(shown.Data()), expected);
+    FrTipHover(0);
+    ConstTextSetServices(nullptr);
+    ItemNameShutdown();
+    ItCliShutdown();
 }
 
 TEST_F(GmAgentCommanderTest, AttackButtonEnabledOnlyInAnExplorableWithSomethingToDo) {
