@@ -1284,7 +1284,94 @@ def images():
         (191408, "faction_1.tga", faction_icon(argb(255, 60, 110, 200))),
         (191412, "faction_2.tga", faction_icon(argb(255, 70, 160, 80))),
         (369945, "faction_3.tga", faction_icon(argb(255, 160, 120, 200))),
+        # The commanders' buttons: the pet's and the hero's three behaviours
+        # (off and on of each), the hero's attack button (idle, targeting,
+        # disabled, carrying a bundle) and the hover frame over all of them.
+        (0x01045A5E, "pet_behaviour_buttons.tga", commander_buttons(PET_MARKS)),
+        (0x0104125A, "hero_behaviour_buttons.tga", commander_buttons(HERO_MARKS)),
+        (0x0104125B, "hero_attack_buttons.tga", attack_buttons()),
+        (0x0102573B, "commander_hover.tga", hover_frame()),
     ]
+
+
+def mark_attack(img, x0, y0, c):
+    # A blade: a diagonal stroke from lower left to upper right.
+    for k in range(14):
+        img.rect(x0 + 9 + k, y0 + 22 - k, x0 + 11 + k, y0 + 24 - k, c)
+
+
+def mark_guard(img, x0, y0, c):
+    # A shield: a block narrowing to a point.
+    img.rect(x0 + 10, y0 + 8, x0 + 22, y0 + 18, c)
+    for k in range(6):
+        img.rect(x0 + 11 + k, y0 + 18 + k, x0 + 21 - k, y0 + 19 + k, c)
+
+
+def mark_avoid(img, x0, y0, c):
+    # Stay back: an open ring.
+    for y in range(32):
+        for x in range(32):
+            d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+            if 5 <= d <= 8:
+                img.put(x0 + x, y0 + y, c)
+
+
+def mark_heel(img, x0, y0, c):
+    # Follow: an arrow pointing up.
+    img.rect(x0 + 14, y0 + 12, x0 + 18, y0 + 25, c)
+    for k in range(6):
+        img.rect(x0 + 15 - k, y0 + 7 + k, x0 + 17 + k, y0 + 8 + k, c)
+
+
+HERO_MARKS = (mark_attack, mark_guard, mark_avoid)
+PET_MARKS = (mark_attack, mark_guard, mark_heel)
+
+
+def commander_plate(img, x0, y0, fill, edge):
+    img.rect(x0 + 2, y0 + 2, x0 + 30, y0 + 30, INK)
+    img.rect(x0 + 3, y0 + 3, x0 + 29, y0 + 29, edge)
+    img.rect(x0 + 5, y0 + 5, x0 + 27, y0 + 27, fill)
+
+
+def commander_buttons(marks):
+    """Six 32 x 32 cells in 128 x 64: for behaviour b, cell 2b off (a dark
+    plate, grey mark) and cell 2b + 1 on (a bright plate, white mark)."""
+    img = Image(128, 64)
+    for c in range(6):
+        x0, y0 = (c % 4) * 32, (c // 4) * 32
+        on = c % 2 == 1
+        commander_plate(img, x0, y0, SLATE_LIGHT if on else SLATE, GOLD if on else GOLD_DARK)
+        marks[c // 2](img, x0, y0, WHITE if on else argb(255, 130, 130, 130))
+    return img
+
+
+def attack_buttons():
+    """Four 32 x 32 cells in 128 x 32: idle, the agent has a target (red
+    plate), disabled (grey) and carrying a bundle (a box in place of the blade)."""
+    img = Image(128, 32)
+    looks = ((SLATE, GOLD), (argb(235, 150, 40, 36), GOLD), (argb(200, 60, 60, 60),
+             argb(255, 110, 110, 110)), (SLATE, GOLD))
+    for c, (fill, edge) in enumerate(looks):
+        x0 = c * 32
+        commander_plate(img, x0, 0, fill, edge)
+        mark = argb(255, 130, 130, 130) if c == 2 else WHITE
+        if c == 3:
+            img.rect(x0 + 10, 10, x0 + 22, 22, argb(255, 170, 120, 60))
+            img.rect(x0 + 15, 10, x0 + 17, 22, INK)
+        else:
+            mark_attack(img, x0, 0, mark)
+    return img
+
+
+def hover_frame():
+    """32 x 32: a bright two-pixel frame, clear inside."""
+    img = Image(32, 32)
+    edge = argb(255, 255, 236, 170)
+    img.rect(1, 1, 31, 3, edge)
+    img.rect(1, 29, 31, 31, edge)
+    img.rect(1, 1, 3, 31, edge)
+    img.rect(29, 1, 31, 31, edge)
+    return img
 
 
 def faction_icon(colour):

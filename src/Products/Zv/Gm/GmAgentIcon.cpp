@@ -46,30 +46,35 @@ void pSetLine(FrameId f, uint32_t child, EncodedText text) {
     if (const FrameId line = FrGetChild(f, child)) CtlTextMlSetText(line, text);
 }
 
-void pSetProfession(FrameId f, uint32_t primary, uint32_t secondary, int32_t level) {
+// The profession line into `out`: short names and level, or the empty text.
+const char16_t* pFormatProfession(Array<char16_t>& out, uint32_t primary, uint32_t secondary,
+                                  int32_t level) {
     // The nested names need buffers of their own: the encoder's is shared.
     Array<char16_t> first, second;
     const uint32_t id = GmAgentIconProfessionText(primary, secondary, level);
     const bool withLevel = level != -1;
-    EncodedText text = nullptr;
     if (id == kTextTwo) {
         const char16_t* a = TextBufSetId(first, ConstCharGetProfessionShortName(primary));
         const char16_t* b = TextBufSetId(second, ConstCharGetProfessionShortName(secondary));
-        text = withLevel
-                   ? TextEncodeFmt(id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_TEXT2, b, TEXT_PARAM_NUM1,
-                                   uint32_t(level), TEXT_PARAM_END)
-                   : TextEncodeFmt(id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_TEXT2, b, TEXT_PARAM_END);
-    } else if (id == kTextOne) {
-        const char16_t* a = TextBufSetId(first, ConstCharGetProfessionShortName(primary));
-        text = withLevel ? TextEncodeFmt(id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_NUM1, uint32_t(level),
-                                         TEXT_PARAM_END)
-                         : TextEncodeFmt(id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_END);
-    } else if (id == kTextLevel) {
-        text = TextEncodeFmt(id, TEXT_PARAM_NUM1, uint32_t(level), TEXT_PARAM_END);
-    } else {
-        text = TextEncodeId(kTextEmpty);
+        return withLevel ? TextBufSetFmt(out, id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_TEXT2, b,
+                                         TEXT_PARAM_NUM1, uint32_t(level), TEXT_PARAM_END)
+                         : TextBufSetFmt(out, id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_TEXT2, b,
+                                         TEXT_PARAM_END);
     }
-    pSetLine(f, GM_ICON_CHILD_PROFESSION, text);
+    if (id == kTextOne) {
+        const char16_t* a = TextBufSetId(first, ConstCharGetProfessionShortName(primary));
+        return withLevel ? TextBufSetFmt(out, id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_NUM1,
+                                         uint32_t(level), TEXT_PARAM_END)
+                         : TextBufSetFmt(out, id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_END);
+    }
+    if (id == kTextLevel)
+        return TextBufSetFmt(out, id, TEXT_PARAM_NUM1, uint32_t(level), TEXT_PARAM_END);
+    return TextBufSetId(out, kTextEmpty);
+}
+
+void pSetProfession(FrameId f, uint32_t primary, uint32_t secondary, int32_t level) {
+    Array<char16_t> text;
+    pSetLine(f, GM_ICON_CHILD_PROFESSION, pFormatProfession(text, primary, secondary, level));
 }
 
 void pRefreshProfession(FrameId f, const Icon& c) {
@@ -129,6 +134,12 @@ uint32_t GmAgentIconProfessionText(uint32_t primary, uint32_t secondary, int32_t
     if (secondary) return kTextTwo;
     if (primary) return kTextOne;
     return level != -1 ? kTextLevel : kTextEmpty;
+}
+
+const char16_t* GmAgentIconTag(uint32_t agentId, Array<char16_t>& buffer) {
+    uint32_t primary = 0, secondary = 0;
+    AvGetProfessions(agentId, &primary, &secondary);
+    return pFormatProfession(buffer, primary, secondary, int32_t(AvGetLevel(agentId)));
 }
 
 uint32_t GmAgentIconCtl(FrameMsg* msg, FrWord w, FrWord l) {

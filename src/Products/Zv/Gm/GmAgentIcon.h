@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Engine/frame/FrFrame.h"
 
 enum : uint32_t {
@@ -38,5 +39,7 @@ struct GmIconProfession {
 
 // The text id and whether a level number goes with it, for a profession pair.
 uint32_t GmAgentIconProfessionText(uint32_t primary, uint32_t secondary, int32_t level);
+// An agent's profession and level tag (the icon's profession line), written into `buffer`.
+const char16_t* GmAgentIconTag(uint32_t agentId, Array<char16_t>& buffer);
 
 uint32_t GmAgentIconCtl(FrameMsg* msg, FrWord w, FrWord l);

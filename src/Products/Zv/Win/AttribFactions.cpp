@@ -1,5 +1,7 @@
 #include "Products/Zv/Win/AttribFactions.h"
 
+#include <algorithm>
+
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/File.h"
@@ -148,6 +150,7 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             ASSERTMSG(faction < ATTRIB_FACTIONS, "AttribFactionRow: faction out of range");
             r = new FactionRowRec{faction, 0};
             *msg->instance = reinterpret_cast<uintptr_t>(r);
+            AttribPageRowAddSeparator(frame, ATTRIB_FACTION_SEPARATOR);
             const FrameId icon = FrCreate(frame, 768, ATTRIB_FACTION_ICON, CtlImgProc, 0, nullptr);
             FrSetMouseFlags(icon, 0, ~0u);
             pSetIcon(icon, kFactionRows[faction].iconFile);
@@ -169,25 +172,30 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             *msg->instance = 0;
             return 0;
         case ATTRIB_ROW_SET_FLAGS:
-            AttribPageRowSetFlags(frame, r ? &r->flags : nullptr, w);
+            AttribPageRowSetFlags(frame, r ? &r->flags : nullptr, w, ATTRIB_FACTION_SEPARATOR);
             return 0;
         case FR_MSG_LAYOUT: {
             const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
             FrameRect rect{0, 0, m->clientWidth, m->clientHeight};
             if (r && !(r->flags & 1)) rect.top -= kGap;
+            const float rowTop = rect.top;
             MarginsConstraint square{
                 MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, 32, 32, 0, 0, 0, 0};
             MarginsPlace(FrGetChild(frame, ATTRIB_FACTION_ICON), 0x94, &rect, &square);
             MarginsInset(MARGINS_LEFT, &rect, 4);
             MarginsPlace(FrGetChild(frame, ATTRIB_FACTION_NAME), 0x130, &rect, nullptr);
             MarginsPlace(FrGetChild(frame, ATTRIB_FACTION_BAR), 0x130, &rect, nullptr);
+            // The line runs under the whole row, below the icon's 32 units at least.
+            FrameRect below{0, 0, m->clientWidth, std::min(rect.top, rowTop - kRowHeight)};
+            AttribPageRowPlaceSeparator(frame, ATTRIB_FACTION_SEPARATOR, &below, kGap);
             return 0;
         }
         case FR_MSG_MEASURE: {
             auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
             m->size[0] = m->maxWidth;
             m->size[1] =
-                kRowHeight + (r && !(r->flags & 1) ? kGap : 0) + (r && !(r->flags & 2) ? kGap : 0);
+                kRowHeight + (r && !(r->flags & 1) ? kGap : 0) +
+                AttribPageRowSeparatorHeight(frame, ATTRIB_FACTION_SEPARATOR, kGap, m->maxWidth);
             return 0;
         }
         case CHAR_EVENT_POINTS:

@@ -11,6 +11,7 @@
 constexpr uint32_t ATTRIB_FACTIONS = 4;
 // Row children.
 enum : uint32_t {
+    ATTRIB_FACTION_SEPARATOR = 0,  // present unless the row is the last
     ATTRIB_FACTION_ICON = 1,
     ATTRIB_FACTION_BAR = 2,
     ATTRIB_FACTION_NAME = 3,

@@ -18,6 +18,7 @@
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmCharAttrib.h"
+#include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Ui/Controls/UiCtlProgress.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "Products/Zv/Ui/UiTip.h"
@@ -36,6 +37,8 @@ constexpr uint32_t kTextBoth = 767, kTextBarLabel = 776, kTextTipLow = 774, kTex
 constexpr uint32_t kTextAccountName = 59947, kTextNotice = 59946;
 constexpr uint32_t kCounterExperience = 0, kCounterLevel = 9, kNoNextLevel = 0xFFFFFFFFu;
 constexpr uint32_t kStyleChild = 256, kStyleLine = 0x20100, kStyleText = 768;
+constexpr uint32_t kStylePortrait = 2304;  // the agent doll over its framed background
+constexpr float kPortraitSide = 52;
 
 // The page shown when the window is next created; the factions page at first.
 uint32_t& pRememberedPage() {
@@ -90,6 +93,12 @@ uint32_t AttribFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
             FrCreate(frame, kStyleChild, ATTRIB_CHILD_STATS, AttribStatsProc, 0, nullptr);
+            const FrameId portrait =
+                FrCreate(frame, kStylePortrait, ATTRIB_CHILD_PORTRAIT, GmAgentDoll, 0, nullptr);
+            FrSendMsg(portrait, GM_AGENT_DOLL_SHOW, CharCliGetControlledAgentId(), 0);
+            const uint32_t focus[2] = {0, 1}, mouse[3] = {0, 0, 14};
+            FrSendMsg(portrait, GM_AGENT_DOLL_FOCUS, reinterpret_cast<FrWord>(focus), 0);
+            FrSendMsg(portrait, GM_AGENT_DOLL_MOUSE, reinterpret_cast<FrWord>(mouse), 0);
             const FrameId pages =
                 FrCreate(frame, kStyleChild, ATTRIB_CHILD_PAGES, UiCtlTabPage, 0, nullptr);
             const FrameId name =
@@ -125,15 +134,23 @@ uint32_t AttribFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
             const float W = m->clientWidth, H = m->clientHeight;
             FrameRect rect{0, 0, W, H};
-            // The portrait's square stays free at the top left.
-            MarginsInset(MARGINS_LEFT, &rect, 52 + 10);
+            MarginsConstraint square{MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT,
+                                     kPortraitSide,
+                                     kPortraitSide,
+                                     0,
+                                     0,
+                                     0,
+                                     0};
+            MarginsPlace(FrGetChild(frame, ATTRIB_CHILD_PORTRAIT), 0x94, &rect, &square);
+            const float portraitHeight = square.outHeight;
+            MarginsInset(MARGINS_LEFT, &rect, 10);
             MarginsInset(MARGINS_TOP, &rect, 8);
             MarginsPlace(FrGetChild(frame, ATTRIB_CHILD_NAME), 0x114, &rect, nullptr);
             MarginsInset(MARGINS_TOP, &rect, 6);
             MarginsPlace(FrGetChild(frame, ATTRIB_CHILD_PROFESSIONS), 0x114, &rect, nullptr);
             const float lines = H - rect.top;
             rect = FrameRect{0, 0, W, H};
-            MarginsInset(MARGINS_TOP, &rect, std::max(52.0f, lines) + 2);
+            MarginsInset(MARGINS_TOP, &rect, std::max(portraitHeight, lines) + 2);
             MarginsPlace(FrGetChild(frame, ATTRIB_CHILD_STATS), 0x130, &rect, nullptr);
             MarginsInset(MARGINS_TOP, &rect, 4);
             MarginsPlace(FrGetChild(frame, ATTRIB_CHILD_PAGES), 0x60, &rect, nullptr);

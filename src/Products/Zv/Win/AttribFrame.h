@@ -1,6 +1,6 @@
 #pragma once
 // The attributes window ("Attributes", window table row 8): the controlled
-// character's name, professions, experience and level, and the factions,
+// character's name, professions, portrait doll, experience and level, and the factions,
 // titles and general pages. The page last chosen is kept for the whole run.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 enum : uint32_t {
     ATTRIB_CHILD_STATS = 0,
+    ATTRIB_CHILD_PORTRAIT = 1,
     ATTRIB_CHILD_PAGES = 2,
     ATTRIB_CHILD_NAME = 3,
     ATTRIB_CHILD_PROFESSIONS = 4,

@@ -4,11 +4,15 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/Margins.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 
 namespace {
 
-constexpr uint32_t kRowSetFlags = 64;
+constexpr uint32_t kRowSetFlags = 64, kRowLast = 2, kSeparatorStyle = 768;
+constexpr uint32_t kSeparatorPlace = MARGINS_TOP | MARGINS_FILL_WIDTH | MARGINS_CONSUME_HEIGHT;
 
 }  // namespace
 
@@ -40,8 +44,34 @@ void AttribPageMarkRows(FrameId items, uint32_t rowCount) {
             FrSendMsg(row, kRowSetFlags, (row == first ? 1u : 0u) | (row == last ? 2u : 0u), 0);
 }
 
-void AttribPageRowSetFlags(FrameId row, uint32_t* flags, FrWord w) {
+void AttribPageRowSetFlags(FrameId row, uint32_t* flags, FrWord w, uint32_t separator) {
     if (!flags || *flags == static_cast<uint32_t>(w)) return;
+    const uint32_t changed = *flags ^ static_cast<uint32_t>(w);
     *flags = static_cast<uint32_t>(w);
+    if (changed & kRowLast) {
+        if (*flags & kRowLast) {
+            if (const FrameId line = FrGetChild(row, separator)) FrDestroy(line);
+        } else {
+            AttribPageRowAddSeparator(row, separator);
+        }
+    }
     FrInvalidateLayout(row);
+}
+
+void AttribPageRowAddSeparator(FrameId row, uint32_t separator) {
+    if (FrGetChild(row, separator)) return;
+    const FrameId line = FrCreate(row, kSeparatorStyle, separator, UiCtlDivider, 0, nullptr);
+    FrSetAlpha(line, 0.5f);
+}
+
+void AttribPageRowPlaceSeparator(FrameId row, uint32_t separator, FrameRect* rect, float gap) {
+    const FrameId line = FrGetChild(row, separator);
+    if (!line) return;
+    MarginsInset(MARGINS_TOP, rect, gap);
+    MarginsPlace(line, kSeparatorPlace, rect, nullptr);
+}
+
+float AttribPageRowSeparatorHeight(FrameId row, uint32_t separator, float gap, float width) {
+    const FrameId line = FrGetChild(row, separator);
+    return line ? gap + FrMeasure(line, FrSize{width, 100}).height : 0;
 }

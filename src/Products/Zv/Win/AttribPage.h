@@ -7,6 +7,7 @@
 
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrRect.h"
 
 // Creates the page's view (child 0) with its frame list; answers the list.
 FrameId AttribPageCreateList(FrameId page, uint32_t viewStyle,
@@ -16,5 +17,12 @@ FrameId AttribPageGetItems(FrameId page);
 void AttribPageLayout(FrameId page, FrWord layoutMsg);
 // Tells every row its marks: the first and the last shown row in list order.
 void AttribPageMarkRows(FrameId items, uint32_t rowCount);
-// A row's message 64: stores the marks; a change asks for a new layout.
-void AttribPageRowSetFlags(FrameId row, uint32_t* flags, FrWord w);
+// A row's message 64: stores the marks; a change asks for a new layout. The
+// separator line (child `separator`) is present unless the row is the last.
+void AttribPageRowSetFlags(FrameId row, uint32_t* flags, FrWord w, uint32_t separator);
+// Creates a row's separator line: the shell's divider at half opacity.
+void AttribPageRowAddSeparator(FrameId row, uint32_t separator);
+// Places the separator under what the row placed so far (when present).
+void AttribPageRowPlaceSeparator(FrameId row, uint32_t separator, FrameRect* rect, float gap);
+// The height the separator and its gap add to a row's measure (0 when absent).
+float AttribPageRowSeparatorHeight(FrameId row, uint32_t separator, float gap, float width);

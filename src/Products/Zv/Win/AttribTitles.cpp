@@ -232,6 +232,7 @@ uint32_t AttribTitleRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             r = new TitleRowRec{0, title};
             *msg->instance = reinterpret_cast<uintptr_t>(r);
             FrCreate(frame, kButtonStyle, ATTRIB_TITLE_BUTTON, UiCtlBtn, 0, nullptr);
+            AttribPageRowAddSeparator(frame, ATTRIB_TITLE_SEPARATOR);
             UiCtlProgressBarCreate(frame, 0, ATTRIB_TITLE_BAR);
             FrCreate(frame, kTextStyle, ATTRIB_TITLE_TEXT, CtlTextProc, 0, nullptr);
             FrSetTipPlacement(frame, FR_TIP_LEFT | FR_TIP_TOP, FR_TIP_BOTTOM | FR_TIP_LEFT,
@@ -246,7 +247,7 @@ uint32_t AttribTitleRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             *msg->instance = 0;
             return 0;
         case ATTRIB_TITLE_SET_FLAGS:
-            AttribPageRowSetFlags(frame, r ? &r->flags : nullptr, w);
+            AttribPageRowSetFlags(frame, r ? &r->flags : nullptr, w, ATTRIB_TITLE_SEPARATOR);
             return 0;
         case FR_MSG_MOUSE_DOWN: {
             const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
@@ -281,20 +282,21 @@ uint32_t AttribTitleRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
             FrameRect rect{0, 0, m->clientWidth, m->clientHeight};
             if (r && !(r->flags & 1)) MarginsInset(MARGINS_TOP, &rect, kGap);
-            if (r && !(r->flags & 2)) MarginsInset(MARGINS_BOTTOM, &rect, kGap);
             MarginsConstraint square{
                 MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, 24, 24, 0, 0, 0, 0};
             MarginsPlace(FrGetChild(frame, ATTRIB_TITLE_BUTTON), 0x94, &rect, &square);
             MarginsInset(MARGINS_LEFT, &rect, 4);
             MarginsPlace(FrGetChild(frame, ATTRIB_TITLE_TEXT), 0x114, &rect, nullptr);
             MarginsPlace(FrGetChild(frame, ATTRIB_TITLE_BAR), 0x130, &rect, nullptr);
+            AttribPageRowPlaceSeparator(frame, ATTRIB_TITLE_SEPARATOR, &rect, kGap);
             return 0;
         }
         case FR_MSG_MEASURE: {
             auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
             m->size[0] = m->maxWidth;
-            m->size[1] = 2 * kMinHeight + (r && !(r->flags & 1) ? kGap : 0) +
-                         (r && !(r->flags & 2) ? kGap : 0);
+            m->size[1] =
+                2 * kMinHeight + (r && !(r->flags & 1) ? kGap : 0) +
+                AttribPageRowSeparatorHeight(frame, ATTRIB_TITLE_SEPARATOR, kGap, m->maxWidth);
             return 0;
         }
     }

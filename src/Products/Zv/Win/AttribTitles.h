@@ -12,6 +12,7 @@
 // Row children.
 enum : uint32_t {
     ATTRIB_TITLE_BUTTON = 0,
+    ATTRIB_TITLE_SEPARATOR = 1,  // present unless the row is the last
     ATTRIB_TITLE_BAR = 2,
     ATTRIB_TITLE_TEXT = 3,
 };

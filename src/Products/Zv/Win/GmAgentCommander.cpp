@@ -2,11 +2,14 @@
 #include "Products/Zv/Win/GmAgentCommander.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Base/rtl/Str.h"
@@ -15,6 +18,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
@@ -22,6 +26,7 @@
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/ItemName.h"
 
 namespace {
 
@@ -41,6 +46,55 @@ constexpr uint32_t kCmdTextBehaviour = 44156, kCmdTextBundle = 57912, kCmdTextNo
                    kCmdTextAttack = 56285, kCmdTextStop = 56286, kCmdTextOutpost = 56288;
 constexpr uint32_t kCmdAttackEvents[] = {0x10000007, 0x10000020, 0x10000031, 0x10000032,
                                          0x1000003f};
+
+constexpr FileId kCmdArtBehaviour = 0x0104125a, kCmdArtAttack = 0x0104125b,
+                 kCmdArtHover = 0x0102573b;
+constexpr uint32_t kCmdLayerHover = 5;
+
+// One button class's image lists: its cells and the hover frame.
+struct CmdArt {
+    HFrameImageList cells = nullptr, hover = nullptr;
+};
+CmdArt& pCmdArt(uint32_t button) {
+    static CmdArt art[2];  // 0 behaviour, 1 attack
+    return art[button];
+}
+
+HFrameImageList pCmdLoad(FileId file, uint32_t format, uint32_t stageOp, uint32_t flags,
+                         uint32_t texW, uint32_t texH, uint32_t cells) {
+    char16_t name[4] = {};
+    FileMakeName(file, name);
+    const uint32_t cell[2] = {32, 32}, tex[2] = {texW, texH};
+    return FrImageListLoad(format, stageOp, flags, cell, tex, name, cells);
+}
+
+void pCmdArtStart(uint32_t button) {
+    CmdArt& a = pCmdArt(button);
+    ASSERTMSG(!a.cells && !a.hover, "GmAgentCommander: button art loaded twice");
+    a.cells = button ? pCmdLoad(kCmdArtAttack, 2, 7, 18, 128, 32, 4)
+                     : pCmdLoad(kCmdArtBehaviour, 2, 7, 18, 128, 64, 6);
+    a.hover = pCmdLoad(kCmdArtHover, 21, 14, 0x100000, 32, 32, 1);
+}
+
+void pCmdArtStop(uint32_t button) {
+    CmdArt& a = pCmdArt(button);
+    for (HFrameImageList* l : {&a.cells, &a.hover}) {
+        if (*l) FrImageListDestroy(*l);
+        *l = nullptr;
+    }
+}
+
+// Paints cell `image` centred in a 32 x 32 square, and the hover frame over it.
+void pCmdPaint(FrameId frame, FrWord w, uint32_t button, uint32_t image) {
+    const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+    if (!info) return;
+    const CmdArt& a = pCmdArt(button);
+    const float x = (info->width - 32) / 2, y = (info->height - 32) / 2;
+    const float r[4] = {x, y, x + 32, y + 32};
+    if ((info->layerMask & 1) && a.cells) FrContentAddImage(frame, r, a.cells, image, 0, nullptr);
+    if ((info->layerMask & (1u << kCmdLayerHover)) && a.hover && FrIsMouseOver(frame))
+        FrContentAddImage(frame, r, a.hover, 0, kCmdLayerHover, nullptr);
+}
 
 GmAgentCommanderHooks& pCmdHooks() {
     static GmAgentCommanderHooks hooks{};
@@ -74,10 +128,15 @@ public:
         if (CharCliHeroFindByAgent(agent)) CharCliCommandBehaviour(agent, behaviour);
     }
     void OnMouseOver(FrWord) override { FrInvalidate(frameId); }
+    void OnPaint(FrWord w) override {
+        pCmdPaint(frameId, w, 0, GmAgentCommanderBehaviourImage(agent, behaviour));
+    }
     uint32_t agent = 0, behaviour = 0;
 };
 
 uint32_t pBehaviourProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_START) pCmdArtStart(0);
+    if (msg->msgId == FR_MSG_CLASS_STOP) pCmdArtStop(0);
     auto* b = msg->instance && *msg->instance ? UiCtlInstanceGet<CGmBehaviour>(msg) : nullptr;
     if (b && msg->msgId == GM_AGENT_COMMANDER_MSG_AGENT) {
         if (b->agent != uint32_t(w)) {
@@ -127,8 +186,11 @@ public:
         const EncodedText name = agentName ? agentName : u"";
         uint32_t text = kCmdTextOutpost;
         uint32_t named = 0;
-        if (CharCliAgentGetBundle(agent)) {
+        // Parameter 11: the bundle's name, or the agent the click is about.
+        std::u16string other;
+        if (const uint32_t bundle = CharCliAgentGetBundle(agent)) {
             text = kCmdTextBundle;
+            if (const ConstEncodedText item = ItCliItemGetName(bundle, 0, 0)) other = item;
         } else if (CharCliGetInstanceType() != kCmdInstanceOutpost) {
             const uint32_t player = pCmdPlayerTarget();
             if (pCmdTarget(hero)) {
@@ -141,9 +203,9 @@ public:
                 text = kCmdTextNoTarget;
             }
         }
-        const char16_t* other = named ? CharCliAgentGetName(named) : nullptr;
+        if (const char16_t* n = named ? CharCliAgentGetName(named) : nullptr) other = n;
         pCmdTip(frameId, TextEncodeFmt(text, TEXT_PARAM_TEXT1, name, TEXT_PARAM_TEXT2,
-                                       other ? EncodedText(other) : u"", TEXT_PARAM_END));
+                                       other.c_str(), TEXT_PARAM_END));
     }
     void OnMouseDown(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
@@ -164,10 +226,15 @@ public:
         FrInvalidate(frameId);
     }
     void OnMouseOver(FrWord) override { FrInvalidate(frameId); }
+    void OnPaint(FrWord w) override {
+        pCmdPaint(frameId, w, 1, GmAgentCommanderAttackImage(agent, FrIsEnabled(frameId) != 0));
+    }
     uint32_t agent = 0;
 };
 
 uint32_t pAttackProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_START) pCmdArtStart(1);
+    if (msg->msgId == FR_MSG_CLASS_STOP) pCmdArtStop(1);
     auto* a = msg->instance && *msg->instance ? UiCtlInstanceGet<CGmAttack>(msg) : nullptr;
     if (a) {
         const auto* r = reinterpret_cast<const uint32_t*>(w);
@@ -260,15 +327,17 @@ public:
         const char16_t* name = agent ? CharCliAgentGetName(agent) : nullptr;
         const EncodedText nameText = name ? EncodedText(name) : TextEncodeId(kCmdTextCaptionAgent);
         const CharCliActiveHero* hero = agent ? CharCliHeroFindByAgent(agent) : nullptr;
+        Array<char16_t> tagBuffer;
+        const char16_t* tag = agent ? GmAgentIconTag(agent, tagBuffer) : u"";
         if (hero) {
             const GmCommanderRecord* r = GmHeroCommanderFind(hero->heroId);
             ASSERTMSG(r != nullptr, "GmAgentCommander: hero without a commander record");
             FrSetCaption(frameId, TextEncodeFmt(kCmdTextCaptionHero, TEXT_PARAM_NUM1,
-                                                uint32_t(r->partyPosition + 1), TEXT_PARAM_TEXT2,
-                                                nameText, TEXT_PARAM_END));
+                                                uint32_t(r->partyPosition + 1), TEXT_PARAM_TEXT1,
+                                                tag, TEXT_PARAM_TEXT2, nameText, TEXT_PARAM_END));
         } else {
-            FrSetCaption(frameId, TextEncodeFmt(kCmdTextCaptionAgent, TEXT_PARAM_TEXT2, nameText,
-                                                TEXT_PARAM_END));
+            FrSetCaption(frameId, TextEncodeFmt(kCmdTextCaptionAgent, TEXT_PARAM_TEXT1, tag,
+                                                TEXT_PARAM_TEXT2, nameText, TEXT_PARAM_END));
         }
     }
     // The bottom row (attack button and skill bar), the doll at the left, the
@@ -378,6 +447,17 @@ bool GmAgentCommanderAttackEnabled(uint32_t agentId) {
     if (!hero) return false;
     return CharCliAgentGetBundle(agentId) != 0 || pCmdTarget(hero) != 0 ||
            pCmdHostile(pCmdPlayerTarget());
+}
+
+uint32_t GmAgentCommanderBehaviourImage(uint32_t agentId, uint32_t behaviour) {
+    const CharCliActiveHero* hero = agentId ? CharCliHeroFindByAgent(agentId) : nullptr;
+    return 2 * behaviour + (hero && hero->behaviour == behaviour ? 1 : 0);
+}
+
+uint32_t GmAgentCommanderAttackImage(uint32_t agentId, bool enabled) {
+    if (!enabled) return 2;
+    if (agentId && CharCliAgentGetBundle(agentId)) return 3;
+    return pCmdTarget(agentId ? CharCliHeroFindByAgent(agentId) : nullptr) ? 1 : 0;
 }
 
 uint32_t GmAgentCommander(FrameMsg* msg, FrWord w, FrWord l) { return pCommanderProc(msg, w, l); }

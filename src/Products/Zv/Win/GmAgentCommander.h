@@ -38,6 +38,10 @@ const GmAgentCommanderHooks& GmAgentCommanderGetHooks();
 
 // Whether the attack button of the agent can be used now.
 bool GmAgentCommanderAttackEnabled(uint32_t agentId);
+// The cell a behaviour button paints: 2 * behaviour, plus 1 while the hero follows it.
+uint32_t GmAgentCommanderBehaviourImage(uint32_t agentId, uint32_t behaviour);
+// The attack button's cell: 2 disabled, 3 carrying a bundle, 1 with a target, else 0.
+uint32_t GmAgentCommanderAttackImage(uint32_t agentId, bool enabled);
 
 uint32_t GmAgentCommander(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmAgentCommanderBehaviour(FrameMsg* msg, FrWord w, FrWord l);

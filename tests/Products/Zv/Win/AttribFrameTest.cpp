@@ -14,6 +14,9 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/frame/FrContent.h"
+#include "Products/Zv/Gm/GmDoll.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Win/AttribFactions.h"
 #include "Products/Zv/Win/AttribFrame.h"
 #include "Products/Zv/Win/AttribTitles.h"
@@ -91,6 +94,27 @@ TEST_F(AttribFrameTest, TheChosenPageIsShownNextTime) {
     EXPECT_EQ(AttribFrameGetRememberedPage(), uint32_t(ATTRIB_PAGE_FACTIONS));
 }
 
+// Child 1 is the controlled character's doll in a 52 x 52 square at the top left.
+TEST_F(AttribFrameTest, ThePortraitShowsTheControlledCharacter) {
+    const FrameId window = Make(AttribFrameProc, 0, 400, 500);
+    const FrameId portrait = FrGetChild(window, ATTRIB_CHILD_PORTRAIT);
+    ASSERT_NE(portrait, 0u);
+    EXPECT_TRUE(FrHasHandler(portrait, GmAgentDoll));
+    EXPECT_TRUE(FrTestStyle(portrait, GM_AGENT_DOLL_STYLE_BACKGROUND));
+    EXPECT_TRUE(FrIsShown(FrGetChild(portrait, 1)));  // the doll inside shows an agent
+    FrRectUpdateAll();
+    FrPoint at{};
+    FrSize size{};
+    FrGetGeometry(portrait, &at, &size, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(size.width, 52);
+    EXPECT_FLOAT_EQ(size.height, 52);
+    EXPECT_FLOAT_EQ(at.x, 0);
+    EXPECT_FLOAT_EQ(at.y + size.height, 500);  // y upward: touching the top
+    // The name line starts 10 units right of the portrait.
+    FrGetGeometry(FrGetChild(window, ATTRIB_CHILD_NAME), &at, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(at.x, 62);
+}
+
 TEST_F(AttribFrameTest, ProfessionsLineNamesWhatTheCharacterHas) {
     Professions(0, 0);
     EXPECT_EQ(AttribFrameProfessionsText(50), nullptr);
@@ -128,6 +152,10 @@ TEST_F(AttribFrameTest, FactionRowsShowOnceTheCharacterHasFactionPoints) {
     EXPECT_FALSE(shown(1));
     EXPECT_TRUE(shown(2));
     EXPECT_FALSE(shown(3));
+    auto line = [&](uint32_t f) {
+        return FrGetChild(FrGetChild(items, f), ATTRIB_FACTION_SEPARATOR);
+    };
+    EXPECT_EQ(line(2), 0u);  // the only shown row is the last
     const FrameId bar = FrGetChild(FrGetChild(items, 2), ATTRIB_FACTION_BAR);
     EXPECT_EQ(CtlProgressGetMaximum(bar), 10000u);
     EXPECT_EQ(CtlProgressGetValue(bar), 250u);
@@ -137,6 +165,13 @@ TEST_F(AttribFrameTest, FactionRowsShowOnceTheCharacterHasFactionPoints) {
     // Points earned with faction 1 (total counter 4) show every row.
     CharCliPointsSet(4, 1);
     for (uint32_t f = 0; f < ATTRIB_FACTIONS; ++f) EXPECT_TRUE(shown(f)) << f;
+    // Every row but the last is followed by a half-transparent divider.
+    for (uint32_t f = 0; f < 3; ++f) {
+        ASSERT_NE(line(f), 0u) << f;
+        EXPECT_TRUE(FrHasHandler(line(f), UiCtlDivider)) << f;
+        EXPECT_FLOAT_EQ(FrGetAlpha(line(f)), 0.5f) << f;
+    }
+    EXPECT_EQ(line(3), 0u);
 }
 
 // A title record: flags, points, tier, its threshold, next tier, its threshold,
@@ -222,6 +257,18 @@ TEST_F(AttribFrameTest, TitleTextsAndOrder) {
         FrSendMsg(items, CTLFRAMELIST_WALK, reinterpret_cast<FrWord>(&walk), 0);
     }
     EXPECT_EQ(order, (std::vector<uint32_t>{7, 2, 1}));
+    auto line = [&](uint32_t t) {
+        return FrGetChild(FrGetChild(items, t), ATTRIB_TITLE_SEPARATOR);
+    };
+    EXPECT_NE(line(7), 0u);
+    EXPECT_NE(line(2), 0u);
+    EXPECT_EQ(line(1), 0u);
+    // A title a tenth of the way sorts last: row 1 gains its divider, the new row has none.
+    pAttribTitle(9, 0, 110, 4, 100, 5, 200);
+    ASSERT_NE(FrGetChild(items, 9), 0u);
+    ASSERT_NE(line(1), 0u);
+    EXPECT_FLOAT_EQ(FrGetAlpha(line(1)), 0.5f);
+    EXPECT_EQ(line(9), 0u);
     // A tier without text names the title instead (text 30909).
     Array<char16_t> text;
     CtlTextGet(FrGetChild(FrGetChild(items, 1), ATTRIB_TITLE_TEXT), &text);

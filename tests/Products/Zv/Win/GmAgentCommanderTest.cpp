@@ -4,8 +4,14 @@
 
 #include <vector>
 
+#include "Base/rtl/Array.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
@@ -14,6 +20,10 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharMsg.h"
+#include "client/game/ConstChar.h"
+#include "client/game/ConstText.h"
+#include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
 
 namespace {
 
@@ -83,6 +93,40 @@ TEST_F(GmAgentCommanderTest, BehaviourButtonsSendTheirBehaviourForTheHero) {
     }
 }
 
+// Cells 2b and 2b + 1: the lit one is the behaviour the hero follows.
+TEST_F(GmAgentCommanderTest, BehaviourButtonsLightTheHerosBehaviour) {
+    Hero(0, 2);
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdHeroAgent, 0), 0u);
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdHeroAgent, 1), 2u);
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdHeroAgent, 2), 5u);
+    Hero(0, 0);
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdHeroAgent, 0), 1u);
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdHeroAgent, 2), 4u);
+    // The player's own agent is no active hero: nothing is lit.
+    EXPECT_EQ(GmAgentCommanderBehaviourImage(kCmdPlayerAgent, 0), 0u);
+}
+
+// The caption's tag (parameter 10 of 50497): text 826 with both short profession
+// names and the level, or 825 with the primary's alone.
+TEST_F(GmAgentCommanderTest, CaptionTagNamesProfessionsAndLevel) {
+    IAgentView::CCharData* d = AvCharDataGet(kCmdHeroAgent);
+    d->level = 12;
+    d->primaryProfession = 3;
+    d->secondaryProfession = 6;
+    Array<char16_t> a, b, expected, tag;
+    TextBufSetFmt(expected, 826, TEXT_PARAM_TEXT1,
+                  TextBufSetId(a, ConstCharGetProfessionShortName(3)), TEXT_PARAM_TEXT2,
+                  TextBufSetId(b, ConstCharGetProfessionShortName(6)), TEXT_PARAM_NUM1, 12,
+                  TEXT_PARAM_END);
+    EXPECT_EQ(std::u16string(GmAgentIconTag(kCmdHeroAgent, tag)), std::u16string(expected.Data()));
+    d->secondaryProfession = 0;
+    TextBufSetFmt(expected, 825, TEXT_PARAM_TEXT1,
+                  TextBufSetId(a, ConstCharGetProfessionShortName(3)), TEXT_PARAM_NUM1, 12,
+                  TEXT_PARAM_END);
+    EXPECT_EQ(std::u16string(GmAgentIconTag(kCmdHeroAgent, tag)), std::u16string(expected.Data()));
+    AvCharDataShutdown();
+}
+
 TEST_F(GmAgentCommanderTest, ButtonsOfAnAgentThatIsNoActiveHeroSendNothing) {
     const FrameId p = Panel(kCmdHeroAgent);
     Click(FrGetChild(p, 1));
@@ -116,18 +160,59 @@ TEST_F(GmAgentCommanderTest, AttackButtonClicks) {
     }
 }
 
+// Item names reach the text store as literals (text 8 with the string).
+ConstEncodedText pCmdEncode(uint32_t id, const ConstTextParam* p, uint32_t n) {
+    if (n == 1 && p[0].tag == TEXT_PARAM_STR1 && p[0].string)
+        return TextEncodeFmt(id, TEXT_PARAM_STR1, p[0].string, TEXT_PARAM_END);
+    return TextEncodeId(id);
+}
+
+// With a bundle the tip is text 57912: parameter 10 the hero's name, 11 the bundle's.
+TEST_F(GmAgentCommanderTest, AttackTipNamesTheBundle) {
+    constexpr uint32_t kBundle = 0x55;
+    ItCliItemInfo item{};
+    item.id = kBundle;
+    item.quantity = 1;
+    item.complete = 1;
+    ItCliItemSet(&item);
+    ItemNameSet(kBundle, u"Relic");
+    static const ConstTextServices kCmdText{pCmdEncode, nullptr};
+    ConstTextSetServices(&kCmdText);
+    Hero(0);
+    CharCliSetBundle(kCmdHeroAgent, kBundle);
+    const FrameId p = Panel(kCmdHeroAgent);
+    const std::u16string bundleName(ItCliItemGetName(kBundle, 0, 0));
+    const char16_t* hero = CharCliAgentGetName(kCmdHeroAgent);
+    const std::u16string expected(TextEncodeFmt(57912, TEXT_PARAM_TEXT1, hero ? hero : u"",
+                                                TEXT_PARAM_TEXT2, bundleName.c_str(),
+                                                TEXT_PARAM_END));
+    FrTipHover(FrGetChild(p, GM_AGENT_COMMANDER_CHILD_ATTACK));
+    const FrameId tip = FrTipGetFrame();
+    ASSERT_NE(tip, 0u);
+    Array<char16_t> shown;
+    FrSendMsg(FrGetChild(tip, 0), CTLTEXTML_GETENCODED, 0, reinterpret_cast<FrWord>(&shown));
+    ASSERT_GT(shown.Count(), 0u);
+    EXPECT_EQ(std::u16string(shown.Data()), expected);
+    FrTipHover(0);
+    ConstTextSetServices(nullptr);
+    ItemNameShutdown();
+    ItCliShutdown();
+}
+
 TEST_F(GmAgentCommanderTest, AttackButtonEnabledOnlyInAnExplorableWithSomethingToDo) {
     struct Case {
         uint32_t instance, heroTarget, playerTarget, allegiance, bundle;
         bool enabled;
+        uint32_t image;  // 0 idle, 1 the hero has a target, 2 disabled, 3 a bundle
     };
     const Case cases[] = {
-        {0, 77, kCmdFoe, 3, 0, false},                            // an outpost
-        {1, 77, 0, 0, 0, true},                                   // the hero has a target
-        {1, 0, 0, 0, 0, false},                                   // nothing targeted
-        {1, 0, kCmdFoe, 1, 0, false},                             // a friendly target
-        {1, 0, kCmdFoe, 2, 0, true},                              // hostile targets
-        {1, 0, kCmdFoe, 3, 0, true},   {1, 0, 0, 0, 0x55, true},  // a bundle to drop
+        {0, 77, kCmdFoe, 3, 0, false, 2},  // an outpost
+        {1, 77, 0, 0, 0, true, 1},         // the hero has a target
+        {1, 0, 0, 0, 0, false, 2},         // nothing targeted
+        {1, 0, kCmdFoe, 1, 0, false, 2},   // a friendly target
+        {1, 0, kCmdFoe, 2, 0, true, 0},    // hostile targets
+        {1, 0, kCmdFoe, 3, 0, true, 0},
+        {1, 77, 0, 0, 0x55, true, 3},  // a bundle to drop, even with a target
     };
     for (const Case& c : cases) {
         CharCliSetInstanceType(c.instance);
@@ -139,6 +224,8 @@ TEST_F(GmAgentCommanderTest, AttackButtonEnabledOnlyInAnExplorableWithSomethingT
             << c.instance << " " << c.heroTarget << " " << c.allegiance << " " << c.bundle;
         const FrameId p = Panel(kCmdHeroAgent);
         EXPECT_EQ(FrIsEnabled(FrGetChild(p, GM_AGENT_COMMANDER_CHILD_ATTACK)) != 0, c.enabled);
+        EXPECT_EQ(GmAgentCommanderAttackImage(kCmdHeroAgent, c.enabled), c.image)
+            << c.instance << " " << c.heroTarget << " " << c.allegiance << " " << c.bundle;
         FrDestroy(p);
     }
     EXPECT_FALSE(GmAgentCommanderAttackEnabled(kCmdPlayerAgent));  // no active hero
