@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr uint32_t kCmdTextCaptionHero = 50497, kCmdTextCaptionAgent = 44155;
+constexpr uint32_t kCmdTextCaptionHero = 50497, kCmdTextCaptionAgent = 44155, kCmdTextLiteral = 8;
 constexpr uint32_t kCmdInstanceOutpost = 0, kCmdInstanceExplorable = 1;
 constexpr uint32_t kCmdEventsCaption[] = {0x10000014, 0x1000001d, 0x1000001e};
 constexpr uint32_t kCmdEvtHeroChanged = 0x1000003a;  // word 1: the agent id
@@ -111,6 +111,11 @@ bool pCmdHostile(uint32_t agent) {
     return allegiance == 2 || allegiance == 3;
 }
 
+// The character client keeps plain names: a literal text shows one.
+EncodedText pCmdLiteral(const char16_t* name) {
+    return TextEncodeFmt(kCmdTextLiteral, TEXT_PARAM_STR1, name, TEXT_PARAM_END);
+}
+
 void pCmdTip(FrameId f, EncodedText t) {
     FrSetTip(f, 0, UiTipText, t, (StrLenW(t) + 1) * sizeof(char16_t));
 }
@@ -183,7 +188,7 @@ public:
             return;
         }
         const char16_t* agentName = CharCliAgentGetName(agent);
-        const EncodedText name = agentName ? agentName : u"";
+        const EncodedText name = agentName ? pCmdLiteral(agentName) : u"";
         uint32_t text = kCmdTextOutpost;
         uint32_t named = 0;
         // Parameter 11: the bundle's name, or the agent the click is about.
@@ -203,7 +208,8 @@ public:
                 text = kCmdTextNoTarget;
             }
         }
-        if (const char16_t* n = named ? CharCliAgentGetName(named) : nullptr) other = n;
+        if (const char16_t* n = named ? CharCliAgentGetName(named) : nullptr)
+            other = pCmdLiteral(n);
         pCmdTip(frameId, TextEncodeFmt(text, TEXT_PARAM_TEXT1, name, TEXT_PARAM_TEXT2,
                                        other.c_str(), TEXT_PARAM_END));
     }
@@ -325,7 +331,7 @@ public:
     }
     void Caption() {
         const char16_t* name = agent ? CharCliAgentGetName(agent) : nullptr;
-        const EncodedText nameText = name ? EncodedText(name) : TextEncodeId(kCmdTextCaptionAgent);
+        const EncodedText nameText = name ? pCmdLiteral(name) : TextEncodeId(kCmdTextCaptionAgent);
         const CharCliActiveHero* hero = agent ? CharCliHeroFindByAgent(agent) : nullptr;
         Array<char16_t> tagBuffer;
         const char16_t* tag = agent ? GmAgentIconTag(agent, tagBuffer) : u"";

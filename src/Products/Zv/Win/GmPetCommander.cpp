@@ -32,7 +32,7 @@ namespace {
 constexpr uint32_t kPetTextCaption = 63271, kPetTextUnknown = 704, kPetTextAttack = 56285,
                    kPetTextStop = 56286, kPetTextNoTarget = 56287, kPetTextFight = 58774,
                    kPetTextGuard = 58775, kPetTextAvoid = 58776;
-constexpr uint32_t kPetButtons = 3, kPetNoBehaviour = ~0u;
+constexpr uint32_t kPetButtons = 3, kPetNoBehaviour = ~0u, kPetTextLiteral = 8;
 constexpr uint32_t kPetAskPet = 6, kPetAskBehaviour = 7, kPetAskTarget = 8, kPetSetTarget = 9;
 constexpr uint32_t kPetEvtPlayerTarget = 0x10000020;
 constexpr uint32_t kPetPlace = MARGINS_TOP | MARGINS_LEFT | MARGINS_CONSUME_WIDTH;  // 148
@@ -91,7 +91,9 @@ EncodedText pPetName(const uint32_t rec[CHAR_PET_WORDS]) {
 
 EncodedText pPetAgentName(uint32_t agent) {
     const char16_t* name = AvIsCharacter(agent) ? CharCliAgentGetName(agent) : nullptr;
-    return name ? EncodedText(name) : TextEncodeId(kPetTextUnknown);
+    // The character client keeps plain names: a literal text shows one.
+    return name ? TextEncodeFmt(kPetTextLiteral, TEXT_PARAM_STR1, name, TEXT_PARAM_END)
+                : TextEncodeId(kPetTextUnknown);
 }
 
 void pPetTip(FrameId f, EncodedText t) {
