@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
@@ -15,6 +17,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrRect.h"
@@ -119,6 +122,36 @@ bool pBgEntryTexts(const PyCliBattleRecord* r, uint32_t mode, EncodedText* title
     return false;
 }
 
+// The entries' four 64 x 64 icons, loaded while the entry class is in use.
+constexpr FileId kBgIconFile = 283989;
+HFrameImageList& pBgIcons() {
+    static HFrameImageList list = nullptr;
+    return list;
+}
+
+void pBgIconsStart() {
+    ASSERTMSG(!pBgIcons(), "PtBattleGuide: entry icons loaded twice");
+    char16_t name[4] = {};
+    FileMakeName(kBgIconFile, name);
+    const uint32_t cell[2] = {64, 64}, tex[2] = {128, 128};
+    pBgIcons() = FrImageListLoad(19, 7, 18, cell, tex, name, 4);
+}
+
+void pBgIconsStop() {
+    if (pBgIcons()) FrImageListDestroy(pBgIcons());
+    pBgIcons() = nullptr;
+}
+
+void pBgSetIcon(FrameId img, uint32_t icon) {
+    if (!pBgIcons()) return;
+    CtlImgImage image{};
+    image.material = FrImageListGetImage(pBgIcons(), icon, image.texSize, image.texOrigin);
+    image.imageSize[0] = image.imageSize[1] = 64;
+    if (!image.material) return;
+    FrSendMsg(img, CTLIMG_SETIMAGE, reinterpret_cast<FrWord>(&image), 0);
+    HandleClose(image.material);
+}
+
 uint32_t pBgCompare(FrameId a, FrameId b) {
     const PyCliBattleRecord* ra = PyCliGetRecord(FrGetChildId(a));
     const PyCliBattleRecord* rb = PyCliGetRecord(FrGetChildId(b));
@@ -151,6 +184,7 @@ struct CBattleEntry {
         }
         CtlTextMlSetText(title, t);
         CtlTextMlSetText(body, b);
+        pBgSetIcon(img, icon);
     }
 
     FrameId Child(uint32_t id) const { return FrGetChild(frame, id); }
@@ -287,8 +321,19 @@ struct CBattleGuide {
                 LogPrintfA(kLogError, "PtBattleGuide: record %u listed twice or unnamed", r->id);
                 continue;
             }
-            // An unknown type is logged once per rebuild and sorted first.
+            // A record the guide cannot describe (a type outside the table,
+            // type 1 in mode 4, a tournament without its progress entry) is
+            // logged once per type and rebuild and left out.
+            EncodedText title = nullptr, body = nullptr;
+            uint32_t icon = 0;
             const uint32_t t = std::min<uint32_t>(r->type, 31);
+            if (!pBgEntryTexts(r, mode, &title, &body, &icon)) {
+                if (!logged[t])
+                    LogPrintfA(kLogError, "PtBattleGuide: battle type %u of record %u not listed",
+                               r->type, r->id);
+                logged[t] = true;
+                continue;
+            }
             PtBattleGuideSortCode(r->type, !logged[t]);
             logged[t] = true;
             CtlQuery65Args4(list, 0, r->id, PtBattleGuideEntry, r->id);
@@ -528,5 +573,7 @@ uint32_t PtBattleGuide(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 uint32_t PtBattleGuideEntry(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_START) pBgIconsStart();
+    if (msg->msgId == FR_MSG_CLASS_STOP) pBgIconsStop();
     return CtlInstance<CBattleEntry>::Proc(msg, w, l);
 }

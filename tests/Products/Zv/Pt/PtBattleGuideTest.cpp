@@ -142,6 +142,11 @@ TEST_F(PtBattleGuideTest, ListsByCodeWithoutTypesEightAndNine) {
     Record(5, 9);
     Record(6, 10);
     Record(7, 4);
+    // Left out: a type outside the table, type 1 in mode 4, a tournament
+    // whose progress entry (key 9) is unknown.
+    Record(11, 12);
+    Record(12, 1);
+    Record(13, 7, 9);
     const FrameId g = Guide();
     const std::vector<uint32_t> order = Order(g);
     ASSERT_EQ(order.size(), 5u);
