@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmContext.h"
@@ -186,6 +187,22 @@ TEST_F(PtBattleGuideTest, TypedBattleNeedsTextAndEnterSendsIt) {
     EXPECT_EQ(g_bgSent[0].code, 171u);
     EXPECT_EQ(g_bgSent[0].record, 21u);
     EXPECT_EQ(g_bgSent[0].text, u"Gold");
+    EXPECT_EQ(FrGetChild(m_parent, 1), 0u);
+}
+
+TEST_F(PtBattleGuideTest, DoubleClickOnAnEntryPressesTheActionButton) {
+    Record(51, 5);
+    const FrameId g = Guide();
+    const FrameId entry = CtlQuery69W(List(g), 51);
+    ASSERT_NE(entry, 0u);
+    FrameMouseMsg click{0, 0, 5, 5, 1, 1, 0};
+    FrMsgSendTop(entry, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&click), 0);
+    EXPECT_TRUE(g_bgSent.empty());
+    click.dbl = 1;
+    FrMsgSendTop(entry, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&click), 0);
+    ASSERT_EQ(g_bgSent.size(), 1u);
+    EXPECT_EQ(g_bgSent[0].code, 171u);
+    EXPECT_EQ(g_bgSent[0].record, 51u);
     EXPECT_EQ(FrGetChild(m_parent, 1), 0u);
 }
 
