@@ -59,7 +59,9 @@
 #include "Products/Zv/Inv/TemplatesManage.h"
 #include "Products/Zv/Inv/TemplatesSave.h"
 #include "Products/Zv/Inv/TemplatesSummary.h"
+#include "Products/Zv/Pt/PtBattleGuide.h"
 #include "Products/Zv/Pt/PtFrame.h"
+#include "Products/Zv/Pt/PtMinion.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Pt/ObContext.h"
 #include "Products/Zv/Pt/ObGame.h"
@@ -522,6 +524,10 @@ void ZvUiInstall() {
     // The party window and its redirect popup.
     GmViewSetChildProc(88, PtFrameProc);
     GmViewSetChildProc(89, PtRedirectProc);
+    // The minion roster (row 28, "PartyMinions").
+    GmWindowSetProc(28, PtMinionWindowProc);
+    // The battle guide (row 27, "PartyBattle").
+    GmWindowSetProc(27, PtBattleGuide);
     // The match selection window (row 26, "ObserveSelect").
     GmWindowSetProc(26, ObGameSelectProc);
     // The observer's camera toggles ("ObserveAuto") and the featured teams' rosters.

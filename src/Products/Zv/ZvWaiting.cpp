@@ -8,8 +8,6 @@ namespace {
 
 // A slot that waits for a later module is listed here with that module's name.
 const ZvWaitingSlot kWaiting[] = {
-    {"GmWindowTable.row27", "Party and observer windows"},
-    {"GmWindowTable.row28", "Party and observer windows"},
     {"GmWindowTable.row29", "Party and observer windows"},
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},

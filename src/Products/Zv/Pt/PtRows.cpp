@@ -156,6 +156,18 @@ struct CHenchmanRow : CMemberRow {
     }
 };
 
+struct CTeamAgentRow : CMemberRow {
+    void OnCreate(FrWord w) {
+        const auto* r = w ? *reinterpret_cast<const PtMemberEvent* const*>(w) : nullptr;
+        ASSERTMSG(r && r->entry, "PtTeamAgent: no agent record");
+        const uint32_t agentId = *static_cast<const uint32_t*>(r->entry);
+        Begin(0, agentId, agentId);
+    }
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord l) {
+        if (msg->msgId != FR_MSG_MOUSE_DOWN) CMemberRow::OnSystem(msg, w, l);
+    }
+};
+
 }  // namespace
 
 uint32_t PtStatusBarProc(FrameMsg* msg, FrWord w, FrWord l) {
@@ -171,4 +183,8 @@ uint32_t PtPlayerRowProc(FrameMsg* msg, FrWord w, FrWord l) {
 
 uint32_t PtHenchmanRowProc(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<CHenchmanRow>::Proc(msg, w, l);
+}
+
+uint32_t PtTeamAgentProc(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CTeamAgentRow>::Proc(msg, w, l);
 }

@@ -11,6 +11,9 @@
 
 uint32_t PtPlayerRowProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t PtHenchmanRowProc(FrameMsg* msg, FrWord w, FrWord l);
+// A pet's or minion's row: its create record is the event {party id,
+// pointer to the agent id}; it raises no selection.
+uint32_t PtTeamAgentProc(FrameMsg* msg, FrWord w, FrWord l);
 
 // The member row's status bar: the agent status display of the agent it is
 // created for (class messages 65 with 0 member absent, 66 with a player id,
