@@ -19,6 +19,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmGold.h"
 #include "Products/Zv/Gu/GuildContext.h"
+#include "Products/Zv/Gu/GuildMember.h"
 #include "Products/Zv/Gu/GuildRoster.h"
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -38,8 +39,7 @@ namespace {
 
 constexpr float kLine = 22;
 constexpr float kIndent = 16;
-constexpr uint32_t kColourNormal = 0xFFF0F0F0, kColourSelected = 0xFFFFEAB8,
-                   kColourOffline = 0xFFA0A0A0;
+constexpr uint32_t kColourNormal = 0xFFF0F0F0, kColourSelected = 0xFFFFEAB8;
 constexpr uint32_t kTextGuildTitle = 510, kTextTravel = 511, kTextTravelLeave = 512;
 constexpr uint32_t kTextCreateTitle = 526, kTextCreate = 527, kTextStatusLine = 31242;
 constexpr uint32_t kTextNone = 537, kTextNoName = 100267;
@@ -113,11 +113,11 @@ constexpr GuildInviteKindRow kInviteKinds[3] = {
 };
 
 enum : uint32_t { kConfirmOk = 0, kConfirmCancel = 1, kConfirmText = 2 };
-constexpr uint32_t kNotifyConfirmed = 11;
+constexpr uint32_t kNotifyConfirmed = GUILD_CONFIRM_NOTIFY_OK;
 
-// A confirmation box: the text, OK and Cancel; OK notifies the parent with
-// code 11, either button closes the box.
-uint32_t pConfirmProc(FrameMsg* msg, FrWord w, FrWord l) {
+}  // namespace
+
+uint32_t GuildConfirmBox(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
@@ -133,7 +133,10 @@ uint32_t pConfirmProc(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             if (n && n->code == FR_NOTIFY_ACTIVATED &&
                 (n->childId == kConfirmOk || n->childId == kConfirmCancel)) {
-                if (n->childId == kConfirmOk) FrNotifyParent(f, kNotifyConfirmed, 0, 0);
+                FrNotifyParent(f,
+                               n->childId == kConfirmOk ? kNotifyConfirmed
+                                                        : uint32_t{GUILD_CONFIRM_NOTIFY_CANCEL},
+                               0, 0);
                 if (FrIsValid(f)) FrDestroy(f);
                 return 0;
             }
@@ -154,6 +157,8 @@ uint32_t pConfirmProc(FrameMsg* msg, FrWord w, FrWord l) {
     }
     return FrDefProc(msg, w, l);
 }
+
+namespace {
 
 void pInviteSubmit(FrameId f) {
     const uint32_t kind = FrGetUserData(f);
@@ -189,7 +194,7 @@ void pInvite(FrameId f) {
     if (row.cost != 0 && row.confirmText != kTextNoName) {
         const EncodedText text =
             TextEncodeFmt(row.confirmText, TEXT_PARAM_TEXT1, pMoney(row.cost), TEXT_PARAM_END);
-        const FrameId box = FrCreate(f, 0, GUILD_INVITE_CONFIRM_BOX, pConfirmProc,
+        const FrameId box = FrCreate(f, 0, GUILD_INVITE_CONFIRM_BOX, GuildConfirmBox,
                                      reinterpret_cast<FrWord>(text), u"Confirm");
         FrPushHandler(box, UiCtlDlg, 1);
         return;
@@ -555,21 +560,6 @@ EncodedText pHeaderText(uint32_t key, uint32_t count, uint32_t online) {
                          TEXT_PARAM_NUM2, count, TEXT_PARAM_END);
 }
 
-// One member: the character name, bright while online.
-uint32_t pMemberRowProc(FrameMsg* msg, FrWord w, FrWord l) {
-    const FrameId f = msg->frameId;
-    if (msg->msgId == FR_MSG_CREATE) {
-        const auto* m = reinterpret_cast<const GuCliMember*>(*reinterpret_cast<const FrWord*>(w));
-        const FrameId t = pText(f, 0x20000, 0, u"TxtName",
-                                TextEncodeFmt(8, TEXT_PARAM_STR1, m->characterName, TEXT_PARAM_END),
-                                m->status ? kColourSelected : kColourOffline);
-        FrSetMouseFlags(t, 0, ~0u);
-    } else if (msg->msgId == FR_MSG_LAYOUT) {
-        if (const FrameId t = FrGetChild(f, 0)) FrSetPosition(t, FrPoint{0, 0}, pSize(f));
-    }
-    return FrDefProc(msg, w, l);
-}
-
 uint32_t pMemberRowsProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_LAYOUT) {
         // Rows in the member order, recomputed with the time of each layout.
@@ -706,15 +696,14 @@ void pAddMember(FrameId list, const GuCliMember* m) {
     // A member who keeps the rank keeps the row: its text and place change.
     if (const FrameId same = FrGetChild(list, m->rank))
         if (const FrameId row = FrGetChild(FrGetChild(same, GUILD_CATEGORY_ROWS), m->id)) {
-            const uint32_t colour = m->status ? kColourSelected : kColourOffline;
-            FrSendMsg(FrGetChild(row, 0), CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
+            FrSendMsg(row, GUILD_MEMBER_UPDATE, reinterpret_cast<FrWord>(m), 0);
             FrInvalidateLayout(FrGetChild(same, GUILD_CATEGORY_ROWS));
             pCategoryApply(same);
             return;
         }
     pRemoveMember(list, m->id);
     const FrameId c = pCategoryOf(list, m->rank);
-    FrCreate(FrGetChild(c, GUILD_CATEGORY_ROWS), 0, m->id, pMemberRowProc,
+    FrCreate(FrGetChild(c, GUILD_CATEGORY_ROWS), 0, m->id, GuildMember,
              reinterpret_cast<FrWord>(m), nullptr);
     pCategoryApply(c);
 }
@@ -788,9 +777,12 @@ uint32_t pRosterProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (uint32_t(w) == 0 || uint32_t(w) == GuCliGetOwnGuildId()) pShowTabard(f);
             return 0;
         case FR_MSG_TIMER:
-            // The offline times moved on: sort again.
-            for (FrameId c : pChildren(list()))
-                FrInvalidateLayout(FrGetChild(c, GUILD_CATEGORY_ROWS));
+            // The offline times moved on: redraw them and sort again.
+            for (FrameId c : pChildren(list())) {
+                const FrameId rows = FrGetChild(c, GUILD_CATEGORY_ROWS);
+                for (FrameId r : pChildren(rows)) FrSendMsg(r, GUILD_MEMBER_TICK, TimeGetMs(), 0);
+                FrInvalidateLayout(rows);
+            }
             break;
         case FR_MSG_LAYOUT: {
             const FrSize s = pSize(f);

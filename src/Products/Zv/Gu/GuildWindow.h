@@ -83,3 +83,8 @@ struct GuildInviteKindRow {
     uint32_t confirmText;
 };
 const GuildInviteKindRow& GuildInviteKind(uint32_t kind);
+
+// A confirmation box (create parameter: the prompt text): OK notifies the
+// parent with code 11, Cancel with code 9; either button closes the box.
+enum : uint32_t { GUILD_CONFIRM_NOTIFY_CANCEL = 9, GUILD_CONFIRM_NOTIFY_OK = 11 };
+uint32_t GuildConfirmBox(FrameMsg* msg, FrWord w, FrWord l);
