@@ -12,6 +12,7 @@
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gu/GuildWindow.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/ConstText.h"
 #include "client/game/GuCli.h"
 
@@ -90,7 +91,8 @@ void pMemberUpdate(FrameId f, MemberRow& s, const GuCliMember* m) {
     s.record = *m;
     s.memberId = m->id;
     if (const FrameId t = FrGetChild(f, GUILD_MEMBER_NAME))
-        CtlTextSetText(t, TextEncodeFmt(8, TEXT_PARAM_STR1, s.record.characterName, TEXT_PARAM_END));
+        CtlTextSetText(t,
+                       TextEncodeFmt(8, TEXT_PARAM_STR1, s.record.characterName, TEXT_PARAM_END));
     pMemberRefreshMenuButton(f, s);
     pMemberRefreshStatus(f, s, TimeGetMs(), true);
 }
@@ -156,9 +158,9 @@ void pMemberChoose(FrameId f, MemberRow& s, uint32_t op) {
     const EncodedText prompt =
         named ? TextEncodeFmt(text, TEXT_PARAM_STR1, s.record.characterName, TEXT_PARAM_END)
               : TextEncodeId(text);
-    const FrWord arg = reinterpret_cast<FrWord>(prompt);
-    FrCreate(f, 0xA5030, GUILD_MEMBER_CONFIRM, GuildConfirmBox, reinterpret_cast<FrWord>(&arg),
-             u"Confirm");
+    const FrameId box = FrCreate(f, 0xA5030, GUILD_MEMBER_CONFIRM, GuildConfirmBox,
+                                 reinterpret_cast<FrWord>(prompt), u"Confirm");
+    FrPushHandler(box, UiCtlDlg, 1);
 }
 
 uint32_t pMemberFace(FrameMsg* msg, FrWord w, FrWord l) { return UiCtlToggleBtn(msg, w, l); }
@@ -247,7 +249,8 @@ uint32_t GuildMember(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* m =
                 w ? reinterpret_cast<const GuCliMember*>(*reinterpret_cast<const FrWord*>(w))
                   : nullptr;
-            const FrameId name = FrCreate(f, 0x20300, GUILD_MEMBER_NAME, CtlTextProc, 0, u"TxtName");
+            const FrameId name =
+                FrCreate(f, 0x20300, GUILD_MEMBER_NAME, CtlTextProc, 0, u"TxtName");
             if (!m || m->rank != GU_RANK_GUEST) {
                 pMemberColour(f, GUILD_MEMBER_NAME, kMemberColourNormal);
                 FrCreate(f, 0x20300, GUILD_MEMBER_STATUS, CtlTextProc, 0, u"TxtStatus");

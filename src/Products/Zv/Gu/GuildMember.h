@@ -33,6 +33,7 @@ struct GuildMemberMenuItem {
     uint32_t op;
     uint32_t text;
     bool enabled;
+    bool operator==(const GuildMemberMenuItem&) const = default;
 };
 
 // What the player sees about the guild when the menu opens.

@@ -703,8 +703,8 @@ void pAddMember(FrameId list, const GuCliMember* m) {
         }
     pRemoveMember(list, m->id);
     const FrameId c = pCategoryOf(list, m->rank);
-    FrCreate(FrGetChild(c, GUILD_CATEGORY_ROWS), 0, m->id, GuildMember,
-             reinterpret_cast<FrWord>(m), nullptr);
+    FrCreate(FrGetChild(c, GUILD_CATEGORY_ROWS), 0, m->id, GuildMember, reinterpret_cast<FrWord>(m),
+             nullptr);
     pCategoryApply(c);
 }
 
