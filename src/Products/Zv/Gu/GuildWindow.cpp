@@ -18,6 +18,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmGold.h"
+#include "Products/Zv/Gu/GuildAlliance.h"
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gu/GuildMember.h"
 #include "Products/Zv/Gu/GuildRoster.h"
@@ -1094,9 +1095,10 @@ uint32_t pNavProc(FrameMsg* msg, FrWord w, FrWord l) {
                             pStatusPageProc, 0);
             CtlQuery64Args5(pages, TextEncodeId(kTabTexts[GUILD_PAGE_INVITATIONS]), 0,
                             GUILD_PAGE_INVITATIONS, pUnguildedProc, 0);
+            CtlQuery64Args5(pages, TextEncodeId(kTabTexts[GUILD_PAGE_ALLIANCE]), 0,
+                            GUILD_PAGE_ALLIANCE, GuildAlliance, 0);
             const GuildContext* c = pContext();
-            if (c && c->page <= GUILD_PAGE_INVITATIONS)
-                FrSendMsg(pages, CTLPAGE_SELECT, c->page, 0);
+            if (c && c->page <= GUILD_PAGE_ALLIANCE) FrSendMsg(pages, CTLPAGE_SELECT, c->page, 0);
             pNavRefresh(f, true);
             for (uint32_t e : {0x100000c5u, 0x100000c6u, 0x100000cdu, 0x100000ceu, 0x100000cfu,
                                0x100000d1u, 0x100000dau, 0x100000dbu, 0x100000d4u, 0x100000ddu})

@@ -33,6 +33,7 @@ enum : uint32_t {
     GUILD_PAGE_ROSTER = 0,
     GUILD_PAGE_STATUS = 1,
     GUILD_PAGE_INVITATIONS = 2,
+    GUILD_PAGE_ALLIANCE = 3,
     // The unguilded page.
     GUILD_UNGUILDED_TITLE = 0,
     GUILD_UNGUILDED_TEXT = 1,
