@@ -233,8 +233,8 @@ TEST_F(GuildAllianceTest, AMemberGuildsCategoryGoesWithItsLastRowAndTheSelection
     Settle();
     EXPECT_EQ(Category(2), 0u);
     EXPECT_FALSE(FrIsEnabled(FrGetChild(m_frame, GUILD_ALLIANCE_LEAVE)));
-    if (const FrameId travel = FrGetChild(m_frame, GUILD_ALLIANCE_TRAVEL))
-        EXPECT_FALSE(FrIsEnabled(travel));
+    const FrameId travel = FrGetChild(m_frame, GUILD_ALLIANCE_TRAVEL);
+    EXPECT_TRUE(travel == 0 || !FrIsEnabled(travel));
 }
 
 TEST_F(GuildAllianceTest, MemberListOrdersRanksAndKeepsGuestsAndInvitees) {
