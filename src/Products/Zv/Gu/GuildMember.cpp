@@ -1,20 +1,27 @@
 #include "Products/Zv/Gu/GuildMember.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gu/GuildWindow.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/ConstText.h"
 #include "client/game/GuCli.h"
+#include "platform/OsTime.h"
 
 namespace {
 
@@ -165,7 +172,142 @@ void pMemberChoose(FrameId f, MemberRow& s, uint32_t op) {
 
 uint32_t pMemberFace(FrameMsg* msg, FrWord w, FrWord l) { return UiCtlToggleBtn(msg, w, l); }
 
+// ---- Member tip -------------------------------------------------------------------
+
+enum : uint32_t {
+    kTipName = 0,
+    kTipMemberName = 1,
+    kTipJoined = 2,
+    kTipText = 3,
+    kTipNote = 4,
+    kTipStatus = 5
+};
+constexpr float kTipRefresh = 30;
+
+FrameId pTipLine(FrameId parent, uint32_t id, EncodedText text) {
+    const FrameId t = FrCreate(parent, 0x300, id, CtlTextProc, 0, nullptr);
+    if (text) CtlTextSetText(t, text);
+    return t;
+}
+
+EncodedText pTipDate(uint32_t packed) {
+    const uint64_t t = OsTimePackedToFileTime(packed);
+    const EncodedText d = ConstTimeFormatDateText(uint32_t(t), uint32_t(t >> 32));
+    return d ? d : TextEncodeId(100267);
+}
+
+class CGuildMemberTip final : public UiCtlInstance {
+public:
+    void OnCreate(FrWord arg) override {
+        memberId = arg ? uint32_t(*reinterpret_cast<const uint32_t*>(
+                             *reinterpret_cast<const FrWord*>(arg)))
+                       : 0;
+        const GuCliMember* m = GuCliGetMember(memberId);
+        if (!m) return;  // the member left: the tip stays empty
+        pTipLine(frameId, kTipName, nullptr);
+        pTipLine(frameId, kTipMemberName,
+                 TextEncodeFmt(559, TEXT_PARAM_STR1, m->name, TEXT_PARAM_END));
+        const bool joining = m->rank == GU_RANK_GUEST || m->rank == GU_RANK_INVITEE;
+        pTipLine(frameId, kTipJoined,
+                 TextEncodeFmt(joining ? 553 : 554, TEXT_PARAM_TEXT1, pTipDate(m->joinDate),
+                               TEXT_PARAM_END));
+        pTipLine(frameId, kTipText, TextEncodeFmt(555, TEXT_PARAM_STR1, m->text, TEXT_PARAM_END));
+        if (!joining) {
+            pTipLine(frameId, kTipNote, nullptr);
+            pTipLine(frameId, kTipStatus, nullptr);
+        }
+        FrSetMouseFlags(frameId, ~0u, 0);
+        FrSubscribe(frameId, GU_EVENT_MEMBER_CHANGED);
+        FrSetTimer(frameId, 0, kTipRefresh);
+        Refresh(TimeGetMs());
+    }
+    void Refresh(uint32_t now) {
+        const GuCliMember* m = GuCliGetMember(memberId);
+        if (!m) return;
+        CtlTextSetText(FrGetChild(frameId, kTipName),
+                       TextEncodeFmt(8, TEXT_PARAM_STR1, m->characterName, TEXT_PARAM_END));
+        FrShow(FrGetChild(frameId, kTipMemberName), !pMemberSame(m->name, m->characterName));
+        if (const FrameId note = FrGetChild(frameId, kTipNote)) {
+            FrShow(note, m->note[0] != 0);
+            if (m->note[0]) {
+                char16_t text[GU_NOTE_CHARS + 1] = {};
+                for (uint32_t i = 0; i < GU_NOTE_CHARS && m->note[i]; ++i) text[i] = m->note[i];
+                CtlTextSetPlain(note, text);
+            }
+        }
+        if (const FrameId st = FrGetChild(frameId, kTipStatus)) {
+            const EncodedText status = TextEncodeId(GuildMemberStatusText(m->status));
+            if (m->minutesOffline != 0) {
+                const EncodedText d =
+                    ConstTimeFormatDuration((now - m->receiptMs) / 1000 + m->minutesOffline * 60);
+                CtlTextSetText(st, TextEncodeFmt(38395, TEXT_PARAM_TEXT1, status, TEXT_PARAM_TEXT2,
+                                                 d ? d : TextEncodeId(100267), TEXT_PARAM_END));
+            } else {
+                CtlTextSetText(st, TextEncodeFmt(557, TEXT_PARAM_TEXT1, status, TEXT_PARAM_END));
+            }
+        }
+        FrInvalidateLayout(frameId);
+    }
+    void OnTimer(FrWord) override { Refresh(TimeGetMs()); }
+    FrSize Stack(float width, bool apply) const {
+        float y = 0, wMax = 0;
+        std::vector<std::pair<FrameId, FrSize>> shown;
+        for (uint32_t id = kTipName; id <= kTipStatus; ++id) {
+            const FrameId c = FrGetChild(frameId, id);
+            if (!c || !FrIsVisible(c)) continue;
+            const FrSize s = FrMeasure(c, FrSize{width, 1000});
+            shown.emplace_back(c, s);
+            y += s.height + (id == kTipMemberName ? FrGetFontHeight(frameId) : 0);
+            wMax = std::max(wMax, s.width);
+        }
+        if (apply) {
+            float top = y;
+            for (const auto& [c, s] : shown) {
+                top -= s.height;
+                FrSetPosition(c, FrPoint{0, top}, FrSize{width, s.height});
+                if (FrGetChildId(c) == kTipMemberName) top -= FrGetFontHeight(frameId);
+            }
+        }
+        return FrSize{wMax, y};
+    }
+    void OnMeasure(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+        if (!m || !m->size) return;
+        const FrSize s = Stack(m->maxWidth, false);
+        m->size[0] = std::max(m->size[0], s.width);
+        m->size[1] = std::max(m->size[1], s.height);
+    }
+    void OnLayout(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
+        if (m) Stack(m->clientWidth, true);
+    }
+    uint32_t memberId = 0;
+};
+
+uint32_t pMemberTipProc(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            UiCtlTipInherit(reinterpret_cast<FrameClassInfo*>(w));
+            break;
+        case GU_EVENT_MEMBER_CHANGED: {
+            const auto* c = reinterpret_cast<const GuCliMemberChange*>(w);
+            auto* t =
+                msg->instance && *msg->instance ? UiCtlInstanceGet<CGuildMemberTip>(msg) : nullptr;
+            if (t && c && c->member && c->member->id == t->memberId) {
+                t->Refresh(TimeGetMs());
+                FrSetTimer(msg->frameId, 0, kTipRefresh);
+            }
+            return 0;
+        }
+        default:
+            break;
+    }
+    return UiCtlInstanceProc<CGuildMemberTip>(msg, w, l);
+}
+
 }  // namespace
+
+uint32_t GuildMemberTip(FrameMsg* msg, FrWord w, FrWord l) { return pMemberTipProc(msg, w, l); }
 
 uint32_t GuildMemberStatusText(uint32_t status) {
     static constexpr uint32_t kTexts[] = {493, 494, 492, 491};
@@ -260,7 +402,11 @@ uint32_t GuildMember(FrameMsg* msg, FrWord w, FrWord l) {
             const UiCtlDropMenuCreate rec{pMemberFace, 0};
             FrCreate(f, 0x300, GUILD_MEMBER_MENU, UiCtlDropMenu, reinterpret_cast<FrWord>(&rec),
                      u"Menu");
-            if (m) pMemberUpdate(f, *s, m);
+            if (m) {
+                pMemberUpdate(f, *s, m);
+                const uint32_t id = m->id;
+                FrSetTip(f, 0, GuildMemberTip, &id, sizeof id);
+            }
             FrSubscribe(f, GU_EVENT_RANK);
             return 0;
         }
@@ -298,6 +444,19 @@ uint32_t GuildMember(FrameMsg* msg, FrWord w, FrWord l) {
                 if (n->code == GUILD_CONFIRM_NOTIFY_CANCEL) s.pendingOp = 0;
                 return 0;
             }
+            break;
+        }
+        case FR_MSG_RECT_CHANGED: {
+            // The tip opens on the roomier side of the screen.
+            FrPoint at{}, rootAt{};
+            FrSize size{}, root{};
+            FrGetGeometry(f, &at, &size, nullptr, nullptr);
+            FrGetGeometry(FrGetRoot(), &rootAt, &root, nullptr, nullptr);
+            const float centre = FrMapPoint(f, FrPoint{size.width / 2, 0}, 0).x;
+            if (centre < root.width / 2)
+                FrSetTipPlacement(f, 2, 4, FrPoint{0, 0});
+            else
+                FrSetTipPlacement(f, 4, 2, FrPoint{0, 0});
             break;
         }
         case FR_MSG_LAYOUT: {

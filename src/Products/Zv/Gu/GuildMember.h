@@ -56,3 +56,12 @@ uint32_t GuildMemberStatusText(uint32_t status);
 uint32_t GuildMemberConfirmText(uint32_t op);
 
 uint32_t GuildMember(FrameMsg* msg, FrWord w, FrWord l);
+// The member tip (create parameter: the member id): names, join date, note and status.
+uint32_t GuildMemberTip(FrameMsg* msg, FrWord w, FrWord l);
+// Children of the member tip.
+enum : uint32_t {
+    GUILD_MEMBER_TIP_NAME = 0,
+    GUILD_MEMBER_TIP_MEMBER_NAME = 1,
+    GUILD_MEMBER_TIP_NOTE = 4,
+    GUILD_MEMBER_TIP_STATUS = 5,
+};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChatWindowFixture.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gu/GuildMember.h"
@@ -245,6 +246,44 @@ TEST_F(GuildMemberRowTest, ActionsAskFirstAndCancellingLeavesNothingPending) {
     EXPECT_EQ(g_memberWhispered, u"Ann");
     EXPECT_EQ(Confirm(), 0u);
     FrDestroy(ear);
+}
+
+TEST_F(GuildMemberRowTest, TipShowsTheMemberNameOnlyWhenItDiffersAndTheNote) {
+    GuCliMember m = pMemberRecord(u"Ann", GU_RANK_MEMBER, 1);
+    m.id = 21;
+    std::memcpy(m.note, u"Crafter", 14);
+    GuCliMemberSet(&m);
+    GuCliMember g = pMemberRecord(u"Gus", GU_RANK_GUEST, 1);
+    g.id = 22;
+    GuCliMemberSet(&g);
+    const uint32_t annId = 21, gusId = 22;
+    const FrameId tip =
+        FrCreate(m_parent, 0, 50, GuildMemberTip, reinterpret_cast<FrWord>(&annId), nullptr);
+    const FrameId guestTip =
+        FrCreate(m_parent, 0, 51, GuildMemberTip, reinterpret_cast<FrWord>(&gusId), nullptr);
+    Settle();
+    EXPECT_FALSE(FrIsVisible(FrGetChild(tip, GUILD_MEMBER_TIP_MEMBER_NAME)));
+    const FrameId note = FrGetChild(tip, GUILD_MEMBER_TIP_NOTE);
+    ASSERT_NE(note, 0u);
+    EXPECT_TRUE(FrIsVisible(note));
+    Array<char16_t> text;
+    CtlTextGetPlain(note, &text);
+    std::u16string plain;
+    for (uint32_t i = 0; i < text.Count() && text[i]; ++i) plain += text[i];
+    EXPECT_EQ(plain, u"Crafter");
+    EXPECT_NE(FrGetChild(tip, GUILD_MEMBER_TIP_STATUS), 0u);
+    // Guests have neither note nor status lines.
+    EXPECT_EQ(FrGetChild(guestTip, GUILD_MEMBER_TIP_NOTE), 0u);
+    EXPECT_EQ(FrGetChild(guestTip, GUILD_MEMBER_TIP_STATUS), 0u);
+    // A new account name and no note: the name line shows, the note goes.
+    std::memcpy(m.name, u"Annie", 10);
+    m.note[0] = 0;
+    GuCliMemberSet(&m);
+    Settle();
+    EXPECT_TRUE(FrIsVisible(FrGetChild(tip, GUILD_MEMBER_TIP_MEMBER_NAME)));
+    EXPECT_FALSE(FrIsVisible(note));
+    FrDestroy(tip);
+    FrDestroy(guestTip);
 }
 
 }  // namespace
