@@ -19,6 +19,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmGold.h"
 #include "Products/Zv/Gu/GuildAlliance.h"
+#include "Products/Zv/Gu/GuildCategoryList.h"
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gu/GuildMember.h"
 #include "Products/Zv/Gu/GuildRoster.h"
@@ -630,11 +631,65 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSubscribe(f, GU_EVENT_RANK);
                 FrSubscribe(f, GU_EVENT_STATUS);
             }
+            pCategoryApply(f);
             break;
         }
         case GU_EVENT_RANK:
         case GU_EVENT_STATUS:
             pCategoryApply(f);
+            return 0;
+        case 64:  // clear the selection: member rows hold none
+            return 0;
+        case 66:  // is empty
+            if (l)
+                *reinterpret_cast<uint32_t*>(l) =
+                    pChildren(FrGetChild(f, GUILD_CATEGORY_ROWS)).empty();
+            return 0;
+        case 67:    // add, and refresh the header
+        case 68: {  // add quietly
+            const auto* m = reinterpret_cast<const GuCliMember*>(w);
+            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+            if (m && !FrGetChild(rows, m->id))
+                FrCreate(rows, 0, m->id, GuildMember, reinterpret_cast<FrWord>(m), nullptr);
+            FrInvalidateLayout(rows);
+            if (msg->msgId == 67) pCategoryApply(f);
+            return 0;
+        }
+        case 69:  // refresh the header
+            pCategoryApply(f);
+            return 0;
+        case 70: {  // remove
+            const FrameId r = FrGetChild(FrGetChild(f, GUILD_CATEGORY_ROWS), uint32_t(w));
+            if (l) *reinterpret_cast<uint32_t*>(l) = r != 0;
+            if (r) {
+                FrDestroy(r);
+                pCategoryApply(f);
+            }
+            return 0;
+        }
+        case 71: {  // update
+            const auto* m = reinterpret_cast<const GuCliMember*>(w);
+            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+            const FrameId r = m ? FrGetChild(rows, m->id) : 0;
+            if (l) *reinterpret_cast<uint32_t*>(l) = r != 0;
+            if (r) {
+                FrSendMsg(r, GUILD_MEMBER_UPDATE, w, 0);
+                FrInvalidateLayout(rows);
+                pCategoryApply(f);
+            }
+            return 0;
+        }
+        case 72:  // select the first row: member rows hold no selection
+            if (l) *reinterpret_cast<uint32_t*>(l) = 0;
+            return 0;
+        case 73: {  // time tick
+            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+            for (FrameId r : pChildren(rows)) FrSendMsg(r, GUILD_MEMBER_TICK, w, 0);
+            FrInvalidateLayout(rows);
+            return 0;
+        }
+        case GUILD_CATEGORY_MEASURE:
+            if (l) *reinterpret_cast<float*>(l) = pCategoryHeight(f);
             return 0;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
@@ -668,67 +723,11 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-FrameId pCategoryOf(FrameId list, uint32_t rank) {
-    if (const FrameId c = FrGetChild(list, rank)) return c;
-    return FrCreate(list, 0, rank, pCategoryProc, 0, u"Category");
-}
-
 bool pKeepEmpty() { return !pObserving() && GuCliGetOwnRank() >= GU_RANK_OFFICER; }
 
-// Removes the member's row wherever it is; drops a category left empty
-// unless it is one the officers keep.
-void pRemoveMember(FrameId list, uint32_t memberId) {
-    for (FrameId c : pChildren(list)) {
-        const FrameId rows = FrGetChild(c, GUILD_CATEGORY_ROWS);
-        if (const FrameId r = FrGetChild(rows, memberId)) {
-            FrDestroy(r);
-            const uint32_t key = FrGetChildId(c);
-            const bool kept = pKeepEmpty() && (key == GU_RANK_GUEST || key == GU_RANK_INVITEE);
-            if (pChildren(rows).empty() && !kept)
-                FrDestroy(c);
-            else
-                pCategoryApply(c);
-        }
-    }
-}
-
-void pAddMember(FrameId list, const GuCliMember* m) {
-    if (!m || !GuildMemberIsValid(m)) return;
-    // A member who keeps the rank keeps the row: its text and place change.
-    if (const FrameId same = FrGetChild(list, m->rank))
-        if (const FrameId row = FrGetChild(FrGetChild(same, GUILD_CATEGORY_ROWS), m->id)) {
-            FrSendMsg(row, GUILD_MEMBER_UPDATE, reinterpret_cast<FrWord>(m), 0);
-            FrInvalidateLayout(FrGetChild(same, GUILD_CATEGORY_ROWS));
-            pCategoryApply(same);
-            return;
-        }
-    pRemoveMember(list, m->id);
-    const FrameId c = pCategoryOf(list, m->rank);
-    FrCreate(FrGetChild(c, GUILD_CATEGORY_ROWS), 0, m->id, GuildMember, reinterpret_cast<FrWord>(m),
-             nullptr);
-    pCategoryApply(c);
-}
-
-void pKeepCategories(FrameId list) {
-    for (uint32_t key : {uint32_t{GU_RANK_GUEST}, uint32_t{GU_RANK_INVITEE}}) {
-        const FrameId c = FrGetChild(list, key);
-        if (pKeepEmpty() && !c)
-            pCategoryApply(pCategoryOf(list, key));
-        else if (!pKeepEmpty() && c && pChildren(FrGetChild(c, GUILD_CATEGORY_ROWS)).empty())
-            FrDestroy(c);
-    }
-}
-
-uint32_t pMemberListProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_LAYOUT) {
-        std::vector<FrameId> cats = pChildren(msg->frameId);
-        std::stable_sort(cats.begin(), cats.end(), [](FrameId a, FrameId b) {
-            return GuildMemberCategorySortKey(FrGetChildId(a)) <
-                   GuildMemberCategorySortKey(FrGetChildId(b));
-        });
-        pStack(msg->frameId, cats, 0, pCategoryHeight);
-    }
-    return FrDefProc(msg, w, l);
+// Member records from the server reach the list only when they may be shown.
+void pListMember(FrameId list, uint32_t msgId, const GuCliMember* m) {
+    if (m && GuildMemberIsValid(m)) FrSendMsg(list, msgId, reinterpret_cast<FrWord>(m), 0);
 }
 
 void pShowTabard(FrameId roster) {
@@ -748,11 +747,15 @@ uint32_t pRosterProc(FrameMsg* msg, FrWord w, FrWord l) {
     const auto list = [f] { return FrGetChild(f, kRosterList); };
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            const FrameId members = FrCreate(f, 0, kRosterList, pMemberListProc, 0, u"Members");
+            const GuildCategoryListCreate lc{GUILD_LIST_MEMBER, pCategoryProc};
+            const FrameId members = FrCreate(f, 0, kRosterList, GuildCategoryList,
+                                             reinterpret_cast<FrWord>(&lc), u"Members");
             FrCreate(f, 0x1800, GUILD_ROSTER_TABARD, UiCtlTabard, 0, u"Tabard");
             uint32_t cursor = 0;
-            while (const GuCliMember* m = GuCliNextMember(&cursor)) pAddMember(members, m);
-            pKeepCategories(members);
+            while (const GuCliMember* m = GuCliNextMember(&cursor))
+                pListMember(members, GUILD_MLIST_ADD_QUIET, m);
+            FrSendMsg(members, GUILD_MLIST_REFRESH, 0, 0);
+            FrSendMsg(members, GUILD_MLIST_KEEP_EMPTY, pKeepEmpty(), 0);
             pShowTabard(f);
             for (uint32_t e : {uint32_t{GU_EVENT_MEMBER_ADDED}, uint32_t{GU_EVENT_MEMBER_REMOVED},
                                uint32_t{GU_EVENT_MEMBER_CHANGED}, uint32_t{GU_EVENT_RANK},
@@ -762,28 +765,24 @@ uint32_t pRosterProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case GU_EVENT_MEMBER_ADDED:
-            pAddMember(list(), reinterpret_cast<const GuCliMember*>(w));
+            pListMember(list(), GUILD_MLIST_ADD, reinterpret_cast<const GuCliMember*>(w));
             return 0;
         case GU_EVENT_MEMBER_REMOVED:
-            pRemoveMember(list(), uint32_t(w));
+            FrSendMsg(list(), GUILD_MLIST_REMOVE, w, 0);
             return 0;
         case GU_EVENT_MEMBER_CHANGED:
             if (const auto* c = reinterpret_cast<const GuCliMemberChange*>(w))
-                pAddMember(list(), c->member);
+                pListMember(list(), GUILD_MLIST_UPDATE, c->member);
             return 0;
         case GU_EVENT_RANK:
-            pKeepCategories(list());
+            FrSendMsg(list(), GUILD_MLIST_KEEP_EMPTY, pKeepEmpty(), 0);
             return 0;
         case GU_EVENT_GUILD_CHANGED:
             if (uint32_t(w) == 0 || uint32_t(w) == GuCliGetOwnGuildId()) pShowTabard(f);
             return 0;
         case FR_MSG_TIMER:
             // The offline times moved on: redraw them and sort again.
-            for (FrameId c : pChildren(list())) {
-                const FrameId rows = FrGetChild(c, GUILD_CATEGORY_ROWS);
-                for (FrameId r : pChildren(rows)) FrSendMsg(r, GUILD_MEMBER_TICK, TimeGetMs(), 0);
-                FrInvalidateLayout(rows);
-            }
+            FrSendMsg(list(), GUILD_MLIST_TICK, TimeGetMs(), 0);
             break;
         case FR_MSG_LAYOUT: {
             const FrSize s = pSize(f);
