@@ -211,7 +211,10 @@ public:
         pTipLine(frameId, kTipJoined,
                  TextEncodeFmt(joining ? 553 : 554, TEXT_PARAM_TEXT1, pTipDate(m->joinDate),
                                TEXT_PARAM_END));
-        pTipLine(frameId, kTipText, TextEncodeFmt(555, TEXT_PARAM_STR1, m->text, TEXT_PARAM_END));
+        // The further text comes from the server: shown only up to its field's end.
+        char16_t further[GU_PLAYER_CHARS + 1] = {};
+        for (uint32_t i = 0; i < GU_PLAYER_CHARS && m->text[i]; ++i) further[i] = m->text[i];
+        pTipLine(frameId, kTipText, TextEncodeFmt(555, TEXT_PARAM_STR1, further, TEXT_PARAM_END));
         if (!joining) {
             pTipLine(frameId, kTipNote, nullptr);
             pTipLine(frameId, kTipStatus, nullptr);
