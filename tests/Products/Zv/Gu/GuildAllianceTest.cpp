@@ -125,12 +125,15 @@ uint32_t pAllyTestCategory(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
+std::vector<std::vector<uintptr_t>> g_allySent;
+
 class GuildAllianceTest : public ChatWindowTest {
 protected:
     void SetUp() override {
         ChatWindowTest::SetUp();
         Texts(100268);
-        CharMsgSetSender([](const uintptr_t*, uint32_t) {});
+        g_allySent.clear();
+        CharMsgSetSender([](const uintptr_t* w, uint32_t n) { g_allySent.emplace_back(w, w + n); });
         GuildContextCreate();
         GuildTransactionCreate();
         GuCliSetReady();
@@ -235,6 +238,35 @@ TEST_F(GuildAllianceTest, AMemberGuildsCategoryGoesWithItsLastRowAndTheSelection
     EXPECT_FALSE(FrIsEnabled(FrGetChild(m_frame, GUILD_ALLIANCE_LEAVE)));
     const FrameId travel = FrGetChild(m_frame, GUILD_ALLIANCE_TRAVEL);
     EXPECT_TRUE(travel == 0 || !FrIsEnabled(travel));
+}
+
+TEST_F(GuildAllianceTest, RemovingAGuildAsksThenWaitsForTheServer) {
+    Guild(1, u"Lead");
+    Guild(2, u"Ally");
+    const uint8_t key[16] = {1};
+    GuCliSetOwn(1, key, u"Me");
+    GuCliSetOwnRank(GU_RANK_LEADER);
+    Entry(1, 3);
+    Entry(2, 2);
+    m_frame = FrCreate(m_parent, 0, 40, GuildAlliance, 0, u"Alliance");
+    FrSetPosition(m_frame, FrPoint{0, 0}, FrSize{500, 400});
+    Settle();
+    FrNotifyParent(FrGetChild(FrGetChild(Category(2), 2), 2), 7, 0, 0);
+    const FrameId remove = FrGetChild(m_frame, GUILD_ALLIANCE_REMOVE);
+    ASSERT_TRUE(FrIsEnabled(remove));
+    FrNotifyParent(remove, FR_NOTIFY_ACTIVATED, 0, 0);
+    const FrameId box = FrGetChild(m_frame, GUILD_ALLIANCE_CONFIRM);
+    ASSERT_NE(box, 0u);
+    EXPECT_TRUE(g_allySent.empty());
+    FrNotifyParent(FrGetChild(box, 0), FR_NOTIFY_ACTIVATED, 0, 0);  // OK
+    // The removal (193) names guild index 2; the buttons wait for the answer.
+    ASSERT_EQ(g_allySent.size(), 1u);
+    EXPECT_EQ(g_allySent[0][0], 193u);
+    EXPECT_EQ(g_allySent[0][2], 2u);
+    EXPECT_FALSE(FrIsEnabled(remove));
+    GuCliOnRequestDone(uint32_t(g_allySent[0][1]), 17);
+    Settle();
+    EXPECT_TRUE(FrIsEnabled(remove));
 }
 
 TEST_F(GuildAllianceTest, MemberListOrdersRanksAndKeepsGuestsAndInvitees) {
