@@ -18,7 +18,10 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmGold.h"
+#include "Products/Zv/Gu/GuildAlliance.h"
+#include "Products/Zv/Gu/GuildCategoryList.h"
 #include "Products/Zv/Gu/GuildContext.h"
+#include "Products/Zv/Gu/GuildMember.h"
 #include "Products/Zv/Gu/GuildRoster.h"
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -38,8 +41,7 @@ namespace {
 
 constexpr float kLine = 22;
 constexpr float kIndent = 16;
-constexpr uint32_t kColourNormal = 0xFFF0F0F0, kColourSelected = 0xFFFFEAB8,
-                   kColourOffline = 0xFFA0A0A0;
+constexpr uint32_t kColourNormal = 0xFFF0F0F0, kColourSelected = 0xFFFFEAB8;
 constexpr uint32_t kTextGuildTitle = 510, kTextTravel = 511, kTextTravelLeave = 512;
 constexpr uint32_t kTextCreateTitle = 526, kTextCreate = 527, kTextStatusLine = 31242;
 constexpr uint32_t kTextNone = 537, kTextNoName = 100267;
@@ -113,11 +115,11 @@ constexpr GuildInviteKindRow kInviteKinds[3] = {
 };
 
 enum : uint32_t { kConfirmOk = 0, kConfirmCancel = 1, kConfirmText = 2 };
-constexpr uint32_t kNotifyConfirmed = 11;
+constexpr uint32_t kNotifyConfirmed = GUILD_CONFIRM_NOTIFY_OK;
 
-// A confirmation box: the text, OK and Cancel; OK notifies the parent with
-// code 11, either button closes the box.
-uint32_t pConfirmProc(FrameMsg* msg, FrWord w, FrWord l) {
+}  // namespace
+
+uint32_t GuildConfirmBox(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
@@ -133,7 +135,10 @@ uint32_t pConfirmProc(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             if (n && n->code == FR_NOTIFY_ACTIVATED &&
                 (n->childId == kConfirmOk || n->childId == kConfirmCancel)) {
-                if (n->childId == kConfirmOk) FrNotifyParent(f, kNotifyConfirmed, 0, 0);
+                FrNotifyParent(f,
+                               n->childId == kConfirmOk ? kNotifyConfirmed
+                                                        : uint32_t{GUILD_CONFIRM_NOTIFY_CANCEL},
+                               0, 0);
                 if (FrIsValid(f)) FrDestroy(f);
                 return 0;
             }
@@ -154,6 +159,8 @@ uint32_t pConfirmProc(FrameMsg* msg, FrWord w, FrWord l) {
     }
     return FrDefProc(msg, w, l);
 }
+
+namespace {
 
 void pInviteSubmit(FrameId f) {
     const uint32_t kind = FrGetUserData(f);
@@ -189,7 +196,7 @@ void pInvite(FrameId f) {
     if (row.cost != 0 && row.confirmText != kTextNoName) {
         const EncodedText text =
             TextEncodeFmt(row.confirmText, TEXT_PARAM_TEXT1, pMoney(row.cost), TEXT_PARAM_END);
-        const FrameId box = FrCreate(f, 0, GUILD_INVITE_CONFIRM_BOX, pConfirmProc,
+        const FrameId box = FrCreate(f, 0, GUILD_INVITE_CONFIRM_BOX, GuildConfirmBox,
                                      reinterpret_cast<FrWord>(text), u"Confirm");
         FrPushHandler(box, UiCtlDlg, 1);
         return;
@@ -555,21 +562,6 @@ EncodedText pHeaderText(uint32_t key, uint32_t count, uint32_t online) {
                          TEXT_PARAM_NUM2, count, TEXT_PARAM_END);
 }
 
-// One member: the character name, bright while online.
-uint32_t pMemberRowProc(FrameMsg* msg, FrWord w, FrWord l) {
-    const FrameId f = msg->frameId;
-    if (msg->msgId == FR_MSG_CREATE) {
-        const auto* m = reinterpret_cast<const GuCliMember*>(*reinterpret_cast<const FrWord*>(w));
-        const FrameId t = pText(f, 0x20000, 0, u"TxtName",
-                                TextEncodeFmt(8, TEXT_PARAM_STR1, m->characterName, TEXT_PARAM_END),
-                                m->status ? kColourSelected : kColourOffline);
-        FrSetMouseFlags(t, 0, ~0u);
-    } else if (msg->msgId == FR_MSG_LAYOUT) {
-        if (const FrameId t = FrGetChild(f, 0)) FrSetPosition(t, FrPoint{0, 0}, pSize(f));
-    }
-    return FrDefProc(msg, w, l);
-}
-
 uint32_t pMemberRowsProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_LAYOUT) {
         // Rows in the member order, recomputed with the time of each layout.
@@ -639,11 +631,65 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSubscribe(f, GU_EVENT_RANK);
                 FrSubscribe(f, GU_EVENT_STATUS);
             }
+            pCategoryApply(f);
             break;
         }
         case GU_EVENT_RANK:
         case GU_EVENT_STATUS:
             pCategoryApply(f);
+            return 0;
+        case 64:  // clear the selection: member rows hold none
+            return 0;
+        case 66:  // is empty
+            if (l)
+                *reinterpret_cast<uint32_t*>(l) =
+                    pChildren(FrGetChild(f, GUILD_CATEGORY_ROWS)).empty();
+            return 0;
+        case 67:    // add, and refresh the header
+        case 68: {  // add quietly
+            const auto* m = reinterpret_cast<const GuCliMember*>(w);
+            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+            if (m && !FrGetChild(rows, m->id))
+                FrCreate(rows, 0, m->id, GuildMember, reinterpret_cast<FrWord>(m), nullptr);
+            FrInvalidateLayout(rows);
+            if (msg->msgId == 67) pCategoryApply(f);
+            return 0;
+        }
+        case 69:  // refresh the header
+            pCategoryApply(f);
+            return 0;
+        case 70: {  // remove
+            const FrameId r = FrGetChild(FrGetChild(f, GUILD_CATEGORY_ROWS), uint32_t(w));
+            if (l) *reinterpret_cast<uint32_t*>(l) = r != 0;
+            if (r) {
+                FrDestroy(r);
+                pCategoryApply(f);
+            }
+            return 0;
+        }
+        case 71: {  // update
+            const auto* m = reinterpret_cast<const GuCliMember*>(w);
+            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+            const FrameId r = m ? FrGetChild(rows, m->id) : 0;
+            if (l) *reinterpret_cast<uint32_t*>(l) = r != 0;
+            if (r) {
+                FrSendMsg(r, GUILD_MEMBER_UPDATE, w, 0);
+                FrInvalidateLayout(rows);
+                pCategoryApply(f);
+            }
+            return 0;
+        }
+        case 72:  // select the first row: member rows hold no selection
+            if (l) *reinterpret_cast<uint32_t*>(l) = 0;
+            return 0;
+        case 73: {  // time tick
+            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+            for (FrameId r : pChildren(rows)) FrSendMsg(r, GUILD_MEMBER_TICK, w, 0);
+            FrInvalidateLayout(rows);
+            return 0;
+        }
+        case GUILD_CATEGORY_MEASURE:
+            if (l) *reinterpret_cast<float*>(l) = pCategoryHeight(f);
             return 0;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
@@ -677,68 +723,11 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-FrameId pCategoryOf(FrameId list, uint32_t rank) {
-    if (const FrameId c = FrGetChild(list, rank)) return c;
-    return FrCreate(list, 0, rank, pCategoryProc, 0, u"Category");
-}
-
 bool pKeepEmpty() { return !pObserving() && GuCliGetOwnRank() >= GU_RANK_OFFICER; }
 
-// Removes the member's row wherever it is; drops a category left empty
-// unless it is one the officers keep.
-void pRemoveMember(FrameId list, uint32_t memberId) {
-    for (FrameId c : pChildren(list)) {
-        const FrameId rows = FrGetChild(c, GUILD_CATEGORY_ROWS);
-        if (const FrameId r = FrGetChild(rows, memberId)) {
-            FrDestroy(r);
-            const uint32_t key = FrGetChildId(c);
-            const bool kept = pKeepEmpty() && (key == GU_RANK_GUEST || key == GU_RANK_INVITEE);
-            if (pChildren(rows).empty() && !kept)
-                FrDestroy(c);
-            else
-                pCategoryApply(c);
-        }
-    }
-}
-
-void pAddMember(FrameId list, const GuCliMember* m) {
-    if (!m || !GuildMemberIsValid(m)) return;
-    // A member who keeps the rank keeps the row: its text and place change.
-    if (const FrameId same = FrGetChild(list, m->rank))
-        if (const FrameId row = FrGetChild(FrGetChild(same, GUILD_CATEGORY_ROWS), m->id)) {
-            const uint32_t colour = m->status ? kColourSelected : kColourOffline;
-            FrSendMsg(FrGetChild(row, 0), CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
-            FrInvalidateLayout(FrGetChild(same, GUILD_CATEGORY_ROWS));
-            pCategoryApply(same);
-            return;
-        }
-    pRemoveMember(list, m->id);
-    const FrameId c = pCategoryOf(list, m->rank);
-    FrCreate(FrGetChild(c, GUILD_CATEGORY_ROWS), 0, m->id, pMemberRowProc,
-             reinterpret_cast<FrWord>(m), nullptr);
-    pCategoryApply(c);
-}
-
-void pKeepCategories(FrameId list) {
-    for (uint32_t key : {uint32_t{GU_RANK_GUEST}, uint32_t{GU_RANK_INVITEE}}) {
-        const FrameId c = FrGetChild(list, key);
-        if (pKeepEmpty() && !c)
-            pCategoryApply(pCategoryOf(list, key));
-        else if (!pKeepEmpty() && c && pChildren(FrGetChild(c, GUILD_CATEGORY_ROWS)).empty())
-            FrDestroy(c);
-    }
-}
-
-uint32_t pMemberListProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_LAYOUT) {
-        std::vector<FrameId> cats = pChildren(msg->frameId);
-        std::stable_sort(cats.begin(), cats.end(), [](FrameId a, FrameId b) {
-            return GuildMemberCategorySortKey(FrGetChildId(a)) <
-                   GuildMemberCategorySortKey(FrGetChildId(b));
-        });
-        pStack(msg->frameId, cats, 0, pCategoryHeight);
-    }
-    return FrDefProc(msg, w, l);
+// Member records from the server reach the list only when they may be shown.
+void pListMember(FrameId list, uint32_t msgId, const GuCliMember* m) {
+    if (m && GuildMemberIsValid(m)) FrSendMsg(list, msgId, reinterpret_cast<FrWord>(m), 0);
 }
 
 void pShowTabard(FrameId roster) {
@@ -758,11 +747,15 @@ uint32_t pRosterProc(FrameMsg* msg, FrWord w, FrWord l) {
     const auto list = [f] { return FrGetChild(f, kRosterList); };
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            const FrameId members = FrCreate(f, 0, kRosterList, pMemberListProc, 0, u"Members");
+            const GuildCategoryListCreate lc{GUILD_LIST_MEMBER, pCategoryProc};
+            const FrameId members = FrCreate(f, 0, kRosterList, GuildCategoryList,
+                                             reinterpret_cast<FrWord>(&lc), u"Members");
             FrCreate(f, 0x1800, GUILD_ROSTER_TABARD, UiCtlTabard, 0, u"Tabard");
             uint32_t cursor = 0;
-            while (const GuCliMember* m = GuCliNextMember(&cursor)) pAddMember(members, m);
-            pKeepCategories(members);
+            while (const GuCliMember* m = GuCliNextMember(&cursor))
+                pListMember(members, GUILD_MLIST_ADD_QUIET, m);
+            FrSendMsg(members, GUILD_MLIST_REFRESH, 0, 0);
+            FrSendMsg(members, GUILD_MLIST_KEEP_EMPTY, pKeepEmpty(), 0);
             pShowTabard(f);
             for (uint32_t e : {uint32_t{GU_EVENT_MEMBER_ADDED}, uint32_t{GU_EVENT_MEMBER_REMOVED},
                                uint32_t{GU_EVENT_MEMBER_CHANGED}, uint32_t{GU_EVENT_RANK},
@@ -772,25 +765,24 @@ uint32_t pRosterProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         }
         case GU_EVENT_MEMBER_ADDED:
-            pAddMember(list(), reinterpret_cast<const GuCliMember*>(w));
+            pListMember(list(), GUILD_MLIST_ADD, reinterpret_cast<const GuCliMember*>(w));
             return 0;
         case GU_EVENT_MEMBER_REMOVED:
-            pRemoveMember(list(), uint32_t(w));
+            FrSendMsg(list(), GUILD_MLIST_REMOVE, w, 0);
             return 0;
         case GU_EVENT_MEMBER_CHANGED:
             if (const auto* c = reinterpret_cast<const GuCliMemberChange*>(w))
-                pAddMember(list(), c->member);
+                pListMember(list(), GUILD_MLIST_UPDATE, c->member);
             return 0;
         case GU_EVENT_RANK:
-            pKeepCategories(list());
+            FrSendMsg(list(), GUILD_MLIST_KEEP_EMPTY, pKeepEmpty(), 0);
             return 0;
         case GU_EVENT_GUILD_CHANGED:
             if (uint32_t(w) == 0 || uint32_t(w) == GuCliGetOwnGuildId()) pShowTabard(f);
             return 0;
         case FR_MSG_TIMER:
-            // The offline times moved on: sort again.
-            for (FrameId c : pChildren(list()))
-                FrInvalidateLayout(FrGetChild(c, GUILD_CATEGORY_ROWS));
+            // The offline times moved on: redraw them and sort again.
+            FrSendMsg(list(), GUILD_MLIST_TICK, TimeGetMs(), 0);
             break;
         case FR_MSG_LAYOUT: {
             const FrSize s = pSize(f);
@@ -1102,9 +1094,10 @@ uint32_t pNavProc(FrameMsg* msg, FrWord w, FrWord l) {
                             pStatusPageProc, 0);
             CtlQuery64Args5(pages, TextEncodeId(kTabTexts[GUILD_PAGE_INVITATIONS]), 0,
                             GUILD_PAGE_INVITATIONS, pUnguildedProc, 0);
+            CtlQuery64Args5(pages, TextEncodeId(kTabTexts[GUILD_PAGE_ALLIANCE]), 0,
+                            GUILD_PAGE_ALLIANCE, GuildAlliance, 0);
             const GuildContext* c = pContext();
-            if (c && c->page <= GUILD_PAGE_INVITATIONS)
-                FrSendMsg(pages, CTLPAGE_SELECT, c->page, 0);
+            if (c && c->page <= GUILD_PAGE_ALLIANCE) FrSendMsg(pages, CTLPAGE_SELECT, c->page, 0);
             pNavRefresh(f, true);
             for (uint32_t e : {0x100000c5u, 0x100000c6u, 0x100000cdu, 0x100000ceu, 0x100000cfu,
                                0x100000d1u, 0x100000dau, 0x100000dbu, 0x100000d4u, 0x100000ddu})

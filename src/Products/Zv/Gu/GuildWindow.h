@@ -33,6 +33,7 @@ enum : uint32_t {
     GUILD_PAGE_ROSTER = 0,
     GUILD_PAGE_STATUS = 1,
     GUILD_PAGE_INVITATIONS = 2,
+    GUILD_PAGE_ALLIANCE = 3,
     // The unguilded page.
     GUILD_UNGUILDED_TITLE = 0,
     GUILD_UNGUILDED_TEXT = 1,
@@ -83,3 +84,8 @@ struct GuildInviteKindRow {
     uint32_t confirmText;
 };
 const GuildInviteKindRow& GuildInviteKind(uint32_t kind);
+
+// A confirmation box (create parameter: the prompt text): OK notifies the
+// parent with code 11, Cancel with code 9; either button closes the box.
+enum : uint32_t { GUILD_CONFIRM_NOTIFY_CANCEL = 9, GUILD_CONFIRM_NOTIFY_OK = 11 };
+uint32_t GuildConfirmBox(FrameMsg* msg, FrWord w, FrWord l);

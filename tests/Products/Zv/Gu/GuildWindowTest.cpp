@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gu/GuildCategoryList.h"
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gu/GuildWindow.h"
 #include "client/game/CharMsg.h"
@@ -100,7 +101,9 @@ protected:
         const FrameId pages = FrGetChild(Content(), GUILD_NAV_PAGES);
         return pages ? CtlQuery68W(pages, GUILD_PAGE_ROSTER) : 0;
     }
-    FrameId Category(uint32_t rank) const { return FrGetChild(FrGetChild(Roster(), 0), rank); }
+    FrameId Category(uint32_t rank) const {
+        return FrGetChild(FrGetChild(FrGetChild(Roster(), 0), GUILD_LIST_VIEW), rank);
+    }
     static float Top(FrameId f) {
         FrPoint at{};
         FrSize size{};
