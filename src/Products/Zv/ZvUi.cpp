@@ -118,6 +118,7 @@
 #include "Products/Zv/Win/GmHelpGuide.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnCollect.h"
+#include "Products/Zv/Vn/VnCraft.h"
 #include "Products/Zv/Vn/VnCustomize.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnGuild.h"
@@ -567,6 +568,7 @@ void ZvUiInstall() {
     VnFrameSetPane(VN_KIND_GUILD_TABARD, VnGuildTabard);
     VnFrameSetPane(VN_KIND_ACCOUNT_NAME, VnAcctNameSet);
     VnFrameSetPane(VN_KIND_COLLECT, VnCollect);
+    VnFrameSetPane(VN_KIND_CRAFT, VnCraft);
     // The PvP item creation window (row 38, "PvpItemCreate").
     GmWindowSetProc(PVP_ITEM_CREATE_ROW, PvpItemCreate);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
