@@ -120,6 +120,7 @@
 #include "Products/Zv/Vn/VnCollect.h"
 #include "Products/Zv/Vn/VnCraft.h"
 #include "Products/Zv/Vn/VnCustomize.h"
+#include "Products/Zv/Vn/VnUnlockItem.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnGuild.h"
 #include "Products/Zv/Vn/VnGuildPane.h"
@@ -569,6 +570,7 @@ void ZvUiInstall() {
     VnFrameSetPane(VN_KIND_ACCOUNT_NAME, VnAcctNameSet);
     VnFrameSetPane(VN_KIND_COLLECT, VnCollect);
     VnFrameSetPane(VN_KIND_CRAFT, VnCraft);
+    VnFrameSetPane(VN_KIND_UNLOCK_ITEM, VnUnlockItem);
     // The PvP item creation window (row 38, "PvpItemCreate").
     GmWindowSetProc(PVP_ITEM_CREATE_ROW, PvpItemCreate);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
