@@ -8,10 +8,12 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlImageList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
@@ -40,7 +42,33 @@ constexpr uint32_t kCrColourEnough = 0xFFFFEAB8, kCrColourShort = 0xFFFC423B;
 constexpr uint32_t kCrColourWhite = 0xFFFFFFFF, kCrColourRed = 0xFFFF0000;
 constexpr uint32_t kCrCells = 4, kCrAnyMaterial = 41;
 constexpr float kCrGoldWidth = 80, kCrCellWidth = 36, kCrDetailHeight = 155;
-constexpr float kCrRowHeight = 40;
+constexpr float kCrRowHeight = 40, kCrIconSize = 16;
+constexpr uint32_t kCrIconFile = 143027, kCrIconFirst = 20;  // icon children 20 to 23
+
+// The material icons of the entry class: 41 cells of 16 by 16 on a 128 by
+// 128 texture; without the file the cells show their counts only.
+HFrameImageList& pCrIcons() {
+    static HFrameImageList icons = nullptr;
+    return icons;
+}
+
+void pCrIconsStart() {
+    HFrameImageList& icons = pCrIcons();
+    ASSERTMSG(!icons, "VnCraftItem: material icons loaded twice");
+    char16_t name[4] = {};
+    FileMakeName(kCrIconFile, name);
+    const uint32_t cell[2] = {16, 16}, tex[2] = {128, 128};
+    icons = FrImageListLoad(19, 1, 0, cell, tex, name, VN_MATERIALS);
+    if (!icons)
+        LogPrintfA(kLogError, "VnCraftItem: material icons (file %u) missing, drawn without them",
+                   kCrIconFile);
+}
+
+void pCrIconsStop() {
+    HFrameImageList& icons = pCrIcons();
+    if (icons) FrImageListDestroy(icons);
+    icons = nullptr;
+}
 
 // A formula of an item the crafter offers; null (logged) without one.
 const ConstFormulaRow* pCrFormula(uint32_t item) {
@@ -74,8 +102,15 @@ public:
         FrSubscribe(frameId, CHAR_EVENT_POINTS);
         FrCreate(frameId, 0x8300, VN_CRAFT_ITEM_GOLD, GmGold, 0, u"Gold");
         // The formula: one count cell per material row, right-aligned.
-        for (uint32_t i = 0; i < kCrCells; ++i)
+        for (uint32_t i = 0; i < kCrCells; ++i) {
             FrCreate(frameId, 0x8300, VN_CRAFT_ITEM_CELL_FIRST + i, CtlTextProc, 0, nullptr);
+            if (pCrIcons()) {
+                const CtlImageListRef ref{pCrIcons(), 0};
+                FrShow(FrCreate(frameId, 0, kCrIconFirst + i, CtlImageListProc,
+                                reinterpret_cast<FrWord>(&ref), nullptr),
+                       0);
+            }
+        }
         FrCreate(frameId, 0x300, VN_CRAFT_ITEM_POINTS, CtlTextProc, 0, u"SkillPoint");
         if (Detail())
             FrCreate(frameId, 0x301, VN_CRAFT_ITEM_QUANTITY, VnQuantity, 0, u"QuantityEdit");
@@ -93,6 +128,11 @@ public:
             if (!FrIsVisible(cell)) continue;
             FrSetPosition(cell, FrPoint{right - kCrCellWidth, 0}, FrSize{kCrCellWidth, height});
             right -= kCrCellWidth;
+            if (const FrameId icon = FrGetChild(frameId, kCrIconFirst + i)) {
+                FrSetPosition(icon, FrPoint{right - kCrIconSize, (height - kCrIconSize) / 2},
+                              FrSize{kCrIconSize, kCrIconSize});
+                right -= kCrIconSize;
+            }
         }
         FrSetPosition(FrGetChild(frameId, VN_CRAFT_ITEM_GOLD), FrPoint{right - kCrGoldWidth, 0},
                       FrSize{kCrGoldWidth, std::min(height, 14.0f)});
@@ -161,6 +201,13 @@ public:
             const FrameId cell = FrGetChild(frameId, VN_CRAFT_ITEM_CELL_FIRST + i);
             const bool shown = i < rows && f->materials;
             FrShow(cell, shown ? 1 : 0);
+            const FrameId icon = FrGetChild(frameId, kCrIconFirst + i);
+            const uint32_t iconCell = shown ? VnCraftIconCell(f->materials[i].material) : 0;
+            if (icon) {
+                FrShow(icon, shown && iconCell < VN_MATERIALS ? 1 : 0);
+                if (shown && iconCell < VN_MATERIALS)
+                    FrSendMsg(icon, CTLIMGLIST_SETINDEX, iconCell, 0);
+            }
             if (!shown) continue;
             const ConstFormulaMaterial& row = f->materials[i];
             const uint32_t needed = VnCraftNeeded(row, units, static_cast<uint32_t>(q));
@@ -404,6 +451,12 @@ uint32_t VnCraftIconCell(uint32_t material) {
 }
 
 uint32_t VnCraftItem(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_START) pCrIconsStart();
+    if (msg->msgId == FR_MSG_CLASS_STOP) {
+        const uint32_t result = VnItemProc<CVnCraftItem>(msg, w, l);
+        pCrIconsStop();
+        return result;
+    }
     return VnItemProc<CVnCraftItem>(msg, w, l);
 }
 
