@@ -44,6 +44,7 @@ public:
     bool enough = false;
     bool waiting = false;
     bool variant = false;
+    bool keyed = false;
     uint32_t wantedCount = 0;
     uint32_t key = 0;
     uint32_t wanted = 0;
@@ -53,7 +54,7 @@ public:
     FrameId List() const { return CtlQuery7FFFFFFC(Child(VN_COLLECT_LIST)); }
 
     bool Matches(uint32_t item) const {
-        if (!item || !ItCliItemExists(item)) return false;
+        if (!keyed || !item || !ItCliItemExists(item)) return false;
         uint32_t k = 0;
         const uint32_t ok =
             variant ? ItCliItemGetMatchKeyVariant(item, &k) : ItCliItemGetMatchKey(item, &k);
@@ -75,7 +76,9 @@ public:
             variant = (ItCliItemGetData(wanted)->flags & ITEM_FLAG_MATCH_VARIANT) != 0;
             const uint32_t ok = variant ? ItCliItemGetMatchKeyVariant(wanted, &key)
                                         : ItCliItemGetMatchKey(wanted, &key);
-            ASSERTMSG(ok, "VnCollect: the wanted item has no match key");
+            // Server data: without a key nothing matches and accept stays disabled.
+            keyed = ok != 0;
+            if (!keyed) LogPrintfA(kLogError, "VnCollect: wanted item %u has no match key", wanted);
             wantedCount = ItCliItemGetQuantity(wanted);
             const GmItemImageCreate image{2, 0, wanted, 0};
             FrCreate(frameId, 0x100, VN_COLLECT_WANTED_IMAGE, GmCtlItemImageProc,

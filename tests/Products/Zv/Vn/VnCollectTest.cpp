@@ -216,6 +216,27 @@ TEST_F(VnCollectTest, AnItemMovedFromTheEquippedItemsIntoABagCountsOnce) {
     EXPECT_EQ(Missing(pane), 4u);
 }
 
+// A wanted item whose record is not complete has no key: nothing matches.
+TEST_F(VnCollectTest, AWantedItemWithoutAKeyMatchesNothing) {
+    ItCliItemInfo i{};
+    i.id = kCoWanted;
+    i.data.fileId = kCoFile;
+    i.data.type = 30;
+    i.quantity = 2;
+    i.constIndex = ITEM_CONST_NONE;
+    i.profession = ITEM_PROFESSION_NONE;
+    i.material = ITEM_MATERIAL_NONE;
+    ItCliItemSet(&i);
+    pCoItem(0x21, 5);
+    ItCliItemPlace(kCoInventory, 0x21, 0, 0);
+    const FrameId pane = Open(kCoWanted);
+    ASSERT_NE(pane, 0u);
+    EXPECT_EQ(FrSendMsg(pane, VN_COLLECT_GET_MATCHES, 0, 0), 0u);
+    EXPECT_EQ(Missing(pane), 2u);
+    Choose(pane);
+    EXPECT_FALSE(Enabled(pane, VN_COLLECT_BTN_ACCEPT));
+}
+
 TEST_F(VnCollectTest, WithoutAWantedItemAChosenRewardIsEnough) {
     const FrameId pane = Open(0);
     ASSERT_NE(pane, 0u);
