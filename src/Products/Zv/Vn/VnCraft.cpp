@@ -16,12 +16,14 @@
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmGold.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnElementCache.h"
 #include "Products/Zv/Vn/VnFrame.h"
@@ -31,6 +33,7 @@
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
 
 namespace {
 
@@ -41,6 +44,8 @@ constexpr uint32_t kCrFlagStackable = 0x80000, kCrCapStack = 250, kCrCapPiece = 
 constexpr uint32_t kCrColourEnough = 0xFFFFEAB8, kCrColourShort = 0xFFFC423B;
 constexpr uint32_t kCrColourWhite = 0xFFFFFFFF, kCrColourRed = 0xFFFF0000;
 constexpr uint32_t kCrCells = 4, kCrAnyMaterial = 41;
+constexpr uint32_t kCrTextLine = 2506, kCrTextEnough = 973, kCrTextShort = 974;
+constexpr uint32_t kCrTextNoName = 3, kCrTextPoints = 69952, kCrTipStyle = 1024;
 constexpr float kCrGoldWidth = 80, kCrCellWidth = 36, kCrDetailHeight = 155;
 constexpr float kCrRowHeight = 40, kCrIconSize = 16;
 constexpr uint32_t kCrIconFile = 143027, kCrIconFirst = 20;  // icon children 20 to 23
@@ -89,6 +94,19 @@ void pCrTotals(uint32_t totals[VN_MATERIALS]) {
 void pCrSetCount(FrameId text, uint32_t count, uint32_t colour) {
     CtlTextSetText(text, TextEncodeFmt(kCrTextNumber, TEXT_PARAM_NUM1, count, TEXT_PARAM_END));
     FrSendMsg(text, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
+}
+
+// The tip of a cost: "<needed> <what>", with the shortfall when short.
+void pCrSetTip(FrameId frame, uint32_t needed, uint32_t carried, EncodedText what) {
+    const EncodedText line =
+        TextEncodeFmt(kCrTextLine, TEXT_PARAM_NUM1, needed, TEXT_PARAM_TEXT1, what, TEXT_PARAM_END);
+    const EncodedText tip =
+        needed > carried ? TextEncodeFmt(kCrTextShort, TEXT_PARAM_TEXT1, line, TEXT_PARAM_NUM1,
+                                         needed - carried, TEXT_PARAM_END)
+                         : TextEncodeFmt(kCrTextEnough, TEXT_PARAM_TEXT1, line, TEXT_PARAM_END);
+    uint32_t n = 0;
+    while (tip && tip[n]) ++n;
+    if (tip) FrSetTip(frame, kCrTipStyle, UiTipText, tip, (n + 1) * sizeof(char16_t));
 }
 
 // A crafter's good: gold, formula cells and skill points for the chosen quantity.
@@ -195,6 +213,7 @@ public:
         const uint32_t carried = CharCliPointsGet(VN_CRAFT_POINTS_COUNTER);
         const uint32_t cost = static_cast<uint32_t>(std::min<uint64_t>(points, 0xFFFFFFFF));
         pCrSetCount(p, cost, cost <= carried ? kCrColourWhite : kCrColourRed);
+        pCrSetTip(p, cost, carried, TextEncodeId(kCrTextPoints));
         FrShow(p, cost ? 1 : 0);
         const uint32_t rows = f ? std::min(f->materialCount, kCrCells) : 0;
         for (uint32_t i = 0; i < kCrCells; ++i) {
@@ -213,6 +232,8 @@ public:
             const uint32_t needed = VnCraftNeeded(row, units, static_cast<uint32_t>(q));
             const uint32_t have = row.material < VN_MATERIALS ? totals[row.material] : 0;
             pCrSetCount(cell, needed, needed <= have ? kCrColourEnough : kCrColourShort);
+            const ConstEncodedText name = ItCliMaterialGetName(row.material);
+            pCrSetTip(cell, needed, have, name ? name : TextEncodeId(kCrTextNoName));
         }
     }
 
