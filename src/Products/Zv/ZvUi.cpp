@@ -119,7 +119,10 @@
 #include "Products/Zv/Win/GmMercenaryRoster.h"
 #include "Products/Zv/Win/GmHelpGuide.h"
 #include "Products/Zv/Vn/VnBuy.h"
+#include "Products/Zv/Vn/VnCollect.h"
+#include "Products/Zv/Vn/VnCraft.h"
 #include "Products/Zv/Vn/VnCustomize.h"
+#include "Products/Zv/Vn/VnUnlockItem.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnGuild.h"
 #include "Products/Zv/Vn/VnGuildPane.h"
@@ -571,6 +574,9 @@ void ZvUiInstall() {
     VnFrameSetPane(VN_KIND_GUILD_FACTION, VnGuildAdjustFaction);
     VnFrameSetPane(VN_KIND_GUILD_TABARD, VnGuildTabard);
     VnFrameSetPane(VN_KIND_ACCOUNT_NAME, VnAcctNameSet);
+    VnFrameSetPane(VN_KIND_COLLECT, VnCollect);
+    VnFrameSetPane(VN_KIND_CRAFT, VnCraft);
+    VnFrameSetPane(VN_KIND_UNLOCK_ITEM, VnUnlockItem);
     // The PvP item creation window (row 38, "PvpItemCreate").
     GmWindowSetProc(PVP_ITEM_CREATE_ROW, PvpItemCreate);
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};

@@ -309,6 +309,25 @@ uint32_t ItCliItemGetUnlockPrice(uint32_t itemId) {
     return m ? uint32_t(m->value) : 0u;
 }
 
+namespace {
+uint32_t pItMatchKey(uint32_t itemId, uint32_t* key, bool variant) {
+    if (key) *key = 0;
+    const Item* item = pFind(itemId);
+    if (!item || !item->info.complete) return 0;
+    const bool isVariant = (item->info.data.flags & ITEM_FLAG_MATCH_VARIANT) != 0;
+    if (isVariant != variant) return 0;
+    if (key) *key = (uint32_t(item->info.data.type) << 24) | (item->info.data.fileId & 0xFFFFFFu);
+    return 1;
+}
+}  // namespace
+
+uint32_t ItCliItemGetMatchKey(uint32_t itemId, uint32_t* key) {
+    return pItMatchKey(itemId, key, false);
+}
+uint32_t ItCliItemGetMatchKeyVariant(uint32_t itemId, uint32_t* key) {
+    return pItMatchKey(itemId, key, true);
+}
+
 int32_t ItCliItemGetDyeColors(uint32_t itemId, uint32_t* out) {
     const Item& item = pGet(itemId);
     ASSERTMSG(item.info.complete && out != nullptr, "ItCli: dye colours of an incomplete item");

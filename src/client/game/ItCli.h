@@ -139,6 +139,13 @@ uint32_t ItCliItemGetModifierById(uint32_t itemId, uint32_t modifier, int32_t* v
 uint32_t ItCliItemGetModifierValue(uint32_t itemId);  // modifier 606, 8 when absent
 uint32_t ItCliItemGetModifier603(uint32_t itemId);    // type 8 only, else 46
 uint32_t ItCliItemGetUnlockPrice(uint32_t itemId);    // modifier 614
+// The key that tells kinds of items apart for a collector: the item's type
+// in the top byte and its file id below, 1 and the key when the item's full
+// record arrived and its variant flag (0x40) is clear (the Variant form:
+// set); else 0 and key 0. An unknown item gives 0.
+constexpr uint32_t ITEM_FLAG_MATCH_VARIANT = 0x40;
+uint32_t ItCliItemGetMatchKey(uint32_t itemId, uint32_t* key);
+uint32_t ItCliItemGetMatchKeyVariant(uint32_t itemId, uint32_t* key);
 // The dye modifier (590) as a signed value, 14 when the item has none; *out
 // receives the same value (the dye colours, one per nibble from the lowest),
 // 0 when none. The item must exist with its full record.

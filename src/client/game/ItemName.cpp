@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "Base/rtl/Log.h"
+#include "client/game/ConstMission.h"
+#include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
 
 namespace {
@@ -93,4 +95,13 @@ ConstEncodedText ItemNameFormatMoney(uint32_t amount, uint32_t flag) {
     (void)flag;
     return pLiteral(amount >= 1000 ? pDigits("%u,%03u", amount / 1000, amount % 1000)
                                    : pDigits("%u", amount, 0));
+}
+
+ConstEncodedText ItCliMaterialGetName(uint32_t material) {
+    if (material >= ITEM_MATERIAL_NONE ||
+        material >= ConstTableRowCount(CONST_TABLE_ITEM_MATERIAL)) {
+        LogPrintfA(kLogError, "ItemName: material %u has no name", material);
+        return nullptr;
+    }
+    return ConstTextEncode(ConstItemGetMaterial(material)[0], nullptr, 0);
 }

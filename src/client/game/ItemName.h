@@ -36,3 +36,7 @@ std::u16string ItemNameCleanText(const char16_t* text, uint32_t limit);
 ConstEncodedText ItemNameEncodeLiteral(const char16_t* text);
 // An amount of gold as encoded text in thousands and remainder: "12,345", "999".
 ConstEncodedText ItemNameFormatMoney(uint32_t amount, uint32_t flag);
+
+// The encoded name of a crafting material (below 41); null, logged, for one
+// out of range or absent from the tables.
+ConstEncodedText ItCliMaterialGetName(uint32_t material);
