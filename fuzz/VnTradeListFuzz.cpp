@@ -2,6 +2,8 @@
 // trader offers with any category and trade unit, price lists with unknown
 // and repeated ids and any prices, quotes for any item, and hero records
 // with any words (ids past the hero table, repeated heroes, any flags).
+// The collector, crafter and unlock-item panes get the same items as their
+// goods and have their buttons pressed in any order.
 // Then selects, asks, buys, sells and unlocks. Nothing may crash, a trader
 // purchase never gives more gold than carried, and no hero past the table
 // is ever unlocked.
@@ -24,9 +26,12 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Vn/VnBuy.h"
+#include "Products/Zv/Vn/VnCollect.h"
+#include "Products/Zv/Vn/VnCraft.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnTrade.h"
 #include "Products/Zv/Vn/VnUnlockHero.h"
+#include "Products/Zv/Vn/VnUnlockItem.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCli.h"
 #include "client/core/PrApi.h"
@@ -74,8 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);
     VnFrameSetPane(VN_KIND_TRADE_SELL, VnTradeSell);
     VnFrameSetPane(VN_KIND_UNLOCK_HERO, VnUnlockHero);
+    VnFrameSetPane(VN_KIND_COLLECT, VnCollect);
+    VnFrameSetPane(VN_KIND_CRAFT, VnCraft);
+    VnFrameSetPane(VN_KIND_UNLOCK_ITEM, VnUnlockItem);
     VnSetTransactProc(pTlTransact);
-    const uint32_t kind = VN_KIND_TRADE_BUY + data[0] % 3;
+    constexpr uint32_t kKinds[] = {VN_KIND_TRADE_BUY, VN_KIND_TRADE_SELL, VN_KIND_UNLOCK_HERO,
+                                   VN_KIND_COLLECT,   VN_KIND_CRAFT,      VN_KIND_UNLOCK_ITEM};
+    const uint32_t kind = kKinds[data[0] % 6];
     g_tlGold = pTlWord(data + 3);
     const uint32_t count = pTlWord(data + 7);
     ItCliInventorySet(3, 1);
@@ -106,6 +116,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VnOpenRecord offer{kind, 9, 0, 1};
     offer.words[0] = data[1] == 0xFF ? 257 : data[1];
     offer.words[1] = data[2];
+    if (kind == VN_KIND_COLLECT || kind == VN_KIND_CRAFT) {
+        // The receive side's record: the goods (or rewards) as a count and the
+        // address of their ids, and the item the collector wants.
+        const uint32_t n = count % 300;
+        offer.words[0] = n < ids.size() ? n : ids.size();
+        offer.words[1] = reinterpret_cast<uintptr_t>(ids.data());
+        offer.words[2] = 0;
+        offer.words[3] = ids.empty() ? 0 : ids[data[2] % ids.size()];
+    }
     const FrameId window = FrCreate(0, 0, 1, VnFrame, 0, nullptr);
     FrSetPosition(window, FrPoint{0, 0}, FrSize{500, 560});
     FrSendMsg(window, VN_FRAME_ADD_PAGE, reinterpret_cast<FrWord>(&offer), 0);
@@ -131,6 +150,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         for (uint32_t hero = CONST_HEROES; hero < CONST_HEROES + 64; ++hero)
             pTlCheck(FrSendMsg(pane, VN_HERO_IS_UNLOCKED, hero, 0) == 0);
+    } else if (pane && kind != VN_KIND_TRADE_BUY && kind != VN_KIND_TRADE_SELL) {
+        // The goods as an item list; any child the input names is pressed.
+        const uint32_t n = listed < ids.size() ? listed : static_cast<uint32_t>(ids.size());
+        ChCliVendorItems(kind, n, ids.data());
+        FrRectUpdateAll();
+        for (size_t k = 0; k < 8 && FrIsValid(pane); ++k) {
+            const uint32_t b = data[(k + 3) % size];
+            const FrameId child = FrGetChild(pane, b % 24);
+            if (child && FrIsEnabled(child)) FrNotifyParent(child, 6, 0, 0);
+            if (b & 0x40)
+                ChCliVendorFailed(kind, b >> 2);
+            else
+                ChCliVendorDone(kind);
+            FrRectUpdateAll();
+        }
     } else if (pane) {
         const uint32_t n = listed < ids.size() ? listed : static_cast<uint32_t>(ids.size());
         ChCliVendorPrices(kind, n, ids.data(), prices.data());
@@ -160,8 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (FrIsValid(window)) FrDestroy(window);
     VnSetTransactProc(nullptr);
-    for (uint32_t k : {VN_KIND_TRADE_BUY, VN_KIND_TRADE_SELL, VN_KIND_UNLOCK_HERO})
-        VnFrameSetPane(k, nullptr);
+    for (uint32_t k : kKinds) VnFrameSetPane(k, nullptr);
     ItCliShutdown();
     ItCliSetBroadcast(nullptr);
     CharCliSetBroadcast(nullptr);
