@@ -174,11 +174,11 @@ public:
     uint32_t agent = 0, unusable = 0;
 };
 
-// The entry object of an item frame (the build is 32-bit: the address fits the answer word).
+// The entry object of an item frame (written into the word the message points to).
 CTemplatesListItem* pTmplListItem(FrameId item) {
-    static_assert(sizeof(void*) == sizeof(uint32_t), "item objects answer as one word");
-    return reinterpret_cast<CTemplatesListItem*>(
-        static_cast<uintptr_t>(FrSendMsg(item, kTmplItemGetSelf, 0, 0)));
+    CTemplatesListItem* self = nullptr;
+    FrSendMsg(item, kTmplItemGetSelf, reinterpret_cast<FrWord>(&self), 0);
+    return self;
 }
 
 template <class T>
@@ -194,8 +194,10 @@ uint32_t pTmplItemProc(FrameMsg* msg, FrWord w, FrWord l) {
             return t->id;
         }
         case kTmplItemGetSelf:
-            return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(
-                static_cast<CTemplatesListItem*>(UiCtlInstanceGet<T>(msg))));
+            if (w)
+                *reinterpret_cast<CTemplatesListItem**>(w) =
+                    static_cast<CTemplatesListItem*>(UiCtlInstanceGet<T>(msg));
+            return 0;
         case TEMPLATES_ITEM_SET_AGENT:
             if constexpr (std::is_same_v<T, CTemplatesFileItem>)
                 UiCtlInstanceGet<T>(msg)->SetAgent(static_cast<uint32_t>(w));

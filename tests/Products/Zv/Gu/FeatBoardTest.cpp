@@ -31,7 +31,6 @@ protected:
         g_featSent.clear();
         CharMsgSetSender([](const uintptr_t* w, uint32_t n) { g_featSent.emplace_back(w, w + n); });
         MsCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
-        TextBufSetFmt(m_name, 8, TEXT_PARAM_STR1, u"Party", TEXT_PARAM_END);
     }
     void TearDown() override {
         if (m_board) FrDestroy(m_board);
@@ -57,10 +56,9 @@ protected:
         e[2] = category;
         e[3] = rank;
         e[4] = 100 * (10 - rank);
-        e[5] = uint32_t(reinterpret_cast<uintptr_t>(m_name.Data()));
+        // No name words: addresses fit them only in the 32-bit builds, and a
+        // row or tip without names still shows its place, value and members.
         e[6] = members;
-        for (uint32_t i = 0; i < members; ++i)
-            e[7 + i] = uint32_t(reinterpret_cast<uintptr_t>(kNames[i]));
         return e;
     }
     static void Answer(uint32_t board, uint32_t category,
@@ -86,9 +84,6 @@ protected:
         FrSendMsg(view, CTLVIEW_GETCONTENT, 0, reinterpret_cast<FrWord>(&page));
         return page ? FrGetChild(page, FEAT_PAGE_LIST) : 0;
     }
-    static constexpr const char16_t* kNames[8] = {u"Ana", u"Bo",  u"Cy",  u"Di",
-                                                  u"Ed",  u"Fay", u"Gus", u"Hal"};
-    Array<char16_t> m_name;
     FrameId m_board = 0;
 };
 
