@@ -43,7 +43,8 @@ struct UhHero {
     uintptr_t composite;
     uint32_t compositeCount, price, flags;
 };
-static_assert(sizeof(UhHero) == 6 * sizeof(uint32_t), "six words in the 32-bit builds");
+static_assert(sizeof(void*) != 4 || sizeof(UhHero) == 6 * sizeof(uint32_t),
+              "six words in the 32-bit builds");
 
 void pUhColour(FrameId text, uint32_t colour) {
     FrSendMsg(text, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
