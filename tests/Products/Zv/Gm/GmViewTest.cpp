@@ -297,18 +297,23 @@ TEST_F(GmViewTest, CloseAllLeavesTheTradeWindow) {
     EXPECT_EQ(Window(kRowAttributes), 0u);
 }
 
-// The trade and NPC windows of the table keep the first two words of their record.
+// The windows of the table keep the first two words of their record: the trade
+// window's and the skill offers' records are 32-bit words, the NPC window's
+// record holds its text's address and so has words of pointer size.
 std::vector<std::vector<uint32_t>>& pViewRecords() {
     static std::vector<std::vector<uint32_t>> records;
     return records;
 }
-uint32_t pRecordWindowProc(FrameMsg* msg, FrWord w, FrWord) {
+template <class Word>
+uint32_t pRecordWindowProcOf(FrameMsg* msg, FrWord w, FrWord) {
     if (msg->msgId == FR_MSG_CREATE) {
-        const auto* r = reinterpret_cast<const FrWord*>(*reinterpret_cast<const FrWord*>(w));
+        const auto* r = reinterpret_cast<const Word*>(*reinterpret_cast<const FrWord*>(w));
         pViewRecords().push_back({uint32_t(r[0]), uint32_t(r[1])});
     }
     return 0;
 }
+constexpr FrameProc pRecordWindowProc = pRecordWindowProcOf<uint32_t>;
+constexpr FrameProc pNpcRecordWindowProc = pRecordWindowProcOf<FrWord>;
 
 TEST_F(GmViewTest, ATradeStartOpensTheTradeWindowOnce) {
     constexpr uint32_t kPartner = 44;
@@ -383,7 +388,7 @@ TEST_F(GmViewTest, ItemsWaitingInTheAuxiliaryBagShowInTown) {
 TEST_F(GmViewTest, ADialogueOpensTheNpcWindowAndAnEmptyOneClosesIt) {
     constexpr uint32_t kRowNpc = 25, kAgent = 7;
     pViewRecords().clear();
-    GmWindowSetProc(kRowNpc, pRecordWindowProc);
+    GmWindowSetProc(kRowNpc, pNpcRecordWindowProc);
     View();
     const char16_t damaged[] = u"no text item";
     const uintptr_t bad[] = {0, kAgent, reinterpret_cast<uintptr_t>(damaged)};
@@ -1779,16 +1784,16 @@ TEST_F(GmViewTest, SkillOffersOpenTheirWindows) {
     pViewRecords().clear();
     for (uint32_t row : {kRowCapture, kRowPlace, kRowTome}) GmWindowSetProc(row, pRecordWindowProc);
     View();
-    const FrWord capture[4] = {1, 2, 3, 4};
+    const uint32_t capture[4] = {1, 2, 3, 4};
     FrBroadcast(GM_EVENT_SKILL_CAPTURE, reinterpret_cast<FrWord>(capture), 0);
     const FrameId first = Window(kRowCapture);
     ASSERT_NE(first, 0u);
     FrBroadcast(GM_EVENT_SKILL_CAPTURE, reinterpret_cast<FrWord>(capture), 0);
     EXPECT_NE(Window(kRowCapture), first);  // opened again
-    const FrWord place[3] = {812, 33, 1};
+    const uint32_t place[3] = {812, 33, 1};
     FrBroadcast(GM_EVENT_SKILL_PLACE, reinterpret_cast<FrWord>(place), 0);
     EXPECT_NE(Window(kRowPlace), 0u);
-    const FrWord tome[3] = {77, 4, 1};
+    const uint32_t tome[3] = {77, 4, 1};
     FrBroadcast(GM_EVENT_SKILL_TOME, reinterpret_cast<FrWord>(tome), 0);
     EXPECT_EQ(Window(kRowTome), 0u);
     ItCliItemInfo item{};
