@@ -209,7 +209,7 @@ public:
     void OnCreate(FrWord arg) override {
         const auto* d = reinterpret_cast<const GmNpcDialogue*>(*reinterpret_cast<FrWord*>(arg));
         ASSERTMSG(d && d->text && d->text[0], "GmNpcContent: no dialogue text");
-        mode = d->kind;
+        mode = static_cast<uint32_t>(d->kind);
         const FrameId text =
             FrCreate(frameId, 0x1300, GM_NPC_CONTENT_TEXT, CtlTextMlProc, 0, nullptr);
         const uint32_t colour = kTextColour;
@@ -362,13 +362,14 @@ public:
                  reinterpret_cast<FrWord>(&content), nullptr);
     }
     static const char16_t* SpeakerName(const GmNpcDialogue& d) {
-        if (!d.agentId) return nullptr;
+        const auto agent = static_cast<uint32_t>(d.agentId);
+        if (!agent) return nullptr;
         const char16_t* name = nullptr;
-        if (d.kind == 0 && GdCliAgentIsGadget(d.agentId)) {
-            name = GdCliGadgetGetName(d.agentId);
+        if (d.kind == 0 && GdCliAgentIsGadget(agent)) {
+            name = GdCliGadgetGetName(agent);
             if (name && !TextIsValidEncoded(name)) name = nullptr;
         }
-        if (d.kind == 1) name = CharCliAgentGetName(d.agentId);
+        if (d.kind == 1) name = CharCliAgentGetName(agent);
         return name && name[0] ? name : nullptr;
     }
 

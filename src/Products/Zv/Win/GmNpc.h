@@ -13,8 +13,9 @@
 
 // The dialogue record (kind 0 gadget, 1 character).
 struct GmNpcDialogue {
-    uint32_t kind;
-    uint32_t agentId;
+    // Words of pointer size: the dialogue client's record is three such words.
+    uintptr_t kind;
+    uintptr_t agentId;
     const char16_t* text;
 };
 
