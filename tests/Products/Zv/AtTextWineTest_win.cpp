@@ -154,17 +154,17 @@ TEST_F(AtTextWineTest, TwoAgentsShowStackedPlatesAndTheirNumbers) {
         TextEncodeFmt(kAtLiteral, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END),
         TextEncodeFmt(kAtLiteral, TEXT_PARAM_STR1, u"Bo", TEXT_PARAM_END)};
     for (uint32_t i = 0; i < 2; ++i) {
-        const uint32_t words[11] = {kAtAgents[i],
-                                    1,
-                                    1,
-                                    uint32_t(reinterpret_cast<uintptr_t>(names[i].c_str())),
-                                    uint32_t(-2),
-                                    0xFFFFFFFFu,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    0};
+        const FrWord words[11] = {kAtAgents[i],
+                                  1,
+                                  1,
+                                  reinterpret_cast<FrWord>(names[i].c_str()),
+                                  uint32_t(-2),
+                                  0xFFFFFFFFu,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0};
         FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(words), 11);
     }
     for (int i = 0; i < 4; ++i) DrawFrame();
@@ -195,7 +195,7 @@ TEST_F(AtTextWineTest, TwoAgentsShowStackedPlatesAndTheirNumbers) {
 
     // A number over each agent: white digits rising in the view.
     for (uint32_t i = 0; i < 2; ++i) {
-        const uint32_t words[11] = {
+        const FrWord words[11] = {
             kAtAgents[i], 0, 0, 0, 0, 0, 0, 0, 0, i == 0 ? 7u : uint32_t(-12), 0};
         FrBroadcast(GM_EVENT_FLOAT_NUMBER, reinterpret_cast<FrWord>(words), 11);
     }

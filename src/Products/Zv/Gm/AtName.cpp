@@ -227,19 +227,21 @@ T* pInstance(FrameMsg* msg) {
 
 }  // namespace
 
-AtNameDesc AtNameDescFromWords(const uint32_t* w) {
+AtNameDesc AtNameDescFromWords(const FrWord* w) {
+    auto u = [w](int i) { return static_cast<uint32_t>(w[i]); };
     AtNameDesc d{};
-    d.agent = w[0];
-    d.plate = w[1];
-    d.interactive = w[2];
-    d.name = reinterpret_cast<EncodedText>(static_cast<uintptr_t>(w[3]));
-    d.z = static_cast<int32_t>(w[4]);
-    std::memcpy(d.nameColor, &w[5], 4);
-    d.nameFont = w[6];
-    d.nameStyle = w[7];
-    d.desc = reinterpret_cast<EncodedText>(static_cast<uintptr_t>(w[8]));
-    std::memcpy(d.descColor, &w[9], 4);
-    d.descFont = w[10];
+    d.agent = u(0);
+    d.plate = u(1);
+    d.interactive = u(2);
+    d.name = reinterpret_cast<EncodedText>(w[3]);
+    d.z = static_cast<int32_t>(u(4));
+    const uint32_t nameColor = u(5), descColor = u(9);
+    std::memcpy(d.nameColor, &nameColor, 4);
+    d.nameFont = u(6);
+    d.nameStyle = u(7);
+    d.desc = reinterpret_cast<EncodedText>(w[8]);
+    std::memcpy(d.descColor, &descColor, 4);
+    d.descFont = u(10);
     return d;
 }
 

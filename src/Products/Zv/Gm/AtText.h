@@ -140,8 +140,8 @@ struct AtNameDesc {
     uint8_t descColor[4];
     uint32_t descFont;
 };
-// The name plate record carried by the agent views' 11 event words.
-AtNameDesc AtNameDescFromWords(const uint32_t* words);
+// The name plate record carried by the agent views' 11 (pointer-size) event words.
+AtNameDesc AtNameDescFromWords(const FrWord* words);
 
 struct AtPartyDesc {
     uint32_t player;

@@ -30,11 +30,11 @@ struct AnimReport {
 };
 
 AnimReport pReport(FrWord w) {
-    const auto* words = reinterpret_cast<const uint32_t*>(w);
-    auto text = [](uint32_t word) {
-        return reinterpret_cast<EncodedText>(static_cast<uintptr_t>(word));
-    };
-    return AnimReport{words[0], text(words[1]), text(words[2]), text(words[3])};
+    // Words of pointer size: three of them are the texts' addresses.
+    const auto* words = reinterpret_cast<const FrWord*>(w);
+    auto text = [](FrWord word) { return reinterpret_cast<EncodedText>(word); };
+    return AnimReport{static_cast<uint32_t>(words[0]), text(words[1]), text(words[2]),
+                      text(words[3])};
 }
 
 struct AnimRow {

@@ -105,8 +105,8 @@ struct GmVoteRequest {
     const char16_t* subject;
 };
 
-// Overhead text events; the word is the address of the record's 32-bit words,
-// the second word their count.
+// Overhead text events; the word is the address of the record's words, of
+// pointer size since texts travel as addresses, the second word their count.
 enum : uint32_t {
     GM_EVENT_FLOAT_TEXT = 0x1000000d,        // {agent, kind, text, colour, font, slow}
     GM_EVENT_FLOAT_TEXT_END = 0x1000000e,    // {agent}

@@ -31,9 +31,13 @@ constexpr uint32_t kNameStyle = 256;
 constexpr uint32_t kSpeechMs = 3000;
 constexpr uint32_t kMapFlagNoSpeech = 0x40000;
 
-EncodedText pText(uint32_t word) {
-    return reinterpret_cast<EncodedText>(static_cast<uintptr_t>(word));
-}
+// An overhead event's record: words of pointer size, its texts are addresses.
+struct OverheadWords {
+    const FrWord* w;
+    explicit operator bool() const { return w != nullptr; }
+    uint32_t operator[](size_t i) const { return static_cast<uint32_t>(w[i]); }
+    EncodedText Text(size_t i) const { return reinterpret_cast<EncodedText>(w[i]); }
+};
 
 void pDestroyAll(FrameId view, uint32_t childId) {
     if (!childId) return;
@@ -123,7 +127,7 @@ bool pMarkersApply() {
     return !row || row[1] != 1;
 }
 
-bool pWords(const uint32_t* w, FrWord count, uint32_t need, uint32_t event) {
+bool pWords(OverheadWords w, FrWord count, uint32_t need, uint32_t event) {
     if (w && count >= need) return true;
     LogPrintfA(kLogError, "GmView: overhead event 0x%x with %u of %u words is ignored", event,
                static_cast<uint32_t>(count), need);
@@ -173,26 +177,27 @@ const uint32_t* GmViewOverheadEvents(uint32_t* count) {
 }
 
 bool GmViewOverheadEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
-    const auto* words = reinterpret_cast<const uint32_t*>(w);
+    const OverheadWords words{reinterpret_cast<const FrWord*>(w)};
     switch (event) {
         case GM_EVENT_FLOAT_TEXT: {
             if (!pWords(words, l, 6, event)) return true;
-            AtFloatDesc d{words[0], words[1], pText(words[2]), {}, words[4], words[5]};
-            std::memcpy(d.color, &words[3], 4);
+            AtFloatDesc d{words[0], words[1], words.Text(2), {}, words[4], words[5]};
+            const uint32_t color = words[3];
+            std::memcpy(d.color, &color, 4);
             pCreate(view, 1, d.agent, AtFloatProc, &d, 0, true);
             return true;
         }
         case GM_EVENT_FLOAT_NUMBER: {
             if (!pWords(words, l, 10, event)) return true;
             const AtModelNumberDesc d{
-                words[0], words[1], pText(words[2]), words[3], words[4],
-                words[5], words[6], words[7],        words[8], static_cast<int32_t>(words[9])};
+                words[0], words[1], words.Text(2), words[3], words[4],
+                words[5], words[6], words[7],      words[8], static_cast<int32_t>(words[9])};
             pCreate(view, 1, d.agent, AtModelNumberProc, &d, 0, true);
             return true;
         }
         case GM_EVENT_MODEL_TEXT: {
             if (!pWords(words, l, 9, event)) return true;
-            const AtModelTextDesc d{words[0], words[1], pText(words[2]),
+            const AtModelTextDesc d{words[0], words[1], words.Text(2),
                                     words[3], words[4], {words[5], words[6], words[7]},
                                     words[8]};
             pCreate(view, 1, d.agent, AtModelTextProc, &d, 0, true);
@@ -206,14 +211,14 @@ bool GmViewOverheadEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
         case GM_EVENT_SPEECH:
             // {agent, text, lifetime, shorten}
             if (pWords(words, l, 4, event))
-                pBubble(view, words[0], pText(words[1]), words[2], words[3]);
+                pBubble(view, words[0], words.Text(1), words[2], words[3]);
             return true;
         case GM_EVENT_SPEECH_END:
             if (pWords(words, l, 1, event)) pDestroyAll(view, GmViewOverheadChildId(2, words[0]));
             return true;
         case GM_EVENT_NAME_SHOW: {
             if (!pWords(words, l, 11, event)) return true;
-            const AtNameDesc d = AtNameDescFromWords(words);
+            const AtNameDesc d = AtNameDescFromWords(words.w);
             if (!d.name) return true;
             pDestroyAll(view, GmViewOverheadChildId(3, d.agent));
             pCreate(view, 3, d.agent, AtNameProc, &d, kNameStyle, false);
@@ -224,7 +229,7 @@ bool GmViewOverheadEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             return true;
         case GM_EVENT_NAME_CHANGE: {
             if (!pWords(words, l, 11, event)) return true;
-            const AtNameDesc d = AtNameDescFromWords(words);
+            const AtNameDesc d = AtNameDescFromWords(words.w);
             const uint32_t id = GmViewOverheadChildId(3, d.agent);
             if (!d.name || !id) return true;
             if (const FrameId plate = FrGetChild(view, id))
@@ -235,7 +240,7 @@ bool GmViewOverheadEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             // {kind, text, ., agent, silent}
             if (pWords(words, l, 5, event) && words[4] == 0 && (words[0] == 1 || words[0] == 11) &&
                 pSpeechShown())
-                pBubble(view, words[3], pText(words[1]), kSpeechMs, 0);
+                pBubble(view, words[3], words.Text(1), kSpeechMs, 0);
             return true;
         case COMM_EVENT_PLAYER_LINE: {
             const auto* line = reinterpret_cast<const CommCliPlayerLine*>(w);

@@ -160,17 +160,9 @@ TEST(AtName, TheSecondLineAddsItsHeightAndAGap) {
 
 TEST(AtName, TheEventWordsNameTheRecordFields) {
     static const char16_t kName[] = {u'N', 0};
-    const uint32_t words[11] = {77,
-                                1,
-                                0,
-                                uint32_t(reinterpret_cast<uintptr_t>(kName)),
-                                uint32_t(-2),
-                                0x80402010u,
-                                5,
-                                0x100,
-                                0,
-                                0xFF000000u,
-                                3};
+    const FrWord words[11] = {
+        77, 1,           0, reinterpret_cast<FrWord>(kName), uint32_t(-2), 0x80402010u, 5, 0x100,
+        0,  0xFF000000u, 3};
     const AtNameDesc d = AtNameDescFromWords(words);
     EXPECT_EQ(d.agent, 77u);
     EXPECT_EQ(d.plate, 1u);

@@ -1589,9 +1589,9 @@ TEST_F(GmViewTest, DroppedShortcutsAreKeptWhereTheyWereDropped) {
 // kind base + agent id; ending events destroy every text of the agent.
 TEST_F(GmViewTest, OverheadTextsComeAndGoWithTheirEvents) {
     const FrameId view = View();
-    const uint32_t name = uint32_t(
-        reinterpret_cast<uintptr_t>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END)));
-    const uint32_t plate[11] = {7, 1, 1, name, uint32_t(-4), 0, 0, 0, 0, 0, 0};
+    const FrWord name =
+        reinterpret_cast<FrWord>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END));
+    const FrWord plate[11] = {7, 1, 1, name, uint32_t(-4), 0, 0, 0, 0, 0, 0};
     FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 11);
     EXPECT_NE(FrGetChild(view, 0x3000007), 0u);
     // The agent is not in the world: the plate stays hidden.
@@ -1601,13 +1601,13 @@ TEST_F(GmViewTest, OverheadTextsComeAndGoWithTheirEvents) {
     FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 11);
     FrBroadcast(GM_EVENT_NAME_CHANGE, reinterpret_cast<FrWord>(plate), 11);
     EXPECT_EQ(AtAvoidCount(), 1u);
-    const uint32_t hide[2] = {7, 0};
+    const FrWord hide[2] = {7, 0};
     FrBroadcast(GM_EVENT_NAME_HIDE, reinterpret_cast<FrWord>(hide), 2);
     EXPECT_EQ(FrGetChild(view, 0x3000007), 0u);
     EXPECT_EQ(AtAvoidCount(), 0u);
 
     // Two numbers over one agent share its child id; the end event takes both.
-    const uint32_t number[11] = {7, 0, 0, 0, 0, 0, 0, 0, 0, uint32_t(-25), 0};
+    const FrWord number[11] = {7, 0, 0, 0, 0, 0, 0, 0, 0, uint32_t(-25), 0};
     FrBroadcast(GM_EVENT_FLOAT_NUMBER, reinterpret_cast<FrWord>(number), 11);
     FrBroadcast(GM_EVENT_FLOAT_NUMBER, reinterpret_cast<FrWord>(number), 11);
     EXPECT_NE(FrGetChild(view, 0x1000007), 0u);
@@ -1615,7 +1615,7 @@ TEST_F(GmViewTest, OverheadTextsComeAndGoWithTheirEvents) {
     EXPECT_EQ(FrGetChild(view, 0x1000007), 0u);
 
     // A second bubble of a speaker replaces the first.
-    const uint32_t speech[4] = {7, name, 0, 1};
+    const FrWord speech[4] = {7, name, 0, 1};
     FrBroadcast(GM_EVENT_SPEECH, reinterpret_cast<FrWord>(speech), 4);
     const FrameId first = FrGetChild(view, 0x2000007);
     ASSERT_NE(first, 0u);
@@ -1628,7 +1628,7 @@ TEST_F(GmViewTest, OverheadTextsComeAndGoWithTheirEvents) {
     // Short records and agents past the id range make nothing.
     FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 10);
     FrBroadcast(GM_EVENT_FLOAT_NUMBER, 0, 11);
-    const uint32_t far[11] = {0x1000000, 1, 1, name, 0, 0, 0, 0, 0, 0, 0};
+    const FrWord far[11] = {0x1000000, 1, 1, name, 0, 0, 0, 0, 0, 0, 0};
     FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(far), 11);
     EXPECT_EQ(AtAvoidCount(), 0u);
     EXPECT_EQ(FrGetChild(view, 0x3000007), 0u);
@@ -1638,10 +1638,10 @@ TEST_F(GmViewTest, OverheadTextsComeAndGoWithTheirEvents) {
 // Texts still open when the view closes go with it.
 TEST_F(GmViewTest, TheViewsEndTakesItsOverheadTexts) {
     const FrameId view = View();
-    const uint32_t name = uint32_t(
-        reinterpret_cast<uintptr_t>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END)));
+    const FrWord name =
+        reinterpret_cast<FrWord>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ana", TEXT_PARAM_END));
     for (uint32_t agent : {3u, 4u}) {
-        const uint32_t plate[11] = {agent, 1, 0, name, uint32_t(-6), 0, 0, 0, name, 0, 0};
+        const FrWord plate[11] = {agent, 1, 0, name, uint32_t(-6), 0, 0, 0, name, 0, 0};
         FrBroadcast(GM_EVENT_NAME_SHOW, reinterpret_cast<FrWord>(plate), 11);
     }
     EXPECT_EQ(AtAvoidCount(), 2u);
@@ -1723,9 +1723,9 @@ TEST_F(GmViewTest, TemplateEventsOpenAndCloseTheTemplateRows) {
 // and the next report shows it again.
 TEST_F(GmViewTest, TheAnimationMonitorKeepsOneRowPerAgent) {
     const FrameId view = View();
-    const uint32_t text = uint32_t(
-        reinterpret_cast<uintptr_t>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Idle", TEXT_PARAM_END)));
-    const uint32_t first[4] = {5, text, text, text}, second[4] = {6, text, text, text};
+    const FrWord text =
+        reinterpret_cast<FrWord>(TextEncodeFmt(8, TEXT_PARAM_STR1, u"Idle", TEXT_PARAM_END));
+    const FrWord first[4] = {5, text, text, text}, second[4] = {6, text, text, text};
     EXPECT_EQ(FrGetChild(view, GM_VIEW_CHILD_ANIM), 0u);
     FrSendMsg(view, GM_EVENT_ANIM_REPORT, reinterpret_cast<FrWord>(first), 0);
     const FrameId monitor = FrGetChild(view, GM_VIEW_CHILD_ANIM);
