@@ -204,7 +204,8 @@ public:
 // Over the writers' packed test map, its terrain made flat 50 units above
 // the water (z grows down), the camera looks down on the controlled
 // character; a click in the middle of the view walks to the ground where
-// the camera's line of sight meets it, sent to the game peer as 69.
+// the camera's line of sight meets it, sent to the game peer as 69, also
+// after the mouse turned the eye.
 TEST_F(GmCamWineTest, AClickOnTheSyntheticMapsGroundWalksWhereTheCameraLooks) {
     constexpr FileId kMap = 0x7302;
     constexpr float kGround = -50.0f;
@@ -243,27 +244,51 @@ TEST_F(GmCamWineTest, AClickOnTheSyntheticMapsGroundWalksWhereTheCameraLooks) {
     for (int i = 0; i < 300; ++i) DrawFrame();
     // The map drew over the colour behind the view where the camera looks.
     EXPECT_NE(Pixels()[(kHeight / 2) * kWidth + kWidth / 2] & 0xFFFFFFu, kBehindRgb);
-    const GmViewCamera c = GmViewGetCamera();
-    ASSERT_LT(c.eye.z, kGround);  // above the ground
-    // The line of sight eye + s (lookAt - eye) reaches z = -50 at s.
-    const float s = (kGround - c.eye.z) / (c.lookAt.z - c.eye.z);
-    const float gx = c.eye.x + s * (c.lookAt.x - c.eye.x);
-    const float gy = c.eye.y + s * (c.lookAt.y - c.eye.y);
+    // Where the line of sight eye + s (lookAt - eye) meets z = -50.
+    auto sight = [&](float out[2]) {
+        const GmViewCamera c = GmViewGetCamera();
+        ASSERT_LT(c.eye.z, kGround);  // above the ground
+        const float s = (kGround - c.eye.z) / (c.lookAt.z - c.eye.z);
+        out[0] = c.eye.x + s * (c.lookAt.x - c.eye.x);
+        out[1] = c.eye.y + s * (c.lookAt.y - c.eye.y);
+    };
+    // A click in the middle of the view; the walk request's point.
+    size_t seen = 0;
+    auto click = [&](float out[2]) {
+        FrameMouseMsg m{0, 0, 0.0f, 0.0f, 1, 1, 0};
+        FrMsgSendTop(m_view, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&m), 0);
+        m.buttons = 0;
+        FrMsgSendTop(m_view, FR_MSG_MOUSE_UP, reinterpret_cast<FrWord>(&m), 0);
+        link.Flush();
+        bool walked = false;
+        for (; seen < peer.server.received.size(); ++seen) {
+            const std::vector<uint32_t> w = link.Read(seen, 0, 4);
+            if (w[0] != 69) continue;
+            walked = true;
+            out[0] = std::bit_cast<float>(w[1]);
+            out[1] = std::bit_cast<float>(w[2]);
+        }
+        ASSERT_TRUE(walked) << "the click sent no walk request";
+    };
+    float expected[2] = {}, got[2] = {};
+    ASSERT_NO_FATAL_FAILURE(sight(expected));
+    ASSERT_NO_FATAL_FAILURE(click(got));
+    EXPECT_NEAR(got[0], expected[0], 2.0f);
+    EXPECT_NEAR(got[1], expected[1], 2.0f);
 
-    FrameMouseMsg click{0, 0, 0.0f, 0.0f, 1, 1, 0};
-    FrMsgSendTop(m_view, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&click), 0);
-    click.buttons = 0;
-    FrMsgSendTop(m_view, FR_MSG_MOUSE_UP, reinterpret_cast<FrWord>(&click), 0);
-    link.Flush();
-    bool walked = false;
-    for (size_t m = 0; m < peer.server.received.size(); ++m) {
-        const std::vector<uint32_t> w = link.Read(m, 0, 4);
-        if (w[0] != 69) continue;
-        walked = true;
-        EXPECT_NEAR(std::bit_cast<float>(w[1]), gx, 2.0f);
-        EXPECT_NEAR(std::bit_cast<float>(w[2]), gy, 2.0f);
-    }
-    EXPECT_TRUE(walked) << "the click sent no walk request";
+    // The mouse turns the eye round the marker by -0.21 radians (0.1 of
+    // movement at -2.1048672 a unit): the ground under the middle turns with it.
+    FrameMouseMsg move{};
+    move.x = 0.1f;
+    move.buttons = 4;
+    FrMsgSendTop(m_view, FR_MSG_MOUSE_DELTA, reinterpret_cast<FrWord>(&move), 0);
+    for (int i = 0; i < 60; ++i) DrawFrame();
+    float turned[2] = {};
+    ASSERT_NO_FATAL_FAILURE(sight(expected));
+    ASSERT_NO_FATAL_FAILURE(click(turned));
+    EXPECT_NEAR(turned[0], expected[0], 2.0f);
+    EXPECT_NEAR(turned[1], expected[1], 2.0f);
+    EXPECT_NEAR(std::atan2(turned[1], turned[0]) - std::atan2(got[1], got[0]), -0.2104867f, 0.01f);
 
     link.Close();
     CharCliShutdown();
