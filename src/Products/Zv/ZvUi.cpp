@@ -152,6 +152,10 @@
 #include "client/game/Chat.h"
 #include "client/net/GcApi.h"
 
+#include "Products/Zv/Gm/GmCoreAction.h"
+#include "Products/Zv/Gm/GmCtlColorPick.h"
+#include "Products/Zv/Pregame/UiAnimSelection.h"
+
 namespace {
 
 constexpr uint32_t kChatChannelLocal = 2;
@@ -696,6 +700,11 @@ void ZvUiInstall() {
     GmWindowSetProc(GM_HELP_GUIDE_ROW, GmHelpGuide);
     // The book window (child 10, "Book"), opened by the server's item event.
     GmViewSetChildProc(GM_VIEW_CHILD_BOOK, BkMain);
+    // Status rows with the core-action style hold the core-action drop-down;
+    // the colour swatches mark the chosen one with the animated selection ring.
+    GmAgentStatusSetCoreActionProc(GmCoreActionCtlProc);
+    static const GmColorPickHooks kColorPick = {UiCtlAnimSelection};
+    GmColorPickSetHooks(&kColorPick);
 }
 
 void ZvUiInstallTextFiles() {

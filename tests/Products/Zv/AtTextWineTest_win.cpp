@@ -16,10 +16,12 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmPerf.h"
+#include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvStartup.h"
@@ -286,6 +288,52 @@ TEST_F(AtTextWineTest, OtherPlayersInAnOutpostGetPartyMarkers) {
     FrBroadcast(GM_EVENT_PARTY_MARKER, 7, 0);
     EXPECT_NE(FrGetChild(m_view, 0x4000000 + kAtAgents[0]), 0u);
     EXPECT_EQ(AtAvoidCount(), 1u);
+    MsCliShutdown();
+}
+
+// The target panel shows only while a character is selected, on a backdrop
+// of the character's display colour at half opacity over what lies behind.
+TEST_F(AtTextWineTest, TheTargetPanelShowsTheSelectedCharacterOnItsColour) {
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    MsCliInstance area{};
+    area.type = 1;  // an explorable area: the backdrop is coloured
+    area.mapId = 120;
+    MsCliSetInstance(&area);
+    ASSERT_NO_FATAL_FAILURE(AddCharacter(kAtAgents[0]));
+    const FrameId panel = FrGetChild(m_view, GM_VIEW_CHILD_TARGET);
+    ASSERT_NE(panel, 0u);
+    const FrameId backdrop = FrGetChild(panel, GM_TARGET_BACKDROP);
+    ASSERT_NE(backdrop, 0u);
+    for (int i = 0; i < 4; ++i) DrawFrame();
+    EXPECT_FALSE(FrIsShown(backdrop));
+    AvSetSelection(kAtAgents[0]);
+    for (int i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_TRUE(FrIsShown(backdrop));
+    // A point in the band between the backdrop's colour (inset 2) and the
+    // status row (inset 7), half-way up the panel.
+    FrPoint at{};
+    FrSize size{};
+    FrGetGeometry(backdrop, &at, &size, nullptr, nullptr);
+    ASSERT_GT(size.width, 20.0f);
+    ASSERT_GT(size.height, 20.0f);
+    const FrSize units = FrRectGetScreen();
+    const uint32_t x = uint32_t((at.x + 4.5f) * kWidth / units.width);
+    const uint32_t row = uint32_t(kHeight - (at.y + size.height / 2) * kHeight / units.height);
+    ASSERT_LT(x, kWidth);
+    ASSERT_LT(row, kHeight);
+    // Alpha 128 of 255: each channel is (d * 128 + b * 127) / 255.
+    uint32_t display = 0;
+    AvGetAgentColor(&display, kAtAgents[0], 0);
+    const uint32_t got = Pixels()[row * kWidth + x];
+    for (int s = 0; s < 24; s += 8) {
+        const int d = int((display >> s) & 0xFF), b = int((kAtBehindRgb >> s) & 0xFF);
+        EXPECT_NEAR(int((got >> s) & 0xFF), (d * 128 + b * 127) / 255, 6) << "channel " << s;
+    }
+    // The selection cleared: the panel hides and the background shows again.
+    AvSetSelection(0);
+    for (int i = 0; i < 4; ++i) DrawFrame();
+    EXPECT_FALSE(FrIsShown(backdrop));
+    EXPECT_EQ(Pixels()[row * kWidth + x] & 0xFFFFFFu, kAtBehindRgb);
     MsCliShutdown();
 }
 

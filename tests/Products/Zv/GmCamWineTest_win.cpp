@@ -7,15 +7,24 @@
 
 #include "UiWineRootFixture_win.h"
 
+#include <bit>
 #include <cmath>
 
+#include "Engine/Agent/Agent.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnMap.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
+#include "GamePeerFixture.h"
+#include "MapTestFixture.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/ZvUi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliMove.h"
+#include "client/game/CharMsg.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -34,9 +43,9 @@ protected:
         if (msg->msgId == FR_MSG_FRAME_END) ReadBack();
         return FrDefProc(msg, w, l);
     }
-    void OpenView() {
+    void OpenView(const std::vector<std::pair<FileId, std::vector<uint8_t>>>& files = {}) {
         UiStartHooks h{};
-        ASSERT_NO_FATAL_FAILURE(Start(h, {}));
+        ASSERT_NO_FATAL_FAILURE(Start(h, files));
         // The program's tables: the camera hooks and the view's cinematic layer.
         ZvUiInstall();
         // The tests read the rows along the bottom edge: no heads-up bars over them.
@@ -177,6 +186,116 @@ TEST_F(GmCamWineTest, DeveloperKeysSwitchTheFreeCameraAndOpenTheDeveloperWindows
     FrMsgSendTop(m_view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&free), 0);
     EXPECT_EQ(GmCamGetRequest(2), 0u);
     MsCliShutdown();
+}
+
+// The game connection for the requests of the map test.
+const uint8_t kCamPeerSeed[20] = {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2, 3, 5, 3};
+class CCamPeer : public gamepeer::CGamePeerTest {
+public:
+    void TestBody() override {}
+    void Open(CTsMsgServer& server) { Connect(server, kCamPeerSeed); }
+    void Close() { TearDown(); }
+    void Flush() { ToPeer(); }
+    std::vector<uint32_t> Read(size_t message, size_t from, size_t count) {
+        return Words(message, from, count);
+    }
+};
+
+// Over the writers' packed test map, its terrain made flat 50 units above
+// the water (z grows down), the camera looks down on the controlled
+// character; a click in the middle of the view walks to the ground where
+// the camera's line of sight meets it, sent to the game peer as 69, also
+// after the mouse turned the eye.
+TEST_F(GmCamWineTest, AClickOnTheSyntheticMapsGroundWalksWhereTheCameraLooks) {
+    constexpr FileId kMap = 0x7302;
+    constexpr float kGround = -50.0f;
+    ASSERT_NO_FATAL_FAILURE(OpenView({{kMap, MapFixture("basic-packed.map")}}));
+    TrnInit();
+    char16_t name[4];
+    FileMakeName(kMap, name);
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    Terrain* t = MapGetCurrent()->terrain;
+    ASSERT_NE(t, nullptr);
+    for (uint32_t y = 0; y <= t->height; ++y)
+        for (uint32_t x = 0; x <= t->width; ++x) *t->map.heights.Cell(x, y) = kGround;
+    TrnMapUpdateAllTileRanges(&t->map);
+
+    CTsGamePeer peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};
+    CCamPeer link;
+    CharCliInit();
+    CharMsgRegister();
+    ASSERT_NO_FATAL_FAILURE(link.Open(peer.server));
+    AgAgentInfo info{};
+    info.id = 50;
+    info.kind = AG_KIND_CHARACTER;
+    info.position = {0.0f, 0.0f, 0, 0};
+    info.direction = {1, 0};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    CharCliSetControlled(50, 7);
+    CharCliMoveSetMapRect(-5000, -5000, 5000, 5000);
+    PrSetFlag(23, 1);  // a click on the ground walks
+    FrBroadcast(GM_EVENT_WALK_PLAYER, 7, 0);
+
+    // The overview of a marker over the map's middle.
+    const CharCliMarker marker = {1, 0.0f, 0.0f, 0, 0};
+    CharCliMarkerSet(&marker);
+    GmCamFollowMarker(1);
+    GmCamSetRequest(6, 1);
+    for (int i = 0; i < 300; ++i) DrawFrame();
+    // The map drew over the colour behind the view where the camera looks.
+    EXPECT_NE(Pixels()[(kHeight / 2) * kWidth + kWidth / 2] & 0xFFFFFFu, kBehindRgb);
+    // Where the line of sight eye + s (lookAt - eye) meets z = -50.
+    auto sight = [&](float out[2]) {
+        const GmViewCamera c = GmViewGetCamera();
+        ASSERT_LT(c.eye.z, kGround);  // above the ground
+        const float s = (kGround - c.eye.z) / (c.lookAt.z - c.eye.z);
+        out[0] = c.eye.x + s * (c.lookAt.x - c.eye.x);
+        out[1] = c.eye.y + s * (c.lookAt.y - c.eye.y);
+    };
+    // A click in the middle of the view; the walk request's point.
+    size_t seen = 0;
+    auto click = [&](float out[2]) {
+        FrameMouseMsg m{0, 0, 0.0f, 0.0f, 1, 1, 0};
+        FrMsgSendTop(m_view, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&m), 0);
+        m.buttons = 0;
+        FrMsgSendTop(m_view, FR_MSG_MOUSE_UP, reinterpret_cast<FrWord>(&m), 0);
+        link.Flush();
+        bool walked = false;
+        for (; seen < peer.server.received.size(); ++seen) {
+            const std::vector<uint32_t> w = link.Read(seen, 0, 4);
+            if (w[0] != 69) continue;
+            walked = true;
+            out[0] = std::bit_cast<float>(w[1]);
+            out[1] = std::bit_cast<float>(w[2]);
+        }
+        ASSERT_TRUE(walked) << "the click sent no walk request";
+    };
+    float expected[2] = {}, got[2] = {};
+    ASSERT_NO_FATAL_FAILURE(sight(expected));
+    ASSERT_NO_FATAL_FAILURE(click(got));
+    EXPECT_NEAR(got[0], expected[0], 2.0f);
+    EXPECT_NEAR(got[1], expected[1], 2.0f);
+
+    // The mouse turns the eye round the marker by -0.21 radians (0.1 of
+    // movement at -2.1048672 a unit): the ground under the middle turns with it.
+    FrameMouseMsg move{};
+    move.x = 0.1f;
+    move.buttons = 4;
+    FrMsgSendTop(m_view, FR_MSG_MOUSE_DELTA, reinterpret_cast<FrWord>(&move), 0);
+    for (int i = 0; i < 60; ++i) DrawFrame();
+    float turned[2] = {};
+    ASSERT_NO_FATAL_FAILURE(sight(expected));
+    ASSERT_NO_FATAL_FAILURE(click(turned));
+    EXPECT_NEAR(turned[0], expected[0], 2.0f);
+    EXPECT_NEAR(turned[1], expected[1], 2.0f);
+    EXPECT_NEAR(std::atan2(turned[1], turned[0]) - std::atan2(got[1], got[0]), -0.2104867f, 0.01f);
+
+    link.Close();
+    CharCliShutdown();
+    AgWorldShutdown();
+    MapUnload();
+    TrnShutdown();
+    MapShutdown();
 }
 
 }  // namespace

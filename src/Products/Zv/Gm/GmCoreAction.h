@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "Engine/frame/FrMsg.h"
+
 // Core action ids (index + 24 for the six performed ones).
 enum : uint32_t {
     GM_CORE_CALL_OUT = 3,
@@ -65,3 +67,38 @@ uint32_t GmCoreActionList(uint32_t agentId, uint32_t out[8]);
 void GmCoreActionPerform(uint32_t index, uint32_t agentId, uint32_t noCallOut);
 // A menu entry was chosen: ids 24-29 perform their index, 3 calls the target out.
 void GmCoreActionDo(uint32_t agentId, uint32_t id);
+
+// ---- The core-action drop-down ------------------------------------------------
+// A text control with a drop-down menu (child 0) that lists the target's
+// actions each time it opens and performs the one chosen. Status rows with
+// the core-action style make it their child 0 and give it their agent.
+//
+//   const FrameId c = FrCreate(row, 0x100, 0, GmCoreActionCtlProc, 0, nullptr);
+//   FrSendMsg(c, GM_CORE_CTL_SET_AGENT, agentId, 0);
+
+enum : uint32_t {
+    GM_CORE_CTL_SET_AGENT = 64,  // word 1: agent id (0 clears every target)
+    GM_CORE_CTL_SET_NAME = 65,   // word 1: const char16_t* player name ("" clears)
+    GM_CORE_CTL_SET_ID1 = 66,
+    GM_CORE_CTL_SET_ID2 = 67,
+    GM_CORE_CTL_CHILD_MENU = 0,
+};
+constexpr uint32_t GM_CORE_CTL_NAME_CHARS = 20;
+
+// The control's targets; at most one is set at a time.
+struct GmCoreActionCtl {
+    FrameId frame;
+    uint32_t agentId;
+    char16_t name[GM_CORE_CTL_NAME_CHARS];
+    uint32_t id1;
+    uint32_t id2;
+};
+
+// The ids offered for the control's agent (GmCoreActionList of it).
+uint32_t GmCoreActionList(const GmCoreActionCtl& ctl, uint32_t out[8]);
+// A menu entry of the control was chosen.
+void GmCoreActionDo(const GmCoreActionCtl& ctl, uint32_t id);
+// The solid colour {B, G, R, A} of a highlight state 1-5; false for others.
+bool GmCoreActionStateColour(uint32_t state, uint8_t out[4]);
+
+uint32_t GmCoreActionCtlProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -12,6 +12,7 @@
 #include "Engine/frame/Margins.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstChar.h"
@@ -64,12 +65,10 @@ uint32_t GmAgentSelectionColour(uint32_t agentId) {
     const uint32_t allegiance = CharCliAgentGetAllegiance(agentId);
     if ((MsCliGetMapFlags() & 0x20000) && allegiance != 3) return 0;
     if (ConstAllegianceCodeExcluded(AgAgentGetAllegiance(agentId))) return 0;
-    // The agent views give no display colour yet: the agent's team colour
-    // stands for it (teams exist in explorable areas and missions).
-    if (MsCliGetInstanceType() != 1) return 0;
-    const uint32_t team = MsCliGetAgentTeam(agentId, 0);
-    if (!team) return 0;
-    return (MsCliTeamGetColor(team) & 0x00FFFFFFu) | 0x80000000u;
+    // The character's display colour at half opacity.
+    uint32_t colour = 0xFFFFFFFFu;
+    AvGetAgentColor(&colour, agentId, 0);
+    return (colour & 0x00FFFFFFu) | 0x80000000u;
 }
 
 uint32_t GmAgentSelection(FrameMsg* msg, FrWord w, FrWord l) {

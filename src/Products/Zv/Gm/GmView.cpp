@@ -478,6 +478,31 @@ bool pCameraSet() {
     return c.eye.x != c.lookAt.x || c.eye.y != c.lookAt.y || c.eye.z != c.lookAt.z;
 }
 
+}  // namespace
+
+CGmViewCameraScope::CGmViewCameraScope() {
+    const GmViewState& s = pState();
+    const GmViewCamera& c = s.camera;
+    if (!s.view || !FrIsValid(s.view) || !pCameraSet() || !(c.fov > 0) || !std::isfinite(c.fov))
+        return;
+    const Vector3 up{0, 0, -1};
+    m_viewMarks = GrTransGetMarkCount(GR_STACK_VIEW);
+    m_projMarks = GrTransGetMarkCount(GR_STACK_PROJECTION);
+    FrSetPerspective(s.view, c.fov, kFarPlane);
+    GrTransPush(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &c.eye, &c.lookAt, &up);
+    m_active = true;
+}
+
+CGmViewCameraScope::~CGmViewCameraScope() {
+    if (!m_active) return;
+    pPopTo(GR_STACK_VIEW, m_viewMarks);
+    pPopTo(GR_STACK_PROJECTION, m_projMarks);
+}
+
+namespace {
+
 // The world pass: the map drawn through the camera snapshot.
 void pUpdate(FrameId view, float elapsed) {
     GmViewState& s = pState();

@@ -147,6 +147,22 @@ void GmViewOverheadFrame(FrameId view, float elapsed);
 // A world point through the camera snapshot's view and the view frame's
 // projection: x and y over the depth in z (all 0 without a camera).
 void GmViewProjectPoint(FrameId view, Vector3* point);
+// While it lives, the view and projection transforms are the camera
+// snapshot's through the view frame (as the world pass draws), so that a
+// mouse position (-1..1) unprojects into the world between frames; without a
+// view or a usable camera the transforms stay as they are.
+class CGmViewCameraScope {
+public:
+    CGmViewCameraScope();
+    ~CGmViewCameraScope();
+    CGmViewCameraScope(const CGmViewCameraScope&) = delete;
+    CGmViewCameraScope& operator=(const CGmViewCameraScope&) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    uint32_t m_viewMarks = 0, m_projMarks = 0;
+    bool m_active = false;
+};
 
 // The camera's snapshot of the last drawn frame.
 struct GmViewCamera {

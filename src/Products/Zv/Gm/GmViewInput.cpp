@@ -136,7 +136,12 @@ void pClick(FrameId view, const FrameMouseMsg* m) {
     GmViewCloseTransient(view);
     FrSetFocus(0);
     const Vector2 point{m->x, m->y};
-    const uint32_t agent = AvPick(pObserving() ? kPickObserver : kPickPlayer, &point);
+    uint32_t agent = 0;
+    {
+        // The click arrives between frames: the agents are picked through the camera.
+        const CGmViewCameraScope camera;
+        agent = AvPick(pObserving() ? kPickObserver : kPickPlayer, &point);
+    }
     if (agent && agent < GM_VIEW_AGENT_LIMIT) {
         FrBroadcast(kEvtAgentClicked, m->dbl ? 3 : 2, agent);
         return;

@@ -161,6 +161,8 @@ void pSteeringOff() {
 // The world point under a view position: 1 with the point and its plane.
 bool pPick(const float pos[2], Vector3* hit, uint32_t* plane) {
     if (!GmGetHooks().mapPickRay) return false;
+    // Clicks and steering arrive between frames: unproject through the camera.
+    const CGmViewCameraScope camera;
     Vector3 from{}, to{};
     GrTransUnproject(&from, 0, pos[0], pos[1]);
     GrTransUnproject(&to, 1, pos[0], pos[1]);

@@ -1483,6 +1483,47 @@ TEST_F(GmViewDevTest, TheGoThereKeyMovesToTheGroundUnderTheMouse) {
     EXPECT_EQ(pSent()[0], (std::vector<uintptr_t>{79, 0x42C80000u, 0x43480000u, 2}));
 }
 
+// Between frames the ground under the mouse is picked through the camera: the
+// ray from the middle of the view runs along the line of sight, here from
+// (0, 0, -100) to (10, 0, 0): direction (10, 0, 100) / 100.4988 =
+// (0.09950, 0, 0.99504).
+TEST_F(GmViewDevTest, TheGroundIsPickedThroughTheCamerasLineOfSight) {
+    static Vector3 from, to;
+    GmHooks h{};
+    h.camUpdate = [](float, Vector3* eye, Vector3* lookAt, float* fov) {
+        *eye = Vector3{0, 0, -100};
+        *lookAt = Vector3{10, 0, 0};
+        *fov = 1.3f;
+    };
+    h.mapPickRay = [](const Vector3* a, const Vector3* b, Vector3* hit,
+                      uint32_t* plane) -> uint32_t {
+        from = *a;
+        to = *b;
+        *hit = Vector3{10.0f, 0.0f, 0.0f};
+        *plane = 0;
+        return 1;
+    };
+    GmSetHooks(&h);
+    CharCliSetControlled(40, 7);
+    CharMsgSetSender(pSender);
+    const FrameId view = View();
+    FrRectUpdateAll();
+    const float times[3] = {0.016f, 0.016f, 0};
+    FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
+    GmViewActionDown(view, 84, 6);
+    CharMsgSetSender(nullptr);
+    CharCliShutdown();
+    Vector3 d{to.x - from.x, to.y - from.y, to.z - from.z};
+    ASSERT_TRUE(d.Normalize());
+    EXPECT_NEAR(d.x, 0.09950f, 1e-3f);
+    EXPECT_NEAR(d.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(d.z, 0.99504f, 1e-3f);
+    // It starts 1/1024 of the way to the view's window plane at 48000:
+    // eye + 46.875 d = (4.6643, 0, -53.3577).
+    EXPECT_NEAR(from.x, 4.6643f, 1e-2f);
+    EXPECT_NEAR(from.z, -53.3577f, 1e-2f);
+}
+
 }  // namespace
 
 namespace {

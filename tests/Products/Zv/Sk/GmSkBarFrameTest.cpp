@@ -29,6 +29,7 @@
 #include "Products/Zv/Sk/GmWeaponBar.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharMsg.h"
 #include "client/game/CharCliSkill.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
@@ -205,10 +206,22 @@ TEST_F(GmSkBarFrameTest, SkillsDraggedBetweenSlotsSwapAndOutsideSkillsWaitForAnO
     drag(3, FR_MSG_DRAG_QUERY, {10, kAgent + 1, 0}, &result);
     EXPECT_EQ(result, 0u);
     // The drop swaps the two slots through the character client, and the
-    // slots show what it holds.
+    // slots show what it holds: 0x64 {agent, 10 copy 0, 11 copy 0} asks the
+    // server for the swap of two held slots.
+    static std::vector<std::vector<uintptr_t>> sent;
+    sent.clear();
+    CharMsgSetSender([](const uintptr_t* w, uint32_t n) { sent.emplace_back(w, w + n); });
     drag(3, FR_MSG_DROP, {10, kAgent, 0}, nullptr);
     EXPECT_EQ(CharCliSkillbarGetSlot(kAgent, 3)->skillId, 10u);
     EXPECT_EQ(CharCliSkillbarGetSlot(kAgent, 0)->skillId, 11u);
+    // Slot 6's skill 12 (copy 1) dropped on the empty slot 2: 0x65 {agent,
+    // 12, 1, slot 2} moves it there.
+    drag(2, FR_MSG_DROP, {12, kAgent, 6}, nullptr);
+    CharMsgSetSender(nullptr);
+    EXPECT_EQ(CharCliSkillbarGetSlot(kAgent, 2)->skillId, 12u);
+    EXPECT_EQ(CharCliSkillbarGetSlot(kAgent, 6)->skillId, 0u);
+    EXPECT_EQ(sent, (std::vector<std::vector<uintptr_t>>{{0x64, kAgent, 10, 0, 11, 0},
+                                                         {0x65, kAgent, 12, 1, 2}}));
     // A drop of another kind is a programming error.
     FrameDragMsg other{};
     other.kind = 5;
