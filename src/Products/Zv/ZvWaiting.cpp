@@ -8,7 +8,6 @@ namespace {
 
 // A slot that waits for a later module is listed here with that module's name.
 const ZvWaitingSlot kWaiting[] = {
-    {"GmWindowTable.row29", "Party and observer windows"},
     {"GmColorPickHooks.ring", "Shared game controls"},
     {"GmAgentStatus.coreAction", "Core action control"},
 };

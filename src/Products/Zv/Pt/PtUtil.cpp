@@ -7,6 +7,7 @@
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "client/net/GcAccount.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ void PtUnpackIds(uint32_t packed, uint32_t* a, uint32_t* b) {
 }
 
 uint32_t PtMapShowsRoster() { return (pMapWord(kMapFlags) & 0x80000) == 0; }
+
+uint32_t PtTerritoryIsTwo() { return GcGetTerritory() == 2; }
 
 uint32_t PtMapHasStartButton() {
     const uint32_t type = pMapWord(kMapType);

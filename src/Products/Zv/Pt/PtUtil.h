@@ -14,6 +14,8 @@ uint32_t PtPackIds(uint32_t a, uint32_t b);
 void PtUnpackIds(uint32_t packed, uint32_t* a, uint32_t* b);
 
 uint32_t PtMapShowsRoster();
+// 1 when the account plays in territory 2.
+uint32_t PtTerritoryIsTwo();
 uint32_t PtMapHasStartButton();
 uint32_t PtMapGetPartyLimit();
 uint32_t PtMapIsType4Or15();
