@@ -28,47 +28,47 @@
 
 namespace {
 
-constexpr uint32_t kMapType = 3, kMapFlags = 4, kMapPartyLimit = 7, kMapPlayerLimit = 9;
-constexpr uint32_t kPages = 3;
-constexpr float kButtonMin = 100, kDescMin = 400;
+constexpr uint32_t kSrMapType = 3, kSrMapFlags = 4, kSrMapPartyLimit = 7, kSrMapPlayerLimit = 9;
+constexpr uint32_t kSrPages = 3;
+constexpr float kSrButtonMin = 100, kSrDescMin = 400;
 
-uint32_t pMapWord(uint32_t word) {
+uint32_t pSrMapWord(uint32_t word) {
     const uint32_t map = MsCliGetMapId();
     const ConstMapRow* row = map < CONST_MAP_COUNT ? ConstMissionGetMap(map) : nullptr;
     return row ? row[word] : 0;
 }
 
 // Mask bit -> button child.
-constexpr uint32_t kMaskChild[8] = {PT_SEARCH_CHILD_ADD_HERO, PT_SEARCH_CHILD_ADD_HENCHMAN,
-                                    PT_SEARCH_CHILD_ASK,      PT_SEARCH_CHILD_DECLINE,
-                                    PT_SEARCH_CHILD_INVITE,   PT_SEARCH_CHILD_REMOVE,
-                                    PT_SEARCH_CHILD_CANCEL,   PT_SEARCH_CHILD_WHISPER};
+constexpr uint32_t kSrMaskChild[8] = {PT_SEARCH_CHILD_ADD_HERO, PT_SEARCH_CHILD_ADD_HENCHMAN,
+                                      PT_SEARCH_CHILD_ASK,      PT_SEARCH_CHILD_DECLINE,
+                                      PT_SEARCH_CHILD_INVITE,   PT_SEARCH_CHILD_REMOVE,
+                                      PT_SEARCH_CHILD_CANCEL,   PT_SEARCH_CHILD_WHISPER};
 
-uint32_t pMaskBitOf(uint32_t child) {
+uint32_t pSrMaskBitOf(uint32_t child) {
     for (uint32_t b = 0; b < 8; ++b)
-        if (kMaskChild[b] == child) return 1u << b;
+        if (kSrMaskChild[b] == child) return 1u << b;
     return 0;
 }
 
-const uint32_t* pPoolRecord(uint32_t heroId) {
+const uint32_t* pSrPoolRecord(uint32_t heroId) {
     uint32_t cursor = 0;
     while (const uint32_t* r = CharCliHeroEnumPool(&cursor))
         if (r[0] == heroId) return r;
     return nullptr;
 }
 
-bool pHasPool() {
+bool pSrHasPool() {
     uint32_t cursor = 0;
     return CharCliHeroEnumPool(&cursor) != nullptr;
 }
 
-bool pHasHenchmen() {
+bool pSrHasHenchmen() {
     uint32_t cursor = 0;
     return CharCliHenchmanEnumAvailable(&cursor) != 0;
 }
 
 // The description pane: the text entry and the category list.
-struct CDescription {
+struct CSrDescription {
     FrameId frame;
 
     FrameId Edit() const { return FrGetChild(frame, 0); }
@@ -159,9 +159,9 @@ struct CDescription {
     }
 };
 
-struct CSearch {
+struct CSrWindow {
     FrameId frame;
-    uint32_t selected[kPages];
+    uint32_t selected[kSrPages];
     uint32_t page;
     uint32_t ownSize;
 
@@ -194,14 +194,14 @@ struct CSearch {
         CtlQuery64Args5(pages, TextEncodeId(52138), 0, PT_SEARCH_PAGE_HENCHMEN,
                         PtSearchHenchmanList, 0);
         ownSize = PtPartyGetSizeNoHenchmen(0);
-        for (uint32_t p = 0; p < kPages; ++p) {
+        for (uint32_t p = 0; p < kSrPages; ++p) {
             selected[p] = 0;
             FrSendMsg(Page(p), PT_SEARCH_PAGE_SET_SIZE, ownSize, 0);
         }
         page = GmContextExists() ? GmContextGet()->partySearchTab : 0;
-        ASSERTMSG(page < kPages, "PtSearch: remembered page out of range");
+        ASSERTMSG(page < kSrPages, "PtSearch: remembered page out of range");
         UpdateTabs(true);
-        for (uint32_t p = 0; p < kPages; ++p) AskSelection(p);
+        for (uint32_t p = 0; p < kSrPages; ++p) AskSelection(p);
         UpdateChecks();
         UpdateButtons();
         UpdateStatus();
@@ -222,19 +222,19 @@ struct CSearch {
             case PT_SEARCH_PAGE_PARTIES:
                 return PtSearchMapAllowsParties() != 0;
             case PT_SEARCH_PAGE_HEROES:
-                return !(pMapWord(kMapFlags) & (1u << 26)) && pHasPool();
+                return !(pSrMapWord(kSrMapFlags) & (1u << 26)) && pSrHasPool();
             default:
-                return pHasHenchmen();
+                return pSrHasHenchmen();
         }
     }
 
     // Enables the tabs by the map and the client's lists; a shown page that
     // became disabled gives way to the next enabled one.
     void UpdateTabs(bool select) {
-        for (uint32_t p = 0; p < kPages; ++p)
+        for (uint32_t p = 0; p < kSrPages; ++p)
             FrSendMsg(Pages(), TabEnabled(p) ? CTLPAGE_ENABLETAB : CTLPAGE_DISABLETAB, p, 0);
         uint32_t next = page;
-        for (uint32_t i = 0; i < kPages && !TabEnabled(next); ++i) next = (next + 1) % kPages;
+        for (uint32_t i = 0; i < kSrPages && !TabEnabled(next); ++i) next = (next + 1) % kSrPages;
         if (next != page || select) {
             page = next;
             if (GmContextExists()) GmContextGet()->partySearchTab = page;
@@ -253,7 +253,7 @@ struct CSearch {
 
     void SetMask(uint32_t shown, uint32_t disabled) {
         for (uint32_t b = 0; b < 8; ++b) {
-            const FrameId c = Child(kMaskChild[b]);
+            const FrameId c = Child(kSrMaskChild[b]);
             FrShow(c, (shown >> b) & 1);
             FrEnable(c, ((shown & ~disabled) >> b) & 1);
         }
@@ -269,7 +269,7 @@ struct CSearch {
                 break;
             case PT_SEARCH_PAGE_HEROES:
                 if (id) {
-                    const uint32_t* r = pPoolRecord(id);
+                    const uint32_t* r = pSrPoolRecord(id);
                     ASSERTMSG(r != nullptr, "PtSearch: hero without pool record");
                     shown = 0x21;
                     disabled = r[1] ? 0x01 : 0x20;
@@ -395,7 +395,7 @@ struct CSearch {
     }
 
     void OnPageNotify(const CtlPageNotify* p) {
-        if (!p || p->pageId >= kPages) return;
+        if (!p || p->pageId >= kSrPages) return;
         if (p->code == 6) DefaultAction();
         if (p->code == 7) {
             selected[p->pageId] = static_cast<uint32_t>(p->word1);
@@ -405,7 +405,7 @@ struct CSearch {
 
     void OnNotify(const FrameNotify* n) {
         if (n->childId == PT_SEARCH_CHILD_PAGES) {
-            if (n->code == CTLPAGE_NOTIFY_SELECTED && n->word1 < kPages) {
+            if (n->code == CTLPAGE_NOTIFY_SELECTED && n->word1 < kSrPages) {
                 AskSelection(static_cast<uint32_t>(n->word1));
                 page = static_cast<uint32_t>(n->word1);
                 if (GmContextExists()) GmContextGet()->partySearchTab = page;
@@ -438,7 +438,7 @@ struct CSearch {
             }
             return;
         }
-        if (n->code == 6 && pMaskBitOf(n->childId)) Press(n->childId);
+        if (n->code == 6 && pSrMaskBitOf(n->childId)) Press(n->childId);
         if (n->code == 6 && n->childId == PT_SEARCH_CHILD_CLOSE) Press(n->childId);
     }
 
@@ -451,7 +451,7 @@ struct CSearch {
         if (PtIsPartyEvent(id)) {
             if (w != 0) return;
             ownSize = PtPartyGetSizeNoHenchmen(0);
-            for (uint32_t p = 0; p < kPages; ++p)
+            for (uint32_t p = 0; p < kSrPages; ++p)
                 if (const FrameId pg = Page(p)) FrSendMsg(pg, PT_SEARCH_PAGE_SET_SIZE, ownSize, 0);
             UpdateButtons();
             return;
@@ -515,7 +515,7 @@ struct CSearch {
         if (FrIsVisible(publish)) {
             const FrameId desc = Child(PT_SEARCH_CHILD_DESCRIPTION);
             const FrSize ps = FrMeasure(publish, FrSize{size.width, size.height});
-            const float dw = std::max(kDescMin, size.width - ps.width);
+            const float dw = std::max(kSrDescMin, size.width - ps.width);
             const FrSize ds = FrMeasure(desc, FrSize{dw, size.height});
             const float h = std::max(ps.height, ds.height);
             top -= h;
@@ -539,7 +539,7 @@ struct CSearch {
         const FrameId whisper = Child(PT_SEARCH_CHILD_WHISPER);
         if (FrIsVisible(whisper)) {
             FrSize s = FrMeasure(whisper, FrSize{size.width, size.height});
-            s.width = std::max(s.width, kButtonMin);
+            s.width = std::max(s.width, kSrButtonMin);
             FrSetPosition(whisper, FrPoint{left, 0}, s);
             left += s.width;
             bottom = std::max(bottom, s.height);
@@ -548,7 +548,7 @@ struct CSearch {
             const FrameId b = Child(id);
             if (!b || !FrIsVisible(b)) continue;
             FrSize s = FrMeasure(b, FrSize{size.width, size.height});
-            s.width = std::max(s.width, kButtonMin);
+            s.width = std::max(s.width, kSrButtonMin);
             right -= s.width;
             FrSetPosition(b, FrPoint{right, 0}, s);
             bottom = std::max(bottom, s.height);
@@ -569,26 +569,26 @@ struct CSearch {
     }
 };
 
-uint32_t pDescProc(FrameMsg* msg, FrWord w, FrWord l) {
+uint32_t pSrDescProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == PT_SEARCH_DESC_GET_LENGTH || msg->msgId == PT_SEARCH_DESC_GET_CATEGORY) {
-        auto* d = CtlInstanceGet<CDescription>(msg);
+        auto* d = CtlInstanceGet<CSrDescription>(msg);
         return msg->msgId == PT_SEARCH_DESC_GET_LENGTH ? CtlQuery66Zero(d->Edit()) : d->Category();
     }
-    return CtlInstance<CDescription>::Proc(msg, w, l);
+    return CtlInstance<CSrDescription>::Proc(msg, w, l);
 }
 
 }  // namespace
 
 uint32_t PtSearch(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_DESTROY) FrBroadcast(PT_EVENT_SEARCH_DESTROYED, 0, 0);
-    return CtlInstance<CSearch>::Proc(msg, w, l);
+    return CtlInstance<CSrWindow>::Proc(msg, w, l);
 }
 
-uint32_t PtSearchDescription(FrameMsg* msg, FrWord w, FrWord l) { return pDescProc(msg, w, l); }
+uint32_t PtSearchDescription(FrameMsg* msg, FrWord w, FrWord l) { return pSrDescProc(msg, w, l); }
 
 uint32_t PtSearchMapAllowsParties() {
-    return pMapWord(kMapType) != 4 && pMapWord(kMapPartyLimit) != 1 &&
-           pMapWord(kMapPlayerLimit) != 1;
+    return pSrMapWord(kSrMapType) != 4 && pSrMapWord(kSrMapPartyLimit) != 1 &&
+           pSrMapWord(kSrMapPlayerLimit) != 1;
 }
 
 void PtSearchPartyButtons(uint32_t entryId, uint32_t ownSize, uint32_t* shown, uint32_t* disabled) {

@@ -35,53 +35,53 @@
 
 namespace {
 
-constexpr uint32_t kColourSelectedOwn = 0xFFB4B4B4u, kColourSelected = 0xFFFFEAB8u;
-constexpr uint32_t kColourOwn = 0xFFA0A0A0u, kColourPlain = 0xFFF0F0F0u;
-constexpr float kRowHeight = 24;
-constexpr uint32_t kPrefChanged = 0x1000013d;
+constexpr uint32_t kSrColourSelectedOwn = 0xFFB4B4B4u, kSrColourSelected = 0xFFFFEAB8u;
+constexpr uint32_t kSrColourOwn = 0xFFA0A0A0u, kSrColourPlain = 0xFFF0F0F0u;
+constexpr float kSrRowHeight = 24;
+constexpr uint32_t kSrPrefChanged = 0x1000013d;
 
 // Class messages of a category group.
 enum : uint32_t {
-    kGroupAdd = 64,
-    kGroupAddQuiet = 65,
-    kGroupSetOwn = 66,
-    kGroupSetSize = 67,
-    kGroupSortOn = 68,
-    kGroupVisible = 69,
-    kGroupRemove = 70,
-    kGroupSelectFirst = 71,
-    kGroupRelation = 72,
-    kGroupSelect = 73,
-    kGroupRefreshAll = 74,
-    kGroupRecount = 75,
-    kGroupRefresh = 76,
+    kSrGroupAdd = 64,
+    kSrGroupAddQuiet = 65,
+    kSrGroupSetOwn = 66,
+    kSrGroupSetSize = 67,
+    kSrGroupSortOn = 68,
+    kSrGroupVisible = 69,
+    kSrGroupRemove = 70,
+    kSrGroupSelectFirst = 71,
+    kSrGroupRelation = 72,
+    kSrGroupSelect = 73,
+    kSrGroupRefreshAll = 74,
+    kSrGroupRecount = 75,
+    kSrGroupRefresh = 76,
 };
 
 // Class messages of an entry row (64 and 65 come from the selecting list).
 enum : uint32_t {
-    kRowSize = 66,
-    kRowOwn = 67,
-    kRowFull = 68,
-    kRowRelation = 69,
-    kRowRefresh = 70,
+    kSrRowSize = 66,
+    kSrRowOwn = 67,
+    kSrRowFull = 68,
+    kSrRowRelation = 69,
+    kSrRowRefresh = 70,
 };
 
-// Word 1 of kGroupRelation / kRowRelation.
-struct CRelationChange {
+// Word 1 of kSrGroupRelation / kSrRowRelation.
+struct CSrRelationChange {
     uint32_t id, set, clear;
 };
 
-void pSetColour(FrameId text, uint32_t colour) {
+void pSrSetColour(FrameId text, uint32_t colour) {
     if (text) FrSendMsg(text, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
 }
 
-uint32_t pCreateWord(FrWord w) {
+uint32_t pSrCreateWord(FrWord w) {
     return w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 0;
 }
 
 // The profession and level label of a profession pair.
 // Professions outside the table (server data) count as none.
-EncodedText pProfessionLabel(uint32_t primary, uint32_t secondary, int32_t level) {
+EncodedText pSrProfessionLabel(uint32_t primary, uint32_t secondary, int32_t level) {
     if (primary >= CONST_PROFESSIONS) primary = 0;
     if (secondary >= CONST_PROFESSIONS) secondary = 0;
     const uint32_t id = GmAgentIconProfessionText(primary, secondary, level);
@@ -96,14 +96,14 @@ EncodedText pProfessionLabel(uint32_t primary, uint32_t secondary, int32_t level
 }
 
 // A plain string as a literal text.
-EncodedText pLiteral(const char16_t* chars, uint32_t max) {
+EncodedText pSrLiteral(const char16_t* chars, uint32_t max) {
     char16_t buf[64] = {};
     for (uint32_t i = 0; i < max && i < 63 && chars[i]; ++i) buf[i] = chars[i];
     return TextEncodeFmt(8, TEXT_PARAM_STR1, buf, TEXT_PARAM_END);
 }
 
 template <typename F>
-void pEachRow(FrameId list, F f) {
+void pSrEachRow(FrameId list, F f) {
     FrameId row = 0;
     uint32_t key = 0;
     CtlSend67Args4(list, CTLFRAMELIST_WALK_FIRST, 0, &row, &key);
@@ -118,13 +118,13 @@ void pEachRow(FrameId list, F f) {
 // ---- Entry row ---------------------------------------------------------------------------
 
 // The relation icons (asked us, we asked, both): 32 x 16 cells.
-constexpr FileId kRelationIcons = 265576;
-HFrameImageList& pIcons() {
+constexpr FileId kSrRelationIcons = 265576;
+HFrameImageList& pSrIcons() {
     static HFrameImageList list = nullptr;
     return list;
 }
 
-struct CEntry {
+struct CSrEntry {
     FrameId frame;
     uint32_t state;  // bit 0 selected, bit 1 the own entry
     uint32_t relation;
@@ -136,17 +136,17 @@ struct CEntry {
 
     static void ClassStart() {
         char16_t name[4] = {};
-        FileMakeName(kRelationIcons, name);
+        FileMakeName(kSrRelationIcons, name);
         const uint32_t cell[2] = {32, 16}, tex[2] = {128, 16};
-        pIcons() = FrImageListLoad(19, 7, 18, cell, tex, name, 3);
+        pSrIcons() = FrImageListLoad(19, 7, 18, cell, tex, name, 3);
     }
     static void ClassStop() {
-        if (pIcons()) FrImageListDestroy(pIcons());
-        pIcons() = nullptr;
+        if (pSrIcons()) FrImageListDestroy(pSrIcons());
+        pSrIcons() = nullptr;
     }
 
     void OnCreate(FrWord w) {
-        id = pCreateWord(w);
+        id = pSrCreateWord(w);
         ASSERTMSG(id != 0 && Entry() != nullptr, "PtSearchParty: row without an entry");
         relation = (PyCliSearchHasAskedUs(id) ? 1u : 0u) | (PyCliSearchWeAsked(id) ? 2u : 0u);
         ownSize = PtPartyGetSizeNoHenchmen(0);
@@ -164,11 +164,11 @@ struct CEntry {
 
     void Colours() {
         const bool sel = state & 1, own = state & 2;
-        const uint32_t c = sel && own ? kColourSelectedOwn
-                           : sel      ? kColourSelected
-                           : own      ? kColourOwn
-                                      : kColourPlain;
-        for (const uint32_t t : {1u, 3u, 4u, 5u}) pSetColour(Child(t), c);
+        const uint32_t c = sel && own ? kSrColourSelectedOwn
+                           : sel      ? kSrColourSelected
+                           : own      ? kSrColourOwn
+                                      : kSrColourPlain;
+        for (const uint32_t t : {1u, 3u, 4u, 5u}) pSrSetColour(Child(t), c);
         FrSendMsg(Child(6), GM_SELECTION_SET_B, sel ? 1 : 0, 0);
     }
 
@@ -190,7 +190,7 @@ struct CEntry {
         FrShow(Child(5), has || flagged);
         const EncodedText inner =
             has ? TextEncodeFmt(57736, TEXT_PARAM_TEXT1,
-                                pLiteral(e->description, PY_SEARCH_TEXT_CHARS), TEXT_PARAM_END)
+                                pSrLiteral(e->description, PY_SEARCH_TEXT_CHARS), TEXT_PARAM_END)
                 : nullptr;
         uint32_t outer = 8;
         if (flagged) outer = (state & 2) ? 64898 : (PyCliGetFlags() & 0x10) ? 64057 : 64056;
@@ -223,9 +223,9 @@ struct CEntry {
             return;
         }
         const uint32_t cell = relation == 3 ? 2 : relation == 1 ? 0 : 1;
-        if (pIcons()) {
+        if (pSrIcons()) {
             CtlImgImage image{};
-            image.material = FrImageListGetImage(pIcons(), cell, image.texSize, image.texOrigin);
+            image.material = FrImageListGetImage(pSrIcons(), cell, image.texSize, image.texOrigin);
             image.imageSize[0] = 32;
             image.imageSize[1] = 16;
             if (image.material) {
@@ -242,8 +242,8 @@ struct CEntry {
         CtlTextSetText(
             Child(1),
             TextEncodeFmt(1222, TEXT_PARAM_TEXT1,
-                          pProfessionLabel(e->primary, e->secondary, int32_t(e->level)),
-                          TEXT_PARAM_TEXT2, pLiteral(e->leader, PY_NAME_CHARS), TEXT_PARAM_END));
+                          pSrProfessionLabel(e->primary, e->secondary, int32_t(e->level)),
+                          TEXT_PARAM_TEXT2, pSrLiteral(e->leader, PY_NAME_CHARS), TEXT_PARAM_END));
     }
 
     void Full() {
@@ -263,18 +263,18 @@ struct CEntry {
                 state = (state & ~1u) | (msg->msgId == CTLFRAMELIST_ITEM_SELECTED ? 1u : 0u);
                 Colours();
                 return;
-            case kRowSize:
+            case kSrRowSize:
                 ownSize = static_cast<uint32_t>(w);
                 Size();
                 return;
-            case kRowOwn:
+            case kSrRowOwn:
                 state = (state & ~2u) | (w ? 2u : 0u);
                 return;
-            case kRowFull:
+            case kSrRowFull:
                 Full();
                 return;
-            case kRowRelation: {
-                const auto* r = reinterpret_cast<const CRelationChange*>(w);
+            case kSrRowRelation: {
+                const auto* r = reinterpret_cast<const CSrRelationChange*>(w);
                 const uint32_t next = (relation & ~r->clear) | r->set;
                 if (next != relation) {
                     relation = next;
@@ -282,7 +282,7 @@ struct CEntry {
                 }
                 return;
             }
-            case kRowRefresh:
+            case kSrRowRefresh:
                 if (!w || (w & 1)) Size();
                 if (!w || (w & 2)) Description();
                 if (!w) Full();
@@ -305,7 +305,7 @@ struct CEntry {
             case FR_MSG_MEASURE: {
                 const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
                 m->size[0] = m->maxWidth;
-                m->size[1] = kRowHeight;
+                m->size[1] = kSrRowHeight;
                 return;
             }
             case FR_MSG_LAYOUT: {
@@ -332,11 +332,11 @@ struct CEntry {
 
 // ---- Category group ------------------------------------------------------------------------
 
-uint32_t pEntryCompare(FrameId a, FrameId b) {
+uint32_t pSrEntryCompare(FrameId a, FrameId b) {
     return PtSearchEntryCompareIds(FrGetChildId(a), FrGetChildId(b));
 }
 
-struct CCategory {
+struct CSrCategory {
     FrameId frame;
     uint32_t selected;
     uint32_t count;
@@ -350,7 +350,7 @@ struct CCategory {
 
     void OnCreate(FrWord w) {
         ASSERTMSG(w != 0, "PtSearchPartyCategory: no category");
-        category = pCreateWord(w);
+        category = pSrCreateWord(w);
         FrCreate(frame, 0x300, 0, UiCtlGroupHeader, 0, nullptr);
         const FrameId list = FrCreate(frame, 0x1000, 1, CtlFrameListProc, 0, nullptr);
         FrPushHandler(list, CtlFrameListSelectProc, 0);
@@ -360,7 +360,7 @@ struct CCategory {
         FrSetMouseFlags(frame, 0, ~0u);
         ownId = PyCliSearchGetOwnEntryId();
         UpdateHeader();
-        FrSubscribe(frame, kPrefChanged);
+        FrSubscribe(frame, kSrPrefChanged);
     }
 
     void UpdateHeader() {
@@ -395,14 +395,14 @@ struct CCategory {
         ++count;
         ++visible;
         const FrameId row = CtlQuery69W(List(), e->id);
-        FrSendMsg(row, kRowOwn, e->id == ownId, 0);
-        FrSendMsg(row, kRowFull, 0, 0);
+        FrSendMsg(row, kSrRowOwn, e->id == ownId, 0);
+        FrSendMsg(row, kSrRowFull, 0, 0);
         Filter(row, e->id);
         if (header) UpdateHeader();
     }
 
     void Recount() {
-        pEachRow(List(), [&](FrameId row, uint32_t key) { Filter(row, key); });
+        pSrEachRow(List(), [&](FrameId row, uint32_t key) { Filter(row, key); });
         UpdateHeader();
     }
 
@@ -418,31 +418,32 @@ struct CCategory {
 
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
         switch (msg->msgId) {
-            case kGroupAdd:
-            case kGroupAddQuiet:
-                Add(reinterpret_cast<const PyCliSearchEntry*>(w), msg->msgId == kGroupAdd);
+            case kSrGroupAdd:
+            case kSrGroupAddQuiet:
+                Add(reinterpret_cast<const PyCliSearchEntry*>(w), msg->msgId == kSrGroupAdd);
                 return;
-            case kGroupSetOwn: {
+            case kSrGroupSetOwn: {
                 ownId = static_cast<uint32_t>(w);
-                const CRelationChange none{0, 0, ~0u};
-                pEachRow(List(), [&](FrameId row, uint32_t key) {
-                    FrSendMsg(row, kRowRelation, reinterpret_cast<FrWord>(&none), 0);
-                    FrSendMsg(row, kRowOwn, key == ownId, 0);
-                    FrSendMsg(row, kRowFull, 0, 0);
+                const CSrRelationChange none{0, 0, ~0u};
+                pSrEachRow(List(), [&](FrameId row, uint32_t key) {
+                    FrSendMsg(row, kSrRowRelation, reinterpret_cast<FrWord>(&none), 0);
+                    FrSendMsg(row, kSrRowOwn, key == ownId, 0);
+                    FrSendMsg(row, kSrRowFull, 0, 0);
                 });
                 return;
             }
-            case kGroupSetSize:
-                pEachRow(List(), [&](FrameId row, uint32_t) { FrSendMsg(row, kRowSize, w, 0); });
+            case kSrGroupSetSize:
+                pSrEachRow(List(),
+                           [&](FrameId row, uint32_t) { FrSendMsg(row, kSrRowSize, w, 0); });
                 return;
-            case kGroupSortOn:
-                CtlSend78W(List(), reinterpret_cast<FrWord>(pEntryCompare));
+            case kSrGroupSortOn:
+                CtlSend78W(List(), reinterpret_cast<FrWord>(pSrEntryCompare));
                 UpdateHeader();
                 return;
-            case kGroupVisible:
+            case kSrGroupVisible:
                 *reinterpret_cast<uint32_t*>(w) = visible;
                 return;
-            case kGroupRemove: {
+            case kSrGroupRemove: {
                 const uint32_t id = static_cast<uint32_t>(w);
                 uint32_t found = 0;
                 if (CtlQuery69W(List(), id)) {
@@ -459,40 +460,41 @@ struct CCategory {
                 if (l) *reinterpret_cast<uint32_t*>(l) = found;
                 return;
             }
-            case kGroupSelectFirst: {
+            case kSrGroupSelectFirst: {
                 uint32_t first = 0;
-                pEachRow(List(), [&](FrameId, uint32_t key) {
+                pSrEachRow(List(), [&](FrameId, uint32_t key) {
                     if (!first && CtlQuery72W(List(), key)) first = key;
                 });
                 if (first) Select(first);
                 *reinterpret_cast<uint32_t*>(w) = first;
                 return;
             }
-            case kGroupRelation: {
-                const auto* r = reinterpret_cast<const CRelationChange*>(w);
+            case kSrGroupRelation: {
+                const auto* r = reinterpret_cast<const CSrRelationChange*>(w);
                 const FrameId row = CtlQuery69W(List(), r->id);
                 if (!row) return;
-                FrSendMsg(row, kRowRelation, w, 0);
+                FrSendMsg(row, kSrRowRelation, w, 0);
                 FrSendMsg(List(), CTLFRAMELIST_RESORTITEM, r->id, 0);
                 Filter(row, r->id);
                 UpdateHeader();
                 return;
             }
-            case kGroupSelect:
+            case kSrGroupSelect:
                 Select(static_cast<uint32_t>(w));
                 return;
-            case kGroupRefreshAll:
-                pEachRow(List(), [&](FrameId row, uint32_t) { FrSendMsg(row, kRowRefresh, w, 0); });
+            case kSrGroupRefreshAll:
+                pSrEachRow(List(),
+                           [&](FrameId row, uint32_t) { FrSendMsg(row, kSrRowRefresh, w, 0); });
                 return;
-            case kGroupRecount:
+            case kSrGroupRecount:
                 Recount();
                 return;
-            case kGroupRefresh: {
+            case kSrGroupRefresh: {
                 const FrameId row = CtlQuery69W(List(), static_cast<uint32_t>(w));
-                if (row) FrSendMsg(row, kRowRefresh, l, 0);
+                if (row) FrSendMsg(row, kSrRowRefresh, l, 0);
                 return;
             }
-            case kPrefChanged: {
+            case kSrPrefChanged: {
                 const uint32_t open = PrGetFlag(PtSearchCategoryPref(category)) == 0;
                 FrSendMsg(Header(), UI_GROUP_SET_OPEN, open, 0);
                 FrShow(List(), open);
@@ -546,7 +548,7 @@ struct CCategory {
 // ---- Party list page -----------------------------------------------------------------------
 
 // The column header: leader, size, district, description.
-struct CColumns {
+struct CSrColumns {
     FrameId frame;
     void OnCreate(FrWord) {
         FrSetFont(frame, 3);
@@ -581,11 +583,11 @@ struct CColumns {
     }
 };
 
-uint32_t pColumnsProc(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CColumns>::Proc(msg, w, l);
+uint32_t pSrColumnsProc(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CSrColumns>::Proc(msg, w, l);
 }
 
-struct CPartyList {
+struct CSrPartyList {
     FrameId frame;
     uint32_t selected;
     uint32_t selCategory;
@@ -595,7 +597,7 @@ struct CPartyList {
 
     void OnCreate(FrWord) {
         selCategory = PT_SEARCH_CATEGORY_END;
-        FrCreate(frame, 0, 0, pColumnsProc, 0, nullptr);
+        FrCreate(frame, 0, 0, pSrColumnsProc, 0, nullptr);
         CtlViewContent content{0x1000, CtlFrameListProc, 0};
         const FrameId view =
             FrCreate(frame, 0x8000, 1, UiCtlView, reinterpret_cast<FrWord>(&content), nullptr);
@@ -613,10 +615,10 @@ struct CPartyList {
                            e->category);
                 continue;
             }
-            FrSendMsg(Group(e->category), kGroupAddQuiet, reinterpret_cast<FrWord>(e), 0);
+            FrSendMsg(Group(e->category), kSrGroupAddQuiet, reinterpret_cast<FrWord>(e), 0);
         }
         for (uint32_t c = 0; c < PT_SEARCH_CATEGORY_END; ++c) {
-            FrSendMsg(Group(c), kGroupSortOn, 0, 0);
+            FrSendMsg(Group(c), kSrGroupSortOn, 0, 0);
             Visibility(c, false);
         }
         FirstSelection(false);
@@ -627,16 +629,16 @@ struct CPartyList {
     void Visibility(uint32_t c, bool recount) {
         const FrameId g = Group(c);
         if (!g) return;
-        if (recount) FrSendMsg(g, kGroupRecount, 0, 0);
+        if (recount) FrSendMsg(g, kSrGroupRecount, 0, 0);
         uint32_t visible = 0;
-        FrSendMsg(g, kGroupVisible, reinterpret_cast<FrWord>(&visible), 0);
+        FrSendMsg(g, kSrGroupVisible, reinterpret_cast<FrWord>(&visible), 0);
         CtlSend79Args2(List(), c, visible != 0);
     }
 
     void Select(uint32_t c, uint32_t e, bool notify) {
-        if (c < PT_SEARCH_CATEGORY_END) FrSendMsg(Group(c), kGroupSelect, e, 0);
+        if (c < PT_SEARCH_CATEGORY_END) FrSendMsg(Group(c), kSrGroupSelect, e, 0);
         if (selCategory != c && selCategory < PT_SEARCH_CATEGORY_END)
-            FrSendMsg(Group(selCategory), kGroupSelect, 0, 0);
+            FrSendMsg(Group(selCategory), kSrGroupSelect, 0, 0);
         selected = e;
         selCategory = c;
         if (notify) FrNotifyParent(frame, 7, e, 0);
@@ -646,7 +648,7 @@ struct CPartyList {
         for (uint32_t c = 0; c < PT_SEARCH_CATEGORY_END; ++c) {
             if (!CtlQuery72W(List(), c)) continue;
             uint32_t first = 0;
-            FrSendMsg(Group(c), kGroupSelectFirst, reinterpret_cast<FrWord>(&first), 0);
+            FrSendMsg(Group(c), kSrGroupSelectFirst, reinterpret_cast<FrWord>(&first), 0);
             if (first) {
                 Select(c, first, notify);
                 return;
@@ -658,7 +660,7 @@ struct CPartyList {
     void Removed(uint32_t id) {
         for (uint32_t c = 0; c < PT_SEARCH_CATEGORY_END; ++c) {
             uint32_t found = 0;
-            FrSendMsg(Group(c), kGroupRemove, id, reinterpret_cast<FrWord>(&found));
+            FrSendMsg(Group(c), kSrGroupRemove, id, reinterpret_cast<FrWord>(&found));
             if (found) Visibility(c, false);
         }
         if (selected == id) Select(PT_SEARCH_CATEGORY_END, 0, true);
@@ -666,7 +668,7 @@ struct CPartyList {
 
     void Added(const PyCliSearchEntry* e) {
         if (!e || e->category >= PT_SEARCH_CATEGORY_END) return;
-        FrSendMsg(Group(e->category), kGroupAdd, reinterpret_cast<FrWord>(e), 0);
+        FrSendMsg(Group(e->category), kSrGroupAdd, reinterpret_cast<FrWord>(e), 0);
         Visibility(e->category, false);
     }
 
@@ -678,7 +680,7 @@ struct CPartyList {
                 return;
             case PT_SEARCH_PAGE_SET_SIZE:
                 for (uint32_t c = 0; c < PT_SEARCH_CATEGORY_END; ++c)
-                    FrSendMsg(Group(c), kGroupSetSize, w, 0);
+                    FrSendMsg(Group(c), kSrGroupSetSize, w, 0);
                 return;
             case PT_SEARCH_PAGE_REFILTER:
                 for (uint32_t c = 0; c < PT_SEARCH_CATEGORY_END; ++c) Visibility(c, true);
@@ -699,16 +701,16 @@ struct CPartyList {
                     Removed(e->id);
                     Added(e);
                 } else {
-                    FrSendMsg(Group(e->category), kGroupRefresh, e->id, bits);
+                    FrSendMsg(Group(e->category), kSrGroupRefresh, e->id, bits);
                 }
                 if ((bits & 2) && e->id == PyCliSearchGetOwnEntryId())
                     for (uint32_t c = 0; c < PT_SEARCH_CATEGORY_END; ++c)
-                        FrSendMsg(Group(c), kGroupRefreshAll, 2, 0);
+                        FrSendMsg(Group(c), kSrGroupRefreshAll, 2, 0);
                 return;
             }
             case PY_EVENT_SEARCH_RESTART:
                 for (uint32_t c = 0; c < PT_SEARCH_CATEGORY_END; ++c)
-                    FrSendMsg(Group(c), kGroupSetOwn, w, 0);
+                    FrSendMsg(Group(c), kSrGroupSetOwn, w, 0);
                 for (uint32_t c = 0; c < PT_SEARCH_CATEGORY_END; ++c) Visibility(c, true);
                 return;
             case PY_EVENT_SEARCH_ASKED_US:
@@ -718,10 +720,10 @@ struct CPartyList {
                 const PyCliSearchEntry* e = PyCliSearchGetEntry(id);
                 ASSERTMSG(e != nullptr, "PtSearchPartyList: relation of an unknown entry");
                 if (e->category >= PT_SEARCH_CATEGORY_END) return;
-                CRelationChange r{id, 1, 0};
+                CSrRelationChange r{id, 1, 0};
                 if (msg->msgId == PY_EVENT_SEARCH_ENDED) r = {id, 0, ~0u};
                 if (msg->msgId == PY_EVENT_SEARCH_WE_ASKED) r = {id, 2, 0};
-                FrSendMsg(Group(e->category), kGroupRelation, reinterpret_cast<FrWord>(&r), 0);
+                FrSendMsg(Group(e->category), kSrGroupRelation, reinterpret_cast<FrWord>(&r), 0);
                 Visibility(e->category, false);
                 return;
             }
@@ -766,14 +768,14 @@ struct CPartyList {
 
 // ---- Hero and henchman pages ---------------------------------------------------------------
 
-const uint32_t* pPool(uint32_t heroId) {
+const uint32_t* pSrPool(uint32_t heroId) {
     uint32_t cursor = 0;
     while (const uint32_t* r = CharCliHeroEnumPool(&cursor))
         if (r[0] == heroId) return r;
     return nullptr;
 }
 
-struct CMember {
+struct CSrMember {
     FrameId frame;
     uint32_t state;  // bit 0 in the own party, bit 1 selected
     uint32_t id;
@@ -783,7 +785,7 @@ struct CMember {
 
     void Create(FrWord w, bool isHero) {
         hero = isHero;
-        id = pCreateWord(w);
+        id = pSrCreateWord(w);
         ASSERTMSG(id != 0, "PtSearch: member row without an id");
         FrCreate(frame, 0x20000, 0, CtlTextProc, 0, nullptr);
         const FrameId mark = FrCreate(frame, 0x20000, 1, CtlTextProc,
@@ -795,21 +797,22 @@ struct CMember {
         FrSetMouseFlags(frame, 17, 0);
         EncodedText label = nullptr;
         if (hero) {
-            const uint32_t* r = pPool(id);
+            const uint32_t* r = pSrPool(id);
             ASSERTMSG(r != nullptr, "PtSearchHero: hero without pool record");
             const uint32_t* row = ConstHeroGet(id);
-            const EncodedText name = r[9] ? pLiteral(reinterpret_cast<const char16_t*>(r + 20), 20)
-                                          : TextEncodeId(row ? row[3] : 1);
+            const EncodedText name = r[9]
+                                         ? pSrLiteral(reinterpret_cast<const char16_t*>(r + 20), 20)
+                                         : TextEncodeId(row ? row[3] : 1);
             label =
-                TextEncodeFmt(1222, TEXT_PARAM_TEXT1, pProfessionLabel(r[3], r[4], int32_t(r[2])),
+                TextEncodeFmt(1222, TEXT_PARAM_TEXT1, pSrProfessionLabel(r[3], r[4], int32_t(r[2])),
                               TEXT_PARAM_TEXT2, name, TEXT_PARAM_END);
         } else {
             const char16_t* name = CharCliAgentGetName(id);
             label =
                 TextEncodeFmt(1222, TEXT_PARAM_TEXT1,
-                              pProfessionLabel(CharCliAgentGetPrimaryProfession(id),
-                                               CharCliAgentGetSecondaryProfession(id), -1),
-                              TEXT_PARAM_TEXT2, pLiteral(name ? name : u"", 20), TEXT_PARAM_END);
+                              pSrProfessionLabel(CharCliAgentGetPrimaryProfession(id),
+                                                 CharCliAgentGetSecondaryProfession(id), -1),
+                              TEXT_PARAM_TEXT2, pSrLiteral(name ? name : u"", 20), TEXT_PARAM_END);
         }
         CtlTextSetText(Child(0), label);
         Colours();
@@ -817,11 +820,11 @@ struct CMember {
 
     void Colours() {
         const bool sel = state & 2, marked = state & 1;
-        pSetColour(Child(0), sel && marked ? kColourSelectedOwn
-                             : sel         ? kColourSelected
-                             : marked      ? kColourOwn
-                                           : kColourPlain);
-        pSetColour(Child(1), sel ? kColourSelectedOwn : kColourOwn);
+        pSrSetColour(Child(0), sel && marked ? kSrColourSelectedOwn
+                               : sel         ? kSrColourSelected
+                               : marked      ? kSrColourOwn
+                                             : kSrColourPlain);
+        pSrSetColour(Child(1), sel ? kSrColourSelectedOwn : kSrColourOwn);
         FrSendMsg(Child(2), GM_SELECTION_SET_B, sel ? 1 : 0, 0);
     }
 
@@ -857,7 +860,7 @@ struct CMember {
             case FR_MSG_MEASURE: {
                 const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
                 m->size[0] = m->maxWidth;
-                m->size[1] = kRowHeight;
+                m->size[1] = kSrRowHeight;
                 return;
             }
             case FR_MSG_LAYOUT: {
@@ -879,14 +882,14 @@ struct CMember {
     }
 };
 
-struct CHeroRow : CMember {
+struct CSrHeroRow : CSrMember {
     void OnCreate(FrWord w) { Create(w, true); }
 };
-struct CHenchmanRow : CMember {
+struct CSrHenchmanRow : CSrMember {
     void OnCreate(FrWord w) { Create(w, false); }
 };
 
-struct CMemberList {
+struct CSrMemberList {
     FrameId frame;
     uint32_t hero;
 
@@ -929,7 +932,7 @@ struct CMemberList {
     }
 
     void MarkOwn() {
-        pEachRow(List(), [](FrameId row, uint32_t) { FrSendMsg(row, 67, 0, 0); });
+        pSrEachRow(List(), [](FrameId row, uint32_t) { FrSendMsg(row, 67, 0, 0); });
         if (hero) {
             uint32_t cursor = 0;
             while (const CharCliActiveHero* h = CharCliHeroEnumActive(&cursor)) {
@@ -993,7 +996,7 @@ struct CMemberList {
             Mark(reinterpret_cast<const PartyClient::Henchman*>(l)->agentId, 1);
         if (id == PY_EVENT_HENCHMAN_REMOVED) Mark(static_cast<uint32_t>(l), 0);
         if (id == 0x1000011a)
-            pEachRow(List(), [](FrameId row, uint32_t) { FrSendMsg(row, 67, 0, 0); });
+            pSrEachRow(List(), [](FrameId row, uint32_t) { FrSendMsg(row, 67, 0, 0); });
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
@@ -1026,37 +1029,37 @@ struct CMemberList {
     }
 };
 
-struct CHeroList : CMemberList {
+struct CSrHeroList : CSrMemberList {
     void OnCreate(FrWord) { Build(true); }
 };
-struct CHenchmanList : CMemberList {
+struct CSrHenchmanList : CSrMemberList {
     void OnCreate(FrWord) { Build(false); }
 };
 
 }  // namespace
 
 uint32_t PtSearchPartyList(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CPartyList>::Proc(msg, w, l);
+    return CtlInstance<CSrPartyList>::Proc(msg, w, l);
 }
 uint32_t PtSearchPartyCategory(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CCategory>::Proc(msg, w, l);
+    return CtlInstance<CSrCategory>::Proc(msg, w, l);
 }
 uint32_t PtSearchParty(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CEntry>::Proc(msg, w, l);
+    return CtlInstance<CSrEntry>::Proc(msg, w, l);
 }
 uint32_t PtSearchHeroList(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CHeroList>::Proc(msg, w, l);
+    return CtlInstance<CSrHeroList>::Proc(msg, w, l);
 }
 uint32_t PtSearchHenchmanList(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == PY_EVENT_HENCHMAN_ADDED || msg->msgId == PY_EVENT_HENCHMAN_REMOVED ||
         msg->msgId == 0x1000011a)
         if (msg->instance && *msg->instance)
-            CtlInstanceGet<CHenchmanList>(msg)->OnPartyEvent(msg->msgId, w, l);
-    return CtlInstance<CHenchmanList>::Proc(msg, w, l);
+            CtlInstanceGet<CSrHenchmanList>(msg)->OnPartyEvent(msg->msgId, w, l);
+    return CtlInstance<CSrHenchmanList>::Proc(msg, w, l);
 }
 uint32_t PtSearchHero(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CHeroRow>::Proc(msg, w, l);
+    return CtlInstance<CSrHeroRow>::Proc(msg, w, l);
 }
 uint32_t PtSearchHenchman(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CHenchmanRow>::Proc(msg, w, l);
+    return CtlInstance<CSrHenchmanRow>::Proc(msg, w, l);
 }

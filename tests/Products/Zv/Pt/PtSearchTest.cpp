@@ -166,7 +166,7 @@ TEST_F(PtSearchTest, PartyPageButtonsFollowTheOwnEntryTheRelationAndTheFit) {
         {5, 1, 1, 0x8c, 0}, {6, 1, 1, 0x8c, 0x04}, {6, 1, 2, 0xc0, 0},
     };
     for (const Case& c : cases) {
-        PyCliSetFlags(c.flag7 ? PY_FLAG_MAY_REQUEST : 0);
+        PyCliSetFlags(c.flag7 ? uint32_t{PY_FLAG_MAY_REQUEST} : 0u);
         if (c.entry == 5 || c.entry == 6) PyCliSearchSetRelation(c.entry, c.relation);
         uint32_t shown = 1, disabled = 1;
         PtSearchPartyButtons(c.entry, 3, &shown, &disabled);
