@@ -165,42 +165,6 @@ struct CPartyFrame {
     }
 };
 
-// The formation panel; of its controls it holds the invite panel.
-struct CFormation {
-    FrameId frame;
-    void OnCreate(FrWord) {
-        FrCreate(frame, 0x300, PT_FORMATION_CHILD_INVITE, PtInvitePanelProc, 0, nullptr);
-    }
-    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
-        if (msg->msgId == FR_MSG_MEASURE) pMeasureAs(frame, PT_FORMATION_CHILD_INVITE, w);
-        if (msg->msgId == FR_MSG_LAYOUT) pFill(frame, PT_FORMATION_CHILD_INVITE);
-        if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
-            const auto* n = reinterpret_cast<const FrameNotify*>(w);
-            if (n->code == 0x7fffffff) FrNotifyParent(frame, 7, 0, 0);
-        }
-    }
-};
-
-// The invite panel: the own party's roster in a scroll view.
-struct CInvitePanel {
-    FrameId frame;
-    void OnCreate(FrWord) { pNewRosterView(frame, 0x8300, PT_INVITE_CHILD_VIEW, 0x300); }
-    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
-        if (msg->msgId == FR_MSG_MEASURE) {
-            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
-            const FrameId view = FrGetChild(frame, PT_INVITE_CHILD_VIEW);
-            const FrameId roster = view ? CtlQuery7FFFFFFC(view) : 0;
-            m->size[0] = m->maxWidth;
-            m->size[1] = roster ? FrMeasure(roster, FrSize{m->maxWidth, m->maxHeight}).height : 0;
-        }
-        if (msg->msgId == FR_MSG_LAYOUT) pFill(frame, PT_INVITE_CHILD_VIEW);
-        if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
-            const auto* n = reinterpret_cast<const FrameNotify*>(w);
-            if (n->code == 0x7fffffff) FrNotifyParent(frame, 0x7fffffff, 0, 0);
-        }
-    }
-};
-
 struct CRedirect {
     FrameId frame;
     void OnCreate(FrWord) {
@@ -232,12 +196,6 @@ struct CRedirect {
 
 uint32_t PtFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<CPartyFrame>::Proc(msg, w, l);
-}
-uint32_t PtFormationProc(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CFormation>::Proc(msg, w, l);
-}
-uint32_t PtInvitePanelProc(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CInvitePanel>::Proc(msg, w, l);
 }
 uint32_t PtRedirectProc(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<CRedirect>::Proc(msg, w, l);

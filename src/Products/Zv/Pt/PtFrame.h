@@ -11,18 +11,15 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Pt/PtFormation.h"
 
 enum : uint32_t {
     PT_FRAME_CHILD_ROSTER_VIEW = 0,
     PT_FRAME_CHILD_FORMATION = 1,
-    PT_FORMATION_CHILD_INVITE = 0,
-    PT_INVITE_CHILD_VIEW = 0,
     PT_EVENT_RANDOM_TINT = 0x100001a7,
 };
 
 uint32_t PtFrameProc(FrameMsg* msg, FrWord w, FrWord l);
-uint32_t PtFormationProc(FrameMsg* msg, FrWord w, FrWord l);
-uint32_t PtInvitePanelProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t PtRedirectProc(FrameMsg* msg, FrWord w, FrWord l);
 
 // The roster a party window shows (0 when it shows none).
