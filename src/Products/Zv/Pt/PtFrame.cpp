@@ -132,7 +132,25 @@ struct CPartyFrame {
         FrSetPosition(frame, at, FrSize{std::max(m.width, kMinWidth), std::max(h, m.height)});
     }
 
-    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord) {
+    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
+        const FrameId formation = FrGetChild(frame, PT_FRAME_CHILD_FORMATION);
+        switch (msg->msgId) {
+            case PT_FRAME_KIND:
+                // The pane kind through the second word.
+                if (l) {
+                    uint32_t kind = FrGetChild(frame, PT_FRAME_CHILD_OBSERVE) ? 1 : 0;
+                    if (formation)
+                        FrSendMsg(formation, PT_FORMATION_KIND, reinterpret_cast<FrWord>(&kind), 0);
+                    *reinterpret_cast<uint32_t*>(l) = kind;
+                }
+                return;
+            case PT_FRAME_ENTER_MAP:
+                if (formation) FrSendMsg(formation, PT_FORMATION_ENTER_MAP, w, 0);
+                return;
+            case PT_FRAME_START_PENDING:
+                if (formation) FrSendMsg(formation, PT_FORMATION_WAITING, w, 0);
+                return;
+        }
         if (msg->msgId == PT_EVENT_RANDOM_TINT) SetTint((RandomInt() & 7) + 1);
         if (PtIsPartyEvent(msg->msgId)) {
             if (w == 0) UpdateCaption();

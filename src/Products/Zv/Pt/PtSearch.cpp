@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlDropList.h"
@@ -293,13 +294,16 @@ struct CSrWindow {
         switch (page) {
             case PT_SEARCH_PAGE_PARTIES: {
                 const uint32_t ownId = PyCliSearchGetOwnEntryId();
+                // The server may name an own entry it has not listed: the
+                // line then reads as without one.
+                const PyCliSearchEntry* e = ownId ? PyCliSearchGetEntry(ownId) : nullptr;
+                if (ownId && !e)
+                    LogPrintfA(kLogError, "PtSearch: own entry %u is not listed", ownId);
                 if (flag7) {
                     text = TextEncodeId(52135);
-                } else if (!ownId) {
+                } else if (!e) {
                     text = TextEncodeFmt(57318, TEXT_PARAM_TEXT1, leader, TEXT_PARAM_END);
                 } else {
-                    const PyCliSearchEntry* e = PyCliSearchGetEntry(ownId);
-                    ASSERTMSG(e != nullptr, "PtSearch: own entry missing");
                     char16_t name[PY_NAME_CHARS + 1] = {}, desc[PY_SEARCH_TEXT_CHARS + 1] = {};
                     std::copy_n(e->leader, PY_NAME_CHARS, name);
                     std::copy_n(e->description, PY_SEARCH_TEXT_CHARS, desc);

@@ -14,6 +14,7 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pt/PtFormation.h"
+#include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtUtil.h"
 #include "client/game/CharMsg.h"
@@ -204,6 +205,30 @@ TEST_F(PtFormationTest, LeaveNeedsAnotherMemberAndRemoveFollowsTheSelection) {
     Notify(panel, PT_FORMATION_CHILD_LEAVE, 6);
     ASSERT_FALSE(g_fmSent.empty());
     EXPECT_EQ(g_fmSent[0].code, 169u);
+}
+
+// The party window passes the game view's enter request and choice mark on
+// to its formation panel and answers its pane kind.
+TEST_F(PtFormationTest, ThePartyWindowPassesEnterRequestsAndThePaneKindOn) {
+    const FrameId w = Make(PtFrameProc, 0x20, 300, 400);
+    Paint();
+    const FrameId panel = FrGetChild(w, PT_FRAME_CHILD_FORMATION);
+    ASSERT_NE(panel, 0u);
+    uint32_t kind = 9;
+    FrSendMsg(w, PT_FRAME_KIND, 0, reinterpret_cast<FrWord>(&kind));
+    EXPECT_EQ(kind, 2u) << "a roster, no join pane";
+    const uint32_t enter[2] = {120, 2};
+    FrSendMsg(w, PT_FRAME_ENTER_MAP, reinterpret_cast<FrWord>(enter), 0);
+    ASSERT_EQ(g_fmSent.size(), 1u);
+    EXPECT_EQ(g_fmSent[0].code, 173u);
+    EXPECT_EQ(g_fmSent[0].word1, 120u);
+    const FrameId start = FrGetChild(panel, PT_FORMATION_CHILD_START);
+    EXPECT_FALSE(FrIsEnabled(start)) << "the enter request is pending";
+    PyCliOnRequestDone(0);
+    FrSendMsg(w, PT_FRAME_START_PENDING, 1, 0);
+    EXPECT_FALSE(FrIsEnabled(start));
+    FrSendMsg(w, PT_FRAME_START_PENDING, 0, 0);
+    EXPECT_TRUE(FrIsEnabled(start));
 }
 
 }  // namespace
