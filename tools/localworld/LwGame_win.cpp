@@ -100,7 +100,7 @@ struct CLwGame::Session {
     std::vector<uint8_t> hello;
     bool keyReplied = false;
     bool broken = false;
-    size_t checked = 0, noted = 0, observed = 0;
+    size_t checked = 0, noted = 0, observed = 0, partied = 0;
     bool scoreSent = false;
     uint32_t accepted = 0, refused = 0, summaries = 0, purchases = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -195,6 +195,7 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         s.gamePeer->Step();
         pNoteChat(s);
         pObserve(s);
+        pParty(s);
     }
     const std::vector<uint8_t> out = s.Server().TakeOutput();
     size_t sent = 0;
@@ -241,6 +242,18 @@ void CLwGame::pObserve(Session& s) {
         send(TsSvcObserveMatch(second, {blue, red}));
         send(TsSvcObserveEnd());
     }
+}
+
+// Party invitations and search publications are answered with a party
+// session, opened and closed.
+void CLwGame::pParty(Session& s) {
+    CTsMsgServer& server = s.Server();
+    for (; s.partied < server.received.size(); ++s.partied)
+        for (const std::vector<uint8_t>& m : TsSvcPartyAnswer(server.received[s.partied])) {
+            server.SendPacked(m.data(), static_cast<uint32_t>(m.size()));
+            std::lock_guard<std::mutex> lock(m_seenLock);
+            ++m_seen.partySessions;
+        }
 }
 
 CLwGame::Seen CLwGame::TakeSeen() const {
@@ -337,7 +350,10 @@ void CLwGame::pRun() {
                 s->authPeer->rsaModulus = pLittleEndian(kRsaModulus);
                 s->authPeer->rsaPrivateExponent = pLittleEndian(kRsaPrivateExponent);
             } else {
-                s->gamePeer = std::make_unique<CTsGamePeer>(m_secret, sizeof(m_secret));
+                // The game peer also decodes the item, mission and party
+                // requests, so that the windows' requests reach it.
+                s->gamePeer =
+                    std::make_unique<CTsGamePeer>(m_secret, sizeof(m_secret), TsSvcWorldProtocol());
             }
             sessions.push_back(std::move(s));
         }

@@ -72,6 +72,9 @@ public:
         // The chat texts the game server received (message 0x6A), with their targets.
         std::vector<std::u16string> chatTexts;
         std::vector<uint32_t> chatTargets;
+        // Party session messages sent in answer to invitations and search
+        // publications (a begin and an end each).
+        uint32_t partySessions = 0;
     };
     Seen TakeSeen() const;
 
@@ -81,6 +84,7 @@ private:
     void pServe(Session& s, const uint8_t* data, uint32_t size);
     void pNoteSeen(Session& s);
     void pObserve(Session& s);
+    void pParty(Session& s);
     void pNoteChat(Session& s);
 
     uint8_t m_secret[24] = {};

@@ -709,6 +709,9 @@ void CTsAuthPeer::SendStoreWords(uint32_t id) {
 CTsGamePeer::CTsGamePeer(const uint8_t* secret, uint32_t secretSize)
     : server(TsGameProtocol(), kTsServerGenerator, kTsServerPrime, secret, secretSize) {}
 
+CTsGamePeer::CTsGamePeer(const uint8_t* secret, uint32_t secretSize, const TsProtocol& protocol)
+    : server(protocol, kTsServerGenerator, kTsServerPrime, secret, secretSize) {}
+
 std::string CTsGamePeer::CheckHello(const std::vector<uint8_t>& h, uint32_t build,
                                     const uint32_t w[5], const uint8_t* sessionValue,
                                     const uint8_t* gameKey) {

@@ -174,6 +174,8 @@ private:
 class CTsGamePeer {
 public:
     CTsGamePeer(const uint8_t* secret, uint32_t secretSize);
+    // The same with another message table (a superset of the game protocol).
+    CTsGamePeer(const uint8_t* secret, uint32_t secretSize, const TsProtocol& protocol);
     CTsMsgServer server;
     // Checks the hello against the values of the hand-over: "" when it is
     // right, else what is wrong.

@@ -1,6 +1,7 @@
 #include "TsSvcGame.h"
 
 #include "TsAuthPeer.h"
+#include "TsSvcSocial.h"
 
 namespace {
 
@@ -145,3 +146,29 @@ std::vector<uint8_t> TsSvcScoreBoxMsg(const TsSvcScoreBox& b) {
 }
 
 std::vector<uint8_t> TsSvcSession(bool begin) { return pWords(TsPack(begin ? 0x1bb : 0x1bc)); }
+
+const TsProtocol& TsSvcWorldProtocol() {
+    static const TsProtocol s = [] {
+        TsProtocol p = TsSvcSocialProtocol();
+        const TsProtocol& game = TsSvcGameProtocol();
+        for (const TsMessageDef& d : game.toClient)
+            if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
+        for (const TsMessageDef& d : game.toServer)
+            if (!TsFind(p.toServer, d.code)) p.toServer.push_back(d);
+        return p;
+    }();
+    return s;
+}
+
+std::vector<std::vector<uint8_t>> TsSvcPartyAnswer(const std::vector<uint8_t>& request) {
+    if (request.size() < 4) return {};
+    switch (TsWord(request, 0)) {
+        case 166:
+        case 167:
+        case 168:
+        case 177:
+            return {TsSvcSession(true), TsSvcSession(false)};
+        default:
+            return {};
+    }
+}

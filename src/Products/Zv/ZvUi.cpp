@@ -63,6 +63,7 @@
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtMinion.h"
 #include "Products/Zv/Pt/PtRows.h"
+#include "Products/Zv/Pt/PtSearch.h"
 #include "Products/Zv/Pt/ObContext.h"
 #include "Products/Zv/Pt/ObGame.h"
 #include "Products/Zv/Pt/ObHud.h"
@@ -535,6 +536,8 @@ void ZvUiInstall() {
     GmWindowSetProc(28, PtMinionWindowProc);
     // The battle guide (row 27, "PartyBattle").
     GmWindowSetProc(27, PtBattleGuide);
+    // The party search window (row 29, "PartySearch").
+    GmWindowSetProc(29, PtSearch);
     // The match selection window (row 26, "ObserveSelect").
     GmWindowSetProc(26, ObGameSelectProc);
     // The observer's camera toggles ("ObserveAuto") and the featured teams' rosters.

@@ -6,11 +6,12 @@
 
 namespace {
 
-// A slot that waits for a later module is listed here with that module's name.
+// A slot that waits for a later module is listed here with that module's name
+// (the entries before the null end row); today every slot is filled.
 const ZvWaitingSlot kWaiting[] = {
-    {"GmWindowTable.row29", "Party and observer windows"},
+    {nullptr, nullptr},
 };
-constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]);
+constexpr uint32_t kWaitingCount = sizeof(kWaiting) / sizeof(kWaiting[0]) - 1;
 
 }  // namespace
 

@@ -141,4 +141,34 @@ TEST_F(PyCliPeerTest, SessionCounterFollowsBeginAndEnd) {
     }
 }
 
+// The local world's peer answers each invitation and each search
+// publication with a party session: the client sees the session open and
+// close once per such request, and nothing for the others.
+TEST_F(PyCliPeerTest, InvitationsAndPublicationsAreAnsweredWithASession) {
+    PyCliSetFlags(PY_FLAG_MAY_REQUEST);
+    PyCliInvitePlayer(9);
+    PyCliSearchWithdraw();
+    PyCliInviteByName(u"Ally");
+    PyCliInviteHenchman(0x44);
+    PyCliSearchPost(2, u"Any", 0);
+    ToPeer();
+    ASSERT_EQ(server.received.size(), 5u);
+    std::vector<Bytes> answers;
+    std::vector<size_t> perRequest;
+    for (const Bytes& m : server.received) {
+        const std::vector<Bytes> a = TsSvcPartyAnswer(m);
+        perRequest.push_back(a.size());
+        answers.insert(answers.end(), a.begin(), a.end());
+    }
+    // 167, 178 (a withdrawal: no session), 168, 166, 177.
+    EXPECT_EQ(perRequest, (std::vector<size_t>{2, 0, 2, 2, 2}));
+    Events().clear();
+    EXPECT_EQ(ToClient(answers), 1u);
+    std::vector<uintptr_t> sessions;
+    for (const Event& e : Events())
+        if (e.code == PY_EVENT_SESSION) sessions.push_back(e.w0);
+    EXPECT_EQ(sessions, (std::vector<uintptr_t>{1, 0, 1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(PyCliIsSessionActive(), 0u);
+}
+
 }  // namespace

@@ -52,9 +52,10 @@ enum : uint32_t {
     kEvtItemApply = 0x1000019f,
     kEvtSalvageStep = 0x10000105,
     kEvtUpgradeOpen = 0x10000106,
+    kEvtPartySearch = 0x100001a6,
 };
 constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
-                   kRowMercenaries = 24, kRowSalvage = 40, kRowUpgrade = 22;
+                   kRowMercenaries = 24, kRowSalvage = 40, kRowUpgrade = 22, kRowPartySearch = 29;
 constexpr uint32_t kChildHint = 94, kChildAskModifier = 97, kChildAskItem = 98;
 constexpr uint32_t kAskStyle = 610352;
 constexpr uint32_t kTextNotUsable = 2516, kTextAskModifier = 31618, kTextAskItem = 44178;
@@ -350,7 +351,7 @@ const uint32_t* GmViewShellEvents(uint32_t* count) {
         GM_EVENT_PET_OPEN,  GM_EVENT_PET_TOGGLE, kEvtDialogue,        kEvtHint,
         kEvtPromotion0,     kEvtPromotion1,      kEvtPromotion2,      kEvtQuestFirst,
         kEvtQuestFirst + 1, kEvtQuestFirst + 2,  kEvtQuestFirst + 3,  kEvtQuestLast,
-        kEvtItemApply,      kEvtSalvageStep,     kEvtUpgradeOpen,
+        kEvtItemApply,      kEvtSalvageStep,     kEvtUpgradeOpen,     kEvtPartySearch,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -383,6 +384,10 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
         case GM_EVENT_PET_OPEN:
         case GM_EVENT_PET_TOGGLE:
             pPetCommander(view, event, uint32_t(w));
+            return true;
+        // The party search button opens or closes the party search window.
+        case kEvtPartySearch:
+            GmViewWindowToggle(view, kRowPartySearch);
             return true;
         case kEvtDeckToggle: {
             const bool open = FrGetChild(view, GM_VIEW_WINDOW_FIRST + kRowDeckBuilder) != 0;

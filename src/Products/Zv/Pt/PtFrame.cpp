@@ -132,7 +132,25 @@ struct CPartyFrame {
         FrSetPosition(frame, at, FrSize{std::max(m.width, kMinWidth), std::max(h, m.height)});
     }
 
-    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord) {
+    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
+        const FrameId formation = FrGetChild(frame, PT_FRAME_CHILD_FORMATION);
+        switch (msg->msgId) {
+            case PT_FRAME_KIND:
+                // The pane kind through the second word.
+                if (l) {
+                    uint32_t kind = FrGetChild(frame, PT_FRAME_CHILD_OBSERVE) ? 1 : 0;
+                    if (formation)
+                        FrSendMsg(formation, PT_FORMATION_KIND, reinterpret_cast<FrWord>(&kind), 0);
+                    *reinterpret_cast<uint32_t*>(l) = kind;
+                }
+                return;
+            case PT_FRAME_ENTER_MAP:
+                if (formation) FrSendMsg(formation, PT_FORMATION_ENTER_MAP, w, 0);
+                return;
+            case PT_FRAME_START_PENDING:
+                if (formation) FrSendMsg(formation, PT_FORMATION_WAITING, w, 0);
+                return;
+        }
         if (msg->msgId == PT_EVENT_RANDOM_TINT) SetTint((RandomInt() & 7) + 1);
         if (PtIsPartyEvent(msg->msgId)) {
             if (w == 0) UpdateCaption();
@@ -161,42 +179,6 @@ struct CPartyFrame {
             case FR_MSG_LAYOUT:
                 if (const FrameId c = Content()) pFill(frame, FrGetChildId(c));
                 return;
-        }
-    }
-};
-
-// The formation panel; of its controls it holds the invite panel.
-struct CFormation {
-    FrameId frame;
-    void OnCreate(FrWord) {
-        FrCreate(frame, 0x300, PT_FORMATION_CHILD_INVITE, PtInvitePanelProc, 0, nullptr);
-    }
-    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
-        if (msg->msgId == FR_MSG_MEASURE) pMeasureAs(frame, PT_FORMATION_CHILD_INVITE, w);
-        if (msg->msgId == FR_MSG_LAYOUT) pFill(frame, PT_FORMATION_CHILD_INVITE);
-        if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
-            const auto* n = reinterpret_cast<const FrameNotify*>(w);
-            if (n->code == 0x7fffffff) FrNotifyParent(frame, 7, 0, 0);
-        }
-    }
-};
-
-// The invite panel: the own party's roster in a scroll view.
-struct CInvitePanel {
-    FrameId frame;
-    void OnCreate(FrWord) { pNewRosterView(frame, 0x8300, PT_INVITE_CHILD_VIEW, 0x300); }
-    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
-        if (msg->msgId == FR_MSG_MEASURE) {
-            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
-            const FrameId view = FrGetChild(frame, PT_INVITE_CHILD_VIEW);
-            const FrameId roster = view ? CtlQuery7FFFFFFC(view) : 0;
-            m->size[0] = m->maxWidth;
-            m->size[1] = roster ? FrMeasure(roster, FrSize{m->maxWidth, m->maxHeight}).height : 0;
-        }
-        if (msg->msgId == FR_MSG_LAYOUT) pFill(frame, PT_INVITE_CHILD_VIEW);
-        if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
-            const auto* n = reinterpret_cast<const FrameNotify*>(w);
-            if (n->code == 0x7fffffff) FrNotifyParent(frame, 0x7fffffff, 0, 0);
         }
     }
 };
@@ -232,12 +214,6 @@ struct CRedirect {
 
 uint32_t PtFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<CPartyFrame>::Proc(msg, w, l);
-}
-uint32_t PtFormationProc(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CFormation>::Proc(msg, w, l);
-}
-uint32_t PtInvitePanelProc(FrameMsg* msg, FrWord w, FrWord l) {
-    return CtlInstance<CInvitePanel>::Proc(msg, w, l);
 }
 uint32_t PtRedirectProc(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<CRedirect>::Proc(msg, w, l);

@@ -1,8 +1,10 @@
 #pragma once
-// The party roster: one party's players and henchmen, each a member row in a
-// frame list (child 0 players keyed by player id, child 1 henchmen keyed by
-// agent id), with counts per selection kind and one selection. It is the
-// content of a scroll view; its create argument is the party id (0 = own).
+// The party roster: one party's players, henchmen, pets and other minions,
+// each a member row in a frame list (lists as PT_ROSTER_*; pets and minions
+// under collapsible headers 8 and 7), and the invitations (received ones in
+// the invitation roster, style 0x2000; sent ones in the normal roster), with
+// counts per selection kind and one selection. It is the content of a
+// scroll view; its create argument is the party id (0 = own).
 //
 // Class messages: 64 (out PtSelection*) copies the selection out; 65 (out
 // uint32_t*) answers whether a row came or went since the last question.
@@ -16,6 +18,10 @@
 enum : uint32_t {
     PT_ROSTER_PLAYERS = 0,
     PT_ROSTER_HENCHMEN = 1,
+    PT_ROSTER_INVITES = 2,  // received invitations (invitation roster)
+    PT_ROSTER_PETS = 3,     // under header 8
+    PT_ROSTER_MINIONS = 4,  // under header 7
+    PT_ROSTER_SENT = 5,     // sent invitations (normal roster)
     PT_ROSTER_STYLE_INVITES = 0x2000,
 };
 
@@ -39,3 +45,6 @@ struct PtMemberEvent {
 };
 
 uint32_t PtRosterProc(FrameMsg* msg, FrWord w, FrWord l);
+// A row of an invitation list: the invited or inviting party (create
+// argument: its invitation id), its size and its first player.
+uint32_t PtPartyEntryProc(FrameMsg* msg, FrWord w, FrWord l);

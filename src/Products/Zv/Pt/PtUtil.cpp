@@ -3,10 +3,13 @@
 #include "Base/rtl/EdAssert.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/CharCliNames.h"
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "client/net/GcAccount.h"
 
 namespace {
 
@@ -34,6 +37,22 @@ void PtUnpackIds(uint32_t packed, uint32_t* a, uint32_t* b) {
 }
 
 uint32_t PtMapShowsRoster() { return (pMapWord(kMapFlags) & 0x80000) == 0; }
+
+uint32_t AvIsHenchmanAgent(uint32_t agentId) {
+    uint32_t cursor = 0;
+    while (const uint32_t agent = CharCliHenchmanEnumAvailable(&cursor))
+        if (agent == agentId) return 1;
+    return 0;
+}
+
+uint32_t PtAgentCanJoin(uint32_t agentId, uint32_t* playerNumber) {
+    const uint32_t number = AvGetPlayerNumber(agentId);
+    if (playerNumber) *playerNumber = number;
+    if (number) return !PyCliFindPlayer(0, number, nullptr) && !PyCliIsInvitedPlayer(number);
+    return AvIsHenchmanAgent(agentId) && !PyCliFindHenchman(0, agentId, nullptr);
+}
+
+uint32_t PtTerritoryIsTwo() { return GcGetTerritory() == 2; }
 
 uint32_t PtMapHasStartButton() {
     const uint32_t type = pMapWord(kMapType);

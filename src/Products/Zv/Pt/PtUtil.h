@@ -14,6 +14,14 @@ uint32_t PtPackIds(uint32_t a, uint32_t b);
 void PtUnpackIds(uint32_t packed, uint32_t* a, uint32_t* b);
 
 uint32_t PtMapShowsRoster();
+// 1 when the agent may be invited: a player (its number, also written
+// through `playerNumber` when given) outside the own party and its sent
+// invitations, or a henchman-capable agent not in the own party.
+uint32_t PtAgentCanJoin(uint32_t agentId, uint32_t* playerNumber);
+// 1 when the character client lists the agent among the available henchmen.
+uint32_t AvIsHenchmanAgent(uint32_t agentId);
+// 1 when the account plays in territory 2.
+uint32_t PtTerritoryIsTwo();
 uint32_t PtMapHasStartButton();
 uint32_t PtMapGetPartyLimit();
 uint32_t PtMapIsType4Or15();

@@ -155,6 +155,9 @@ uint32_t LangGetNameTextAlt(uint32_t id) {
     return TEXT_ID_NONE;
 }
 
+// The short names are the district lists' second names.
+uint32_t LangGetShortNameText(uint32_t id) { return LangGetNameTextAlt(id); }
+
 uint32_t LangGetAudioFallback(uint32_t id) {
     if (LangIsAudioLanguage(id)) return id;
     const uint32_t system = pUserLanguage();

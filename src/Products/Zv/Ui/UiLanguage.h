@@ -42,6 +42,9 @@ uint32_t LangGetByIndex(uint32_t index);
 uint32_t LangGetNameText(uint32_t id);
 // The second name text of a language (district lists); 100267 for ids without one.
 uint32_t LangGetNameTextAlt(uint32_t id);
+// The text id of a language's short name (party search rows); 100267 for
+// ids without one.
+uint32_t LangGetShortNameText(uint32_t id);
 // id when it is an audio language; else the system's language when that is
 // one; else 0.
 uint32_t LangGetAudioFallback(uint32_t id);

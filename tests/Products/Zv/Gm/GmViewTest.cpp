@@ -358,6 +358,20 @@ TEST_F(GmViewTest, AStorageKeeperOpensTheStorageWindowAnewUnlessTheAccountHasNoP
     ItemTextShutdown();
 }
 
+// The formation panel's party search button broadcasts 0x100001a6: the
+// view opens the party search window (row 29), and closes it on the next.
+TEST_F(GmViewTest, ThePartySearchEventTogglesItsWindow) {
+    constexpr uint32_t kRowPartySearch = 29;
+    GmWindowSetProc(kRowPartySearch, pWindowProc);
+    View();
+    EXPECT_EQ(Window(kRowPartySearch), 0u);
+    FrBroadcast(0x100001a6, 0, 0);
+    EXPECT_NE(Window(kRowPartySearch), 0u);
+    FrBroadcast(0x100001a6, 0, 0);
+    EXPECT_EQ(Window(kRowPartySearch), 0u);
+    GmWindowSetProc(kRowPartySearch, nullptr);
+}
+
 TEST_F(GmViewTest, ItemsWaitingInTheAuxiliaryBagShowInTown) {
     constexpr uint32_t kRowAux = 20;
     GmWindowSetProc(kRowAux, pWindowProc);

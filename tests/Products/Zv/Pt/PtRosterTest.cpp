@@ -15,6 +15,8 @@
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Pt/PtUtil.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
+#include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
 namespace {
@@ -159,6 +161,85 @@ TEST_F(PtRosterTest, TheStatusBarStyleCarriesTheRowsLookBits) {
         EXPECT_EQ(PtStatusBarStyle(row), c.barStyle) << std::hex << c.rowStyle;
         FrDestroy(row);
     }
+}
+
+// Pets go to list 3 under header 8, other minions to list 4 under header 7,
+// except non-pets whose non-player flags carry 0x100 or 0x4000; a header
+// shows while its list holds a row.
+TEST_F(PtRosterTest, PetsAndMinionsHaveTheirListsUnderHeadersShownWhileTheyHoldRows) {
+    auto npc = [](uint32_t id, uint32_t flags) {
+        uint32_t words[CHAR_NPC_ROW_WORDS] = {};
+        words[CHAR_RECORD_FLAGS] = flags;
+        CharCliNpcRowSet(id, words);
+        CharCliAgentSetKey(id, CHAR_KEY_TYPE + id);
+    };
+    npc(701, 0);
+    npc(702, 0);
+    npc(703, 0x100);
+    npc(704, 0x4000);
+    const uint32_t pet[CHAR_PET_WORDS] = {701};
+    CharCliPetSet(701, pet);
+    const FrameId r = Roster();
+    EXPECT_FALSE(FrIsVisible(FrGetChild(r, 7)));
+    EXPECT_FALSE(FrIsVisible(FrGetChild(r, 8)));
+    for (uint32_t agent : {701u, 702u, 703u, 704u}) PyCliPartyAddMinion(kRosterParty, agent);
+    EXPECT_NE(Row(r, PT_ROSTER_PETS, 701), 0u);
+    EXPECT_NE(Row(r, PT_ROSTER_MINIONS, 702), 0u);
+    for (uint32_t agent : {703u, 704u}) {
+        EXPECT_EQ(Row(r, PT_ROSTER_PETS, agent), 0u) << agent;
+        EXPECT_EQ(Row(r, PT_ROSTER_MINIONS, agent), 0u) << agent;
+    }
+    EXPECT_TRUE(FrIsVisible(FrGetChild(r, 8)));
+    EXPECT_TRUE(FrIsVisible(FrGetChild(r, 7)));
+    EXPECT_EQ(Changed(r), 1u);
+    PyCliPartyRemoveMinion(kRosterParty, 702);
+    EXPECT_EQ(Row(r, PT_ROSTER_MINIONS, 702), 0u);
+    EXPECT_FALSE(FrIsVisible(FrGetChild(r, 7))) << "the minion header hides with its last row";
+    EXPECT_TRUE(FrIsVisible(FrGetChild(r, 8)));
+    // Closing the pet header hides its list.
+    FrameNotify n{FrGetChild(r, 8), 8, 6, 0, 0, 0};
+    FrMsgSendTop(r, FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&n), 0);
+    EXPECT_FALSE(FrIsVisible(FrGetChild(r, PT_ROSTER_PETS)));
+    CharCliShutdown();
+}
+
+// Where parties form (instance type 0) the invitation roster lists the
+// received invitations and selects the first; a removed selected entry
+// passes the selection to the next, else the previous one. The normal
+// roster lists the sent ones.
+TEST_F(PtRosterTest, InvitationListsSelectAndPassTheSelectionOn) {
+    MsCliInstance i{};
+    i.type = 0;
+    MsCliSetInstance(&i);
+    PyCliInviteAdd(0, 0x31, 40);
+    PyCliInviteAdd(0, 0x32, 41);
+    PyCliInviteAdd(1, 0x35, 42);
+    const FrameId invites = Make(PtRosterProc, PT_ROSTER_STYLE_INVITES, 200, 300, 0);
+    const FrameId normal = Roster();
+    EXPECT_EQ(FrGetChild(invites, PT_ROSTER_PLAYERS), 0u);
+    EXPECT_NE(Row(invites, PT_ROSTER_INVITES, 0x31), 0u);
+    EXPECT_NE(Row(invites, PT_ROSTER_INVITES, 0x32), 0u);
+    EXPECT_EQ(FrGetChild(invites, PT_ROSTER_SENT), 0u);
+    EXPECT_NE(Row(normal, PT_ROSTER_SENT, 0x35), 0u);
+    EXPECT_EQ(FrGetChild(normal, PT_ROSTER_INVITES), 0u);
+    PtSelection s = Selection(invites);
+    EXPECT_EQ(s.kind, 4u);
+    EXPECT_EQ(s.valid, 1u);
+    EXPECT_EQ(s.id, 0x31u);
+    // A later invitation does not take the selection.
+    PyCliInviteAdd(0, 0x33, 43);
+    EXPECT_EQ(Selection(invites).id, 0x31u);
+    PyCliInviteRemove(0, 0x31);
+    EXPECT_EQ(Row(invites, PT_ROSTER_INVITES, 0x31), 0u);
+    EXPECT_EQ(Selection(invites).id, 0x32u) << "the next entry";
+    PyCliInviteRemove(0, 0x33);
+    PyCliInviteRemove(0, 0x32);
+    s = Selection(invites);
+    EXPECT_EQ(s.valid, 0u) << "nothing left to select";
+    // A sent invitation removed leaves the normal roster.
+    PyCliInviteRemove(1, 0x35);
+    EXPECT_EQ(Row(normal, PT_ROSTER_SENT, 0x35), 0u);
+    MsCliShutdown();
 }
 
 }  // namespace
