@@ -1291,7 +1291,40 @@ def images():
         (0x0104125A, "hero_behaviour_buttons.tga", commander_buttons(HERO_MARKS)),
         (0x0104125B, "hero_attack_buttons.tga", attack_buttons()),
         (0x0102573B, "commander_hover.tga", hover_frame()),
+    ] + [
+        # The dolls' backdrop: two soft light textures that the doll scrolls
+        # and tints with the backdrop colour.
+        (122669, "doll_backdrop_0.tga", backdrop_layer(4, 200)),
+        (122670, "doll_backdrop_1.tga", backdrop_layer(3, 225)),
+        # The colour picker's sheet: the swatch frame, unused, the lit frame
+        # and the white swatch picture that each swatch tints.
+        (175123, "colour_swatches.tga", swatch_sheet()),
     ]
+
+
+def backdrop_layer(waves, low):
+    """A light, seamless 64 x 64 texture: soft waves between low and white."""
+    img = Image(64, 64)
+    for y in range(64):
+        for x in range(64):
+            t = (math.sin(2 * math.pi * waves * x / 64) * math.cos(2 * math.pi * waves * y / 64) + 1) / 2
+            v = int(round(low + (255 - low) * t))
+            img.put(x, y, argb(255, v, v, v))
+    return img
+
+
+def swatch_sheet():
+    """Four 32 x 32 cells: frame, frame, lit frame, white swatch."""
+    img = Image(128, 32)
+    for cell, edge in ((0, GOLD_DARK), (1, GOLD_DARK), (2, GOLD)):
+        x0 = cell * 32
+        for i in range(2):
+            img.rect(x0 + i, i, x0 + 32 - i, i + 1, edge)
+            img.rect(x0 + i, 31 - i, x0 + 32 - i, 32 - i, edge)
+            img.rect(x0 + i, i, x0 + i + 1, 32 - i, edge)
+            img.rect(x0 + 31 - i, i, x0 + 32 - i, 32 - i, edge)
+    img.rect(96 + 3, 3, 128 - 3, 29, WHITE)
+    return img
 
 
 def mark_attack(img, x0, y0, c):
