@@ -1299,7 +1299,41 @@ def images():
         # The colour picker's sheet: the swatch frame, unused, the lit frame
         # and the white swatch picture that each swatch tints.
         (175123, "colour_swatches.tga", swatch_sheet()),
+        # The feat board's medals for the first three places (in the rows and,
+        # larger with a plain fourth for later places, in the detail tip).
+        (193161, "feat_medals.tga", feat_medal_rows()),
+        (193163, "feat_medals_large.tga", feat_medal_cells()),
     ]
+
+
+MEDALS = (argb(255, 230, 190, 60), argb(255, 200, 204, 212), argb(255, 190, 120, 70),
+          argb(255, 120, 120, 128))
+
+
+def ellipse(img, cx, cy, rx, ry, fill, edge):
+    for y in range(img.h):
+        for x in range(img.w):
+            d = ((x + 0.5 - cx) / rx) ** 2 + ((y + 0.5 - cy) / ry) ** 2
+            if d <= 1.0:
+                img.put(x, y, edge if d > 0.7 else fill)
+
+
+def feat_medal_rows():
+    """Three 32 x 32 cells stacked in a 32 x 128 sheet. The sheet is stored
+    128 wide (four times), so every medal is drawn four times as wide."""
+    img = Image(128, 128)
+    for i in range(3):
+        ellipse(img, 64, 32 * i + 16, 56, 14, MEDALS[i], lerp(MEDALS[i], INK, 0.4))
+    return img
+
+
+def feat_medal_cells():
+    """Four 64 x 96 cells side by side: the places 1-3 and any later place."""
+    img = Image(256, 128)
+    for i in range(4):
+        ellipse(img, 64 * i + 32, 40, 28, 28, MEDALS[i], lerp(MEDALS[i], INK, 0.4))
+        img.rect(64 * i + 24, 68, 64 * i + 40, 92, lerp(MEDALS[i], INK, 0.2))
+    return img
 
 
 def backdrop_layer(waves, low):
