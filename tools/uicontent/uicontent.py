@@ -1291,7 +1291,74 @@ def images():
         (0x0104125A, "hero_behaviour_buttons.tga", commander_buttons(HERO_MARKS)),
         (0x0104125B, "hero_attack_buttons.tga", attack_buttons()),
         (0x0102573B, "commander_hover.tga", hover_frame()),
+    ] + [
+        # The dolls' backdrop: two soft light textures that the doll scrolls
+        # and tints with the backdrop colour.
+        (122669, "doll_backdrop_0.tga", backdrop_layer(4, 200)),
+        (122670, "doll_backdrop_1.tga", backdrop_layer(3, 225)),
+        # The colour picker's sheet: the swatch frame, unused, the lit frame
+        # and the white swatch picture that each swatch tints.
+        (175123, "colour_swatches.tga", swatch_sheet()),
+        # The feat board's medals for the first three places (in the rows and,
+        # larger with a plain fourth for later places, in the detail tip).
+        (193161, "feat_medals.tga", feat_medal_rows()),
+        (193163, "feat_medals_large.tga", feat_medal_cells()),
     ]
+
+
+MEDALS = (argb(255, 230, 190, 60), argb(255, 200, 204, 212), argb(255, 190, 120, 70),
+          argb(255, 120, 120, 128))
+
+
+def ellipse(img, cx, cy, rx, ry, fill, edge):
+    for y in range(img.h):
+        for x in range(img.w):
+            d = ((x + 0.5 - cx) / rx) ** 2 + ((y + 0.5 - cy) / ry) ** 2
+            if d <= 1.0:
+                img.put(x, y, edge if d > 0.7 else fill)
+
+
+def feat_medal_rows():
+    """Three 32 x 32 cells stacked in a 32 x 128 sheet. The sheet is stored
+    128 wide (four times), so every medal is drawn four times as wide."""
+    img = Image(128, 128)
+    for i in range(3):
+        ellipse(img, 64, 32 * i + 16, 56, 14, MEDALS[i], lerp(MEDALS[i], INK, 0.4))
+    return img
+
+
+def feat_medal_cells():
+    """Four 64 x 96 cells side by side: the places 1-3 and any later place."""
+    img = Image(256, 128)
+    for i in range(4):
+        ellipse(img, 64 * i + 32, 40, 28, 28, MEDALS[i], lerp(MEDALS[i], INK, 0.4))
+        img.rect(64 * i + 24, 68, 64 * i + 40, 92, lerp(MEDALS[i], INK, 0.2))
+    return img
+
+
+def backdrop_layer(waves, low):
+    """A light, seamless 64 x 64 texture: soft waves between low and white."""
+    img = Image(64, 64)
+    for y in range(64):
+        for x in range(64):
+            t = (math.sin(2 * math.pi * waves * x / 64) * math.cos(2 * math.pi * waves * y / 64) + 1) / 2
+            v = int(round(low + (255 - low) * t))
+            img.put(x, y, argb(255, v, v, v))
+    return img
+
+
+def swatch_sheet():
+    """Four 32 x 32 cells: frame, frame, lit frame, white swatch."""
+    img = Image(128, 32)
+    for cell, edge in ((0, GOLD_DARK), (1, GOLD_DARK), (2, GOLD)):
+        x0 = cell * 32
+        for i in range(2):
+            img.rect(x0 + i, i, x0 + 32 - i, i + 1, edge)
+            img.rect(x0 + i, 31 - i, x0 + 32 - i, 32 - i, edge)
+            img.rect(x0 + i, i, x0 + i + 1, 32 - i, edge)
+            img.rect(x0 + 31 - i, i, x0 + 32 - i, 32 - i, edge)
+    img.rect(96 + 3, 3, 128 - 3, 29, WHITE)
+    return img
 
 
 def mark_attack(img, x0, y0, c):

@@ -78,6 +78,9 @@
 #include "Products/Zv/ZvUi.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmWalk.h"
+#include "Products/Zv/Gu/GuildCategoryList.h"
+#include "Products/Zv/Gu/GuildWindow.h"
+#include "client/game/GuCli.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CharMsg.h"
@@ -1388,6 +1391,94 @@ TEST_F(ZvGameFlowWine, TheInventoryOpensFromItsKeyAndMovesItemsThroughTheItemCli
         w.push_back(TsWord(server.received[0], at));
     EXPECT_EQ(w, (std::vector<uint32_t>{120, 0x11, 0x501, 255}));
     InContext([] {
+        ItCliShutdown();
+        CharMsgSetConnectionSource(nullptr);
+        MsgConnDestroy(gamepeer::Conn(), 0, 0);
+        gamepeer::Conn() = nullptr;
+    });
+}
+
+// The guild window of the game view the program starts into opens from its
+// key (input action 186, window table row 14 at child 31) and lists the guild
+// client's members by rank; an officer's member invitation, confirmed, goes
+// out through the guild client: the peer decodes 188 {transaction, the
+// 32-character name, kind 1} with its own table.
+TEST_F(ZvGameFlowWine, TheGuildWindowOpensFromItsKeyAndAnInviteReachesTheGamePeer) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    FrameId view = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+    });
+    ASSERT_NE(view, 0u);
+    CTsMsgServer server(TsSvcSocialProtocol(), kTsServerGenerator, kTsServerPrime,
+                        gamepeer::kSecret, sizeof(gamepeer::kSecret));
+    gamepeer::CTransport transport;
+    ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(server, transport));
+    bool opened = false, listed = false, offered = false;
+    InContext([&] {
+        ItCliInventorySet(0x901, 1);
+        ItCliGoldSet(0x901, 100, 0);  // a member invitation costs 100 gold
+        GuCliGuild g{};
+        std::memcpy(g.name, u"Order", 10);
+        std::memcpy(g.tag, u"OR", 4);
+        g.words[11] = 40;
+        GuCliSetGuild(1, &g);
+        const uint8_t key[16] = {9};
+        GuCliSetOwn(1, key, u"Me");
+        GuCliSetOwnRank(GU_RANK_OFFICER);
+        GuCliSetReady();
+        GuCliMember m{};
+        std::memcpy(m.name, u"Zora", 8);
+        std::memcpy(m.characterName, u"Zora", 8);
+        m.rank = GU_RANK_MEMBER;
+        m.status = 1;
+        m.id = 7;
+        GuCliMemberSet(&m);
+        FrameActionMsg press{186, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&press), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&press), 0);
+        const FrameId guild = FrGetChild(view, 17 + GM_GUILD_WINDOW_ROW);
+        opened = guild && FrHasHandler(guild, GuildWindow);
+        if (!opened) return;
+        FrRectUpdateAll();
+        const FrameId pages = FrGetChild(FrGetChild(guild, GUILD_CHILD_CONTENT), GUILD_NAV_PAGES);
+        const FrameId roster = pages ? CtlQuery68W(pages, GUILD_PAGE_ROSTER) : 0;
+        const FrameId list = roster ? FrGetChild(FrGetChild(roster, 0), GUILD_LIST_VIEW) : 0;
+        const FrameId members = list ? FrGetChild(list, GU_RANK_MEMBER) : 0;
+        listed = members && FrGetChild(FrGetChild(members, GUILD_CATEGORY_ROWS), 7) != 0;
+        const FrameId invitees = list ? FrGetChild(list, GU_RANK_INVITEE) : 0;
+        const FrameId form = invitees ? FrGetChild(invitees, GUILD_CATEGORY_FORM) : 0;
+        offered = form != 0;
+        if (!form) return;
+        const FrameId edit = FrGetChild(form, GUILD_INVITE_EDIT);
+        CtlEditSetText(edit, u"Newbie");
+        FrNotifyParent(edit, CTLEDIT_NOTIFY_CHANGED, 0, 0);
+        FrNotifyParent(FrGetChild(form, GUILD_INVITE_BUTTON), FR_NOTIFY_ACTIVATED, 0, 0);
+        const FrameId confirm = FrGetChild(form, GUILD_INVITE_CONFIRM_BOX);
+        if (confirm) FrNotifyParent(FrGetChild(confirm, 0), FR_NOTIFY_ACTIVATED, 0, 0);
+        MsgConnFlush(gamepeer::Conn());
+    });
+    EXPECT_TRUE(opened) << "the key opened no guild window";
+    EXPECT_TRUE(listed) << "the roster has no row of the member";
+    ASSERT_TRUE(offered) << "an officer gets no invite form";
+    gamepeer::Bytes out = transport.Take();
+    EXPECT_TRUE(server.Receive(out.data(), uint32_t(out.size())));
+    ASSERT_EQ(server.received.size(), 1u);
+    const gamepeer::Bytes& msg = server.received[0];
+    EXPECT_EQ(TsWord(msg, 0), 188u);
+    // The name field's characters, two 16-bit units a word: "Ne", "wb", "ie", then zeros.
+    EXPECT_EQ(TsWord(msg, 8), uint32_t{u'N'} | uint32_t{u'e'} << 16);
+    EXPECT_EQ(TsWord(msg, 12), uint32_t{u'w'} | uint32_t{u'b'} << 16);
+    EXPECT_EQ(TsWord(msg, 16), uint32_t{u'i'} | uint32_t{u'e'} << 16);
+    EXPECT_EQ(TsWord(msg, 20), 0u);
+    EXPECT_EQ(TsWord(msg, 8 + 64), 1u) << "a member invitation";
+    InContext([&] {
+        if (const FrameId w = FrGetChild(view, 17 + GM_GUILD_WINDOW_ROW)) FrDestroy(w);
+        GuCliShutdown();
         ItCliShutdown();
         CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);

@@ -18,6 +18,8 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTrans.h"
@@ -47,6 +49,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kFreeFov = 0.9075712f, kFixedFov = 0.17453292f, kTwoPi = 6.2831853f;
 constexpr float kPi = 3.14159265f;
 constexpr uint32_t kAnchorKind = 2, kCursorFile = 122693;
+constexpr uint32_t kBackdropFiles[2] = {122669, 122670};
+constexpr float kBackdropHalfWidth = 184.36874f / 2, kBackdropHalfHeight = 131.26253f / 2;
+constexpr float kBackdropDistance = 220.22021f;
 
 const GmDollFocusRow kFocus[GM_DOLL_FOCUS_ROWS] = {
     {36543, 8.7f, 0.22f, 0, 0},      {36543, -13.5f, 0.51f, 0, 1},
@@ -85,10 +90,47 @@ struct Spring3 {
     Vector3 Current() const { return {v[0].current, v[1].current, v[2].current}; }
 };
 
+// The backdrop: a quad facing the camera, the two backdrop textures
+// multiplied together and by the model colour. Both windings are drawn so
+// the quad shows whichever way the camera's conventions turn it.
+HGrModel pBackdropModel() {
+    HHandle textures[2] = {};
+    for (uint32_t i = 0; i < 2; ++i) {
+        char16_t name[16] = {};
+        FileMakeName(kBackdropFiles[i], name);
+        textures[i] = GrTextureCreateFromFile(name, 0);
+    }
+    HGrModel model = nullptr;
+    if (textures[0] && textures[1]) {
+        // Layer 0 takes the colour and alpha of the model colour; layer 1 multiplies.
+        const uint32_t ops[2] = {0, 13}, flags[2] = {0x1A | 0x800, 0x800};
+        const uint32_t uvSets[2] = {0, 0}, transforms[2] = {0, 1};
+        const HGrMaterial material =
+            GrMatCreate(2, textures, ops, flags, uvSets, transforms, 0x3E0, 0);
+        struct V {
+            float x, y, z, u, v;
+        };
+        const float w = kBackdropHalfWidth, h = kBackdropHalfHeight;
+        const V vertices[4] = {
+            {0, -w, -h, 0, 0}, {0, w, -h, 1, 0}, {0, -w, h, 0, 1}, {0, w, h, 1, 1}};
+        static const uint16_t kIndices[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 1, 2, 3};
+        const HGrGeoset geoset =
+            GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_TEX0, vertices, 12, kIndices, 0);
+        if (geoset && material) model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
+        HandleCloseSafe(geoset);
+        HandleCloseSafe(material);
+    }
+    if (!model) LogPrintfA(kLogError, "GmDoll: the backdrop could not be built");
+    HandleCloseSafe(textures[0]);
+    HandleCloseSafe(textures[1]);
+    return model;
+}
+
 struct CGmDoll {
     FrameId frame;
     uint32_t appearance = 0;
     GmDollBackdrop backdrop;
+    HGrModel backdropModel = nullptr;
     uint32_t partsHidden = 0;
     HComposite composite = nullptr;  // the one shown
     HComposite own = nullptr;        // the doll's own composite player
@@ -110,6 +152,7 @@ struct CGmDoll {
 
     ~CGmDoll() {
         Release();
+        HandleCloseSafe(backdropModel);
         if (lightsHeld) UiCharModelLightsRelease();
         drawList.Free();
     }
@@ -129,8 +172,48 @@ struct CGmDoll {
         position.v[2].current = position.v[2].target = -34;
         UiCharModelLightsAddRef();
         lightsHeld = 1;
+        if (Style(GM_DOLL_STYLE_BACKDROP) && GrDevExists()) backdropModel = pBackdropModel();
         FrSubscribe(frame, FR_MSG_RENDER);
         MouseFlags();
+    }
+
+    // The backdrop at its fixed distance and the free view's field of view,
+    // whatever the camera does; fog is off around it as around the figure.
+    void DrawBackdrop() {
+        if (!backdropModel) return;
+        const uint32_t colour = GmDollBackdropColor(&backdrop);
+        GrModelSetColor(backdropModel, &colour);
+        for (uint32_t layer = 0; layer < 2; ++layer) {
+            float offset = 0, scale = 1;
+            GmDollBackdropLayer(&backdrop, layer, &offset, &scale);
+            const Vector3 s{scale, scale, 1}, o{offset, 0, 0};
+            GrTransPush(GR_STACK_TEXTURE);
+            GrTransIdentity(GR_STACK_TEXTURE);
+            GrTransScaleTranslate(GR_STACK_TEXTURE, &s, &o);
+            GrModelSetTexTransform(backdropModel, layer);
+            GrTransPop(GR_STACK_TEXTURE, 1);
+        }
+        const uint32_t marks0 = GrTransGetMarkCount(GR_STACK_PROJECTION);
+        const uint32_t marks1 = GrTransGetMarkCount(GR_STACK_VIEW);
+        GrTransPush(GR_STACK_VIEW);
+        GrTransIdentity(GR_STACK_VIEW);
+        const Vector3 eye{kBackdropDistance, 0, 0}, at{0, 0, 0}, up{0, 0, -1};
+        GrTransLookAt(GR_STACK_VIEW, &eye, &at, &up);
+        FrSetPerspective(frame, kFreeFov, 250);
+        GrTransPush(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_WORLD);
+        GrModelSetTransform(backdropModel, 0);
+        GrTransPop(GR_STACK_WORLD, 1);
+        GrModelSetCamera(backdropModel);
+        const GrFogState saved = GrDevResolve(nullptr)->fogStack.Last();
+        const GrColor black = 0xFF000000u;
+        GrDevSetFog(nullptr, &black, 0, 0);
+        GrDevSetFogHeight(nullptr, 0, 0);
+        GrDevDrawModels(nullptr, 1, &backdropModel, 0);
+        GrDevSetFog(nullptr, &saved.color, saved.start, saved.end);
+        GrDevSetFogHeight(nullptr, saved.heightLow < saved.heightHigh ? saved.heightLow : 0,
+                          saved.heightLow < saved.heightHigh ? saved.heightHigh : 0);
+        FrRectPopProjections(marks0, marks1);
     }
 
     void MouseFlags() {
@@ -313,10 +396,11 @@ struct CGmDoll {
     }
 
     void Render(const FrameRenderMsg* r) {
-        if (!model) return;
         const float t = r->dt;
-        fov.Step(t), yaw.Step(t), zoom.Step(t), position.Step(t);
         if (Style(GM_DOLL_STYLE_BACKDROP)) GmDollBackdropStep(&backdrop, t);
+        DrawBackdrop();
+        if (!model) return;
+        fov.Step(t), yaw.Step(t), zoom.Step(t), position.Step(t);
         if (!modelReady && ModelIsReady(model)) {
             modelReady = 1;
             if (pendingFocus[0] != GM_DOLL_FREE_VIEW) {

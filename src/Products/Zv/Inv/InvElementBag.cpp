@@ -6,12 +6,15 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlText.h"
+#include "Base/rtl/File.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Inv/InvBag.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
@@ -24,6 +27,16 @@ constexpr uint32_t kEventBagRefreshed = 0x100000e1, kTextNumber = 4, kDragItem =
 constexpr uint32_t kAnswerStored = 3, kDropSplit = 4, kPaneSlot = 41;
 constexpr uint32_t kColourLit = 0xFFFFFFFFu, kColourStored = 0xFFFFEAB8u,
                    kColourEmpty = 0xFFA0A0A0u;
+constexpr uint32_t kTypeContainer = 3;
+constexpr uint32_t kFileHand = 134684, kFileAccepted = 9075, kFileArrow = 8957,
+                   kFileRefused = 89820;
+constexpr float kDragDistance2 = 9.0f;
+
+void pCursorFile(FrameId frame, uint32_t file, FrCursorHotspot hotspot) {
+    char16_t name[16];
+    FileMakeName(file, name);
+    FrSetCursorImage(frame, name, hotspot);
+}
 
 // ---- Material slot ---------------------------------------------------------------------------
 
@@ -58,7 +71,62 @@ public:
                      0);
         }
         FrSetTipPlacement(frameId, FR_TIP_RIGHT | FR_TIP_TOP, FR_TIP_BOTTOM | FR_TIP_LEFT, {0, 0});
+        HoverCursor();
         FrInvalidate(frameId);
+    }
+    void HoverCursor() {
+        if (item)
+            pCursorFile(frameId, kFileHand, FrCursorHotspot{7, 14});
+        else
+            FrClearCursor(frameId);
+    }
+    // A press remembers the point; a move of 3 units or more with a stack
+    // starts its drag with the item's picture on the cursor; a release
+    // without a drag is a click.
+    void OnMouseDown(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+        if (!m || m->button != 0) return;
+        press = FrPoint{m->x, m->y};
+        mouseBits = 1;
+    }
+    void OnMouseMove(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+        if (!m || !(mouseBits & 1) || (mouseBits & 4) || !item || !ItCliItemExists(item)) return;
+        const float dx = m->x - press.x, dy = m->y - press.y;
+        if (dx * dx + dy * dy < kDragDistance2) return;
+        mouseBits |= 4;
+        const GmItemImageCreate c{42, 0, item, GM_ITEM_SOURCE_ITEM};
+        FrCreateCursorFrame(0, GmCtlItemImageProc, reinterpret_cast<FrWord>(&c), FrSize{39, 48},
+                            FrPoint{19.5f, 24});
+        const ItCliItemData* d = ItCliItemGetData(item);
+        const uint32_t kind = d && d->type == kTypeContainer ? 6 : kDragItem;
+        uint32_t dragged = item;
+        FrDragStart(frameId, 0, 0, kind, &dragged, sizeof dragged);
+    }
+    void OnMouseUp(FrWord w) override {
+        const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+        if (!m || m->button != 0) return;
+        if ((mouseBits & 1) && !(mouseBits & 4)) {
+            const float xy[2] = {m->x, m->y};
+            FrNotifyParent(frameId, 6, reinterpret_cast<FrWord>(xy), 0);
+        }
+        mouseBits = 0;
+    }
+    void DragMoved(uint32_t answer) {
+        if (answer) {
+            pCursorFile(frameId, kFileAccepted, FrCursorHotspot{0, 0});
+        } else {
+            pCursorFile(frameId, kFileArrow, FrCursorHotspot{0, 0});
+            char16_t name[16];
+            FileMakeName(kFileRefused, name);
+            FrSetCursorName(frameId, name);
+        }
+    }
+    void DragEnded() {
+        mouseBits = 0;
+        FrCloseCursorFrame();
+        HoverCursor();
+        FrNotifyParent(frameId, 9, 0, 0);
     }
     void OnLayout(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
@@ -66,6 +134,8 @@ public:
             FrSetPosition(t, FrPoint{0, -3}, FrSize{m->clientWidth - 23, m->clientHeight});
     }
     uint32_t material = INV_ELEMENT_NONE, item = 0, lit = 0;
+    FrPoint press{0, 0};
+    uint32_t mouseBits = 0;  // 1 pressed, 4 drag started
 };
 
 uint32_t pSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
@@ -77,6 +147,15 @@ uint32_t pSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         if (msg->msgId == INV_ELEMENT_SLOT_SET_ITEM) {
             s->SetItem(uint32_t(w));
+            return 0;
+        }
+        if (msg->msgId == FR_MSG_DRAG_MOVE) {
+            if (const auto* d = reinterpret_cast<const FrameDragMsg*>(w))
+                s->DragMoved(uint32_t(d->result));
+            return 0;
+        }
+        if (msg->msgId == FR_MSG_DRAG_END) {
+            s->DragEnded();
             return 0;
         }
     }
@@ -195,6 +274,12 @@ uint32_t pPaneProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_DRAG_OVER:
             if (p && !w) p->Light(INV_ELEMENT_NONE);
             return 0;
+        case FR_MSG_CHILD_NOTIFY: {
+            // A drag from one of the material slots ended.
+            const auto* n = reinterpret_cast<const FrameNotify*>(w);
+            if (n && n->code == 9) FrNotifyParent(msg->frameId, 6, 0, 0);
+            return UiCtlInstanceProc<CInvElementBag>(msg, w, l);
+        }
         case FR_MSG_DROP: {
             const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
             // Drops of other kinds come from the program's own drags: logged and dropped.

@@ -7,6 +7,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/CtlInstance.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
@@ -131,12 +132,18 @@ struct CDyeSlot {
             case FR_MSG_MOUSE_DOWN: {
                 const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
                 if (m->button != 0 || !item) break;
-                // The dye leaves the slot with the drag.
+                // The dye leaves the slot with the drag; its picture follows the cursor.
                 const uint32_t dragged = item;
+                const GmItemImageCreate c{flags, 0, dragged, GM_ITEM_SOURCE_ITEM};
+                FrCreateCursorFrame(0, GmCtlItemImageProc, reinterpret_cast<FrWord>(&c),
+                                    FrSize{52, 64}, FrPoint{26, 32});
                 FrDragStart(frame, 0, 0, kDragItem, &dragged, sizeof dragged);
                 Set(0);
                 break;
             }
+            case FR_MSG_DRAG_END:
+                FrCloseCursorFrame();
+                break;
             default:
                 break;
         }

@@ -16,6 +16,8 @@
 #include "Products/Zv/Gm/GmSplitDlg.h"
 #include "Products/Zv/Inv/InvAccount.h"
 #include "Products/Zv/Inv/InvAux.h"
+#include "Engine/frame/FrCursor.h"
+#include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Inv/InvElementBag.h"
 #include "Products/Zv/Inv/InvSalvage.h"
 #include "client/game/CharCli.h"
@@ -85,6 +87,7 @@ struct InvAccountFrames : ControlTextTest {
     void Down() { TearDown(); }
     using ControlTest::m_parent;
     using ControlTest::Make;
+    using ControlTest::Paint;
 };
 
 std::vector<std::vector<uint32_t>>& pAcctMoves() {
@@ -344,6 +347,43 @@ TEST_F(InvAccountTest, MaterialPaneStoresMaterialsOnlyInTheirOwnSlots) {
     EXPECT_EQ(drop(0x22, 4), 3u);  // a split drop of a single unit is stored whole
     const std::vector<std::vector<uint32_t>> expect = {{0x22, 5, 4, 0}};
     EXPECT_EQ(pAcctMoves(), expect);
+}
+
+TEST_F(InvAccountTest, AStoredMaterialIsDraggedOutOfItsSlotAfterThreeUnits) {
+    pAcctItem(0x23, 0);
+    ItCliItemPlace(kAcctInv, 0x23, 5, 0);  // material 0 in its place of the bag
+    window = frames.Make(InvElementBag, 0, 202, 300, 5);
+    const FrameId slot = Child(InvElementStoragePlace(0) + 1);
+    ASSERT_NE(slot, 0u);
+    const auto mouse = [&](uint32_t msgId, float x, float y) {
+        const FrameMouseMsg m{0, 0, x, y, 1, msgId == FR_MSG_MOUSE_UP ? 0u : 1u, 0};
+        FrMsgSendTop(slot, msgId, reinterpret_cast<FrWord>(&m), 0);
+    };
+    const auto cursor = [] { return FrGetChild(0, FR_CURSOR_FRAME_CHILD_ID); };
+    // A press and a release without moving: a click, which the pane keeps to itself.
+    CtlNotes().clear();
+    mouse(FR_MSG_MOUSE_DOWN, 5, 5);
+    mouse(FR_MSG_MOUSE_UP, 5, 5);
+    EXPECT_EQ(cursor(), 0u);
+    EXPECT_EQ(CtlNotesJoin(), "");
+    // Moves under 3 units start nothing; at 3 units the stack's picture
+    // (39 x 48) follows the cursor.
+    mouse(FR_MSG_MOUSE_DOWN, 5, 5);
+    mouse(FR_MSG_MOUSE_MOVE, 7, 7);  // 2.8 units away
+    EXPECT_EQ(cursor(), 0u);
+    mouse(FR_MSG_MOUSE_MOVE, 5, 8);  // 3 units away
+    ASSERT_NE(cursor(), 0u);
+    EXPECT_NE(FrHasHandler(cursor(), GmCtlItemImageProc), 0u);
+    InvAccountFrames::Paint();
+    FrSize size{};
+    FrGetGeometry(cursor(), nullptr, &size, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(size.width, 39);
+    EXPECT_FLOAT_EQ(size.height, 48);
+    // The drag's end takes the picture away and the pane tells its parent.
+    FrameDragMsg end{};
+    FrMsgSendTop(slot, FR_MSG_DRAG_END, reinterpret_cast<FrWord>(&end), 0);
+    EXPECT_EQ(cursor(), 0u);
+    EXPECT_EQ(CtlNotesJoin(), "6:0");
 }
 
 TEST(InvSalvageRulesTest, ChanceFromTitleProgress) {

@@ -7,6 +7,9 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrMouse.h"
+#include "Products/Zv/Gm/GmCtlItemImage.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Win/GmDye.h"
@@ -152,6 +155,31 @@ TEST_F(GmDyeWindowTest, AnItemLeavingTheInventoryLeavesItsSlot) {
     Press(w, GM_DYE_CHILD_CANCEL);
     EXPECT_FALSE(FrIsValid(w));
     EXPECT_TRUE(pDyeSent().empty());
+}
+
+TEST_F(GmDyeWindowTest, DraggingADyeOutEmptiesItsSlotAndItsPictureFollowsTheCursor) {
+    const FrameId w = Open(kDyeRed, kDyeTarget);
+    EXPECT_TRUE(ApplyEnabled(w));
+    const FrameId slot = FrGetChild(w, GM_DYE_CHILD_FIRST_SLOT);
+    const FrameMouseMsg down{0, 0, 10, 10, 1, 1, 0};
+    FrMsgSendTop(slot, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&down), 0);
+    EXPECT_FALSE(ApplyEnabled(w));  // the slot is empty: no dye left
+    // The cursor carries a 52 x 64 picture of the dye while the drag lasts.
+    const FrameId cursor = FrGetChild(0, FR_CURSOR_FRAME_CHILD_ID);
+    ASSERT_NE(cursor, 0u);
+    EXPECT_NE(FrHasHandler(cursor, GmCtlItemImageProc), 0u);
+    Paint();
+    FrPoint at{};
+    FrSize size{};
+    FrGetGeometry(cursor, &at, &size, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(size.width, 52);
+    EXPECT_FLOAT_EQ(size.height, 64);
+    FrameDragMsg end{};
+    FrMsgSendTop(slot, FR_MSG_DRAG_END, reinterpret_cast<FrWord>(&end), 0);
+    EXPECT_EQ(FrGetChild(0, FR_CURSOR_FRAME_CHILD_ID), 0u);
+    // Dropped back, it fills the slot again.
+    Put(w, 0, kDyeRed);
+    EXPECT_TRUE(ApplyEnabled(w));
 }
 
 TEST(GmDyePreviewTest, CameraPresetsOfTheEquipClasses) {

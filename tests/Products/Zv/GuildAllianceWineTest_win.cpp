@@ -1,0 +1,142 @@
+// The guild window's alliance page on the real Direct3D 9 device under
+// Wine's virtual display: the leading guild's tabard fills the page in its
+// cape colour (the test's painter fills the picture with the cape's word 1),
+// the selected first row's title shows in the selected colour (0xFFEAB8) and
+// the other guild's title below it in the row colour (0xF0F0F0).
+
+#include "UiWineRootFixture_win.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
+#include "Products/Zv/Gu/GuildAlliance.h"
+#include "Products/Zv/Gu/GuildContext.h"
+#include "Products/Zv/Ui/UiTabard.h"
+#include "Products/Zv/ZvUi.h"
+#include "client/game/GuCli.h"
+
+namespace {
+
+constexpr uint32_t kAllySelected = 0xFFEAB8;
+constexpr uint32_t kAllyCape = 0x283C8C;
+constexpr FileId kAllyBlackFile = 77004;
+
+using GuildAllianceWineTest = UiWineRootTestOf<800, 600>;
+
+HHandle pAllyCapePainter(uint32_t, const uint32_t* cape, uint32_t) {
+    static std::vector<uint32_t> pixels;
+    pixels.assign(64 * 128, 0xFF000000u | (cape ? cape[1] : 0u));
+    const uint32_t size[2] = {64, 128};
+    uint8_t* levels[2] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr};
+    HHandle t = GrTextureCreate(levels, IMG_FORMAT_ARGB8888, size, 1, GR_TEX_LOCKABLE);
+    if (t) GrTextureUnpackAlpha(t, 1);
+    return t;
+}
+uint32_t pAllyNoPrecache(HHandle) { return 0; }
+
+bool pAllyNear(uint32_t a, uint32_t b, int tolerance) {
+    for (int s = 0; s < 24; s += 8)
+        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+void pAllyGuild(uint32_t index, const char16_t* name, const char16_t* tag, bool cape) {
+    GuCliGuild g{};
+    std::memcpy(g.name, name, std::char_traits<char16_t>::length(name) * 2);
+    std::memcpy(g.tag, tag, std::char_traits<char16_t>::length(tag) * 2);
+    g.words[11] = 40;  // a guild shows its cape from status 20 on
+    if (cape) {
+        g.hasCape = 1;
+        const uint32_t words[GU_CAPE_WORDS] = {1, kAllyCape, 3, 4, 5, 6, 7};
+        std::memcpy(g.cape, words, sizeof words);
+    }
+    GuCliSetGuild(index, &g);
+}
+
+TEST_F(GuildAllianceWineTest, TheLeadingGuildsTabardAndTheSelectedRowShow) {
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
+    files.emplace_back(kAllyBlackFile, Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
+    // A white shading keeps the painted picture's colour.
+    files.emplace_back(UI_FILE_TABARD_SHADING, Tga([](uint32_t, uint32_t) { return 0xFFFFFFFFu; }));
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    h.textSetClock = ZvUiTextClock;
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    // A row's title is text 510 with the guild's name and tag: the name alone here.
+    static const char16_t* const kTitle[TEXT_LANGUAGES] = {u"%str1%"};
+    TextSetBuiltinTable(510, kTitle);
+    const FrSize units = FrRectGetScreen();
+    ASSERT_GT(units.width, 0.0f);
+
+    static const UiTabardHooks kTabard = {pAllyCapePainter, pAllyNoPrecache, nullptr};
+    UiTabardSetHooks(&kTabard);
+    GuildContextCreate();
+    GuildTransactionCreate();
+    GuCliSetReady();
+    // The player's guild 1 leads; guild 2 is a member.
+    pAllyGuild(1, u"WWWWWWWW", u"WW", true);
+    pAllyGuild(2, u"MMMMMMMM", u"MM", false);
+    const uint8_t key[16] = {1};
+    GuCliSetOwn(1, key, u"Me");
+    GuCliSetOwnRank(GU_RANK_LEADER);
+    const GuCliAllianceEntry lead{1, 0, 3, 0, {}}, member{2, 0, 2, 0, {}};
+    GuCliAllianceSet(&lead);
+    GuCliAllianceSet(&member);
+
+    const FrameId background = Background(kAllyBlackFile);
+    const FrameId page = FrCreate(m_root, 0, 61, GuildAlliance, 0, u"Alliance");
+    FrSetPosition(page, FrPoint{20, 20}, FrSize{units.width - 40, units.height - 40});
+    const FrameId reader = ReadEveryFrame();
+    for (int frame = 0; frame < 8; ++frame) DrawFrame(16);
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
+
+    // Pixels near a colour, and the sum of their screen rows; with scale, lit
+    // pixels are first scaled to full brightness (glyph edges blend with the
+    // black background).
+    auto find = [&](uint32_t colour, bool scale, uint64_t* rowSum) {
+        uint32_t n = 0;
+        *rowSum = 0;
+        for (uint32_t row = 0; row < kHeight; ++row)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const uint32_t c = PixelAt(x, row) & 0xFFFFFF;
+                const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                const uint32_t top = std::max(r, std::max(g, b));
+                if (top < 96) continue;
+                const uint32_t probe =
+                    scale ? ((r * 255 / top) << 16 | (g * 255 / top) << 8 | (b * 255 / top)) : c;
+                if (pAllyNear(probe, colour, scale ? 20 : 12)) {
+                    ++n;
+                    *rowSum += row;
+                }
+            }
+        return n;
+    };
+    uint64_t capeRows = 0, selectedRows = 0, rowRows = 0;
+    EXPECT_GT(find(kAllyCape, false, &capeRows), 4000u) << "the leading guild's tabard";
+    const uint32_t selected = find(kAllySelected, true, &selectedRows);
+    // The row colour is a grey: at full brightness, white.
+    const uint32_t plain = find(0xFFFFFF, true, &rowRows);
+    EXPECT_GT(selected, 20u) << "the selected leading guild's title";
+    EXPECT_GT(plain, 20u) << "the member guild's title";
+    if (selected && plain) {
+        EXPECT_LT(selectedRows / selected, rowRows / plain) << "the leading guild first";
+    }
+
+    FrDestroy(page);
+    FrDestroy(background);
+    FrDestroy(reader);
+    GuildTransactionDestroy();
+    GuildContextDestroy();
+    GuCliShutdown();
+    UiTabardSetHooks(nullptr);
+}
+
+}  // namespace
