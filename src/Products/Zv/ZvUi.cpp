@@ -17,6 +17,7 @@
 #include "Engine/Map/PostProc.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
@@ -416,6 +417,12 @@ void pCamBuffAdded(uint32_t skillId, uint32_t word, uint32_t buffId) {
     GmCamOnBuffAdded(&e);
 }
 
+// A template summary's skill shows its tip at the template's attribute rank.
+void pTemplateSkillTip(FrameId image, uint32_t skill, int32_t rank) {
+    const SkTipData d{skill, 0, SK_TIP_LEVEL_FIXED, 0, rank};
+    FrSetTip(image, 0, GmTipSkillProc, &d, sizeof d);
+}
+
 }  // namespace
 
 UiGmApi ZvUiGmApi() {
@@ -634,6 +641,7 @@ void ZvUiInstall() {
     GmWindowSetProc(TEMPLATES_SAVE_SKILL_ROW, TemplatesSave);
     // Template summaries show the skill UI's skill images.
     TemplatesSummarySetSkillImageProc(GmCtlSkImageProc);
+    TemplatesSummarySetSkillTipProc(pTemplateSkillTip);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
     // The hero commander windows (rows 0-6, "AgentCommander0"-"6").
     for (uint32_t row = 0; row < 7; ++row) GmWindowSetProc(row, GmAgentCommander);

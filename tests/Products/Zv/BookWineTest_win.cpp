@@ -12,6 +12,7 @@
 #include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Win/BkBook.h"
 #include "Products/Zv/Win/BkMain.h"
+#include "Products/Zv/Win/BkPage.h"
 #include "Win/BkTestBooks.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
@@ -119,6 +120,37 @@ TEST_F(BookWineTest, HalfTurnedLeafShowsBothFoldShadesMirrored) {
     FrDestroy(reader);
     ItCliShutdown();
     ConstTableReset();
+}
+
+// A picture of a model (source 0) shows the model file's UI texture. The
+// model file 0x4444 carries none, so the texture is the missing-texture
+// picture (file 54560, solid magenta here with its mask 54561); an image file
+// (source 1) shows its own texture (solid cyan). Both as 64-unit squares.
+TEST_F(BookWineTest, ModelPicturesShowTheModelsUiTexture) {
+    constexpr FileId kMissing = FileId(54560), kMissingMask = FileId(54561);
+    constexpr FileId kImage = FileId(0x9110);
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
+    files.emplace_back(kBookBlack, Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
+    files.emplace_back(kMissing, Tga([](uint32_t, uint32_t) { return 0xFFFF00FFu; }));
+    files.emplace_back(kMissingMask, Tga([](uint32_t, uint32_t) { return 0xFFFFFFFFu; }));
+    files.emplace_back(kImage, Tga([](uint32_t, uint32_t) { return 0xFF00FFFFu; }));
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    const FrameId reader = ReadEveryFrame();
+    Background(kBookBlack);
+    const FrameId model = FrCreate(m_root, 0, 30, BkPicture, 0, nullptr);
+    FrSetPosition(model, FrPoint{40, 40}, FrSize{64, 64});
+    const FrameId image = FrCreate(m_root, 0, 31, BkPicture, 0, nullptr);
+    FrSetPosition(image, FrPoint{200, 40}, FrSize{64, 64});
+    BkPictureSet(model, 0, 0x4444, 0, 0);
+    BkPictureSet(image, 1, kImage, 0, 0);
+    for (int i = 0; i < 4; ++i) DrawFrame();
+    EXPECT_EQ(Pixel(72, 72), 0xFF00FFu) << std::hex << Pixel(72, 72);
+    EXPECT_EQ(Pixel(232, 72), 0x00FFFFu) << std::hex << Pixel(232, 72);
+    FrDestroy(model);
+    FrDestroy(image);
+    FrDestroy(reader);
 }
 
 }  // namespace

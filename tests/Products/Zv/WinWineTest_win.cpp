@@ -19,6 +19,10 @@
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/Credits.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
+#include "Products/Zv/Win/GmStartMenuIcon.h"
+#include "Engine/frame/FrCursor.h"
+#include "Engine/frame/FrMouse.h"
+#include "Products/Zv/ZvUi.h"
 #include "client/game/MsCliTourn.h"
 
 namespace {
@@ -55,6 +59,7 @@ TEST_F(WinWineTest, CreditsRollSixteenUnitsPerSecondAndTournamentWindowShows) {
     UiStartHooks h{};
     h.firstFrameDrawn = [] {};
     ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    ZvUiInstall();  // the program's controls: the display-mode menu is a toggle button
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.height, 0.0f);
     const FrameId reader = ReadEveryFrame();
@@ -171,6 +176,42 @@ TEST_F(WinWineTest, StartMenuBarArtRunsFromItsOuterEdge) {
     EXPECT_TRUE(blue(Pixel(rightX + barW - 230, my))) << std::hex << Pixel(rightX + barW - 230, my);
     FrDestroy(left);
     FrDestroy(right);
+    FrDestroy(reader);
+}
+
+// The picture that follows a dragged start-menu icon: the icons' art solid
+// red, the screen black. The icon itself shows its idle cell at full red; the
+// drag picture at the cursor shows the same cell tinted by 0x80808080: at
+// most half the red (128 of 255; a quarter, 64, when its half opacity blends
+// it with the black), never the plain picture's full red, never nothing.
+TEST_F(WinWineTest, DragPictureIsTheIdleCellHalfTinted) {
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
+    files.emplace_back(143781, Tga([](uint32_t, uint32_t) { return 0xFFFF0000u; }));
+    files.emplace_back(FileId(0x9200), Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    const FrSize units = FrRectGetScreen();
+    const FrameId reader = ReadEveryFrame();
+    const FrameId background = Background(FileId(0x9200));
+    ZvUiInstall();  // the program's controls: the icon is a button
+    const FrameId icon = FrCreate(m_root, GM_ICON_STYLE_NO_TIP, 42, GmStartMenuIcon, 4, nullptr);
+    FrSetPosition(icon, FrPoint{60, 60}, FrSize{24, 24});
+    const FrPoint at{300, 200};
+    const FrMouseEvent e{0, 0, at.x / units.width, at.y / units.height, 0, 0};
+    FrMouseOnMove(&e);
+    GmStartMenuIconShowDragPicture(4);
+    for (int i = 0; i < 4; ++i) DrawFrame();
+    const uint32_t plain = Pixel(72, 72), dragged = Pixel(at.x, at.y);
+    EXPECT_TRUE(pRed(plain)) << std::hex << plain;
+    const int red = int((dragged >> 16) & 0xFF);
+    EXPECT_GE(red, 64 - 16) << std::hex << dragged;
+    EXPECT_LE(red, 128 + 8) << std::hex << dragged;
+    EXPECT_LE(int((dragged >> 8) & 0xFF), 16) << std::hex << dragged;
+    EXPECT_LE(int(dragged & 0xFF), 16) << std::hex << dragged;
+    FrCloseCursorFrame();
+    FrDestroy(icon);
+    FrDestroy(background);
     FrDestroy(reader);
 }
 

@@ -21,8 +21,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <string>
 #include <vector>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
@@ -100,7 +102,6 @@
 #include "Products/Zv/ZvNet.h"
 #include "Products/Zv/ZvSettings.h"
 #include "Products/Zv/ZvStartup.h"
-#include "Products/Zv/ZvUi.h"
 #include "Products/Zv/Store/Store.h"
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreOrder.h"
@@ -112,7 +113,6 @@
 #include "client/core/PrApi.h"
 #include "client/game/CharSummary.h"
 #include "client/game/GdCli.h"
-#include "client/game/GuCli.h"
 #include "client/game/TrdCli.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
@@ -124,6 +124,18 @@
 #include "platform/InInstall.h"
 #include "ZvGraphicsTeardown.h"
 #include "ZvLwClientFixture_win.h"
+#include "Products/Zv/Inv/TemplatesList.h"
+#include "Products/Zv/Inv/TemplatesLoad.h"
+#include "Products/Zv/Inv/TemplatesManage.h"
+#include "Products/Zv/Inv/TemplatesSave.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "client/game/AcctCliTemplate.h"
+#include "client/net/FileProvider.h"
+#include "Engine/Controls/CtlText.h"
+#include "Products/Zv/Win/BkBook.h"
+#include "Products/Zv/Win/BkMain.h"
+#include "Products/Zv/Win/BkText.h"
+#include "Win/BkTestBooks.h"
 
 namespace {
 
@@ -1485,3 +1497,271 @@ TEST_F(ZvGameFlowWine, TheGuildWindowOpensFromItsKeyAndAnInviteReachesTheGamePee
         gamepeer::Conn() = nullptr;
     });
 }
+}
+
+// A book item in the backpack of the game view the program starts into,
+// double-clicked in the bag's pane, goes to the game peer as item use (132
+// {item}); the peer answers with the text of page 1 (0x13C) and the book
+// event (0x13B {item, no sound}). The view's book window opens the paged
+// book at its contents, a leaf dragged from the right edge to the left one
+// turns to spread 1, and its right page carries the peer's title.
+TEST_F(ZvGameFlowWine, ABookUsedFromTheInventoryOpensWithThePeersPagesAndTurnsByDrag) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    CTsMsgServer server(TsSvcGameProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
+                        sizeof(gamepeer::kSecret));
+    gamepeer::CTransport transport;
+    ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(server, transport));
+    constexpr uint32_t kBook = 0x31;
+    FrameId view = 0;
+    InContext([&] {
+        const uint32_t words[3] = {1, 2, 3};
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        const std::vector<uint8_t> books = bkfix::BookTable();
+        ASSERT_EQ(ConstTableLoad(books.data(), uint32_t(books.size())), 1u);
+        ItCliInventorySet(0x900, 1);
+        ItCliBagSet(0x900, 0, 0x500, 0x40, 10);
+        // A readable item (type 9, used at once) of the paged book, page 1 present.
+        const ItCliModifier mods[2] = {{ITEM_MOD_BOOK, int32_t(bkfix::kPaged)},
+                                       {ITEM_MOD_PAGES, 1}};
+        ItCliItemInfo item{};
+        item.id = kBook;
+        item.data.type = 9;
+        item.data.flags = 0x1000000;
+        item.quantity = 1;
+        item.complete = 1;
+        item.constIndex = ITEM_CONST_NONE;
+        item.profession = ITEM_PROFESSION_NONE;
+        item.material = ITEM_MATERIAL_NONE;
+        item.modifiers = mods;
+        item.modifierCount = 2;
+        ItCliItemSet(&item);
+        ItCliItemPlace(0x900, kBook, 0, 3);
+        FrameActionMsg key{139, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+        const FrameId inv = FrGetChild(view, 17 + 17);
+        ASSERT_NE(inv, 0u) << "the key opened no inventory";
+        FrNotifyParent(FrGetChild(FrGetChild(inv, INV_CHILD_BAGS), 0), INV_SLOT_NOTIFY_CLICK, 0, 0);
+        const FrameId pane = FrGetChild(inv, 0);
+        ASSERT_NE(pane, 0u) << "the backpack's place opened no pane";
+        // Slot 3 of the pane (its slots follow two children of its own).
+        FrNotifyParent(FrGetChild(pane, 2 + 3), INV_SLOT_NOTIFY_DOUBLE_CLICK, 0, 0);
+        MsgConnFlush(gamepeer::Conn());
+        FrDestroy(inv);
+    });
+    gamepeer::Bytes out = transport.Take();
+    ASSERT_TRUE(server.Receive(out.data(), uint32_t(out.size())));
+    ASSERT_EQ(server.received.size(), 1u);
+    EXPECT_EQ(TsWord(server.received[0], 0), 132u);
+    EXPECT_EQ(TsWord(server.received[0], 4), kBook);
+
+    std::u16string title;
+    InContext([&] {
+        Array<char16_t> literal;
+        TextBufSetFmt(literal, 8, TEXT_PARAM_STR1, u"Harbour Lore", TEXT_PARAM_END);
+        title = literal.Data();
+        const std::u16string page1[4] = {title, u"", u"", u""};
+        for (const std::vector<uint8_t>& m :
+             {TsSvcBookPage(bkfix::kPaged, 0, page1), TsSvcItemWord(kBook, 0)})
+            server.SendPacked(m.data(), uint32_t(m.size()));
+        const gamepeer::Bytes in = server.TakeOutput();
+        ASSERT_EQ(MsgConnReceive(gamepeer::Conn(), in.data(), uint32_t(in.size()), nullptr), 1u);
+    });
+    InContext([&] {
+        const FrameId window = FrGetChild(view, GM_VIEW_CHILD_BOOK);
+        ASSERT_NE(window, 0u) << "the book event opened no book window";
+        ASSERT_NE(FrHasHandler(window, BkMain), 0u);
+        const FrameId book = FrGetChild(window, 0);
+        ASSERT_NE(book, 0u);
+        ASSERT_NE(FrHasHandler(book, BkBook), 0u) << "the paged book's frame";
+        const BkPageTurn* turn = BkBookGetTurn(book);
+        BkBookTick(book, 0);
+        EXPECT_EQ(turn->current, 0u) << "a book opens at its contents";
+        // The leaf taken at the right edge and laid down at the left one.
+        FrameMouseMsg m{0, 0, BK_BOOK_WIDTH - 12, BK_BOOK_HEIGHT / 2, 1, 1, 0};
+        FrMsgSendTop(book, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&m), 0);
+        for (float x : {400.0f, 256.0f, 40.0f}) {
+            m.x = x;
+            FrMsgSendTop(book, FR_MSG_MOUSE_MOVE, reinterpret_cast<FrWord>(&m), 0);
+            BkBookTick(book, 0.016f);
+        }
+        m.buttons = 0;
+        FrMsgSendTop(book, FR_MSG_MOUSE_UP, reinterpret_cast<FrWord>(&m), 0);
+        for (int i = 0; i < 500 && (turn->current != 1 || turn->pos != turn->targetPos); ++i)
+            BkBookTick(book, 0.016f);
+        ASSERT_EQ(turn->current, 1u) << "the dragged leaf did not turn";
+        FrameId spread = 0;
+        for (uint32_t s : {BK_BOOK_CHILD_SPREAD_A, BK_BOOK_CHILD_SPREAD_B})
+            if (BkSpreadGetSpread(FrGetChild(book, s)) == 1) spread = FrGetChild(book, s);
+        ASSERT_NE(spread, 0u);
+        const FrameId right = FrGetChild(FrGetChild(spread, BK_SPREAD_CHILD_RIGHT), 0);
+        const FrameId shown = FrGetChild(right, BK_RIGHT_CHILD_TITLE);
+        ASSERT_NE(shown, 0u);
+        Array<char16_t> text;
+        CtlTextGet(shown, &text);
+        EXPECT_EQ(std::u16string(text.Count() ? text.Data() : u""), title);
+        FrDestroy(window);
+    });
+    InContext([] {
+        ItCliShutdown();
+        CharMsgSetConnectionSource(nullptr);
+        MsgConnDestroy(gamepeer::Conn(), 0, 0);
+        gamepeer::Conn() = nullptr;
+    });
+}
+
+// The deck builder of the game view the program starts into saves the
+// character's bar as a skill template through its storage menu: the file
+// appears under "Templates/Skills" of the user folder. After the template
+// store starts again over that folder (as at the program's start), the
+// manager lists the template, and the load dialog puts its skills back on the
+// bar through the character client: the game peer receives 0x62 {agent,
+// slot, skill, 0} for every slot.
+TEST_F(ZvGameFlowWine, TheDeckBuildersTemplateIsSavedListedAfterARestartAndLoaded) {
+    namespace fs = std::filesystem;
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const fs::path root =
+        fs::temp_directory_path() /
+        ("zv_flowtpl_" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(root);
+    const std::string rootText = root.string();
+    const std::u16string userDir(rootText.begin(), rootText.end());
+    const uint32_t words[3] = {1, 2, 3};
+    FrameId view = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+    });
+    ASSERT_NE(view, 0u);
+    CTsGamePeer peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};
+    gamepeer::CTransport transport;
+    ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(peer.server, transport));
+    // Skills 5 and 12 may stand on a bar (row byte 51 = 1).
+    constexpr uint32_t kSkillA = 5, kSkillB = 12;
+    // The storage menu's choices: load, manage, save.
+    constexpr uint32_t kLoad = 1, kManage = 2, kSave = 3;
+    auto choose = [&](uint32_t action) {
+        const FrameId builder = FrGetChild(view, 17 + 10);
+        ASSERT_NE(builder, 0u);
+        const FrameId menu = FrGetChild(builder, GM_DECK_CHILD_TEMPLATES);
+        ASSERT_NE(menu, 0u) << "the deck builder has no storage menu";
+        FrNotifyParent(FrGetChild(menu, 0), UI_DROPMENU_NOTIFY_CHOSEN, action, 0);
+    };
+    auto fillBar = [](uint32_t a, uint32_t b) {
+        for (uint32_t slot = 0; slot < 8; ++slot) {
+            const CharCliSkillSlot s{0, 0, 0, slot == 0 ? a : slot == 3 ? b : 0, slot};
+            CharCliSkillbarFill(50, slot, &s);
+        }
+    };
+    InContext([&] {
+        FileProviderInstall();
+        AcctCliTemplateSetUserDir(userDir.c_str());
+        TableChunk skills = ZeroTable("SKIL", 40, 3410);
+        for (uint32_t s : {kSkillA, kSkillB}) {
+            skills.words[s * 40 + 10] = (51u << 8) | (48u << 16);  // no attribute, no title
+            skills.words[s * 40 + 12] = 1u << 24;
+            skills.words[s * 40 + 35] = 0x7100 + s;  // its picture
+        }
+        const std::vector<uint8_t> table = MakeTableFile({skills});
+        ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+        ASSERT_NO_FATAL_FAILURE(pFillGameState());
+        CharCliPlayerSet(7, 50, u"Tester");
+        CharCliPlayerGetRow(7)->words[5] = 1;  // primary profession 1
+        MsCliInstance inst{};
+        inst.type = 0;
+        inst.mapId = 10;
+        MsCliSetInstance(&inst);
+        CharCliSetInstanceType(0);
+        CharCliSkillbarCreate(50);
+        fillBar(kSkillA, kSkillB);
+        FrameActionMsg key{143, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+        ASSERT_NO_FATAL_FAILURE(choose(kSave));
+        const FrameId save = FrGetChild(view, 17 + TEMPLATES_SAVE_SKILL_ROW);
+        ASSERT_NE(save, 0u) << "the storage menu opened no save dialog";
+        ASSERT_NE(FrHasHandler(save, TemplatesSave), 0u);
+        const FrameId name = FrGetChild(save, TEMPLATES_SAVE_NAME);
+        CtlEditSetText(name, u"Duel");
+        FrNotifyParent(name, 6, 0, 0);
+        const FrameId ok = FrGetChild(save, TEMPLATES_SAVE_OK);
+        ASSERT_TRUE(FrIsEnabled(ok));
+        FrNotifyParent(ok, 6, 0, 0);
+    });
+    // Disk writes finish in the background.
+    const fs::path file = root / "Templates" / "Skills" / "Duel.txt";
+    for (int i = 0; i < 400 && (!fs::exists(file) || fs::file_size(file) == 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(file)) << "no template file in the user folder";
+
+    uint32_t saved = 0;
+    InContext([&] {
+        // The store starts again over the same folder; the bar is emptied.
+        AcctCliTemplateShutdown();
+        AcctCliTemplateSetUserDir(userDir.c_str());
+        fillBar(0, 0);
+        ASSERT_NO_FATAL_FAILURE(choose(kManage));
+        const FrameId manager = FrGetChild(view, 17 + TEMPLATES_MANAGE_ROW);
+        ASSERT_NE(manager, 0u) << "the storage menu opened no manager";
+        const FrameId page = CtlQuery68W(FrGetChild(manager, 0), 0);
+        ASSERT_NE(page, 0u);
+        const FrameId items =
+            CtlQuery7FFFFFFC(FrGetChild(FrGetChild(page, TEMPLATES_PAGE_LIST), 0));
+        std::vector<std::u16string> names;
+        FrameId item = 0;
+        CtlSend67Args4(items, CTLFRAMELIST_WALK_FIRST, 0, &item, nullptr);
+        while (item) {
+            Array<char16_t> text;
+            CtlTextGetPlain(FrGetChild(item, 0), &text);
+            names.emplace_back(text.Count() ? text.Data() : u"");
+            const uint32_t child = FrGetChildId(item);
+            item = 0;
+            CtlSend67Args4(items, CTLFRAMELIST_WALK_NEXT, child, &item, nullptr);
+        }
+        EXPECT_EQ(names, std::vector<std::u16string>{u"Duel"});
+        FrDestroy(manager);
+        while (AcctCliTemplateNextFile(0, u"", &saved))
+            if (std::u16string(AcctCliTemplateName(saved)) == u"Duel") break;
+        ASSERT_NE(saved, 0u);
+        ASSERT_NO_FATAL_FAILURE(choose(kLoad));
+        const FrameId load = FrGetChild(view, 17 + TEMPLATES_LOAD_SKILL_ROW);
+        ASSERT_NE(load, 0u) << "the storage menu opened no load dialog";
+        const TemplatesListSelection pick{saved, 1};
+        FrSendMsg(FrGetChild(load, TEMPLATES_LOAD_LIST), TEMPLATES_LIST_SELECT,
+                  reinterpret_cast<FrWord>(&pick), 0);
+        const FrameId button = FrGetChild(load, TEMPLATES_LOAD_OK);
+        ASSERT_TRUE(FrIsEnabled(button)) << "the saved template cannot be loaded";
+        FrNotifyParent(button, 6, 0, 0);
+        MsgConnFlush(gamepeer::Conn());
+    });
+    gamepeer::Bytes out = transport.Take();
+    EXPECT_TRUE(peer.server.Receive(out.data(), uint32_t(out.size())));
+    std::vector<std::vector<uint32_t>> bar;
+    for (const gamepeer::Bytes& m : peer.server.received)
+        if (TsWord(m, 0) == 0x62)
+            bar.push_back({TsWord(m, 4), TsWord(m, 8), TsWord(m, 12), TsWord(m, 16)});
+    std::vector<std::vector<uint32_t>> expect;
+    for (uint32_t slot = 0; slot < 8; ++slot)
+        expect.push_back({50, slot, slot == 0 ? kSkillA : slot == 3 ? kSkillB : 0, 0});
+    EXPECT_EQ(bar, expect);
+    InContext([&] {
+        for (uint32_t child : {17u + 10, 17 + TEMPLATES_LOAD_SKILL_ROW})
+            if (const FrameId w = FrGetChild(view, child)) FrDestroy(w);
+        AcctCliTemplateShutdown();
+        CharMsgSetConnectionSource(nullptr);
+        MsgConnDestroy(gamepeer::Conn(), 0, 0);
+        gamepeer::Conn() = nullptr;
+        CharCliShutdown();
+        MsCliShutdown();
+        AgWorldShutdown();
+    });
+    std::error_code ec;
+    for (int i = 0; i < 100 && fs::remove_all(root, ec) == static_cast<std::uintmax_t>(-1); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
@@ -11,6 +12,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTip.h"
@@ -37,6 +39,21 @@ constexpr uint32_t kTmplListEventUnlocked = 0x1000004d;
 constexpr uint32_t kTmplItemNotifySelect = 7, kTmplItemNotifyDouble = 8, kTmplItemNotifyResort = 9;
 constexpr uint32_t kTmplItemGetSelf = 90;
 constexpr float kTmplItemIndent = 20.0f, kTmplItemMinHeight = 20.0f;
+// The entries' icons: 16 x 16 cells of a 64 x 16 texture (folder, parent
+// folder, template), 4 units below the item's top at its left edge.
+constexpr uint32_t kTmplIconFile = 283991, kTmplIconFormat = 17, kTmplIconOp = 7,
+                   kTmplIconFlags = 384, kTmplIconCells = 3;
+constexpr uint32_t kTmplIconFolder = 0, kTmplIconParent = 1, kTmplIconTemplate = 2;
+constexpr uint32_t kTmplItemLayer = 5;
+constexpr float kTmplIconSize = 16.0f, kTmplIconTop = 4.0f;
+
+HFrameImageList pTmplIconsLoad() {
+    char16_t name[16];
+    FileMakeName(kTmplIconFile, name);
+    const uint32_t cell[2] = {16, 16}, texture[2] = {64, 16};
+    return FrImageListLoad(kTmplIconFormat, kTmplIconOp, kTmplIconFlags, cell, texture, name,
+                           kTmplIconCells);
+}
 
 // ---- Entries ---------------------------------------------------------------------------------
 
@@ -47,6 +64,8 @@ public:
     virtual uint32_t IsFolder() const = 0;
     virtual void CopyName(char16_t* out, uint32_t n) const = 0;
     virtual uint32_t Colour() const { return selected ? kTmplListColourSelected : kTmplListColour; }
+    virtual uint32_t IconCell() const = 0;
+    virtual HFrameImageList Icons() const = 0;
 
     void OnCreate(FrWord arg) override {
         id = arg ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(arg)) : 0;
@@ -70,8 +89,14 @@ public:
     }
     void OnPaint(FrWord w) override {
         const auto* p = reinterpret_cast<const FramePaintInfo*>(w);
-        if (!p || !(p->layerMask & 0x20u)) return;
+        if (!p || !(p->layerMask & (1u << kTmplItemLayer))) return;
         UiArtDrawHighlight(frameId, p->clientRect, 5, selected, FrIsMouseOver(frameId), nullptr);
+        if (const HFrameImageList icons = Icons()) {
+            const float* c = p->clientRect;
+            const float top = c[3] - kTmplIconTop;
+            const float r[4] = {c[0], top - kTmplIconSize, c[0] + kTmplIconSize, top};
+            FrContentAddImage(frameId, r, icons, IconCell(), kTmplItemLayer, nullptr);
+        }
     }
     void OnMouseOver(FrWord) override { FrInvalidate(frameId); }
     void OnMouseDown(FrWord w) override {
@@ -120,6 +145,11 @@ public:
         StrCopyW(out, last, n);
     }
     uint32_t IsFolder() const override { return 1; }
+    uint32_t IconCell() const override {
+        return id == TEMPLATES_PARENT_FOLDER ? kTmplIconParent : kTmplIconFolder;
+    }
+    HFrameImageList Icons() const override { return s_icons; }
+    static inline HFrameImageList s_icons = nullptr;
     void CopyName(char16_t* out, uint32_t n) const override {
         StrCopyW(out, id == TEMPLATES_PARENT_FOLDER ? u".." : AcctCliTemplateFolderPath(id), n);
     }
@@ -137,6 +167,9 @@ public:
         StrCopyW(out, AcctCliTemplateName(id), n);
     }
     uint32_t IsFolder() const override { return 0; }
+    uint32_t IconCell() const override { return kTmplIconTemplate; }
+    HFrameImageList Icons() const override { return s_icons; }
+    static inline HFrameImageList s_icons = nullptr;
     void CopyName(char16_t* out, uint32_t n) const override { Name(out, n); }
     uint32_t Colour() const override {
         if (!unusable) return CTemplatesListItem::Colour();
@@ -184,6 +217,15 @@ CTemplatesListItem* pTmplListItem(FrameId item) {
 template <class T>
 uint32_t pTmplItemProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
+        // Each kind of entry keeps its image list while its class runs.
+        case FR_MSG_CLASS_START:
+            ASSERTMSG(T::s_icons == nullptr, "TemplatesList: entry icons loaded twice");
+            T::s_icons = pTmplIconsLoad();
+            return UiCtlInstanceProc<T>(msg, w, l);
+        case FR_MSG_CLASS_STOP:
+            if (T::s_icons) FrImageListDestroy(T::s_icons);
+            T::s_icons = nullptr;
+            return UiCtlInstanceProc<T>(msg, w, l);
         case CTLFRAMELIST_ITEM_SELECTED:
         case CTLFRAMELIST_ITEM_UNSELECTED:
             UiCtlInstanceGet<T>(msg)->SetSelected(msg->msgId == CTLFRAMELIST_ITEM_SELECTED);

@@ -13,6 +13,7 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
@@ -27,6 +28,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ConstSkill.h"
+#include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -39,10 +41,15 @@ constexpr uint32_t kTmplSumTitleColour = 0xFFFFEAB8;
 constexpr uint32_t kTmplSumEventUnlocked = 0x1000004d, kTmplSumSkillImageSet = 81;
 constexpr uint32_t kTmplSumItemImageSet = 69;
 constexpr uint32_t kTmplSumNoCounterpart = 3410;
+constexpr uint32_t kTmplSumSkillAttribByte = 41, kTmplSumAttribNone = 51;
 constexpr float kTmplSumItemWidth = 29.25f, kTmplSumItemHeight = 36.0f;
 
 FrameProc& pTmplSumSkillImage() {
     static FrameProc proc = nullptr;
+    return proc;
+}
+TemplatesSkillTipProc& pTmplSumSkillTip() {
+    static TemplatesSkillTipProc proc = nullptr;
     return proc;
 }
 
@@ -94,12 +101,29 @@ public:
                     skill = row[CONST_SKILL_WORD_RELATED];
             }
             if (pvp && sealed && skill == 411) skill = 3068;
-            if (const FrameId image = FrGetChild(frameId, slot))
-                FrSendMsg(image, kTmplSumSkillImageSet, skill, 0);
+            const FrameId image = FrGetChild(frameId, slot);
+            if (!image) continue;
+            FrSendMsg(image, kTmplSumSkillImageSet, skill, 0);
+            if (FrTestStyle(frameId, TEMPLATES_SUMMARY_STYLE_BUTTON)) continue;
+            if (skill == 0) {
+                FrClearTip(image);
+            } else if (const TemplatesSkillTipProc tip = pTmplSumSkillTip()) {
+                tip(image, skill, int32_t(RankOf(skill)));
+            }
         }
         ProfessionLine();
         AttributeLine();
         FrInvalidateLayout(frameId);
+    }
+    // The template's rank in the skill's attribute; 0 for a skill of no attribute.
+    uint32_t RankOf(uint32_t skill) const {
+        if (skill >= ConstTableRowCount(CONST_TABLE_SKILL)) return 0;
+        const uint32_t attribute = ConstRowByte(ConstSkillGet(skill), kTmplSumSkillAttribByte);
+        if (attribute >= kTmplSumAttribNone) return 0;
+        const uint32_t count = std::min<uint32_t>(skills[2], 12);
+        for (uint32_t i = 0; i < count; ++i)
+            if (skills[3 + i] == attribute) return skills[15 + i];
+        return 0;
     }
     void ProfessionLine() {
         uint32_t flags = 0;
@@ -529,6 +553,7 @@ uint32_t pTmplSumProc(FrameMsg* msg, FrWord w, FrWord l) {
 }  // namespace
 
 void TemplatesSummarySetSkillImageProc(FrameProc proc) { pTmplSumSkillImage() = proc; }
+void TemplatesSummarySetSkillTipProc(TemplatesSkillTipProc proc) { pTmplSumSkillTip() = proc; }
 
 uint32_t TemplatesSummary(FrameMsg* msg, FrWord w, FrWord l) { return pTmplSumProc(msg, w, l); }
 uint32_t TemplatesSkillSummary(FrameMsg* msg, FrWord w, FrWord l) {

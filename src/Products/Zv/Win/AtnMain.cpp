@@ -1071,26 +1071,24 @@ struct CAtnMainFrame {
         FrBroadcast(ATN_EVENT_OPEN_STATE, 0, 0);
     }
 
-    void Open(uint32_t t, uint32_t r) {
-        if (t == 0) {
-            Switch(ATN_MODE_LIST);
-            return;
-        }
+    bool Open(uint32_t t, uint32_t r) {
+        if (t == 0) return Switch(ATN_MODE_LIST);
         tournamentId = t;
         FrSendMsg(Parties(), 69, t, 0);
         round = AtnMainChooseRound(t, r);
         FrSendMsg(Parties(), 66, round, 0);
         FrSendMsg(Parties(), 67, PrGetNumber(PR_NUMBER_AUTO_TOURN_PARTY_SORT), 0);
-        Switch(ATN_MODE_PARTIES);
+        return Switch(ATN_MODE_PARTIES);
     }
 
-    void Switch(uint32_t m) {
+    // Each returns false when the window closed meanwhile (the page asks for
+    // it when its tournament is gone): the instance is then freed.
+    bool Switch(uint32_t m) {
         mode = m;
         FrShow(Parties(), m != ATN_MODE_LIST);
         FrShow(List(), m == ATN_MODE_LIST);
         Request();
-        Refresh();
-        Rebuild();
+        return Refresh() && Rebuild();
     }
 
     void Request() {
@@ -1100,18 +1098,23 @@ struct CAtnMainFrame {
         }
         FrSetTimer(frame, 0, ATN_REQUEST_SECONDS);
     }
-    void Refresh() {
+    bool Refresh() {
+        const FrameId self = frame;
         if (mode == ATN_MODE_PARTIES) {
             FrSendMsg(Parties(), 68, 0, 0);
         } else if (mode == ATN_MODE_LIST) {
             FrSendMsg(List(), 64, 0, 0);
-            FrSendMsg(List(), 65, 0, 0);
+            if (FrIsValid(self)) FrSendMsg(List(), 65, 0, 0);
         }
+        return FrIsValid(self) != 0;
     }
-    void Rebuild() {
+    bool Rebuild() {
+        const FrameId self = frame;
         if (mode == ATN_MODE_PARTIES) FrSendMsg(Parties(), 65, 0, 0);
+        if (!FrIsValid(self)) return false;
         FrKillTimer(frame, 0);
         FrSetTimer(frame, 0, ATN_REQUEST_SECONDS);
+        return true;
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
@@ -1149,17 +1152,14 @@ struct CAtnMainFrame {
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
         switch (msg->msgId) {
             case 64:
-                if (w) {
-                    Open(*reinterpret_cast<const uint32_t*>(w), 0);
+                if (w && Open(*reinterpret_cast<const uint32_t*>(w), 0))
                     FrSendMsg(Parties(), 64, 0, 0);
-                }
                 break;
             case MS_EVENT_TOURN_LIST:
                 if (mode == ATN_MODE_LIST) FrSendMsg(List(), 65, 0, 0);
                 break;
             case MS_EVENT_TOURN_CHANGED:
-                Refresh();
-                Rebuild();
+                if (Refresh()) Rebuild();
                 break;
             case MS_EVENT_TOURN_ROUND:
                 if (uint32_t(w) == tournamentId && uint32_t(l) == round) Rebuild();

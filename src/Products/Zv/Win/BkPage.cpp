@@ -12,6 +12,7 @@
 #include "Engine/frame/Margins.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
+#include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Gm/GmPlace.h"
 #include "Products/Zv/Win/BkArt.h"
 #include "Products/Zv/Win/BkContext.h"
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr uint32_t kBkPageGetArt = 0x7FFFFF10;
+// The picture of a model is its UI texture, asked for with these item flags.
+constexpr uint32_t kBkModelUiFlags = 0x20000000;
 
 uint32_t pBkOpenKind() { return BkContextExists() ? BkContextGet()->kind : BK_KIND_EMPTY; }
 
@@ -110,10 +113,11 @@ struct CBkPicture {
         FileMakeName(FileId(r->file), name);
         if (r->source != 0) {
             texture = GrTextureCreateFromFile(name, r->greyed ? 112 : 48);
+        } else if (r->file != 0) {
+            // The model file's own picture for the user interface.
+            texture = LoadUiTexture(r->file, kBkModelUiFlags, 0, 0);
         } else {
-            // A model file's UI texture needs the model loader, which this
-            // client does not have yet: the picture stays empty.
-            LogPrintfA(kLogError, "BkPicture: no UI texture of model file %u", r->file);
+            LogPrintfA(kLogError, "BkPicture: a model picture without a model file");
         }
         const FrameId image = FrGetChild(frame, 0);
         float size[2], part[2];

@@ -2,16 +2,19 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
+#include "Engine/frame/FrGraphics.h"
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrModel.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiTip.h"
@@ -23,6 +26,9 @@ constexpr uint32_t kPictures[GM_START_MENU_ENTRIES] = {2,  0,  3,  9,  8,  7,  1
 constexpr uint32_t kFileIcons = 143781, kFileArrow = 8957, kFileHand = 134684;
 constexpr uint32_t kFileNamedCursor = 89820, kFileAccepted = 9075;
 constexpr uint32_t kLayer = 5;
+constexpr uint32_t kDragStageOp = 7, kDragStageArg = 18, kDragMaterialFlags = 992, kDragBlend = 9;
+constexpr uint32_t kDragColour = 0x80808080;
+constexpr float kDragExtent = 0.875f;
 
 struct IconList {
     HFrameImageList list = nullptr;
@@ -57,14 +63,32 @@ void pCursorImage(FrameId frame, uint32_t file, uint32_t x, uint32_t y) {
     FrSetCursorImage(frame, name, FrCursorHotspot{x, y});
 }
 
-// The drag picture: the entry's idle cell over the whole cursor frame.
+// The drag picture: the entry's idle cell, its texture extent scaled by
+// 0.875, drawn half bright and half transparent (0x80808080) over the cursor frame.
 uint32_t pDragPictureProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_PAINT) {
         const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
         if ((info->layerMask & (1u << kLayer)) && pList().list) {
-            const float r[4] = {0, 0, info->width, info->height};
-            FrContentAddImage(msg->frameId, r, pList().list,
-                              kPictures[FrGetUserData(msg->frameId)] * 4, kLayer, nullptr);
+            float uvSize[2] = {}, uvOrigin[2] = {};
+            const uint32_t cell = kPictures[FrGetUserData(msg->frameId)] * 4;
+            const HFrTexture texture = FrImageListGetUv(pList().list, cell, uvSize, uvOrigin);
+            const uint32_t op = kDragStageOp, arg = kDragStageArg;
+            const HFrMaterial material =
+                texture ? FrGraphicsTable().materialCreate(1, &texture, &op, &arg,
+                                                           kDragMaterialFlags, kDragBlend)
+                        : nullptr;
+            if (texture) HandleClose(texture);
+            if (material) {
+                const float r[4] = {0, 0, info->width, info->height};
+                const float extent[2] = {uvSize[0] * kDragExtent, uvSize[1] * kDragExtent};
+                HFrModel model = nullptr;
+                FrContentAddQuad(msg->frameId, r, material, extent, uvOrigin, kLayer, &model);
+                HandleClose(material);
+                if (model) {
+                    GrModelSetColor(model, &kDragColour);
+                    HandleClose(model);
+                }
+            }
         }
     }
     return FrDefProc(msg, w, l);

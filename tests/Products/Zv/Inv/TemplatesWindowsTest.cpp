@@ -2,7 +2,9 @@
 // temporary template folder. Codes were packed by hand as in the account
 // client's code tests: "OEjExUJFAIAEVDAQG8PAQg7C" = skills of primary 1;
 // "OIQUcAAAAAAAAAAAA" = skills of primary 2, attribute 5 at rank 7.
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Engine/Controls/CtlEdit.h"
@@ -21,7 +23,9 @@
 #include "Products/Zv/Inv/TemplatesManage.h"
 #include "Products/Zv/Inv/TemplatesSave.h"
 #include "Products/Zv/Inv/TemplatesSummary.h"
+#include "ConstTableFixture.h"
 #include "TemplatesStoreFixture.h"
+#include "client/game/ConstTable.h"
 
 namespace {
 
@@ -382,6 +386,76 @@ TEST_F(TemplatesWindowsTest, EquipmentSaveWaitsForTheRecordAndWarnsWhenTheHeroLe
     ItCliEquipRecordSet(kHeroInventory, record);
     EXPECT_FALSE(FrIsEnabled(FrGetChild(h, TEMPLATES_SAVE_OK)));
     FrDestroy(h);
+}
+
+}  // namespace
+
+namespace {
+
+// A skill image that only stands in its slot.
+uint32_t pTmplWinImage(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
+
+// The tips the summary gave its skill images: image, skill, rank.
+struct TmplWinTip {
+    FrameId image;
+    uint32_t skill;
+    int32_t rank;
+};
+std::vector<TmplWinTip>& pTmplWinTips() {
+    static std::vector<TmplWinTip> tips;
+    return tips;
+}
+void pTmplWinTip(FrameId image, uint32_t skill, int32_t rank) {
+    pTmplWinTips().push_back({image, skill, rank});
+    FrSetTip(image, 0, FrDefProc, nullptr, 0);
+}
+
+// A skill summary gives each skill a tip at the template's rank in the skill's
+// attribute (row byte 41): skill 20 of attribute 5 (rank 7 in the template),
+// skill 21 of attribute 9 (not in the template: rank 0) and skill 22 of no
+// attribute (51: rank 0); empty slots keep no tip. In tip mode no skill gets one.
+TEST_F(TemplatesWindowsTest, SummarySkillsCarryTipsAtTheTemplatesRanks) {
+    TableChunk rows = ZeroTable("SKIL", 40, 3410);
+    // Byte 41 is byte 1 of word 10.
+    rows.words[20 * 40 + 10] = 5u << 8;
+    rows.words[21 * 40 + 10] = 9u << 8;
+    rows.words[22 * 40 + 10] = 51u << 8;
+    const std::vector<uint8_t> table = MakeTableFile({rows});
+    ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+    TemplatesSummarySetSkillImageProc(pTmplWinImage);
+    TemplatesSummarySetSkillTipProc(pTmplWinTip);
+    uint32_t t[ACCT_SKILL_TEMPLATE_WORDS] = {};
+    t[0] = 1;
+    t[2] = 2;  // attributes 3 at rank 2, 5 at rank 7
+    t[3] = 3, t[4] = 5;
+    t[15] = 2, t[16] = 7;
+    t[27 + 0] = 20, t[27 + 2] = 21, t[27 + 5] = 22;
+    const FrameId s = Make(TemplatesSummary, 0, 300, 200);
+    FrSendMsg(s, TEMPLATES_SUMMARY_SET_SKILLS, reinterpret_cast<FrWord>(t), 0);
+    const FrameId inner = FrGetChild(s, TEMPLATES_SUMMARY_SKILLS);
+    ASSERT_NE(inner, 0u);
+    std::vector<std::tuple<uint32_t, uint32_t, int32_t>> got;
+    for (const TmplWinTip& tip : pTmplWinTips())
+        got.emplace_back(FrGetChildId(tip.image), tip.skill, tip.rank);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::tuple<uint32_t, uint32_t, int32_t>>{
+                       {0, 20, 7}, {2, 21, 0}, {5, 22, 0}}));
+    for (uint32_t slot : {1u, 3u, 4u, 6u, 7u}) EXPECT_FALSE(FrHasTip(FrGetChild(inner, slot)));
+    // A slot emptied by the next template loses its tip.
+    t[27 + 0] = 0;
+    FrSendMsg(s, TEMPLATES_SUMMARY_SET_SKILLS, reinterpret_cast<FrWord>(t), 0);
+    EXPECT_FALSE(FrHasTip(FrGetChild(inner, 0)));
+    EXPECT_TRUE(FrHasTip(FrGetChild(inner, 2)));
+    FrDestroy(s);
+
+    pTmplWinTips().clear();
+    const FrameId tipMode = Make(TemplatesSummary, TEMPLATES_SUMMARY_STYLE_TIP, 300, 200);
+    FrSendMsg(tipMode, TEMPLATES_SUMMARY_SET_SKILLS, reinterpret_cast<FrWord>(t), 0);
+    EXPECT_TRUE(pTmplWinTips().empty());
+    FrDestroy(tipMode);
+    TemplatesSummarySetSkillImageProc(nullptr);
+    TemplatesSummarySetSkillTipProc(nullptr);
+    pTmplWinTips().clear();
 }
 
 }  // namespace

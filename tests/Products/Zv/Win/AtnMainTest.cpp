@@ -110,6 +110,22 @@ TEST_F(AtnMainTest, OpensInListModeAndShowsATournamentsRound) {
     EXPECT_EQ(open, 0u);
 }
 
+// A tournament shown without a back button and then removed from the list
+// closes the window at the next refresh, while the window is still busy
+// refreshing it.
+TEST_F(AtnMainTest, ATournamentThatIsGoneClosesTheWindow) {
+    Tourn(5, 3, 2000);
+    const FrameId w = Make(AtnMain, 0, 500, 400);
+    const uint32_t known[1] = {5};
+    FrSendMsg(w, 64, reinterpret_cast<FrWord>(known), 0);
+    ASSERT_TRUE(FrIsValid(w));
+    EXPECT_EQ(AtnMainGetState(w).tournamentId, 5u);
+    MsCliTournRemove(5);
+    FrBroadcast(MS_EVENT_TOURN_CHANGED, 0, 0);
+    EXPECT_FALSE(FrIsValid(w));
+    EXPECT_EQ(g_openStates, (std::vector<uint32_t>{1, 0}));
+}
+
 TEST_F(AtnMainTest, PartyViewListsTheRoundsParties) {
     Tourn(8, 2, 500);
     MsCliTournRoundBegin(8, 1);
