@@ -1,7 +1,8 @@
 #pragma once
 // The quest and mission completion display: a transparent full-view frame of
-// the game view that shows a completed quest's, mission's or match's title
-// and reward summary for seven seconds each, posts both to the chat log, and
+// the game view that plays a short animation of the event's model in the
+// middle of the screen and shows a completed quest's, mission's or match's
+// title and reward summary for seven seconds each, posts both to the chat log, and
 // closes itself once everything has faded. The view creates it on the first
 // of its five events and passes each event on (class message = event id).
 //
@@ -42,6 +43,14 @@ struct GmQuestResult {
 // The reward summary (terminated; empty when there is nothing to show) and
 // the chat lines it posts, one after another, each terminated.
 void GmQuestRewardText(const GmQuestResult* r, Array<char16_t>* text, Array<char16_t>* chat);
+
+// The model file and animation an event plays: the map type (word 1 of the
+// current map's row) and the party client's flag word choose them for the
+// mission and result events. False (with a log line) for map types, ranks
+// and flag combinations the events do not name: the record comes from the
+// server, and the display then shows its texts without a model.
+bool GmQuestCompleteModel(uint32_t event, const GmQuestResult* r, uint32_t mapType,
+                          uint32_t partyFlags, uint32_t* file, uint32_t* animation);
 
 // The height of one cinematic letterbox bar for a root of W x H.
 float GmQuestLetterbox(float rootWidth, float rootHeight);

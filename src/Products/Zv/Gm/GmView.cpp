@@ -33,6 +33,7 @@
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
+#include "Products/Zv/Gm/GmHeroNotice.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Gm/GmMatch.h"
@@ -439,6 +440,7 @@ void pOnCreate(FrameId view, FrWord createWord) {
         FrSetZOrder(c, 5);
     }
     if (!(s.flags & (GM_VIEW_HIDDEN_START | GM_VIEW_LABEL_DEFERRED))) GmLabelShowMap(view);
+    GmHeroStartNotices();
     if (MsCliGetMapType() != kMapTypeNoHistory && s.mapId < 877 && HelpGuideHistoryExists())
         HelpGuideNoteMap(s.mapId, s.instanceType);
 }

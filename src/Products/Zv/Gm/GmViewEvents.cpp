@@ -12,11 +12,13 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
+#include "Products/Zv/Gm/GmHeroNotice.h"
 #include "Products/Zv/Gm/GmItemConfirm.h"
 #include "Products/Zv/Gm/GmQuestComplete.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliQuest.h"
 #include "client/game/CommCli.h"
 #include "client/game/ItCli.h"
 
@@ -35,6 +37,8 @@ enum : uint32_t {
     kEvtStylistShell = 0x10000191,
     kEvtHelpGuide = 0x10000194,
     kEvtNotifyText = 0x1000009f,
+    kEvtQuestNotice = 0x10000147,
+    kEvtHeroActive = 0x10000038,
     kEvtUnlockHero = 0x100000bb,
     kEvtUnlockReward = 0x100000bd,
     kEvtUnlockMap = 0x100000bf,
@@ -64,6 +68,7 @@ constexpr uint32_t kNotUsableBits = (1u << 8) | (1u << 12);
 constexpr uint32_t kCareBits = 0x4110000, kModifierCareBits = 0x420000, kBit23 = 1u << 23;
 constexpr uint32_t kChatChannelNotice = 7;
 constexpr uint32_t kPaneNotifyText = 95;
+constexpr uint32_t kTextQuestNotice = 1735;
 constexpr uint32_t kPaneUnlock = 96, kPaneUnlockStyle = 1024, kPaneUnlockPriority = 1;
 constexpr uint32_t kCommanderRows = 7, kCommanderMsgAgent = 64;
 
@@ -108,6 +113,20 @@ void pQueueDialogue(FrameId view, const FrWord* r) {
     const UiPlacementChild c{child == kPaneRight ? kRightStyle : 0u, static_cast<uint32_t>(r[0]),
                              pDialogueProc(), reinterpret_cast<FrWord>(r)};
     FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
+}
+
+// A quest the server reports: its name, when it has one, becomes a
+// notification ({text}) that the view queues in its "NotifyText" pane.
+void pQuestNotice(uint32_t questId) {
+    const CharCliQuest* q = CharCliQuestGet(questId);
+    if (!q) {
+        LogPrintfA(kLogError, "GmView: a notice of unknown quest %u ignored", questId);
+        return;
+    }
+    if (!q->name || !*q->name) return;
+    const EncodedText text =
+        TextEncodeFmt(kTextQuestNotice, TEXT_PARAM_TEXT1, q->name, TEXT_PARAM_END);
+    FrBroadcast(kEvtNotifyText, reinterpret_cast<FrWord>(&text), 0);
 }
 
 FrameProc& pPromotionProc() {
@@ -352,6 +371,7 @@ const uint32_t* GmViewShellEvents(uint32_t* count) {
         kEvtPromotion0,     kEvtPromotion1,      kEvtPromotion2,      kEvtQuestFirst,
         kEvtQuestFirst + 1, kEvtQuestFirst + 2,  kEvtQuestFirst + 3,  kEvtQuestLast,
         kEvtItemApply,      kEvtSalvageStep,     kEvtUpgradeOpen,     kEvtPartySearch,
+        kEvtQuestNotice,    kEvtHeroActive,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -445,6 +465,13 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
                 const UiPlacementChild c{0, 0, pNotifyTextProc(), w};
                 FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
             }
+            return true;
+        case kEvtHeroActive:
+            // {hero id, agent}
+            if (r) GmHeroNotices(r[0], r[1]);
+            return true;
+        case kEvtQuestNotice:
+            if (r) pQuestNotice(reinterpret_cast<const CharCliQuestEvent*>(w)->id);
             return true;
         case kEvtUnlockHero:
         case kEvtUnlockReward:

@@ -10,6 +10,10 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Time.h"
+#include "Engine/model/Model.h"
 #include "Products/Zv/Gm/GmQuestComplete.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "client/game/CharCli.h"
@@ -37,6 +41,10 @@ class GmQuestCompleteTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
+        TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
+        // An archive without the models: their data never arrives.
+        m_archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(m_archive);
         QuestChatChannels().clear();
         CharCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t) {
             if (code == COMM_EVENT_LINE) QuestChatChannels().push_back(uint32_t(w0));
@@ -45,7 +53,11 @@ protected:
     void TearDown() override {
         CharCliSetBroadcast(nullptr);
         ControlTextTest::TearDown();
+        ModelShutdown();
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
     }
+    HArchive m_archive = nullptr;
     static void Run(float seconds) {
         for (int i = 0; i < int(seconds * 10 + 0.5f); ++i) {
             FrTimerTick(0.1f);
@@ -111,6 +123,48 @@ TEST(GmQuestLetterboxTest, BarHeightForTheRootSize) {
     EXPECT_NEAR(GmQuestLetterbox(800, 600), (600 - 0.5405405 * 800) / 2, 1e-3);    // 83.78
     EXPECT_NEAR(GmQuestLetterbox(1600, 600), 600.0 / 8 / 2, 1e-3);                 // 37.5
     EXPECT_NEAR(GmQuestLetterbox(200, 600), 600.0 / 2 / 2, 1e-3);                  // 150
+}
+
+TEST(GmQuestModelTest, EventsChooseTheirModelAndAnimation) {
+    struct Case {
+        uint32_t event, word3, word4, mapType, partyFlags;
+        bool shown;
+        uint32_t file, animation;
+    } const cases[] = {
+        {GM_QUEST_EVENT_FIRST, 0, 0, 9, 0, true, 0x1049d25, 904310313},
+        {GM_QUEST_EVENT_QUEST, 0, 0, 9, 0, true, 0x1049d32, 904310313},
+        {GM_QUEST_EVENT_LAST, 0, 0, 9, 0x10, true, 0x1047db3, 0xd08981e2},
+        // Mission results by rank and map type; party flag bit 4 shares one model.
+        {GM_QUEST_EVENT_MISSION, 2, 0, 4, 0, true, 0x1038474, 0x36375250},
+        {GM_QUEST_EVENT_MISSION, 1, 0, 2, 0, true, 0x102af55, 837081651},
+        {GM_QUEST_EVENT_MISSION, 3, 0, 5, 0, true, 0x1038474, 0x3000a470},
+        {GM_QUEST_EVENT_MISSION, 1, 0, 5, 0x10, true, 0x1047db3, 0xeed59343},
+        {GM_QUEST_EVENT_MISSION, 0, 0, 4, 0, false, 0, 0},
+        {GM_QUEST_EVENT_MISSION, 4, 0, 4, 0, false, 0, 0},
+        {GM_QUEST_EVENT_MISSION, 2, 0, 3, 0, false, 0, 0},
+        // Match results by the flag words.
+        {GM_QUEST_EVENT_RESULT, 0, 1, 0, 0, true, 0x10024da, 0xeed59343},
+        {GM_QUEST_EVENT_RESULT, 2, 1, 1, 0, true, 0x10024da, 0xcb8a2e7f},
+        {GM_QUEST_EVENT_RESULT, 1, 2, 0, 0, true, 0x10024da, 0xb23844d1},
+        {GM_QUEST_EVENT_RESULT, 0, 2, 0, 0, true, 0x10024da, 0xeffc3528},
+        {GM_QUEST_EVENT_RESULT, 1, 0, 0, 0, false, 0, 0},
+        {GM_QUEST_EVENT_RESULT, 1, 2, 0, 0x10, true, 0x1047db3, 0x36375250},
+        {GM_QUEST_EVENT_RESULT, 1, 0, 0, 0x10, true, 0x1047db3, 0xeed59343},
+        {GM_QUEST_EVENT_RESULT, 0, 2, 1, 0x10, true, 0x1047db3, 0xeffc3528},
+        {GM_QUEST_EVENT_RESULT, 0, 0, 0, 0x10, false, 0, 0},
+        {GM_QUEST_EVENT_RESULT, 0, 1, 2, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const GmQuestResult r{nullptr, 0, nullptr, c.word3, c.word4};
+        uint32_t file = 1, animation = 1;
+        EXPECT_EQ(GmQuestCompleteModel(c.event, &r, c.mapType, c.partyFlags, &file, &animation),
+                  c.shown)
+            << std::hex << c.event << " " << c.word3 << " " << c.word4 << " " << c.mapType;
+        if (!c.shown) continue;
+        EXPECT_EQ(file, c.file) << std::hex << c.event << " " << c.word3 << " " << c.word4;
+        EXPECT_EQ(animation, c.animation)
+            << std::hex << c.event << " " << c.word3 << " " << c.word4;
+    }
 }
 
 TEST_F(GmQuestCompleteTest, TitleAndRewardsShowSevenSecondsThenTheDisplayCloses) {

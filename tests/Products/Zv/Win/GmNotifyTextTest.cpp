@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
@@ -12,6 +14,7 @@
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "Products/Zv/Win/GmNotifyText.h"
+#include "client/game/CharCliQuest.h"
 
 namespace {
 
@@ -99,6 +102,56 @@ TEST_F(GmNotifyTextTest, TheViewsNoticeEventQueuesAPanelInItsPane) {
     EXPECT_FLOAT_EQ(FrGetAlpha(panel), 1);
     GmViewSetNotifyTextProc(nullptr);
     FrDestroy(view);
+}
+
+// A quest the server reports reaches the pane as a notification of its name
+// (text 1735); a quest without a name and an unknown quest queue nothing.
+uint32_t pStandInView(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId >= 64 && GmViewShellEvent(msg->frameId, msg->msgId, w, l)) return 0;
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(GmNotifyTextTest, AReportedQuestIsNoticedByItsName) {
+    // A language of files of 1024 texts: range 0 holds the quest's name
+    // (id 0), range 1 the notice (1735 = 1024 + 711).
+    TextSetFileSource(FakeFiles::Request, 1024);
+    static const char16_t* const names[2] = {u"#0", u"#1"};
+    TextSetLanguageFiles(1, 2, names);
+    TextSetLanguage(1);
+    std::vector<std::u16string> range1(712, u"-");
+    range1[711] = u"Quest: %str1%";
+    FakeFiles::Files()[u"#0"] = FileOf({u"Ore Run"});
+    FakeFiles::Files()[u"#1"] = FileOf(range1);
+    const FrameId view = FrCreate(m_parent, 0, 3, pStandInView, 0, nullptr);
+    FrSubscribe(view, 0x1000009f);
+    static const uint32_t priority = 0;
+    const FrameId pane =
+        FrCreate(view, 0, 95, UiFrameQueue, reinterpret_cast<FrWord>(&priority), u"NotifyText");
+    FrSetPosition(pane, {0, 0}, {400, 100});
+    GmViewSetNotifyTextProc(GmNotifyTextProc);
+    const EncodedText oreRun = TextEncodeId(0);
+    const CharCliQuest unnamed{7, 0, nullptr, u"", nullptr, 877, {}, 877, nullptr, nullptr};
+    const CharCliQuest named{8, 0, nullptr, oreRun, nullptr, 877, {}, 877, nullptr, nullptr};
+    CharCliQuestSet(&unnamed);
+    CharCliQuestSet(&named);
+    for (uint32_t id : {7u, 9u}) {
+        const CharCliQuestEvent e{id, {}, 877, 0};
+        EXPECT_TRUE(GmViewShellEvent(view, 0x10000147, reinterpret_cast<FrWord>(&e), 0));
+        EXPECT_EQ(FrGetChild(pane, 0), 0u) << id;
+    }
+    const CharCliQuestEvent e{8, {}, 877, 0};
+    EXPECT_TRUE(GmViewShellEvent(view, 0x10000147, reinterpret_cast<FrWord>(&e), 0));
+    const FrameId panel = FrGetChild(pane, 0);
+    ASSERT_NE(panel, 0u);
+    Decode();
+    Array<char16_t> plain;
+    CtlTextGetPlain(FrGetChild(panel, 0), &plain);
+    ASSERT_FALSE(plain.Empty());
+    EXPECT_EQ(std::u16string(plain.Data()), u"Quest: Ore Run");
+    GmViewSetNotifyTextProc(nullptr);
+    FrDestroy(view);
+    CharCliQuestShutdown();
+    TextSetLanguage(0);
 }
 
 }  // namespace
