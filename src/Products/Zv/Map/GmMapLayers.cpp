@@ -20,6 +20,7 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/Agent/Agent.h"
@@ -680,6 +681,7 @@ constexpr uint32_t kHighlightFile = 191421;
 class CMapLayerMarkers final : public CMapLayer {
 public:
     explicit CMapLayerMarkers(CMapWindowView* v) : CMapLayer(v) {
+        // A solid picture for a sheet whose own texture could not be made.
         const uint8_t colour[4] = {40, 200, 255, 255};  // B, G, R, A
         m_material = GrMatCreateSolidColor(colour, kMaterialFlags, 0);
         // The highlight under the marker that the world view shows.
@@ -695,6 +697,8 @@ public:
         HandleCloseSafe(m_highlight);
         HandleCloseSafe(m_model);
         HandleCloseSafe(m_material);
+        for (HGrMaterial& m : m_sheetMaterials) HandleCloseSafe(m);
+        for (HGrTexture& t : m_sheetTextures) HandleCloseSafe(t);
     }
 
     void Update(float) override {
@@ -764,7 +768,8 @@ private:
             return;
         }
         const Vector2 p = view->WorldToMap({m.x, m.y});
-        if (!m_slots.Set(markerId, pVisible(p)) && m_slots.Find(markerId)) {
+        // Flag bit 0 shows the marker on unexplored cells too.
+        if (!m_slots.Set(markerId, (m.flags & 1) != 0 || pVisible(p)) && m_slots.Find(markerId)) {
             const MapMarkerEntry* e = m_slots.Find(markerId);
             if (e->slot < m_positions.size() &&
                 (m_positions[e->slot].x != p.x || m_positions[e->slot].y != p.y))
@@ -773,7 +778,43 @@ private:
         if (const MapMarkerEntry* e = m_slots.Find(markerId)) {
             if (m_positions.size() <= e->slot) m_positions.resize(e->slot + 1, Vector2{0, 0});
             m_positions[e->slot] = p;
+            pCopyIcon(e->slot, m);
         }
+    }
+
+    // The sheet of a slot: an empty 128 x 128 texture and its material, made
+    // when the slot's sheet first comes up.
+    HGrTexture pSheet(uint32_t slot) {
+        const uint32_t sheet = slot / GM_MAP_SHEET_ICONS;
+        while (m_sheetTextures.size() <= sheet) {
+            const uint32_t size[2] = {128, 128};
+            const HGrTexture tex = GrTextureCreateEmpty(IMG_FORMAT_ARGB8888, size, 0, 0x70);
+            const uint32_t op = 7, stage = 66;
+            const HGrMaterial m =
+                tex ? GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0)
+                    : nullptr;
+            m_sheetTextures.push_back(tex);
+            m_sheetMaterials.push_back(m);
+        }
+        return m_sheetMaterials[sheet] ? m_sheetTextures[sheet] : nullptr;
+    }
+
+    // The marker's icon, tinted by its team colour, into its slot's cell.
+    void pCopyIcon(uint32_t slot, const CharCliMarker& m) {
+        const HGrTexture sheet = pSheet(slot);
+        if (!sheet || !m.iconFile) return;
+        char16_t name[16] = {};
+        FileMakeName(FileId(m.iconFile), name);
+        const HGrTexture icon = GrTextureCreateFromFile(name, 0x70);
+        if (!icon) return;
+        if (m.teamColour)
+            if (const ConstTint* t = ConstColorGetTeamTint(m.teamColour))
+                GrTextureAdjustColor(icon, t->brightness, t->contrast, t->hue, t->saturation,
+                                     t->value);
+        const uint32_t cell[2] = {(slot % 4) * 32, ((slot % GM_MAP_SHEET_ICONS) / 4) * 32};
+        const uint32_t rect[4] = {0, 0, 32, 32};
+        GrTextureCopyRect(sheet, icon, cell, rect, 0, 0);
+        HandleClose(icon);
     }
 
     void pAddAll() {
@@ -808,7 +849,10 @@ private:
         HandleCloseSafe(m_model);
         m_model = 0;
         std::vector<HGrGeoset> geosets(sheets, nullptr);
+        // Each sheet draws over its own icon texture.
         std::vector<HGrMaterial> materials(sheets, m_material);
+        for (uint32_t s = 0; s < sheets; ++s)
+            if (s < m_sheetMaterials.size() && m_sheetMaterials[s]) materials[s] = m_sheetMaterials[s];
         std::vector<uint32_t> shown(sheets, 1);
         bool ok = m_material != nullptr;
         for (uint32_t s = 0; s < sheets && ok; ++s) {
@@ -841,6 +885,8 @@ private:
     uint32_t m_active = 0;
     HGrMaterial m_material = 0;
     HGrModel m_model = 0;
+    std::vector<HGrTexture> m_sheetTextures;  // by sheet, with their materials
+    std::vector<HGrMaterial> m_sheetMaterials;
 };
 
 // ---- Party and hero flags -------------------------------------------------------------------
