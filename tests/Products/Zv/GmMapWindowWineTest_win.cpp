@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Map/GmMapTestTable.h"
+#include "Products/Zv/Av/AvTrail.h"
 #include "Products/Zv/Map/GmMapWindow.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
@@ -31,7 +32,7 @@ constexpr uint32_t kMapId = 5;
 constexpr uint32_t kTileColour = 0xFF00A000u;    // every texel of the tile
 constexpr uint32_t kMiddleColour = 0xFF2040C0u;  // every texel of the middle picture
 // The markers' icons: one in the explored block, one that shows on unexplored cells.
-constexpr FileId kIconFile = 0x3710, kAlwaysIconFile = 0x3712;
+constexpr FileId kIconFile = 0x3710, kAlwaysIconFile = 0x3712, kTrailDotFile = 66630;
 constexpr uint32_t kIconColour = 0xFFE040E0u;
 
 // A top-left 32-bit TGA of any size.
@@ -83,7 +84,8 @@ TEST_F(GmMapWindowWineTest, TheTileShowsWhereExploredAndTheMarkerOnIt) {
             {kMaskFile, pMapTga(64, 64, pMaskTexel)},
             {kArrowFile, pMapTga(64, 64, [](uint32_t, uint32_t) { return 0u; })},
             {kIconFile, pMapTga(32, 32, [](uint32_t, uint32_t) { return kIconColour; })},
-            {kAlwaysIconFile, pMapTga(32, 32, [](uint32_t, uint32_t) { return 0xFF00FF00u; })}}));
+            {kAlwaysIconFile, pMapTga(32, 32, [](uint32_t, uint32_t) { return 0xFF00FF00u; })},
+            {kTrailDotFile, pMapTga(8, 8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; })}}));
     const std::vector<uint8_t> table = pMapTable();
     ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
     MsCliInstance inst{};
@@ -109,6 +111,12 @@ TEST_F(GmMapWindowWineTest, TheTileShowsWhereExploredAndTheMarkerOnIt) {
     CharCliMarker unseen{3, (300.0f - 384) * 96, -(300.0f - 128) * 96, 0, 0};
     unseen.iconFile = kAlwaysIconFile;
     CharCliMarkerSet(&unseen);
+    // The walked trail over the map's world rectangle (256 x 256 map units below the
+    // corner at 0): a step at map point (480, 300), the corner of trail cell (8, 7).
+    const MapRect trailRect{0, -256.0f * 96, 256.0f * 96, 0};
+    AvTrailInit(&trailRect);
+    const Vector2 step{(480.0f - 384) * 96, -(300.0f - 128) * 96};
+    AvTrailMark(&step);
 
     const FrSize screen = FrRectGetScreen();
     const FrameId watcher = FrCreate(m_root, 0, 61, pMapWatcher, 0, nullptr);
@@ -153,8 +161,13 @@ TEST_F(GmMapWindowWineTest, TheTileShowsWhereExploredAndTheMarkerOnIt) {
     const uint32_t shown = at(300, 240), hiddenMarker = at(300, 300);
     EXPECT_TRUE(pNear(shown, 0xFF00FF00u)) << std::hex << shown;
     EXPECT_TRUE(pNear(hiddenMarker, kMiddleColour)) << std::hex << hiddenMarker;
+    // The trail's white dot, 8 units wide, over the explored tile; 6 units off, the tile.
+    const uint32_t dot = at(480, 300), offDot = at(486, 300);
+    EXPECT_TRUE(pNear(dot, 0xFFFFFFFFu)) << std::hex << dot;
+    EXPECT_TRUE(pNear(offDot, kTileColour)) << std::hex << offDot;
     FrDestroy(map);
     FrDestroy(watcher);
+    AvTrailShutdown();
     CharCliMapShutdown();
     MsCliShutdown();
     ConstTableReset();

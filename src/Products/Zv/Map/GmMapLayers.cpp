@@ -27,6 +27,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvStatus.h"
+#include "Products/Zv/Av/AvTrail.h"
 #include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Map/CompassTarget.h"
 #include "Products/Zv/Map/GmMapFrontier.h"
@@ -404,7 +405,7 @@ private:
 
 // ---- The world backdrop ---------------------------------------------------------------------
 
-constexpr uint32_t kMarkerSheetFile = 111829;
+constexpr uint32_t kMarkerSheetFile = 111829, kTrailDotFile = 66630;
 constexpr uint32_t kEventQuestNone = 0x10000149u, kEventQuestRemoved = 0x1000014bu;
 constexpr uint32_t kQuestEvents[] = {0x10000147u, 0x1000014au, 0x1000014cu, 0x1000014du};
 
@@ -438,10 +439,22 @@ public:
         float marker[4] = {};
         if (CharCliQuestGetActiveMarker(&questId, marker, &mapId))
             pSetQuest(questId, {marker[0], marker[1]});
+        // The footprint trail: one dynamic set of dots.
+        m_trailMaterial = GmMapMaterialFromFile(kTrailDotFile, 16, 402, 15);
+        m_trailDots = m_trailMaterial ? GrDynasetCreate(0x101, 0) : nullptr;
+        if (m_trailDots)
+            m_trailModel = GrModelCreate(1, &m_trailDots, &m_trailMaterial, nullptr, nullptr);
+        if (m_trailModel) {
+            GrModelSetLayer(m_trailModel, 6);
+            pPlaceAtOrigin(m_trailModel);
+        }
     }
     ~CMapLayerWorld() override {
         HandleCloseSafe(m_target);
         HandleCloseSafe(m_middle);
+        HandleCloseSafe(m_trailModel);
+        HandleCloseSafe(m_trailDots);
+        HandleCloseSafe(m_trailMaterial);
     }
 
     void Update(float dt) override {
@@ -464,6 +477,7 @@ public:
         for (int i = 2; i < 4; ++i)
             if (shown[i] > m_fadeOuter[i]) m_fadeOuter[i] = shown[i], grown = true;
         if (grown && m_fadeReady) m_fade.Build(m_fadeInner, m_fadeOuter, m_fadeWidth);
+        pUpdateTrail();
     }
 
     void OnEvent(uint32_t id, const void* payload) override {
@@ -511,6 +525,10 @@ public:
         m_list.clear();
         m_frontier.Collect(m_list);
         pDraw(*view, m_list);
+        if (m_trailModel && m_trailCount) {
+            m_list.assign(1, m_trailModel);
+            pDraw(*view, m_list);
+        }
         // Last, the dark frame around the world's content.
         if (m_fade.Model()) {
             m_list.assign(1, m_fade.Model());
@@ -580,6 +598,45 @@ private:
         for (HGrMaterial m : materials) HandleCloseSafe(m);
     }
 
+    // The trail's dots, rebuilt when the player enters another trail cell;
+    // shown in explorable areas whose map allows it.
+    void pUpdateTrail() {
+        uint32_t cols = 0, rows = 0;
+        const uint16_t* grid = AvTrailGetGrid(&cols, &rows);
+        if (!m_trailDots || !grid || !cols || !rows ||
+            !GmMapIsTrailShown(MsCliGetInstanceType(), MsCliGetMapFlags())) {
+            m_trailCount = 0;
+            m_trailCell[0] = m_trailCell[1] = ~0u;
+            return;
+        }
+        uint32_t cell[2];
+        GmMapTrailCell(view->mapRect, view->lastFocus, cols, rows, cell);
+        if (cell[0] == m_trailCell[0] && cell[1] == m_trailCell[1]) return;
+        m_trailCell[0] = cell[0], m_trailCell[1] = cell[1];
+        std::vector<Vector2> points;
+        GmMapTrailPoints(view->mapRect, grid, cols, rows, &points);
+        // At most 16383 dots of four vertices fit the 16-bit indices.
+        if (points.size() > 16383) points.resize(16383);
+        m_trailCount = uint32_t(points.size());
+        if (!m_trailCount) return;
+        std::vector<QuadVertex> v;
+        std::vector<uint16_t> idx;
+        for (const Vector2& p : points) {
+            const uint16_t b = uint16_t(v.size());
+            v.push_back({p.x - 4, -p.y - 4, 0, 0, 1});
+            v.push_back({p.x + 4, -p.y - 4, 0, 1, 1});
+            v.push_back({p.x - 4, -p.y + 4, 0, 0, 0});
+            v.push_back({p.x + 4, -p.y + 4, 0, 1, 0});
+            for (uint16_t k : {0, 3, 2, 0, 1, 3}) idx.push_back(uint16_t(b + k));
+        }
+        std::memcpy(GrDynasetLockVertices(m_trailDots, uint32_t(v.size())), v.data(),
+                    v.size() * sizeof(QuadVertex));
+        const Vector3 lo{float(view->mapRect[0]) - 4, -float(view->mapRect[3]) - 4, 0},
+            hi{float(view->mapRect[2]) + 4, -float(view->mapRect[1]) + 4, 0};
+        GrDynasetUnlockVertices(m_trailDots, &lo, &hi);
+        GrDynasetSetIndices(m_trailDots, uint32_t(idx.size()), idx.data());
+    }
+
     void pSetQuest(uint32_t questId, Vector2 world) {
         m_questId = questId;
         // The quest's position is always taken as a point of the current map.
@@ -602,6 +659,11 @@ private:
     float m_time = 0;
     std::pair<int32_t, int32_t> m_first{0, 0}, m_count{0, 0};
     std::vector<HGrModel> m_list;
+    HGrMaterial m_trailMaterial = 0;
+    HGrDynaset m_trailDots = 0;
+    HGrModel m_trailModel = 0;
+    uint32_t m_trailCell[2] = {~0u, ~0u};
+    uint32_t m_trailCount = 0;
 };
 
 // ---- The local map picture ------------------------------------------------------------------
