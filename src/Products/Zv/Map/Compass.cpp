@@ -784,8 +784,7 @@ void pMarkerIcon(CCompass& c, const CCompassMarkers::Entry& e) {
     if (!icon) return;
     if (e.record.teamColour)
         if (const ConstTint* t = ConstColorGetTeamTint(e.record.teamColour))
-            GrTextureAdjustColor(icon, t->brightness, t->contrast, t->hue, t->saturation,
-                                 t->value);
+            GrTextureAdjustColor(icon, t->brightness, t->contrast, t->hue, t->saturation, t->value);
     uint32_t cell[2];
     CompassMarkerIconCell(slot, cell);
     const uint32_t rect[4] = {0, 0, COMPASS_MARKER_ICON_PIXELS, COMPASS_MARKER_ICON_PIXELS};
@@ -812,8 +811,8 @@ void pDrawMarkers(CCompass& c) {
         CompassMarkerIconCell(e.iconSlot, cell);
         const float s0 = float(cell[0]) / COMPASS_MARKER_PAGE_PIXELS,
                     t0 = float(cell[1]) / COMPASS_MARKER_PAGE_PIXELS;
-        pQuad(&v[page], &ix[page], e.pos.x, c.height - e.pos.y, h,
-              pWithAlpha(0xFFFFFFFFu, e.alpha), s0, t0, s0 + 0.25f, t0 + 0.25f);
+        pQuad(&v[page], &ix[page], e.pos.x, c.height - e.pos.y, h, pWithAlpha(0xFFFFFFFFu, e.alpha),
+              s0, t0, s0 + 0.25f, t0 + 0.25f);
     }
     for (size_t p = 0; p < c.markerPages.size(); ++p) pWriteSet(c.markerPages[p].set, v[p], ix[p]);
 }

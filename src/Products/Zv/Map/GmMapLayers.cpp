@@ -914,7 +914,8 @@ private:
         // Each sheet draws over its own icon texture.
         std::vector<HGrMaterial> materials(sheets, m_material);
         for (uint32_t s = 0; s < sheets; ++s)
-            if (s < m_sheetMaterials.size() && m_sheetMaterials[s]) materials[s] = m_sheetMaterials[s];
+            if (s < m_sheetMaterials.size() && m_sheetMaterials[s])
+                materials[s] = m_sheetMaterials[s];
         std::vector<uint32_t> shown(sheets, 1);
         bool ok = m_material != nullptr;
         for (uint32_t s = 0; s < sheets && ok; ++s) {

@@ -121,8 +121,8 @@ TEST(CompassMarkerStoreTest, IconsTakeSlotsOnceAndSixteenToAPage) {
 TEST(CompassMarkerStoreTest, IconSlotsFillTheirPageRowByRow) {
     struct Case {
         uint32_t slot, x, y;
-    } cases[] = {{0, 0, 0},   {1, 32, 0},  {3, 96, 0},   {4, 0, 32},
-                 {6, 64, 32}, {15, 96, 96}, {16, 0, 0},  {29, 32, 96}};
+    } cases[] = {{0, 0, 0},   {1, 32, 0},   {3, 96, 0}, {4, 0, 32},
+                 {6, 64, 32}, {15, 96, 96}, {16, 0, 0}, {29, 32, 96}};
     for (const Case& k : cases) {
         uint32_t cell[2] = {~0u, ~0u};
         CompassMarkerIconCell(k.slot, cell);

@@ -257,8 +257,11 @@ TEST(GmMapTrailTest, DotsSitInTheirCellsAndThePlayersCellIsClamped) {
     struct Case {
         Vector2 p;
         uint32_t x, y;
-    } cases[] = {{{410, 370}, 2, 1}, {{385, 383}, 0, 0}, {{1000, 500}, 2, 0},
-                 {{100, 0}, 0, 1},   {{NAN, NAN}, 0, 0}};
+    } cases[] = {{{410, 370}, 2, 1},
+                 {{385, 383}, 0, 0},
+                 {{1000, 500}, 2, 0},
+                 {{100, 0}, 0, 1},
+                 {{NAN, NAN}, 0, 0}};
     for (const Case& k : cases) {
         uint32_t cell[2] = {~0u, ~0u};
         GmMapTrailCell(r, k.p, 3, 2, cell);
