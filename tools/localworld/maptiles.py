@@ -10,6 +10,8 @@
                     and unexplored ground is clear.
   arrow.tga         the player's arrow (archive file 23867): 64 x 64, a white
                     triangle pointing up on a transparent ground.
+  trail.tga         a dot of the footprint trail (archive file 66630): 16 x 16,
+                    a pale yellow disc on a transparent ground.
 
 Usage: maptiles.py <out file>   (the kind follows from the file name)
 """
@@ -57,6 +59,13 @@ def arrow_pixel(x, y):
     return (255, 255, 255, 0)
 
 
+def trail_pixel(x, y):
+    # A disc of radius 6 around the middle.
+    if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 36:
+        return (255, 240, 150, 255)
+    return (255, 240, 150, 0)
+
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
@@ -66,6 +75,8 @@ def main(argv):
         data = tga(64, 64, mask_pixel)
     elif name == "arrow.tga":
         data = tga(64, 64, arrow_pixel)
+    elif name == "trail.tga":
+        data = tga(16, 16, trail_pixel)
     elif name.startswith("tile-"):
         x, y = (int(v) for v in name[5:-4].split("-"))
         data = tga(TILE, TILE, tile_pixel(GROUND[(x, y)]))

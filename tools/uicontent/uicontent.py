@@ -1998,8 +1998,35 @@ def compass_fill():
     return img
 
 
+def compass_buttons():
+    """512 x 512: the hero flag buttons' 4 x 8 cells of 128 x 64 (the sheet's
+    layout stretched to a square): rows of the four slots' buttons plain,
+    hovered, placed, placed and hovered, armed and unavailable, then the
+    clear-all button plain, hovered and with nothing to clear."""
+    img = Image(512, 512)
+    slots = [GOLD, argb(255, 220, 60, 50), argb(255, 60, 190, 80), argb(255, 70, 120, 230)]
+    grey = argb(255, 90, 90, 90)
+    for cell in range(27):
+        x0, y0 = (cell % 4) * 128, (cell // 4) * 64
+        row, slot = cell // 4, cell % 4
+        if row == 6:
+            face = [argb(255, 200, 200, 200), WHITE, grey][slot]
+        else:
+            face = grey if row == 5 else slots[slot]
+        img.rect(x0 + 16, y0 + 4, x0 + 112, y0 + 60, INK)
+        img.rect(x0 + 20, y0 + 8, x0 + 108, y0 + 56, face)
+        if row in (1, 3) or (row == 6 and slot == 1):
+            img.rect(x0 + 20, y0 + 8, x0 + 108, y0 + 12, WHITE)  # the hover edge
+        if row in (2, 3):
+            img.rect(x0 + 56, y0 + 20, x0 + 72, y0 + 44, WHITE)  # a flag stands
+        if row == 4:
+            img.rect(x0 + 20, y0 + 52, x0 + 108, y0 + 56, WHITE)  # armed
+    return img
+
+
 def compass_images():
     return [
+        (256681, "compass_buttons.tga", compass_buttons()),
         (50465, "compass_dots.tga", compass_dots()),
         (50466, "compass_target_ring.tga", ring(64, 5, WHITE)),
         (111829, "compass_quest.tga", compass_quest()),

@@ -70,6 +70,7 @@
 #include "Products/Zv/Pt/ObHud.h"
 #include "Products/Zv/Pt/ScoreChart.h"
 #include "Products/Zv/Pt/ScoreBox.h"
+#include "Products/Zv/Pt/ScoreSummary.h"
 #include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
@@ -552,6 +553,9 @@ void ZvUiInstall() {
     GmViewSetChildProc(87, PtObservedPartiesHud);
     // The score chart (row 41, "ScoreChart").
     GmWindowSetProc(41, ScoreChartTop);
+    // The score summary (child 99), flashing a changed team text with the compass's burst.
+    GmViewSetChildProc(GM_VIEW_CHILD_SCORE_SUMMARY, ScoreSummary);
+    ScoreSummarySetPulseProc(CompassQuestEffectProc);
     // The start menu and its free-standing icons, and the credits.
     GmViewSetChildProc(109, GmStartMenu);
     GmStartMenuSetIconProc(GmStartMenuIcon);

@@ -137,6 +137,9 @@ struct CharCliMarker {
     float x, y;
     uint32_t plane;
     uint32_t word;
+    uint32_t teamColour = 0;  // 0 none, else 1-7
+    uint32_t flags = 0;       // 2 may show on the compass, 1 shows on unexplored cells
+    uint32_t iconFile = 0;    // archive file of the icon, 0 none
 };
 void CharCliMarkerSet(const CharCliMarker* marker);
 uint32_t CharCliMarkerGet(uint32_t markerId, CharCliMarker* out);

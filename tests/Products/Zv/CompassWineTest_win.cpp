@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Products/Zv/Map/Compass.h"
+#include "client/game/CharCli.h"
 
 namespace {
 
@@ -144,6 +145,55 @@ TEST_F(CompassWineTest, DrawsTheMapDotsAndQuestMarkerAtTheirDiscPositions) {
     EXPECT_TRUE(pNear(CompassWineTest::PixelUnits(ox + 100 + 2000 * k + 9, oy + 100), kGrey));
     FrDestroy(c);
     FrDestroy(watcher);
+}
+
+// Map markers of the character client: one that may show on the compass
+// (flags 2) 3000 units behind, drawn with its icon on the grey map, and one
+// that may not (flags 0) 3000 units to the left, which leaves the map grey.
+// No explored-cell grid is known, so the allowed marker shows.
+TEST_F(CompassWineTest, DrawsAnAllowedMarkersIconAtItsDiscPosition) {
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    constexpr FileId kIcon = 0x3711;
+    auto green = Texture([](uint32_t, uint32_t) { return 0xFF00FF00u; });
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{kIcon, green}}));
+    const CompassWorld world{
+        pFindCompassAgents, pCompassAgentAt, pCompassAgentColour, pCompassFacesX, pCompassMapRect,
+        pCompassPictures,   nullptr};
+    CompassSetWorld(&world);
+    CharCliMarker shown{1, -3000, 0, 0, 0};
+    shown.flags = 2;
+    shown.iconFile = kIcon;
+    CharCliMarker hidden{2, 0, 3000, 0, 0};
+    hidden.iconFile = kIcon;
+    CharCliMarkerSet(&shown);
+    CharCliMarkerSet(&hidden);
+    const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    const float ox = 40, oy = 40;
+    const FrameId c = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
+    ASSERT_NE(c, 0u);
+    FrSetPosition(c, FrPoint{ox, oy}, FrSize{200, 220});
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+
+    // As for the agents: d = (-3000, 0) facing +x is drawn at (100, 100 + 3000 k).
+    // r = 3000 x 0.40625 / 4500 = 0.271 lies in the middle band: alpha 158, so
+    // green over the grey map gives (132, 130, 132) x 97/255 + (0, 255, 0) x 158/255
+    // = (50, 207, 50). The icon's quad is 12.5 units in half size (side / 16).
+    const float k = 200 * 0.40625f / 4500;
+    const uint32_t want = 0xFF32CF32u;
+    for (const float dx : {0.0f, -8.0f, 8.0f}) {
+        const uint32_t got = CompassWineTest::PixelUnits(ox + 100 + dx, oy + 100 + 3000 * k);
+        EXPECT_TRUE(pNear(got, want)) << "marker at +" << dx << ": " << std::hex << got;
+    }
+    const uint32_t beside = CompassWineTest::PixelUnits(ox + 100 + 16, oy + 100 + 3000 * k);
+    EXPECT_TRUE(pNear(beside, kGrey)) << "beside the marker: " << std::hex << beside;
+    const uint32_t left = CompassWineTest::PixelUnits(ox + 100 - 3000 * k, oy + 100);
+    EXPECT_TRUE(pNear(left, kGrey)) << "the marker of flags 0: " << std::hex << left;
+    FrDestroy(c);
+    FrDestroy(watcher);
+    CharCliShutdown();
 }
 
 }  // namespace

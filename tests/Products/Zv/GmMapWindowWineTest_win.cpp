@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Map/GmMapTestTable.h"
+#include "Products/Zv/Av/AvTrail.h"
 #include "Products/Zv/Map/GmMapWindow.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
@@ -30,6 +31,9 @@ constexpr FileId kTileFile = 0x3700, kMiddleFile = 0x3701, kMaskFile = 52024, kA
 constexpr uint32_t kMapId = 5;
 constexpr uint32_t kTileColour = 0xFF00A000u;    // every texel of the tile
 constexpr uint32_t kMiddleColour = 0xFF2040C0u;  // every texel of the middle picture
+// The markers' icons: one in the explored block, one that shows on unexplored cells.
+constexpr FileId kIconFile = 0x3710, kAlwaysIconFile = 0x3712, kTrailDotFile = 66630;
+constexpr uint32_t kIconColour = 0xFFE040E0u;
 
 // A top-left 32-bit TGA of any size.
 std::vector<uint8_t> pMapTga(uint32_t w, uint32_t h, uint32_t (*colour)(uint32_t, uint32_t)) {
@@ -78,7 +82,10 @@ TEST_F(GmMapWindowWineTest, TheTileShowsWhereExploredAndTheMarkerOnIt) {
         h, {{kTileFile, pMapTga(512, 512, [](uint32_t, uint32_t) { return kTileColour; })},
             {kMiddleFile, pMapTga(512, 512, [](uint32_t, uint32_t) { return kMiddleColour; })},
             {kMaskFile, pMapTga(64, 64, pMaskTexel)},
-            {kArrowFile, pMapTga(64, 64, [](uint32_t, uint32_t) { return 0u; })}}));
+            {kArrowFile, pMapTga(64, 64, [](uint32_t, uint32_t) { return 0u; })},
+            {kIconFile, pMapTga(32, 32, [](uint32_t, uint32_t) { return kIconColour; })},
+            {kAlwaysIconFile, pMapTga(32, 32, [](uint32_t, uint32_t) { return 0xFF00FF00u; })},
+            {kTrailDotFile, pMapTga(8, 8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; })}}));
     const std::vector<uint8_t> table = pMapTable();
     ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
     MsCliInstance inst{};
@@ -92,8 +99,24 @@ TEST_F(GmMapWindowWineTest, TheTileShowsWhereExploredAndTheMarkerOnIt) {
     CharCliMapSetCells(16, 16, uint32_t(words.size()), words.data());
     // A marker at map point (464, 240) (cell (14, 7)): without a loaded map its world
     // point is ((x - 0) x 96, -(y - 0) x 96) below the map rectangle's corner at 0.
-    const CharCliMarker marker{1, (464.0f - 384) * 96, -(240.0f - 128) * 96, 0, 0};
+    CharCliMarker marker{1, (464.0f - 384) * 96, -(240.0f - 128) * 96, 0, 0};
+    marker.iconFile = kIconFile;
     CharCliMarkerSet(&marker);
+    // Two markers in unexplored cells: (300, 240) in cell (9, 7) with flag bit 0,
+    // which shows it there, and (300, 300) in cell (9, 9) without, which hides it.
+    CharCliMarker always{2, (300.0f - 384) * 96, -(240.0f - 128) * 96, 0, 0};
+    always.flags = 1;
+    always.iconFile = kAlwaysIconFile;
+    CharCliMarkerSet(&always);
+    CharCliMarker unseen{3, (300.0f - 384) * 96, -(300.0f - 128) * 96, 0, 0};
+    unseen.iconFile = kAlwaysIconFile;
+    CharCliMarkerSet(&unseen);
+    // The walked trail over the map's world rectangle (256 x 256 map units below the
+    // corner at 0): a step at map point (480, 300), the corner of trail cell (8, 7).
+    const MapRect trailRect{0, -256.0f * 96, 256.0f * 96, 0};
+    AvTrailInit(&trailRect);
+    const Vector2 step{(480.0f - 384) * 96, -(300.0f - 128) * 96};
+    AvTrailMark(&step);
 
     const FrSize screen = FrRectGetScreen();
     const FrameId watcher = FrCreate(m_root, 0, 61, pMapWatcher, 0, nullptr);
@@ -133,10 +156,18 @@ TEST_F(GmMapWindowWineTest, TheTileShowsWhereExploredAndTheMarkerOnIt) {
     EXPECT_TRUE(pNear(beyond, 0)) << std::hex << beyond;
     // A cell with no explored neighbour takes the mask's clear corner: the middle level shows.
     EXPECT_TRUE(pNear(hidden, kMiddleColour)) << std::hex << hidden;
-    // The marker's solid picture (red 255, green 200, blue 40) in an explored cell.
-    EXPECT_TRUE(pNear(mark, 0xFFC828u)) << std::hex << mark;
+    // The marker's icon (red 224, green 64, blue 224) in an explored cell.
+    EXPECT_TRUE(pNear(mark, kIconColour)) << std::hex << mark;
+    const uint32_t shown = at(300, 240), hiddenMarker = at(300, 300);
+    EXPECT_TRUE(pNear(shown, 0xFF00FF00u)) << std::hex << shown;
+    EXPECT_TRUE(pNear(hiddenMarker, kMiddleColour)) << std::hex << hiddenMarker;
+    // The trail's white dot, 8 units wide, over the explored tile; 6 units off, the tile.
+    const uint32_t dot = at(480, 300), offDot = at(486, 300);
+    EXPECT_TRUE(pNear(dot, 0xFFFFFFFFu)) << std::hex << dot;
+    EXPECT_TRUE(pNear(offDot, kTileColour)) << std::hex << offDot;
     FrDestroy(map);
     FrDestroy(watcher);
+    AvTrailShutdown();
     CharCliMapShutdown();
     MsCliShutdown();
     ConstTableReset();

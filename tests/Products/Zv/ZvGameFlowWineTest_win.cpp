@@ -136,6 +136,12 @@
 #include "Products/Zv/Win/BkMain.h"
 #include "Products/Zv/Win/BkText.h"
 #include "Win/BkTestBooks.h"
+// The world map's travel and the match selection.
+#include "Map/GmMapTestTable.h"
+#include "Products/Zv/Map/GmMapWorld.h"
+#include "Products/Zv/Pt/ObGame.h"
+#include "Products/Zv/Pt/ObHud.h"
+#include "client/game/CharCliMap.h"
 
 namespace {
 
@@ -1765,3 +1771,183 @@ TEST_F(ZvGameFlowWine, TheDeckBuildersTemplateIsSavedListedAfterARestartAndLoade
     std::error_code ec;
     for (int i = 0; i < 100 && fs::remove_all(root, ec) == static_cast<std::uintmax_t>(-1); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// The world map of the game view the program starts into opens from its key
+// (input action 140, child 132) with a tag for the outpost the character may
+// travel to; a double click on the tag's icon travels through the game UI to
+// the game peer: 184 {map, territory, district, language's low byte, flag}.
+// No game message of this client carries the unlock bits, so the test sets
+// the character client's set itself.
+TEST_F(ZvGameFlowWine, ADoubleClickOnTheWorldMapSendsTheTravelToTheGamePeer) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    constexpr uint32_t kHere = 5, kOutpost = 12;
+    const uint32_t words[3] = {1, 2, 3};
+    FrameId view = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+    });
+    ASSERT_NE(view, 0u);
+    CTsMsgServer server(TsSvcGameProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
+                        sizeof(gamepeer::kSecret));
+    gamepeer::CTransport transport;
+    ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(server, transport));
+    bool opened = false, tagged = false;
+    InContext([&] {
+        gm_map_test::MapTable t;
+        uint32_t* here = t.Map(kHere);
+        here[18] = 384, here[19] = 128, here[20] = 640, here[21] = 384;
+        uint32_t* outpost = t.Map(kOutpost);
+        outpost[3] = 5, outpost[16] = 500, outpost[17] = 300;
+        const uint32_t content[4] = {0, 0, 1024, 512};
+        t.World0(1, 1, content, {0x3700});
+        std::vector<uint8_t> b = t.Bytes();
+        std::vector<uint32_t> wmap(6 * 2, 0);
+        wmap[0] = 2;  // world 0: two maps from row 0
+        gm_map_test::MapTable::Chunk(&b, "WMAP", 2, wmap);
+        gm_map_test::MapTable::Chunk(&b, "WMID", 1, {kHere, kOutpost});
+        ASSERT_EQ(ConstTableLoad(b.data(), uint32_t(b.size())), 1u);
+        const uint32_t unlocked = 1u << kOutpost;
+        CharCliMapSetBits(CHAR_BITS_MAP_UNLOCK, 1, &unlocked);
+        MsCliInstance instance{};
+        instance.mapId = kHere;
+        instance.flags = 2;  // connected
+        instance.districtRegion = 3;
+        MsCliSetInstance(&instance);
+        GcSetTerritory(2);
+        FrameActionMsg key{140, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+        const FrameId map = FrGetChild(view, GM_VIEW_MISSION_MAP);
+        opened = map && FrHasHandler(map, GmMapWorld);
+        // The frames as large as the recording device's screen: the map lays its tags out.
+        for (const FrameId f : {FrGetChild(0, 0), Game(), view, map})
+            if (f) FrSetPosition(f, FrPoint{0, 0}, FrSize{800, 600});
+        FrRectUpdateAll();
+        const FrameId tag = map ? FrGetChild(map, GM_MAP_WORLD_TAG_FIRST + kOutpost) : 0;
+        const FrameId icon = tag ? FrGetChild(tag, 0) : 0;
+        tagged = icon != 0;
+        if (icon) {
+            FrameMouseMsg down{0, 1, 0, 0, 1, 1, 0};  // a double click of the left button
+            FrMsgSendTop(icon, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&down), 0);
+        }
+        MsgConnFlush(gamepeer::Conn());
+    });
+    ASSERT_TRUE(opened) << "the key opened no world map";
+    ASSERT_TRUE(tagged) << "the world map shows no tag for the unlocked outpost";
+    gamepeer::Bytes out = transport.Take();
+    ASSERT_TRUE(server.Receive(out.data(), uint32_t(out.size())));
+    ASSERT_EQ(server.received.size(), 1u);
+    std::vector<uint32_t> w;
+    for (size_t at = 0; at + 4 <= server.received[0].size(); at += 4)
+        w.push_back(TsWord(server.received[0], at));
+    // No territory preference is held: the server's territory 2; the language
+    // is the instance's district region 3; district 0 (any); flag 1 as for
+    // every travel the game UI starts from the world map.
+    EXPECT_EQ(w, (std::vector<uint32_t>{184, kOutpost, 2, 0, 3, 1}));
+    InContext([] {
+        GcSetTerritory(0);
+        CharCliMapShutdown();
+        CharMsgSetConnectionSource(nullptr);
+        MsgConnDestroy(gamepeer::Conn(), 0, 0);
+        gamepeer::Conn() = nullptr;
+    });
+}
+
+// The match selection window (row 26) of the game view the program starts
+// into asks the game peer for the observable matches (150), lists the two
+// the peer packs (0x19f each, then the list's end 0x1a0), and its observe
+// button sends the selected match: 148 {match id}. How the server then puts
+// the client into observer mode no game message of this client tells; with
+// the mission client observing, the next view start brings the observer HUD.
+TEST_F(ZvGameFlowWine, TheMatchSelectionObservesAPeersMatchAndTheObserverViewHasItsHud) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    FrameId view = 0, window = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+    });
+    ASSERT_NE(view, 0u);
+    CTsMsgServer server(TsSvcGameProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
+                        sizeof(gamepeer::kSecret));
+    gamepeer::CTransport transport;
+    ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(server, transport));
+    auto toPeer = [&] {
+        InContext([&] { MsgConnFlush(gamepeer::Conn()); });
+        gamepeer::Bytes out = transport.Take();
+        EXPECT_TRUE(server.Receive(out.data(), uint32_t(out.size())));
+    };
+    InContext([&] {
+        // The frames as large as the recording device's screen, so that the window lays out.
+        for (const FrameId f : {FrGetChild(0, 0), Game(), view})
+            FrSetPosition(f, FrPoint{0, 0}, FrSize{800, 600});
+        FrRectUpdateAll();
+        window = GmViewWindowToggle(view, 26);
+        ASSERT_NE(window, 0u);
+        EXPECT_NE(FrHasHandler(window, ObGameSelectProc), 0u);
+    });
+    ASSERT_NE(window, 0u);
+    toPeer();
+    ASSERT_EQ(server.received.size(), 1u);
+    EXPECT_EQ(TsWord(server.received[0], 0), 150u);
+
+    // A guild match (type 2, category 3) and a special event (type 0, event
+    // 5, category 0), two teams each.
+    // Team names as the server sends them: literal texts through text 8.
+    auto literal = [](const std::u16string& chars) {
+        return std::u16string(u"\x108\x107") + chars + u"\x1";
+    };
+    const TsSvcObserveTeam red{2, 0, {}, literal(u"Red")};
+    const TsSvcObserveTeam blue{1, 0, {}, literal(u"Blue")};
+    const uint32_t guild[7] = {301, 120, 12, 2, 0, 0, 2};
+    const uint32_t special[7] = {302, 120, 3, 0, 5, 0, 2};
+    for (const std::vector<uint8_t>& m :
+         {TsSvcObserveMatch(guild, {red, blue}), TsSvcObserveMatch(special, {blue, red}),
+          TsSvcObserveEnd()})
+        server.SendPacked(m.data(), uint32_t(m.size()));
+    const gamepeer::Bytes in = server.TakeOutput();
+    std::vector<uint32_t> listed;
+    uint32_t enabled = 0;
+    InContext([&] {
+        ASSERT_EQ(MsgConnReceive(gamepeer::Conn(), in.data(), uint32_t(in.size()), nullptr), 1u);
+        Array<uint32_t> ids;
+        FrSendMsg(FrGetChild(window, OB_SELECT_LIST), OB_LIST_IDS, OB_IDS_ALL,
+                  reinterpret_cast<FrWord>(&ids));
+        listed.assign(ids.begin(), ids.end());
+        enabled = FrIsEnabled(FrGetChild(window, OB_SELECT_OBSERVE));
+        if (enabled) CtlSend64(FrGetChild(window, OB_SELECT_OBSERVE));
+    });
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<uint32_t>{301, 302}));
+    ASSERT_EQ(enabled, 1u) << "no match is selected";
+    toPeer();
+    // The first entry of the first category is selected: the special event's match.
+    ASSERT_EQ(server.received.size(), 2u);
+    EXPECT_EQ(TsWord(server.received[1], 0), 148u);
+    EXPECT_EQ(TsWord(server.received[1], 4), 302u);
+
+    FrameId hud = 0, autoCam = 0;
+    InContext([&] {
+        FrDestroy(window);
+        MsCliSetObserving(1);
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        hud = view ? FrGetChild(view, 87) : 0;
+        autoCam = view ? FrGetChild(view, 85) : 0;
+        EXPECT_TRUE(hud && FrHasHandler(hud, PtObservedPartiesHud));
+        EXPECT_TRUE(autoCam && FrHasHandler(autoCam, ObObserveAuto));
+        MsCliSetObserving(0);
+        CharMsgSetConnectionSource(nullptr);
+        MsgConnDestroy(gamepeer::Conn(), 0, 0);
+        gamepeer::Conn() = nullptr;
+    });
+    EXPECT_NE(hud, 0u) << "the observer view has no observed-parties HUD";
+    EXPECT_NE(autoCam, 0u);
+}

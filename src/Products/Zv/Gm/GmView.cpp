@@ -360,6 +360,8 @@ void pSubscribe(FrameId view) {
     // The party window opens with the party; the redirect popup on the offer.
     FrSubscribe(view, PY_EVENT_FLAG8);
     FrSubscribe(view, PY_EVENT_REDIRECT);
+    // The score summary follows the character client's summary records.
+    FrSubscribe(view, GM_EVENT_SCORE_SUMMARY);
     // The server's skill offers open the capture, place and tome windows.
     for (uint32_t e : {GM_EVENT_SKILL_CAPTURE, GM_EVENT_SKILL_PLACE, GM_EVENT_SKILL_TOME})
         FrSubscribe(view, e);
@@ -1052,6 +1054,16 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
                 const GmVoteRequest request{static_cast<uint32_t>(w),
                                             reinterpret_cast<const char16_t*>(l)};
                 GmViewWindowSet(view, GM_VIEW_ROW_VOTE, true, reinterpret_cast<FrWord>(&request));
+            }
+            return 0;
+        case GM_EVENT_SCORE_SUMMARY:
+            if (!w) return 0;
+            if (const FrameId summary = FrGetChild(view, GM_VIEW_CHILD_SCORE_SUMMARY)) {
+                FrSendMsg(summary, 64, w, 0);
+            } else if (const FrameProc proc = pChildProc(GM_VIEW_CHILD_SCORE_SUMMARY)) {
+                const FrameId made =
+                    FrCreate(view, 0x100, GM_VIEW_CHILD_SCORE_SUMMARY, proc, w, nullptr);
+                if (made) FrSetZOrder(made, 3);
             }
             return 0;
         case GM_EVENT_WHISPER:

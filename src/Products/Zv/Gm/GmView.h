@@ -22,6 +22,10 @@ constexpr uint32_t GM_VIEW_WINDOW_FIRST = 17;
 constexpr uint32_t GM_VIEW_WINDOW_ROWS = 57;
 constexpr uint32_t GM_VIEW_ICON_FIRST = 113;
 constexpr uint32_t GM_VIEW_MISSION_MAP = 132;
+// The score summary: child 99, made on the first summary event (its word the
+// record's address), which later events update (child message 64).
+constexpr uint32_t GM_VIEW_CHILD_SCORE_SUMMARY = 99;
+constexpr uint32_t GM_EVENT_SCORE_SUMMARY = 0x10000156;
 // Overhead texts take child id kind base + agent id; agent ids stay below this.
 constexpr uint32_t GM_VIEW_AGENT_LIMIT = 0x1000000;
 

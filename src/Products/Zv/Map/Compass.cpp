@@ -50,6 +50,8 @@
 #include "Engine/frame/TextApi.h"
 #include "Base/rtl/Str.h"
 #include "Products/Zv/Map/CompassAIControl.h"
+#include "Engine/graphics/GrTexProc.h"
+#include "client/game/ConstColor.h"
 #include "Products/Zv/Map/CompassCanvas.h"
 #include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Map/CompassTarget.h"
@@ -108,6 +110,13 @@ struct CCompass {
     };
     Flag flags[4];
     CCompassMarkers markers{nullptr};
+    // The marker icons: pages of 16 slots in a 128 x 128 texture, each page
+    // drawn as one model from one dynamic set; the slots whose icon is copied.
+    struct MarkerPage {
+        HHandle texture = 0, set = 0, model = 0;
+    };
+    std::vector<MarkerPage> markerPages;
+    std::vector<bool> markerIcons;
     ~CCompass();
     explicit CCompass(FrameId f) : frame(f), canvas(CharCliSendCompassLine, TimeGetMs()) {}
 };
@@ -134,6 +143,13 @@ void pCloseModels(CCompass& c) {
         pClose(m.sound);
     }
     c.pings.clear();
+    for (CCompass::MarkerPage& p : c.markerPages) {
+        pClose(p.model);
+        pClose(p.set);
+        pClose(p.texture);
+    }
+    c.markerPages.clear();
+    c.markerIcons.clear();
 }
 
 CCompass::~CCompass() { pCloseModels(*this); }
@@ -630,6 +646,7 @@ void pAddContent(CCompass& c) {
     add(c.ring, 4);
     add(c.questModel, 8);
     for (const CCompass::Flag& f : c.flags) add(f.model, 8);
+    for (const CCompass::MarkerPage& p : c.markerPages) add(p.model, 9);
 }
 
 // The map picture: a black disc until the first texture is made over the
@@ -725,14 +742,85 @@ bool pMarkerVisible(const CompassMarkerRecord& m) {
     return CompassMarkerVisible(m.flags, CompassIsLocalMapMode() != 0, gridWidth, explored);
 }
 
-// The character client's marker: its record carries no compass flags, team
-// colour or icon, so such a marker is kept but not shown.
-CompassMarkerRecord pMarkerRecord(const CharCliMarker& m) { return {m.id, {m.x, m.y}, 0, 0, 0}; }
+CompassMarkerRecord pMarkerRecord(const CharCliMarker& m) {
+    return {m.id, {m.x, m.y}, m.teamColour, m.flags, m.iconFile};
+}
+
+// The icon page of a slot, made when first needed: an empty lockable texture
+// under an alpha-blended material and a dynamic set holding one hidden quad.
+CCompass::MarkerPage* pMarkerPage(CCompass& c, uint32_t page) {
+    while (c.markerPages.size() <= page) {
+        CCompass::MarkerPage p;
+        const uint32_t size[2] = {COMPASS_MARKER_PAGE_PIXELS, COMPASS_MARKER_PAGE_PIXELS};
+        p.texture = GrTextureCreateEmpty(IMG_FORMAT_ARGB8888, size, 0, 112);
+        const HHandle m = CompassMaterial(p.texture, 7, 482, 11);
+        if (m) {
+            p.set = GrDynasetCreate(GrFvfCode(COMPASS_VERTEX_FVF), 0);
+            pWriteSet(p.set, {}, {});
+            p.model = p.set ? GrModelCreate(1, &p.set, &m, nullptr, nullptr) : nullptr;
+            HandleClose(m);
+        }
+        if (p.model) {
+            GrModelSetLayer(p.model, COMPASS_MODEL_LAYER);
+            pSetWorld(p.model, {0, 0, 0}, 1);
+        }
+        c.markerPages.push_back(p);
+    }
+    CCompass::MarkerPage& p = c.markerPages[page];
+    return p.model ? &p : nullptr;
+}
+
+// Copies the marker's icon into its slot's cell once, tinted by its team colour.
+void pMarkerIcon(CCompass& c, const CCompassMarkers::Entry& e) {
+    const uint32_t slot = e.iconSlot;
+    if (slot == 0xFFFFFFFFu || (slot < c.markerIcons.size() && c.markerIcons[slot])) return;
+    if (c.markerIcons.size() <= slot) c.markerIcons.resize(slot + 1, false);
+    c.markerIcons[slot] = true;
+    CCompass::MarkerPage* page = pMarkerPage(c, slot / COMPASS_MARKER_PAGE_SLOTS);
+    if (!page || !e.record.iconFile) return;
+    char16_t name[16] = {};
+    FileMakeName(FileId(e.record.iconFile), name);
+    const HHandle icon = GrTextureCreateFromFile(name, 112);
+    if (!icon) return;
+    if (e.record.teamColour)
+        if (const ConstTint* t = ConstColorGetTeamTint(e.record.teamColour))
+            GrTextureAdjustColor(icon, t->brightness, t->contrast, t->hue, t->saturation, t->value);
+    uint32_t cell[2];
+    CompassMarkerIconCell(slot, cell);
+    const uint32_t rect[4] = {0, 0, COMPASS_MARKER_ICON_PIXELS, COMPASS_MARKER_ICON_PIXELS};
+    GrTextureCopyRect(page->texture, icon, cell, rect, 0, 0);
+    HandleClose(icon);
+}
+
+void pMarkerAdd(CCompass& c, const CompassMarkerRecord& record) {
+    c.markers.Add(record);
+    const auto it = c.markers.Entries().find(record.id);
+    if (it != c.markers.Entries().end()) pMarkerIcon(c, it->second);
+}
+
+// The placed markers as quads of half size side / 16 on their slots' pages.
+void pDrawMarkers(CCompass& c) {
+    const CompassRect& r = c.canvas.Rect();
+    const float h = std::fmin(r.Width(), r.Height()) / 16;
+    std::vector<std::vector<CompassVertex>> v(c.markerPages.size());
+    std::vector<std::vector<uint16_t>> ix(c.markerPages.size());
+    for (const auto& [id, e] : c.markers.Entries()) {
+        const uint32_t page = e.iconSlot / COMPASS_MARKER_PAGE_SLOTS;
+        if (!e.visible || !e.placed || e.iconSlot == 0xFFFFFFFFu || page >= v.size()) continue;
+        uint32_t cell[2];
+        CompassMarkerIconCell(e.iconSlot, cell);
+        const float s0 = float(cell[0]) / COMPASS_MARKER_PAGE_PIXELS,
+                    t0 = float(cell[1]) / COMPASS_MARKER_PAGE_PIXELS;
+        pQuad(&v[page], &ix[page], e.pos.x, c.height - e.pos.y, h, pWithAlpha(0xFFFFFFFFu, e.alpha),
+              s0, t0, s0 + 0.25f, t0 + 0.25f);
+    }
+    for (size_t p = 0; p < c.markerPages.size(); ++p) pWriteSet(c.markerPages[p].set, v[p], ix[p]);
+}
 
 void pMarkersFromClient(CCompass& c) {
     uint32_t cursor = 0;
     CharCliMarker m{};
-    while (CharCliMarkerEnum(&cursor, &m)) c.markers.Add(pMarkerRecord(m));
+    while (CharCliMarkerEnum(&cursor, &m)) pMarkerAdd(c, pMarkerRecord(m));
 }
 
 // ---- Flags on the compass ------------------------------------------------------------
@@ -1102,6 +1190,7 @@ void pUpdate(CCompass& c, float dt) {
     pDrawLines(c);
     pFacePlace(c, view);
     c.markers.Update(view);
+    pDrawMarkers(c);
     pDrawFlags(c, view);
     if (pFaceReady(c) != c.faceShown) FrInvalidate(c.frame);
     if (pDrawPings(c, view)) FrInvalidate(c.frame);
@@ -1217,6 +1306,8 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
                 pFlagsFromClients(*c);
                 c->markers = CCompassMarkers(pMarkerVisible);
                 c->markers.SetRect(c->canvas.Rect());
+                // The new store hands its slots out afresh: their icons are copied again.
+                c->markerIcons.clear();
                 pMarkersFromClient(*c);
             }
             if (CompassAIControlWanted()) pMakeButtons(*c);
@@ -1328,7 +1419,7 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case kEventMarkerSet: {
             CharCliMarker m{};
-            if (CharCliMarkerGet(uint32_t(w), &m)) c->markers.Add(pMarkerRecord(m));
+            if (CharCliMarkerGet(uint32_t(w), &m)) pMarkerAdd(*c, pMarkerRecord(m));
             return 0;
         }
         case kEventMarkersExplored:

@@ -25,6 +25,11 @@ bool CompassMarkerVisible(uint32_t flags, bool revealed, uint32_t gridWidth, boo
     return cellExplored;
 }
 
+void CompassMarkerIconCell(uint32_t slot, uint32_t out[2]) {
+    out[0] = (slot % 4) * COMPASS_MARKER_ICON_PIXELS;
+    out[1] = ((slot / 4) % 4) * COMPASS_MARKER_ICON_PIXELS;
+}
+
 void CCompassMarkers::Add(const CompassMarkerRecord& record) {
     if (!record.id) return;
     Entry& e = m_entries[record.id];

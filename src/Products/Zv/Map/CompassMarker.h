@@ -20,6 +20,12 @@ constexpr uint32_t COMPASS_MARKER_ON_COMPASS = 2, COMPASS_MARKER_ALWAYS = 1;
 // a revealed map (CompassIsLocalMapMode), or an empty explored grid, shows every allowed marker.
 bool CompassMarkerVisible(uint32_t flags, bool revealed, uint32_t gridWidth, bool cellExplored);
 
+// Marker icons live in 32 x 32 cells of 128 x 128 page textures, 16 to a page.
+constexpr uint32_t COMPASS_MARKER_PAGE_PIXELS = 128, COMPASS_MARKER_ICON_PIXELS = 32,
+                   COMPASS_MARKER_PAGE_SLOTS = 16;
+// The top-left pixel of an icon slot's cell on its page.
+void CompassMarkerIconCell(uint32_t slot, uint32_t out[2]);
+
 #include <map>
 #include <vector>
 
@@ -68,7 +74,9 @@ public:
     uint32_t WorldPick(Vector2 world, Vector2* at = nullptr) const;
 
     const std::map<uint32_t, Entry>& Entries() const { return m_entries; }
-    uint32_t PageCount() const { return (m_nextSlot + 15) / 16; }
+    uint32_t PageCount() const {
+        return (m_nextSlot + COMPASS_MARKER_PAGE_SLOTS - 1) / COMPASS_MARKER_PAGE_SLOTS;
+    }
 
 private:
     VisibleTest m_visible;

@@ -158,6 +158,30 @@ uint32_t GmMapIsTrailShown(uint32_t instanceType, uint32_t mapFlags) {
     return instanceType != 0 && !(mapFlags & kFlagNoTrail) ? 1u : 0u;
 }
 
+void GmMapTrailCell(const int32_t r[4], Vector2 p, uint32_t cols, uint32_t rows, uint32_t out[2]) {
+    constexpr float kCellUnits = 1152.0f / 96.0f;
+    const float c[2] = {(p.x - float(r[0])) / kCellUnits, (float(r[3]) - p.y) / kCellUnits};
+    const uint32_t n[2] = {cols, rows};
+    for (int i = 0; i < 2; ++i) {
+        const float top = n[i] ? float(n[i] - 1) : 0.0f;
+        out[i] = c[i] >= 0 ? uint32_t(std::floor(std::fmin(c[i], top))) : 0u;
+    }
+}
+
+void GmMapTrailPoints(const int32_t r[4], const uint16_t* grid, uint32_t cols, uint32_t rows,
+                      std::vector<Vector2>* out) {
+    constexpr float kCellUnits = 1152.0f / 96.0f;
+    out->clear();
+    if (!grid) return;
+    for (uint32_t cy = 0; cy < rows; ++cy)
+        for (uint32_t cx = 0; cx < cols; ++cx) {
+            const uint16_t v = grid[size_t(cy) * cols + cx];
+            if (!v) continue;
+            out->push_back({float(r[0]) + (float(cx) + float(v & 63) / 63) * kCellUnits,
+                            float(r[3]) - (float(cy) + float((v >> 6) & 63) / 63) * kCellUnits});
+        }
+}
+
 float GmMapClampZoom(float zoom) {
     if (!(zoom >= GM_MAP_ZOOM_MIN)) return GM_MAP_ZOOM_MIN;
     return zoom > GM_MAP_ZOOM_MAX ? GM_MAP_ZOOM_MAX : zoom;

@@ -10,6 +10,7 @@
 //   Vector2 p = GmMapWorldToMap(r, agentXY);   // map units of the world map
 
 #include <cstdint>
+#include <vector>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/RtlMath.h"
@@ -47,6 +48,13 @@ Vector2 GmMapMapToWorldIn(const int32_t r[4], const float bounds[4], Vector2 map
 // Where a map shows on the current world map; (+inf, +inf) when nowhere.
 Vector2 GmMapGetMapLocation(const int32_t r[4], uint32_t mapId);
 uint32_t GmMapIsTrailShown(uint32_t instanceType, uint32_t mapFlags);
+// The footprint trail over the map rectangle r (cells of 12 map units from
+// its lower-left corner): the cell of map point p, clamped to the cols x rows
+// grid, and the dot centres (map units) of the grid's visited cells, whose
+// low six bits place the dot across the cell and the next six up it.
+void GmMapTrailCell(const int32_t r[4], Vector2 p, uint32_t cols, uint32_t rows, uint32_t out[2]);
+void GmMapTrailPoints(const int32_t r[4], const uint16_t* grid, uint32_t cols, uint32_t rows,
+                      std::vector<Vector2>* out);
 
 // The map zoom clamped to 1.0 .. 3.5.
 float GmMapClampZoom(float zoom);

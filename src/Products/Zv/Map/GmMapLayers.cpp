@@ -20,12 +20,14 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/Agent/Agent.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvStatus.h"
+#include "Products/Zv/Av/AvTrail.h"
 #include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Map/CompassTarget.h"
 #include "Products/Zv/Map/GmMapFrontier.h"
@@ -403,7 +405,7 @@ private:
 
 // ---- The world backdrop ---------------------------------------------------------------------
 
-constexpr uint32_t kMarkerSheetFile = 111829;
+constexpr uint32_t kMarkerSheetFile = 111829, kTrailDotFile = 66630;
 constexpr uint32_t kEventQuestNone = 0x10000149u, kEventQuestRemoved = 0x1000014bu;
 constexpr uint32_t kQuestEvents[] = {0x10000147u, 0x1000014au, 0x1000014cu, 0x1000014du};
 
@@ -437,10 +439,22 @@ public:
         float marker[4] = {};
         if (CharCliQuestGetActiveMarker(&questId, marker, &mapId))
             pSetQuest(questId, {marker[0], marker[1]});
+        // The footprint trail: one dynamic set of dots.
+        m_trailMaterial = GmMapMaterialFromFile(kTrailDotFile, 16, 402, 15);
+        m_trailDots = m_trailMaterial ? GrDynasetCreate(0x101, 0) : nullptr;
+        if (m_trailDots)
+            m_trailModel = GrModelCreate(1, &m_trailDots, &m_trailMaterial, nullptr, nullptr);
+        if (m_trailModel) {
+            GrModelSetLayer(m_trailModel, 6);
+            pPlaceAtOrigin(m_trailModel);
+        }
     }
     ~CMapLayerWorld() override {
         HandleCloseSafe(m_target);
         HandleCloseSafe(m_middle);
+        HandleCloseSafe(m_trailModel);
+        HandleCloseSafe(m_trailDots);
+        HandleCloseSafe(m_trailMaterial);
     }
 
     void Update(float dt) override {
@@ -463,6 +477,7 @@ public:
         for (int i = 2; i < 4; ++i)
             if (shown[i] > m_fadeOuter[i]) m_fadeOuter[i] = shown[i], grown = true;
         if (grown && m_fadeReady) m_fade.Build(m_fadeInner, m_fadeOuter, m_fadeWidth);
+        pUpdateTrail();
     }
 
     void OnEvent(uint32_t id, const void* payload) override {
@@ -510,6 +525,10 @@ public:
         m_list.clear();
         m_frontier.Collect(m_list);
         pDraw(*view, m_list);
+        if (m_trailModel && m_trailCount) {
+            m_list.assign(1, m_trailModel);
+            pDraw(*view, m_list);
+        }
         // Last, the dark frame around the world's content.
         if (m_fade.Model()) {
             m_list.assign(1, m_fade.Model());
@@ -579,6 +598,45 @@ private:
         for (HGrMaterial m : materials) HandleCloseSafe(m);
     }
 
+    // The trail's dots, rebuilt when the player enters another trail cell;
+    // shown in explorable areas whose map allows it.
+    void pUpdateTrail() {
+        uint32_t cols = 0, rows = 0;
+        const uint16_t* grid = AvTrailGetGrid(&cols, &rows);
+        if (!m_trailDots || !grid || !cols || !rows ||
+            !GmMapIsTrailShown(MsCliGetInstanceType(), MsCliGetMapFlags())) {
+            m_trailCount = 0;
+            m_trailCell[0] = m_trailCell[1] = ~0u;
+            return;
+        }
+        uint32_t cell[2];
+        GmMapTrailCell(view->mapRect, view->lastFocus, cols, rows, cell);
+        if (cell[0] == m_trailCell[0] && cell[1] == m_trailCell[1]) return;
+        m_trailCell[0] = cell[0], m_trailCell[1] = cell[1];
+        std::vector<Vector2> points;
+        GmMapTrailPoints(view->mapRect, grid, cols, rows, &points);
+        // At most 16383 dots of four vertices fit the 16-bit indices.
+        if (points.size() > 16383) points.resize(16383);
+        m_trailCount = uint32_t(points.size());
+        if (!m_trailCount) return;
+        std::vector<QuadVertex> v;
+        std::vector<uint16_t> idx;
+        for (const Vector2& p : points) {
+            const uint16_t b = uint16_t(v.size());
+            v.push_back({p.x - 4, -p.y - 4, 0, 0, 1});
+            v.push_back({p.x + 4, -p.y - 4, 0, 1, 1});
+            v.push_back({p.x - 4, -p.y + 4, 0, 0, 0});
+            v.push_back({p.x + 4, -p.y + 4, 0, 1, 0});
+            for (uint16_t k : {0, 3, 2, 0, 1, 3}) idx.push_back(uint16_t(b + k));
+        }
+        std::memcpy(GrDynasetLockVertices(m_trailDots, uint32_t(v.size())), v.data(),
+                    v.size() * sizeof(QuadVertex));
+        const Vector3 lo{float(view->mapRect[0]) - 4, -float(view->mapRect[3]) - 4, 0},
+            hi{float(view->mapRect[2]) + 4, -float(view->mapRect[1]) + 4, 0};
+        GrDynasetUnlockVertices(m_trailDots, &lo, &hi);
+        GrDynasetSetIndices(m_trailDots, uint32_t(idx.size()), idx.data());
+    }
+
     void pSetQuest(uint32_t questId, Vector2 world) {
         m_questId = questId;
         // The quest's position is always taken as a point of the current map.
@@ -601,6 +659,11 @@ private:
     float m_time = 0;
     std::pair<int32_t, int32_t> m_first{0, 0}, m_count{0, 0};
     std::vector<HGrModel> m_list;
+    HGrMaterial m_trailMaterial = 0;
+    HGrDynaset m_trailDots = 0;
+    HGrModel m_trailModel = 0;
+    uint32_t m_trailCell[2] = {~0u, ~0u};
+    uint32_t m_trailCount = 0;
 };
 
 // ---- The local map picture ------------------------------------------------------------------
@@ -680,6 +743,7 @@ constexpr uint32_t kHighlightFile = 191421;
 class CMapLayerMarkers final : public CMapLayer {
 public:
     explicit CMapLayerMarkers(CMapWindowView* v) : CMapLayer(v) {
+        // A solid picture for a sheet whose own texture could not be made.
         const uint8_t colour[4] = {40, 200, 255, 255};  // B, G, R, A
         m_material = GrMatCreateSolidColor(colour, kMaterialFlags, 0);
         // The highlight under the marker that the world view shows.
@@ -695,6 +759,8 @@ public:
         HandleCloseSafe(m_highlight);
         HandleCloseSafe(m_model);
         HandleCloseSafe(m_material);
+        for (HGrMaterial& m : m_sheetMaterials) HandleCloseSafe(m);
+        for (HGrTexture& t : m_sheetTextures) HandleCloseSafe(t);
     }
 
     void Update(float) override {
@@ -764,7 +830,8 @@ private:
             return;
         }
         const Vector2 p = view->WorldToMap({m.x, m.y});
-        if (!m_slots.Set(markerId, pVisible(p)) && m_slots.Find(markerId)) {
+        // Flag bit 0 shows the marker on unexplored cells too.
+        if (!m_slots.Set(markerId, (m.flags & 1) != 0 || pVisible(p)) && m_slots.Find(markerId)) {
             const MapMarkerEntry* e = m_slots.Find(markerId);
             if (e->slot < m_positions.size() &&
                 (m_positions[e->slot].x != p.x || m_positions[e->slot].y != p.y))
@@ -773,7 +840,43 @@ private:
         if (const MapMarkerEntry* e = m_slots.Find(markerId)) {
             if (m_positions.size() <= e->slot) m_positions.resize(e->slot + 1, Vector2{0, 0});
             m_positions[e->slot] = p;
+            pCopyIcon(e->slot, m);
         }
+    }
+
+    // The sheet of a slot: an empty 128 x 128 texture and its material, made
+    // when the slot's sheet first comes up.
+    HGrTexture pSheet(uint32_t slot) {
+        const uint32_t sheet = slot / GM_MAP_SHEET_ICONS;
+        while (m_sheetTextures.size() <= sheet) {
+            const uint32_t size[2] = {128, 128};
+            const HGrTexture tex = GrTextureCreateEmpty(IMG_FORMAT_ARGB8888, size, 0, 0x70);
+            const uint32_t op = 7, stage = 66;
+            const HGrMaterial m =
+                tex ? GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0)
+                    : nullptr;
+            m_sheetTextures.push_back(tex);
+            m_sheetMaterials.push_back(m);
+        }
+        return m_sheetMaterials[sheet] ? m_sheetTextures[sheet] : nullptr;
+    }
+
+    // The marker's icon, tinted by its team colour, into its slot's cell.
+    void pCopyIcon(uint32_t slot, const CharCliMarker& m) {
+        const HGrTexture sheet = pSheet(slot);
+        if (!sheet || !m.iconFile) return;
+        char16_t name[16] = {};
+        FileMakeName(FileId(m.iconFile), name);
+        const HGrTexture icon = GrTextureCreateFromFile(name, 0x70);
+        if (!icon) return;
+        if (m.teamColour)
+            if (const ConstTint* t = ConstColorGetTeamTint(m.teamColour))
+                GrTextureAdjustColor(icon, t->brightness, t->contrast, t->hue, t->saturation,
+                                     t->value);
+        const uint32_t cell[2] = {(slot % 4) * 32, ((slot % GM_MAP_SHEET_ICONS) / 4) * 32};
+        const uint32_t rect[4] = {0, 0, 32, 32};
+        GrTextureCopyRect(sheet, icon, cell, rect, 0, 0);
+        HandleClose(icon);
     }
 
     void pAddAll() {
@@ -808,7 +911,11 @@ private:
         HandleCloseSafe(m_model);
         m_model = 0;
         std::vector<HGrGeoset> geosets(sheets, nullptr);
+        // Each sheet draws over its own icon texture.
         std::vector<HGrMaterial> materials(sheets, m_material);
+        for (uint32_t s = 0; s < sheets; ++s)
+            if (s < m_sheetMaterials.size() && m_sheetMaterials[s])
+                materials[s] = m_sheetMaterials[s];
         std::vector<uint32_t> shown(sheets, 1);
         bool ok = m_material != nullptr;
         for (uint32_t s = 0; s < sheets && ok; ++s) {
@@ -841,6 +948,8 @@ private:
     uint32_t m_active = 0;
     HGrMaterial m_material = 0;
     HGrModel m_model = 0;
+    std::vector<HGrTexture> m_sheetTextures;  // by sheet, with their materials
+    std::vector<HGrMaterial> m_sheetMaterials;
 };
 
 // ---- Party and hero flags -------------------------------------------------------------------

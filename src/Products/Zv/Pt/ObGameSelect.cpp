@@ -252,10 +252,12 @@ struct ObSelectInst final : UiCtlInstance {
         FrameRect r{0, 0, m->clientWidth, m->clientHeight};
         const float line = FrGetFontHeight(frameId);
         const uint32_t top = MARGINS_TOP | MARGINS_FILL_WIDTH | MARGINS_CONSUME_HEIGHT;
+        // A client area smaller than the lines and buttons leaves the rest
+        // empty: the gaps never take the rectangle past its bottom.
         MarginsPlace(FrGetChild(frameId, OB_SELECT_TOP), top, &r, nullptr);
-        r.top -= line;
+        r.top = std::max(r.bottom, r.top - line);
         MarginsPlace(FrGetChild(frameId, OB_SELECT_AUTO), top, &r, nullptr);
-        r.top -= line;
+        r.top = std::max(r.bottom, r.top - line);
         MarginsConstraint c{MARGINS_MIN_WIDTH, kObSelButtonWidth, 0, 0, 0, 0, 0};
         FrameRect row = r;
         const FrameId close = FrGetChild(frameId, OB_SELECT_CLOSE);
@@ -266,7 +268,7 @@ struct ObSelectInst final : UiCtlInstance {
         MarginsPlace(observe, button, &row, &c2);
         const float tallest = std::max(FrMeasure(close, FrSize{0, 0}).height,
                                        FrMeasure(observe, FrSize{0, 0}).height);
-        r.bottom += tallest;
+        r.bottom = std::min(r.top, r.bottom + tallest);
         FrameRect rest = r;
         MarginsPlace(List(), MARGINS_FILL_WIDTH | MARGINS_FILL_HEIGHT, &rest, nullptr);
         rest = r;

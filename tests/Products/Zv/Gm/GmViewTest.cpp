@@ -1945,4 +1945,27 @@ TEST_F(GmViewTest, BookWordOpensTheBookWindowOnce) {
     GmViewSetChildProc(GM_VIEW_CHILD_BOOK, nullptr);
 }
 
+// The score summary: the first summary event creates child 99 (style 0x100)
+// with the record's address; the next ones reach it as message 64.
+uint32_t pSummaryProc(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == FR_MSG_CREATE)
+        pCalls().push_back("create " + std::to_string(*reinterpret_cast<const FrWord*>(w) != 0) +
+                           " " + std::to_string(FrTestStyle(msg->frameId, 0x100)));
+    if (msg->msgId == 64) pCalls().push_back("update " + std::to_string(w != 0));
+    return 0;
+}
+
+TEST_F(GmViewTest, SummaryEventsMakeAndUpdateTheScoreSummary) {
+    GmViewSetChildProc(GM_VIEW_CHILD_SCORE_SUMMARY, pSummaryProc);
+    const FrameId v = View();
+    pCalls().clear();
+    const uint32_t record[5] = {1, 0, 2, 0, 0};
+    FrBroadcast(GM_EVENT_SCORE_SUMMARY, reinterpret_cast<FrWord>(record), 0);
+    EXPECT_NE(FrGetChild(v, GM_VIEW_CHILD_SCORE_SUMMARY), 0u);
+    FrBroadcast(GM_EVENT_SCORE_SUMMARY, reinterpret_cast<FrWord>(record), 0);
+    FrBroadcast(GM_EVENT_SCORE_SUMMARY, 0, 0);  // no record: nothing
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"create 1 256", "update 1"}));
+    GmViewSetChildProc(GM_VIEW_CHILD_SCORE_SUMMARY, nullptr);
+}
+
 }  // namespace

@@ -117,4 +117,18 @@ TEST(CompassMarkerStoreTest, IconsTakeSlotsOnceAndSixteenToAPage) {
     EXPECT_EQ(m.PageCount(), 2u);
 }
 
+// Slot n sits on page n / 16 at ((n mod 4) x 32, ((n / 4) mod 4) x 32).
+TEST(CompassMarkerStoreTest, IconSlotsFillTheirPageRowByRow) {
+    struct Case {
+        uint32_t slot, x, y;
+    } cases[] = {{0, 0, 0},   {1, 32, 0},   {3, 96, 0}, {4, 0, 32},
+                 {6, 64, 32}, {15, 96, 96}, {16, 0, 0}, {29, 32, 96}};
+    for (const Case& k : cases) {
+        uint32_t cell[2] = {~0u, ~0u};
+        CompassMarkerIconCell(k.slot, cell);
+        EXPECT_EQ(cell[0], k.x) << "slot " << k.slot;
+        EXPECT_EQ(cell[1], k.y) << "slot " << k.slot;
+    }
+}
+
 }  // namespace

@@ -237,6 +237,39 @@ TEST_F(MapRowsFixture, WorldRectanglesSidesAndLocations) {
     EXPECT_EQ(GmMapIsTrailShown(1, 0x40000), 0u);
 }
 
+// The trail over the map rectangle (384, 128)-(640, 384): cells of 12 map
+// units up and right from its lower-left corner (384, 384).
+TEST(GmMapTrailTest, DotsSitInTheirCellsAndThePlayersCellIsClamped) {
+    const int32_t r[4] = {384, 128, 640, 384};
+    // 3 x 2 cells: (0, 0) at its corner, (1, 1) at 42/63 across and 21/63 up,
+    // (2, 1) at 21/63 across and 63/63 up; (1, 0) never visited.
+    const uint16_t grid[6] = {0x8000, 0, 0, 0, 0x8000 | 21 << 6 | 42, 0x8000 | 63 << 6 | 21};
+    std::vector<Vector2> dots;
+    GmMapTrailPoints(r, grid, 3, 2, &dots);
+    // (384 + (1 + 2/3) x 12, 384 - (1 + 1/3) x 12) = (404, 368); (384 + (2 + 1/3) x 12,
+    // 384 - 2 x 12) = (412, 360).
+    const Vector2 want[3] = {{384, 384}, {404, 368}, {412, 360}};
+    ASSERT_EQ(dots.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(dots[i].x, want[i].x, 1e-3f) << i;
+        EXPECT_NEAR(dots[i].y, want[i].y, 1e-3f) << i;
+    }
+    struct Case {
+        Vector2 p;
+        uint32_t x, y;
+    } cases[] = {{{410, 370}, 2, 1},
+                 {{385, 383}, 0, 0},
+                 {{1000, 500}, 2, 0},
+                 {{100, 0}, 0, 1},
+                 {{NAN, NAN}, 0, 0}};
+    for (const Case& k : cases) {
+        uint32_t cell[2] = {~0u, ~0u};
+        GmMapTrailCell(r, k.p, 3, 2, cell);
+        EXPECT_EQ(cell[0], k.x) << k.p.x << "," << k.p.y;
+        EXPECT_EQ(cell[1], k.y) << k.p.x << "," << k.p.y;
+    }
+}
+
 TEST_F(MapRowsFixture, PortsNeedTheirChapterAndUnlockAndBringChapterZerosPort) {
     table.chapters.assign(6 * 5, 0);
     const uint32_t ports[6] = {10, 11, 12, 877, 877, 877};

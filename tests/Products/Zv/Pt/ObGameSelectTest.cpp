@@ -142,6 +142,20 @@ TEST_F(ObGameSelectTest, WithoutMatchesTheNoticeShowsAndOneRequestIsSent) {
     FrDestroy(again);
 }
 
+// A window smaller than its lines and buttons lays out without stopping:
+// the list keeps a size of zero or more within the window.
+TEST_F(ObGameSelectTest, ATinyWindowLaysOutWithinItself) {
+    for (const FrSize size : {FrSize{0, 0}, FrSize{60, 10}}) {
+        const FrameId w = Make(ObGameSelectProc, 0, size.width, size.height);
+        Paint();
+        FrSize list{-1, -1};
+        FrGetGeometry(FrGetChild(w, OB_SELECT_LIST), nullptr, &list, nullptr, nullptr);
+        EXPECT_GE(list.height, 0.0f) << size.width << " x " << size.height;
+        EXPECT_LE(list.height, size.height) << size.width << " x " << size.height;
+        FrDestroy(w);
+    }
+}
+
 TEST_F(ObGameSelectTest, MatchesAreGroupedAndTheChosenOneIsObserved) {
     const FrameId w = Window();
     // Type 2 (category 3), type 0 with event 5 (category 0), event 30 (category 12).
