@@ -1503,7 +1503,6 @@ TEST_F(ZvGameFlowWine, TheGuildWindowOpensFromItsKeyAndAnInviteReachesTheGamePee
         gamepeer::Conn() = nullptr;
     });
 }
-}
 
 // A book item in the backpack of the game view the program starts into,
 // double-clicked in the bag's pane, goes to the game peer as item use (132
