@@ -80,6 +80,12 @@ bool PvpItemPageAcceptsType(uint32_t page, uint32_t type) {
     return false;
 }
 
+void PvpItemPagesSetTypeClasses() {
+    for (const PvpListPage& page : kPvpListPages)
+        for (uint32_t t : page.types)
+            if (t != 0) ItemNameSetTypeClass(t, page.slot);
+}
+
 uint32_t PvpItemDefaultType(uint32_t slot) {
     switch (slot) {
         case 2:

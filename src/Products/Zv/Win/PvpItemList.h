@@ -20,6 +20,9 @@ constexpr uint32_t PVP_NO_SELECTION = 0xFFFFFFFF;
 uint32_t PvpItemPageTabText(uint32_t page);
 uint32_t PvpItemPageEquipSlot(uint32_t page);
 bool PvpItemPageAcceptsType(uint32_t page, uint32_t type);
+// Gives every item type a page offers the page's equip slot as its equip
+// class (the base lists show only items whose type's class is the page's).
+void PvpItemPagesSetTypeClasses();
 // The item type a page's lists assume without a base item (by equip slot).
 uint32_t PvpItemDefaultType(uint32_t slot);
 // Whether an upgrade of this type fits a base item of this type.
