@@ -20,6 +20,8 @@
 #include "Products/Zv/Vn/VnInventory.h"
 #include "Products/Zv/Vn/VnTrade.h"
 #include "Products/Zv/Vn/VnUnlockHero.h"
+#include "Products/Zv/Ui/UiCtlScrollView.h"
+#include "Engine/frame/FrText.h"
 #include "VnTestItems.h"
 #include "client/core/PrApi.h"
 #include "client/game/ChCliApi.h"
@@ -376,6 +378,12 @@ TEST_F(VnTradeTest, HeroesUnlockForTheirPriceInRewardPoints) {
     EXPECT_FALSE(Enabled(pane, VN_HERO_BTN_UNLOCK));
     FrSendMsg(pane, VN_HERO_SELECT, 1, 0);  // one point short
     EXPECT_FALSE(Enabled(pane, VN_HERO_BTN_UNLOCK));
+    // The detail: the name as a heading (font 8), the profession in font 7,
+    // the description in a scrolling view.
+    const FrameId detail = FrGetChild(FrGetChild(pane, VN_HERO_LIST), VN_HERO_LIST_DETAIL);
+    EXPECT_EQ(FrGetFont(FrGetChild(detail, 1)), 8u);
+    EXPECT_EQ(FrGetFont(FrGetChild(detail, 2)), 7u);
+    EXPECT_TRUE(FrHasHandler(FrGetChild(detail, 3), UiCtlScrollView));
     CharCliPointsSet(VN_HERO_POINTS, price1);
     ASSERT_TRUE(Enabled(pane, VN_HERO_BTN_UNLOCK));
     Click(pane, VN_HERO_BTN_UNLOCK);
