@@ -190,7 +190,7 @@ TEST_F(VnGuildWineTest, PvpItemWindowOpensFromTheGameView) {
     ASSERT_TRUE(FrIsEnabled(create));
     auto listed = [&](uint32_t page, uint32_t index) {
         const FrameId base = FrGetChild(CtlQuery68W(pages, page), PVP_PAGE_CHILD_BASE);
-        return CtlQuery69W(FrGetChild(base, PVP_LIST_CHILD_ENTRIES), index) != 0;
+        return CtlQuery69W(PvpItemListGetEntries(base), index) != 0;
     };
     EXPECT_TRUE(listed(6, 3));
     EXPECT_FALSE(listed(6, 4));

@@ -8,6 +8,7 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include <initializer_list>
@@ -15,6 +16,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "Products/Zv/Ui/UiCtlScrollView.h"
 #include "client/game/AcctCli.h"
 #include "client/game/CharCli.h"
 #include "client/game/ConstMission.h"
@@ -175,10 +177,13 @@ uint32_t pPvpListCompare(FrameId a, FrameId b) {
     return FrGetUserData(a) > FrGetUserData(b) ? 1 : 0;
 }
 
+constexpr uint32_t kPvpEntryReady = 8, kPvpTimerScroll = 0;
+
 class CPvpItemListEntry final : public UiCtlInstance {
 public:
     uint32_t index = 0;
     bool upgrade = false, enabled = true;
+    uint32_t decoded = 0;  // bit 0 the name, bit 1 the description (or none to decode)
 
     void OnCreate(FrWord arg) override {
         const auto* a = *reinterpret_cast<const PvpListEntryArg* const*>(arg);
@@ -196,7 +201,12 @@ public:
             ItCliItemGetNameAndDescription(a->current, 256, 0, &n, &d);
         if (n) CtlTextSetText(name, n);
         if (d) CtlTextSetText(text, d);
-        if (!upgrade && index == 0 && !n) CtlTextSetText(name, TextEncodeId(410));
+        if (!upgrade && index == 0 && !n) {
+            n = TextEncodeId(410);
+            CtlTextSetText(name, n);
+        }
+        decoded = (n ? 0u : 1u) | (d ? 0u : 2u);
+        if (decoded == 3) FrNotifyParent(frameId, kPvpEntryReady, index, 0);
         const uint32_t nameColour = enabled ? kPvpListColourName : kPvpListColourOffName;
         const uint32_t textColour = !enabled  ? kPvpListColourOffText
                                     : !a->met ? kPvpListColourUnmet
@@ -220,6 +230,13 @@ public:
         m->size[0] = m->maxWidth;
         m->size[1] = upgrade ? 32 : 64;
     }
+    // Both texts decoded: the entry is ready (code 8), once.
+    void OnChildNotify(FrWord w) override {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (!n || n->code != 6 || (n->childId != 1 && n->childId != 2) || decoded == 3) return;
+        decoded |= n->childId;
+        if (decoded == 3) FrNotifyParent(frameId, kPvpEntryReady, index, 0);
+    }
 };
 
 class CPvpItemList final : public UiCtlInstance {
@@ -227,9 +244,11 @@ public:
     PvpItemListCreate setup{};
     PvpItemContext ctx{0, PVP_PAGES, PVP_TYPE_ANY, PVP_PROFESSION_ANY, PVP_SLOT_NONE};
     uint32_t selected = PVP_NO_SELECTION;
+    uint32_t waiting = 0;  // entries of the last rebuild whose texts are not ready
     bool built = false;
 
-    FrameId Entries() const { return FrGetChild(frameId, PVP_LIST_CHILD_ENTRIES); }
+    FrameId View() const { return FrGetChild(frameId, PVP_LIST_CHILD_ENTRIES); }
+    FrameId Entries() const { return FrGetChild(View(), UI_SCROLLVIEW_CONTENT); }
     bool Upgrade() const { return setup.upgrade != 0; }
 
     void OnCreate(FrWord arg) override {
@@ -238,8 +257,9 @@ public:
         const FrameId heading =
             FrCreate(frameId, 0, PVP_LIST_CHILD_HEADING, CtlTextProc, 0, nullptr);
         FrSetFont(heading, 8);
-        const FrameId list =
-            FrCreate(frameId, 0, PVP_LIST_CHILD_ENTRIES, CtlFrameListProc, 0, nullptr);
+        const FrameId view =
+            FrCreate(frameId, 0x8000, PVP_LIST_CHILD_ENTRIES, UiCtlScrollView, 0, nullptr);
+        const FrameId list = FrCreate(view, 0, UI_SCROLLVIEW_CONTENT, CtlFrameListProc, 0, nullptr);
         CtlSend78W(list, reinterpret_cast<FrWord>(&pPvpListCompare));
     }
 
@@ -265,6 +285,8 @@ public:
     void Rebuild() {
         built = true;
         selected = PVP_NO_SELECTION;
+        waiting = 0;
+        FrKillTimer(frameId, kPvpTimerScroll);
         CtlSend64(Entries());
         const FrameId heading = FrGetChild(frameId, PVP_LIST_CHILD_HEADING);
         if (Upgrade()) {
@@ -292,12 +314,37 @@ public:
         uint32_t added = 0;
         for (uint32_t i = 1; i < last; ++i) {
             if (!PvpItemOffered(i, Upgrade(), setup.mask, &ctx, chapters)) continue;
+            ++waiting;  // each reports ready once its texts are decoded
             Add(i, true, Upgrade() && PvpUpgradeIsLocked(i));
             ++added;
         }
         if (Upgrade() && added == 0) Add(0, true, false);
         CtlSend74(Entries());
         FrUpdateSize(frameId);
+    }
+
+    void ArmScroll() {
+        FrKillTimer(frameId, kPvpTimerScroll);
+        FrSetTimer(frameId, kPvpTimerScroll, PVP_LIST_SCROLL_DELAY);
+    }
+    // Scrolls the view so that the selected entry is wholly shown.
+    void ScrollToSelected() {
+        const FrameId e = selected == PVP_NO_SELECTION ? 0 : CtlQuery69W(Entries(), selected);
+        if (!e) return;
+        FrPoint at{};
+        FrSize size{}, content{}, view{};
+        FrGetGeometry(e, &at, &size, nullptr, nullptr);
+        FrGetGeometry(Entries(), nullptr, &content, nullptr, nullptr);
+        FrGetGeometry(View(), nullptr, &view, nullptr, nullptr);
+        float offset = 0;
+        FrSendMsg(View(), UI_SCROLLVIEW_GET_OFFSET, reinterpret_cast<FrWord>(&offset), 0);
+        // Frames grow upward: the entry's top lies this far below the content's top.
+        const float top = content.height - (at.y + size.height);
+        if (top < offset)
+            offset = top;
+        else if (top + size.height > offset + view.height)
+            offset = top + size.height - view.height;
+        FrSendMsg(View(), UI_SCROLLVIEW_SET_OFFSET, reinterpret_cast<FrWord>(&offset), 0);
     }
 
     bool HasEntries() const { return !CtlQuery71(Entries()); }
@@ -323,6 +370,11 @@ public:
         if (n->childId != PVP_LIST_CHILD_ENTRIES || n->code != CTLFRAMELIST_NOTIFY_ITEM) return;
         const auto* item = reinterpret_cast<const CtlFrameListItemNotify*>(n->word1);
         if (item && item->code == 6) Select(item->childId, true);
+        if (item && item->code == kPvpEntryReady && waiting && --waiting == 0) ArmScroll();
+    }
+    void OnTimer(FrWord w) override {
+        const auto* t = reinterpret_cast<const FrTimerMsg*>(w);
+        if (t && t->timerId == kPvpTimerScroll) ScrollToSelected();
     }
 
     void OnLayout(FrWord w) override {
@@ -331,8 +383,9 @@ public:
         const FrameId heading = FrGetChild(frameId, PVP_LIST_CHILD_HEADING);
         const float h = FrMeasure(heading, FrSize{m->clientWidth, 0}).height;
         FrSetPosition(heading, FrPoint{0, m->clientHeight - h}, FrSize{m->clientWidth, h});
-        FrSetPosition(Entries(), FrPoint{0, 0},
+        FrSetPosition(View(), FrPoint{0, 0},
                       FrSize{m->clientWidth, m->clientHeight > h ? m->clientHeight - h : 0});
+        if (built && waiting == 0) ArmScroll();
     }
 };
 
@@ -344,6 +397,10 @@ uint32_t PvpItemListEntry(FrameMsg* msg, FrWord w, FrWord l) {
         if (self->enabled) FrNotifyParent(msg->frameId, 6, self->index, 0);
     }
     return UiCtlInstanceProc<CPvpItemListEntry>(msg, w, l);
+}
+
+FrameId PvpItemListGetEntries(FrameId list) {
+    return FrGetChild(FrGetChild(list, PVP_LIST_CHILD_ENTRIES), UI_SCROLLVIEW_CONTENT);
 }
 
 uint32_t PvpItemList(FrameMsg* msg, FrWord w, FrWord l) {

@@ -67,7 +67,12 @@ enum : uint32_t {
 };
 enum : uint32_t {
     PVP_LIST_CHILD_HEADING = 0,
-    PVP_LIST_CHILD_ENTRIES = 1,
+    PVP_LIST_CHILD_ENTRIES = 1,  // the scrolling view of the entries
 };
 uint32_t PvpItemList(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t PvpItemListEntry(FrameMsg* msg, FrWord w, FrWord l);
+// The frame list of a list's entries (child id = table index), inside its view.
+FrameId PvpItemListGetEntries(FrameId list);
+// Seconds from the last entry's texts being ready to the selected entry
+// being scrolled into view.
+constexpr float PVP_LIST_SCROLL_DELAY = 0.25f;
