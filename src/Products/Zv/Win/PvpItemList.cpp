@@ -6,6 +6,7 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTimer.h"
@@ -14,6 +15,7 @@
 #include <initializer_list>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/UiCtlScrollView.h"
@@ -190,6 +192,16 @@ public:
         index = a->index;
         upgrade = a->upgrade != 0;
         enabled = a->available && !a->locked;
+        // The icon: the upgrade, the PvP item, or the item now equipped (entry 0).
+        const uint32_t source = upgrade      ? GM_ITEM_SOURCE_PVP_UPGRADE
+                                : index      ? GM_ITEM_SOURCE_PVP_ITEM
+                                : a->current ? GM_ITEM_SOURCE_ITEM
+                                             : GM_ITEM_SOURCE_NONE;
+        const GmItemImageCreate image{upgrade && a->locked ? 514u : 2u, 0,
+                                      index ? index : a->current, source};
+        const FrameId icon =
+            FrCreate(frameId, 0, 0, GmCtlItemImageProc, reinterpret_cast<FrWord>(&image), nullptr);
+        FrSetMouseFlags(icon, 0, ~0u);
         const FrameId name = FrCreate(frameId, 0x8300, 1, CtlTextProc, 0, nullptr);
         const FrameId text = FrCreate(frameId, 0x10300, 2, CtlTextProc, 0, nullptr);
         ConstEncodedText n = nullptr, d = nullptr;
@@ -219,6 +231,8 @@ public:
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
         if (!m) return;
         const float icon = upgrade ? 26 : 52, half = m->clientHeight / 2;
+        FrSetPosition(FrGetChild(frameId, 0), FrPoint{0, m->clientHeight - (upgrade ? 32 : 64)},
+                      FrSize{icon, upgrade ? 32.0f : 64.0f});
         FrSetPosition(FrGetChild(frameId, 1), FrPoint{icon + 4, half},
                       FrSize{m->clientWidth - icon - 4, half});
         FrSetPosition(FrGetChild(frameId, 2), FrPoint{icon + 4, 0},

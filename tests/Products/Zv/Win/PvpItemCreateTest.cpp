@@ -19,6 +19,7 @@
 #include "LogCapture.h"
 #include "Products/Zv/Win/PvpItemCreate.h"
 #include "Products/Zv/Win/PvpItemList.h"
+#include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrRect.h"
 #include "client/game/AcctCli.h"
@@ -322,6 +323,11 @@ TEST_F(PvpItemCreateTest, ListsSortByRequirementAndLock) {
     const PvpItemContext upCtx{kPvpAgent, 4, 7, 11, 2};
     FrSendMsg(up, PVP_LIST_SET_CONTEXT, reinterpret_cast<FrWord>(&upCtx), 0);
     EXPECT_EQ(order(up), (std::vector<uint32_t>{5, 3}));  // added as 3, 5
+    // Each entry's icon shows its own table row.
+    uint32_t shown = 0;
+    FrSendMsg(FrGetChild(CtlQuery69W(PvpItemListGetEntries(up), 3), 0), GM_ITEM_IMAGE_GET_ITEM,
+              reinterpret_cast<FrWord>(&shown), 0);
+    EXPECT_EQ(shown, 3u);
     FrSendMsg(up, PVP_LIST_SELECT, 3, 0);
     uint32_t selected = 0;
     FrSendMsg(up, PVP_LIST_GET_SELECTED, reinterpret_cast<FrWord>(&selected), 0);
