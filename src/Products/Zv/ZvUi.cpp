@@ -658,6 +658,7 @@ void ZvUiInstall() {
     GmHintSetSkillImageProc(GmCtlSkImageProc);
     // The promotion notice (child 268).
     GmViewSetPromotionProc(GmPromotionProc);
+    GmViewSetBagPrefProc(VnBagGetVisibilityPref);
     // The experience bar ("LevelProgress").
     GmViewSetChildProc(78, GmLevelProgress);
     // The mission's progress bars ("MissionProgress").
