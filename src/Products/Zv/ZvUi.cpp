@@ -559,6 +559,7 @@ void ZvUiInstall() {
     GmWindowSetProc(55, VnFrame);
     // The vendor's list entries show the item tooltip.
     VnItemSetTipProc(GmTipItem);
+    VnItemSetUnitsTipProc(GmTipItemUnits);
     VnFrameSetPane(VN_KIND_BUY, VnBuy);
     VnFrameSetPane(VN_KIND_SELL, VnSell);
     VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);

@@ -628,6 +628,7 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmViewPopups", "promotion", GmViewGetPromotionProc() != nullptr);
     pAdd(out, "GmViewEvents", "bagPref", GmViewGetBagPrefProc() != nullptr);
     pAdd(out, "VnItem", "tipProc", VnItemGetTipProc() != nullptr);
+    pAdd(out, "VnItem", "unitsTipProc", VnItemGetUnitsTipProc() != nullptr);
     pAdd(out, "GmMissionStatus", "scoreBox", GmMissionStatusGetScoreBoxProc() != nullptr);
 }
 
