@@ -1303,6 +1303,13 @@ def images():
         # larger with a plain fourth for later places, in the detail tip).
         (193161, "feat_medals.tga", feat_medal_rows()),
         (193163, "feat_medals_large.tga", feat_medal_cells()),
+        # The crafter's material icons: a gem of its own colour per material
+        # (41 cells of 16 x 16, eight to a row).
+        (143027, "vn_materials.tga", vn_material_icons()),
+        # The tabard designer's buttons: released and pressed faces of the
+        # large and small left steps, the small and large right steps, and
+        # the zoom (10 cells of 21 x 21, six to a row).
+        (111776, "vn_tabard_buttons.tga", vn_tabard_buttons()),
     ]
 
 
@@ -1358,6 +1365,49 @@ def swatch_sheet():
             img.rect(x0 + i, i, x0 + i + 1, 32 - i, edge)
             img.rect(x0 + 31 - i, i, x0 + 32 - i, 32 - i, edge)
     img.rect(96 + 3, 3, 128 - 3, 29, WHITE)
+
+
+def vn_material_icons():
+    img = Image(128, 128)
+    for i in range(41):
+        x0, y0 = (i % 8) * 16, (i // 8) * 16
+        c = argb(255, 60 + (i * 53) % 190, 60 + (i * 97) % 190, 60 + (i * 31) % 190)
+        for y in range(16):
+            for x in range(16):
+                d = abs(x - 7.5) + abs(y - 7.5)
+                if d <= 7:
+                    img.put(x0 + x, y0 + y, INK if d > 5.5 else c)
+    return img
+
+
+def vn_tabard_buttons():
+    img = Image(128, 64)
+
+    def arrow(x0, y0, tip, facing, c):
+        # A filled triangle 9 high with its tip at column tip, pointing left
+        # (facing -1) or right (1).
+        for d in range(-4, 5):
+            for x in range(abs(d), 5):
+                img.put(x0 + tip - facing * x, y0 + 10 + d, c)
+
+    faces = [(-1, 2), (-1, 1), (1, 1), (1, 2), (0, 0)]  # direction, arrow count; 0 = zoom
+    for n in range(10):
+        x0, y0 = (n % 6) * 21, (n // 6) * 21
+        pressed = n % 2 == 1
+        img.rect(x0, y0, x0 + 21, y0 + 21, GOLD_DARK if pressed else GOLD)
+        img.rect(x0 + 2, y0 + 2, x0 + 19, y0 + 19, SLATE if pressed else SLATE_LIGHT)
+        facing, count = faces[n // 2]
+        if facing == 0:
+            ring_img = ring(11, 2, WHITE)
+            for y in range(11):
+                for x in range(11):
+                    if ring_img.px[y * 11 + x]:
+                        img.put(x0 + 4 + x, y0 + 4 + y, WHITE)
+            img.rect(x0 + 14, y0 + 14, x0 + 18, y0 + 18, WHITE)
+            continue
+        for a in range(count):
+            tip = 5 + a * 5 if facing < 0 else 15 - a * 5
+            arrow(x0, y0, tip, facing, WHITE)
     return img
 
 

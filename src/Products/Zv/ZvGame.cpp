@@ -2,7 +2,7 @@
 // the agent presentation's view creators, the broadcasts of the character, item, mission, party,
 // gadget and trade clients, the game-protocol registrations, the character client's links to the
 // game connection and the item client, the friend list's auth calls and the chat's check of server
-// texts, and the game-rule table file.
+// texts, the item types' equip classes, and the game-rule table file.
 #include "Products/Zv/ZvGame.h"
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvMannequin.h"
+#include "Products/Zv/Win/PvpItemList.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliTrade.h"
@@ -197,6 +198,8 @@ void ZvGameInstall() {
     });
     CharMsgSetConnectionSource(GcGameGetConn);
     CharCliSetItemQuantitySource(ItCliItemGetQuantity);
+    // The equip classes of the item types, as the PvP pages place them.
+    PvpItemPagesSetTypeClasses();
     static const FriendAuthHooks kFriend = {GcAddFriend, GcAddFriendPair, GcSetFriendStatus};
     FriendSetAuthHooks(&kFriend);
     CommCliSetTextCheck(pServerTextCheck);

@@ -577,6 +577,7 @@ void ZvUiInstall() {
     GmWindowSetProc(55, VnFrame);
     // The vendor's list entries show the item tooltip.
     VnItemSetTipProc(GmTipItem);
+    VnItemSetUnitsTipProc(GmTipItemUnits);
     VnFrameSetPane(VN_KIND_BUY, VnBuy);
     VnFrameSetPane(VN_KIND_SELL, VnSell);
     VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);
@@ -677,6 +678,7 @@ void ZvUiInstall() {
     GmHintSetSkillImageProc(GmCtlSkImageProc);
     // The promotion notice (child 268).
     GmViewSetPromotionProc(GmPromotionProc);
+    GmViewSetBagPrefProc(VnBagGetVisibilityPref);
     // The experience bar ("LevelProgress").
     GmViewSetChildProc(78, GmLevelProgress);
     // The mission's progress bars ("MissionProgress").

@@ -5,11 +5,13 @@
 // The payment form sits at the page's lower left and the billing form at its
 // lower right, each a column of (page width - line height) / 2 with the
 // height of the taller form, the note a line above them, then the price
-// summary at the right and the cart list filling the rest.
+// summary at the right and the cart list filling the rest. The security
+// code is drawn masked.
 
 #include "UiWineRootFixture_win.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/frame/FrContent.h"
@@ -45,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(StoreCheckoutWineTest, TheFormsSitAtTheBottomOfThePageInTwoColumns) {
+TEST_F(StoreCheckoutWineTest, TheFormsSitInTwoColumnsAndTheSecurityCodeIsDrawnMasked) {
     const std::vector<uint8_t> border = Tga([](uint32_t, uint32_t) { return kBorder; });
     ASSERT_NO_FATAL_FAILURE(Start(UiStartHooks{}, {{kFileBorder, border}}));
     ASSERT_TRUE(StoreTest::LoadWithCountries());
@@ -128,6 +130,34 @@ TEST_F(StoreCheckoutWineTest, TheFormsSitAtTheBottomOfThePageInTwoColumns) {
     // The security code's edit masks what is typed.
     const FrameId security = FrGetChild(FrGetChild(pay, STORE_PAY_SECURITY), 0);
     EXPECT_TRUE(FrTestStyle(security, CTLEDIT_STYLE_PASSWORD));
+
+    // Drawn on the device, a masked code shows the same marks for any digits
+    // (and not nothing), where the holder's field shows the digits themselves.
+    const FrameId reader = ReadEveryFrame();
+    auto drawn = [&](uint32_t field, const char16_t* text) {
+        const FrameId f = FrGetChild(pay, field);
+        CtlEditSetText(f, text);
+        for (int i = 0; i < 4; ++i) DrawFrame();
+        FrPoint at{};
+        FrSize z{};
+        FrGetGeometry(f, &at, &z, nullptr, nullptr);
+        const FrPoint lo = FrMapPoint(f, FrPoint{0, 0}, 0);
+        const float step = FrRectGetScreen().width / kWidth;
+        std::vector<uint32_t> out;
+        for (float y = lo.y + step / 2; y < lo.y + z.height; y += step)
+            for (float x = lo.x + step / 2; x < lo.x + z.width; x += step)
+                out.push_back(Pixel(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> code111 = drawn(STORE_PAY_SECURITY, u"111");
+    const std::vector<uint32_t> code888 = drawn(STORE_PAY_SECURITY, u"888");
+    const std::vector<uint32_t> codeNone = drawn(STORE_PAY_SECURITY, u"");
+    ASSERT_FALSE(code111.empty());
+    EXPECT_TRUE(code111 == code888) << "the digits show through the mask";
+    EXPECT_FALSE(code111 == codeNone) << "no marks drawn for the typed code";
+    EXPECT_FALSE(drawn(STORE_PAY_HOLDER, u"111") == drawn(STORE_PAY_HOLDER, u"888"))
+        << "the holder's field draws no text at all";
+    FrDestroy(reader);
     FrDestroy(store);
 }
 

@@ -4,16 +4,21 @@
 // the start page draws its promotion banner, and the product page's grid
 // draws one tile per catalogue product of the group, each with its own
 // picture, in the grid's order; a tile's click shows its product, whose add
-// button fills the cart. Colours are read back at the centres of the frames'
-// rectangles.
+// button fills the cart, and the navigation bar's cart list draws the row's
+// price. Colours are read back at the centres of the frames' rectangles, the
+// price over its whole rectangle.
 
 #include "UiWineRootFixture_win.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Store/Store.h"
 #include "Products/Zv/Store/StoreCart.h"
@@ -67,6 +72,22 @@ protected:
         return Pixel(c.x, c.y);
     }
     static FrPoint Origin(FrameId f) { return FrMapPoint(f, FrPoint{0, 0}, 0); }
+    // The read-back colours of a frame's rectangle, one per screen pixel.
+    static std::vector<uint32_t> Region(FrameId f) {
+        FrSize z{};
+        FrGetGeometry(f, nullptr, &z, nullptr, nullptr);
+        const FrPoint lo = Origin(f);
+        const float step = FrRectGetScreen().width / kWidth;
+        std::vector<uint32_t> out;
+        for (float y = lo.y + step / 2; y < lo.y + z.height; y += step)
+            for (float x = lo.x + step / 2; x < lo.x + z.width; x += step)
+                out.push_back(Pixel(x, y));
+        return out;
+    }
+    static size_t Colours(std::vector<uint32_t> px) {
+        std::sort(px.begin(), px.end());
+        return size_t(std::unique(px.begin(), px.end()) - px.begin());
+    }
 };
 
 TEST_F(StoreGridWineTest, StartPageBannerAndTheGridsTilesOverTheCatalogue) {
@@ -75,6 +96,9 @@ TEST_F(StoreGridWineTest, StartPageBannerAndTheGridsTilesOverTheCatalogue) {
         UiStartHooks{},
         {{kBannerFile, solid(kBanner)}, {7019, solid(kPicture19)}, {7031, solid(kPicture31)}}));
     ASSERT_TRUE(StoreTest::Load(pFiles));
+    // A price in currency 1 is text 33142 with the amount.
+    static const char16_t* const kPriceText[TEXT_LANGUAGES] = {u"$%str1%"};
+    TextSetBuiltinTable(33142, kPriceText);
     static const StoreRequestHooks kRequests = {[](uint32_t) {}, [] {},   [] {},  nullptr,
                                                 [] {},           nullptr, nullptr};
     StoreSetRequestHooks(&kRequests);
@@ -171,6 +195,26 @@ TEST_F(StoreGridWineTest, StartPageBannerAndTheGridsTilesOverTheCatalogue) {
     FrNotifyParent(add, 6, 0, 0);
     ASSERT_EQ(StoreRootGetView(store, &view), 1u);
     EXPECT_EQ(StoreCartCount(view.cart, 19), 1u);
+
+    // The navigation bar over the page: the cart list that slides out under
+    // it holds product 19's row, whose price is drawn and redrawn when a
+    // second one goes into the cart ("$4.99" to "$9.98").
+    const FrameId nav = FrGetChild(store, STORE_CHILD_NAV_BAR);
+    ASSERT_NE(nav, 0u);
+    FrSetPosition(nav, FrPoint{200, screen.height - 40}, FrSize{screen.width - 220, 32});
+    FrSetZOrder(nav, 10);
+    for (int i = 0; i < 60; ++i) DrawFrame();
+    const FrameId rows = FrGetRelative(FrGetChild(nav, STORE_NAV_LIST), FR_REL_FIRST_CREATED, 0);
+    const FrameId row = FrGetRelative(rows, FR_REL_FIRST_CREATED, 0);
+    ASSERT_NE(row, 0u) << "no cart row";
+    const FrameId price = FrGetChild(row, STORE_ROW_PRICE);
+    const std::vector<uint32_t> one = Region(price);
+    ASSERT_FALSE(one.empty());
+    EXPECT_GT(Colours(one), 1u) << "no price drawn";
+    FrNotifyParent(add, 6, 0, 0);
+    for (int i = 0; i < 8; ++i) DrawFrame();
+    ASSERT_EQ(StoreCartCount(view.cart, 19), 2u);
+    EXPECT_FALSE(Region(price) == one) << "the price was not redrawn";
     FrDestroy(store);
     FrDestroy(reader);
 }

@@ -4,12 +4,15 @@
 // and their requests (61 and 63) reach the loopback game peer.
 #include "UiWineRootFixture_win.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlPage.h"
+#include "ConstTableFixture.h"
 #include "GamePeerFixture.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Pregame/UiGame.h"
@@ -19,6 +22,7 @@
 #include "Products/Zv/Vn/VnGuild.h"
 #include "Products/Zv/Vn/VnGuildPane.h"
 #include "Products/Zv/Win/PvpItemCreate.h"
+#include "Products/Zv/Win/PvpItemList.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvUi.h"
 #include "MsgTestServer.h"
@@ -26,6 +30,7 @@
 #include "TsSvcGame.h"
 #include "client/game/AcctCli.h"
 #include "client/game/ChCliApi.h"
+#include "client/game/ConstTable.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
 #include "client/game/GuCli.h"
@@ -159,6 +164,15 @@ TEST_F(VnGuildWineTest, PvpItemWindowOpensFromTheGameView) {
     CharCliSetPlayerFlags(1u << 11);
     ItCliInventorySet(kVnGuildWineInventory, 1);
     AcctCliSetUnlockBits(nullptr, 0);
+    // PvP items 3 (type 19, page 6 in equip slot 3) and 4 (type 7, page 4 in
+    // slot 2), offered to any profession: each page lists its own only.
+    TableChunk items = ZeroTable("PVPI", 9, 340);
+    const uint32_t item3[9] = {1, 0, 19, 0, 11, 0, 1, 0, 0},
+                   item4[9] = {1, 0, 7, 0, 11, 0, 1, 0, 0};
+    std::copy(item3, item3 + 9, items.words.begin() + 3 * 9);
+    std::copy(item4, item4 + 9, items.words.begin() + 4 * 9);
+    const std::vector<uint8_t> table = MakeTableFile({items});
+    ASSERT_EQ(ConstTableLoad(table.data(), static_cast<uint32_t>(table.size())), 1u);
     const FrameId view = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_VIEW,
                                   UiGmApiGet().viewProc, 0, nullptr);
     ASSERT_NE(view, 0u);
@@ -174,6 +188,14 @@ TEST_F(VnGuildWineTest, PvpItemWindowOpensFromTheGameView) {
     ItCliEquipRecordSet(kVnGuildWineInventory, record);
     for (int i = 0; i < 4; ++i) DrawFrame();
     ASSERT_TRUE(FrIsEnabled(create));
+    auto listed = [&](uint32_t page, uint32_t index) {
+        const FrameId base = FrGetChild(CtlQuery68W(pages, page), PVP_PAGE_CHILD_BASE);
+        return CtlQuery69W(PvpItemListGetEntries(base), index) != 0;
+    };
+    EXPECT_TRUE(listed(6, 3));
+    EXPECT_FALSE(listed(6, 4));
+    EXPECT_TRUE(listed(4, 4));
+    EXPECT_FALSE(listed(4, 3));
     // Without a base item the equip toggle is hidden and the hint shown;
     // the item in the slot is kept (index 0) and nothing is equipped.
     EXPECT_FALSE(FrIsVisible(FrGetChild(window, PVP_CREATE_CHILD_EQUIP)));
@@ -185,6 +207,7 @@ TEST_F(VnGuildWineTest, PvpItemWindowOpensFromTheGameView) {
 
     FrDestroy(view);
     link.Close();
+    ConstTableReset();
     AcctCliShutdown();
     ItCliShutdown();
     CharCliShutdown();

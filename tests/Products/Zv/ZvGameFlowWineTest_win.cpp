@@ -103,6 +103,8 @@
 #include "Products/Zv/ZvSettings.h"
 #include "Products/Zv/ZvStartup.h"
 #include "Products/Zv/Store/Store.h"
+#include "Products/Zv/Win/GmPromotion.h"
+#include "Engine/Controls/CtlMsgDlg.h"
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreOrder.h"
 #include "Products/Zv/Store/StoreTestTable.h"
@@ -940,6 +942,46 @@ TEST_F(ZvGameFlowWine, TravelsInTheWorldAreSentToTheGameServer) {
         CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
+    });
+}
+
+// The way into the store: in the game world the promotion's store link asks
+// the root's return question; Yes leaves the world for character selection,
+// which opens the store over the game root: it asks the local world's auth
+// server for the catalogue and shows it. The question's mark is spent, so
+// leaving the store shows character selection again and stays there.
+TEST_F(ZvGameFlowWine, TheStoreOpensFromTheGameWorldThroughCharacterSelection) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        ASSERT_EQ(UiGetState(), UI_STATE_GAME);
+        FrBroadcast(GM_PROMOTION_EVENT_STORE, 1, 0);
+        const FrameId question = FrGetChild(FrGetParent(Game()), UI_ROOT_CHILD_RETURN);
+        ASSERT_NE(question, 0u) << "no return question";
+        FrNotifyParent(question, DLGMSG_NOTIFY_BTN5, 0, 0);
+        FrBroadcast(0x1000010d, 0, 0);  // the world was left
+        EXPECT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+        FrTimerTick(0.1f);
+        EXPECT_EQ(UiGetState(), UI_STATE_STORE);
+        uint32_t mark = 1;
+        FrBroadcast(0x1000017e, reinterpret_cast<FrWord>(&mark), 0);
+        EXPECT_EQ(mark, 0u);
+    });
+    FrameId store = 0;
+    InContext([&] { store = FrGetChild(Game(), UI_GAME_CHILD_STORE); });
+    ASSERT_NE(store, 0u);
+    ASSERT_TRUE(Pump([&] {
+        StoreRootView v{};
+        InContext([&] { StoreRootGetView(store, &v); });
+        return v.state == StoreStateStart;
+    })) << "no catalogue from the auth server";
+    InContext([&] {
+        FrNotifyParent(store, FR_NOTIFY_ACTIVATED, 0, 0);  // the store closes
+        FrTimerTick(0.1f);
+        EXPECT_EQ(UiGetState(), UI_STATE_CHARSELECT);
     });
 }
 

@@ -17,6 +17,7 @@
 #include "Products/Zv/Gm/GmQuestComplete.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
+#include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/CommCli.h"
@@ -133,6 +134,12 @@ FrameProc& pPromotionProc() {
     static FrameProc proc = nullptr;
     return proc;
 }
+using BagPrefProc = uint32_t (*)(uint32_t bag);
+BagPrefProc& pBagPrefProc() {
+    static BagPrefProc proc = nullptr;
+    return proc;
+}
+constexpr uint32_t kEvtBagAdded = 0x100000e0, kPrefNone = 83;
 
 // The promotion notice (child 268) of a mode with its record: a new one
 // replaces the old, fading in only when none was there.
@@ -359,6 +366,8 @@ void GmViewSetHintProc(FrameProc proc) { pHintProc() = proc; }
 FrameProc GmViewGetHintProc() { return pHintProc(); }
 void GmViewSetPromotionProc(FrameProc proc) { pPromotionProc() = proc; }
 FrameProc GmViewGetPromotionProc() { return pPromotionProc(); }
+void GmViewSetBagPrefProc(uint32_t (*proc)(uint32_t bag)) { pBagPrefProc() = proc; }
+uint32_t (*GmViewGetBagPrefProc())(uint32_t bag) { return pBagPrefProc(); }
 
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
@@ -371,7 +380,7 @@ const uint32_t* GmViewShellEvents(uint32_t* count) {
         kEvtPromotion0,     kEvtPromotion1,      kEvtPromotion2,      kEvtQuestFirst,
         kEvtQuestFirst + 1, kEvtQuestFirst + 2,  kEvtQuestFirst + 3,  kEvtQuestLast,
         kEvtItemApply,      kEvtSalvageStep,     kEvtUpgradeOpen,     kEvtPartySearch,
-        kEvtQuestNotice,    kEvtHeroActive,
+        kEvtQuestNotice,    kEvtHeroActive,      kEvtBagAdded,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -431,6 +440,12 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
         case kEvtQuestFirst + 3:
         case kEvtQuestLast:
             pQuestComplete(view, event, w);
+            return true;
+        case kEvtBagAdded:
+            if (r && pBagPrefProc()) {
+                const uint32_t pref = pBagPrefProc()(r[1]);
+                if (pref != kPrefNone) PrSetFlag(pref, 1);
+            }
             return true;
         case kEvtHintWithdraw:
             if (GmViewIsShownFor(kChildHint, 3))

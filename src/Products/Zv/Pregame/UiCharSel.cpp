@@ -18,6 +18,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pregame/UiChModel.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/frame/FrTimer.h"
 #include "Engine/frame/Margins.h"
 #include "Products/Zv/Pregame/UiAccountEdit.h"
 #include "Products/Zv/Pregame/UiCharSelDlg.h"
@@ -61,6 +62,12 @@ constexpr uint32_t kSoundClick = 175328;
 constexpr uint32_t kMouseAll = FR_MOUSE_LEFT | FR_MOUSE_MIDDLE | FR_MOUSE_RIGHT |
                                FR_MOUSE_DROP_TARGET | FR_MOUSE_HOVER | FR_MOUSE_WHEEL;
 
+// The root's return dialog: 0x1000017c {show} sets its mark (the player chose
+// to leave the game world for the store), 0x1000017e {out word} reads it.
+constexpr uint32_t kEvtReturnDialog = 0x1000017c;
+constexpr uint32_t kEvtReturnMark = 0x1000017e;
+constexpr uint32_t kTimerStore = 1;
+
 // The online-status choices (text, value) in list order.
 struct StatusItem {
     uint32_t text, value;
@@ -78,6 +85,7 @@ enum : uint32_t {
     kUpClear = 9,
     kUpDeleted = 10,
     kUpLogout = 11,
+    kUpStore = 12,
     kUpRenamed = 13,
     kUpPlay = 14,
     kUpSelected = 15,
@@ -763,6 +771,14 @@ void pCreate(FrameId frame) {
     FrSubscribe(frame, UI_CHSEL_BROADCAST_ACCESS);
     FrSubscribe(frame, UI_CHSEL_BROADCAST_OFFER);
     FrSubscribe(frame, FR_MSG_PLATFORM_EVENT);
+    // Back from the game world for the store: the mark is spent and the
+    // store is asked for once the screen stands.
+    uint32_t mark = 0;
+    FrBroadcast(kEvtReturnMark, reinterpret_cast<FrWord>(&mark), 0);
+    if (mark) {
+        FrBroadcast(kEvtReturnDialog, 0, 0);
+        FrSetTimer(frame, kTimerStore, 0);
+    }
 }
 
 void pDestroy(FrameId frame) {
@@ -841,6 +857,10 @@ uint32_t UiChSelectProc(FrameMsg* msg, FrWord w, FrWord l) {
             return FrDefProc(msg, w, l);
         case UI_CHSEL_BROADCAST_ACCESS:
             pAccountRefresh();
+            return 0;
+        case FR_MSG_TIMER:
+            if (w && reinterpret_cast<const FrTimerMsg*>(w)->timerId == kTimerStore)
+                FrNotifyParent(frame, kUpStore, 0, 0);
             return 0;
         case UI_CHSEL_BROADCAST_OFFER:
             if (l) {

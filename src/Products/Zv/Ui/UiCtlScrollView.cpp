@@ -80,6 +80,12 @@ uint32_t UiCtlScrollView(FrameMsg* msg, FrWord w, FrWord l) {
         case UI_SCROLLVIEW_GET_OFFSET:
             if (w) *reinterpret_cast<float*>(w) = v->offset;
             return 0;
+        case UI_SCROLLVIEW_SET_OFFSET:
+            if (w) {
+                v->offset = *reinterpret_cast<const float*>(w);
+                pScrollLayout(*v);
+            }
+            return 0;
         default:
             return FrDefProc(msg, w, l);
     }

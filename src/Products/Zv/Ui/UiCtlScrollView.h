@@ -14,6 +14,9 @@
 constexpr uint32_t UI_SCROLLVIEW_CONTENT = 0;
 // Class message: word 1 the address of a float that receives the scroll offset.
 constexpr uint32_t UI_SCROLLVIEW_GET_OFFSET = 64;
+// Class message: word 1 the address of a float, the offset to scroll to (kept
+// within the content).
+constexpr uint32_t UI_SCROLLVIEW_SET_OFFSET = 65;
 // Pixels scrolled for one wheel notch (120 units).
 constexpr float UI_SCROLLVIEW_STEP = 20.0f;
 

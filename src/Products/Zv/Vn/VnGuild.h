@@ -65,6 +65,10 @@ bool VnGuildRegisterEnabled(bool hasGuild, uint32_t price, uint32_t gold, bool t
 bool VnGuildTabardBuyEnabled(bool pending, bool hasGuild, uint32_t price, uint32_t gold,
                              uint32_t rank, const GuildCape* design, const GuildCape* current);
 
+// The tabard button strip's cell for a button art style word (none, 1, 2, 4
+// or 8; an unknown one counts as none): one for released, the next for pressed.
+uint32_t VnTabardButtonCell(uint32_t style, bool pressed);
+
 // The pattern picker's four buttons.
 enum : uint32_t {
     VN_PATTERN_LEFT_LARGE = 2,

@@ -151,6 +151,10 @@ uint32_t VnGuildTabardColor(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t VnGuildTabardPattern(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t VnGuildTabardEmblem(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t VnGuildTabardEmblemSwatch(FrameMsg* msg, FrWord w, FrWord l);
+// The art of the designer's and the pattern picker's buttons, pushed with a
+// style word: a cell of the tabard button strip (VnTabardButtonCell).
+//   FrPushHandler(button, VnTabardButtonArt, 8);
+uint32_t VnTabardButtonArt(FrameMsg* msg, FrWord w, FrWord l);
 
 // ---- Account name --------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // The guild tabard designer and its colour, pattern and emblem pickers.
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "Engine/Controls/CtlBtn.h"
@@ -9,6 +10,7 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrForm.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
@@ -31,6 +33,13 @@
 #include "client/game/ItCli.h"
 
 namespace {
+
+// The tabard button strip: 10 cells of 21 x 21 in a 128 x 64 texture.
+constexpr uint32_t kVnTabArtFile = 111776, kVnTabArtCells = 10;
+HFrameImageList& pVnTabArt() {
+    static HFrameImageList list = nullptr;
+    return list;
+}
 
 constexpr uint32_t kVnTabNotifyChanged = 6, kVnTabNotifyClicked = 6, kVnTabColours = 16;
 constexpr uint32_t kVnTabShadeStart = 8;
@@ -150,8 +159,11 @@ public:
         FrCreate(frameId, 0x1000, 1, CtlTextProc, reinterpret_cast<FrWord>(TextEncodeId(1028)),
                  u"TxtPattern");
         const char16_t* names[] = {u"BtnLeftLarge", u"BtnLeft", u"BtnRight", u"BtnRightLarge"};
+        const uint32_t art[] = {1, 0, 2, 4};
         for (uint32_t i = 0; i < 4; ++i)
-            FrCreate(frameId, 0x8000, VN_PATTERN_LEFT_LARGE + i, UiCtlBtn, 0, names[i]);
+            FrPushHandler(
+                FrCreate(frameId, 0x8000, VN_PATTERN_LEFT_LARGE + i, UiCtlBtn, 0, names[i]),
+                VnTabardButtonArt, art[i]);
         if (const GuildCape* cape = pVnTabArg(arg)) {
             pattern = cape->pattern % GUILD_CAPE_PATTERNS;
             variant = cape->variant % GUILD_CAPE_VARIANTS;
@@ -278,7 +290,7 @@ public:
                  u"EmblemPicker");
         FrCreate(frameId, 0, VN_TABARD_PATTERN, VnGuildTabardPattern, reinterpret_cast<FrWord>(arg),
                  u"PatternPicker");
-        Button(VN_TABARD_BTN_ZOOM, 0x8000, 0, u"BtnZoom");
+        FrPushHandler(Button(VN_TABARD_BTN_ZOOM, 0x8000, 0, u"BtnZoom"), VnTabardButtonArt, 8);
         Button(VN_TABARD_BTN_ACCEPT, 0x8000, 35, u"BtnAccept");
         Button(VN_TABARD_BTN_RANDOM, 0x8000, 34, u"BtnRandom");
         Button(VN_TABARD_BTN_CANCEL, 0x8000, 967, u"BtnCancel");
@@ -511,4 +523,57 @@ uint32_t VnGuildTabard(FrameMsg* msg, FrWord w, FrWord l) {
         }
     }
     return UiCtlInstanceProc<CVnGuildTabard>(msg, w, l);
+}
+
+uint32_t VnTabardButtonCell(uint32_t style, bool pressed) {
+    uint32_t base = 2;
+    switch (style) {
+        case 1:
+            base = 0;
+            break;
+        case 2:
+            base = 4;
+            break;
+        case 4:
+            base = 6;
+            break;
+        case 8:
+            base = 8;
+            break;
+        default:
+            break;
+    }
+    return base + (pressed ? 1 : 0);
+}
+
+uint32_t VnTabardButtonArt(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_START: {
+            char16_t name[8] = {};
+            FileMakeName(FileId(kVnTabArtFile), name);
+            const uint32_t cell[2] = {21, 21}, tex[2] = {128, 64};
+            pVnTabArt() = FrImageListLoad(3, 7, 18, cell, tex, name, kVnTabArtCells);
+            return 0;
+        }
+        case FR_MSG_CLASS_STOP:
+            if (pVnTabArt()) FrImageListDestroy(pVnTabArt());
+            pVnTabArt() = nullptr;
+            return 0;
+        case FR_MSG_GET_MARGINS:
+            if (l) *reinterpret_cast<FrameRect*>(l) = FrameRect{0, 0, 0, 0};
+            return 1;
+        case FR_MSG_PAINT:
+            if (w && pVnTabArt() && (reinterpret_cast<const FramePaintInfo*>(w)->layerMask & 1u)) {
+                const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+                uint32_t pressed = 0;
+                FrSendMsg(msg->frameId, CTLBTN_GETPRESSED, 0, reinterpret_cast<FrWord>(&pressed));
+                const uint32_t style = msg->flags & 0x7FFFFFFFu;
+                FrContentAddImage(msg->frameId, info->frameRect, pVnTabArt(),
+                                  VnTabardButtonCell(style, pressed != 0), 0, nullptr);
+            }
+            break;
+        default:
+            break;
+    }
+    return FrDefProc(msg, w, l);
 }

@@ -84,7 +84,7 @@ public:
                                       reinterpret_cast<FrWord>(&kRows), u"ListItems");
         FrPushHandler(view, UiCtlFrameSkin, 0);
         for (uint32_t bag : kOrder) {
-            CtlQuery65Args4(List(), 0x29000, pHeadingId(bag), CtlTextProc, 0);
+            CtlQuery65Args4(List(), 0x29000, pHeadingId(bag), UiCtlTextHeading, 0);
             FrSendMsg(Heading(bag), CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kColourGold), 0);
             CtlQuery65Args4(List(), 0, pGroupId(bag), CtlFrameListProc, 0);
         }

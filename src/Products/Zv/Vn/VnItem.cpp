@@ -24,6 +24,10 @@ namespace {
 constexpr uint32_t kStyleChild = 768, kNotEquipped = 9, kTextNoDesc = 1;
 constexpr uint32_t kFlagsQuantity = 79, kFlagsPlain = 77, kDetailFont = 7;
 
+FrameProc& pUnitsTipProc() {
+    static FrameProc proc = nullptr;
+    return proc;
+}
 FrameProc& pTipProc() {
     static FrameProc proc = nullptr;
     return proc;
@@ -40,6 +44,8 @@ uint32_t VnItemIconState(uint32_t itemId) {
 }
 
 void VnItemSetTipProc(FrameProc proc) { pTipProc() = proc; }
+void VnItemSetUnitsTipProc(FrameProc proc) { pUnitsTipProc() = proc; }
+FrameProc VnItemGetUnitsTipProc() { return pUnitsTipProc(); }
 FrameProc VnItemGetTipProc() { return pTipProc(); }
 
 bool CVnItem::Detail() const { return FrTestStyle(frameId, VN_ITEM_STYLE_DETAIL) != 0; }

@@ -44,6 +44,10 @@ uint32_t VnItemIconState(uint32_t itemId);
 // {item id, 255}. Until one is set the entries show no tip.
 void VnItemSetTipProc(FrameProc proc);
 FrameProc VnItemGetTipProc();
+// The tip of an item sold in trade units: a tip frame procedure given the
+// 12-byte record {item id, trade unit, 255}.
+void VnItemSetUnitsTipProc(FrameProc proc);
+FrameProc VnItemGetUnitsTipProc();
 
 class CVnItem : public UiCtlInstance {
 public:

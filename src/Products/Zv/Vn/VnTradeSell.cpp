@@ -7,6 +7,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrForm.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
@@ -104,6 +105,17 @@ public:
         CtlTextSetText(text, TextEncodeFmt(kTsTextQuantity, TEXT_PARAM_NUM1, n, TEXT_PARAM_END));
         const uint32_t colour = q >= tradeUnit ? kTsColourEnough : kTsColourShort;
         FrSendMsg(text, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
+    }
+
+    // Sold in units of more than one: the tip names the unit.
+    void SetTip() override {
+        const FrameProc units = VnItemGetUnitsTipProc();
+        if (tradeUnit < 2 || !units) {
+            CVnItem::SetTip();
+            return;
+        }
+        const uint32_t record[3] = {itemId, tradeUnit, 255};
+        FrSetTip(frameId, 0, units, record, sizeof record);
     }
 
     void SetPrice(uint32_t p) {

@@ -11,11 +11,13 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmCtlSelection.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiCtlScrollView.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnRules.h"
@@ -176,10 +178,10 @@ uint32_t pUhEntryProc(FrameMsg* msg, FrWord w, FrWord l) {
 class CVnUnlockHeroDetail final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 0x9100, 1, CtlTextProc, 0, nullptr);
-        FrCreate(frameId, 0x9100, 2, CtlTextProc, 0, nullptr);
-        static const CtlViewContent kUhDesc{0, CtlTextProc, 0};
-        FrCreate(frameId, 0x8000, 3, CtlViewProc, reinterpret_cast<FrWord>(&kUhDesc), nullptr);
+        FrCreate(frameId, 0x9100, 1, UiCtlTextHeading, 0, nullptr);
+        FrSetFont(FrCreate(frameId, 0x9100, 2, CtlTextProc, 0, nullptr), 7);
+        const FrameId view = FrCreate(frameId, 0x8000, 3, UiCtlScrollView, 0, nullptr);
+        FrCreate(view, 0, UI_SCROLLVIEW_CONTENT, CtlTextProc, 0, nullptr);
         Hide();
     }
     void Hide() {
@@ -196,7 +198,8 @@ public:
             LogPrintfA(kLogError, "VnUnlockHero: hero %u of profession %u", h.id, h.profession);
             CtlTextSetText(FrGetChild(frameId, 2), TextEncodeId(100267));
         }
-        CtlTextSetText(CtlQuery7FFFFFFC(FrGetChild(frameId, 3)), TextEncodeId(row[kUhRowDesc]));
+        CtlTextSetText(FrGetChild(FrGetChild(frameId, 3), UI_SCROLLVIEW_CONTENT),
+                       TextEncodeId(row[kUhRowDesc]));
         for (uint32_t c = 1; c <= 3; ++c) FrShow(FrGetChild(frameId, c), 1);
     }
     void OnLayout(FrWord w) override {

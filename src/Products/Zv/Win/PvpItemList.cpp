@@ -6,15 +6,19 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include <initializer_list>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "Products/Zv/Ui/UiCtlScrollView.h"
 #include "client/game/AcctCli.h"
 #include "client/game/CharCli.h"
 #include "client/game/ConstMission.h"
@@ -78,6 +82,12 @@ bool PvpItemPageAcceptsType(uint32_t page, uint32_t type) {
     for (uint32_t t : kPvpListPages[page].types)
         if (t == type && t != 0) return true;
     return false;
+}
+
+void PvpItemPagesSetTypeClasses() {
+    for (const PvpListPage& page : kPvpListPages)
+        for (uint32_t t : page.types)
+            if (t != 0) ItemNameSetTypeClass(t, page.slot);
 }
 
 uint32_t PvpItemDefaultType(uint32_t slot) {
@@ -169,16 +179,29 @@ uint32_t pPvpListCompare(FrameId a, FrameId b) {
     return FrGetUserData(a) > FrGetUserData(b) ? 1 : 0;
 }
 
+constexpr uint32_t kPvpEntryReady = 8, kPvpTimerScroll = 0;
+
 class CPvpItemListEntry final : public UiCtlInstance {
 public:
     uint32_t index = 0;
     bool upgrade = false, enabled = true;
+    uint32_t decoded = 0;  // bit 0 the name, bit 1 the description (or none to decode)
 
     void OnCreate(FrWord arg) override {
         const auto* a = *reinterpret_cast<const PvpListEntryArg* const*>(arg);
         index = a->index;
         upgrade = a->upgrade != 0;
         enabled = a->available && !a->locked;
+        // The icon: the upgrade, the PvP item, or the item now equipped (entry 0).
+        const uint32_t source = upgrade      ? GM_ITEM_SOURCE_PVP_UPGRADE
+                                : index      ? GM_ITEM_SOURCE_PVP_ITEM
+                                : a->current ? GM_ITEM_SOURCE_ITEM
+                                             : GM_ITEM_SOURCE_NONE;
+        const GmItemImageCreate image{upgrade && a->locked ? 514u : 2u, 0,
+                                      index ? index : a->current, source};
+        const FrameId icon =
+            FrCreate(frameId, 0, 0, GmCtlItemImageProc, reinterpret_cast<FrWord>(&image), nullptr);
+        FrSetMouseFlags(icon, 0, ~0u);
         const FrameId name = FrCreate(frameId, 0x8300, 1, CtlTextProc, 0, nullptr);
         const FrameId text = FrCreate(frameId, 0x10300, 2, CtlTextProc, 0, nullptr);
         ConstEncodedText n = nullptr, d = nullptr;
@@ -190,7 +213,12 @@ public:
             ItCliItemGetNameAndDescription(a->current, 256, 0, &n, &d);
         if (n) CtlTextSetText(name, n);
         if (d) CtlTextSetText(text, d);
-        if (!upgrade && index == 0 && !n) CtlTextSetText(name, TextEncodeId(410));
+        if (!upgrade && index == 0 && !n) {
+            n = TextEncodeId(410);
+            CtlTextSetText(name, n);
+        }
+        decoded = (n ? 0u : 1u) | (d ? 0u : 2u);
+        if (decoded == 3) FrNotifyParent(frameId, kPvpEntryReady, index, 0);
         const uint32_t nameColour = enabled ? kPvpListColourName : kPvpListColourOffName;
         const uint32_t textColour = !enabled  ? kPvpListColourOffText
                                     : !a->met ? kPvpListColourUnmet
@@ -203,6 +231,8 @@ public:
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
         if (!m) return;
         const float icon = upgrade ? 26 : 52, half = m->clientHeight / 2;
+        FrSetPosition(FrGetChild(frameId, 0), FrPoint{0, m->clientHeight - (upgrade ? 32 : 64)},
+                      FrSize{icon, upgrade ? 32.0f : 64.0f});
         FrSetPosition(FrGetChild(frameId, 1), FrPoint{icon + 4, half},
                       FrSize{m->clientWidth - icon - 4, half});
         FrSetPosition(FrGetChild(frameId, 2), FrPoint{icon + 4, 0},
@@ -214,6 +244,13 @@ public:
         m->size[0] = m->maxWidth;
         m->size[1] = upgrade ? 32 : 64;
     }
+    // Both texts decoded: the entry is ready (code 8), once.
+    void OnChildNotify(FrWord w) override {
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (!n || n->code != 6 || (n->childId != 1 && n->childId != 2) || decoded == 3) return;
+        decoded |= n->childId;
+        if (decoded == 3) FrNotifyParent(frameId, kPvpEntryReady, index, 0);
+    }
 };
 
 class CPvpItemList final : public UiCtlInstance {
@@ -221,9 +258,11 @@ public:
     PvpItemListCreate setup{};
     PvpItemContext ctx{0, PVP_PAGES, PVP_TYPE_ANY, PVP_PROFESSION_ANY, PVP_SLOT_NONE};
     uint32_t selected = PVP_NO_SELECTION;
+    uint32_t waiting = 0;  // entries of the last rebuild whose texts are not ready
     bool built = false;
 
-    FrameId Entries() const { return FrGetChild(frameId, PVP_LIST_CHILD_ENTRIES); }
+    FrameId View() const { return FrGetChild(frameId, PVP_LIST_CHILD_ENTRIES); }
+    FrameId Entries() const { return FrGetChild(View(), UI_SCROLLVIEW_CONTENT); }
     bool Upgrade() const { return setup.upgrade != 0; }
 
     void OnCreate(FrWord arg) override {
@@ -232,8 +271,9 @@ public:
         const FrameId heading =
             FrCreate(frameId, 0, PVP_LIST_CHILD_HEADING, CtlTextProc, 0, nullptr);
         FrSetFont(heading, 8);
-        const FrameId list =
-            FrCreate(frameId, 0, PVP_LIST_CHILD_ENTRIES, CtlFrameListProc, 0, nullptr);
+        const FrameId view =
+            FrCreate(frameId, 0x8000, PVP_LIST_CHILD_ENTRIES, UiCtlScrollView, 0, nullptr);
+        const FrameId list = FrCreate(view, 0, UI_SCROLLVIEW_CONTENT, CtlFrameListProc, 0, nullptr);
         CtlSend78W(list, reinterpret_cast<FrWord>(&pPvpListCompare));
     }
 
@@ -259,6 +299,8 @@ public:
     void Rebuild() {
         built = true;
         selected = PVP_NO_SELECTION;
+        waiting = 0;
+        FrKillTimer(frameId, kPvpTimerScroll);
         CtlSend64(Entries());
         const FrameId heading = FrGetChild(frameId, PVP_LIST_CHILD_HEADING);
         if (Upgrade()) {
@@ -286,12 +328,37 @@ public:
         uint32_t added = 0;
         for (uint32_t i = 1; i < last; ++i) {
             if (!PvpItemOffered(i, Upgrade(), setup.mask, &ctx, chapters)) continue;
+            ++waiting;  // each reports ready once its texts are decoded
             Add(i, true, Upgrade() && PvpUpgradeIsLocked(i));
             ++added;
         }
         if (Upgrade() && added == 0) Add(0, true, false);
         CtlSend74(Entries());
         FrUpdateSize(frameId);
+    }
+
+    void ArmScroll() {
+        FrKillTimer(frameId, kPvpTimerScroll);
+        FrSetTimer(frameId, kPvpTimerScroll, PVP_LIST_SCROLL_DELAY);
+    }
+    // Scrolls the view so that the selected entry is wholly shown.
+    void ScrollToSelected() {
+        const FrameId e = selected == PVP_NO_SELECTION ? 0 : CtlQuery69W(Entries(), selected);
+        if (!e) return;
+        FrPoint at{};
+        FrSize size{}, content{}, view{};
+        FrGetGeometry(e, &at, &size, nullptr, nullptr);
+        FrGetGeometry(Entries(), nullptr, &content, nullptr, nullptr);
+        FrGetGeometry(View(), nullptr, &view, nullptr, nullptr);
+        float offset = 0;
+        FrSendMsg(View(), UI_SCROLLVIEW_GET_OFFSET, reinterpret_cast<FrWord>(&offset), 0);
+        // Frames grow upward: the entry's top lies this far below the content's top.
+        const float top = content.height - (at.y + size.height);
+        if (top < offset)
+            offset = top;
+        else if (top + size.height > offset + view.height)
+            offset = top + size.height - view.height;
+        FrSendMsg(View(), UI_SCROLLVIEW_SET_OFFSET, reinterpret_cast<FrWord>(&offset), 0);
     }
 
     bool HasEntries() const { return !CtlQuery71(Entries()); }
@@ -317,6 +384,11 @@ public:
         if (n->childId != PVP_LIST_CHILD_ENTRIES || n->code != CTLFRAMELIST_NOTIFY_ITEM) return;
         const auto* item = reinterpret_cast<const CtlFrameListItemNotify*>(n->word1);
         if (item && item->code == 6) Select(item->childId, true);
+        if (item && item->code == kPvpEntryReady && waiting && --waiting == 0) ArmScroll();
+    }
+    void OnTimer(FrWord w) override {
+        const auto* t = reinterpret_cast<const FrTimerMsg*>(w);
+        if (t && t->timerId == kPvpTimerScroll) ScrollToSelected();
     }
 
     void OnLayout(FrWord w) override {
@@ -325,8 +397,9 @@ public:
         const FrameId heading = FrGetChild(frameId, PVP_LIST_CHILD_HEADING);
         const float h = FrMeasure(heading, FrSize{m->clientWidth, 0}).height;
         FrSetPosition(heading, FrPoint{0, m->clientHeight - h}, FrSize{m->clientWidth, h});
-        FrSetPosition(Entries(), FrPoint{0, 0},
+        FrSetPosition(View(), FrPoint{0, 0},
                       FrSize{m->clientWidth, m->clientHeight > h ? m->clientHeight - h : 0});
+        if (built && waiting == 0) ArmScroll();
     }
 };
 
@@ -338,6 +411,10 @@ uint32_t PvpItemListEntry(FrameMsg* msg, FrWord w, FrWord l) {
         if (self->enabled) FrNotifyParent(msg->frameId, 6, self->index, 0);
     }
     return UiCtlInstanceProc<CPvpItemListEntry>(msg, w, l);
+}
+
+FrameId PvpItemListGetEntries(FrameId list) {
+    return FrGetChild(FrGetChild(list, PVP_LIST_CHILD_ENTRIES), UI_SCROLLVIEW_CONTENT);
 }
 
 uint32_t PvpItemList(FrameMsg* msg, FrWord w, FrWord l) {

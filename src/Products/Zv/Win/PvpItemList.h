@@ -20,6 +20,9 @@ constexpr uint32_t PVP_NO_SELECTION = 0xFFFFFFFF;
 uint32_t PvpItemPageTabText(uint32_t page);
 uint32_t PvpItemPageEquipSlot(uint32_t page);
 bool PvpItemPageAcceptsType(uint32_t page, uint32_t type);
+// Gives every item type a page offers the page's equip slot as its equip
+// class (the base lists show only items whose type's class is the page's).
+void PvpItemPagesSetTypeClasses();
 // The item type a page's lists assume without a base item (by equip slot).
 uint32_t PvpItemDefaultType(uint32_t slot);
 // Whether an upgrade of this type fits a base item of this type.
@@ -64,7 +67,12 @@ enum : uint32_t {
 };
 enum : uint32_t {
     PVP_LIST_CHILD_HEADING = 0,
-    PVP_LIST_CHILD_ENTRIES = 1,
+    PVP_LIST_CHILD_ENTRIES = 1,  // the scrolling view of the entries
 };
 uint32_t PvpItemList(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t PvpItemListEntry(FrameMsg* msg, FrWord w, FrWord l);
+// The frame list of a list's entries (child id = table index), inside its view.
+FrameId PvpItemListGetEntries(FrameId list);
+// Seconds from the last entry's texts being ready to the selected entry
+// being scrolled into view.
+constexpr float PVP_LIST_SCROLL_DELAY = 0.25f;

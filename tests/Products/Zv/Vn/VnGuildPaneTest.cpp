@@ -271,6 +271,10 @@ TEST_F(VnGuildPaneTest, TabardBuysOnlyADesignThatDiffers) {
     const FrameId buy = FrGetChild(pane, VN_TABARD_BTN_ACCEPT);
     const FrameId pattern = FrGetChild(pane, VN_TABARD_PATTERN);
     EXPECT_FALSE(Enabled(buy));
+    // The zoom and the pattern buttons wear the tabard button art.
+    EXPECT_TRUE(FrHasHandler(FrGetChild(pane, VN_TABARD_BTN_ZOOM), VnTabardButtonArt));
+    for (uint32_t b = VN_PATTERN_LEFT_LARGE; b <= VN_PATTERN_RIGHT_LARGE; ++b)
+        EXPECT_TRUE(FrHasHandler(FrGetChild(pattern, b), VnTabardButtonArt)) << b;
     // "BtnRight" at pattern 8, variant 31 wraps to pattern 0, variant 0.
     Click(pattern, VN_PATTERN_RIGHT);
     GuildCape d{};

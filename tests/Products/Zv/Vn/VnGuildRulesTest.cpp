@@ -154,6 +154,16 @@ TEST(VnGuildRulesTest, PatternButtonsWrapAndCarry) {
     }
 }
 
+TEST(VnGuildRulesTest, TabardButtonArtCellsByStyleAndPress) {
+    struct Case {
+        uint32_t style, released, pressed;
+    } cases[] = {{1, 0, 1}, {0, 2, 3}, {2, 4, 5}, {4, 6, 7}, {8, 8, 9}, {3, 2, 3}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(VnTabardButtonCell(c.style, false), c.released) << c.style;
+        EXPECT_EQ(VnTabardButtonCell(c.style, true), c.pressed) << c.style;
+    }
+}
+
 TEST(VnGuildRulesTest, RandomEmblemNeverRepeatsTheSelectedOne) {
     // 174 x 2 + 10 = 358: emblem 10; when 10 is selected, 11; 173 wraps to 0.
     EXPECT_EQ(VnGuildRandomEmblem(358, 3), 10u);

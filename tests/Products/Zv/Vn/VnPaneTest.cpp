@@ -17,6 +17,8 @@
 #include "Products/Zv/Vn/VnInventory.h"
 #include "Products/Zv/Vn/VnProfessionButton.h"
 #include "client/core/PrApi.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Vn/VnUnlockSkill.h"
 #include "client/game/ItemName.h"
 #include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmGold.h"
@@ -379,6 +381,35 @@ TEST_F(VnPaneTest, EntryIconStates) {
     EXPECT_EQ(VnItemIconState(kVnPlain), 2u);
     EXPECT_EQ(VnItemIconState(kVnWorn), 66u);
     EXPECT_EQ(VnItemIconState(kVnMarked), 194u);
+}
+
+// A bag the character starts carrying (the item client's event, as the game
+// view hears it) is shown in the vendor inventory from then on: bags 0-4 set
+// flag preferences 61, 62, 63, 64 and 79; any other bag index sets none.
+TEST_F(VnPaneTest, ANewlyCarriedBagTurnsItsShowPreferenceOn) {
+    PrHooks ph{};
+    ph.timerSet = [](uint32_t, float) {};
+    ph.timerKill = [](uint32_t) {};
+    PrSetHooks(&ph);
+    TimeSetContextTime(1000, 1);
+    PrUnload();
+    PrLoad();
+    const uint32_t prefs[] = {61, 62, 63, 64, 79};
+    for (uint32_t pref : prefs) PrSetFlag(pref, 0);
+    GmViewSetBagPrefProc(VnBagGetVisibilityPref);
+    uint32_t before[83];
+    for (uint32_t f = 0; f < 83; ++f) before[f] = PrGetFlag(f);
+    for (uint32_t bag : {5u, 16u}) {
+        const uint32_t record[3] = {kVnInventory, bag, 0x500};
+        GmViewShellEvent(0, 0x100000e0, reinterpret_cast<FrWord>(record), 0);
+    }
+    for (uint32_t f = 0; f < 83; ++f) EXPECT_EQ(PrGetFlag(f), before[f]) << f;
+    for (uint32_t bag = 0; bag < 5; ++bag) {
+        const uint32_t record[3] = {kVnInventory, bag, 0x500 + bag};
+        GmViewShellEvent(0, 0x100000e0, reinterpret_cast<FrWord>(record), 0);
+        EXPECT_EQ(PrGetFlag(prefs[bag]), 1u) << bag;
+    }
+    GmViewSetBagPrefProc(nullptr);
 }
 
 // The sell pane over the player's bags: sections by bag, the selection

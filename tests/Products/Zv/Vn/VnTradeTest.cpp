@@ -2,6 +2,8 @@
 // the character client's receive side feeds them, purchases recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@
 #include "Products/Zv/Vn/VnInventory.h"
 #include "Products/Zv/Vn/VnTrade.h"
 #include "Products/Zv/Vn/VnUnlockHero.h"
+#include "Products/Zv/Vn/VnItem.h"
+#include "Engine/frame/FrTip.h"
+#include "Products/Zv/Ui/UiCtlScrollView.h"
+#include "Engine/frame/FrText.h"
 #include "VnTestItems.h"
 #include "client/core/PrApi.h"
 #include "client/game/ChCliApi.h"
@@ -279,6 +285,15 @@ TEST_F(VnTradeTest, SellCategoriesListTheirItems) {
     EXPECT_NE(VnTradeSellFilter(0x91, 11), 0u);  // unknown item
 }
 
+// The record the units tip is built from, as the tip frame receives it.
+uint32_t g_vtTipRecord[3] = {};
+uint32_t pVtUnitsTip(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CREATE && w)
+        if (const auto* r = *reinterpret_cast<const uint32_t* const*>(w))
+            std::copy(r, r + 3, g_vtTipRecord);
+    return FrDefProc(msg, w, l);
+}
+
 TEST_F(VnTradeTest, ASaleTakesOneTradeUnitAtTheQuotedPrice) {
     PrHooks ph{};
     ph.timerSet = [](uint32_t, float) {};
@@ -288,6 +303,7 @@ TEST_F(VnTradeTest, ASaleTakesOneTradeUnitAtTheQuotedPrice) {
     PrUnload();
     PrLoad();
     PrSetFlag(61, 1);  // bag 0 shown
+    VnItemSetUnitsTipProc(pVtUnitsTip);
     ItCliBagSet(kVtInventory, 0, 0x500, 0x80, 10);
     pVtItem(0x81, 0, 11, 0x20 | 0x80000, 30);  // 30 pieces: three units of 10
     pVtItem(0x82, 0, 11, 0x20 | 0x80000, 4);   // below one unit
@@ -304,6 +320,11 @@ TEST_F(VnTradeTest, ASaleTakesOneTradeUnitAtTheQuotedPrice) {
               reinterpret_cast<FrWord>(&entry));
     ASSERT_NE(entry, 0u);
     EXPECT_EQ(FrSendMsg(entry, VN_TRADE_ITEM_GET_PRICE, 0, 0), 40u);
+    // Sold in units of 10, the item's tip names the unit.
+    FrTipHover(entry);
+    EXPECT_EQ(std::vector<uint32_t>(g_vtTipRecord, g_vtTipRecord + 3),
+              (std::vector<uint32_t>{0x81, 10, 255}));
+    FrTipHover(0);
 
     // The small stack cannot be quoted.
     const uint32_t small = 0x82, big = 0x81;
@@ -327,6 +348,7 @@ TEST_F(VnTradeTest, ASaleTakesOneTradeUnitAtTheQuotedPrice) {
     EXPECT_EQ(State(pane), VN_TRADE_BROWSING);
     ChCliVendorDone(VN_KIND_TRADE_SELL);  // finds the pane browsing
     EXPECT_EQ(State(pane), VN_TRADE_BROWSING);
+    VnItemSetUnitsTipProc(nullptr);
 }
 
 // Hero records of 30 words: id, profession (word 3), flags (word 8).
@@ -376,6 +398,12 @@ TEST_F(VnTradeTest, HeroesUnlockForTheirPriceInRewardPoints) {
     EXPECT_FALSE(Enabled(pane, VN_HERO_BTN_UNLOCK));
     FrSendMsg(pane, VN_HERO_SELECT, 1, 0);  // one point short
     EXPECT_FALSE(Enabled(pane, VN_HERO_BTN_UNLOCK));
+    // The detail: the name as a heading (font 8), the profession in font 7,
+    // the description in a scrolling view.
+    const FrameId detail = FrGetChild(FrGetChild(pane, VN_HERO_LIST), VN_HERO_LIST_DETAIL);
+    EXPECT_EQ(FrGetFont(FrGetChild(detail, 1)), 8u);
+    EXPECT_EQ(FrGetFont(FrGetChild(detail, 2)), 7u);
+    EXPECT_TRUE(FrHasHandler(FrGetChild(detail, 3), UiCtlScrollView));
     CharCliPointsSet(VN_HERO_POINTS, price1);
     ASSERT_TRUE(Enabled(pane, VN_HERO_BTN_UNLOCK));
     Click(pane, VN_HERO_BTN_UNLOCK);

@@ -19,6 +19,9 @@
 #include "LogCapture.h"
 #include "Products/Zv/Win/PvpItemCreate.h"
 #include "Products/Zv/Win/PvpItemList.h"
+#include "Products/Zv/Gm/GmCtlItemImage.h"
+#include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrRect.h"
 #include "client/game/AcctCli.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
@@ -205,7 +208,7 @@ protected:
     }
     static void ChooseBase(FrameId page, uint32_t index) {
         const FrameId list = FrGetChild(page, PVP_PAGE_CHILD_BASE);
-        const FrameId entry = CtlQuery69W(FrGetChild(list, PVP_LIST_CHILD_ENTRIES), index);
+        const FrameId entry = CtlQuery69W(PvpItemListGetEntries(list), index);
         ASSERT_NE(entry, 0u);
         FrNotifyParent(entry, 6, index, 0);
     }
@@ -296,7 +299,7 @@ TEST_F(PvpItemCreateTest, ListsSortByRequirementAndLock) {
 
     const auto order = [](FrameId list) {
         std::vector<uint32_t> ids;
-        const FrameId entries = FrGetChild(list, PVP_LIST_CHILD_ENTRIES);
+        const FrameId entries = PvpItemListGetEntries(list);
         FrameId f = 0;
         uint32_t child = 0;
         CtlSend68Args4(entries, CTLFRAMELIST_WALK_FIRST, 0, &f, &child);
@@ -320,6 +323,11 @@ TEST_F(PvpItemCreateTest, ListsSortByRequirementAndLock) {
     const PvpItemContext upCtx{kPvpAgent, 4, 7, 11, 2};
     FrSendMsg(up, PVP_LIST_SET_CONTEXT, reinterpret_cast<FrWord>(&upCtx), 0);
     EXPECT_EQ(order(up), (std::vector<uint32_t>{5, 3}));  // added as 3, 5
+    // Each entry's icon shows its own table row.
+    uint32_t shown = 0;
+    FrSendMsg(FrGetChild(CtlQuery69W(PvpItemListGetEntries(up), 3), 0), GM_ITEM_IMAGE_GET_ITEM,
+              reinterpret_cast<FrWord>(&shown), 0);
+    EXPECT_EQ(shown, 3u);
     FrSendMsg(up, PVP_LIST_SELECT, 3, 0);
     uint32_t selected = 0;
     FrSendMsg(up, PVP_LIST_GET_SELECTED, reinterpret_cast<FrWord>(&selected), 0);
@@ -328,6 +336,42 @@ TEST_F(PvpItemCreateTest, ListsSortByRequirementAndLock) {
     const PvpItemContext heroCtx{kPvpAgent + 1, 4, 46, 11, 2};
     FrSendMsg(base, PVP_LIST_SET_CONTEXT, reinterpret_cast<FrWord>(&heroCtx), 0);
     EXPECT_EQ(order(base), (std::vector<uint32_t>{0}));
+}
+
+// A quarter second after the entries are ready, the list scrolls its view so
+// that the selected entry, below the view at first, is wholly inside it.
+TEST_F(PvpItemCreateTest, ListScrollsTheSelectionIntoViewAfterAQuarterSecond) {
+    ConstTableReset();
+    TableChunk items = ZeroTable("PVPI", 9, 340);
+    const uint32_t row[9] = {1, 0, 7, 0, 11, 0, 1, 0, 0};  // no texts: ready at once
+    for (uint32_t i = 1; i <= 12; ++i) std::copy(row, row + 9, items.words.begin() + i * 9);
+    const std::vector<uint8_t> file = MakeTableFile({items});
+    ASSERT_EQ(ConstTableLoad(file.data(), static_cast<uint32_t>(file.size())), 1u);
+    const PvpItemListCreate setup{kPvpAgent, 0xFFFFFFFF, 0};
+    const FrameId list = Make(PvpItemList, 0, 300, 200, reinterpret_cast<FrWord>(&setup));
+    const PvpItemContext ctx{kPvpAgent, 4, 46, 11, 2};
+    FrSendMsg(list, PVP_LIST_SET_CONTEXT, reinterpret_cast<FrWord>(&ctx), 0);
+    FrSendMsg(list, PVP_LIST_SELECT, 12, 0);
+    Paint();
+    const FrameId view = FrGetChild(list, PVP_LIST_CHILD_ENTRIES);
+    const FrameId entry = CtlQuery69W(PvpItemListGetEntries(list), 12);
+    ASSERT_NE(entry, 0u);
+    // Screen rectangles {bottom, top} (frames grow upward).
+    auto span = [](FrameId f) {
+        FrSize z{};
+        FrGetGeometry(f, nullptr, &z, nullptr, nullptr);
+        const FrPoint lo = FrMapPoint(f, FrPoint{0, 0}, 0);
+        return std::pair<float, float>{lo.y, lo.y + z.height};
+    };
+    ASSERT_GT(span(view).second - span(view).first, 0.0f);
+    EXPECT_LT(span(entry).second, span(view).first + 1) << "the entry starts below the view";
+    FrTimerTick(0.2f);
+    Paint();
+    EXPECT_LT(span(entry).second, span(view).first + 1) << "scrolled too early";
+    FrTimerTick(0.1f);
+    Paint();
+    EXPECT_GE(span(entry).first, span(view).first - 0.01f);
+    EXPECT_LE(span(entry).second, span(view).second + 0.01f);
 }
 
 }  // namespace

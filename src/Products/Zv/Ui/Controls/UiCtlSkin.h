@@ -181,6 +181,8 @@ uint32_t UiCtlSliderSkin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlBullet(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlTextLabel(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlFont3Label(FrameMsg* msg, FrWord w, FrWord l);
+// A heading: a text control in font 8.
+uint32_t UiCtlTextHeading(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlFramedBtn(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlEditAutoCompleteSkin(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t UiCtlCaptionBand(FrameMsg* msg, FrWord w, FrWord l);

@@ -236,6 +236,18 @@ uint32_t UiCtlFont3Label(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
+uint32_t UiCtlTextHeading(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlTextProc;
+            break;
+        case FR_MSG_CREATE:
+            FrSetFont(msg->frameId, 8);
+            break;
+    }
+    return FrDefProc(msg, w, l);
+}
+
 uint32_t UiCtlFramedBtn(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;
     if (msg->msgId >= FR_MSG_CLASS_FIRST) {

@@ -113,6 +113,9 @@ TEST_F(SmallSkinTest, LabelsTakeTheirFontsAndHalfLineMargins) {
     FrameId font3 = Make(UiCtlFont3Label, 0, 100, 20);
     EXPECT_EQ(FrContentGetTextStyle(font3), 3u);
     EXPECT_TRUE(FrHasHandler(font3, CtlTextProc));
+    FrameId heading = Make(UiCtlTextHeading, 0x9100, 100, 20);
+    EXPECT_EQ(FrContentGetTextStyle(heading), 8u);
+    EXPECT_TRUE(FrHasHandler(heading, CtlTextProc));
 }
 
 TEST_F(SmallSkinTest, FramedButtonWrapsItsButton) {
