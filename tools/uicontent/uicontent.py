@@ -1365,6 +1365,7 @@ def swatch_sheet():
             img.rect(x0 + i, i, x0 + i + 1, 32 - i, edge)
             img.rect(x0 + 31 - i, i, x0 + 32 - i, 32 - i, edge)
     img.rect(96 + 3, 3, 128 - 3, 29, WHITE)
+    return img
 
 
 def vn_material_icons():
