@@ -10,7 +10,8 @@
 #include "Engine/frame/FrMsg.h"
 
 enum : uint32_t {
-    GM_EVENT_ANIM_REPORT = 0x10000015,  // address of the pointer-size words {agent, name, sequence, animation}
+    // The address of the pointer-size words {agent, name, sequence, animation}.
+    GM_EVENT_ANIM_REPORT = 0x10000015,
     GM_EVENT_ANIM_REMOVE = 0x10000016,  // the agent id
 };
 constexpr uint32_t GM_VIEW_CHILD_ANIM = 0;
