@@ -196,7 +196,7 @@ FORMS = [
         ("SlotCount", [16, 156, 300, 24, "LT"]),
         ("Purchase", [16, 3560, 244, 256, "LB"]),
         ("CharPaidRenameDlg", [1823, 1698, 450, 700, ""]),
-        ("Selector", [0, 2700, 4096, 1180, "LRB"]),
+        ("Selector", [0, 3580, 4096, 300, "LRB"]),
         ("District", [1898, 3860, 300, 28, "B"]),
     ]),
     # A collapsible group's header line: the expand button at the left, the
