@@ -1,8 +1,9 @@
 // Character selection on the program's own tables on the real Direct3D 9
 // device under Wine's virtual display, logged in to the local world's auth
 // server: the game root's selection screen shows the account's two
-// characters and a free slot on the selector's cards; the selected card's
-// glow is read back from the device and follows the selection; the paid
+// characters and a free slot on the selector's cards, their pictures
+// upright; a press on a card chooses it, and the selected card's glow is
+// read back from the device and follows the selection; the paid
 // rename, a deletion by the typed name and Play go to the local world's
 // servers, and Play reaches the game server's hand-over.
 
@@ -15,6 +16,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlMsgDlg.h"
+#include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiCharSelDlg.h"
@@ -32,12 +34,14 @@ using gccontext::RecordOf;
 using zv_standing::pDds;
 using zv_standing::pOpaque;
 
-// The cards' pictures as solid 5-6-5 textures: the characters' region
-// (neither summary reads, so both show region 7) green (33, 195, 66), the
-// free slot blue (33, 65, 231), the frame black, and the glow magenta
-// (255, 0, 255), which the rings add to what lies behind them.
-constexpr uint16_t kRegion565 = 0x2608, kEmpty565 = 0x221C, kGlow565 = 0xF81F;
-constexpr uint32_t kRegionRgb = 0x21C342, kEmptyRgb = 0x2141E7;
+// The cards' pictures as 5-6-5 textures: the characters' region (neither
+// summary reads, so both show region 7) green (33, 195, 66), the free slot
+// red (230, 32, 33) in its upper half and blue (33, 65, 231) in its lower
+// half, the frame black, and the glow magenta (255, 0, 255), which the
+// rings add to what lies behind them.
+constexpr uint16_t kRegion565 = 0x2608, kEmptyTop565 = 0xE104, kEmpty565 = 0x221C,
+                   kGlow565 = 0xF81F;
+constexpr uint32_t kRegionRgb = 0x21C342, kEmptyTopRgb = 0xE62021, kEmptyRgb = 0x2141E7;
 
 // Read-back pixels the glow made: strong red and blue, little green (none
 // of the pictures, the scene's gold, slate and moss, nor the buttons).
@@ -59,19 +63,39 @@ Glow pGlow() {
     if (g.count) g.meanX /= g.count;
     return g;
 }
-// The mean column of the pixels near a colour (pPreviewCount's closeness).
-double pMeanX(uint32_t rgb) {
+// Where the pixels near a colour (pPreviewCount's closeness) lie, among the
+// columns from x0 up to x1.
+struct Spot {
+    uint32_t count = 0;
+    double x = -1, y = -1;
+};
+Spot pSpot(uint32_t rgb, uint32_t x0 = 0, uint32_t x1 = 320) {
     const std::vector<uint32_t>& px = pPreviewPixels();
-    double sum = 0;
-    uint32_t n = 0;
+    Spot s;
+    double sx = 0, sy = 0;
     for (size_t i = 0; i < px.size(); ++i) {
+        const uint32_t x = uint32_t(i % 320);
+        if (x < x0 || x >= x1) continue;
         bool close = true;
         for (int shift : {16, 8, 0})
             close =
                 close && std::abs(int((px[i] >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 40;
-        if (close) sum += double(i % 320), ++n;
+        if (close) sx += x, sy += double(i / 320), ++s.count;
     }
-    return n ? sum / n : -1;
+    if (s.count) s.x = sx / s.count, s.y = sy / s.count;
+    return s;
+}
+// A DXT5 picture whose upper half (the first rows) has one colour and whose
+// lower half another.
+std::vector<uint8_t> pTwoTone(uint16_t upper565, uint16_t lower565) {
+    std::vector<uint8_t> f = pDds(256, lower565, pOpaque);
+    const size_t blocks = 64 * 64, first = f.size() - blocks * 16;
+    for (size_t b = 0; b < blocks / 2; ++b) {
+        uint8_t* colours = f.data() + first + b * 16 + 8;
+        colours[0] = colours[2] = uint8_t(upper565);
+        colours[1] = colours[3] = uint8_t(upper565 >> 8);
+    }
+    return f;
 }
 
 class UiCharSelPlayWine : public ZvLwDeviceWineTest {
@@ -106,7 +130,7 @@ TEST_F(UiCharSelPlayWine, SelectRenameDeleteAndPlayAgainstTheLocalWorld) {
     InContext([&] {
         GrDx9TestFileStore(UiChSelectorGetRegionFile(UI_CHSEL_REGION_DEFAULT), 0,
                            pDds(256, kRegion565, pOpaque));
-        GrDx9TestFileStore(UI_CHSELECTOR_EMPTY_FILE, 0, pDds(256, kEmpty565, pOpaque));
+        GrDx9TestFileStore(UI_CHSELECTOR_EMPTY_FILE, 0, pTwoTone(kEmptyTop565, kEmpty565));
         GrDx9TestFileStore(UI_CARDSEL_GLOW_FILE, 0, pDds(256, kGlow565, pOpaque));
         GrDx9TestFileStore(UI_CARDSEL_FRAME_FILE, 0, pDds(256, 0, pOpaque));
         ASSERT_NO_FATAL_FAILURE(StartUi());
@@ -122,16 +146,35 @@ TEST_F(UiCharSelPlayWine, SelectRenameDeleteAndPlayAgainstTheLocalWorld) {
     // Name order, then the account's free slot (entitlement 1 gives one more).
     ASSERT_EQ(cards, (std::vector<std::u16string>{u"Lantern Keeper", u"Wanderer", u""}));
 
-    // Two seconds for the cards to flip up, then the glow on card 0.
+    // Two seconds for the cards to flip up. Card 0 is the left one of the
+    // two region pictures; a press on its middle through the mouse routing
+    // chooses it, and its glow shows.
     Frames(120);
-    const Glow first = SelectAndLook(u"Lantern Keeper");
+    const Spot regions = pSpot(kRegionRgb);
+    ASSERT_GT(regions.count, 100u) << "the characters' cards show no region picture";
+    const Spot card0 = pSpot(kRegionRgb, 0, uint32_t(regions.x));
+    ASSERT_GT(card0.count, 50u);
+    InContext([&] {
+        const float x = float(card0.x + 0.5) / 320, y = 1 - float(card0.y + 0.5) / 240;
+        const FrMouseEvent move{0, 0, x, y, 0, 0}, down{0, 0, x, y, 1, 0}, up{0, 0, x, y, 0, 0};
+        FrMouseOnMove(&move);
+        FrMouseOnDown(&down);
+        FrMouseOnUp(&up);
+    });
+    Frames(60);
+    const Glow first = pGlow();
+    std::u16string selected;
+    InContext([&] { selected = UiChSelectGetSelectedName(); });
+    EXPECT_EQ(selected, u"Lantern Keeper") << "a press on its card did not choose it";
     const uint32_t regionBefore = pPreviewCount(kRegionRgb), emptyBefore = pPreviewCount(kEmptyRgb);
-    const double emptyX = pMeanX(kEmptyRgb);
-    EXPECT_GT(regionBefore, 100u) << "the characters' cards show no region picture";
+    const Spot emptyTop = pSpot(kEmptyTopRgb), empty = pSpot(kEmptyRgb);
     EXPECT_GT(emptyBefore, 50u) << "the free slot's card shows no empty picture";
+    EXPECT_GT(emptyTop.count, 50u);
+    // The picture stands upright: its first rows at the card's upper edge.
+    EXPECT_LT(emptyTop.y, empty.y);
     EXPECT_GT(first.count, 20u) << "the selected card has no glow";
     // Its glow stands left of the free slot's card (the last one).
-    EXPECT_LT(first.meanX, emptyX);
+    EXPECT_LT(first.meanX, empty.x);
     const Glow second = SelectAndLook(u"Wanderer");
     EXPECT_GT(second.count, 20u);
     EXPECT_GT(second.meanX, first.meanX + 5) << "the glow did not follow the selection";
@@ -171,7 +214,6 @@ TEST_F(UiCharSelPlayWine, SelectRenameDeleteAndPlayAgainstTheLocalWorld) {
     })) << "the rename did not come back";
     EXPECT_EQ(cards, (std::vector<std::u16string>{u"Lantern Keeper", u"Road Walker", u""}));
     uint32_t renamesUsed = 0;
-    std::u16string selected;
     InContext([&] {
         renamesUsed = GcGetRenamesUsed();
         selected = UiChSelectGetSelectedName();
@@ -203,7 +245,7 @@ TEST_F(UiCharSelPlayWine, SelectRenameDeleteAndPlayAgainstTheLocalWorld) {
     const uint32_t regionAfter = pPreviewCount(kRegionRgb), emptyAfter = pPreviewCount(kEmptyRgb);
     EXPECT_LT(regionAfter, regionBefore * 3 / 4);
     EXPECT_GT(emptyAfter, emptyBefore * 3 / 2);
-    EXPECT_LT(pMeanX(kEmptyRgb), emptyX - 5);
+    EXPECT_LT(pSpot(kEmptyRgb).x, empty.x - 5);
 
     // Play on the renamed character: the auth server makes it current and the
     // game server is asked for it.
