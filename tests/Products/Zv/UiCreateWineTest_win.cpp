@@ -50,7 +50,7 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvStartup.h"
 #include "ZvGraphicsTeardown.h"
-#include "ZvLwClientFixture_win.h"
+#include "ZvLwDeviceFixture_win.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
@@ -88,187 +88,12 @@ using zv_standing::pOpaque;
 // The map the game server gives the created character (word 4 of its answer).
 constexpr uint32_t kCreatedMap = 28;
 
-// The back buffer of the last drawn frame, read at its end before it is shown.
-std::vector<uint32_t>& pPreviewPixels() {
-    static std::vector<uint32_t> pixels;
-    return pixels;
-}
-uint32_t pPreviewWatcher(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_FRAME_END) {
-        const uint32_t size[2] = {320, 240};
-        pPreviewPixels().assign(size[0] * size[1], 0);
-        GrDevReadPixels(0, IMG_FORMAT_ARGB8888, size, pPreviewPixels().data());
-        return 0;
-    }
-    return FrDefProc(msg, w, l);
-}
-// Read-back pixels within 40 of the colour 0xRRGGBB on every channel.
-uint32_t pPreviewCount(uint32_t rgb) {
-    uint32_t n = 0;
-    for (uint32_t p : pPreviewPixels()) {
-        bool close = true;
-        for (int shift : {16, 8, 0})
-            close = close && std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 40;
-        n += close;
-    }
-    return n;
-}
-
-class UiCreateWine : public ZvLwClientWineTest {
+// The creation root over the game root, its children and their presses.
+class UiCreateWine : public ZvLwDeviceWineTest {
 protected:
-    void SetUp() override {
-        StartPlatform();
-        m_archive = GrDx9TestArchiveAttach();
-        // The local world's layout forms: the root's places the game root, the creation
-        // screens' place the pages.
-        const std::vector<uint8_t> forms = av_test::ReadFixtureFile(ZV_LW_BUILT, "forms.ini");
-        ASSERT_FALSE(forms.empty()) << "the local world's forms were not built";
-        GrDx9TestFileStore(96337, 0, forms);
-        // The pregame scene's models, as the program leaves them once they have arrived
-        // (expanded, stream 2), and their textures.
-        struct Built {
-            FileId id;
-            const char* name;
-        };
-        const Built scene[] = {
-            {301007, "scene-base.mdl"},  {301072, "scene-marker.mdl"},
-            {300852, "scene-floor.mdl"}, {300851, "scene-floor-lit.mdl"},
-            {229360, "scene-glow.mdl"},  {164377, "scene-stand.mdl"},
-            {301069, "scene-sky.mdl"},   {301016, "scene-left.mdl"},
-            {301026, "scene-right.mdl"},
-        };
-        for (const Built& b : scene) {
-            const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_SCENE_BUILT, b.name);
-            ASSERT_FALSE(bytes.empty()) << b.name;
-            GrDx9TestFileStore(b.id, 2, bytes);
-        }
-        const Built textures[] = {
-            {0x3410, "scene-gold.tga"}, {0x3411, "scene-slate.tga"}, {0x3412, "scene-moss.tga"}};
-        for (const Built& b : textures) {
-            const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_LW_BUILT, b.name);
-            ASSERT_FALSE(bytes.empty()) << b.name;
-            GrDx9TestFileStore(b.id, 0, bytes);
-        }
-        // The id this machine's adapter reports, read outside the context.
-        GrDx9TestInit();
-        HGrDevice probe = GrDevCreate(GR_BACKEND_CHOOSE, 0, nullptr);
-        ASSERT_NE(probe, nullptr) << "no Direct3D 9 (Mesa for Wine's side missing?)";
-        GrDevSelectMode(probe, GR_MODE_WINDOWED);
-        ASSERT_TRUE(GrDevApplySettings(probe));
-        m_deviceId = GrDevGetModeSetting(probe, GR_MODE_WINDOWED, GR_SET_CAPS0);
-        HandleClose(probe);
-        GrDx9TestMessagesDrain();
-        ASSERT_NO_FATAL_FAILURE(StartWorld());
-        ASSERT_NO_FATAL_FAILURE(StartClient());
-    }
-    void TearDown() override {
-        InContext([this] {
-            CharMsgSetConnectionSource(nullptr);
-            if (gamepeer::Conn()) MsgConnDestroy(gamepeer::Conn(), 0, 0);
-            gamepeer::Conn() = nullptr;
-            CpsCloseAll();
-            if (m_ui) {
-                UiStop();
-                FrModelFlushTextures();
-                FrFontShutdown();
-                EvtGrShutdown();
-                FrSetDriverSteps(nullptr);
-                FrSetGraphics(nullptr);
-                UiSetStartHooks(nullptr);
-                PrUnload();
-                PrSetHooks(nullptr);
-            }
-            CpsCloseAll();
-            MsCliShutdown();
-            if (m_client) GcApiShutdown();
-        });
-        StopWorld();
-        ZvTestShutdownGraphics();
-        GrDx9TestMessagesDrain();
-        CpsDataShutdown();
-        ConstTableReset();
-        StopSettings();
-        GrDx9TestArchiveDetach(m_archive);
-        StopPlatform();
-    }
-    // The UI started as the program starts it on the real Direct3D 9 device
-    // (its adapter's id preset, so the video card question cannot stop the
-    // test) in a 320 x 240 window, and the root over the whole screen.
-    void StartUi() {
-        PrHooks ph{};
-        ph.timerSet = [](uint32_t, float) {};
-        ph.timerKill = [](uint32_t) {};
-        PrSetHooks(&ph);
-        PrUnload();
-        PrLoad();
-        PrSetNumber(12, m_deviceId);
-        PrSetFlag(46, 1);  // windowed
-        PrSetNumber(32, kWidth);
-        PrSetNumber(33, kHeight);
-        static UiStartHooks h;
-        h = ZvUiStartHooks();
-        h.alertShow = [](const char*, uint32_t) {};
-        h.alertAsk = [](const char*, const char*, uint32_t) { return false; };
-        h.openUrl = nullptr;
-        UiSetStartHooks(&h);
-        static ClientConfig config;
-        config = ClientConfig{};
-        ASSERT_EQ(ZvUiInit(nullptr, &config), 1u);
-        m_ui = true;
-        UiCreateRoot();
-        m_root = FrGetChild(0, 0);
-        ASSERT_NE(m_root, 0u);
-        FrSetPosition(m_root, FrPoint{0, 0}, FrRectGetScreen());
-    }
-    // One frame: the screen size, a time step and the draw event.
-    static void DrawFrame() {
-        EvtContext* ctx = EvtGetContext();
-        auto send = [&](uint32_t type, const void* data, uint32_t size) {
-            EvtDispatch(&ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
-        };
-        const uint32_t screen[2] = {kWidth, kHeight};
-        send(32, screen, 8);
-        const uint32_t ms = 16, param = 1;
-        send(1, &ms, 4);
-        send(2, &param, 4);
-    }
     static FrameId Root() { return FrGetChild(Game(), UI_GAME_CHILD_CHAR_CREATE); }
     static FrameId Child(uint32_t id) { return FrGetChild(Root(), id); }
     static void Press(uint32_t id) { FrNotifyParent(Child(id), 6, 0, 0); }
-    static void StoreFixture(FileId id, uint32_t stream, const char* name) {
-        const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_AVCHAR_FIXTURES, name);
-        ASSERT_FALSE(bytes.empty()) << name;
-        GrDx9TestFileStore(id, stream, bytes);
-    }
-    // Frames of the UI drawn on the device.
-    void Frames(uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i) InContext([] { DrawFrame(); });
-    }
-    // The client's messages reach the peer; the peer's answers reach the client.
-    void Exchange() {
-        InContext([&] {
-            MsgConnFlush(gamepeer::Conn());
-            gamepeer::Bytes out = m_transport.Take();
-            if (!out.empty()) {
-                ASSERT_TRUE(m_peer.server.Receive(out.data(), uint32_t(out.size())));
-            }
-            m_peer.Step();
-            const gamepeer::Bytes in = m_peer.server.TakeOutput();
-            if (!in.empty()) {
-                ASSERT_EQ(MsgConnReceive(gamepeer::Conn(), in.data(), uint32_t(in.size()), nullptr),
-                          1u);
-            }
-        });
-    }
-    void ConnectPeer() { ConnectGamePeer(m_peer.server, m_transport); }
-
-    static constexpr uint32_t kWidth = 320, kHeight = 240;
-    HArchive m_archive = nullptr;
-    FrameId m_root = 0;
-    uint32_t m_deviceId = 0;
-    bool m_ui = false;
-    CTsGamePeer m_peer{gamepeer::kSecret, sizeof(gamepeer::kSecret)};
-    gamepeer::CTransport m_transport;
 };
 
 TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {

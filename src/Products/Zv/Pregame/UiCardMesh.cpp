@@ -111,3 +111,15 @@ void UiCardSelectGlowRing(const float rect[4], uint32_t part,
         out[5 + i] = CardQuadVertex{{inset[i][0], inset[i][1], UI_CARD_GLOW_Z}, 0.25f * i, vIn};
     }
 }
+
+const uint16_t kUiCardFaceIndices[UI_CARD_FACE_INDICES] = {0, 1, 2, 2, 1, 3};
+
+void UiCardSelectFaceQuad(const float rect[4], const float uv[4],
+                          CardQuadVertex out[UI_CARD_FACE_VERTICES]) {
+    const float l = rect[0], t = rect[1], r = rect[2], b = rect[3];
+    const float u0 = uv[0], v0 = uv[1], u1 = uv[2], v1 = uv[3];
+    out[0] = CardQuadVertex{{l, t, UI_CARD_FACE_Z}, u0, v1};
+    out[1] = CardQuadVertex{{l, b, UI_CARD_FACE_Z}, u0, v0};
+    out[2] = CardQuadVertex{{r, t, UI_CARD_FACE_Z}, u1, v1};
+    out[3] = CardQuadVertex{{r, b, UI_CARD_FACE_Z}, u1, v0};
+}

@@ -45,3 +45,16 @@ uint32_t UiCardSelectRadialTexel(uint32_t x, uint32_t y);
 void UiCardSelectGlowRing(const float rect[4], uint32_t part,
                           CardQuadVertex out[UI_CARD_GLOW_VERTICES]);
 extern const uint16_t kUiCardGlowIndices[UI_CARD_GLOW_INDICES];
+
+constexpr uint32_t UI_CARD_FACE_VERTICES = 4;
+constexpr uint32_t UI_CARD_FACE_INDICES = 6;
+// Depth of the picture (in front of the frame).
+constexpr float UI_CARD_FACE_Z = -0.005f;
+// The picture quad over rect {left, top, right, bottom} (y up, top the lower
+// edge) showing the texture rectangle {uMin, vMin, uMax, vMax}: (left, top)
+// takes (uMin, vMax), (left, bottom) (uMin, vMin), (right, top) (uMax,
+// vMax), (right, bottom) (uMax, vMin); its triangles face the camera, so
+// the pointer's ray finds them.
+void UiCardSelectFaceQuad(const float rect[4], const float uv[4],
+                          CardQuadVertex out[UI_CARD_FACE_VERTICES]);
+extern const uint16_t kUiCardFaceIndices[UI_CARD_FACE_INDICES];

@@ -226,12 +226,25 @@ struct CUiCardSelect : public CUiCardRowHost {
         return glow;
     }
 
+    // The picture quad over the card's rectangle with the card's texture rectangle.
+    HGrModel BuildFace(const UiCardSelectAdd* a) const {
+        if (!a->face) return nullptr;
+        CardQuadVertex v[UI_CARD_FACE_VERTICES];
+        const float uv[4] = {a->uMin, a->vMin, a->uMax, a->vMax};
+        UiCardSelectFaceQuad(inner, uv, v);
+        HGrGeoset quad = GrGeosetCreate(UI_CARD_FACE_VERTICES, GR_FVF_POSITION | GR_FVF_TEX0, v,
+                                        UI_CARD_FACE_INDICES, kUiCardFaceIndices, 0);
+        if (!quad) return nullptr;
+        HGrMaterial material = a->face;
+        HGrModel face = GrModelCreate(1, &quad, &material, nullptr, nullptr);
+        HandleCloseSafe(quad);
+        return face;
+    }
+
     void Add(const UiCardSelectAdd* a) {
         ASSERTMSG(a != nullptr, "UiCardSelect: no card record");
         CardModels m{};
-        // GrBuildRectModel takes {left, top, right, bottom}; the card's y grows upward.
-        const float face[4] = {inner[0], inner[3], inner[2], inner[1]};
-        m.face = GrBuildRectModel(face, 1, -0.005f, a->face);
+        m.face = BuildFace(a);
         m.frame = pFrameAcquire();
         m.glow = BuildGlow();
         models.Append(m);

@@ -3,12 +3,15 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/FrText.h"
+#include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/frame/FrDriver.h"
@@ -54,12 +57,53 @@ uint32_t UiChDeleteNameMatches(const char16_t* typed, const char16_t* stored) {
 namespace {
 
 constexpr uint32_t kTextDeletePrompt = 469, kTextDelete = 448, kTextCancel = 24;
+constexpr uint32_t kDeleteFont = 8;
+// Placements: the prompt at the upper left, the edit box across, the buttons
+// side by side in the lower right corner.
+constexpr uint32_t kDelPlacePrompt = MARGINS_TOP | MARGINS_LEFT | MARGINS_CONSUME_HEIGHT;  // 276
+constexpr uint32_t kDelPlaceEdit =
+    MARGINS_TOP | MARGINS_FILL_WIDTH | MARGINS_CONSUME_HEIGHT;  // 304
+constexpr uint32_t kDelPlaceButtons =
+    MARGINS_BOTTOM | MARGINS_RIGHT | MARGINS_CONSUME_WIDTH;  // 137
+constexpr uint32_t kDelSideTop = 16;
+constexpr float kDeleteButtonWidth = 120, kDeleteMeasureWidth = 300, kDeleteMinWidth = 240;
 
 struct CUiChDelete {
     FrameId frame;
     char16_t name[GC_CHAR_NAME_CHARS + 1];
 
+    static void ClassQuery(FrameClassInfo* info) { *info->baseProc = CtlDefGroupProc; }
+
     FrameId Child(uint32_t id) const { return FrGetChild(frame, id); }
+
+    // The prompt, a line's gap, the edit box; the buttons in the lower right
+    // corner. Measuring takes the prompt and the edit box at 300 units and
+    // keeps the dialog at least 240 wide.
+    void Layout(FrameRect r) {
+        FrameRect all = r;
+        MarginsPlace(Child(UI_CHDEL_CHILD_PROMPT), kDelPlacePrompt, &r, nullptr);
+        MarginsInset(kDelSideTop, &r, FrGetFontHeight(frame));
+        MarginsPlace(Child(UI_CHDEL_CHILD_EDIT), kDelPlaceEdit, &r, nullptr);
+        MarginsConstraint wide{MARGINS_MIN_WIDTH, kDeleteButtonWidth, 0, 0, 0, 0, 0};
+        MarginsPlace(Child(UI_CHDEL_CHILD_CANCEL), kDelPlaceButtons, &all, &wide);
+        MarginsPlace(Child(UI_CHDEL_CHILD_DELETE), kDelPlaceButtons, &all, &wide);
+    }
+    FrSize Measure(float maxHeight) {
+        FrSize extent{0, 0};
+        FrameRect r{0, 0, kDeleteMeasureWidth, maxHeight};
+        MarginsMeasure(Child(UI_CHDEL_CHILD_PROMPT), kDelPlacePrompt, &r, &extent, nullptr);
+        MarginsInsetAccumulate(kDelSideTop, &r, FrGetFontHeight(frame), &extent);
+        MarginsMeasure(Child(UI_CHDEL_CHILD_EDIT), kDelPlaceEdit, &r, &extent, nullptr);
+        FrSize buttons{0, 0};
+        FrameRect row{0, 0, r.right, r.top};
+        MarginsConstraint wide{MARGINS_MIN_WIDTH, kDeleteButtonWidth, 0, 0, 0, 0, 0};
+        MarginsMeasure(Child(UI_CHDEL_CHILD_CANCEL), kDelPlaceButtons, &row, &buttons, &wide);
+        MarginsMeasure(Child(UI_CHDEL_CHILD_DELETE), kDelPlaceButtons, &row, &buttons, &wide);
+        if (buttons.width > extent.width) extent.width = buttons.width;
+        extent.height += buttons.height;
+        if (extent.width < kDeleteMinWidth) extent.width = kDeleteMinWidth;
+        return extent;
+    }
 
     void OnCreate(FrWord w) {
         const FrWord param = w ? *reinterpret_cast<const FrWord*>(w) : 0;
@@ -78,6 +122,7 @@ struct CUiChDelete {
         FrEnable(del, 0);
         const FrameId cancel = FrCreate(frame, 0x8b00, UI_CHDEL_CHILD_CANCEL, UiCtlBtn, 0, nullptr);
         CtlBtnSetText(cancel, TextEncodeId(kTextCancel));
+        FrSetFont(frame, kDeleteFont);
         FrSetFocus(edit);
     }
 
@@ -88,7 +133,21 @@ struct CUiChDelete {
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
-        if (msg->msgId != FR_MSG_CHILD_NOTIFY || !w) return;
+        if (!w) return;
+        if (msg->msgId == FR_MSG_LAYOUT) {
+            const auto* lm = reinterpret_cast<const FrameLayoutMsg*>(w);
+            if (lm->clientWidth > 0 && lm->clientHeight > 0)
+                Layout(FrameRect{0, 0, lm->clientWidth, lm->clientHeight});
+            return;
+        }
+        if (msg->msgId == FR_MSG_MEASURE) {
+            auto* mm = reinterpret_cast<const FrameMeasureMsg*>(w);
+            const FrSize extent = Measure(mm->maxHeight);
+            mm->size[0] = extent.width;
+            mm->size[1] = extent.height;
+            return;
+        }
+        if (msg->msgId != FR_MSG_CHILD_NOTIFY) return;
         const auto* n = reinterpret_cast<const FrameNotify*>(w);
         if (n->childId == UI_CHDEL_CHILD_EDIT && n->code == CTLEDIT_NOTIFY_CHANGED) {
             char16_t typed[kTypedChars + 1] = {};

@@ -111,4 +111,31 @@ TEST(UiCardMeshTest, GlowRings) {
     for (uint16_t i : kUiCardGlowIndices) EXPECT_LT(i, UI_CARD_GLOW_VERTICES);
 }
 
+// The picture quad of a profession card (inner rectangle of a 0.33296 x 1.3
+// card: 0.875 of the halves, 0.145670 and 0.56875; texture rectangle 0, 0 to
+// 0.8984375, 0.876953125): (left, top) takes (uMin, vMax), (left, bottom)
+// (uMin, vMin), (right, top) (uMax, vMax), (right, bottom) (uMax, vMin),
+// where top is the lower edge; two triangles 0, 1, 2 and 2, 1, 3 at -0.005.
+TEST(UiCardMeshTest, FaceQuadShowsTheTextureRectangleUpright) {
+    const float hw = 0.33296f * 0.5f * 0.875f, hh = 1.3f * 0.5f * 0.875f;
+    const float rect[4] = {-hw, -hh, hw, hh};
+    const float uv[4] = {0, 0, 0.8984375f, 0.876953125f};
+    CardQuadVertex v[UI_CARD_FACE_VERTICES];
+    UiCardSelectFaceQuad(rect, uv, v);
+    const float expected[4][4] = {{-0.1456700f, -0.56875f, 0, 0.876953125f},
+                                  {-0.1456700f, 0.56875f, 0, 0},
+                                  {0.1456700f, -0.56875f, 0.8984375f, 0.876953125f},
+                                  {0.1456700f, 0.56875f, 0.8984375f, 0}};
+    for (uint32_t i = 0; i < UI_CARD_FACE_VERTICES; ++i) {
+        EXPECT_NEAR(v[i].position[0], expected[i][0], 1e-6f) << i;
+        EXPECT_NEAR(v[i].position[1], expected[i][1], 1e-6f) << i;
+        EXPECT_FLOAT_EQ(v[i].position[2], -0.005f) << i;
+        EXPECT_FLOAT_EQ(v[i].u, expected[i][2]) << i;
+        EXPECT_FLOAT_EQ(v[i].v, expected[i][3]) << i;
+    }
+    const uint16_t triangles[UI_CARD_FACE_INDICES] = {0, 1, 2, 2, 1, 3};
+    for (uint32_t i = 0; i < UI_CARD_FACE_INDICES; ++i)
+        EXPECT_EQ(kUiCardFaceIndices[i], triangles[i]);
+}
+
 }  // namespace

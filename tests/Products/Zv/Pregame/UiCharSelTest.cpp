@@ -320,6 +320,43 @@ TEST_F(UiCharSelTest, DeleteDialogHandsUpTheStoredName) {
     }
 }
 
+// The delete dialog lays itself out: on a 400 x 240 dialog the prompt
+// stands at the upper left, the edit box spans the width below it, and
+// Cancel then Delete stand in the lower right corner, each at least 120
+// wide (Cancel at the right edge, Delete left of it). Measured, it is at
+// least 240 wide and holds the prompt, the edit box and the buttons.
+TEST_F(UiCharSelTest, DeleteDialogLaysOutItsParts) {
+    const FrameId d =
+        FrCreate(m_holder, 48, 2, UiChDeleteProc, reinterpret_cast<FrWord>(u"Abel Rook"), nullptr);
+    FrSetPosition(d, FrPoint{0, 0}, FrSize{400, 240});
+    FrRectUpdateAll();
+    auto rect = [&](uint32_t id) {
+        FrPoint p{};
+        FrSize s{};
+        FrGetGeometry(FrGetChild(d, id), &p, &s, nullptr, nullptr);
+        return std::vector<float>{p.x, p.y, s.width, s.height};
+    };
+    const std::vector<float> prompt = rect(UI_CHDEL_CHILD_PROMPT), edit = rect(UI_CHDEL_CHILD_EDIT),
+                             del = rect(UI_CHDEL_CHILD_DELETE),
+                             cancel = rect(UI_CHDEL_CHILD_CANCEL);
+    // y grows upward: the prompt's top is the dialog's, the edit box below it.
+    EXPECT_FLOAT_EQ(prompt[0], 0);
+    EXPECT_FLOAT_EQ(prompt[1] + prompt[3], 240);
+    EXPECT_FLOAT_EQ(edit[0], 0);
+    EXPECT_FLOAT_EQ(edit[2], 400);
+    EXPECT_LT(edit[1] + edit[3], prompt[1]);
+    EXPECT_FLOAT_EQ(cancel[0] + cancel[2], 400);
+    EXPECT_FLOAT_EQ(cancel[1], 0);
+    EXPECT_GE(cancel[2], 120);
+    EXPECT_FLOAT_EQ(del[0] + del[2], cancel[0]);
+    EXPECT_FLOAT_EQ(del[1], 0);
+    EXPECT_GE(del[2], 120);
+    const FrSize size = FrMeasure(d, FrSize{1000, 1000});
+    EXPECT_GE(size.width, 240);
+    EXPECT_GE(size.height, prompt[3] + edit[3] + cancel[3]);
+    FrDestroy(d);
+}
+
 // A completed deletion raises code 10 with the name, keeps the slot order
 // with the character's slot empty and rebuilds; the last one also raises 8.
 TEST_F(UiCharSelTest, ACompletedDeletionRebuildsTheList) {
