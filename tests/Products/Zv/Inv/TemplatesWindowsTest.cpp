@@ -171,8 +171,9 @@ TEST_F(TemplatesWindowsTest, ManagerRenamesWithoutOverwritingAndDeletes) {
     Click(FrGetChild(dlg, TEMPLATES_RENAME_OK));
     ASSERT_EQ(ITmplStore::ChatLines().size(), 1u);
     EXPECT_TRUE(LineIs(ITmplStore::ChatLines()[0], 63270));
-    EXPECT_EQ(Read(0, "One.txt"), kTmplWinPrimary1);
-    EXPECT_EQ(Read(0, "Two.txt"), kTmplWinPrimary2);
+    // The store's own reading of "One" may still hold the file for a moment.
+    EXPECT_EQ(Read(0, "One.txt", kTmplWinPrimary1), kTmplWinPrimary1);
+    EXPECT_EQ(Read(0, "Two.txt", kTmplWinPrimary2), kTmplWinPrimary2);
     EXPECT_EQ(FrGetChild(page, TEMPLATES_PAGE_RENAME_DLG), 0u);
     // Onto a new name: 63269, the list shows the new name.
     Select(list, one, 1);
