@@ -39,7 +39,7 @@
 #include "Products/Zv/Gm/GmLoading.h"
 #include "Products/Zv/Gm/GmMissionStatus.h"
 #include "Products/Zv/Gm/GmQuest.h"
-#include "Products/Zv/Ui/Controls/UiCtlBar.h"
+#include "Products/Zv/Ui/UiCtlProgressTinted.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
@@ -666,7 +666,9 @@ void ZvUiInstall() {
     GmViewSetChildProc(107, GmAgentStatus);
     GmViewSetChildProc(108, GmAgentStatus);
     GmAgentSelectionSetStatusProc(GmAgentStatus);
-    GmAgentStatusSetBarProc(UiCtlBar);
+    // The status rows' health and energy bars: the tinted bar, whose kind and
+    // variant are the rows' colour indexes (team colours for kind 5).
+    GmAgentStatusSetBarProc(UiCtlProgressTinted);
     GmAgentStatusSetLabelProc(GmAgentIconCtl);
     PtSetAgentStatusProc(GmAgentStatus);
     GmViewSetNotifyTextProc(GmNotifyTextProc);

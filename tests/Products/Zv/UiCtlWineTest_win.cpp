@@ -12,9 +12,12 @@
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
+#include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlProgress.h"
 #include "Products/Zv/Ui/UiRoot.h"
+#include "Products/Zv/Ui/UiCtlProgressTinted.h"
 #include "Products/Zv/Ui/UiTabard.h"
 #include "Products/Zv/ZvUi.h"
 
@@ -143,6 +146,39 @@ TEST_F(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
     FrDestroy(tabard);
     FrDestroy(reader);
     UiTabardSetHooks(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's status rows draw their bars with the tinted bar: a
+// placeholder health bar (full, kind 5 with no team variant: colour 5) shows
+// colour record 5's strip, file 205431, here solid magenta, across the bar.
+TEST_F(UiCtlWineTest, StatusRowHealthBarIsTheTintedBar) {
+    constexpr uint32_t kMagenta = 0xFFFF00FFu;
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
+    files.emplace_back(205431, pTga(16, 16, [](uint32_t, uint32_t) { return kMagenta; }));
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    ZvUiInstall();
+    const FrameId reader = ReadEveryFrame();
+    const FrameId row =
+        FrCreate(m_root, GM_STATUS_HEALTH | GM_STATUS_NO_DOT | GM_STATUS_PLACEHOLDER, 80,
+                 GmAgentStatus, 9, nullptr);
+    const float x = 40, y = 60, w = 200, hgt = 22;
+    FrSetPosition(row, FrPoint{x, y}, FrSize{w, hgt});
+    const FrameId bar = FrGetChild(row, GM_STATUS_CHILD_HEALTH);
+    ASSERT_NE(bar, 0u);
+    EXPECT_TRUE(FrHasHandler(bar, UiCtlProgressTinted));
+    for (int frame = 0; frame < 4; ++frame) DrawFrame();
+    const struct FrameRect r = FrRectGetFrame(bar);
+    const float my = (r.bottom + r.top) / 2;
+    for (float px : {r.left + 0.25f * (r.right - r.left), r.left + 0.75f * (r.right - r.left)})
+        EXPECT_TRUE(pNear(Pixel(px, my), kMagenta)) << px << std::hex << " " << Pixel(px, my);
+    FrDestroy(row);
+    FrDestroy(reader);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Engine/Controls/CtlDef.h"
@@ -211,6 +212,70 @@ TEST_F(WinWineTest, DragPictureIsTheIdleCellHalfTinted) {
     EXPECT_LE(int(dragged & 0xFF), 16) << std::hex << dragged;
     FrCloseCursorFrame();
     FrDestroy(icon);
+    FrDestroy(background);
+    FrDestroy(reader);
+}
+
+}  // namespace
+
+namespace {
+
+// The open menu's border over a texture whose colour tells the texel's
+// quarter: red in the left half, green in the upper half (image rows from
+// the top), so yellow marks the texture's upper-left corner. A bar in the
+// upper left hangs the menu below with the border as it stands; a bar in the
+// lower right stands it above, right-aligned, with the border mirrored both
+// ways, so the texture's upper-left corner lands at the menu's lower right;
+// the other two corners mirror it one way.
+TEST_F(WinWineTest, OpenMenuBorderIsMirroredTowardTheBar) {
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
+    files.emplace_back(143778, Tga([](uint32_t x, uint32_t y) {
+                           return 0xFF000000u | (x < 64 ? 0xFF0000u : 0) | (y < 64 ? 0xFF00u : 0);
+                       }));
+    files.emplace_back(FileId(0x9200), Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    const FrSize units = FrRectGetScreen();
+    const FrameId reader = ReadEveryFrame();
+    const FrameId background = Background(FileId(0x9200));
+    auto colourAt = [](float x, float y) {
+        const uint32_t c = Pixel(x, y);
+        return std::string((c >> 16 & 0xFF) > 200 ? "R" : "") + ((c >> 8 & 0xFF) > 200 ? "G" : "") +
+               ((c & 0xFF) > 200 ? "B" : "");
+    };
+    struct Case {
+        float x, y;
+        const char *lowerLeft, *upperLeft, *lowerRight, *upperRight;
+    };
+    // The corners of the menu, 4 units in: upright, the lower-left corner is
+    // the texture's lower left (red), the upper right its upper right (green).
+    const Case cases[] = {
+        {10, units.height - 40, "R", "RG", "", "G"},                // upper left: upright
+        {units.width - 94, units.height - 40, "", "G", "R", "RG"},  // upper right: flipped sideways
+        {10, 10, "RG", "R", "G", ""},                               // lower left: upside down
+        {units.width - 94, 10, "G", "", "RG", "R"},                 // lower right: both
+    };
+    for (const Case& c : cases) {
+        const FrameId bar = FrCreate(m_root, 0, 40, GmStartMenu, 0, nullptr);
+        FrSetPosition(bar, FrPoint{c.x, c.y}, FrSize{84, 21});
+        DrawFrame();
+        const FrMouseEvent e{0, 0, (c.x + 40) / units.width, (c.y + 10) / units.height, 1, 0};
+        FrMouseOnMove(&e);
+        FrMouseOnDown(&e);
+        FrMouseEvent up = e;
+        up.held = 0;
+        FrMouseOnUp(&up);
+        const FrameId menu = GmStartMenuGetMenu(bar);
+        ASSERT_NE(menu, 0u);
+        for (int i = 0; i < 3; ++i) DrawFrame();
+        const struct FrameRect m = FrRectGetFrame(menu);
+        EXPECT_EQ(colourAt(m.left + 4, m.bottom + 4), c.lowerLeft) << c.x;
+        EXPECT_EQ(colourAt(m.left + 4, m.top - 4), c.upperLeft) << c.x;
+        EXPECT_EQ(colourAt(m.right - 4, m.bottom + 4), c.lowerRight) << c.x;
+        EXPECT_EQ(colourAt(m.right - 4, m.top - 4), c.upperRight) << c.x;
+        FrDestroy(bar);
+    }
     FrDestroy(background);
     FrDestroy(reader);
 }

@@ -83,9 +83,11 @@ void pItemUpdate(FrameId f, BarItem& b) {
         const float target = r.secondValue * float(kBarFull);
         CtlProgressSetTarget(progress, &target);
     }
-    // The bar control knows colours 0 to 3 and 4 for none.
-    const uint32_t style = r.style <= UI_PROGRESS_COLOR_NONE ? r.style : UI_PROGRESS_COLOR_NONE;
-    FrSendMsg(progress, UI_PROGRESS_SET_COLOR, style, 0);
+    // The fading bar reads the style as its pips; colour A tints the bar and
+    // colour B the border, each fading from the colour shown now.
+    FrSendMsg(progress, UI_PROGRESS_SET_PIPS, r.style, 0);
+    FrSendMsg(progress, UI_PROGRESS_FADE_BAR, reinterpret_cast<FrWord>(&r.colourA), 0);
+    FrSendMsg(progress, UI_PROGRESS_FADE_BORDER, reinterpret_cast<FrWord>(&r.colourB), 0);
 }
 
 void pEntryTexts(FrameId f, uint32_t bar) {
@@ -321,7 +323,7 @@ uint32_t GmMissionProgressBar(FrameMsg* msg, FrWord w, FrWord l) {
             b = BarItem{};
             b.bar = w ? pWord(*reinterpret_cast<const FrWord*>(w)) : 0;
             FrSetMouseFlags(f, 0, ~0u);
-            const FrameId progress = UiCtlProgressBarCreate(f, kProgressStyle, 0);
+            const FrameId progress = FrCreate(f, kProgressStyle, 0, UiCtlProgressFade, 0, nullptr);
             if (progress) CtlProgressSetMaximum(progress, kBarFull);
             MsCliProgressBar r{};
             if (MsCliGetProgressBar(b.bar, &r)) b.shown = r.value;

@@ -192,6 +192,7 @@ const uint32_t* pQueuePriority(uint32_t child) {
 }
 
 constexpr uint32_t kChildDistrict = 75, kDistrictStyle = 2048;
+constexpr uint32_t kChildMissionStatus = 84;
 constexpr uint32_t kChildTrade = 111, kChildTradeWindow = 70;
 constexpr uint32_t kTextTrade = 1094, kTextTradeTip = 39368;
 constexpr uint32_t kMsgTradeOpen = 65;
@@ -250,6 +251,10 @@ void pCreatePanes(FrameId view) {
         const uint32_t* priority = pQueuePriority(c.child);
         FrWord arg = reinterpret_cast<FrWord>(priority);
         FrameProc proc = priority ? UiFrameQueue : pChildProc(c.child);
+        // The mission status stands in a placement container, which keeps it
+        // against the screen edge nearest to the pane.
+        const bool placed = c.child == kChildMissionStatus && proc;
+        if (placed) proc = UiPlacementContainer;
         if (c.child == kChildTrade) {
             // The trade button, shown only while another player is selected.
             proc = UiCtlBtn;
@@ -271,6 +276,7 @@ void pCreatePanes(FrameId view) {
         if (c.sortKey) FrSetZOrder(f, c.sortKey);
         if (pState().childHidden[c.child]) FrShow(f, 0);
         if (c.child == 100) FrSendMsg(f, 65, CharCliGetControlledAgentId(), 0);
+        if (placed) UiPlacementAdd(f, 0, 0, pChildProc(c.child), 0);
         // A queue pane's standing content, where the program gives one.
         if (priority && pChildProc(c.child)) {
             UiPlacementChild content{0, 1, pChildProc(c.child), 0};

@@ -33,6 +33,9 @@ constexpr uint32_t kCaption = 0xFFF0F0F0u, kEnabled = 0xFFFFEAB8u, kDisabled = 0
 constexpr uint32_t kChildMenu = 0;
 constexpr uint32_t kRowIcon = 0, kRowLabel = 2, kRowKey = 3;
 constexpr float kRowHeight = 24, kMinWidth = 180;
+// The border lies behind the rows: the frame system keeps the caret's layer 7
+// hidden on frames without focus, and the menu never takes focus.
+constexpr uint32_t kBorderLayer = 0;
 
 uint32_t pSeparatorId(uint32_t n) { return uint32_t(-16 + int32_t(n)); }
 
@@ -52,6 +55,17 @@ void pSides(FrameId frame, bool* right, bool* low) {
     FrGetGeometry(frame, &pos, &size, &parent, nullptr);
     *right = pos.x + size.width / 2 > parent.width / 2;
     *low = pos.y + size.height / 2 < parent.height / 2;
+}
+
+// The menu's border rectangle, mirrored the way its margins are toward the bar.
+void pBorderRect(FrameId bar, const float rect[4], float out[4]) {
+    bool right = false, low = false;
+    pSides(bar, &right, &low);
+    // A rectangle given from its right (or upper) edge draws the art mirrored.
+    out[0] = right ? rect[2] : rect[0];
+    out[2] = right ? rect[0] : rect[2];
+    out[1] = low ? rect[3] : rect[1];
+    out[3] = low ? rect[1] : rect[3];
 }
 
 // ---- Row ----------------------------------------------------------------------------------
@@ -241,12 +255,14 @@ struct CStartMenuList {
             }
             case FR_MSG_PAINT: {
                 const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
-                if (!(info->layerMask & (1u << 7))) break;
+                if (!(info->layerMask & (1u << kBorderLayer))) break;
                 char16_t name[16];
                 FileMakeName(kFileBorder, name);
                 const uint32_t tex[2] = {128, 128};
-                FrContentAddBorderThirds(frame, info->frameRect, name, tex, UI_SKIN_BLEND_DEFAULT,
-                                         0, 7, nullptr);
+                float r[4];
+                pBorderRect(FrGetParent(frame), info->frameRect, r);
+                FrContentAddBorderThirds(frame, r, name, tex, UI_SKIN_BLEND_DEFAULT, 0,
+                                         kBorderLayer, nullptr);
                 break;
             }
             case FR_MSG_CHILD_NOTIFY: {

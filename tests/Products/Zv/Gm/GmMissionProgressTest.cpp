@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlProgress.h"
@@ -15,6 +17,7 @@
 #include "Engine/frame/TextApi.h"
 #include "LogCapture.h"
 #include "Products/Zv/Gm/GmMissionProgress.h"
+#include "Products/Zv/Ui/Controls/UiCtlProgress.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -122,6 +125,45 @@ TEST_F(GmMissionProgressTest, WideContainerStacksNamedBarsFromTheBottom) {
     EXPECT_FLOAT_EQ(pb.y, sa.height + 3.0f);
     EXPECT_FLOAT_EQ(sa.width, 300.0f);
     EXPECT_GE(sa.height, 16.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// What the fading bar of an entry was told: {message, word} with colour
+// addresses read through.
+std::vector<std::pair<uint32_t, uint32_t>>& pFadeMsgs() {
+    static std::vector<std::pair<uint32_t, uint32_t>> msgs;
+    return msgs;
+}
+uint32_t pFadeRecorder(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == UI_PROGRESS_FADE_BORDER || msg->msgId == UI_PROGRESS_FADE_BAR)
+        pFadeMsgs().push_back({msg->msgId, *reinterpret_cast<const uint32_t*>(w)});
+    if (msg->msgId == UI_PROGRESS_SET_PIPS) pFadeMsgs().push_back({msg->msgId, uint32_t(w)});
+    return FrDefProc(msg, w, l);
+}
+
+// An entry's bar is the fading bar: the record's style gives its pips,
+// colour A its bar and colour B its border.
+TEST_F(GmMissionProgressTest, BarsFadeToTheRecordsColours) {
+    const FrameId c = Make(GmMissionProgress, 0, 300, 120);
+    Bar(3, 742, 0.5f);
+    const FrameId item = FrGetChild(FrGetChild(c, 3), GM_MPROGRESS_CHILD_BAR);
+    ASSERT_NE(item, 0u);
+    const FrameId bar = FrGetChild(item, 0);
+    ASSERT_NE(bar, 0u);
+    EXPECT_TRUE(FrHasHandler(bar, UiCtlProgressFade));
+    FrPushHandler(bar, pFadeRecorder, 0);
+    pFadeMsgs().clear();
+    const MsCliProgressBar b{3,     TextEncodeId(742), nullptr,    2, 0.0f,
+                             0.75f, 0xFF102030u,       0xFF405060u};
+    MsCliProgressBarSet(&b);
+    FrBroadcast(MS_EVENT_BAR_CHANGED, 3, 0);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {76, 2}, {75, 0xFF102030u}, {74, 0xFF405060u}};
+    EXPECT_EQ(pFadeMsgs(), expected);
+    EXPECT_EQ(CtlProgressGetValue(bar), 1536u);  // 0.75 x 2048
 }
 
 }  // namespace

@@ -1969,3 +1969,20 @@ TEST_F(GmViewTest, SummaryEventsMakeAndUpdateTheScoreSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+// The "MissionStatus" pane is a placement container with the mission status
+// display as its child.
+TEST_F(GmViewTest, TheMissionStatusStandsInAPlacementContainer) {
+    GmViewSetChildProc(84, pPaneProc);
+    View();
+    GmViewSetChildProc(84, nullptr);
+    const FrameId pane = FrGetChild(m_view, 84);
+    ASSERT_NE(pane, 0u);
+    const FrameId status = UiPlacementGet(pane, 0);
+    ASSERT_NE(status, 0u);
+    EXPECT_EQ(FrGetParent(status), pane);
+}
+
+}  // namespace

@@ -126,3 +126,30 @@ TEST_F(GmStartMenuTest, ClicksOpenTheMenuAndChooseAnEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GmStartMenuTest, LowerRightBarOpensTheMenuAboveRightAlignedWithMarginsSwapped) {
+    // In the 800 x 600 parent, a bar in the lower right corner.
+    const FrameId bar = Make(GmStartMenu, 32, 84, 21);
+    FrSetPosition(bar, FrPoint{700, 20}, FrSize{84, 21});
+    FrRectUpdateAll();
+    Mouse(bar, FR_MSG_MOUSE_DOWN, 5, 5, 0, 1);
+    const FrameId menu = GmStartMenuGetMenu(bar);
+    ASSERT_NE(menu, 0u);
+    Paint();
+    const FrameRect m = FrRectGetFrame(menu), b = FrRectGetFrame(bar);
+    // Its bottom 15 units below the bar's upper edge, right-aligned with the bar.
+    EXPECT_FLOAT_EQ(m.bottom, b.top - 15);
+    EXPECT_FLOAT_EQ(m.right, b.right);
+    EXPECT_GT(m.top, b.top);
+    // Margins {left 4, bottom 10, right 10, top 24}, swapped on both axes:
+    // the wide margin faces the bar below.
+    const FrameRect c = FrRectGetClient(menu);
+    EXPECT_FLOAT_EQ(c.left - m.left, 10);
+    EXPECT_FLOAT_EQ(c.bottom - m.bottom, 24);
+    EXPECT_FLOAT_EQ(m.right - c.right, 4);
+    EXPECT_FLOAT_EQ(m.top - c.top, 10);
+}
+
+}  // namespace
