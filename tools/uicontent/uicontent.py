@@ -1310,6 +1310,9 @@ def images():
         # large and small left steps, the small and large right steps, and
         # the zoom (10 cells of 21 x 21, six to a row).
         (111776, "vn_tabard_buttons.tga", vn_tabard_buttons()),
+    ] + [
+        # The score boxes' icons, which the boxes tint in the team's colour.
+        *observer_images(),
     ]
 
 
@@ -2085,6 +2088,35 @@ def compass_images():
         (49225, "compass_ping_ring.tga", ring(128, 6, WHITE)),
         (256682, "compass_flags.tga", compass_flags()),
         (9153, "compass_fill.tga", compass_fill()),
+    ]
+
+
+# ---- The observer's score boxes -----------------------------------------------
+
+def score_icons():
+    """512 x 128: 18 icons of 52 x 52, nine a row from the top left, light
+    grey shapes on clear ground for the boxes to tint: a disc, a square and a
+    diamond in turn, with the cell's number of bars under them."""
+    img = Image(512, 128)
+    light = argb(255, 220, 220, 220)
+    for cell in range(18):
+        x0, y0 = (cell % 9) * 52, (cell // 9) * 52
+        for y in range(6, 40):
+            for x in range(6, 46):
+                dx, dy = x + 0.5 - 26, y + 0.5 - 23
+                shape = cell % 3
+                if (shape == 0 and math.hypot(dx, dy) <= 16) or (
+                        shape == 1 and abs(dx) <= 14 and abs(dy) <= 14) or (
+                        shape == 2 and abs(dx) + abs(dy) <= 17):
+                    img.put(x0 + x, y0 + y, light)
+        for bar in range(cell % 6 + 1):
+            img.rect(x0 + 6 + bar * 7, y0 + 43, x0 + 11 + bar * 7, y0 + 48, light)
+    return img
+
+
+def observer_images():
+    return [
+        (332780, "score_icons.tga", score_icons()),
     ]
 
 

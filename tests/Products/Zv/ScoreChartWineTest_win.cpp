@@ -1,6 +1,7 @@
 // The score chart's history graph on the real Direct3D 9 device under Wine's
 // virtual display: a team's curve of samples above the graph's range lies
-// along the top of the plot, over the dark panel.
+// along the top of the plot, over the dark panel. A score box shows its icon
+// kind's cell of the icon sheet.
 
 #include "UiWineRootFixture_win.h"
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "ConstTableFixture.h"
+#include "Products/Zv/Pt/ScoreBox.h"
 #include "Products/Zv/Pt/ScoreChart.h"
 #include "client/game/ChCli.h"
 #include "client/game/ConstTable.h"
@@ -73,6 +75,52 @@ TEST_F(ScoreChartWineTest, ValuesAboveTheRangeDrawAlongTheTop) {
     FrDestroy(watcher);
     ChCliShutdown();
     ConstTableReset();
+}
+
+// The icon sheet: 512 x 128, nine 52 x 52 cells a row from the top left;
+// cell 10 (second row, second column: x 52-103, y 52-103) green, the rest red.
+std::vector<uint8_t> pScoreIconSheet() {
+    constexpr uint32_t w = 512, h = 128;
+    std::vector<uint8_t> f(18 + size_t(w) * h * 4, 0);
+    f[2] = 2;
+    f[12] = w & 0xFF, f[13] = uint8_t(w >> 8), f[14] = h & 0xFF, f[15] = uint8_t(h >> 8);
+    f[16] = 32;
+    f[17] = 0x28;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const bool cell10 = x >= 52 && x < 104 && y >= 52 && y < 104;
+            uint8_t* p = &f[18 + (size_t(y) * w + x) * 4];
+            p[1] = cell10 ? 0xE0 : 0, p[2] = cell10 ? 0 : 0xE0, p[3] = 0xFF;  // B G R A
+        }
+    return f;
+}
+
+TEST_F(ScoreChartWineTest, AScoreBoxShowsItsIconsCell) {
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{332780, pScoreIconSheet()}}));
+    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    // Icon kind 10 without texts and without a team colour (no tint).
+    ScoreBoxRecord r{};
+    r.iconKind = 10;
+    const ScoreBoxEvent e{0, &r};
+    const FrameId box =
+        FrCreate(m_root, 0x100, 63, ScoreBox, reinterpret_cast<FrWord>(&e), nullptr);
+    ASSERT_NE(box, 0u);
+    // The box at (100, 100), 150 x 100: the icon alone is centred at its top,
+    // x 149-201 and y 148-200 (y up), so its middle is (175, 174).
+    FrSetPosition(box, FrPoint{100, 100}, FrSize{150, 100});
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    const uint32_t icon = Pixel(175, 174);
+    EXPECT_TRUE(pScoreNear(icon, 0x00E000u, 40)) << std::hex << icon;
+    // Kind 18 names no cell: the icon goes.
+    r.iconKind = 18;
+    FrSendMsg(box, SCORE_BOX_MSG_UPDATE, reinterpret_cast<FrWord>(&e), 0);
+    EXPECT_EQ(FrGetChild(box, SCORE_BOX_ICON), 0u);
+    FrDestroy(box);
+    FrDestroy(watcher);
 }
 
 }  // namespace

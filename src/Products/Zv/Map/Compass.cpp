@@ -1030,7 +1030,14 @@ void pButtonTip(CCompass& c) {
         text = TextEncodeFmt(50496, TEXT_PARAM_TEXT1, name ? name : u"", TEXT_PARAM_END);
     }
     c.tipState = index;
-    if (text) FrSetTip(c.frame, 0, UiTipText, text, (StrLenW(text) + 1) * sizeof(char16_t));
+    if (!text) return;
+    FrSetTip(c.frame, 0, UiTipText, text, (StrLenW(text) + 1) * sizeof(char16_t));
+    FrSize size{};
+    FrGetGeometry(c.frame, nullptr, &size, nullptr, nullptr);
+    const FrPoint origin = FrMapPoint(c.frame, {0, 0}, 0);
+    const CompassTipPlace p =
+        CompassAIControlTipPlacement(origin.x, FrRectGetScreen().width, size.width, size.height);
+    FrSetTipPlacement(c.frame, p.anchor, p.align, {p.x, p.y});
 }
 
 void pHover(CCompass& c, Vector2 point) {

@@ -111,3 +111,9 @@ void CompassAIControlClearRect(float side, float out[4]) {
     out[2] = 229 * u;
     out[3] = 78 * u;
 }
+
+CompassTipPlace CompassAIControlTipPlacement(float originX, float rootWidth, float width,
+                                             float height) {
+    if (originX > rootWidth / 4) return {3, 12, width / 4, height * 0.1f};
+    return {5, 10, -width / 4, height * 0.1f};
+}

@@ -46,3 +46,14 @@ uint32_t CompassAIControlClearCell(const CompassSlots& s, bool clearHover);
 // the clear-all button, for the side.
 void CompassAIControlButtonRect(uint32_t slot, float side, float out[4]);
 void CompassAIControlClearRect(float side, float out[4]);
+
+// Where the buttons' tip opens: beside the compass toward the screen's middle.
+// The compass's origin in root coordinates more than a quarter of the root's
+// width in opens it to the left ({3, 12}, offset (+w / 4, h x 0.1)), else to
+// the right ({5, 10}, offset (-w / 4, h x 0.1)); w, h the compass's size.
+struct CompassTipPlace {
+    uint32_t anchor, align;
+    float x, y;
+};
+CompassTipPlace CompassAIControlTipPlacement(float originX, float rootWidth, float width,
+                                             float height);

@@ -154,6 +154,14 @@ Vector2 GmMapGetMapLocation(const int32_t r[4], uint32_t mapId) {
     return {float((w[0] + w[2]) / 2), float((w[1] + w[3]) / 2)};
 }
 
+MapQuestMarkers GmMapQuestMarkers(const int32_t r[4], uint32_t questMap, Vector2 here,
+                                  bool acrossMaps) {
+    const Vector2 none{INFINITY, INFINITY};
+    if (acrossMaps && questMap != 877 && questMap != MsCliGetMapId())
+        return {here, GmMapGetMapLocation(r, questMap)};
+    return {none, here};
+}
+
 uint32_t GmMapIsTrailShown(uint32_t instanceType, uint32_t mapFlags) {
     return instanceType != 0 && !(mapFlags & kFlagNoTrail) ? 1u : 0u;
 }

@@ -48,6 +48,15 @@ Vector2 GmMapMapToWorldIn(const int32_t r[4], const float bounds[4], Vector2 map
 // Where a map shows on the current world map; (+inf, +inf) when nowhere.
 Vector2 GmMapGetMapLocation(const int32_t r[4], uint32_t mapId);
 uint32_t GmMapIsTrailShown(uint32_t instanceType, uint32_t mapFlags);
+// The quest's two markers on the map view, map units, (+inf, +inf) when not
+// placed: a quest on another map of the world (shown across maps) puts the
+// direction arrow at its point here and the target icon on that map's place;
+// otherwise only the target icon stands at its point.
+struct MapQuestMarkers {
+    Vector2 arrow, target;
+};
+MapQuestMarkers GmMapQuestMarkers(const int32_t r[4], uint32_t questMap, Vector2 here,
+                                  bool acrossMaps);
 // The footprint trail over the map rectangle r (cells of 12 map units from
 // its lower-left corner): the cell of map point p, clamped to the cols x rows
 // grid, and the dot centres (map units) of the grid's visited cells, whose

@@ -423,22 +423,18 @@ public:
         pInitFade();
         const HGrMaterial m = GmMapMaterialFromFile(kMarkerSheetFile, 16, 2458, 0);
         const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
-        if (m) m_target = GrBuildRectModel(unit, 1, 0, m);
-        HandleCloseSafe(m);
-        if (m_target) {
-            GrModelSetLayer(m_target, 6);
-            // The sheet's left half holds the target icon.
-            GrTransPush(GR_STACK_TEXTURE);
-            GrTransIdentity(GR_STACK_TEXTURE);
-            const Vector3 half{0.5f, 1, 1};
-            GrTransScale3(GR_STACK_TEXTURE, &half);
-            GrModelSetTexTransform(m_target, 0);
-            GrTransPop(GR_STACK_TEXTURE, 1);
+        if (m) {
+            m_target = GrBuildRectModel(unit, 1, 0, m);
+            m_arrow = GrBuildRectModel(unit, 1, 0, m);
         }
+        HandleCloseSafe(m);
+        // The sheet's left half holds the target icon, its right half the arrow.
+        pInitMarker(m_target, 0.0f);
+        pInitMarker(m_arrow, 0.5f);
         uint32_t questId = 0, mapId = 0;
         float marker[4] = {};
         if (CharCliQuestGetActiveMarker(&questId, marker, &mapId))
-            pSetQuest(questId, {marker[0], marker[1]});
+            pSetQuest(questId, mapId, {marker[0], marker[1]});
         // The footprint trail: one dynamic set of dots.
         m_trailMaterial = GmMapMaterialFromFile(kTrailDotFile, 16, 402, 15);
         m_trailDots = m_trailMaterial ? GrDynasetCreate(0x101, 0) : nullptr;
@@ -451,6 +447,7 @@ public:
     }
     ~CMapLayerWorld() override {
         HandleCloseSafe(m_target);
+        HandleCloseSafe(m_arrow);
         HandleCloseSafe(m_middle);
         HandleCloseSafe(m_trailModel);
         HandleCloseSafe(m_trailDots);
@@ -460,6 +457,8 @@ public:
     void Update(float dt) override {
         m_time += dt;
         if (m_targetShown) m_targetAngle = GmMapTargetSpin(m_targetAngle, dt);
+        // The arrow's heading waits for the first known player position.
+        if (m_arrowShown && m_arrowPlayer.x == 0 && m_arrowPlayer.y == 0) pAimArrow();
         const Vector2 e = view->Extent(), c = view->follow.current;
         m_tiles.Update(dt, m_cells);
         m_first = {int32_t(std::floor((c.x - e.x / 2) / GM_MAP_DETAIL_UNITS)),
@@ -482,10 +481,10 @@ public:
 
     void OnEvent(uint32_t id, const void* payload) override {
         if (id == kEventOutposts) m_frontier.Rebuild();
-        if (id == kEventQuestNone) m_targetShown = false;
+        if (id == kEventQuestNone) m_targetShown = m_arrowShown = false;
         if (id == kEventQuestRemoved && payload &&
             *static_cast<const uint32_t*>(payload) == m_questId)
-            m_targetShown = false;
+            m_targetShown = m_arrowShown = false;
         for (uint32_t q : kQuestEvents)
             if (id == q && payload) {
                 const auto* rec = static_cast<const uint32_t*>(payload);
@@ -496,7 +495,7 @@ public:
                     return;
                 float xy[2];
                 std::memcpy(xy, rec + 1, sizeof xy);
-                pSetQuest(rec[0], {xy[0], xy[1]});
+                pSetQuest(rec[0], rec[5], {xy[0], xy[1]});
             }
         if (id != kEventExplored) return;
         m_cells = GmMapCellsFromCharCli(m_overviewTexels);
@@ -537,22 +536,25 @@ public:
     }
 
     // The quest's target icon over everything, turning; it fades out under the player.
+    // With a quest on another map, the arrow on this map's edge takes its place.
     void RenderOverlay() override {
-        if (!m_target || !m_targetShown) return;
+        const bool arrow = m_arrowShown && m_arrow;
+        if (!arrow && (!m_target || !m_targetShown)) return;
+        const HGrModel model = arrow ? m_arrow : m_target;
+        const Vector2 at2 = arrow ? m_arrowAt : m_targetAt;
         GrTransPush(GR_STACK_WORLD);
         GrTransIdentity(GR_STACK_WORLD);
-        const Vector3 at{m_targetAt.x, -m_targetAt.y, 0}, axis{0, 0, -1};
+        const Vector3 at{at2.x, -at2.y, 0}, axis{0, 0, -1};
         GrTransTranslate(GR_STACK_WORLD, &at);
         GrTransScale(GR_STACK_WORLD, 24.0f);
-        GrTransRotate(GR_STACK_WORLD, &axis, m_targetAngle);
-        GrModelSetTransform(m_target, 0);
+        GrTransRotate(GR_STACK_WORLD, &axis, arrow ? m_arrowAngle : m_targetAngle);
+        GrModelSetTransform(model, 0);
         GrTransPop(GR_STACK_WORLD, 1);
         const Vector2 p = view->lastFocus;
-        const float d = std::sqrt((p.x - m_targetAt.x) * (p.x - m_targetAt.x) +
-                                  (p.y - m_targetAt.y) * (p.y - m_targetAt.y));
+        const float d = std::sqrt((p.x - at2.x) * (p.x - at2.x) + (p.y - at2.y) * (p.y - at2.y));
         const uint32_t colour = GmMapMarkerFade(255, d, 1.0f) << 24 | 0xFFFFFFu;
-        GrModelSetColor(m_target, &colour);
-        std::vector<HGrModel> list{m_target};
+        GrModelSetColor(model, &colour);
+        std::vector<HGrModel> list{model};
         pDraw(*view, list);
     }
 
@@ -637,16 +639,47 @@ private:
         GrDynasetSetIndices(m_trailDots, uint32_t(idx.size()), idx.data());
     }
 
-    void pSetQuest(uint32_t questId, Vector2 world) {
+    static void pInitMarker(HGrModel model, float uOffset) {
+        if (!model) return;
+        GrModelSetLayer(model, 6);
+        GrTransPush(GR_STACK_TEXTURE);
+        GrTransIdentity(GR_STACK_TEXTURE);
+        const Vector3 shift{uOffset, 0, 0}, half{0.5f, 1, 1};
+        GrTransTranslate(GR_STACK_TEXTURE, &shift);
+        GrTransScale3(GR_STACK_TEXTURE, &half);
+        GrModelSetTexTransform(model, 0);
+        GrTransPop(GR_STACK_TEXTURE, 1);
+    }
+
+    // The map window takes the quest's position as a point of the current map;
+    // the world map shows a quest on another map by an arrow at the position
+    // given on this map and the target icon on the other map's place.
+    void pSetQuest(uint32_t questId, uint32_t mapId, Vector2 world) {
         m_questId = questId;
-        // The quest's position is always taken as a point of the current map.
-        m_targetShown = std::isfinite(world.x) && std::isfinite(world.y);
-        if (m_targetShown) m_targetAt = view->WorldToMap(world);
+        const bool placed = std::isfinite(world.x) && std::isfinite(world.y);
+        const Vector2 none{INFINITY, INFINITY};
+        const Vector2 here = placed ? view->WorldToMap(world) : none;
+        const MapQuestMarkers q =
+            GmMapQuestMarkers(view->mapRect, mapId, here, view->questAcrossMaps != 0);
+        const Vector2 arrow = q.arrow, target = q.target;
+        m_arrowShown = std::isfinite(arrow.x) && std::isfinite(arrow.y);
+        m_arrowAt = arrow;
+        m_targetShown = std::isfinite(target.x) && std::isfinite(target.y);
+        m_targetAt = target;
+        pAimArrow();
+    }
+
+    void pAimArrow() {
+        m_arrowPlayer = view->lastFocus;
+        m_arrowAngle = m_arrowShown ? GmMapArrowAngle(m_arrowAt, m_arrowPlayer, view->mapRect) : 0;
     }
 
     CMapTileCache m_tiles;
     CMapFrontier m_frontier;
-    HGrModel m_target = 0, m_middle = 0;
+    HGrModel m_target = 0, m_arrow = 0, m_middle = 0;
+    bool m_arrowShown = false;
+    Vector2 m_arrowAt{0, 0}, m_arrowPlayer{0, 0};
+    float m_arrowAngle = 0;
     CMapEdgeFade m_fade;
     float m_fadeInner[4] = {}, m_fadeOuter[4] = {}, m_fadeWidth = 16;
     bool m_fadeReady = false;

@@ -23,12 +23,14 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Products/Zv/Map/GmMapHelpers.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/ConstColor.h"
 #include "client/game/ConstMission.h"
+#include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
@@ -473,6 +475,27 @@ HFrMaterial pLocSideMaterial(uint32_t mapId, uint32_t cell) {
     return m;
 }
 
+// The emblem of the guild holding the outpost, in grey (lighter while
+// hovered); 0 without a holding guild or an emblem picture.
+HFrMaterial pLocEmblemMaterial(uint32_t mapId, bool hovered) {
+    const GuCliOutpost* g = GuCliGetOutpostGuild(mapId);
+    if (!g) return 0;
+    const uint32_t* file = ConstCapeEmblemGetFile(g->words[27]);
+    if (!file || !*file) return 0;
+    char16_t name[8] = {};
+    FileMakeName(FileId(*file), name);
+    const HGrTexture tex = GrTextureCreateFromFile(name, 80);
+    if (!tex) return 0;
+    GrTextureRemoveLevel(tex, 0);
+    GrTextureUnpackAlpha(tex, 1);
+    GrTextureAdjustColor(tex, hovered ? 0.9f : 0.7f, 1.0f, 0.0f, 0.0f, 1.0f);
+    const uint32_t op = 7, stage = 2066, transform = 0;
+    const HGrMaterial m =
+        GrMatCreate(1, &tex, &op, &stage, nullptr, &transform, kLocMaterialFlags, 0);
+    HandleClose(tex);
+    return m;
+}
+
 // The layer's material and its cell's texture rectangle; 0 when the layer has no picture.
 HFrMaterial pLocLayerMaterial(uint32_t mapId, const GmMapIconLayer& layer, float uv[2],
                               float origin[2]) {
@@ -495,8 +518,7 @@ HFrMaterial pLocLayerMaterial(uint32_t mapId, const GmMapIconLayer& layer, float
         HandleClose(tex);
         return m;
     }
-    // The holding guild's emblem is not drawn: the layer keeps its place empty.
-    return 0;
+    return pLocEmblemMaterial(mapId, layer.cell != 0);
 }
 
 void pLocSetLayerImage(FrameId control, uint32_t mapId, const GmMapIconLayer& layer) {
@@ -505,8 +527,11 @@ void pLocSetLayerImage(FrameId control, uint32_t mapId, const GmMapIconLayer& la
     image.material = pLocLayerMaterial(mapId, layer, image.texSize, image.texOrigin);
     image.imageSize[0] = float(g.width), image.imageSize[1] = float(g.height);
     FrSendMsg(control, CTLIMG_SETIMAGE, reinterpret_cast<FrWord>(&image), 0);
-    const CtlImgTransformsMsg none{0, nullptr};
-    FrSendMsg(control, CTLIMG_SETTEXTRANSFORMS, reinterpret_cast<FrWord>(&none), 0);
+    // The emblem's picture is turned on its texture slot.
+    static const CtlImgTexTransform kEmblemTurn{0, {0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}};
+    const bool emblem = layer.kind == GM_MAP_LAYER_EMBLEM && image.material;
+    const CtlImgTransformsMsg transforms{emblem ? 1u : 0u, emblem ? &kEmblemTurn : nullptr};
+    FrSendMsg(control, CTLIMG_SETTEXTRANSFORMS, reinterpret_cast<FrWord>(&transforms), 0);
     HandleCloseSafe(image.material);
     FrSetAlpha(control, layer.pulsing ? 0.2f : 1.0f);
 }

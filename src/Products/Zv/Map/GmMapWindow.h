@@ -51,7 +51,8 @@ public:
     int32_t bounds[4] = {};
     uint32_t world = 0;
     int32_t mapRect[4] = {};
-    float mapWorldRect[4] = {};  // the current map's world rectangle {minX, minY, maxX, maxY}
+    float mapWorldRect[4] = {};    // the current map's world rectangle {minX, minY, maxX, maxY}
+    uint32_t questAcrossMaps = 0;  // a quest on another map shows as an arrow (world map)
 };
 
 // The stand-alone window's view: the shared map zoom, panned by the user.

@@ -570,6 +570,7 @@ void pWorldCreate(CWorldMap& m, FrWord arg) {
     GmMapViewFromGame(&m.view, false);
     m.view.frame = m.frame;
     m.view.world = m.world;
+    m.view.questAcrossMaps = 1;
     const Vector2 p = pWorldPlayerPoint(m);
     const bool hasPosition = !(std::fabs(p.x) < 0.0001f) && !(std::fabs(p.y) < 0.0001f);
     m.camera.SetSize(pWorldFrameSize(m.frame).x > 0 ? pWorldFrameSize(m.frame) : Vector2{1, 1});

@@ -7,7 +7,11 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTimer.h"
@@ -15,6 +19,9 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTexProc.h"
+#include "client/game/ConstColor.h"
 #include "client/game/ConstText.h"
 
 namespace {
@@ -37,6 +44,52 @@ const char16_t* pScoreCheckedText(const char16_t* text, uint32_t boxId, const ch
     if (TextIsValidEncoded(text)) return text;
     LogPrintfA(kLogError, "ScoreBox: the %s of box %u is no valid text; not shown", what, boxId);
     return nullptr;
+}
+
+// ---- The icons ----
+
+constexpr uint32_t kScoreIconFile = 332780, kScoreIconCells = 18;
+
+// One sheet of 52 x 52 icons shared by every box while the box class runs.
+HFrameImageList& pScoreIcons() {
+    static HFrameImageList list = nullptr;
+    return list;
+}
+
+void pScoreIconsLoad() {
+    if (pScoreIcons()) return;
+    char16_t name[8] = {};
+    FileMakeName(FileId(kScoreIconFile), name);
+    const uint32_t cell[2] = {52, 52}, tex[2] = {512, 128};
+    pScoreIcons() = FrImageListLoad(2, 7, 0, cell, tex, name, kScoreIconCells);
+}
+
+void pScoreIconsFree() {
+    if (pScoreIcons()) FrImageListDestroy(pScoreIcons());
+    pScoreIcons() = nullptr;
+}
+
+}  // namespace
+
+uint32_t ScoreBoxIconNamesCell(uint32_t kind) {
+    return kind <= 10 || kind == 14 || kind == 16 || kind == 17;
+}
+
+namespace {
+
+// The icon's cell tinted in the team's colour; 0 for kinds without a picture.
+HFrMaterial pScoreIconMaterial(uint32_t kind, uint32_t teamColour) {
+    if (!ScoreBoxIconNamesCell(kind) || !pScoreIcons()) return 0;
+    float uv[2], half[2];
+    const HFrTexture tex = FrImageListGetUv(pScoreIcons(), kind, uv, half);
+    if (!tex) return 0;
+    // Team colour 0 names no team (the colour table has none): the cell keeps its colours.
+    if (const ConstTint* t = teamColour ? ConstColorGetTeamTint(teamColour) : nullptr)
+        GrTextureAdjustColor(tex, t->brightness, t->contrast, t->hue, t->saturation, t->value);
+    const uint32_t op = 7, stage = 18;
+    const HGrMaterial m = GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, 992, 0);
+    HandleClose(tex);
+    return m;
 }
 
 // ---- The group ----
@@ -163,8 +216,16 @@ struct ScoreBoxInst final : UiCtlInstance {
         } else {
             FrDestroy(FrGetChild(frameId, SCORE_BOX_VALUE));
         }
-        // The icon needs the icon sheet, which this build does not load.
-        FrDestroy(FrGetChild(frameId, SCORE_BOX_ICON));
+        // The icon.
+        if (const HFrMaterial m = pScoreIconMaterial(r->iconKind, r->iconTeamColour)) {
+            FrameId icon = FrGetChild(frameId, SCORE_BOX_ICON);
+            if (!icon) icon = FrCreate(frameId, 0x300, SCORE_BOX_ICON, CtlImgProc, 0, nullptr);
+            CtlImgImage image{m, {1, 1}, {0, 0}, {SCORE_ICON_SIZE, SCORE_ICON_SIZE}};
+            if (icon) FrSendMsg(icon, CTLIMG_SETIMAGE, reinterpret_cast<FrWord>(&image), 0);
+            HandleClose(m);
+        } else {
+            FrDestroy(FrGetChild(frameId, SCORE_BOX_ICON));
+        }
         // The label.
         if (labelText) {
             const FrameId label = Text(SCORE_BOX_LABEL, 0x1300, 8);
@@ -330,6 +391,8 @@ uint32_t ScoreBoxGroup(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 uint32_t ScoreBox(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_START) pScoreIconsLoad();
+    if (msg->msgId == FR_MSG_CLASS_STOP) pScoreIconsFree();
     if (msg->msgId == SCORE_BOX_MSG_UPDATE) {
         const auto* e = reinterpret_cast<const ScoreBoxEvent*>(w);
         if (!e || !e->record) return 0;

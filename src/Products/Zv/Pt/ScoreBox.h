@@ -55,3 +55,5 @@ void ScoreBoxSetPulseProc(FrameProc proc);
 
 uint32_t ScoreBoxGroup(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ScoreBox(FrameMsg* msg, FrWord w, FrWord l);
+// Whether an icon kind names a cell of the icon sheet (0-10, 14, 16, 17).
+uint32_t ScoreBoxIconNamesCell(uint32_t kind);

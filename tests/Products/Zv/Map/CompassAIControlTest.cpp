@@ -86,4 +86,22 @@ TEST(CompassAIControlTest, ButtonsShowTheirCells) {
     EXPECT_FLOAT_EQ(r[3], 31.5f);
 }
 
+// The tip opens toward the screen's middle: a compass 200 x 300 whose origin
+// lies past a quarter of a 1024-wide root (256) takes (3, 12) offset by
+// (200 / 4, 300 x 0.1) = (50, 30); at or left of it (5, 10) with (-50, 30).
+TEST(CompassAIControlTest, TheTipOpensTowardTheScreensMiddle) {
+    struct Case {
+        float originX;
+        uint32_t anchor, align;
+        float x;
+    } cases[] = {{700, 3, 12, 50}, {257, 3, 12, 50}, {256, 5, 10, -50}, {0, 5, 10, -50}};
+    for (const Case& c : cases) {
+        const CompassTipPlace p = CompassAIControlTipPlacement(c.originX, 1024, 200, 300);
+        EXPECT_EQ(p.anchor, c.anchor) << c.originX;
+        EXPECT_EQ(p.align, c.align) << c.originX;
+        EXPECT_FLOAT_EQ(p.x, c.x) << c.originX;
+        EXPECT_FLOAT_EQ(p.y, 30) << c.originX;
+    }
+}
+
 }  // namespace

@@ -232,6 +232,26 @@ TEST_F(MapRowsFixture, WorldRectanglesSidesAndLocations) {
     EXPECT_TRUE(std::isinf(GmMapGetMapLocation(kMapRect, 877).x));
     const int32_t empty[4] = {0, 0, 0, 0};
     EXPECT_TRUE(std::isinf(GmMapGetMapLocation(empty, 40).x));
+    // A quest on map 40 seen from map 40, or with no map, is its target icon alone;
+    // seen across maps from another map (42) it is an arrow at its point here and
+    // the target on map 40's place (30, 80 - 35).
+    const Vector2 here{100, 120};
+    for (uint32_t questMap : {40u, 877u}) {
+        const MapQuestMarkers q = GmMapQuestMarkers(kMapRect, questMap, here, true);
+        EXPECT_TRUE(std::isinf(q.arrow.x)) << questMap;
+        EXPECT_FLOAT_EQ(q.target.y, 120) << questMap;
+    }
+    outpost.mapId = 42;
+    MsCliSetInstance(&outpost);
+    const MapQuestMarkers across = GmMapQuestMarkers(kMapRect, 40, here, true);
+    EXPECT_FLOAT_EQ(across.arrow.x, 100);
+    EXPECT_FLOAT_EQ(across.arrow.y, 120);
+    EXPECT_FLOAT_EQ(across.target.x, 30);
+    EXPECT_FLOAT_EQ(across.target.y, 45);
+    // The map window takes every quest point as one of the current map.
+    const MapQuestMarkers window = GmMapQuestMarkers(kMapRect, 40, here, false);
+    EXPECT_TRUE(std::isinf(window.arrow.x));
+    EXPECT_FLOAT_EQ(window.target.x, 100);
     EXPECT_EQ(GmMapIsTrailShown(1, 0), 1u);
     EXPECT_EQ(GmMapIsTrailShown(0, 0), 0u);
     EXPECT_EQ(GmMapIsTrailShown(1, 0x40000), 0u);
