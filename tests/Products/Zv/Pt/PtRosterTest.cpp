@@ -9,8 +9,10 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Pt/PtUtil.h"
@@ -239,6 +241,55 @@ TEST_F(PtRosterTest, InvitationListsSelectAndPassTheSelectionOn) {
     // A sent invitation removed leaves the normal roster.
     PyCliInviteRemove(1, 0x35);
     EXPECT_EQ(Row(normal, PT_ROSTER_SENT, 0x35), 0u);
+    MsCliShutdown();
+}
+
+// An invited party of two players, one with a hero, and a henchman: the row
+// carries a tip with one line per member in that order, joined by text 2; a
+// party of one has no tip. The names go in as literal texts (text 8), an
+// unnamed player as text 704.
+TEST_F(PtRosterTest, AnInvitationRowsTipListsThePlayersTheirHeroesAndTheHenchmen) {
+    MsCliInstance i{};
+    i.type = 0;
+    MsCliSetInstance(&i);
+    constexpr uint32_t kParty = 40;
+    CharCliPlayerSet(7, 0x70, u"Ann");
+    PyCliPartyAddPlayer(kParty, 7, 1);
+    PyCliInviteAdd(0, kParty, kParty);
+    const FrameId invites = Make(PtRosterProc, PT_ROSTER_STYLE_INVITES, 200, 300, 0);
+    Paint();
+    const FrameId row = Row(invites, PT_ROSTER_INVITES, kParty);
+    ASSERT_NE(row, 0u);
+    EXPECT_FALSE(FrHasTip(row)) << "one member";
+    PyCliPartyAddPlayer(kParty, 8, 1);
+    PartyClient::Hero hero{0x71, 7, 3, {}};
+    PyCliPartyAddHero(kParty, &hero);
+    PartyClient::Henchman hench{0x90, {u'H', u'e', u'n'}, {}};
+    PyCliPartyAddHenchman(kParty, &hench);
+    EXPECT_TRUE(FrHasTip(row));
+    const auto label = [](uint32_t agent) {
+        Array<char16_t> b;
+        const char16_t* t = GmAgentIconTag(agent, b);
+        return TextEncodeFmt(8, TEXT_PARAM_STR1, t ? t : u"", TEXT_PARAM_END);
+    };
+    const auto line = [&](uint32_t text, uint32_t agent, EncodedText name) {
+        return TextEncodeFmt(text, TEXT_PARAM_TEXT1, label(agent), TEXT_PARAM_TEXT2, name,
+                             TEXT_PARAM_END);
+    };
+    const auto lit = [](const char16_t* n) {
+        return TextEncodeFmt(8, TEXT_PARAM_STR1, n, TEXT_PARAM_END);
+    };
+    const char16_t* heroName = CharCliAgentGetName(0x71);
+    EncodedText want = line(1222, 0x70, lit(u"Ann"));
+    want = TextConcat(TextAppendId(want, 2),
+                      line(50540, 0x71, heroName && *heroName ? lit(heroName) : TextEncodeId(704)));
+    want = TextConcat(TextAppendId(want, 2), line(1222, 0, TextEncodeId(704)));
+    want = TextConcat(TextAppendId(want, 2), line(1222, 0x90, lit(u"Hen")));
+    const EncodedText got = PtPartyEntryTip(kParty);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::u16string(got), std::u16string(want));
+    FrDestroy(invites);
+    CharCliShutdown();
     MsCliShutdown();
 }
 
