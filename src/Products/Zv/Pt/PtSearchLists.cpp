@@ -31,6 +31,7 @@
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/CharCliHero.h"
 #include "client/game/ConstChar.h"
 #include "client/game/CtFilter.h"
@@ -954,7 +955,8 @@ struct CSrMember {
             label =
                 TextEncodeFmt(1222, TEXT_PARAM_TEXT1,
                               pSrProfessionLabel(CharCliAgentGetPrimaryProfession(id),
-                                                 CharCliAgentGetSecondaryProfession(id), -1),
+                                                 CharCliAgentGetSecondaryProfession(id),
+                                                 int32_t(CharCliGetLevel(id))),
                               TEXT_PARAM_TEXT2, pSrLiteral(name ? name : u"", 20), TEXT_PARAM_END);
         }
         CtlTextSetText(Child(0), label);

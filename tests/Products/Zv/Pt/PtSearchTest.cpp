@@ -20,12 +20,14 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Pt/PtSearch.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Base/rtl/Time.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/CharCliHero.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstTable.h"
@@ -414,6 +416,25 @@ TEST_F(PtSearchTest, TheEntryTooltipNamesTheRelationAndTheDescriptionIsFiltered)
     PrSetChatFilterLevel(0);
     CtFilterShutdown();
     FrTipHover(0);
+}
+
+// A henchman's row names it with its profession line and level.
+TEST_F(PtSearchTest, AHenchmansRowShowsItsLevel) {
+    CharCliHenchmanSetAvailable(0x44, 1);
+    CharCliAgentSetLevel(0x44, 12);
+    GmContextGet()->partySearchTab = 2;
+    const FrameId w = Window();
+    const FrameId row = CtlQuery69W(PageList(w, 2), 0x44);
+    ASSERT_NE(row, 0u);
+    const char16_t* name = CharCliAgentGetName(0x44);
+    // No professions: the level alone, as number 1 of the profession text.
+    const EncodedText label =
+        TextEncodeFmt(GmAgentIconProfessionText(0, 0, 12), TEXT_PARAM_NUM1, 12, TEXT_PARAM_END);
+    EXPECT_EQ(
+        pSrTextOf(FrGetChild(row, 0)),
+        std::u16string(TextEncodeFmt(
+            1222, TEXT_PARAM_TEXT1, label, TEXT_PARAM_TEXT2,
+            TextEncodeFmt(8, TEXT_PARAM_STR1, name ? name : u"", TEXT_PARAM_END), TEXT_PARAM_END)));
 }
 
 }  // namespace
