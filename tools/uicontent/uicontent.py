@@ -1716,6 +1716,9 @@ def skill_images():
         # (21 cells of 22 x 22 on 256 x 64).
         (293027, "party_mode_toggles.tga", cell_sheet(128, 64, 22, 22, 6, argb(255, 200, 150, 70))),
         (301079, "party_invite_cells.tga", cell_sheet(256, 64, 22, 22, 21, argb(255, 90, 160, 200))),
+        # The pet rows' commander button: unchecked and checked faces (20 x 20
+        # cells on 64 x 32).
+        (229442, "party_commander.tga", cell_sheet(64, 32, 20, 20, 2, argb(255, 170, 140, 90))),
     ]
 
 

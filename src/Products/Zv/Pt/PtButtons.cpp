@@ -7,6 +7,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
@@ -244,7 +245,76 @@ struct CInviteButton {
     }
 };
 
+// ---- Commander button ------------------------------------------------------------------
+
+struct CommanderLists {
+    HFrameImageList states = nullptr;
+    HFrameImageList hover = nullptr;
+    bool started = false;
+};
+CommanderLists& pCommanderLists() {
+    static CommanderLists l;
+    return l;
+}
+
+struct CCommanderBtn {
+    FrameId frame;
+
+    static void ClassQuery(FrameClassInfo* info) {
+        *info->baseProc = CtlBtnProc;
+        *info->style |= CTLBTN_STYLE_TOGGLE;
+    }
+    static void ClassStart() {
+        CommanderLists& l = pCommanderLists();
+        ASSERTMSG(!l.started, "PtAgentCommanderBtn: images loaded twice");
+        l.started = true;
+        char16_t name[16] = {};
+        FileMakeName(229442, name);
+        const uint32_t cell[2] = {20, 20}, tex[2] = {64, 32};
+        l.states = FrImageListLoad(17, 7, 18, cell, tex, name, 2);
+        l.hover = pLoad(134700, 21, 14, 0x100000, 32, 32, 32, 1);
+    }
+    static void ClassStop() {
+        CommanderLists& l = pCommanderLists();
+        ASSERTMSG(l.started, "PtAgentCommanderBtn: images not loaded");
+        if (l.states) FrImageListDestroy(l.states);
+        if (l.hover) FrImageListDestroy(l.hover);
+        l = CommanderLists{};
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        switch (msg->msgId) {
+            case FR_MSG_PAINT: {
+                const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+                const CommanderLists& l = pCommanderLists();
+                if (!(info->layerMask & (1u << kLayerImage))) return;
+                const float r[4] = {0, 0, info->width, info->height};
+                if (l.states)
+                    FrContentAddImage(frame, r, l.states, CtlQuery66(frame) ? 1 : 0, kLayerImage,
+                                      nullptr);
+                if (l.hover && FrIsMouseOver(frame))
+                    FrContentAddImage(frame, r, l.hover, 0, kLayerImage, nullptr);
+                return;
+            }
+            case FR_MSG_MOUSE_OVER:
+                FrInvalidate(frame);
+                return;
+            case FR_MSG_MEASURE: {
+                auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+                m->size[0] = m->size[1] = 20;
+                return;
+            }
+        }
+    }
+};
+
 }  // namespace
+
+uint32_t PtAgentCommanderBtn(FrameMsg* msg, FrWord w, FrWord l) {
+    // The button draws its own face: the base's background parts are not painted.
+    if (msg->msgId == FR_MSG_PAINT_RECT) return 0;
+    return CtlInstance<CCommanderBtn>::Proc(msg, w, l);
+}
 
 uint32_t PtModeToggleImage(uint32_t mode, uint32_t partyMode, bool mayChoose) {
     const uint32_t state = mode == partyMode ? 1 : !mayChoose ? 2 : 0;

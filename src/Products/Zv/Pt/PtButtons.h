@@ -32,3 +32,8 @@ uint32_t PtInviteButtonProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t PtModeToggleImage(uint32_t mode, uint32_t partyMode, bool mayChoose);
 // The invite button's cell: 8 disabled, 7 pressed, 6 otherwise.
 uint32_t PtInviteButtonImage(bool enabled, bool pressed);
+
+// The commander button of pet rows: a 20 x 20 toggle drawing its checked
+// state from a two-cell list and its number as text; notifies 7 when
+// checked and 8 when unchecked.
+uint32_t PtAgentCommanderBtn(FrameMsg* msg, FrWord w, FrWord l);

@@ -5,7 +5,10 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlText.h"
@@ -18,6 +21,7 @@
 #include "Products/Zv/Pt/PtUtil.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
@@ -291,6 +295,62 @@ TEST_F(PtRosterTest, AnInvitationRowsTipListsThePlayersTheirHeroesAndTheHenchmen
     FrDestroy(invites);
     CharCliShutdown();
     MsCliShutdown();
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> g_petEvents;
+uint32_t g_petOpenAnswer = 0;
+uint32_t pPetListener(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == 0x100001aa && l) *reinterpret_cast<uint32_t*>(l) = g_petOpenAnswer;
+    if (msg->msgId == 0x100001ab || msg->msgId == 0x100001a8)
+        g_petEvents.push_back({msg->msgId, uint32_t(w)});
+    return FrDefProc(msg, w, l);
+}
+
+// A pet's row carries the commander button numbered after the active heroes
+// (two active heroes: the second pet is number 4), checked as the commander
+// window answers; checking and unchecking it open and close that window.
+// Non-pets have no button.
+TEST_F(PtRosterTest, APetRowsCommanderButtonCountsActiveHeroesFirst) {
+    for (const uint32_t h : {1u, 2u}) {
+        CharCliActiveHero a{};
+        a.heroId = h;
+        a.agentId = 0x300 + h;
+        CharCliHeroOnActive(&a);
+    }
+    for (const uint32_t agent : {701u, 702u}) {
+        const uint32_t pet[CHAR_PET_WORDS] = {agent};
+        CharCliPetSet(agent, pet);
+    }
+    uint32_t words[CHAR_NPC_ROW_WORDS] = {};
+    CharCliNpcRowSet(703, words);
+    CharCliAgentSetKey(703, CHAR_KEY_TYPE + 703);
+    g_petEvents.clear();
+    g_petOpenAnswer = 1;
+    const FrameId listener = FrCreate(m_parent, 0, 77, pPetListener, 0, nullptr);
+    for (const uint32_t e : {0x100001aau, 0x100001abu, 0x100001a8u}) FrSubscribe(listener, e);
+    const FrameId r = Roster();
+    for (uint32_t agent : {701u, 702u, 703u}) PyCliPartyAddMinion(kRosterParty, agent);
+    const FrameId second = Row(r, PT_ROSTER_PETS, 702);
+    ASSERT_NE(second, 0u);
+    const FrameId button = FrGetChild(second, 1);
+    ASSERT_NE(button, 0u);
+    EXPECT_TRUE(FrIsVisible(button));
+    EXPECT_EQ(CtlQuery66(button), 1u) << "the commander window said it is open";
+    uint32_t number = 0;
+    FrBroadcast(0x100001a2, 702, reinterpret_cast<FrWord>(&number));
+    EXPECT_EQ(number, 4u);
+    FrBroadcast(0x100001a9, 702, 0);
+    EXPECT_EQ(CtlQuery66(button), 0u);
+    FrameNotify n{button, 1, CTLBTN_NOTIFY_CHECKED, 0, 0, 0};
+    FrMsgSendTop(second, FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&n), 0);
+    n.code = CTLBTN_NOTIFY_UNCHECKED;
+    FrMsgSendTop(second, FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&n), 0);
+    const std::vector<std::pair<uint32_t, uint32_t>> want = {{0x100001ab, 702}, {0x100001a8, 702}};
+    EXPECT_EQ(g_petEvents, want);
+    const FrameId minion = Row(r, PT_ROSTER_MINIONS, 703);
+    ASSERT_NE(minion, 0u);
+    EXPECT_FALSE(FrIsVisible(FrGetChild(minion, 1)));
+    CharCliShutdown();
 }
 
 }  // namespace
