@@ -1765,6 +1765,14 @@ def skill_images():
         (193167, "effect_counter.tga", framed(64, 64, SLATE_LIGHT, SLATE)),
         (32745, "morale_up.tga", gradient(64, 64, argb(255, 90, 200, 90), argb(255, 30, 90, 30))),
         (32746, "morale_down.tga", gradient(64, 64, argb(255, 220, 80, 70), argb(255, 100, 30, 30))),
+        # The party formation controls: the difficulty mode toggles (six
+        # 22 x 22 cells on 128 x 64) and the invite and row-menu face cells
+        # (21 cells of 22 x 22 on 256 x 64).
+        (293027, "party_mode_toggles.tga", cell_sheet(128, 64, 22, 22, 6, argb(255, 200, 150, 70))),
+        (301079, "party_invite_cells.tga", cell_sheet(256, 64, 22, 22, 21, argb(255, 90, 160, 200))),
+        # The pet rows' commander button: unchecked and checked faces (20 x 20
+        # cells on 64 x 32).
+        (229442, "party_commander.tga", cell_sheet(64, 32, 20, 20, 2, argb(255, 170, 140, 90))),
     ]
 
 

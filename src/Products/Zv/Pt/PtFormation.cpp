@@ -20,6 +20,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
+#include "Products/Zv/Pt/PtButtons.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtSearch.h"
@@ -28,6 +29,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliHero.h"
+#include "client/game/CharCliMap.h"
 #include "client/game/CharCliNames.h"
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
@@ -210,8 +212,7 @@ struct CFmInvite {
 
     void OnCreate(FrWord) {
         pFmNewRosterView(frame, 0x8300, PT_INVITE_CHILD_VIEW, 0x300);
-        FrCreate(frame, 0x8100, PT_INVITE_CHILD_BUTTON, UiCtlBtn,
-                 reinterpret_cast<FrWord>(TextEncodeId(68602)), nullptr);
+        FrCreate(frame, 0x8100, PT_INVITE_CHILD_BUTTON, PtInviteButtonProc, 0, nullptr);
         const FrameId name = FrCreate(frame, 0x24b900, PT_INVITE_CHILD_NAME, UiCtlEdit, 0, nullptr);
         CtlSend68W(name, PY_NAME_CHARS + 1);
         Candidate();
@@ -299,7 +300,7 @@ struct CFmInvite {
     void OnNotify(const FrameNotify* n) {
         switch (n->childId) {
             case PT_INVITE_CHILD_BUTTON:
-                if (n->code == 6 || n->code == 9) Invite();
+                if (n->code == PT_INVITE_BUTTON_NOTIFY_CLICK) Invite();
                 return;
             case PT_INVITE_CHILD_NAME:
                 if (n->code == CTLEDIT_NOTIFY_CHANGED) Refresh();
@@ -308,7 +309,7 @@ struct CFmInvite {
                     Refresh();
                 }
                 if (n->code == CTLEDIT_NOTIFY_ENTER) {
-                    Invite();
+                    FrSendMsg(Child(PT_INVITE_CHILD_BUTTON), PT_INVITE_BUTTON_CLICK, 0, 0);
                     FrSetFocus(0);
                 }
                 if (n->code == CTLEDIT_NOTIFY_ESCAPE || n->code == CTLEDIT_NOTIFY_TAB)
@@ -493,10 +494,32 @@ struct CFmPanel {
         }
         UpdateStart();
         PtSubscribePartyEvents(frame);
-        for (const uint32_t e : {uint32_t{PY_EVENT_REFUSED}, uint32_t{PY_EVENT_SESSION},
-                                 uint32_t{PY_EVENT_OPTIONS}, uint32_t{PY_EVENT_START_ANSWER},
-                                 uint32_t{PY_EVENT_FLAG6}, 0x100001a0u, uint32_t{PY_EVENT_FLAG7}})
+        for (const uint32_t e :
+             {uint32_t{PY_EVENT_REFUSED}, uint32_t{PY_EVENT_SESSION}, uint32_t{PY_EVENT_OPTIONS},
+              uint32_t{PY_EVENT_START_ANSWER}, uint32_t{PY_EVENT_FLAG6}, 0x100001a0u,
+              uint32_t{PY_EVENT_FLAG7}, uint32_t{PT_EVENT_MODE_WORD}, uint32_t{PY_EVENT_MODE}})
             FrSubscribe(frame, e);
+        UpdateModes();
+    }
+
+    // The difficulty mode pair exists while the character client's mode
+    // word is set; it may be used while the party may make requests.
+    void UpdateModes() {
+        FrameId pair = Child(PT_FORMATION_CHILD_MODES);
+        const bool want = CharCliGetModeWord() != 0;
+        if (!want) {
+            if (pair) {
+                FrDestroy(pair);
+                FrInvalidateLayout(frame);
+            }
+            return;
+        }
+        if (!pair) {
+            pair = FrCreate(frame, 0x300, PT_FORMATION_CHILD_MODES, PtModePairProc, 0, nullptr);
+            FrInvalidateLayout(frame);
+        }
+        FrEnable(pair, PyCliIsFlag7() && !pFmBusy());
+        FrSendMsg(pair, PT_MODES_REFRESH, 0, 0);
     }
 
     void NewAction(uint32_t child, uint32_t mode) {
@@ -633,6 +656,11 @@ struct CFmPanel {
                 return;
             case PY_EVENT_FLAG7:
                 UpdateStart();
+                UpdateModes();
+                return;
+            case PT_EVENT_MODE_WORD:
+            case PY_EVENT_MODE:
+                UpdateModes();
                 return;
         }
     }
@@ -677,7 +705,13 @@ struct CFmPanel {
         FrSize size{};
         FrGetGeometry(frame, nullptr, &size, nullptr, nullptr);
         const float g = FrGetFontHeight(frame) * 0.5f;
-        float bottom = 0;
+        float bottom = 0, top = size.height;
+        const FrameId modes = Child(PT_FORMATION_CHILD_MODES);
+        if (modes && FrIsVisible(modes)) {
+            const FrSize ms = FrMeasure(modes, size);
+            top -= g + ms.height;
+            FrSetPosition(modes, FrPoint{(size.width - ms.width) / 2, top}, ms);
+        }
         const FrameId join = Child(PT_FORMATION_CHILD_JOIN);
         if (join && FrIsVisible(join)) {
             const FrSize js = FrMeasure(join, size);
@@ -696,7 +730,7 @@ struct CFmPanel {
         }
         if (const FrameId invite = Child(PT_FORMATION_CHILD_INVITE))
             FrSetPosition(invite, FrPoint{0, bottom},
-                          FrSize{size.width, std::max(0.0f, size.height - bottom)});
+                          FrSize{size.width, std::max(0.0f, top - bottom)});
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
@@ -721,6 +755,8 @@ struct CFmPanel {
                     h += s.height + (id == PT_FORMATION_CHILD_START ? g : 0);
                     width = std::max(width, s.width);
                 }
+                const FrameId modes = Child(PT_FORMATION_CHILD_MODES);
+                if (modes && FrIsVisible(modes)) h += g + FrMeasure(modes, limit).height;
                 const FrameId join = Child(PT_FORMATION_CHILD_JOIN);
                 if (join && FrIsVisible(join)) h += 2 * g + FrMeasure(join, limit).height;
                 m->size[0] = std::min(m->maxWidth, width);

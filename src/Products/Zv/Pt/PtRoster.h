@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrMsg.h"
 
 enum : uint32_t {
@@ -48,3 +49,7 @@ uint32_t PtRosterProc(FrameMsg* msg, FrWord w, FrWord l);
 // A row of an invitation list: the invited or inviting party (create
 // argument: its invitation id), its size and its first player.
 uint32_t PtPartyEntryProc(FrameMsg* msg, FrWord w, FrWord l);
+// The member list of an invitation row's tip: each player (profession label
+// and name) followed by that player's heroes, then the henchmen, one line
+// each; null for a party without members.
+EncodedText PtPartyEntryTip(uint32_t partyId);

@@ -1,8 +1,10 @@
 #include "Products/Zv/Pt/PtRows.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Base/rtl/EdAssert.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
@@ -11,9 +13,11 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Pt/PtButtons.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtUtil.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/PyCli.h"
 
 namespace {
@@ -156,15 +160,112 @@ struct CHenchmanRow : CMemberRow {
     }
 };
 
+// Pet events: 0x100001a9 / 0x100001ac a pet's commander window closed /
+// opened, 0x100001a2 {agent, address of a word} asks a pet's number,
+// 0x100001aa the same asks whether its window is open, 0x100001ab / 0x100001a8
+// open / close it.
+constexpr uint32_t kPetDataChanged = 0x10000049, kPetClosed = 0x100001a9, kPetOpened = 0x100001ac,
+                   kPetNumber = 0x100001a2, kPetIsOpen = 0x100001aa, kPetOpen = 0x100001ab,
+                   kPetClose = 0x100001a8;
+
 struct CTeamAgentRow : CMemberRow {
+    uint32_t agentId;
+    uint32_t petNumber;
+    uint32_t subscribed;
+
+    FrameId Button() const { return FrGetChild(frame, 1); }
+
     void OnCreate(FrWord w) {
         const auto* r = w ? *reinterpret_cast<const PtMemberEvent* const*>(w) : nullptr;
         ASSERTMSG(r && r->entry, "PtTeamAgent: no agent record");
-        const uint32_t agentId = *static_cast<const uint32_t*>(r->entry);
+        agentId = *static_cast<const uint32_t*>(r->entry);
         Begin(0, agentId, agentId);
+        FrCreate(frame, 0x300, 1, PtAgentCommanderBtn, 0, nullptr);
+        FrSubscribe(frame, kPetDataChanged);
+        Refresh();
     }
+
+    // The button shows for pets: their number counts the active heroes
+    // first, then the pet's place in the character client's pet list.
+    void Refresh() {
+        uint32_t words[CHAR_PET_WORDS] = {};
+        const bool pet = CharCliPetGet(agentId, words) != 0;
+        const FrameId button = Button();
+        if (FrIsVisible(button) != pet) FrInvalidateLayout(frame);
+        FrShow(button, pet);
+        if (!pet) return;
+        uint32_t cursor = 0, place = 0, found = 0;
+        while (const uint32_t a = CharCliPetEnum(&cursor)) {
+            ++place;
+            if (a == agentId) {
+                found = 1;
+                break;
+            }
+        }
+        ASSERTMSG(found, "PtTeamAgent: pet not in the pet list");
+        petNumber = place + CharCliHeroGetActiveCount();
+        CtlBtnSetText(button, TextEncodeFmt(4, TEXT_PARAM_NUM1, petNumber, TEXT_PARAM_END));
+        uint32_t open = 0;
+        FrBroadcast(kPetIsOpen, agentId, reinterpret_cast<FrWord>(&open));
+        CtlSend65W(button, open ? 1 : 0);
+        if (!subscribed) {
+            subscribed = 1;
+            for (const uint32_t e : {kPetClosed, kPetOpened, kPetNumber}) FrSubscribe(frame, e);
+        }
+    }
+
+    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
+        switch (msg->msgId) {
+            case kPetDataChanged:
+                Refresh();
+                if (static_cast<uint32_t>(w) == agentId) FrNotifyParent(frame, 6, agentId, 0);
+                return;
+            case kPetClosed:
+            case kPetOpened:
+                if (static_cast<uint32_t>(w) == agentId)
+                    CtlSend65W(Button(), msg->msgId == kPetOpened ? 1 : 0);
+                return;
+            case kPetNumber:
+                if (static_cast<uint32_t>(w) == agentId && l)
+                    *reinterpret_cast<uint32_t*>(l) = petNumber;
+                return;
+        }
+        CMemberRow::OnClassMsg(msg, w, l);
+    }
+
     void OnSystem(FrameMsg* msg, FrWord w, FrWord l) {
-        if (msg->msgId != FR_MSG_MOUSE_DOWN) CMemberRow::OnSystem(msg, w, l);
+        switch (msg->msgId) {
+            case FR_MSG_MOUSE_DOWN:
+                return;
+            case FR_MSG_CHILD_NOTIFY: {
+                const auto* n = reinterpret_cast<const FrameNotify*>(w);
+                if (n->childId == 1 && n->code == CTLBTN_NOTIFY_CHECKED)
+                    FrBroadcast(kPetOpen, agentId, 0);
+                if (n->childId == 1 && n->code == CTLBTN_NOTIFY_UNCHECKED)
+                    FrBroadcast(kPetClose, agentId, 0);
+                return;
+            }
+            case FR_MSG_MEASURE: {
+                CMemberRow::OnSystem(msg, w, l);
+                auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+                if (FrIsVisible(Button())) m->size[1] = std::max(m->size[1], 20.0f);
+                return;
+            }
+            case FR_MSG_LAYOUT: {
+                FrSize size{};
+                FrGetGeometry(frame, nullptr, &size, nullptr, nullptr);
+                float x = 0;
+                if (FrIsVisible(Button())) {
+                    FrSetPosition(Button(), FrPoint{0, (size.height - 20) / 2}, FrSize{20, 20});
+                    x = 20;
+                }
+                if (const FrameId bar = Bar())
+                    FrSetPosition(bar, FrPoint{x, 0},
+                                  FrSize{std::max(0.0f, size.width - x), size.height});
+                return;
+            }
+        }
+        CMemberRow::OnSystem(msg, w, l);
     }
 };
 

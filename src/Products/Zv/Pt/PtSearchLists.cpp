@@ -1,6 +1,7 @@
 // The party search window's pages: the party search entries grouped by
 // category, the hero pool and the available henchmen.
 #include <algorithm>
+#include <string>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
@@ -9,6 +10,7 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrText.h"
@@ -16,6 +18,7 @@
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmAgentIcon.h"
@@ -28,8 +31,10 @@
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/CharCliHero.h"
 #include "client/game/ConstChar.h"
+#include "client/game/CtFilter.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
@@ -95,6 +100,13 @@ EncodedText pSrProfessionLabel(uint32_t primary, uint32_t secondary, int32_t lev
     return level >= 0 ? TextEncodeFmt(id, TEXT_PARAM_NUM1, lv, TEXT_PARAM_END) : TextEncodeId(id);
 }
 
+// A fixed-size server string as a terminated plain string.
+std::u16string pSrPlain(const char16_t* chars, uint32_t max) {
+    std::u16string s;
+    for (uint32_t i = 0; i < max && chars[i]; ++i) s.push_back(chars[i]);
+    return s;
+}
+
 // A plain string as a literal text.
 EncodedText pSrLiteral(const char16_t* chars, uint32_t max) {
     char16_t buf[64] = {};
@@ -124,12 +136,17 @@ HFrameImageList& pSrIcons() {
     return list;
 }
 
+// Row style that makes an entry row its own tooltip.
+constexpr uint32_t kSrTipStyle = 0x400;
+constexpr float kSrTipWidth = 400;
+
 struct CSrEntry {
     FrameId frame;
     uint32_t state;  // bit 0 selected, bit 1 the own entry
     uint32_t relation;
     uint32_t id;
     uint32_t ownSize;
+    uint32_t tip;  // the tooltip variant
 
     FrameId Child(uint32_t c) const { return FrGetChild(frame, c); }
     const PyCliSearchEntry* Entry() const { return PyCliSearchGetEntry(id); }
@@ -146,29 +163,48 @@ struct CSrEntry {
     }
 
     void OnCreate(FrWord w) {
-        id = pSrCreateWord(w);
+        // The tooltip's create parameter points at the copy of the entry id.
+        tip = FrTestStyle(frame, kSrTipStyle) ? 1 : 0;
+        const FrWord word = w ? *reinterpret_cast<const FrWord*>(w) : 0;
+        id = !tip   ? static_cast<uint32_t>(word)
+             : word ? *reinterpret_cast<const uint32_t*>(word)
+                    : 0;
         ASSERTMSG(id != 0 && Entry() != nullptr, "PtSearchParty: row without an entry");
         relation = (PyCliSearchHasAskedUs(id) ? 1u : 0u) | (PyCliSearchWeAsked(id) ? 2u : 0u);
         ownSize = PtPartyGetSizeNoHenchmen(0);
-        const FrameId icon = FrCreate(frame, 0, 0, CtlImgProc, 0, nullptr);
-        FrShow(icon, 0);
-        const FrameId hl = FrCreate(frame, 0, 6, GmCtlSelectionProc, 0, nullptr);
-        FrSetZOrder(hl, -1);
-        FrCreate(frame, 0x20300, 1, CtlTextProc, 0, nullptr);
-        for (const uint32_t c : {3u, 4u, 5u}) FrCreate(frame, 0xb00, c, CtlTextProc, 0, nullptr);
-        for (const uint32_t c : {0u, 1u, 3u, 4u, 5u, 6u}) FrSetMouseFlags(Child(c), 0, ~0u);
-        FrSetMouseFlags(frame, 17, 0);
+        if (!tip) {
+            const FrameId icon = FrCreate(frame, 0, 0, CtlImgProc, 0, nullptr);
+            FrShow(icon, 0);
+            const FrameId hl = FrCreate(frame, 0, 6, GmCtlSelectionProc, 0, nullptr);
+            FrSetZOrder(hl, -1);
+        }
+        const FrameId label = FrCreate(frame, 0x20300, 1, CtlTextProc, 0, nullptr);
+        for (const uint32_t c : {3u, 4u}) FrCreate(frame, 0xb00, c, CtlTextProc, 0, nullptr);
+        // The description is decoded with a notification, so that the chat
+        // filter sees the decoded text.
+        const FrameId desc = FrCreate(frame, tip ? 0x300 : 0xb00, 5, CtlTextMlProc, 0, nullptr);
+        FrSendMsg(desc, CTLTEXTML_SETNOTIFY, 1, 0);
+        if (tip) {
+            FrSetFont(label, 8);
+            FrCreate(frame, 0x300, 2, CtlTextProc, 0, nullptr);
+            FrPushHandler(frame, UiCtlTip, 0);
+        }
+        for (const uint32_t c : {0u, 1u, 2u, 3u, 4u, 5u, 6u})
+            if (const FrameId ch = Child(c)) FrSetMouseFlags(ch, 0, ~0u);
+        if (!tip) FrSetMouseFlags(frame, 17, 0);
         Full();
         FrSubscribe(frame, 0x1000013c);
     }
 
     void Colours() {
+        if (tip) return;
         const bool sel = state & 1, own = state & 2;
         const uint32_t c = sel && own ? kSrColourSelectedOwn
                            : sel      ? kSrColourSelected
                            : own      ? kSrColourOwn
                                       : kSrColourPlain;
-        for (const uint32_t t : {1u, 3u, 4u, 5u}) pSrSetColour(Child(t), c);
+        for (const uint32_t t : {1u, 3u, 4u}) pSrSetColour(Child(t), c);
+        FrSendMsg(Child(5), CTLTEXTML_SETTEXTCOLOR, reinterpret_cast<FrWord>(&c), 0);
         FrSendMsg(Child(6), GM_SELECTION_SET_B, sel ? 1 : 0, 0);
     }
 
@@ -177,10 +213,12 @@ struct CSrEntry {
         if (!e) return;
         const uint32_t limit = PtMapGetPartyLimit(), total = e->partySize + ownSize;
         const uint32_t fit = (state & 2) || total < limit ? 0 : total == limit ? 1 : 2;
-        const uint32_t variant = e->secondCount ? 2 : 0;
-        CtlTextSetText(Child(3), TextEncodeFmt(PtSearchSizeText(fit, variant), TEXT_PARAM_NUM1,
-                                               e->partySize, TEXT_PARAM_NUM2, limit,
-                                               TEXT_PARAM_NUM3, e->secondCount, TEXT_PARAM_END));
+        const uint32_t variant = e->secondCount ? (tip ? 1 : 2) : 0;
+        EncodedText text =
+            TextEncodeFmt(PtSearchSizeText(fit, variant), TEXT_PARAM_NUM1, e->partySize,
+                          TEXT_PARAM_NUM2, limit, TEXT_PARAM_NUM3, e->secondCount, TEXT_PARAM_END);
+        if (tip) text = TextEncodeFmt(57778, TEXT_PARAM_TEXT1, text, TEXT_PARAM_END);
+        CtlTextSetText(Child(3), text);
     }
 
     void Description() {
@@ -189,8 +227,9 @@ struct CSrEntry {
         const bool has = e->description[0] != 0, flagged = e->flags & 1;
         FrShow(Child(5), has || flagged);
         const EncodedText inner =
-            has ? TextEncodeFmt(57736, TEXT_PARAM_TEXT1,
-                                pSrLiteral(e->description, PY_SEARCH_TEXT_CHARS), TEXT_PARAM_END)
+            has ? TextEncodeFmt(tip ? 57775 : 57736, TEXT_PARAM_STR1,
+                                pSrPlain(e->description, PY_SEARCH_TEXT_CHARS).c_str(),
+                                TEXT_PARAM_END)
                 : nullptr;
         uint32_t outer = 8;
         if (flagged) outer = (state & 2) ? 64898 : (PyCliGetFlags() & 0x10) ? 64057 : 64056;
@@ -200,7 +239,13 @@ struct CSrEntry {
         else
             text = inner ? TextEncodeFmt(outer, TEXT_PARAM_TEXT1, inner, TEXT_PARAM_END)
                          : TextEncodeId(outer);
-        CtlTextSetText(Child(5), text);
+        CtlTextMlSetText(Child(5), text);
+    }
+
+    // The decoded description with the player's chat filter applied.
+    static void Filter(Array<char16_t>* text) {
+        const uint32_t level = PrGetChatFilterLevel();
+        if (level && text && !text->Empty()) CtFilterApply(text->Data(), level);
     }
 
     void District() {
@@ -210,14 +255,17 @@ struct CSrEntry {
         const bool here = !(state & 2) && int32_t(e->districtNumber) == MsCliGetDistrictNumber() &&
                           e->districtRegion == MsCliGetDistrictRegion();
         const uint32_t id = here ? (two ? 57762 : 52270) : (two ? 57761 : 52269);
-        CtlTextSetText(Child(4),
-                       TextEncodeFmt(id, TEXT_PARAM_TEXT1,
-                                     TextEncodeId(LangGetShortNameText(e->districtRegion)),
-                                     TEXT_PARAM_NUM1, e->districtNumber, TEXT_PARAM_END));
+        const uint32_t name =
+            tip ? LangGetNameText(e->districtRegion) : LangGetShortNameText(e->districtRegion);
+        EncodedText text = TextEncodeFmt(id, TEXT_PARAM_TEXT1, TextEncodeId(name), TEXT_PARAM_NUM1,
+                                         e->districtNumber, TEXT_PARAM_END);
+        if (tip) text = TextEncodeFmt(57776, TEXT_PARAM_TEXT1, text, TEXT_PARAM_END);
+        CtlTextSetText(Child(4), text);
     }
 
     void Icon() {
         const FrameId icon = Child(0);
+        if (!icon) return;
         if (!relation) {
             FrShow(icon, 0);
             return;
@@ -246,6 +294,28 @@ struct CSrEntry {
                           TEXT_PARAM_TEXT2, pSrLiteral(e->leader, PY_NAME_CHARS), TEXT_PARAM_END));
     }
 
+    // Tooltip only: who asked whom, naming the leader.
+    void RelationText() {
+        const FrameId t = Child(2);
+        const PyCliSearchEntry* e = Entry();
+        if (!t || !e) return;
+        const uint32_t text = relation == 3   ? 57772
+                              : relation == 1 ? 57770
+                              : relation == 2 ? 57771
+                                              : 0;
+        FrShow(t, text != 0);
+        if (text)
+            CtlTextSetText(
+                t, TextEncodeFmt(text, TEXT_PARAM_STR1, pSrPlain(e->leader, PY_NAME_CHARS).c_str(),
+                                 TEXT_PARAM_END));
+        FrInvalidateLayout(frame);
+    }
+
+    // The row shows this class's tooltip variant for its entry.
+    void SetTip() {
+        if (!tip) FrSetTip(frame, kSrTipStyle, PtSearchParty, &id, sizeof id);
+    }
+
     void Full() {
         Colours();
         Size();
@@ -253,7 +323,54 @@ struct CSrEntry {
         District();
         Icon();
         Label();
+        RelationText();
+        SetTip();
         FrInvalidateLayout(frame);
+    }
+
+    // Tooltip lines from the top: label, relation text, a blank line, size,
+    // district and description.
+    template <typename F>
+    void EachTipLine(F f) const {
+        for (const uint32_t c : {1u, 2u, 0xffu, 3u, 4u, 5u}) {
+            if (c == 0xff) {
+                f(0, FrGetFontHeight(frame));
+                continue;
+            }
+            const FrameId ch = Child(c);
+            if (ch && FrIsVisible(ch)) f(ch, 0.0f);
+        }
+    }
+
+    void MeasureTip(FrameMeasureMsg* m) const {
+        const FrSize limit{std::min(m->maxWidth, kSrTipWidth), m->maxHeight};
+        float width = 0, height = 0;
+        EachTipLine([&](FrameId ch, float gap) {
+            if (!ch) {
+                height += gap;
+                return;
+            }
+            const FrSize s = FrMeasure(ch, limit);
+            width = std::max(width, s.width);
+            height += s.height;
+        });
+        m->size[0] = std::min(limit.width, width);
+        m->size[1] = height;
+    }
+
+    void LayoutTip() const {
+        FrSize size{};
+        FrGetGeometry(frame, nullptr, &size, nullptr, nullptr);
+        float top = size.height;
+        EachTipLine([&](FrameId ch, float gap) {
+            if (!ch) {
+                top -= gap;
+                return;
+            }
+            const FrSize s = FrMeasure(ch, size);
+            top -= s.height;
+            FrSetPosition(ch, FrPoint{0, top}, FrSize{size.width, s.height});
+        });
     }
 
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord) {
@@ -279,6 +396,8 @@ struct CSrEntry {
                 if (next != relation) {
                     relation = next;
                     Icon();
+                    RelationText();
+                    SetTip();
                 }
                 return;
             }
@@ -286,6 +405,7 @@ struct CSrEntry {
                 if (!w || (w & 1)) Size();
                 if (!w || (w & 2)) Description();
                 if (!w) Full();
+                SetTip();
                 return;
             case 0x1000013c:
                 Description();
@@ -295,20 +415,44 @@ struct CSrEntry {
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         switch (msg->msgId) {
+            case FR_MSG_CHILD_NOTIFY: {
+                const auto* n = reinterpret_cast<const FrameNotify*>(w);
+                if (n->childId == 5 && n->code == CTLTEXTML_NOTIFY_DECODED)
+                    Filter(reinterpret_cast<Array<char16_t>*>(n->word1));
+                return;
+            }
             case FR_MSG_MOUSE_DOWN:
-                PtRowClickNotify(frame, reinterpret_cast<const void*>(w));
+                if (!tip) PtRowClickNotify(frame, reinterpret_cast<const void*>(w));
                 return;
             case FR_MSG_MOUSE_OVER:
-                FrSendMsg(Child(6), GM_SELECTION_SET_A,
-                          reinterpret_cast<const FrameMouseMsg*>(w)->button, 0);
+                if (const FrameId hl = Child(6))
+                    FrSendMsg(hl, GM_SELECTION_SET_A,
+                              reinterpret_cast<const FrameMouseMsg*>(w)->button, 0);
                 return;
+            case FR_MSG_RECT_CHANGED: {
+                if (tip) return;
+                FrSize s{};
+                FrGetGeometry(frame, nullptr, &s, nullptr, nullptr);
+                const FrPoint at = FrMapPoint(frame, FrPoint{s.width / 2, 0}, 0);
+                const bool left = at.x < FrRectGetScreen().width / 2;
+                FrSetTipPlacement(frame, left ? 3 : 5, left ? 12 : 10, FrPoint{0, 0});
+                return;
+            }
             case FR_MSG_MEASURE: {
-                const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+                auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+                if (tip) {
+                    MeasureTip(m);
+                    return;
+                }
                 m->size[0] = m->maxWidth;
                 m->size[1] = kSrRowHeight;
                 return;
             }
             case FR_MSG_LAYOUT: {
+                if (tip) {
+                    LayoutTip();
+                    return;
+                }
                 FrSize size{};
                 FrGetGeometry(frame, nullptr, &size, nullptr, nullptr);
                 const float h = std::max(0.0f, size.height - 4);
@@ -811,7 +955,8 @@ struct CSrMember {
             label =
                 TextEncodeFmt(1222, TEXT_PARAM_TEXT1,
                               pSrProfessionLabel(CharCliAgentGetPrimaryProfession(id),
-                                                 CharCliAgentGetSecondaryProfession(id), -1),
+                                                 CharCliAgentGetSecondaryProfession(id),
+                                                 int32_t(CharCliGetLevel(id))),
                               TEXT_PARAM_TEXT2, pSrLiteral(name ? name : u"", 20), TEXT_PARAM_END);
         }
         CtlTextSetText(Child(0), label);

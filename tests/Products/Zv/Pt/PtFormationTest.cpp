@@ -10,13 +10,16 @@
 #include "Base/rtl/Time.h"
 #include "ConstTableFixture.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Pt/PtButtons.h"
 #include "Products/Zv/Pt/PtFormation.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtUtil.h"
+#include "client/game/CharCliMap.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
@@ -66,6 +69,7 @@ protected:
     }
     void TearDown() override {
         FrDestroyChildren(m_parent);
+        CharCliSetModeWord(0);
         CharMsgSetSender(nullptr);
         PyCliShutdown();
         PyCliSetBroadcast(nullptr);
@@ -90,6 +94,16 @@ protected:
         FrameNotify n{FrGetChild(parent, child), child, code, word1, 0, 0};
         FrMsgSendTop(parent, FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&n), 0);
     }
+    // A click with the first button: down, then up over the control.
+    static void Click(FrameId f) {
+        Mouse(f, FR_MSG_MOUSE_DOWN, 5, 5, 0, 1);
+        Mouse(f, FR_MSG_MOUSE_UP, 5, 5, 0, 0);
+    }
+    static std::u16string Text(FrameId f) {
+        Array<char16_t> out;
+        CtlTextGet(f, &out);
+        return out.Count() ? out.Data() : u"";
+    }
     static std::vector<uint32_t> Codes() {
         std::vector<uint32_t> c;
         for (const FmSent& s : g_fmSent) c.push_back(s.code);
@@ -111,7 +125,7 @@ TEST_F(PtFormationTest, InvitesGoOutAtMostOnceASecond) {
     // 10000 ms: sent; again at 10000 and 10999: dropped; 11000: sent.
     for (const uint32_t step : {0u, 0u, 999u, 1u}) {
         TimeAdvance(step);
-        Notify(invite, PT_INVITE_CHILD_BUTTON, 6);
+        Click(button);
     }
     ASSERT_EQ(Codes(), (std::vector<uint32_t>{168, 168}));
     EXPECT_EQ(g_fmSent[0].text, u"Ally");
@@ -229,6 +243,82 @@ TEST_F(PtFormationTest, ThePartyWindowPassesEnterRequestsAndThePaneKindOn) {
     EXPECT_FALSE(FrIsEnabled(start));
     FrSendMsg(w, PT_FRAME_START_PENDING, 0, 0);
     EXPECT_TRUE(FrIsEnabled(start));
+}
+
+// The invite button is the 22 x 22 image button: a release without a press
+// sends nothing, Enter in the name box presses it.
+TEST_F(PtFormationTest, TheInviteButtonActsOnAFullClickAndOnEnter) {
+    const FrameId panel = Panel();
+    const FrameId invite = FrGetChild(panel, PT_FORMATION_CHILD_INVITE);
+    ASSERT_NE(invite, 0u);
+    const FrameId button = FrGetChild(invite, PT_INVITE_CHILD_BUTTON);
+    const FrameId name = FrGetChild(invite, PT_INVITE_CHILD_NAME);
+    const FrSize s = FrMeasure(button, FrSize{300, 300});
+    EXPECT_EQ(s.width, 22.0f);
+    EXPECT_EQ(s.height, 22.0f);
+    CtlEditSetText(name, u"Ally");
+    Notify(invite, PT_INVITE_CHILD_NAME, CTLEDIT_NOTIFY_CHANGED);
+    Mouse(button, FR_MSG_MOUSE_UP, 5, 5, 0, 0);
+    Mouse(button, FR_MSG_MOUSE_DOWN, 5, 5, 2, 4);
+    Mouse(button, FR_MSG_MOUSE_UP, 5, 5, 2, 0);
+    EXPECT_TRUE(g_fmSent.empty()) << "no press with the first button";
+    Notify(invite, PT_INVITE_CHILD_NAME, CTLEDIT_NOTIFY_ENTER);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{168}));
+    EXPECT_EQ(g_fmSent[0].text, u"Ally");
+}
+
+// The difficulty mode pair lives while the character client's mode word is
+// set; its toggles send the mode (162) and its caption names the party's.
+TEST_F(PtFormationTest, TheModePairFollowsTheModeWordAndSendsTheChosenMode) {
+    const FrameId panel = Panel();
+    EXPECT_EQ(FrGetChild(panel, PT_FORMATION_CHILD_MODES), 0u);
+    CharCliSetModeWord(1);
+    FrBroadcast(PT_EVENT_MODE_WORD, 0, 0);
+    const FrameId pair = FrGetChild(panel, PT_FORMATION_CHILD_MODES);
+    ASSERT_NE(pair, 0u);
+    Paint();
+    EXPECT_TRUE(FrIsEnabled(pair));
+    const FrameId caption = FrGetChild(pair, PT_MODES_CHILD_TEXT);
+    EXPECT_EQ(Text(caption), std::u16string(TextEncodeId(64897)));
+    // The left toggle chooses mode 1, the right one mode 0.
+    Mouse(FrGetChild(pair, PT_MODES_CHILD_HARD), FR_MSG_MOUSE_DOWN, 5, 5, 0, 1);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{162}));
+    EXPECT_EQ(g_fmSent[0].word1, 1u);
+    EXPECT_EQ(PyCliIsFlag4(), 1u);
+    EXPECT_EQ(Text(caption), std::u16string(TextEncodeId(61769)));
+    Mouse(FrGetChild(pair, PT_MODES_CHILD_NORMAL), FR_MSG_MOUSE_DOWN, 5, 5, 0, 1);
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{162, 162}));
+    EXPECT_EQ(g_fmSent[1].word1, 0u);
+    EXPECT_EQ(Text(caption), std::u16string(TextEncodeId(64897)));
+    // Without the right to make requests the pair is disabled.
+    PyCliSetFlags(0);
+    EXPECT_FALSE(FrIsEnabled(pair));
+    PyCliSetFlags(PY_FLAG_MAY_REQUEST);
+    EXPECT_TRUE(FrIsEnabled(pair));
+    CharCliSetModeWord(0);
+    FrBroadcast(PT_EVENT_MODE_WORD, 0, 0);
+    EXPECT_EQ(FrGetChild(panel, PT_FORMATION_CHILD_MODES), 0u);
+}
+
+// The cells drawn, as the toggles' and the invite button's states name them.
+TEST(PtButtonImages, CellsByState) {
+    struct Toggle {
+        uint32_t mode, party;
+        bool may;
+        uint32_t cell;
+    };
+    // State 1 (chosen) wins over 2 (may not choose); mode 1 adds 3.
+    const Toggle toggles[] = {
+        {0, 0, true, 1}, {0, 0, false, 1}, {0, 1, true, 0}, {0, 1, false, 2},
+        {1, 1, true, 4}, {1, 1, false, 4}, {1, 0, true, 3}, {1, 0, false, 5},
+    };
+    for (const Toggle& t : toggles)
+        EXPECT_EQ(PtModeToggleImage(t.mode, t.party, t.may), t.cell)
+            << t.mode << " " << t.party << " " << t.may;
+    EXPECT_EQ(PtInviteButtonImage(true, false), 6u);
+    EXPECT_EQ(PtInviteButtonImage(true, true), 7u);
+    EXPECT_EQ(PtInviteButtonImage(false, true), 8u);
+    EXPECT_EQ(PtInviteButtonImage(false, false), 8u);
 }
 
 }  // namespace

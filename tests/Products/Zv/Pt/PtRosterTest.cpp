@@ -5,17 +5,23 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Pt/PtUtil.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
@@ -240,6 +246,111 @@ TEST_F(PtRosterTest, InvitationListsSelectAndPassTheSelectionOn) {
     PyCliInviteRemove(1, 0x35);
     EXPECT_EQ(Row(normal, PT_ROSTER_SENT, 0x35), 0u);
     MsCliShutdown();
+}
+
+// An invited party of two players, one with a hero, and a henchman: the row
+// carries a tip with one line per member in that order, joined by text 2; a
+// party of one has no tip. The names go in as literal texts (text 8), an
+// unnamed player as text 704.
+TEST_F(PtRosterTest, AnInvitationRowsTipListsThePlayersTheirHeroesAndTheHenchmen) {
+    MsCliInstance i{};
+    i.type = 0;
+    MsCliSetInstance(&i);
+    constexpr uint32_t kParty = 40;
+    CharCliPlayerSet(7, 0x70, u"Ann");
+    PyCliPartyAddPlayer(kParty, 7, 1);
+    PyCliInviteAdd(0, kParty, kParty);
+    const FrameId invites = Make(PtRosterProc, PT_ROSTER_STYLE_INVITES, 200, 300, 0);
+    Paint();
+    const FrameId row = Row(invites, PT_ROSTER_INVITES, kParty);
+    ASSERT_NE(row, 0u);
+    EXPECT_FALSE(FrHasTip(row)) << "one member";
+    PyCliPartyAddPlayer(kParty, 8, 1);
+    PartyClient::Hero hero{0x71, 7, 3, {}};
+    PyCliPartyAddHero(kParty, &hero);
+    PartyClient::Henchman hench{0x90, {u'H', u'e', u'n'}, {}};
+    PyCliPartyAddHenchman(kParty, &hench);
+    EXPECT_TRUE(FrHasTip(row));
+    const auto label = [](uint32_t agent) {
+        Array<char16_t> b;
+        const char16_t* t = GmAgentIconTag(agent, b);
+        return TextEncodeFmt(8, TEXT_PARAM_STR1, t ? t : u"", TEXT_PARAM_END);
+    };
+    const auto line = [&](uint32_t text, uint32_t agent, EncodedText name) {
+        return TextEncodeFmt(text, TEXT_PARAM_TEXT1, label(agent), TEXT_PARAM_TEXT2, name,
+                             TEXT_PARAM_END);
+    };
+    const auto lit = [](const char16_t* n) {
+        return TextEncodeFmt(8, TEXT_PARAM_STR1, n, TEXT_PARAM_END);
+    };
+    const char16_t* heroName = CharCliAgentGetName(0x71);
+    EncodedText want = line(1222, 0x70, lit(u"Ann"));
+    want = TextConcat(TextAppendId(want, 2),
+                      line(50540, 0x71, heroName && *heroName ? lit(heroName) : TextEncodeId(704)));
+    want = TextConcat(TextAppendId(want, 2), line(1222, 0, TextEncodeId(704)));
+    want = TextConcat(TextAppendId(want, 2), line(1222, 0x90, lit(u"Hen")));
+    const EncodedText got = PtPartyEntryTip(kParty);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::u16string(got), std::u16string(want));
+    FrDestroy(invites);
+    CharCliShutdown();
+    MsCliShutdown();
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> g_petEvents;
+uint32_t g_petOpenAnswer = 0;
+uint32_t pPetListener(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == 0x100001aa && l) *reinterpret_cast<uint32_t*>(l) = g_petOpenAnswer;
+    if (msg->msgId == 0x100001ab || msg->msgId == 0x100001a8)
+        g_petEvents.push_back({msg->msgId, uint32_t(w)});
+    return FrDefProc(msg, w, l);
+}
+
+// A pet's row carries the commander button numbered after the active heroes
+// (two active heroes: the second pet is number 4), checked as the commander
+// window answers; checking and unchecking it open and close that window.
+// Non-pets have no button.
+TEST_F(PtRosterTest, APetRowsCommanderButtonCountsActiveHeroesFirst) {
+    for (const uint32_t h : {1u, 2u}) {
+        CharCliActiveHero a{};
+        a.heroId = h;
+        a.agentId = 0x300 + h;
+        CharCliHeroOnActive(&a);
+    }
+    for (const uint32_t agent : {701u, 702u}) {
+        const uint32_t pet[CHAR_PET_WORDS] = {agent};
+        CharCliPetSet(agent, pet);
+    }
+    uint32_t words[CHAR_NPC_ROW_WORDS] = {};
+    CharCliNpcRowSet(703, words);
+    CharCliAgentSetKey(703, CHAR_KEY_TYPE + 703);
+    g_petEvents.clear();
+    g_petOpenAnswer = 1;
+    const FrameId listener = FrCreate(m_parent, 0, 77, pPetListener, 0, nullptr);
+    for (const uint32_t e : {0x100001aau, 0x100001abu, 0x100001a8u}) FrSubscribe(listener, e);
+    const FrameId r = Roster();
+    for (uint32_t agent : {701u, 702u, 703u}) PyCliPartyAddMinion(kRosterParty, agent);
+    const FrameId second = Row(r, PT_ROSTER_PETS, 702);
+    ASSERT_NE(second, 0u);
+    const FrameId button = FrGetChild(second, 1);
+    ASSERT_NE(button, 0u);
+    EXPECT_TRUE(FrIsVisible(button));
+    EXPECT_EQ(CtlQuery66(button), 1u) << "the commander window said it is open";
+    uint32_t number = 0;
+    FrBroadcast(0x100001a2, 702, reinterpret_cast<FrWord>(&number));
+    EXPECT_EQ(number, 4u);
+    FrBroadcast(0x100001a9, 702, 0);
+    EXPECT_EQ(CtlQuery66(button), 0u);
+    FrameNotify n{button, 1, CTLBTN_NOTIFY_CHECKED, 0, 0, 0};
+    FrMsgSendTop(second, FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&n), 0);
+    n.code = CTLBTN_NOTIFY_UNCHECKED;
+    FrMsgSendTop(second, FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&n), 0);
+    const std::vector<std::pair<uint32_t, uint32_t>> want = {{0x100001ab, 702}, {0x100001a8, 702}};
+    EXPECT_EQ(g_petEvents, want);
+    const FrameId minion = Row(r, PT_ROSTER_MINIONS, 703);
+    ASSERT_NE(minion, 0u);
+    EXPECT_FALSE(FrIsVisible(FrGetChild(minion, 1)));
+    CharCliShutdown();
 }
 
 }  // namespace

@@ -14,17 +14,24 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlPage.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Pt/PtSearch.h"
+#include "Products/Zv/Ui/UiLanguage.h"
 #include "Base/rtl/Time.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/CharCliHero.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstTable.h"
+#include "client/game/CtFilter.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
@@ -333,6 +340,101 @@ TEST_F(PtSearchTest, TheHeroPageListsByProfessionAndMarksActiveHeroes) {
     words[3] = 1;
     CharCliHeroPoolSet(2, words);
     EXPECT_EQ(Order(list), (std::vector<uint32_t>{5, 3, 7, 2}));
+}
+
+std::u16string pSrTextOf(FrameId f) {
+    Array<char16_t> out;
+    CtlTextGet(f, &out);
+    return out.Count() ? out.Data() : u"";
+}
+
+// An entry row is its own tooltip (style 0x400): the relation line names the
+// leader, the size and district lines are wrapped, the district by its full
+// name where the row shows the short one, and decoded descriptions pass the
+// chat filter.
+TEST_F(PtSearchTest, TheEntryTooltipNamesTheRelationAndTheDescriptionIsFiltered) {
+    PyCliSearchEntry e = Entry(5, 1, 2, 0, u"a darn run");
+    for (uint32_t i = 0; u"Lead"[i]; ++i) e.leader[i] = u"Lead"[i];
+    e.districtRegion = 2;
+    e.districtNumber = 3;
+    Add(e);
+    PyCliSearchSetRelation(5, 1);
+    const FrameId w = Window();
+    const FrameId rows = CategoryRows(w, 1);
+    ASSERT_NE(rows, 0u);
+    const FrameId row = CtlQuery69W(rows, 5);
+    ASSERT_NE(row, 0u);
+    ASSERT_TRUE(FrHasTip(row));
+    FrTipHover(row);
+    const FrameId tip = FrTipGetFrame();
+    ASSERT_NE(tip, 0u);
+    // Own party 3 + 2 = 5 below the limit 8, no second count: 52271.
+    const EncodedText size = TextEncodeFmt(52271, TEXT_PARAM_NUM1, 2, TEXT_PARAM_NUM2, 8,
+                                           TEXT_PARAM_NUM3, 0, TEXT_PARAM_END);
+    EXPECT_EQ(pSrTextOf(FrGetChild(tip, 3)),
+              std::u16string(TextEncodeFmt(57778, TEXT_PARAM_TEXT1, size, TEXT_PARAM_END)));
+    // Another district than the current one (region 0): 52269.
+    const auto district = [](uint32_t name) {
+        return std::u16string(TextEncodeFmt(52269, TEXT_PARAM_TEXT1, TextEncodeId(name),
+                                            TEXT_PARAM_NUM1, 3, TEXT_PARAM_END));
+    };
+    ASSERT_NE(LangGetNameText(2), LangGetShortNameText(2));
+    EXPECT_EQ(pSrTextOf(FrGetChild(tip, 4)),
+              std::u16string(TextEncodeFmt(
+                  57776, TEXT_PARAM_TEXT1,
+                  TextEncodeFmt(52269, TEXT_PARAM_TEXT1, TextEncodeId(LangGetNameText(2)),
+                                TEXT_PARAM_NUM1, 3, TEXT_PARAM_END),
+                  TEXT_PARAM_END)));
+    EXPECT_EQ(pSrTextOf(FrGetChild(row, 4)), district(LangGetShortNameText(2)));
+    // The entry asked us: 57770 with the leader's name; no relation hides it.
+    const FrameId relation = FrGetChild(tip, 2);
+    ASSERT_NE(relation, 0u);
+    EXPECT_TRUE(FrIsVisible(relation));
+    EXPECT_EQ(pSrTextOf(relation),
+              std::u16string(TextEncodeFmt(57770, TEXT_PARAM_STR1, u"Lead", TEXT_PARAM_END)));
+    EXPECT_EQ(FrGetChild(tip, 0), 0u) << "the tooltip has no relation icon";
+
+    // A decoded description is masked by the chat filter at a non-zero level.
+    const char16_t* words[1] = {u"darn"};
+    CtFilterSetWords(words, 1);
+    for (const uint32_t level : {0u, 1u}) {
+        PrSetChatFilterLevel(level);
+        for (const FrameId f : {row, tip}) {
+            Array<char16_t> text;
+            for (const char16_t c : std::u16string(u"a darn run")) text.Append(c);
+            text.Append(u'\0');
+            FrameNotify n{FrGetChild(f, 5),
+                          5,
+                          CTLTEXTML_NOTIFY_DECODED,
+                          reinterpret_cast<FrWord>(&text),
+                          0,
+                          0};
+            FrMsgSendTop(f, FR_MSG_CHILD_NOTIFY, reinterpret_cast<FrWord>(&n), 0);
+            EXPECT_EQ(std::u16string(text.Data()), level ? u"a **** run" : u"a darn run") << level;
+        }
+    }
+    PrSetChatFilterLevel(0);
+    CtFilterShutdown();
+    FrTipHover(0);
+}
+
+// A henchman's row names it with its profession line and level.
+TEST_F(PtSearchTest, AHenchmansRowShowsItsLevel) {
+    CharCliHenchmanSetAvailable(0x44, 1);
+    CharCliAgentSetLevel(0x44, 12);
+    GmContextGet()->partySearchTab = 2;
+    const FrameId w = Window();
+    const FrameId row = CtlQuery69W(PageList(w, 2), 0x44);
+    ASSERT_NE(row, 0u);
+    const char16_t* name = CharCliAgentGetName(0x44);
+    // No professions: the level alone, as number 1 of the profession text.
+    const EncodedText label =
+        TextEncodeFmt(GmAgentIconProfessionText(0, 0, 12), TEXT_PARAM_NUM1, 12, TEXT_PARAM_END);
+    EXPECT_EQ(
+        pSrTextOf(FrGetChild(row, 0)),
+        std::u16string(TextEncodeFmt(
+            1222, TEXT_PARAM_TEXT1, label, TEXT_PARAM_TEXT2,
+            TextEncodeFmt(8, TEXT_PARAM_STR1, name ? name : u"", TEXT_PARAM_END), TEXT_PARAM_END)));
 }
 
 }  // namespace

@@ -1,0 +1,334 @@
+// The difficulty mode pair, its mode toggles and the invite button: frame
+// classes that draw cells of image lists loaded while the class is in use.
+#include "Products/Zv/Pt/PtButtons.h"
+
+#include <algorithm>
+
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/frame/CtlInstance.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/UiTip.h"
+#include "client/game/PyCli.h"
+
+namespace {
+
+constexpr uint32_t kModeFile = 293027, kInviteFile = 301079, kHoverFile = 152636;
+constexpr uint32_t kLayerImage = 0, kLayerHover = 5;
+
+// A class's lists; `started` marks them as taken even when a file is
+// missing, so that a second start or a stray stop is caught.
+struct PtList {
+    HFrameImageList list = nullptr;
+    HFrameImageList hover = nullptr;
+    bool started = false;
+};
+
+HFrameImageList pLoad(uint32_t file, uint32_t format, uint32_t op, uint32_t flags, uint32_t cell,
+                      uint32_t texW, uint32_t texH, uint32_t count) {
+    char16_t name[16] = {};
+    FileMakeName(file, name);
+    const uint32_t c[2] = {cell, cell}, t[2] = {texW, texH};
+    return FrImageListLoad(format, op, flags, c, t, name, count);
+}
+
+void pStart(PtList& l, uint32_t file, uint32_t texW, uint32_t count, const char* who) {
+    ASSERTMSG(!l.started, who);
+    l.started = true;
+    l.list = pLoad(file, 2, 7, 18, 22, texW, 64, count);
+    l.hover = pLoad(kHoverFile, 21, 14, 0x100000, 32, 32, 32, 1);
+}
+
+void pStop(PtList& l, const char* who) {
+    ASSERTMSG(l.started, who);
+    if (l.list) FrImageListDestroy(l.list);
+    if (l.hover) FrImageListDestroy(l.hover);
+    l = PtList{};
+}
+
+void pDraw(FrameId frame, const FramePaintInfo* info, const PtList& l, uint32_t cell, bool hover) {
+    const float r[4] = {0, 0, info->width, info->height};
+    if ((info->layerMask & (1u << kLayerImage)) && l.list)
+        FrContentAddImage(frame, r, l.list, cell, kLayerImage, nullptr);
+    if (hover && (info->layerMask & (1u << kLayerHover)) && l.hover)
+        FrContentAddImage(frame, r, l.hover, 0, kLayerHover, nullptr);
+}
+
+void pTip(FrameId frame, uint32_t textId) {
+    const EncodedText t = TextEncodeId(textId);
+    FrSetTip(frame, 0, UiTipText, t, (StrLenW(t) + 1) * sizeof(char16_t));
+}
+
+bool pMayChoose() { return PyCliIsFlag7() != 0 && PyCliIsSessionActive() == 0; }
+
+// ---- Mode toggle -----------------------------------------------------------------------
+
+PtList& pModeList() {
+    static PtList l;
+    return l;
+}
+
+struct CModeToggle {
+    FrameId frame;
+    uint32_t mode;
+
+    static void ClassStart() {
+        pStart(pModeList(), kModeFile, 128, 6, "PtModeToggle: images loaded twice");
+    }
+    static void ClassStop() { pStop(pModeList(), "PtModeToggle: images not loaded"); }
+
+    void OnCreate(FrWord w) {
+        mode = w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 0;
+        ASSERTMSG(mode < 2, "PtModeToggle: mode out of range");
+        FrSetMouseFlags(frame, FR_MOUSE_DEFAULT, 0);
+        pTip(frame, mode ? 61769 : 64897);
+        FrSubscribe(frame, PY_EVENT_SESSION);
+        FrInvalidate(frame);
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        switch (msg->msgId) {
+            case FR_MSG_PAINT:
+                pDraw(frame, reinterpret_cast<const FramePaintInfo*>(w), pModeList(),
+                      PtModeToggleImage(mode, PyCliIsFlag4() ? 1 : 0, pMayChoose()),
+                      FrIsMouseOver(frame));
+                return;
+            case FR_MSG_MOUSE_DOWN:
+                if (reinterpret_cast<const FrameMouseMsg*>(w)->button == 0) PyCliSetMode(mode);
+                return;
+            case FR_MSG_MOUSE_OVER:
+                FrInvalidate(frame);
+                return;
+            case FR_MSG_MEASURE: {
+                auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+                m->size[0] = m->size[1] = 24;
+                return;
+            }
+        }
+    }
+
+    void OnClassMsg(FrameMsg* msg, FrWord, FrWord) {
+        if (msg->msgId == PY_EVENT_SESSION) FrInvalidate(frame);
+    }
+};
+
+// ---- Mode pair -------------------------------------------------------------------------
+
+struct CModePair {
+    FrameId frame;
+
+    FrameId Child(uint32_t c) const { return FrGetChild(frame, c); }
+
+    void OnCreate(FrWord) {
+        FrCreate(frame, 0x300, PT_MODES_CHILD_HARD, PtModeToggleProc, 1, nullptr);
+        FrCreate(frame, 0x300, PT_MODES_CHILD_NORMAL, PtModeToggleProc, 0, nullptr);
+        FrCreate(frame, 0x300, PT_MODES_CHILD_TEXT, CtlTextProc, 0, nullptr);
+        Refresh();
+    }
+
+    void Refresh() {
+        CtlTextSetText(Child(PT_MODES_CHILD_TEXT), TextEncodeId(PyCliIsFlag4() ? 61769 : 64897));
+        FrInvalidate(Child(PT_MODES_CHILD_HARD));
+        FrInvalidate(Child(PT_MODES_CHILD_NORMAL));
+        FrInvalidateLayout(frame);
+        FrUpdateSize(frame);
+    }
+
+    void OnClassMsg(FrameMsg* msg, FrWord, FrWord) {
+        if (msg->msgId == PT_MODES_REFRESH) Refresh();
+    }
+
+    // The normal toggle, the hard toggle and the caption side by side.
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        switch (msg->msgId) {
+            case FR_MSG_MEASURE: {
+                auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+                const FrSize limit{m->maxWidth, m->maxHeight};
+                float width = 0, height = 0;
+                for (const uint32_t c :
+                     {PT_MODES_CHILD_NORMAL, PT_MODES_CHILD_HARD, PT_MODES_CHILD_TEXT}) {
+                    const FrSize s = FrMeasure(Child(c), limit);
+                    width += s.width;
+                    height = std::max(height, s.height);
+                }
+                m->size[0] = std::min(m->maxWidth, width);
+                m->size[1] = height;
+                return;
+            }
+            case FR_MSG_LAYOUT: {
+                FrSize size{};
+                FrGetGeometry(frame, nullptr, &size, nullptr, nullptr);
+                float x = 0;
+                for (const uint32_t c :
+                     {PT_MODES_CHILD_NORMAL, PT_MODES_CHILD_HARD, PT_MODES_CHILD_TEXT}) {
+                    FrSize s = FrMeasure(Child(c), size);
+                    if (c == PT_MODES_CHILD_TEXT) s.width = std::max(0.0f, size.width - x);
+                    FrSetPosition(Child(c), FrPoint{x, (size.height - s.height) / 2}, s);
+                    x += s.width;
+                }
+                return;
+            }
+        }
+    }
+};
+
+// ---- Invite button ---------------------------------------------------------------------
+
+PtList& pInviteList() {
+    static PtList l;
+    return l;
+}
+
+struct CInviteButton {
+    FrameId frame;
+    uint32_t pressed;
+    uint32_t tip;
+
+    static void ClassStart() {
+        pStart(pInviteList(), kInviteFile, 256, 21, "PtInviteButton: images loaded twice");
+    }
+    static void ClassStop() { pStop(pInviteList(), "PtInviteButton: images not loaded"); }
+
+    void OnCreate(FrWord) {
+        FrSetMouseFlags(frame, FR_MOUSE_DEFAULT, 0);
+        tip = 68602;
+        pTip(frame, tip);
+        FrInvalidate(frame);
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        switch (msg->msgId) {
+            case FR_MSG_PAINT: {
+                const bool enabled = FrIsEnabled(frame) != 0;
+                pDraw(frame, reinterpret_cast<const FramePaintInfo*>(w), pInviteList(),
+                      PtInviteButtonImage(enabled, pressed != 0), enabled && FrIsMouseOver(frame));
+                return;
+            }
+            case FR_MSG_MOUSE_DOWN:
+                if (reinterpret_cast<const FrameMouseMsg*>(w)->button == 0) {
+                    pressed = 1;
+                    FrInvalidate(frame);
+                }
+                return;
+            case FR_MSG_MOUSE_UP:
+                if (pressed && reinterpret_cast<const FrameMouseMsg*>(w)->button == 0) {
+                    pressed = 0;
+                    FrInvalidate(frame);
+                    FrNotifyParent(frame, PT_INVITE_BUTTON_NOTIFY_CLICK, 0, 0);
+                }
+                return;
+            case FR_MSG_MOUSE_OVER:
+            case FR_MSG_ENABLE_CHANGED:
+                FrInvalidate(frame);
+                return;
+            case FR_MSG_MEASURE: {
+                auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+                m->size[0] = m->size[1] = 22;
+                return;
+            }
+        }
+    }
+
+    void OnClassMsg(FrameMsg* msg, FrWord, FrWord) {
+        if (msg->msgId == PT_INVITE_BUTTON_CLICK)
+            FrNotifyParent(frame, PT_INVITE_BUTTON_NOTIFY_CLICK, 0, 0);
+    }
+};
+
+// ---- Commander button ------------------------------------------------------------------
+
+struct CommanderLists {
+    HFrameImageList states = nullptr;
+    HFrameImageList hover = nullptr;
+    bool started = false;
+};
+CommanderLists& pCommanderLists() {
+    static CommanderLists l;
+    return l;
+}
+
+struct CCommanderBtn {
+    FrameId frame;
+
+    static void ClassQuery(FrameClassInfo* info) {
+        *info->baseProc = CtlBtnProc;
+        *info->style |= CTLBTN_STYLE_TOGGLE;
+    }
+    static void ClassStart() {
+        CommanderLists& l = pCommanderLists();
+        ASSERTMSG(!l.started, "PtAgentCommanderBtn: images loaded twice");
+        l.started = true;
+        char16_t name[16] = {};
+        FileMakeName(229442, name);
+        const uint32_t cell[2] = {20, 20}, tex[2] = {64, 32};
+        l.states = FrImageListLoad(17, 7, 18, cell, tex, name, 2);
+        l.hover = pLoad(134700, 21, 14, 0x100000, 32, 32, 32, 1);
+    }
+    static void ClassStop() {
+        CommanderLists& l = pCommanderLists();
+        ASSERTMSG(l.started, "PtAgentCommanderBtn: images not loaded");
+        if (l.states) FrImageListDestroy(l.states);
+        if (l.hover) FrImageListDestroy(l.hover);
+        l = CommanderLists{};
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        switch (msg->msgId) {
+            case FR_MSG_PAINT: {
+                const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+                const CommanderLists& l = pCommanderLists();
+                if (!(info->layerMask & (1u << kLayerImage))) return;
+                const float r[4] = {0, 0, info->width, info->height};
+                if (l.states)
+                    FrContentAddImage(frame, r, l.states, CtlQuery66(frame) ? 1 : 0, kLayerImage,
+                                      nullptr);
+                if (l.hover && FrIsMouseOver(frame))
+                    FrContentAddImage(frame, r, l.hover, 0, kLayerImage, nullptr);
+                return;
+            }
+            case FR_MSG_MOUSE_OVER:
+                FrInvalidate(frame);
+                return;
+            case FR_MSG_MEASURE: {
+                auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+                m->size[0] = m->size[1] = 20;
+                return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+uint32_t PtAgentCommanderBtn(FrameMsg* msg, FrWord w, FrWord l) {
+    // The button draws its own face: the base's background parts are not painted.
+    if (msg->msgId == FR_MSG_PAINT_RECT) return 0;
+    return CtlInstance<CCommanderBtn>::Proc(msg, w, l);
+}
+
+uint32_t PtModeToggleImage(uint32_t mode, uint32_t partyMode, bool mayChoose) {
+    const uint32_t state = mode == partyMode ? 1 : !mayChoose ? 2 : 0;
+    return mode == 1 ? state + 3 : state;
+}
+
+uint32_t PtInviteButtonImage(bool enabled, bool pressed) { return !enabled ? 8 : pressed ? 7 : 6; }
+
+uint32_t PtModeToggleProc(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CModeToggle>::Proc(msg, w, l);
+}
+uint32_t PtModePairProc(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CModePair>::Proc(msg, w, l);
+}
+uint32_t PtInviteButtonProc(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CInviteButton>::Proc(msg, w, l);
+}
