@@ -1303,6 +1303,11 @@ def images():
         # larger with a plain fourth for later places, in the detail tip).
         (193161, "feat_medals.tga", feat_medal_rows()),
         (193163, "feat_medals_large.tga", feat_medal_cells()),
+    ] + [
+        # The crafting materials' icons (cells of 16 x 16, eight to a row) and
+        # the second sheet the material storage lays over them.
+        (199313, "material_icons.tga", material_icons(38)),
+        (143027, "material_icons_second.tga", material_icons(41)),
     ]
 
 
@@ -1333,6 +1338,23 @@ def feat_medal_cells():
     for i in range(4):
         ellipse(img, 64 * i + 32, 40, 28, 28, MEDALS[i], lerp(MEDALS[i], INK, 0.4))
         img.rect(64 * i + 24, 68, 64 * i + 40, 92, lerp(MEDALS[i], INK, 0.2))
+    return img
+
+
+def material_icons(count):
+    """A 128 x 128 sheet of count cells of 16 x 16, eight to a row: cell k a
+    disc of its own hue with a darker rim, on a clear sheet."""
+    img = Image(128, 128)
+    for k in range(count):
+        x0, y0 = (k % 8) * 16, (k // 8) * 16
+        hue = (k * 0.381966) % 1.0
+        rgb = [int(255 * max(0.0, min(1.0, abs((hue * 6 + o) % 6 - 3) - 1))) for o in (0, 4, 2)]
+        fill = argb(255, 60 + rgb[0] * 3 // 4, 60 + rgb[1] * 3 // 4, 60 + rgb[2] * 3 // 4)
+        for y in range(16):
+            for x in range(16):
+                d = math.hypot(x + 0.5 - 8, y + 0.5 - 8)
+                if d <= 6.5:
+                    img.put(x0 + x, y0 + y, lerp(fill, INK, 0.5) if d > 5.0 else fill)
     return img
 
 

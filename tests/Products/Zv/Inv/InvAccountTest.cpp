@@ -485,3 +485,28 @@ TEST_F(InvSalvageTest, TheChanceFollowsTheKnownTitles) {
 }
 
 }  // namespace
+
+TEST_F(InvAccountTest, MaterialSlotsShowTheirIconOverTheRightSquare) {
+    pAcctItem(0x23, 0);
+    ItCliItemPlace(kAcctInv, 0x23, 5, 0);
+    window = frames.Make(InvElementBag, 0, 202, 300, 5);
+    InvAccountFrames::Paint();
+    // Slots are 50 x 16: the icon square is {50 - 16, 0, 50, 16}, stored or not.
+    const FrameId slot = Child(InvElementStoragePlace(0) + 1);
+    ASSERT_NE(slot, 0u);
+    for (uint32_t item : {0x23u, 0u}) {
+        FrSendMsg(slot, INV_ELEMENT_SLOT_SET_ITEM, item, 0);
+        InvAccountFrames::Paint();
+        const std::vector<CtlItem> items = CtlLayerItems(slot, INV_ELEMENT_ICON_LAYER);
+        ASSERT_EQ(items.size(), 1u) << item;
+        EXPECT_EQ(std::vector<float>(items[0].rect, items[0].rect + 4),
+                  (std::vector<float>{34, 0, 50, 16}))
+            << item;
+    }
+    // The icons outlive a pane: a second pane after the first has gone paints them again.
+    FrDestroy(window);
+    window = frames.Make(InvElementBag, 0, 202, 300, 5);
+    InvAccountFrames::Paint();
+    EXPECT_EQ(CtlLayerItems(Child(InvElementStoragePlace(0) + 1), INV_ELEMENT_ICON_LAYER).size(),
+              1u);
+}
