@@ -1308,6 +1308,9 @@ def images():
         # the second sheet the material storage lays over them.
         (199313, "material_icons.tga", material_icons(38)),
         (143027, "material_icons_second.tga", material_icons(41)),
+        # The salvage window's option pictures: 11 cells of 64 x 64 (cell 3,
+        # the crafting materials, for an option without an item).
+        (175137, "salvage_options.tga", cell_sheet(256, 256, 64, 64, 11, argb(255, 170, 140, 90))),
     ]
 
 

@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include "Base/rtl/File.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
@@ -77,12 +80,53 @@ void pStackMeasure(FrameId frame, const uint32_t* ids, uint32_t count, FrameMeas
 
 // ---- Option entry ----------------------------------------------------------------------------
 
+// The option sheet (cells of 64 x 64), shared by the live option entries.
+struct OptionSheet {
+    HFrameImageList list = nullptr;
+    uint32_t users = 0;
+};
+
+OptionSheet& pOptionSheet() {
+    static OptionSheet sheet;
+    return sheet;
+}
+
+void pOptionSheetAcquire() {
+    OptionSheet& s = pOptionSheet();
+    if (s.users++ != 0) return;
+    char16_t name[16];
+    FileMakeName(INV_SALVAGE_OPTION_SHEET_FILE, name);
+    const uint32_t cell[2] = {64, 64}, texture[2] = {256, 256};
+    s.list = FrImageListLoad(17, 7, 18, cell, texture, name, 11);
+}
+
+void pOptionSheetRelease() {
+    OptionSheet& s = pOptionSheet();
+    if (s.users == 0 || --s.users != 0) return;
+    if (s.list) FrImageListDestroy(s.list);
+    s.list = nullptr;
+}
+
 class CInvSalvageOption final : public UiCtlInstance {
 public:
     void OnCreate(FrWord arg) override {
         item = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : 0;
-        const GmItemImageCreate c{0, 0, item, item ? GM_ITEM_SOURCE_ITEM : GM_ITEM_SOURCE_NONE};
-        FrCreate(frameId, 0, 0, GmCtlItemImageProc, reinterpret_cast<FrWord>(&c), nullptr);
+        pOptionSheetAcquire();
+        if (item) {
+            const GmItemImageCreate c{0, 0, item, GM_ITEM_SOURCE_ITEM};
+            FrCreate(frameId, 0, 0, GmCtlItemImageProc, reinterpret_cast<FrWord>(&c), nullptr);
+        } else {
+            // Without an item: the option sheet's picture of the crafting materials.
+            const FrameId image = FrCreate(frameId, 0, 0, CtlImgProc, 0, nullptr);
+            if (HFrameImageList list = pOptionSheet().list) {
+                float uvSize[2], uvOrigin[2];
+                const float size[2] = {64, 64};
+                HFrMaterial m =
+                    FrImageListGetImage(list, INV_SALVAGE_OPTION_CELL, uvSize, uvOrigin);
+                CtlImgSetImage(image, m, size, uvSize, uvOrigin);
+                HandleCloseSafe(m);
+            }
+        }
         const bool materialsItem =
             item && ItCliItemExists(item) && (ItCliItemGetData(item)->flags & kDataMaterialsItem);
         const FrameId name = pText(frameId, 2, 0);
@@ -101,6 +145,7 @@ public:
             CtlTextMlSetText(name, TextEncodeId(kTextNoItem));
         }
     }
+    void OnDestroy() override { pOptionSheetRelease(); }
     void OnMouseDown(FrWord) override { FrNotifyParent(frameId, 7, FrGetChildId(frameId), 0); }
     void OnLayout(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);

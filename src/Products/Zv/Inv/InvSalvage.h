@@ -13,6 +13,9 @@
 #include "Engine/frame/FrMsg.h"
 
 constexpr uint32_t INV_SALVAGE_ROW = 40, INV_UPGRADE_ROW = 22;
+// The option sheet: 11 cells of 64 x 64 on a 256 x 256 texture; an option
+// without an item shows its cell 3.
+constexpr uint32_t INV_SALVAGE_OPTION_SHEET_FILE = 175137, INV_SALVAGE_OPTION_CELL = 3;
 constexpr uint32_t INV_SALVAGE_MATERIALS = 3;         // the option of the crafting materials
 constexpr uint32_t INV_SALVAGE_KIT_NO_MATERIALS = 6;  // kit modifier value: no materials, no chance
 

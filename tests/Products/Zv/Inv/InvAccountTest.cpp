@@ -3,11 +3,16 @@
 // message table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
+#include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMsgDlg.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
@@ -461,6 +466,54 @@ TEST_F(InvSalvageTest, MaterialsAfterComponentsAskFirstAndDecliningReenables) {
     EXPECT_FALSE(FrIsValid(window));
     ToPeer();
     ExpectWords({{126}});
+}
+
+TEST_F(InvSalvageTest, TheMaterialsOptionWithoutAnItemShowsTheOptionSheetsPicture) {
+    // Every texture file loads (as a stand-in) and its name is kept.
+    static std::vector<std::u16string> names;
+    names.clear();
+    static FrGraphics table;
+    table = FrGraphicsTable();
+    table.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
+        names.push_back(name);
+        return FakeMake("sheet");
+    };
+    FrSetGraphics(&table);
+    // The target is a known item: its crafting materials are offered.
+    ItCliItemInfo t{};
+    t.id = kTarget;
+    t.quantity = 1;
+    t.complete = 1;
+    t.constIndex = 1;
+    t.profession = ITEM_PROFESSION_NONE;
+    t.material = ITEM_MATERIAL_NONE;
+    ItCliItemSet(&t);
+    Salvage(kRune, 0);
+    const FrameId list = Child(INV_SALVAGE_LIST);
+    const FrameId materials = FrGetChild(list, INV_SALVAGE_MATERIALS);
+    ASSERT_NE(materials, 0u);
+    InvAccountFrames::Paint();
+    // The component keeps its item picture; the materials option (no item)
+    // shows cell 3 of the 256 x 256 sheet: texels 192-255 by 0-63, half a
+    // texel inside each edge: u 192.5/256 to 255.5/256, v 0.5/256 to 63.5/256.
+    EXPECT_NE(FrHasHandler(FrGetChild(FrGetChild(list, 0), 0), GmCtlItemImageProc), 0u);
+    const FrameId image = FrGetChild(materials, 0);
+    ASSERT_NE(FrHasHandler(image, CtlImgProc), 0u);
+    char16_t sheet[16];
+    FileMakeName(175137, sheet);
+    EXPECT_NE(std::find(names.begin(), names.end(), std::u16string(sheet)), names.end());
+    std::vector<CtlItem> items;
+    for (uint32_t layer = 0; layer < 8 && items.empty(); ++layer)
+        items = CtlLayerItems(image, layer);
+    ASSERT_FALSE(items.empty());
+    const float uv[4] = {
+        std::fmin(items[0].uv[0], items[0].uv[2]), std::fmin(items[0].uv[1], items[0].uv[3]),
+        std::fmax(items[0].uv[0], items[0].uv[2]), std::fmax(items[0].uv[1], items[0].uv[3])};
+    const float expect[4] = {192.5f / 256, 0.5f / 256, 255.5f / 256, 63.5f / 256};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(uv[k], expect[k], 1e-5) << k;
+    FrDestroy(window);
+    window = 0;
+    FrSetGraphics(nullptr);
 }
 
 TEST_F(InvSalvageTest, UpgradeSendsExactlyOneAnswer) {
