@@ -468,7 +468,7 @@ TEST_F(InvSalvageTest, MaterialsAfterComponentsAskFirstAndDecliningReenables) {
     ExpectWords({{126}});
 }
 
-TEST_F(InvSalvageTest, TheMaterialsOptionWithoutAnItemShowsTheOptionSheetsPicture) {
+TEST_F(InvSalvageTest, MaterialsPicturesOfTheOptionAndTheWindow) {
     // Every texture file loads (as a stand-in) and its name is kept.
     static std::vector<std::u16string> names;
     names.clear();
@@ -511,6 +511,33 @@ TEST_F(InvSalvageTest, TheMaterialsOptionWithoutAnItemShowsTheOptionSheetsPictur
         std::fmax(items[0].uv[0], items[0].uv[2]), std::fmax(items[0].uv[1], items[0].uv[3])};
     const float expect[4] = {192.5f / 256, 0.5f / 256, 255.5f / 256, 63.5f / 256};
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(uv[k], expect[k], 1e-5) << k;
+    // The window's materials picture shows only while the materials are
+    // chosen, 32 x 32 left of the chance text: cell 0 of the 256 x 64 salvage
+    // sheet, u 0.5/256 to 63.5/256, v 0.5/64 to 63.5/64.
+    const FrameId picture = Child(INV_SALVAGE_PICTURE);
+    ASSERT_NE(picture, 0u);
+    EXPECT_FALSE(FrIsVisible(picture));
+    FrSendMsg(window, INV_SALVAGE_MSG_CHOOSE, INV_SALVAGE_MATERIALS, 0);
+    InvAccountFrames::Paint();
+    EXPECT_TRUE(FrIsVisible(picture));
+    FrPoint at{}, chanceAt{};
+    FrSize size{}, chanceSize{};
+    FrGetGeometry(picture, &at, &size, nullptr, nullptr);
+    FrGetGeometry(Child(INV_SALVAGE_CHANCE), &chanceAt, &chanceSize, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(size.width, 32);
+    EXPECT_FLOAT_EQ(size.height, 32);
+    EXPECT_LE(at.x + size.width, chanceAt.x);
+    std::vector<CtlItem> shown;
+    for (uint32_t layer = 0; layer < 8 && shown.empty(); ++layer)
+        shown = CtlLayerItems(picture, layer);
+    ASSERT_FALSE(shown.empty());
+    const float cell0[4] = {0.5f / 256, 0.5f / 64, 63.5f / 256, 63.5f / 64};
+    const float got[4] = {
+        std::fmin(shown[0].uv[0], shown[0].uv[2]), std::fmin(shown[0].uv[1], shown[0].uv[3]),
+        std::fmax(shown[0].uv[0], shown[0].uv[2]), std::fmax(shown[0].uv[1], shown[0].uv[3])};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], cell0[k], 1e-5) << k;
+    FrSendMsg(window, INV_SALVAGE_MSG_CHOOSE, 0, 0);
+    EXPECT_FALSE(FrIsVisible(picture));
     FrDestroy(window);
     window = 0;
     FrSetGraphics(nullptr);
