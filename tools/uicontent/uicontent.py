@@ -1313,6 +1313,14 @@ def images():
     ] + [
         # The score boxes' icons, which the boxes tint in the team's colour.
         *observer_images(),
+    ] + [
+        # The crafting materials' icons (cells of 16 x 16, eight to a row); the
+        # second sheet the material storage lays over them is the crafter's
+        # icon sheet 143027 above.
+        (199313, "material_icons.tga", material_icons(38)),
+        # The salvage window's option pictures: 11 cells of 64 x 64 (cell 3,
+        # the crafting materials, for an option without an item).
+        (175137, "salvage_options.tga", cell_sheet(256, 256, 64, 64, 11, argb(255, 170, 140, 90))),
     ]
 
 
@@ -1343,6 +1351,23 @@ def feat_medal_cells():
     for i in range(4):
         ellipse(img, 64 * i + 32, 40, 28, 28, MEDALS[i], lerp(MEDALS[i], INK, 0.4))
         img.rect(64 * i + 24, 68, 64 * i + 40, 92, lerp(MEDALS[i], INK, 0.2))
+    return img
+
+
+def material_icons(count):
+    """A 128 x 128 sheet of count cells of 16 x 16, eight to a row: cell k a
+    disc of its own hue with a darker rim, on a clear sheet."""
+    img = Image(128, 128)
+    for k in range(count):
+        x0, y0 = (k % 8) * 16, (k // 8) * 16
+        hue = (k * 0.381966) % 1.0
+        rgb = [int(255 * max(0.0, min(1.0, abs((hue * 6 + o) % 6 - 3) - 1))) for o in (0, 4, 2)]
+        fill = argb(255, 60 + rgb[0] * 3 // 4, 60 + rgb[1] * 3 // 4, 60 + rgb[2] * 3 // 4)
+        for y in range(16):
+            for x in range(16):
+                d = math.hypot(x + 0.5 - 8, y + 0.5 - 8)
+                if d <= 6.5:
+                    img.put(x0 + x, y0 + y, lerp(fill, INK, 0.5) if d > 5.0 else fill)
     return img
 
 

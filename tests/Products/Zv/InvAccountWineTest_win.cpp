@@ -1,12 +1,14 @@
 // The item tooltip and the account storage window on the real Direct3D 9
 // device under Wine's virtual display: the tip's frame is drawn in its border
 // colour and keeps within 400 units; the storage window shows its pages of
-// slots with the stored items.
+// slots with the stored items; material slots show their icons as stored,
+// empty (dimmed) and lit.
 
 #include "UiWineRootFixture_win.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/frame/FrRect.h"
@@ -15,6 +17,7 @@
 #include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Inv/InvAccount.h"
+#include "Products/Zv/Inv/InvElementBag.h"
 #include "Products/Zv/Inv/InvSlot.h"
 #include "Products/Zv/Ui/UiIcon.h"
 #include "client/game/ItCli.h"
@@ -84,6 +87,14 @@ protected:
         ItemNameShutdown();
         ItCliSetBroadcast(nullptr);
         InvAccountWineTest::TearDown();
+    }
+    void StartWithFiles(const std::vector<std::pair<FileId, std::vector<uint8_t>>>& files) {
+        UiStartHooks h{};
+        h.firstFrameDrawn = [] {};
+        ASSERT_NO_FATAL_FAILURE(Start(h, files));
+        Items();
+        watcher = FrCreate(m_root, 0, 61, pStoreWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
     }
     void StartWithBorder() {
         UiStartHooks h{};
@@ -159,6 +170,53 @@ TEST_F(InvAccountWineFixture, StorageWindowShowsItsPagesAndStoredItems) {
     const uint32_t got = PixelUnits(centre.x, centre.y);
     EXPECT_TRUE(pStoreNear(got, kSlotFrame & 0xFFFFFF)) << std::hex << got;
     FrDestroy(window);
+    FrDestroy(watcher);
+}
+
+// The material icons: the icon sheet in one colour, the second sheet clear.
+// A stored material shows the sheet's colour; an empty one the colour with
+// saturation 0.3 and value 0.8, a lit one with value 1.25: with m the mean of
+// red, green and blue, each becomes v m + s (c - m). For (64, 160, 224),
+// m = 149.33: dimmed (93.9, 122.7, 141.9), lit (101.3, 197.3, 255 capped).
+TEST_F(InvAccountWineFixture, MaterialSlotsShowStoredDimmedAndLitIcons) {
+    constexpr uint32_t kIcon = 0xFF40A0E0u, kDimmed = 0xFF5E7B8Eu, kLit = 0xFF65C5FFu;
+    ASSERT_NO_FATAL_FAILURE(StartWithFiles(
+        {{FileId(INV_ELEMENT_ICON_FILE), Tga([](uint32_t, uint32_t) { return kIcon; })},
+         {FileId(INV_ELEMENT_ICON_SECOND_FILE), Tga([](uint32_t, uint32_t) { return 0u; })}}));
+    ItCliBagSet(kStoreInv, 5, 0x905, 0, 41);
+    ItCliItemInfo i{};
+    i.id = 0x53;
+    i.quantity = 7;
+    i.complete = 1;
+    i.constIndex = ITEM_CONST_NONE;
+    i.profession = ITEM_PROFESSION_NONE;
+    i.material = 0;
+    ItCliItemSet(&i);
+    ItCliItemPlace(kStoreInv, i.id, 5, 0);
+    const FrameId pane = FrCreate(m_root, 0, 63, InvElementBag, 5, u"Materials");
+    FrSetPosition(pane, FrPoint{10, 10}, FrSize{202, 150});
+    const FrameId slot = FrGetChild(pane, InvElementStoragePlace(0) + 1);
+    ASSERT_NE(slot, 0u);
+    const auto icon = [&] {
+        for (uint32_t n = 0; n < 4; ++n) DrawFrame();
+        FrSize size{};
+        FrGetGeometry(slot, nullptr, &size, nullptr, nullptr);
+        // The icon covers the slot's right square.
+        const FrPoint centre =
+            FrMapPoint(slot, FrPoint{size.width - size.height / 2, size.height / 2}, 0);
+        return PixelUnits(centre.x, centre.y);
+    };
+    const auto expectNear = [](uint32_t got, uint32_t want, const char* what) {
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 12)
+                << what << " " << std::hex << got;
+    };
+    expectNear(icon(), kIcon, "stored");
+    FrSendMsg(slot, INV_ELEMENT_SLOT_SET_ITEM, 0, 0);
+    expectNear(icon(), kDimmed, "empty");
+    FrSendMsg(slot, 65, 1, 0);
+    expectNear(icon(), kLit, "lit");
+    FrDestroy(pane);
     FrDestroy(watcher);
 }
 

@@ -11,6 +11,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmCtlSelection.h"
 #include "Products/Zv/Gu/GuildCategoryList.h"
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gu/GuildWindow.h"
@@ -81,6 +82,7 @@ void pAllyRowUpdate(FrameId f, const GuCliAllianceEntry* e) {
 void pAllyRowSelect(FrameId f, bool on) {
     const uint32_t colour = on ? kAllyColourSelected : kAllyColourNormal;
     FrSendMsg(FrGetChild(f, kAllyRowTitle), CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
+    FrSendMsg(FrGetChild(f, kAllyRowSelect), GM_SELECTION_SET_B, on, 0);
 }
 
 // ---- Category ---------------------------------------------------------------------
@@ -360,7 +362,8 @@ uint32_t GuildAllianceMember(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            FrCreate(f, 0, kAllyRowSelect, CtlTextProc, 0, u"Selection");
+            // The highlight lies under the texts: hover and selection.
+            FrSetZOrder(FrCreate(f, 0, kAllyRowSelect, GmCtlSelectionProc, 0, u"Selection"), -1);
             FrCreate(f, 0x1800, kAllyRowTabard, UiCtlTabard, 0, u"Tabard");
             FrShow(FrGetChild(f, kAllyRowTabard), false);
             pAllyText(f, kAllyRowFaction, u"TxtFaction", kAllyColourNormal);
@@ -389,6 +392,9 @@ uint32_t GuildAllianceMember(FrameMsg* msg, FrWord w, FrWord l) {
             if (m && m->button == 0) FrNotifyParent(f, m->dbl ? 8 : 7, 0, 0);
             break;
         }
+        case FR_MSG_MOUSE_OVER:  // word 1: the pointer came (1) or left (0)
+            FrSendMsg(FrGetChild(f, kAllyRowSelect), GM_SELECTION_SET_A, w != 0, 0);
+            break;
         case FR_MSG_LAYOUT: {
             FrPoint at{};
             FrSize size{};

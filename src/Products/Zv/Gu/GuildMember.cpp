@@ -13,6 +13,7 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmCtlSelection.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gu/GuildWindow.h"
@@ -402,6 +403,8 @@ uint32_t GuildMember(FrameMsg* msg, FrWord w, FrWord l) {
                 pMemberColour(f, GUILD_MEMBER_STATUS, kMemberColourNormal);
             }
             FrSetMouseFlags(name, 0, ~0u);
+            FrSetZOrder(FrCreate(f, 0, GUILD_MEMBER_HIGHLIGHT, GmCtlSelectionProc, 0, u"Selection"),
+                        -1);
             const UiCtlDropMenuCreate rec{pMemberFace, 0};
             FrCreate(f, 0x300, GUILD_MEMBER_MENU, UiCtlDropMenu, reinterpret_cast<FrWord>(&rec),
                      u"Menu");
@@ -429,9 +432,20 @@ uint32_t GuildMember(FrameMsg* msg, FrWord w, FrWord l) {
         case GUILD_MEMBER_TICK:
             pMemberRefreshStatus(f, *pMemberRow(msg), uint32_t(w), false);
             return 0;
+        case GUILD_MEMBER_DESELECTED:
+        case GUILD_MEMBER_SELECTED:
+            FrSendMsg(FrGetChild(f, GUILD_MEMBER_HIGHLIGHT), GM_SELECTION_SET_B,
+                      msg->msgId == GUILD_MEMBER_SELECTED, 0);
+            return 0;
+        case FR_MSG_MOUSE_OVER:  // word 1: the pointer came (1) or left (0)
+            FrSendMsg(FrGetChild(f, GUILD_MEMBER_HIGHLIGHT), GM_SELECTION_SET_A, w != 0, 0);
+            break;
         case FR_MSG_MOUSE_DOWN: {
             const auto* mm = reinterpret_cast<const FrameMouseMsg*>(w);
-            if (mm && mm->button == 0 && mm->dbl) pMemberWhisper(*pMemberRow(msg));
+            if (!mm || mm->button != 0) break;
+            if (mm->dbl) pMemberWhisper(*pMemberRow(msg));
+            FrNotifyParent(f, mm->dbl ? GUILD_MEMBER_NOTIFY_DOUBLE : GUILD_MEMBER_NOTIFY_PRESS, 0,
+                           0);
             break;
         }
         case FR_MSG_CHILD_NOTIFY: {
@@ -481,6 +495,8 @@ uint32_t GuildMember(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSetPosition(t, FrPoint{x, 0}, FrSize{right - x, size.height});
             if (const FrameId c = FrGetChild(f, GUILD_MEMBER_CONFIRM))
                 FrSetPosition(c, FrPoint{0, -3 * kMemberLine}, FrSize{size.width, 3 * kMemberLine});
+            if (const FrameId h = FrGetChild(f, GUILD_MEMBER_HIGHLIGHT))
+                FrSetPosition(h, FrPoint{0, 0}, size);
             break;
         }
     }

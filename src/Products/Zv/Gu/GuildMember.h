@@ -16,6 +16,8 @@ constexpr uint32_t GUILD_OP_WHISPER = 19;
 
 // Class messages of a row (from its member category).
 enum : uint32_t {
+    GUILD_MEMBER_DESELECTED = 64,
+    GUILD_MEMBER_SELECTED = 65,
     GUILD_MEMBER_GET_STATUS = 66,  // word 1: address for the status last shown
     GUILD_MEMBER_UPDATE = 67,      // word 1: the member record
     GUILD_MEMBER_TICK = 68,        // word 1: now in ms
@@ -26,6 +28,12 @@ enum : uint32_t {
     GUILD_MEMBER_NAME = 1,
     GUILD_MEMBER_STATUS = 2,
     GUILD_MEMBER_CONFIRM = 3,
+    GUILD_MEMBER_HIGHLIGHT = 4,  // under the texts: selection and hover
+};
+// Notifications of a row to its list: a press of the first button, a double click.
+enum : uint32_t {
+    GUILD_MEMBER_NOTIFY_PRESS = 7,
+    GUILD_MEMBER_NOTIFY_DOUBLE = 8,
 };
 
 struct GuildMemberMenuItem {

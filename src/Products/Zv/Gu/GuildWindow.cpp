@@ -562,17 +562,41 @@ EncodedText pHeaderText(uint32_t key, uint32_t count, uint32_t online) {
                          TEXT_PARAM_NUM2, count, TEXT_PARAM_END);
 }
 
+// The rows in the member order at this time.
+std::vector<FrameId> pMemberRowsSorted(FrameId rowsFrame) {
+    std::vector<FrameId> rows = pChildren(rowsFrame);
+    const uint32_t now = TimeGetMs();
+    std::stable_sort(rows.begin(), rows.end(), [now](FrameId a, FrameId b) {
+        const GuCliMember* ma = GuCliGetMember(FrGetChildId(a));
+        const GuCliMember* mb = GuCliGetMember(FrGetChildId(b));
+        return ma && mb && GuildMemberAfter(mb, ma, now);
+    });
+    return rows;
+}
+
+// The rows hold one selection (the member id in the rows frame's user word):
+// the old row is told 64, the new one 65.
+void pMemberRowsSelect(FrameId rowsFrame, uint32_t id) {
+    const uint32_t old = FrGetUserData(rowsFrame);
+    if (old == id) return;
+    if (const FrameId r = old ? FrGetChild(rowsFrame, old) : 0)
+        FrSendMsg(r, GUILD_MEMBER_DESELECTED, 0, 0);
+    FrSetUserData(rowsFrame, id);
+    if (const FrameId r = id ? FrGetChild(rowsFrame, id) : 0)
+        FrSendMsg(r, GUILD_MEMBER_SELECTED, 0, 0);
+}
+
 uint32_t pMemberRowsProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_LAYOUT) {
         // Rows in the member order, recomputed with the time of each layout.
-        std::vector<FrameId> rows = pChildren(msg->frameId);
-        const uint32_t now = TimeGetMs();
-        std::stable_sort(rows.begin(), rows.end(), [now](FrameId a, FrameId b) {
-            const GuCliMember* ma = GuCliGetMember(FrGetChildId(a));
-            const GuCliMember* mb = GuCliGetMember(FrGetChildId(b));
-            return ma && mb && GuildMemberAfter(mb, ma, now);
-        });
-        pStack(msg->frameId, rows);
+        pStack(msg->frameId, pMemberRowsSorted(msg->frameId));
+    } else if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
+        // A row pressed (7) or double-clicked (8), passed on with its member id.
+        const auto* n = reinterpret_cast<const FrameNotify*>(w);
+        if (n && (n->code == GUILD_MEMBER_NOTIFY_PRESS || n->code == GUILD_MEMBER_NOTIFY_DOUBLE)) {
+            FrNotifyParent(msg->frameId, n->code, n->childId, 0);
+            return 0;
+        }
     }
     return FrDefProc(msg, w, l);
 }
@@ -638,7 +662,8 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
         case GU_EVENT_STATUS:
             pCategoryApply(f);
             return 0;
-        case 64:  // clear the selection: member rows hold none
+        case 64:  // clear the selection
+            pMemberRowsSelect(FrGetChild(f, GUILD_CATEGORY_ROWS), 0);
             return 0;
         case 66:  // is empty
             if (l)
@@ -662,6 +687,8 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
             const FrameId r = FrGetChild(FrGetChild(f, GUILD_CATEGORY_ROWS), uint32_t(w));
             if (l) *reinterpret_cast<uint32_t*>(l) = r != 0;
             if (r) {
+                const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+                if (FrGetUserData(rows) == uint32_t(w)) FrSetUserData(rows, 0);
                 FrDestroy(r);
                 pCategoryApply(f);
             }
@@ -679,9 +706,14 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         }
-        case 72:  // select the first row: member rows hold no selection
-            if (l) *reinterpret_cast<uint32_t*>(l) = 0;
+        case 72: {  // select the first row in the member order
+            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+            const std::vector<FrameId> sorted = pMemberRowsSorted(rows);
+            const uint32_t id = sorted.empty() ? 0 : FrGetChildId(sorted[0]);
+            pMemberRowsSelect(rows, id);
+            if (l) *reinterpret_cast<uint32_t*>(l) = id;
             return 0;
+        }
         case 73: {  // time tick
             const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
             for (FrameId r : pChildren(rows)) FrSendMsg(r, GUILD_MEMBER_TICK, w, 0);
@@ -693,6 +725,17 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
+            if (n && n->childId == GUILD_CATEGORY_ROWS &&
+                (n->code == GUILD_MEMBER_NOTIFY_PRESS || n->code == GUILD_MEMBER_NOTIFY_DOUBLE)) {
+                const uint32_t id = uint32_t(n->word1);
+                if (n->code == GUILD_MEMBER_NOTIFY_DOUBLE) {
+                    FrNotifyParent(f, GUILD_CATEGORY_NOTIFY_DOUBLE, id, 0);
+                } else {
+                    pMemberRowsSelect(FrGetChild(f, GUILD_CATEGORY_ROWS), id);
+                    FrNotifyParent(f, GUILD_CATEGORY_NOTIFY_SELECT, id, 0);
+                }
+                return 0;
+            }
             if (n && n->childId == GUILD_CATEGORY_HEADER && n->code == FR_NOTIFY_ACTIVATED) {
                 if (GuildContext* c = pContext()) {
                     const uint32_t bit = 1u << (FrGetChildId(f) & 31);

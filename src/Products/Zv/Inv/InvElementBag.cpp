@@ -9,6 +9,8 @@
 #include "Base/rtl/File.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
+#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTip.h"
@@ -18,6 +20,7 @@
 #include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Inv/InvBag.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "client/game/ConstMission.h"
 #include "client/game/ItCli.h"
 
@@ -38,6 +41,68 @@ void pCursorFile(FrameId frame, uint32_t file, FrCursorHotspot hotspot) {
     FrSetCursorImage(frame, name, hotspot);
 }
 
+// ---- Material icons ----------------------------------------------------------------------------
+
+// Three lists of the material icons, lit, stored and empty, each cell cut
+// from the icon sheet and the second sheet; made by the first live material
+// slot and released by the last.
+struct ElementIcons {
+    HFrameImageList lists[3] = {nullptr, nullptr, nullptr};
+    uint32_t users = 0;
+};
+
+ElementIcons& pIcons() {
+    static ElementIcons icons;
+    return icons;
+}
+
+// A sheet as loaded, or (value non-zero) its own copy with the colours changed.
+HFrTexture pIconSheet(uint32_t file, float saturation, float value) {
+    const FrGraphics& g = FrGraphicsTable();
+    if (!g.textureCreateFromFile) return nullptr;
+    char16_t name[16];
+    FileMakeName(file, name);
+    const bool adjusted = value != 0.0f;
+    HFrTexture t = g.textureCreateFromFile(name, adjusted ? 112 : 48);
+    if (t && adjusted) GrTextureAdjustColor(t, 0.0f, 1.0f, 0.0f, saturation, value);
+    return t;
+}
+
+HFrameImageList pIconList(float saturation, float value) {
+    const uint32_t cell[2] = {16, 16};
+    HFrameImageList list = FrImageListCreate(19, 7, 0, cell, INV_ELEMENT_ICON_CELLS);
+    FrImageListAddSource(list, 19, 7, 0);
+    HFrTexture icons = pIconSheet(INV_ELEMENT_ICON_FILE, saturation, value);
+    HFrTexture second = pIconSheet(INV_ELEMENT_ICON_SECOND_FILE, saturation, value);
+    for (uint32_t c = 0; c < INV_ELEMENT_ICON_CELLS; ++c) {
+        const uint32_t i = FrImageListAllocIndex(list);
+        const uint32_t at[2] = {(c % 8) * 16, (c / 8) * 16};
+        const uint32_t rect[4] = {at[0], at[1], at[0] + 16, at[1] + 16}, origin[2] = {0, 0};
+        if (icons) FrImageListSetImage(list, i, icons, at, 0, 0);
+        if (second) FrImageListSetPixels(list, i, origin, second, rect, 0, 2);
+    }
+    HandleCloseSafe(icons);
+    HandleCloseSafe(second);
+    return list;
+}
+
+void pIconsAcquire() {
+    ElementIcons& s = pIcons();
+    if (s.users++ != 0) return;
+    s.lists[0] = pIconList(1.0f, 1.25f);
+    s.lists[1] = pIconList(1.0f, 0.0f);
+    s.lists[2] = pIconList(0.3f, 0.8f);
+}
+
+void pIconsRelease() {
+    ElementIcons& s = pIcons();
+    if (s.users == 0 || --s.users != 0) return;
+    for (HFrameImageList& l : s.lists) {
+        if (l) FrImageListDestroy(l);
+        l = nullptr;
+    }
+}
+
 // ---- Material slot ---------------------------------------------------------------------------
 
 class CInvElementSlot final : public UiCtlInstance {
@@ -45,7 +110,22 @@ public:
     void OnCreate(FrWord arg) override {
         material = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : INV_ELEMENT_NONE;
         FrCreate(frameId, 0xa000, 1, CtlTextProc, 0, nullptr);
+        pIconsAcquire();
         Show();
+    }
+    void OnDestroy() override { pIconsRelease(); }
+    // The material's icon over the slot's right square: lit, stored or empty.
+    void OnPaint(FrWord w) override {
+        const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+        if (!info || !(info->layerMask & (1u << INV_ELEMENT_ICON_LAYER))) return;
+        if (material >= INV_ELEMENT_ICON_CELLS) return;
+        const uint32_t which = InvElementSlotIconList(lit, Quantity());
+        HFrameImageList list = pIcons().lists[which];
+        const float r[4] = {info->width - info->height, 0, info->width, info->height};
+        if (list) FrContentAddImage(frameId, r, list, material, INV_ELEMENT_ICON_LAYER, nullptr);
+    }
+    uint32_t Quantity() const {
+        return item && ItCliItemExists(item) ? ItCliItemGetQuantity(item) : 0;
     }
     void SetItem(uint32_t i) {
         item = i;
@@ -56,7 +136,7 @@ public:
         Show();
     }
     void Show() {
-        const uint32_t quantity = item && ItCliItemExists(item) ? ItCliItemGetQuantity(item) : 0;
+        const uint32_t quantity = Quantity();
         if (const FrameId t = FrGetChild(frameId, 1)) {
             CtlTextSetText(t,
                            TextEncodeFmt(kTextNumber, TEXT_PARAM_NUM1, quantity, TEXT_PARAM_END));
@@ -305,6 +385,10 @@ uint32_t InvElementStoragePlace(uint32_t material) {
     const uint32_t* row = ConstItemGetMaterial(material);
     if (!row || (row[1] & 2)) return INV_ELEMENT_NONE;
     return row[2] < kPaneSlot ? row[2] : INV_ELEMENT_NONE;
+}
+
+uint32_t InvElementSlotIconList(uint32_t lit, uint32_t quantity) {
+    return lit ? 0 : quantity ? 1 : 2;
 }
 
 void InvElementSlotPosition(uint32_t index, float height, float pos[2]) {

@@ -23,5 +23,13 @@ enum : uint32_t {
 };
 constexpr uint32_t INV_ELEMENT_NONE = 41;
 
+// The material icons: cells of 16 x 16, eight to a row, of the icon sheet and
+// the second sheet; materials past the last cell show none.
+constexpr uint32_t INV_ELEMENT_ICON_FILE = 199313, INV_ELEMENT_ICON_SECOND_FILE = 143027;
+constexpr uint32_t INV_ELEMENT_ICON_CELLS = 38, INV_ELEMENT_ICON_LAYER = 0;
+// Which icon list a material slot shows: 0 lit (during a drag), 1 with a
+// stored quantity, 2 empty.
+uint32_t InvElementSlotIconList(uint32_t lit, uint32_t quantity);
+
 uint32_t InvElementBag(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t InvElementSlot(FrameMsg* msg, FrWord w, FrWord l);

@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include "Base/rtl/File.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
@@ -50,15 +53,20 @@ EncodedText pName(uint32_t item, uint32_t flags) {
     return item && ItCliItemExists(item) ? ItCliItemGetName(item, flags, 0) : TextEncodeId(1);
 }
 
-// Places children one under the other from the top, each over the full width.
-void pStack(FrameId frame, const uint32_t* ids, uint32_t count, float w, float h, float gap) {
-    FrameRect r{0, 0, w, h};
+// Places children one under the other from the top of r, each over its full
+// width; returns what is left of r.
+FrameRect pStack(FrameId frame, const uint32_t* ids, uint32_t count, FrameRect r, float gap) {
     for (uint32_t i = 0; i < count; ++i) {
         const FrameId c = FrGetChild(frame, ids[i]);
         if (!c || !FrIsVisible(c)) continue;
         MarginsPlace(c, MARGINS_CONSUME_HEIGHT | MARGINS_TOP | MARGINS_FILL_WIDTH, &r, nullptr);
         MarginsInset(MARGINS_TOP, &r, std::fmin(gap, r.top - r.bottom));
     }
+    return r;
+}
+
+void pStack(FrameId frame, const uint32_t* ids, uint32_t count, float w, float h, float gap) {
+    pStack(frame, ids, count, FrameRect{0, 0, w, h}, gap);
 }
 
 void pStackMeasure(FrameId frame, const uint32_t* ids, uint32_t count, FrameMeasureMsg* m,
@@ -77,12 +85,75 @@ void pStackMeasure(FrameId frame, const uint32_t* ids, uint32_t count, FrameMeas
 
 // ---- Option entry ----------------------------------------------------------------------------
 
+// The option sheet (cells of 64 x 64), shared by the live option entries.
+struct OptionSheet {
+    HFrameImageList list = nullptr;
+    uint32_t users = 0;
+};
+
+OptionSheet& pOptionSheet() {
+    static OptionSheet sheet;
+    return sheet;
+}
+
+void pOptionSheetAcquire() {
+    OptionSheet& s = pOptionSheet();
+    if (s.users++ != 0) return;
+    char16_t name[16];
+    FileMakeName(INV_SALVAGE_OPTION_SHEET_FILE, name);
+    const uint32_t cell[2] = {64, 64}, texture[2] = {256, 256};
+    s.list = FrImageListLoad(17, 7, 18, cell, texture, name, 11);
+}
+
+void pOptionSheetRelease() {
+    OptionSheet& s = pOptionSheet();
+    if (s.users == 0 || --s.users != 0) return;
+    if (s.list) FrImageListDestroy(s.list);
+    s.list = nullptr;
+}
+
+// The salvage sheet (cells of 64 x 64), shared by the live salvage windows.
+OptionSheet& pSalvageSheet() {
+    static OptionSheet sheet;
+    return sheet;
+}
+
+void pSalvageSheetAcquire() {
+    OptionSheet& s = pSalvageSheet();
+    if (s.users++ != 0) return;
+    char16_t name[16];
+    FileMakeName(INV_SALVAGE_SHEET_FILE, name);
+    const uint32_t cell[2] = {64, 64}, texture[2] = {256, 64};
+    s.list = FrImageListLoad(17, 7, 0, cell, texture, name, 3);
+}
+
+void pSalvageSheetRelease() {
+    OptionSheet& s = pSalvageSheet();
+    if (s.users == 0 || --s.users != 0) return;
+    if (s.list) FrImageListDestroy(s.list);
+    s.list = nullptr;
+}
+
 class CInvSalvageOption final : public UiCtlInstance {
 public:
     void OnCreate(FrWord arg) override {
         item = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : 0;
-        const GmItemImageCreate c{0, 0, item, item ? GM_ITEM_SOURCE_ITEM : GM_ITEM_SOURCE_NONE};
-        FrCreate(frameId, 0, 0, GmCtlItemImageProc, reinterpret_cast<FrWord>(&c), nullptr);
+        pOptionSheetAcquire();
+        if (item) {
+            const GmItemImageCreate c{0, 0, item, GM_ITEM_SOURCE_ITEM};
+            FrCreate(frameId, 0, 0, GmCtlItemImageProc, reinterpret_cast<FrWord>(&c), nullptr);
+        } else {
+            // Without an item: the option sheet's picture of the crafting materials.
+            const FrameId image = FrCreate(frameId, 0, 0, CtlImgProc, 0, nullptr);
+            if (HFrameImageList list = pOptionSheet().list) {
+                float uvSize[2], uvOrigin[2];
+                const float size[2] = {64, 64};
+                HFrMaterial m =
+                    FrImageListGetImage(list, INV_SALVAGE_OPTION_CELL, uvSize, uvOrigin);
+                CtlImgSetImage(image, m, size, uvSize, uvOrigin);
+                HandleCloseSafe(m);
+            }
+        }
         const bool materialsItem =
             item && ItCliItemExists(item) && (ItCliItemGetData(item)->flags & kDataMaterialsItem);
         const FrameId name = pText(frameId, 2, 0);
@@ -101,6 +172,7 @@ public:
             CtlTextMlSetText(name, TextEncodeId(kTextNoItem));
         }
     }
+    void OnDestroy() override { pOptionSheetRelease(); }
     void OnMouseDown(FrWord) override { FrNotifyParent(frameId, 7, FrGetChildId(frameId), 0); }
     void OnLayout(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
@@ -172,6 +244,17 @@ public:
         pButton(frameId, 0x8000, INV_SALVAGE_CANCEL, kTextCancel);
         pButton(frameId, 0x8300, INV_SALVAGE_OK, kTextSalvage);
         pText(frameId, INV_SALVAGE_TITLE, 0x300);
+        // The materials picture, shown while the crafting materials are chosen.
+        pSalvageSheetAcquire();
+        const FrameId picture =
+            FrCreate(frameId, 0x300, INV_SALVAGE_PICTURE, CtlImgProc, 0, nullptr);
+        if (HFrameImageList sheet = pSalvageSheet().list) {
+            float uvSize[2], uvOrigin[2];
+            const float size[2] = {32, 32};
+            HFrMaterial m = FrImageListGetImage(sheet, 0, uvSize, uvOrigin);
+            CtlImgSetImage(picture, m, size, uvSize, uvOrigin);
+            HandleCloseSafe(m);
+        }
         const FrameId list = FrCreate(frameId, 0x6300, INV_SALVAGE_LIST, pOptionList, 0, nullptr);
         uint32_t first = kNoOption;
         for (uint32_t i = 0; i < 3; ++i) {
@@ -210,6 +293,7 @@ public:
         if (option < 3 && !rec.components[option]) return;
         if (option > INV_SALVAGE_MATERIALS) return;
         chosen = option;
+        FrShow(FrGetChild(frameId, INV_SALVAGE_PICTURE), option == INV_SALVAGE_MATERIALS);
         const FrameId chance = FrGetChild(frameId, INV_SALVAGE_CHANCE);
         if (chance) {
             if (option < 3) {
@@ -270,6 +354,7 @@ public:
         cancelled = true;
     }
     void OnDestroy() override {
+        pSalvageSheetRelease();
         if (!stack) {
             const uint32_t none[2] = {0, 0};
             FrBroadcast(kEventSalvageDone, reinterpret_cast<FrWord>(none), 0);
@@ -278,9 +363,18 @@ public:
     void OnLayout(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
         if (!m || m->clientWidth <= 0 || m->clientHeight <= 0) return;
-        static const uint32_t kOrder[] = {INV_SALVAGE_TITLE, INV_SALVAGE_LIST, INV_SALVAGE_CHANCE,
-                                          INV_SALVAGE_CANCEL, INV_SALVAGE_OK};
-        pStack(frameId, kOrder, 5, m->clientWidth, m->clientHeight, FrGetFontHeight(frameId) / 2);
+        const float f = FrGetFontHeight(frameId) / 2;
+        static const uint32_t kTop[] = {INV_SALVAGE_TITLE, INV_SALVAGE_LIST};
+        FrameRect r = pStack(frameId, kTop, 2, FrameRect{0, 0, m->clientWidth, m->clientHeight}, f);
+        // The materials picture stands left of the chance text.
+        if (const FrameId p = FrGetChild(frameId, INV_SALVAGE_PICTURE); p && FrIsVisible(p)) {
+            MarginsInset(MARGINS_LEFT, &r, std::fmin(f, r.right - r.left));
+            MarginsConstraint size{MARGINS_FIXED_WIDTH | MARGINS_FIXED_HEIGHT, 32, 32, 0, 0, 0, 0};
+            MarginsPlace(p, MARGINS_CONSUME_WIDTH | MARGINS_TOP | MARGINS_LEFT, &r, &size);
+            MarginsInset(MARGINS_LEFT, &r, std::fmin(f, r.right - r.left));
+        }
+        static const uint32_t kRest[] = {INV_SALVAGE_CHANCE, INV_SALVAGE_CANCEL, INV_SALVAGE_OK};
+        pStack(frameId, kRest, 3, r, f);
     }
     void OnMeasure(FrWord w) override {
         auto* m = reinterpret_cast<FrameMeasureMsg*>(w);

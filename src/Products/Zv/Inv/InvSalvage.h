@@ -13,6 +13,12 @@
 #include "Engine/frame/FrMsg.h"
 
 constexpr uint32_t INV_SALVAGE_ROW = 40, INV_UPGRADE_ROW = 22;
+// The option sheet: 11 cells of 64 x 64 on a 256 x 256 texture; an option
+// without an item shows its cell 3.
+constexpr uint32_t INV_SALVAGE_OPTION_SHEET_FILE = 175137, INV_SALVAGE_OPTION_CELL = 3;
+// The salvage sheet: 3 cells of 64 x 64 on a 256 x 64 texture; the materials
+// picture is its cell 0 at 32 x 32.
+constexpr uint32_t INV_SALVAGE_SHEET_FILE = 144535;
 constexpr uint32_t INV_SALVAGE_MATERIALS = 3;         // the option of the crafting materials
 constexpr uint32_t INV_SALVAGE_KIT_NO_MATERIALS = 6;  // kit modifier value: no materials, no chance
 
@@ -36,7 +42,8 @@ enum : uint32_t {
     INV_SALVAGE_OK = 2,
     INV_SALVAGE_CHANCE = 3,
     INV_SALVAGE_TITLE = 4,
-    INV_SALVAGE_LIST = 5,  // option entries 0-2 (components) and 3 (materials)
+    INV_SALVAGE_LIST = 5,     // option entries 0-2 (components) and 3 (materials)
+    INV_SALVAGE_PICTURE = 6,  // the materials picture, while the materials are chosen
 };
 // Children of the upgrade window.
 enum : uint32_t {

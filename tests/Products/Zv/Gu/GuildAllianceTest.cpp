@@ -12,6 +12,7 @@
 
 #include "ChatWindowFixture.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gm/GmCtlSelection.h"
 #include "Products/Zv/Gu/GuildAlliance.h"
 #include "Products/Zv/Gu/GuildCategoryList.h"
 #include "Products/Zv/Gu/GuildContext.h"
@@ -302,6 +303,53 @@ TEST_F(GuildAllianceTest, MemberListOrdersRanksAndKeepsGuestsAndInvitees) {
     EXPECT_EQ(FrGetChild(view, 3), 0u);
     ASSERT_NE(FrGetChild(view, 4), 0u);
     EXPECT_EQ(g_allyTestRows[FrGetChild(view, 4)], std::set<uint32_t>{13});
+}
+
+// What each row's highlight is told: {row id, message, on}.
+std::vector<std::vector<uint32_t>> g_allyHighlight;
+
+uint32_t pAllyHighlightSpy(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == GM_SELECTION_SET_A || msg->msgId == GM_SELECTION_SET_B)
+        g_allyHighlight.push_back(
+            {FrGetChildId(FrGetParent(msg->frameId)), msg->msgId, uint32_t(w != 0)});
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(GuildAllianceTest, RowHighlightFollowsTheSelectionAndTheMouse) {
+    Guild(1, u"Lead");
+    Guild(2, u"Ally");
+    const uint8_t key[16] = {2};
+    GuCliSetOwn(2, key, u"Me");
+    GuCliSetOwnRank(GU_RANK_LEADER);
+    Entry(1, 3);
+    Entry(2, 2);
+    m_frame = FrCreate(m_parent, 0, 40, GuildAlliance, 0, u"Alliance");
+    FrSetPosition(m_frame, FrPoint{0, 0}, FrSize{500, 400});
+    Settle();
+    const FrameId lead = FrGetChild(FrGetChild(Category(3), 2), 1);
+    const FrameId own = FrGetChild(FrGetChild(Category(2), 2), 2);
+    ASSERT_NE(lead, 0u);
+    ASSERT_NE(own, 0u);
+    for (FrameId row : {lead, own}) {
+        const FrameId highlight = FrGetChild(row, 0);
+        ASSERT_NE(FrHasHandler(highlight, GmCtlSelectionProc), 0u);
+        FrPushHandler(highlight, pAllyHighlightSpy, 0);
+    }
+    g_allyHighlight.clear();
+    // Pressing the own guild's row moves the selection highlight from the
+    // leading guild's row (selected first) to it, in either order.
+    FrNotifyParent(own, 7, 0, 0);
+    std::set<std::vector<uint32_t>> moved(g_allyHighlight.begin(), g_allyHighlight.end());
+    const std::set<std::vector<uint32_t>> expectMoved = {{1, GM_SELECTION_SET_B, 0},
+                                                         {2, GM_SELECTION_SET_B, 1}};
+    EXPECT_EQ(moved, expectMoved);
+    // The pointer coming and going lights the row and puts it out.
+    g_allyHighlight.clear();
+    FrMsgSendTop(lead, FR_MSG_MOUSE_OVER, 1, 0);
+    FrMsgSendTop(lead, FR_MSG_MOUSE_OVER, 0, 0);
+    const std::vector<std::vector<uint32_t>> expectHover = {{1, GM_SELECTION_SET_A, 1},
+                                                            {1, GM_SELECTION_SET_A, 0}};
+    EXPECT_EQ(g_allyHighlight, expectHover);
 }
 
 }  // namespace

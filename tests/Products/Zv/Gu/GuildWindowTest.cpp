@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,12 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlPage.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
+#include "Products/Zv/Gm/GmCtlSelection.h"
 #include "Products/Zv/Gu/GuildCategoryList.h"
 #include "Products/Zv/Gu/GuildContext.h"
+#include "Products/Zv/Gu/GuildMember.h"
 #include "Products/Zv/Gu/GuildWindow.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstText.h"
@@ -294,6 +298,67 @@ TEST_F(GuildWindowTest, MessageOfTheDayEditingKeepsTheTypedTextAndFollowsTheRank
     Settle();
     EXPECT_FALSE(FrIsEnabled(btnCancel));
     EXPECT_FALSE(FrIsVisible(btnEdit));
+}
+
+// The selection state each member row's highlight was last told, by member id.
+std::map<uint32_t, uint32_t> g_guildSelected;
+
+uint32_t pGuildHighlightSpy(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == GM_SELECTION_SET_B)
+        g_guildSelected[FrGetChildId(FrGetParent(msg->frameId))] = uint32_t(w != 0);
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(GuildWindowTest, RosterRowsHoldOneSelectionAcrossCategories) {
+    GuCliSetReady();
+    Join(GU_RANK_MEMBER);
+    Member(1, u"Zora", GU_RANK_MEMBER, 0);
+    Member(2, u"Abe", GU_RANK_MEMBER, 0);
+    Member(3, u"Lead", GU_RANK_LEADER, 1);
+    Member(4, u"Mo", GU_RANK_MEMBER, 1);
+    Open();
+    ASSERT_NE(Roster(), 0u);
+    const FrameId members = FrGetChild(Category(GU_RANK_MEMBER), GUILD_CATEGORY_ROWS);
+    const FrameId leaders = FrGetChild(Category(GU_RANK_LEADER), GUILD_CATEGORY_ROWS);
+    const auto row = [&](uint32_t id) { return FrGetChild(id == 3 ? leaders : members, id); };
+    for (uint32_t id : {1u, 2u, 3u, 4u}) {
+        ASSERT_NE(row(id), 0u) << id;
+        const FrameId highlight = FrGetChild(row(id), GUILD_MEMBER_HIGHLIGHT);
+        ASSERT_NE(FrHasHandler(highlight, GmCtlSelectionProc), 0u) << id;
+        FrPushHandler(highlight, pGuildHighlightSpy, 0);
+    }
+    g_guildSelected.clear();
+    const auto press = [&](uint32_t id) {
+        const FrameMouseMsg m{0, 0, 5, 5, 1, 1, 0};
+        FrMsgSendTop(row(id), FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&m), 0);
+    };
+    // A press selects Abe; a press on the leader's row, in another
+    // category, moves the selection there.
+    press(2);
+    EXPECT_EQ(g_guildSelected, (std::map<uint32_t, uint32_t>{{2, 1}}));
+    press(3);
+    EXPECT_EQ(g_guildSelected, (std::map<uint32_t, uint32_t>{{2, 0}, {3, 1}}));
+    // Selecting the first row picks the leader's category; without it, the
+    // members' first row in the member order: Mo, online.
+    uint32_t first = 0;
+    const FrameId list = FrGetChild(Roster(), 0);
+    FrSendMsg(list, GUILD_MLIST_SELECT_FIRST, reinterpret_cast<FrWord>(&first), 0);
+    EXPECT_EQ(first, 3u);
+    GuCliMemberRemove(3);
+    Settle();
+    FrSendMsg(list, GUILD_MLIST_SELECT_FIRST, reinterpret_cast<FrWord>(&first), 0);
+    EXPECT_EQ(first, 4u);
+    EXPECT_EQ(g_guildSelected[4], 1u);
+    // The selected member leaves: a member who comes back is not selected.
+    g_guildSelected.clear();
+    GuCliMemberRemove(4);
+    Settle();
+    Member(4, u"Mo", GU_RANK_MEMBER, 1);
+    Settle();
+    ASSERT_NE(row(4), 0u);
+    FrPushHandler(FrGetChild(row(4), GUILD_MEMBER_HIGHLIGHT), pGuildHighlightSpy, 0);
+    press(1);
+    EXPECT_EQ(g_guildSelected, (std::map<uint32_t, uint32_t>{{1, 1}}));
 }
 
 TEST(GuildInvitationTimeLeftTest, EightHoursInStartedHoursThenMinutes) {

@@ -3,11 +3,16 @@
 // message table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
+#include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMsgDlg.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
@@ -463,6 +468,81 @@ TEST_F(InvSalvageTest, MaterialsAfterComponentsAskFirstAndDecliningReenables) {
     ExpectWords({{126}});
 }
 
+TEST_F(InvSalvageTest, MaterialsPicturesOfTheOptionAndTheWindow) {
+    // Every texture file loads (as a stand-in) and its name is kept.
+    static std::vector<std::u16string> names;
+    names.clear();
+    static FrGraphics table;
+    table = FrGraphicsTable();
+    table.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
+        names.push_back(name);
+        return FakeMake("sheet");
+    };
+    FrSetGraphics(&table);
+    // The target is a known item: its crafting materials are offered.
+    ItCliItemInfo t{};
+    t.id = kTarget;
+    t.quantity = 1;
+    t.complete = 1;
+    t.constIndex = 1;
+    t.profession = ITEM_PROFESSION_NONE;
+    t.material = ITEM_MATERIAL_NONE;
+    ItCliItemSet(&t);
+    Salvage(kRune, 0);
+    const FrameId list = Child(INV_SALVAGE_LIST);
+    const FrameId materials = FrGetChild(list, INV_SALVAGE_MATERIALS);
+    ASSERT_NE(materials, 0u);
+    InvAccountFrames::Paint();
+    // The component keeps its item picture; the materials option (no item)
+    // shows cell 3 of the 256 x 256 sheet: texels 192-255 by 0-63, half a
+    // texel inside each edge: u 192.5/256 to 255.5/256, v 0.5/256 to 63.5/256.
+    EXPECT_NE(FrHasHandler(FrGetChild(FrGetChild(list, 0), 0), GmCtlItemImageProc), 0u);
+    const FrameId image = FrGetChild(materials, 0);
+    ASSERT_NE(FrHasHandler(image, CtlImgProc), 0u);
+    char16_t sheet[16];
+    FileMakeName(175137, sheet);
+    EXPECT_NE(std::find(names.begin(), names.end(), std::u16string(sheet)), names.end());
+    std::vector<CtlItem> items;
+    for (uint32_t layer = 0; layer < 8 && items.empty(); ++layer)
+        items = CtlLayerItems(image, layer);
+    ASSERT_FALSE(items.empty());
+    const float uv[4] = {
+        std::fmin(items[0].uv[0], items[0].uv[2]), std::fmin(items[0].uv[1], items[0].uv[3]),
+        std::fmax(items[0].uv[0], items[0].uv[2]), std::fmax(items[0].uv[1], items[0].uv[3])};
+    const float expect[4] = {192.5f / 256, 0.5f / 256, 255.5f / 256, 63.5f / 256};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(uv[k], expect[k], 1e-5) << k;
+    // The window's materials picture shows only while the materials are
+    // chosen, 32 x 32 left of the chance text: cell 0 of the 256 x 64 salvage
+    // sheet, u 0.5/256 to 63.5/256, v 0.5/64 to 63.5/64.
+    const FrameId picture = Child(INV_SALVAGE_PICTURE);
+    ASSERT_NE(picture, 0u);
+    EXPECT_FALSE(FrIsVisible(picture));
+    FrSendMsg(window, INV_SALVAGE_MSG_CHOOSE, INV_SALVAGE_MATERIALS, 0);
+    InvAccountFrames::Paint();
+    EXPECT_TRUE(FrIsVisible(picture));
+    FrPoint at{}, chanceAt{};
+    FrSize size{}, chanceSize{};
+    FrGetGeometry(picture, &at, &size, nullptr, nullptr);
+    FrGetGeometry(Child(INV_SALVAGE_CHANCE), &chanceAt, &chanceSize, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(size.width, 32);
+    EXPECT_FLOAT_EQ(size.height, 32);
+    EXPECT_LE(at.x + size.width, chanceAt.x);
+    std::vector<CtlItem> shown;
+    for (uint32_t layer = 0; layer < 8 && shown.empty(); ++layer)
+        shown = CtlLayerItems(picture, layer);
+    ASSERT_FALSE(shown.empty());
+    const float cell0[4] = {0.5f / 256, 0.5f / 64, 63.5f / 256, 63.5f / 64};
+    const float got[4] = {
+        std::fmin(shown[0].uv[0], shown[0].uv[2]), std::fmin(shown[0].uv[1], shown[0].uv[3]),
+        std::fmax(shown[0].uv[0], shown[0].uv[2]), std::fmax(shown[0].uv[1], shown[0].uv[3])};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], cell0[k], 1e-5) << k;
+    FrSendMsg(window, INV_SALVAGE_MSG_CHOOSE, 0, 0);
+    EXPECT_FALSE(FrIsVisible(picture));
+    FrDestroy(window);
+    window = 0;
+    FrSetGraphics(nullptr);
+}
+
 TEST_F(InvSalvageTest, UpgradeSendsExactlyOneAnswer) {
     const InvUpgradeParam p{kTarget, 0, kRune, kTarget};
     window = frames.Make(InvUpgrade, 0, 300, 300, reinterpret_cast<FrWord>(&p));
@@ -485,3 +565,28 @@ TEST_F(InvSalvageTest, TheChanceFollowsTheKnownTitles) {
 }
 
 }  // namespace
+
+TEST_F(InvAccountTest, MaterialSlotsShowTheirIconOverTheRightSquare) {
+    pAcctItem(0x23, 0);
+    ItCliItemPlace(kAcctInv, 0x23, 5, 0);
+    window = frames.Make(InvElementBag, 0, 202, 300, 5);
+    InvAccountFrames::Paint();
+    // Slots are 50 x 16: the icon square is {50 - 16, 0, 50, 16}, stored or not.
+    const FrameId slot = Child(InvElementStoragePlace(0) + 1);
+    ASSERT_NE(slot, 0u);
+    for (uint32_t item : {0x23u, 0u}) {
+        FrSendMsg(slot, INV_ELEMENT_SLOT_SET_ITEM, item, 0);
+        InvAccountFrames::Paint();
+        const std::vector<CtlItem> items = CtlLayerItems(slot, INV_ELEMENT_ICON_LAYER);
+        ASSERT_EQ(items.size(), 1u) << item;
+        EXPECT_EQ(std::vector<float>(items[0].rect, items[0].rect + 4),
+                  (std::vector<float>{34, 0, 50, 16}))
+            << item;
+    }
+    // The icons outlive a pane: a second pane after the first has gone paints them again.
+    FrDestroy(window);
+    window = frames.Make(InvElementBag, 0, 202, 300, 5);
+    InvAccountFrames::Paint();
+    EXPECT_EQ(CtlLayerItems(Child(InvElementStoragePlace(0) + 1), INV_ELEMENT_ICON_LAYER).size(),
+              1u);
+}
