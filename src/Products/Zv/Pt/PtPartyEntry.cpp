@@ -154,9 +154,8 @@ struct CPartyEntry {
                 AskSelection();
                 return;
             }
-            case FR_MSG_MOUSE_OVER:
-                FrSendMsg(Child(1), GM_SELECTION_SET_A,
-                          reinterpret_cast<const FrameMouseMsg*>(w)->button, 0);
+            case FR_MSG_MOUSE_OVER:  // word 1: the pointer came (1) or left (0)
+                FrSendMsg(Child(1), GM_SELECTION_SET_A, w != 0, 0);
                 return;
             case FR_MSG_RECT_CHANGED: {
                 // The tip opens on the side of the screen with more room.

@@ -292,6 +292,10 @@ TEST_F(PtRosterTest, AnInvitationRowsTipListsThePlayersTheirHeroesAndTheHenchmen
     const EncodedText got = PtPartyEntryTip(kParty);
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(std::u16string(got), std::u16string(want));
+    // The pointer coming and going: the frame system's word is 1 or 0, no record.
+    FrMsgSendTop(row, FR_MSG_MOUSE_OVER, 1, 0);
+    FrMsgSendTop(row, FR_MSG_MOUSE_OVER, 0, 0);
+    EXPECT_TRUE(FrIsValid(row));
     FrDestroy(invites);
     CharCliShutdown();
     MsCliShutdown();
