@@ -319,8 +319,9 @@ TEST_F(AcctCliTemplateTest, RenameNeverOverwritesAndDeleteRemoves) {
     uint32_t status = 3;
     EXPECT_EQ(AcctCliTemplateRename(one, u"two", &status), 0u);
     EXPECT_EQ(status, 2u);
-    EXPECT_EQ(Read(0, "One.txt"), kTplSkillCode);
-    EXPECT_EQ(Read(0, "Two.txt"), "OAAAAAAAAAAAAAA");
+    // The store's own reading of "One" may still hold the file for a moment.
+    EXPECT_EQ(Read(0, "One.txt", kTplSkillCode), kTplSkillCode);
+    EXPECT_EQ(Read(0, "Two.txt", "OAAAAAAAAAAAAAA"), "OAAAAAAAAAAAAAA");
     EXPECT_EQ(Names(0, u""), (std::set<std::u16string>{u"One", u"Two"}));
 
     status = 3;
