@@ -27,6 +27,7 @@
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
+#include "client/game/MsCli.h"
 #include "platform/ExeSelfTest.h"
 #include "platform/ExeThread.h"
 
@@ -236,6 +237,8 @@ void pChildNotify(FrameId root, const FrameNotify* n) {
         case UI_ROOT_CHILD_RETURN:
             if (n->code == DLGMSG_NOTIFY_BTN5) {
                 pRoot().returnMark = 1;
+                // The account's chapters may change on the way back: fetch them again.
+                MsCliClearChapterMasks();
                 FrBroadcast(kEvtReturnPregame, 1, 1);
             }
             break;
@@ -335,6 +338,7 @@ void pExitNotify(FrameId root, const FrameNotify* n) {
     bool game = pInGame(st);
     if (n->code == DLGMSG_NOTIFY_BTN6 || (n->code == DLGMSG_NOTIFY_BTN4 && game)) {
         FrDestroy(n->frame);
+        if (n->code == DLGMSG_NOTIFY_BTN4) MsCliClearChapterMasks();
         FrBroadcast(kEvtReturnPregame, 1, n->code == DLGMSG_NOTIFY_BTN6 ? 0 : 1);
         FrDestroy(FrGetChild(root, UI_ROOT_CHILD_OPTIONS));
     } else if (n->code == DLGMSG_NOTIFY_BTN2 || n->code == DLGMSG_NOTIFY_BTN4) {

@@ -33,6 +33,7 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
+#include "client/game/MsCli.h"
 #include "platform/ExeThread.h"
 
 namespace {
@@ -40,7 +41,8 @@ namespace {
 std::vector<std::string> g_opened;
 uint32_t g_state = UI_STATE_NONE;
 
-std::vector<std::string> g_returns;  // the return-to-pregame broadcasts seen
+std::vector<std::string> g_returns;     // the return-to-pregame broadcasts seen
+std::vector<uint32_t> g_staleAtReturn;  // whether the chapter masks were stale at each
 
 // Answers the state question as the game root does, and notes the returns.
 uint32_t StateProc(FrameMsg* msg, FrWord w, FrWord l) {
@@ -50,6 +52,7 @@ uint32_t StateProc(FrameMsg* msg, FrWord w, FrWord l) {
     }
     if (msg->msgId == 0x1000009a) {
         g_returns.push_back(std::to_string(w) + "," + std::to_string(l));
+        g_staleAtReturn.push_back(MsCliChapterMasksStale());
         return 0;
     }
     return FrDefProc(msg, w, l);
@@ -60,6 +63,7 @@ protected:
     void SetUp() override {
         g_opened.clear();
         g_returns.clear();
+        g_staleAtReturn.clear();
         g_state = UI_STATE_NONE;
         RecReset();
         static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};
@@ -95,6 +99,7 @@ protected:
     void TearDown() override {
         LogQueueClose(m_log);
         FrFrameSystemStop();
+        MsCliShutdown();
         FrSetGraphics(nullptr);
         UiRootShutdownState();
         UiSetStartHooks(nullptr);
@@ -285,6 +290,34 @@ TEST_F(UiRootTest, ReturnDialogAndItsMark) {
     EXPECT_EQ(mark, 1u);
     Notify(UI_ROOT_CHILD_RETURN, DLGMSG_NOTIFY_BTN5);
     EXPECT_EQ(g_returns, std::vector<std::string>{"1,1"});
+}
+
+TEST_F(UiRootTest, GoingBackToThePregameMarksTheChaptersStaleFirst) {
+    // The chapter masks must be fetched again after a return to character
+    // selection; quitting the game leaves them alone.
+    struct Case {
+        const char* what;
+        uint32_t child, code;
+        uint32_t stale;
+    } cases[] = {
+        {"yes on the return question", UI_ROOT_CHILD_RETURN, DLGMSG_NOTIFY_BTN5, 1},
+        {"character selection from the game", UI_ROOT_CHILD_EXIT, DLGMSG_NOTIFY_BTN4, 1},
+        {"quit", UI_ROOT_CHILD_EXIT, DLGMSG_NOTIFY_BTN6, 0},
+    };
+    g_state = UI_STATE_GAME;
+    for (const Case& c : cases) {
+        g_staleAtReturn.clear();
+        MsCliSetChapterMasks(1, 0, 0);
+        ASSERT_EQ(MsCliChapterMasksStale(), 0u);
+        if (c.child == UI_ROOT_CHILD_RETURN)
+            FrBroadcast(0x1000017c, 1, 0);
+        else
+            FrBroadcast(0x1000016a, 0, 0);
+        ASSERT_NE(FrGetChild(m_root, c.child), 0u) << c.what;
+        Notify(c.child, c.code);
+        EXPECT_EQ(g_staleAtReturn, std::vector<uint32_t>{c.stale}) << c.what;
+        FrDestroy(FrGetChild(m_root, c.child));
+    }
 }
 
 TEST_F(UiRootTest, TextSizeClassIsAutomaticOnSmallScreens) {
