@@ -6,8 +6,6 @@
 
 #include "UiWineRootFixture_win.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -41,12 +39,6 @@ HHandle pAllyCapePainter(uint32_t, const uint32_t* cape, uint32_t) {
     return t;
 }
 uint32_t pAllyNoPrecache(HHandle) { return 0; }
-
-bool pAllyNear(uint32_t a, uint32_t b, int tolerance) {
-    for (int s = 0; s < 24; s += 8)
-        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
-    return true;
-}
 
 void pAllyGuild(uint32_t index, const char16_t* name, const char16_t* tag, bool cape) {
     GuCliGuild g{};
@@ -98,32 +90,12 @@ TEST_F(GuildAllianceWineTest, TheLeadingGuildsTabardAndTheSelectedRowShow) {
     for (int frame = 0; frame < 8; ++frame) DrawFrame(16);
     ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
 
-    // Pixels near a colour, and the sum of their screen rows; with scale, lit
-    // pixels are first scaled to full brightness (glyph edges blend with the
-    // black background).
-    auto find = [&](uint32_t colour, bool scale, uint64_t* rowSum) {
-        uint32_t n = 0;
-        *rowSum = 0;
-        for (uint32_t row = 0; row < kHeight; ++row)
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const uint32_t c = PixelAt(x, row) & 0xFFFFFF;
-                const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-                const uint32_t top = std::max(r, std::max(g, b));
-                if (top < 96) continue;
-                const uint32_t probe =
-                    scale ? ((r * 255 / top) << 16 | (g * 255 / top) << 8 | (b * 255 / top)) : c;
-                if (pAllyNear(probe, colour, scale ? 20 : 12)) {
-                    ++n;
-                    *rowSum += row;
-                }
-            }
-        return n;
-    };
     uint64_t capeRows = 0, selectedRows = 0, rowRows = 0;
-    EXPECT_GT(find(kAllyCape, false, &capeRows), 4000u) << "the leading guild's tabard";
-    const uint32_t selected = find(kAllySelected, true, &selectedRows);
+    EXPECT_GT(CountNear(kAllyCape, false, 12, &capeRows), 4000u) << "the leading guild's tabard";
+    // Glyph edges blend with the black background: text is compared at full brightness.
+    const uint32_t selected = CountNear(kAllySelected, true, 20, &selectedRows);
     // The row colour is a grey: at full brightness, white.
-    const uint32_t plain = find(0xFFFFFF, true, &rowRows);
+    const uint32_t plain = CountNear(0xFFFFFF, true, 20, &rowRows);
     EXPECT_GT(selected, 20u) << "the selected leading guild's title";
     EXPECT_GT(plain, 20u) << "the member guild's title";
     if (selected && plain) {

@@ -6,8 +6,6 @@
 
 #include "UiWineRootFixture_win.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -54,12 +52,6 @@ HHandle pRosterCapePainter(uint32_t, const uint32_t* cape, uint32_t) {
 uint32_t pRosterNoPrecache(HHandle) { return 0; }
 constexpr uint32_t kRosterCape = 0x20C0A0;
 
-bool pRosterNear(uint32_t a, uint32_t b, int tolerance) {
-    for (int s = 0; s < 24; s += 8)
-        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
-    return true;
-}
-
 TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
     files.emplace_back(kRosterBlackFile, Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
@@ -99,33 +91,16 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     for (int frame = 0; frame < 8; ++frame) DrawFrame(16);
     ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
 
-    // Lit pixels scaled to full brightness (glyph edges blend with the black
-    // background) near each colour, and the mean screen row of each.
-    auto find = [&](uint32_t colour, bool scale, uint64_t* rowSum) {
-        uint32_t n = 0;
-        *rowSum = 0;
-        for (uint32_t row = 0; row < kHeight; ++row)
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const uint32_t c = PixelAt(x, row) & 0xFFFFFF;
-                const uint32_t r = (c >> 16) & 0xFF, gr = (c >> 8) & 0xFF, b = c & 0xFF;
-                const uint32_t top = std::max(r, std::max(gr, b));
-                if (top < 96) continue;
-                const uint32_t probe =
-                    scale ? ((r * 255 / top) << 16 | (gr * 255 / top) << 8 | (b * 255 / top)) : c;
-                if (pRosterNear(probe, colour, 20)) {
-                    ++n;
-                    *rowSum += row;
-                }
-            }
-        return n;
-    };
+    // Glyph edges blend with the black background: the online colour is
+    // compared at full brightness.
     uint64_t onlineRows = 0, offlineRows = 0;
-    const uint32_t online = find(kRosterOnline, true, &onlineRows);
-    const uint32_t offline = find(kRosterOffline, false, &offlineRows);
+    const uint32_t online = CountNear(kRosterOnline, true, 20, &onlineRows);
+    const uint32_t offline = CountNear(kRosterOffline, false, 20, &offlineRows);
     EXPECT_GT(online, 20u) << "the online member's name";
     EXPECT_GT(offline, 20u) << "the offline member's name";
     uint64_t capeRows = 0;
-    EXPECT_GT(find(kRosterCape, false, &capeRows), 400u) << "the tabard in the cape's colour";
+    EXPECT_GT(CountNear(kRosterCape, false, 20, &capeRows), 400u)
+        << "the tabard in the cape's colour";
     if (online && offline) {
         EXPECT_LT(onlineRows / online, offlineRows / offline) << "online first";
     }

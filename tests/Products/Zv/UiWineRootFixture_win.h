@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -190,6 +192,35 @@ protected:
         const uint32_t px = static_cast<uint32_t>(x * (kWidth / units.width));
         const uint32_t row = kHeight - 1 - static_cast<uint32_t>(y * (kHeight / units.height));
         return Pixels()[row * kWidth + px] & 0xFFFFFFu;
+    }
+
+    // The lit read-back pixels (brightest channel 96 or more) within tolerance
+    // of colour (0xRRGGBB) in every channel, and the sum of their screen rows
+    // (rows from the top). With scale a pixel is first brought to full
+    // brightness, as glyph edges blend with a dark background.
+    static uint32_t CountNear(uint32_t colour, bool scale, int tolerance, uint64_t* rowSum) {
+        auto within = [&](uint32_t a) {
+            for (int s = 0; s < 24; s += 8)
+                if (std::abs(int((a >> s) & 0xFF) - int((colour >> s) & 0xFF)) > tolerance)
+                    return false;
+            return true;
+        };
+        uint32_t n = 0;
+        *rowSum = 0;
+        for (uint32_t row = 0; row < kHeight; ++row)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const uint32_t c = PixelAt(x, row) & 0xFFFFFF;
+                const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                const uint32_t top = std::max(r, std::max(g, b));
+                if (top < 96) continue;
+                const uint32_t probe =
+                    scale ? ((r * 255 / top) << 16 | (g * 255 / top) << 8 | (b * 255 / top)) : c;
+                if (within(probe)) {
+                    ++n;
+                    *rowSum += row;
+                }
+            }
+        return n;
     }
 
     static std::vector<uint32_t>& Pixels() {
