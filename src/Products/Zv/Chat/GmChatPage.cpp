@@ -9,6 +9,7 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Products/Zv/Chat/GmChatLog.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 
 namespace {
@@ -105,12 +106,10 @@ uint32_t GmChatBtnProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case FR_MSG_CREATE: {
             ASSERTMSG(msg->instance && *msg->instance == 0, "GmChatBtn: instance present");
-            char16_t name[4];
-            FileMakeName(GM_CHAT_FILE_BTN_ICONS, name);
             const uint32_t cell[2] = {40, 32}, texture[2] = {64, 64};
             auto* b = new (MemAlloc(sizeof(CChatBtn), 0, __FILE__, __LINE__))
                 CChatBtn{msg->frameId, GM_CHAT_STATE_NONE,
-                         FrImageListLoad(2, 7, 18, cell, texture, name, 2)};
+                         UiArtLoadImageList(2, 7, 18, cell, texture, GM_CHAT_FILE_BTN_ICONS, 2)};
             *msg->instance = reinterpret_cast<uintptr_t>(b);
             return 0;
         }

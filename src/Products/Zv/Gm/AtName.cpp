@@ -19,6 +19,7 @@
 #include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 
@@ -324,10 +325,8 @@ uint32_t AtPartyProc(FrameMsg* msg, FrWord w, FrWord l) {
 void AtPartyInit() {
     HFrameImageList& list = pMarkerList();
     ASSERTMSG(list == nullptr, "AtParty: the marker image list is loaded twice");
-    char16_t name[16];
-    FileMakeName(kMarkerFile, name);
     const uint32_t cell[2] = {16, 16}, tex[2] = {16, 16};
-    list = FrImageListLoad(0, 7, 0, cell, tex, name, 1);
+    list = UiArtLoadImageList(0, 7, 0, cell, tex, kMarkerFile, 1);
 }
 
 void AtPartyShutdown() {

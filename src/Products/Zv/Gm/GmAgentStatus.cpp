@@ -19,6 +19,7 @@
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmChat.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
 #include "client/game/MsCli.h"
@@ -515,10 +516,8 @@ std::map<FrameId, uint32_t>& pDots() {
 }
 
 HFrameImageList pLoadList(uint32_t file, uint32_t count) {
-    char16_t name[8];
-    FileMakeName(file, name);
     const uint32_t cell[2] = {16, 16}, texture[2] = {32, 32};
-    const HFrameImageList list = FrImageListLoad(0, 7, 18, cell, texture, name, count);
+    const HFrameImageList list = UiArtLoadImageList(0, 7, 18, cell, texture, file, count);
     if (!list) LogPrintfA(kLogError, "GmAgentStatusDot: images (file %u) missing", file);
     return list;
 }

@@ -16,6 +16,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrTexProc.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "client/game/ConstColor.h"
 
 namespace {
@@ -135,11 +136,9 @@ uint32_t GmCtlColorPickProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_START: {
             ClassList& c = pClass();
             if (c.refs++ == 0) {
-                char16_t name[16] = {};
-                FileMakeName(kFileSwatches, name);
                 const uint32_t cell[2] = {32, 32}, texture[2] = {128, 32};
-                c.list = FrImageListLoad(kImageFormat, kImageFlags, kTextureFlags, cell, texture,
-                                         name, 4);
+                c.list = UiArtLoadImageList(kImageFormat, kImageFlags, kTextureFlags, cell, texture,
+                                            kFileSwatches, 4);
             }
             break;
         }

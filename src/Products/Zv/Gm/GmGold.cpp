@@ -16,6 +16,7 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/ItCli.h"
 
@@ -210,10 +211,8 @@ struct CGmGold {
 void GmGoldIconsAddRef() {
     IconList& l = pIcons();
     if (l.refs++ > 0) return;
-    char16_t name[16] = {};
-    FileMakeName(kFileIcons, name);
     const uint32_t cell[2] = {32, 32}, texture[2] = {64, 32};
-    l.list = FrImageListLoad(17, 7, 0, cell, texture, name, 2);
+    l.list = UiArtLoadImageList(17, 7, 0, cell, texture, kFileIcons, 2);
 }
 
 void GmGoldIconsRelease() {

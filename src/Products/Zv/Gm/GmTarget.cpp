@@ -13,6 +13,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvStatus.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstChar.h"
@@ -138,10 +139,8 @@ uint32_t GmAgentSelectionClose(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_CLASS_START:
             if (!pCloseImages()) {
-                char16_t name[8];
-                FileMakeName(kCloseImageFile, name);
                 const uint32_t cell[2] = {16, 16}, texture[2] = {16, 64};
-                pCloseImages() = FrImageListLoad(0, 7, 18, cell, texture, name, 3);
+                pCloseImages() = UiArtLoadImageList(0, 7, 18, cell, texture, kCloseImageFile, 3);
                 if (!pCloseImages())
                     LogPrintfA(kLogError, "GmTarget: close button images (file %u) missing",
                                kCloseImageFile);

@@ -27,6 +27,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
@@ -65,13 +66,11 @@ FeatArt& pFeatDetailArt() {
     return a;
 }
 
-void pFeatArtStart(FeatArt& a, FileId file, uint32_t format, const uint32_t cell[2],
-                   const uint32_t tex[2], uint32_t cells) {
+void pFeatArtStart(FeatArt& a, FileId file, uint32_t format, const uint32_t (&cell)[2],
+                   const uint32_t (&tex)[2], uint32_t cells) {
     if (a.users++) return;
     ASSERTMSG(!a.list, "FeatBoard: art loaded twice");
-    char16_t name[4] = {};
-    FileMakeName(file, name);
-    a.list = FrImageListLoad(format, 7, 0, cell, tex, name, cells);
+    a.list = UiArtLoadImageList(format, 7, 0, cell, tex, file, cells);
 }
 
 void pFeatArtStop(FeatArt& a) {

@@ -24,6 +24,7 @@
 #include "Products/Zv/Gm/GmSplitDlg.h"
 #include "Products/Zv/Inv/InvBag.h"
 #include "Products/Zv/Inv/InvElementBag.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiTip.h"
@@ -304,10 +305,8 @@ TabInfo pTabInfo(FrameId tab) {
 void pTabCreate(FrameId tab) {
     TabIcons& icons = pIcons();
     if (icons.live++ == 0) {
-        char16_t name[16];
-        FileMakeName(kFileTabIcons, name);
         const uint32_t cell[2] = {32, 32}, texture[2] = {128, 128};
-        icons.list = FrImageListLoad(17, 7, 18, cell, texture, name, kTabIconCells);
+        icons.list = UiArtLoadImageList(17, 7, 18, cell, texture, kFileTabIcons, kTabIconCells);
     }
     FrSetMouseFlags(tab, FR_MOUSE_DROP_TARGET, 0);
     const TabInfo t = pTabInfo(tab);

@@ -20,6 +20,7 @@
 #include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Inv/InvSlot.h"
 #include "Products/Zv/Inv/TemplatesStorageMenu.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -59,15 +60,6 @@ struct VisImages {
 VisImages& pVisImages() {
     static VisImages images;
     return images;
-}
-
-HFrameImageList pLoadList(uint32_t file, uint32_t format, uint32_t op, uint32_t flags,
-                          uint32_t side, uint32_t tw, uint32_t th, uint32_t cells) {
-    char16_t name[16];
-    FileMakeName(file, name);
-    const uint32_t cell[2] = {side, side}, texture[2] = {tw, th};
-    (void)format;
-    return FrImageListLoad(0, op, flags, cell, texture, name, cells);
 }
 
 void pVisPaint(FrameId frame, const FramePaintRectMsg* p) {
@@ -403,9 +395,9 @@ uint32_t InvVisibilityEntry(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_CLASS_START: {
             VisImages& im = pVisImages();
-            im.icons = pLoadList(157730, 17, 7, 18, 24, 128, 64, 8);
-            im.button = pLoadList(157732, 17, 7, 18, 24, 64, 32, 2);
-            im.highlight = pLoadList(152636, 21, 14, 0x100000, 32, 32, 32, 1);
+            im.icons = UiArtLoadImageList(0, 7, 18, {24, 24}, {128, 64}, 157730, 8);
+            im.button = UiArtLoadImageList(0, 7, 18, {24, 24}, {64, 32}, 157732, 2);
+            im.highlight = UiArtLoadImageList(0, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1);
             return 0;
         }
         case FR_MSG_CLASS_STOP: {

@@ -18,6 +18,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmTipItem.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/CharCli.h"
@@ -99,10 +100,8 @@ OptionSheet& pOptionSheet() {
 void pOptionSheetAcquire() {
     OptionSheet& s = pOptionSheet();
     if (s.users++ != 0) return;
-    char16_t name[16];
-    FileMakeName(INV_SALVAGE_OPTION_SHEET_FILE, name);
     const uint32_t cell[2] = {64, 64}, texture[2] = {256, 256};
-    s.list = FrImageListLoad(17, 7, 18, cell, texture, name, 11);
+    s.list = UiArtLoadImageList(17, 7, 18, cell, texture, INV_SALVAGE_OPTION_SHEET_FILE, 11);
 }
 
 void pOptionSheetRelease() {
@@ -121,10 +120,8 @@ OptionSheet& pSalvageSheet() {
 void pSalvageSheetAcquire() {
     OptionSheet& s = pSalvageSheet();
     if (s.users++ != 0) return;
-    char16_t name[16];
-    FileMakeName(INV_SALVAGE_SHEET_FILE, name);
     const uint32_t cell[2] = {64, 64}, texture[2] = {256, 64};
-    s.list = FrImageListLoad(17, 7, 0, cell, texture, name, 3);
+    s.list = UiArtLoadImageList(17, 7, 0, cell, texture, INV_SALVAGE_SHEET_FILE, 3);
 }
 
 void pSalvageSheetRelease() {

@@ -14,6 +14,7 @@
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmItemHelpers.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/game/CharData.h"
 #include "client/game/ItCli.h"
@@ -219,10 +220,9 @@ struct CInvSlot {
         picture = kPictureNone;
         SlotSheet& s = pSheet();
         if (s.live++ == 0) {
-            char16_t name[16];
-            pFileName(InvSlotSheetFile(), name);
             const uint32_t cell[2] = {52, 64}, texture[2] = {260, 256};
-            s.list = FrImageListLoad(19, 7, 0, cell, texture, name, kSheetPictures);
+            s.list =
+                UiArtLoadImageList(19, 7, 0, cell, texture, InvSlotSheetFile(), kSheetPictures);
         }
         FrSubscribe(frame, 0x10000170);
         FrSubscribe(frame, ITEM_EVENT_ITEM_LEFT);

@@ -48,11 +48,9 @@ constexpr uint32_t kTmplItemLayer = 5;
 constexpr float kTmplIconSize = 16.0f, kTmplIconTop = 4.0f;
 
 HFrameImageList pTmplIconsLoad() {
-    char16_t name[16];
-    FileMakeName(kTmplIconFile, name);
     const uint32_t cell[2] = {16, 16}, texture[2] = {64, 16};
-    return FrImageListLoad(kTmplIconFormat, kTmplIconOp, kTmplIconFlags, cell, texture, name,
-                           kTmplIconCells);
+    return UiArtLoadImageList(kTmplIconFormat, kTmplIconOp, kTmplIconFlags, cell, texture,
+                              kTmplIconFile, kTmplIconCells);
 }
 
 // ---- Entries ---------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Inv/TemplatesCode.h"
 #include "Products/Zv/Inv/TemplatesHelpers.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "client/game/AcctCliTemplate.h"
@@ -38,14 +39,6 @@ struct TmplMenuImages {
 TmplMenuImages& pTmplMenuImages() {
     static TmplMenuImages images;
     return images;
-}
-
-HFrameImageList pTmplMenuLoad(uint32_t file, uint32_t op, uint32_t flags, uint32_t side,
-                              uint32_t tw, uint32_t th, uint32_t cells) {
-    char16_t name[16];
-    FileMakeName(file, name);
-    const uint32_t cell[2] = {side, side}, texture[2] = {tw, th};
-    return FrImageListLoad(0, op, flags, cell, texture, name, cells);
 }
 
 // The kind an entry's window belongs to; 2 for the manager (every kind).
@@ -217,9 +210,9 @@ uint32_t TemplatesStorageIcon(FrameMsg* msg, FrWord w, FrWord l) {
             TmplMenuImages& im = pTmplMenuImages();
             ASSERTMSG(!im.highlight && !im.frame && !im.icons,
                       "TemplatesStorageIcon: images loaded twice");
-            im.highlight = pTmplMenuLoad(152636, 14, 0x100000, 32, 32, 32, 1);
-            im.frame = pTmplMenuLoad(265577, 7, 18, 24, 64, 32, 2);
-            im.icons = pTmplMenuLoad(265579, 7, 18, 24, 128, 64, 10);
+            im.highlight = UiArtLoadImageList(0, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1);
+            im.frame = UiArtLoadImageList(0, 7, 18, {24, 24}, {64, 32}, 265577, 2);
+            im.icons = UiArtLoadImageList(0, 7, 18, {24, 24}, {128, 64}, 265579, 10);
             return 0;
         }
         case FR_MSG_CLASS_STOP: {

@@ -26,6 +26,7 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Products/Zv/Map/GmMapHelpers.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/ConstColor.h"
@@ -320,10 +321,8 @@ void pLocLoadLists() {
         const LocIconStyle& st = kLocStyles[row.style];
         const uint32_t cell[2] = {st.cellW, st.cellH};
         const uint32_t tex[2] = {row.single ? st.cellW : st.texW, row.single ? st.cellH : st.texH};
-        char16_t name[8] = {};
-        FileMakeName(FileId(row.file), name);
-        s.lists[count++] =
-            FrImageListLoad(row.format, row.option, 18, cell, tex, name, row.single ? 1 : st.cells);
+        s.lists[count++] = UiArtLoadImageList(row.format, row.option, 18, cell, tex, row.file,
+                                              row.single ? 1 : st.cells);
     }
     ASSERT(count == GM_MAP_ICON_LISTS);
     s.loaded = true;

@@ -28,6 +28,7 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/GmName.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -79,10 +80,8 @@ StateImages& pImages() {
 void pImagesAcquire() {
     StateImages& s = pImages();
     if (s.users++ > 0) return;
-    char16_t name[8];
-    FileMakeName(kStateFile, name);
     const uint32_t cell[2] = {32, 32}, sheet[2] = {64, 64};
-    s.list = FrImageListLoad(0, 7, 26, cell, sheet, name, 4);
+    s.list = UiArtLoadImageList(0, 7, 26, cell, sheet, kStateFile, 4);
     if (!s.list) LogPrintfA(kLogError, "ActCreate: state images (file %u) missing", kStateFile);
 }
 void pImagesRelease() {

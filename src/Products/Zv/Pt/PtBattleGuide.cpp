@@ -27,6 +27,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmCtlSelection.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "client/game/ConstText.h"
@@ -131,10 +132,8 @@ HFrameImageList& pBgIcons() {
 
 void pBgIconsStart() {
     ASSERTMSG(!pBgIcons(), "PtBattleGuide: entry icons loaded twice");
-    char16_t name[4] = {};
-    FileMakeName(kBgIconFile, name);
     const uint32_t cell[2] = {64, 64}, tex[2] = {128, 128};
-    pBgIcons() = FrImageListLoad(19, 7, 18, cell, tex, name, 4);
+    pBgIcons() = UiArtLoadImageList(19, 7, 18, cell, tex, kBgIconFile, 4);
 }
 
 void pBgIconsStop() {

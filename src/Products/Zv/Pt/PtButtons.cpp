@@ -18,6 +18,7 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/PyCli.h"
 
@@ -34,19 +35,11 @@ struct PtList {
     bool started = false;
 };
 
-HFrameImageList pLoad(uint32_t file, uint32_t format, uint32_t op, uint32_t flags, uint32_t cell,
-                      uint32_t texW, uint32_t texH, uint32_t count) {
-    char16_t name[16] = {};
-    FileMakeName(file, name);
-    const uint32_t c[2] = {cell, cell}, t[2] = {texW, texH};
-    return FrImageListLoad(format, op, flags, c, t, name, count);
-}
-
 void pStart(PtList& l, uint32_t file, uint32_t texW, uint32_t count, const char* who) {
     ASSERTMSG(!l.started, who);
     l.started = true;
-    l.list = pLoad(file, 2, 7, 18, 22, texW, 64, count);
-    l.hover = pLoad(kHoverFile, 21, 14, 0x100000, 32, 32, 32, 1);
+    l.list = UiArtLoadImageList(2, 7, 18, {22, 22}, {texW, 64}, file, count);
+    l.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kHoverFile, 1);
 }
 
 void pStop(PtList& l, const char* who) {
@@ -268,11 +261,9 @@ struct CCommanderBtn {
         CommanderLists& l = pCommanderLists();
         ASSERTMSG(!l.started, "PtAgentCommanderBtn: images loaded twice");
         l.started = true;
-        char16_t name[16] = {};
-        FileMakeName(229442, name);
         const uint32_t cell[2] = {20, 20}, tex[2] = {64, 32};
-        l.states = FrImageListLoad(17, 7, 18, cell, tex, name, 2);
-        l.hover = pLoad(134700, 21, 14, 0x100000, 32, 32, 32, 1);
+        l.states = UiArtLoadImageList(17, 7, 18, cell, tex, 229442, 2);
+        l.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 134700, 1);
     }
     static void ClassStop() {
         CommanderLists& l = pCommanderLists();

@@ -25,6 +25,7 @@
 #include "Products/Zv/Gm/GmCtlSelection.h"
 #include "Products/Zv/Pt/PtSearch.h"
 #include "Products/Zv/Pt/PtUtil.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
@@ -152,10 +153,8 @@ struct CSrEntry {
     const PyCliSearchEntry* Entry() const { return PyCliSearchGetEntry(id); }
 
     static void ClassStart() {
-        char16_t name[4] = {};
-        FileMakeName(kSrRelationIcons, name);
         const uint32_t cell[2] = {32, 16}, tex[2] = {128, 16};
-        pSrIcons() = FrImageListLoad(19, 7, 18, cell, tex, name, 3);
+        pSrIcons() = UiArtLoadImageList(19, 7, 18, cell, tex, kSrRelationIcons, 3);
     }
     static void ClassStop() {
         if (pSrIcons()) FrImageListDestroy(pSrIcons());

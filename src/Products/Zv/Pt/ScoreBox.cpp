@@ -17,6 +17,7 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Engine/graphics/GrMaterial.h"
@@ -58,10 +59,8 @@ HFrameImageList& pScoreIcons() {
 
 void pScoreIconsLoad() {
     if (pScoreIcons()) return;
-    char16_t name[8] = {};
-    FileMakeName(FileId(kScoreIconFile), name);
     const uint32_t cell[2] = {52, 52}, tex[2] = {512, 128};
-    pScoreIcons() = FrImageListLoad(2, 7, 0, cell, tex, name, kScoreIconCells);
+    pScoreIcons() = UiArtLoadImageList(2, 7, 0, cell, tex, kScoreIconFile, kScoreIconCells);
 }
 
 void pScoreIconsFree() {

@@ -20,6 +20,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmCharAttrib.h"
 #include "Products/Zv/Sk/GmSkRec.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "client/game/CharCli.h"
 #include "client/game/ConstChar.h"
@@ -308,10 +309,8 @@ uint32_t AttribBtnDraw(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CLASS_START:
             if (pArt().users++ == 0) {
-                char16_t name[8] = {};
-                FileMakeName(FileId(kBtnArtFile), name);
                 static const uint32_t kCell[2] = {32, 32}, kTexture[2] = {128, 64};
-                pArt().list = FrImageListLoad(17, 7, 18, kCell, kTexture, name, 8);
+                pArt().list = UiArtLoadImageList(17, 7, 18, kCell, kTexture, kBtnArtFile, 8);
             }
             break;
         case FR_MSG_CLASS_STOP:

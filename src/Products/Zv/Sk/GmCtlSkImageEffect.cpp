@@ -22,6 +22,7 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Sk/GmSkRec.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlProgress.h"
 
 namespace {
@@ -188,9 +189,7 @@ constexpr ListSpec kDownload = {
     GM_SK_EFFECT_DOWNLOAD, 19, 7, 410, {56, 56}, {64, 64}, 257172, 1, 0};
 
 HFrameImageList pLoad(const ListSpec& s) {
-    char16_t name[8] = {};
-    FileMakeName(FileId(s.file), name);
-    return FrImageListLoad(s.format, s.stageOp, s.flags, s.cell, s.texture, name, s.images);
+    return UiArtLoadImageList(s.format, s.stageOp, s.flags, s.cell, s.texture, s.file, s.images);
 }
 
 // A list whose file could not be opened is null: the effect then draws nothing.

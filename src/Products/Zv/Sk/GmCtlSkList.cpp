@@ -15,6 +15,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -284,14 +285,6 @@ DropImages& pImages() {
     return images;
 }
 
-HFrameImageList pLoadList(uint32_t file, uint32_t cellSide, uint32_t textureW, uint32_t textureH,
-                          uint32_t cells) {
-    char16_t name[16];
-    FileMakeName(file, name);
-    const uint32_t cell[2] = {cellSide, cellSide}, texture[2] = {textureW, textureH};
-    return FrImageListLoad(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, name, cells);
-}
-
 void pReleaseList(HFrameImageList& list) {
     if (list) FrImageListDestroy(list);
     list = nullptr;
@@ -399,9 +392,12 @@ uint32_t GmCtlSkListDropItem(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_CLASS_START: {
             DropImages& im = pImages();
-            im.background = pLoadList(293022, 24, 64, 64, 3);
-            im.icons = pLoadList(277156, 24, 256, 128, 36);
-            im.frame = pLoadList(152636, 32, 32, 32, 1);
+            im.background =
+                UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {24, 24}, {64, 64}, 293022, 3);
+            im.icons =
+                UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {24, 24}, {256, 128}, 277156, 36);
+            im.frame =
+                UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {32, 32}, {32, 32}, 152636, 1);
             return 0;
         }
         case FR_MSG_CLASS_STOP: {

@@ -16,6 +16,7 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
@@ -101,10 +102,8 @@ HFrameImageList& pIcons() {
 
 void pClassStart() {
     ASSERTMSG(!pIcons(), "GmCtlSkStat: the icon list is loaded twice");
-    char16_t name[8] = {};
-    FileMakeName(FileId(kIconFile), name);
     static const uint32_t kCell[2] = {16, 16}, kTexture[2] = {128, 32};
-    pIcons() = FrImageListLoad(19, 7, 18, kCell, kTexture, name, 11);
+    pIcons() = UiArtLoadImageList(19, 7, 18, kCell, kTexture, kIconFile, 11);
 }
 
 void pClassStop() {

@@ -32,6 +32,7 @@
 #include "Products/Zv/Sk/GmEffectFloater.h"
 #include "Products/Zv/Sk/GmSkRec.h"
 #include "Products/Zv/Sk/GmTipSkill.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/core/PrApi.h"
@@ -489,20 +490,16 @@ void pIconsAddRef(uint32_t which) {
     if (l.refs++ > 0) return;
     ASSERTMSG(!l.list, "GmEffect: an icon list loaded twice");
     const uint32_t cell[2] = {56, 56}, texture[2] = {64, 64};
-    char16_t name[16];
     if (which == 0) {
-        FileMakeName(kFileCounterIcon, name);
-        l.list = FrImageListLoad(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, name, 1);
+        l.list =
+            UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, kFileCounterIcon, 1);
         return;
     }
-    FileMakeName(kFileMoraleUp, name);
-    l.list = FrImageListLoad(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, name, 1);
+    l.list = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, kFileMoraleUp, 1);
     if (!l.list) return;
     // The second picture comes from a file of its own.
-    char16_t down[16];
-    FileMakeName(kFileMoraleDown, down);
     const HFrameImageList other =
-        FrImageListLoad(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, down, 1);
+        UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, kFileMoraleDown, 1);
     if (!other) return;
     const uint32_t index = FrImageListAllocIndex(l.list);
     FrImageListCopyImage(l.list, index, other, 0, 0);

@@ -23,6 +23,7 @@
 #include "Products/Zv/Store/StoreCtl.h"
 #include "Products/Zv/Store/StoreFile.h"
 #include "Products/Zv/Store/StorePages.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/UiIcon.h"
 #include "Products/Zv/Ui/UiStart.h"
@@ -367,10 +368,8 @@ uint32_t CStoreSkillRow(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_START: {
             ASSERTMSG(g_overlay == nullptr,
                       "StoreSkillList: the overlay images are loaded already");
-            char16_t name[8] = {};
-            FileMakeName(kFileOverlay, name);
             const uint32_t cell[2] = {56, 56}, texture[2] = {256, 128};
-            g_overlay = FrImageListLoad(7, 7, 18, cell, texture, name, 5);
+            g_overlay = UiArtLoadImageList(7, 7, 18, cell, texture, kFileOverlay, 5);
             return 0;
         }
         case FR_MSG_CLASS_STOP:

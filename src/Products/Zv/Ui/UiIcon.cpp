@@ -5,6 +5,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrGraphics.h"
 #include "Engine/graphics/GrTexProc.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/game/ConstSkill.h"
 
@@ -134,10 +135,8 @@ void UiIconSetDefaultLoaders(const UiIconLoaders* loaders) {
 void UiIconFramesLoad() {
     Icons& s = pIcons();
     ASSERTMSG(s.frames == nullptr, "UiIcon: the icon frames are loaded already");
-    char16_t name[32];
-    FileMakeName(UI_ICON_FILE_FRAMES, name);
     const uint32_t cell[2] = {56, 56}, texture[2] = {256, 128};
-    s.frames = FrImageListLoad(0, 7, 18, cell, texture, name, 5);
+    s.frames = UiArtLoadImageList(0, 7, 18, cell, texture, UI_ICON_FILE_FRAMES, 5);
 }
 
 void UiIconFramesFree() {

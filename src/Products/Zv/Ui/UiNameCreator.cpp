@@ -14,6 +14,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/GmName.h"
 #include "client/net/GcAccount.h"
@@ -465,10 +466,8 @@ void UiNameCheckLineText(uint32_t kind, uint32_t check, uint32_t rule, uint32_t 
 void UiNameCheckImagesAcquire() {
     CheckImages& s = pImages();
     if (s.users++ > 0) return;
-    char16_t name[8];
-    FileMakeName(UI_NAME_CHECK_IMAGE_FILE, name);
     const uint32_t cell[2] = {32, 32}, sheet[2] = {64, 64};
-    s.list = FrImageListLoad(0, 7, 26, cell, sheet, name, 4);
+    s.list = UiArtLoadImageList(0, 7, 26, cell, sheet, UI_NAME_CHECK_IMAGE_FILE, 4);
     if (!s.list)
         LogPrintfA(kLogError, "UiNameCreator: check images (file %u) missing",
                    UI_NAME_CHECK_IMAGE_FILE);

@@ -27,6 +27,7 @@
 #include "Engine/frame/MusicPlugin.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/sound/SndMain.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiTip.h"
@@ -359,11 +360,9 @@ public:
     void OnCreate(FrWord) override {
         const uint32_t state = MusicPluginGetState();
         if (state < MUSIC_PLUGIN_FOUND || state > MUSIC_PLUGIN_PLAYING) return;
-        char16_t name[16];
-        FileMakeName(UI_OPTIONS_MUSIC_FILE, name);
         const uint32_t cell[2] = {64, 64}, texture[2] = {128, 128};
-        const HFrameImageList list =
-            FrImageListLoad(2, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, name, 4);
+        const HFrameImageList list = UiArtLoadImageList(2, UI_SKIN_BLEND_DEFAULT, 0, cell, texture,
+                                                        UI_OPTIONS_MUSIC_FILE, 4);
         if (!list) return;
         const CtlImageListRef ref{list, kStatus[state - 1].cell};
         image =

@@ -20,6 +20,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 
 namespace {
@@ -47,11 +48,9 @@ struct CReconnect {
     static void ClassStart() {
         IconState& s = pIcons();
         ASSERTMSG(s.icons == nullptr, "UiReconnect: icons loaded twice");
-        char16_t name[4];
-        FileMakeName(UI_RECONNECT_ICON_FILE, name);
         const uint32_t cell[2] = {64, 64}, texture[2] = {256, 64};
-        s.icons =
-            FrImageListLoad(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, name, 3);
+        s.icons = UiArtLoadImageList(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0, cell, texture,
+                                     UI_RECONNECT_ICON_FILE, 3);
     }
 
     static void ClassStop() {

@@ -20,6 +20,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmGold.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -60,10 +61,8 @@ HFrameImageList& pCrIcons() {
 void pCrIconsStart() {
     HFrameImageList& icons = pCrIcons();
     ASSERTMSG(!icons, "VnCraftItem: material icons loaded twice");
-    char16_t name[4] = {};
-    FileMakeName(kCrIconFile, name);
     const uint32_t cell[2] = {16, 16}, tex[2] = {128, 128};
-    icons = FrImageListLoad(19, 1, 0, cell, tex, name, VN_MATERIALS);
+    icons = UiArtLoadImageList(19, 1, 0, cell, tex, kCrIconFile, VN_MATERIALS);
     if (!icons)
         LogPrintfA(kLogError, "VnCraftItem: material icons (file %u) missing, drawn without them",
                    kCrIconFile);

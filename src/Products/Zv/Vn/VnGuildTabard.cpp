@@ -17,6 +17,7 @@
 #include "Products/Zv/Gm/GmCtlColorPick.h"
 #include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Gm/GmGold.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -549,10 +550,8 @@ uint32_t VnTabardButtonCell(uint32_t style, bool pressed) {
 uint32_t VnTabardButtonArt(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CLASS_START: {
-            char16_t name[8] = {};
-            FileMakeName(FileId(kVnTabArtFile), name);
             const uint32_t cell[2] = {21, 21}, tex[2] = {128, 64};
-            pVnTabArt() = FrImageListLoad(3, 7, 18, cell, tex, name, kVnTabArtCells);
+            pVnTabArt() = UiArtLoadImageList(3, 7, 18, cell, tex, kVnTabArtFile, kVnTabArtCells);
             return 0;
         }
         case FR_MSG_CLASS_STOP:

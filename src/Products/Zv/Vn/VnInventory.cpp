@@ -21,6 +21,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmGold.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiTip.h"
@@ -445,10 +446,8 @@ uint32_t VnBagButton(FrameMsg* msg, FrWord w, FrWord l) {
             return CtlBtnInherit(msg, w, l);
         case FR_MSG_CLASS_START:
             if (pArt().refs++ == 0) {
-                char16_t name[4] = {};
-                FileMakeName(kFileBagCells, name);
                 const uint32_t cell[2] = {32, 32}, tex[2] = {256, 128};
-                pArt().cells = FrImageListLoad(0, 7, 0, cell, tex, name, 20);
+                pArt().cells = UiArtLoadImageList(0, 7, 0, cell, tex, kFileBagCells, 20);
             }
             return FrDefProc(msg, w, l);
         case FR_MSG_CLASS_STOP:

@@ -13,6 +13,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/ConstChar.h"
 
@@ -31,20 +32,12 @@ ProfArt& pArt() {
     return art;
 }
 
-HFrameImageList pLoad(FileId file, uint32_t format, uint32_t stageOp, uint32_t flags, uint32_t texW,
-                      uint32_t texH, uint32_t cells) {
-    char16_t name[4] = {};
-    FileMakeName(file, name);
-    const uint32_t cell[2] = {32, 32}, tex[2] = {texW, texH};
-    return FrImageListLoad(format, stageOp, flags, cell, tex, name, cells);
-}
-
 void pStart() {
     ProfArt& a = pArt();
     ASSERTMSG(!a.icons && !a.checked && !a.hover, "VnProfessionButton: art loaded twice");
-    a.icons = pLoad(152638, 0, 7, 18, 256, 128, 22);
-    a.checked = pLoad(152641, 17, 7, 18, 32, 32, 1);
-    a.hover = pLoad(152639, 21, 14, 0x100000, 32, 32, 1);
+    a.icons = UiArtLoadImageList(0, 7, 18, {32, 32}, {256, 128}, 152638, 22);
+    a.checked = UiArtLoadImageList(17, 7, 18, {32, 32}, {32, 32}, 152641, 1);
+    a.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 152639, 1);
 }
 
 void pStop() {

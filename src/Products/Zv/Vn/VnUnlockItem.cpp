@@ -19,6 +19,7 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -65,14 +66,6 @@ struct UiCategoryArt {
 UiCategoryArt& pUiArt() {
     static UiCategoryArt art;
     return art;
-}
-
-HFrameImageList pUiLoad(FileId file, uint32_t format, uint32_t stageOp, uint32_t flags,
-                        uint32_t texW, uint32_t texH, uint32_t cells) {
-    char16_t name[4] = {};
-    FileMakeName(file, name);
-    const uint32_t cell[2] = {32, 32}, tex[2] = {texW, texH};
-    return FrImageListLoad(format, stageOp, flags, cell, tex, name, cells);
 }
 
 void pUiPaint(FrameId frame, const UiCategoryButton* b, const FramePaintInfo* info) {
@@ -492,9 +485,9 @@ uint32_t VnUnlockItemCategoryButton(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_START: {
             UiCategoryArt& a = pUiArt();
             ASSERTMSG(!a.icons && !a.checked && !a.hover, "VnUnlockItem: art loaded twice");
-            a.icons = pUiLoad(152635, 0, 7, 18, 256, 128, 24);
-            a.checked = pUiLoad(152641, 17, 7, 18, 32, 32, 1);
-            a.hover = pUiLoad(152636, 21, 14, 0x100000, 32, 32, 1);
+            a.icons = UiArtLoadImageList(0, 7, 18, {32, 32}, {256, 128}, 152635, 24);
+            a.checked = UiArtLoadImageList(17, 7, 18, {32, 32}, {32, 32}, 152641, 1);
+            a.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1);
             return FrDefProc(msg, w, l);
         }
         case FR_MSG_CLASS_STOP: {

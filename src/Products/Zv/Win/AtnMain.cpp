@@ -25,6 +25,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
@@ -766,14 +767,6 @@ ModeImages& pModeImages() {
     return m;
 }
 
-HFrameImageList pModeList(uint32_t file, uint32_t cell, const uint32_t texture[2], uint32_t cells,
-                          uint32_t format, uint32_t stageOp, uint32_t flags) {
-    char16_t name[16] = {};
-    FileMakeName(FileId(file), name);
-    const uint32_t cellSize[2] = {cell, cell};
-    return FrImageListLoad(format, stageOp, flags, cellSize, texture, name, cells);
-}
-
 }  // namespace
 
 bool AtnViewModeItemImage(uint32_t part, uint32_t value, uint32_t* list, uint32_t* cell) {
@@ -814,9 +807,10 @@ uint32_t AtnViewModeItem(FrameMsg* msg, FrWord w, FrWord l) {
             ASSERTMSG(!im.lists[0] && !im.lists[1] && !im.lists[2],
                       "AtnViewModeItem: lists loaded twice");
             static const uint32_t kA[2] = {128, 32}, kB[2] = {64, 64}, kC[2] = {32, 32};
-            im.lists[ATN_MODE_LIST_A] = pModeList(293024, 24, kA, 4, 19, 7, 18);
-            im.lists[ATN_MODE_LIST_B] = pModeList(293022, 24, kB, 3, 19, 7, 18);
-            im.lists[ATN_MODE_LIST_C] = pModeList(152636, 32, kC, 1, 21, 14, 0x100000);
+            im.lists[ATN_MODE_LIST_A] = UiArtLoadImageList(19, 7, 18, {24, 24}, kA, 293024, 4);
+            im.lists[ATN_MODE_LIST_B] = UiArtLoadImageList(19, 7, 18, {24, 24}, kB, 293022, 3);
+            im.lists[ATN_MODE_LIST_C] =
+                UiArtLoadImageList(21, 14, 0x100000, {32, 32}, kC, 152636, 1);
             return 0;
         }
         case FR_MSG_CLASS_STOP:

@@ -13,6 +13,7 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 
 namespace {
 
@@ -237,10 +238,8 @@ uint32_t BkScrollBar(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_START: {
             ASSERTMSG(!pBkBar().started, "BkArt: scroll bar image list loaded twice");
             pBkBar().started = true;
-            char16_t name[8] = {};
-            FileMakeName(FileId(kBkBarArrows), name);
             const uint32_t cell[2] = {16, 16}, tex[2] = {64, 16};
-            pBkBar().arrows = FrImageListLoad(0, 7, 0, cell, tex, name, 4);
+            pBkBar().arrows = UiArtLoadImageList(0, 7, 0, cell, tex, kBkBarArrows, 4);
             break;
         }
         case FR_MSG_CLASS_STOP:

@@ -11,20 +11,13 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 
 namespace {
 
 constexpr uint32_t kBkSymbolFile = 329741, kBkCornerCloseFile = 329767, kBkCornerFile = 332772;
 constexpr uint32_t kBkSymbolCells = 15;
-
-HHandle pBkLoadList(uint32_t file, uint32_t cw, uint32_t ch, uint32_t tw, uint32_t th,
-                    uint32_t count) {
-    char16_t name[8] = {};
-    FileMakeName(FileId(file), name);
-    const uint32_t cell[2] = {cw, ch}, tex[2] = {tw, th};
-    return FrImageListLoad(0, UI_SKIN_BLEND_DEFAULT, 0, cell, tex, name, count);
-}
 
 HHandle& pBkSymbolList() {
     static HHandle h = nullptr;
@@ -59,7 +52,8 @@ struct CBkSymbolButton {
     static void ClassStart() {
         ASSERTMSG(!pBkSymbolStarted(), "BkButton: symbol strip loaded twice");
         pBkSymbolStarted() = true;
-        pBkSymbolList() = pBkLoadList(kBkSymbolFile, 32, 32, 256, 64, kBkSymbolCells);
+        pBkSymbolList() = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {32, 32}, {256, 64},
+                                             kBkSymbolFile, kBkSymbolCells);
     }
     static void ClassStop() {
         if (pBkSymbolList()) FrImageListDestroy(pBkSymbolList());
@@ -122,8 +116,10 @@ struct CBkCornerButton {
     static void ClassStart() {
         ASSERTMSG(!pBkCornerStarted(), "BkButton: corner strips loaded twice");
         pBkCornerStarted() = true;
-        pBkCornerList(1) = pBkLoadList(kBkCornerCloseFile, 64, 36, 64, 128, 3);
-        pBkCornerList(0) = pBkLoadList(kBkCornerFile, 64, 36, 64, 128, 3);
+        pBkCornerList(1) = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {64, 36}, {64, 128},
+                                              kBkCornerCloseFile, 3);
+        pBkCornerList(0) =
+            UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {64, 36}, {64, 128}, kBkCornerFile, 3);
     }
     static void ClassStop() {
         for (uint32_t c = 0; c < 2; ++c) {

@@ -22,6 +22,7 @@
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/CharCli.h"
@@ -60,20 +61,12 @@ CmdArt& pCmdArt(uint32_t button) {
     return art[button];
 }
 
-HFrameImageList pCmdLoad(FileId file, uint32_t format, uint32_t stageOp, uint32_t flags,
-                         uint32_t texW, uint32_t texH, uint32_t cells) {
-    char16_t name[4] = {};
-    FileMakeName(file, name);
-    const uint32_t cell[2] = {32, 32}, tex[2] = {texW, texH};
-    return FrImageListLoad(format, stageOp, flags, cell, tex, name, cells);
-}
-
 void pCmdArtStart(uint32_t button) {
     CmdArt& a = pCmdArt(button);
     ASSERTMSG(!a.cells && !a.hover, "GmAgentCommander: button art loaded twice");
-    a.cells = button ? pCmdLoad(kCmdArtAttack, 2, 7, 18, 128, 32, 4)
-                     : pCmdLoad(kCmdArtBehaviour, 2, 7, 18, 128, 64, 6);
-    a.hover = pCmdLoad(kCmdArtHover, 21, 14, 0x100000, 32, 32, 1);
+    a.cells = button ? UiArtLoadImageList(2, 7, 18, {32, 32}, {128, 32}, kCmdArtAttack, 4)
+                     : UiArtLoadImageList(2, 7, 18, {32, 32}, {128, 64}, kCmdArtBehaviour, 6);
+    a.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kCmdArtHover, 1);
 }
 
 void pCmdArtStop(uint32_t button) {

@@ -23,6 +23,7 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/CharCli.h"
@@ -58,10 +59,8 @@ void pLoadLists() {
     const uint32_t cells[2][2] = {{32, 32}, {16, 16}}, pages[2][2] = {{256, 128}, {128, 64}};
     const uint32_t counts[2] = {26, 22};
     for (uint32_t i = 0; i < 2; ++i) {
-        char16_t name[16] = {};
-        FileMakeName(files[i], name);
-        pList(i) =
-            FrImageListLoad(0, UI_SKIN_BLEND_DEFAULT, 0, cells[i], pages[i], name, counts[i]);
+        pList(i) = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cells[i], pages[i], files[i],
+                                      counts[i]);
     }
 }
 void pCloseLists() {

@@ -21,6 +21,7 @@
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "Products/Zv/Win/GmAgentCommander.h"
@@ -49,19 +50,11 @@ PetArt& pPetArt() {
     return art;
 }
 
-HFrameImageList pPetLoad(FileId file, uint32_t format, uint32_t stageOp, uint32_t flags,
-                         uint32_t texW, uint32_t texH, uint32_t cells) {
-    char16_t name[4] = {};
-    FileMakeName(file, name);
-    const uint32_t cell[2] = {32, 32}, tex[2] = {texW, texH};
-    return FrImageListLoad(format, stageOp, flags, cell, tex, name, cells);
-}
-
 void pPetArtStart() {
     PetArt& a = pPetArt();
     ASSERTMSG(!a.buttons && !a.hover, "GmPetCommander: art loaded twice");
-    a.buttons = pPetLoad(kPetArtButtons, 2, 7, 18, 128, 64, 6);
-    a.hover = pPetLoad(kPetArtHover, 21, 14, 0x100000, 32, 32, 1);
+    a.buttons = UiArtLoadImageList(2, 7, 18, {32, 32}, {128, 64}, kPetArtButtons, 6);
+    a.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kPetArtHover, 1);
 }
 
 void pPetArtStop() {

@@ -19,6 +19,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "client/game/ConstText.h"
@@ -308,10 +309,8 @@ struct CStartMenuBar {
     }
     static void ClassStart() {
         ASSERTMSG(pBarList() == nullptr, "GmStartMenu: the bar's image list is loaded twice");
-        char16_t name[16];
-        FileMakeName(kFileBar, name);
         const uint32_t cell[2] = {128, 27}, tex[2] = {128, 128};
-        pBarList() = FrImageListLoad(0, UI_SKIN_BLEND_DEFAULT, 0, cell, tex, name, 4);
+        pBarList() = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cell, tex, kFileBar, 4);
     }
     static void ClassStop() {
         if (pBarList()) FrImageListDestroy(pBarList());

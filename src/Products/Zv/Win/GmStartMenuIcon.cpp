@@ -16,6 +16,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrModel.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiTip.h"
 
@@ -43,10 +44,8 @@ void pAddRef() {
     IconList& l = pList();
     if (l.refs++ > 0) return;
     ASSERTMSG(l.list == nullptr, "GmStartMenuIcon: the image list is loaded twice");
-    char16_t name[16];
-    FileMakeName(kFileIcons, name);
     const uint32_t cell[2] = {24, 24}, texture[2] = {256, 256};
-    l.list = FrImageListLoad(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, name, 72);
+    l.list = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, kFileIcons, 72);
 }
 
 void pRelease() {

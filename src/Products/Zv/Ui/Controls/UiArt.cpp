@@ -18,6 +18,13 @@
 
 UiArtFileName::UiArtFileName(uint32_t fileId) : text{} { FileMakeName(fileId, text); }
 
+HFrameImageList UiArtLoadImageList(uint32_t format, uint32_t stageOp, uint32_t flags,
+                                   const uint32_t (&cellSize)[2], const uint32_t (&textureSize)[2],
+                                   uint32_t fileId, uint32_t count) {
+    return FrImageListLoad(format, stageOp, flags, cellSize, textureSize,
+                           UiArtFileName(fileId).text, count);
+}
+
 namespace {
 
 // The class image lists of the small button and the window buttons.
@@ -29,14 +36,6 @@ struct ArtState {
 ArtState& pState() {
     static ArtState s;
     return s;
-}
-
-HFrameImageList pLoadList(uint32_t format, uint32_t stageOp, uint32_t flags, uint32_t cellW,
-                          uint32_t cellH, uint32_t texW, uint32_t texH, uint32_t fileId,
-                          uint32_t count) {
-    const uint32_t cell[2] = {cellW, cellH};
-    const uint32_t tex[2] = {texW, texH};
-    return FrImageListLoad(format, stageOp, flags, cell, tex, UiArtFileName(fileId).text, count);
 }
 
 void pFreeList(HFrameImageList* list) {
@@ -154,7 +153,8 @@ uint32_t UiArtSmallButton(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case FR_MSG_CLASS_START:
             ASSERTMSG(s.smallButton == nullptr, "UiArtSmallButton: image list loaded twice");
-            s.smallButton = pLoadList(19, 7, 0, 32, 16, 64, 32, UI_ART_FILE_SMALL_BUTTON, 3);
+            s.smallButton =
+                UiArtLoadImageList(19, 7, 0, {32, 16}, {64, 32}, UI_ART_FILE_SMALL_BUTTON, 3);
             break;
         case FR_MSG_CLASS_STOP:
             pFreeList(&s.smallButton);
@@ -193,7 +193,8 @@ uint32_t UiArtWindowButton(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         case FR_MSG_CLASS_START:
             ASSERTMSG(s.windowButton == nullptr, "UiArtWindowButton: image list loaded twice");
-            s.windowButton = pLoadList(17, 7, 18, 21, 21, 128, 32, UI_ART_FILE_WINDOW_BUTTON, 6);
+            s.windowButton =
+                UiArtLoadImageList(17, 7, 18, {21, 21}, {128, 32}, UI_ART_FILE_WINDOW_BUTTON, 6);
             break;
         case FR_MSG_CLASS_STOP:
             pFreeList(&s.windowButton);

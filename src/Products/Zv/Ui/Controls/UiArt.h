@@ -7,6 +7,7 @@
 
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrGeoset.h"
 
@@ -34,6 +35,12 @@ struct UiArtFileName {
     explicit UiArtFileName(uint32_t fileId);
     char16_t text[4];
 };
+
+// The image list cut from archive file fileId (FrImageListLoad over the
+// file's texture name); 0 when the file cannot be loaded.
+HFrameImageList UiArtLoadImageList(uint32_t format, uint32_t stageOp, uint32_t flags,
+                                   const uint32_t (&cellSize)[2], const uint32_t (&textureSize)[2],
+                                   uint32_t fileId, uint32_t count);
 
 // Highlight border around rect {x0, y0, x1, y1}: first flag for a selected
 // row, second for a hovered one; nothing with both clear.

@@ -20,6 +20,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 
 namespace {
@@ -57,15 +58,6 @@ void pNinePartTinted(FrameId frame, const float rect[4], FileId file, uint32_t s
     if (!item) return;
     CtlGraphicsGet().modelSetColor(item, argb);
     HandleClose(item);
-}
-
-HFrameImageList pLoadList(FileId file, uint32_t cellW, uint32_t cellH, uint32_t texW, uint32_t texH,
-                          uint32_t count) {
-    char16_t name[4];
-    FileMakeName(file, name);
-    const uint32_t cell[2] = {cellW, cellH}, texture[2] = {texW, texH};
-    return FrImageListLoad(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, name,
-                           count);
 }
 
 void pSolid(FrameId frame, const float rect[4], uint32_t argb, uint32_t layer) {
@@ -202,7 +194,8 @@ uint32_t UiCtlBtn(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_CLASS_START:
             ASSERTMSG(pState().checkMarks == nullptr, "UiCtlBtn: check marks loaded twice");
-            pState().checkMarks = pLoadList(UI_FILE_BTN_CHECK, 21, 21, 128, 32, 6);
+            pState().checkMarks = UiArtLoadImageList(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0,
+                                                     {21, 21}, {128, 32}, UI_FILE_BTN_CHECK, 6);
             return 0;
         case FR_MSG_CLASS_STOP:
             HandleCloseSafe(pState().checkMarks);
@@ -279,7 +272,8 @@ uint32_t UiCtlTip(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CLASS_START:
             ASSERTMSG(pState().tipCloseBox == nullptr, "UiCtlTip: close box loaded twice");
-            pState().tipCloseBox = pLoadList(UI_FILE_CLOSE_BOX, 16, 16, 64, 16, 3);
+            pState().tipCloseBox = UiArtLoadImageList(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0,
+                                                      {16, 16}, {64, 16}, UI_FILE_CLOSE_BOX, 3);
             return 0;
         case FR_MSG_CLASS_STOP:
             HandleCloseSafe(pState().tipCloseBox);

@@ -16,6 +16,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/core/PrApi.h"
 
@@ -51,10 +52,9 @@ void pNinePart(FrameId frame, const float rect[4], FileId file, uint32_t texW, u
 }
 
 HFrameImageList pCloseBoxLoad() {
-    char16_t name[4];
-    FileMakeName(UI_FILE_CLOSE_BOX, name);
     const uint32_t cell[2] = {16, 16}, texture[2] = {64, 16};
-    return FrImageListLoad(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, name, 3);
+    return UiArtLoadImageList(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0, cell, texture,
+                              UI_FILE_CLOSE_BOX, 3);
 }
 
 // Offsets of the close box's upper right corner from the frame's: (-8, -2)

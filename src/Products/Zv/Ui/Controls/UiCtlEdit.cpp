@@ -59,8 +59,7 @@ void pCreateResources() {
     s.caret = g.matCreateSolidColor(caret, 0, 0);
     s.selection = g.matCreateSolidColor(selection, 0, 0);
     const uint32_t cell[2] = {17, 17}, tex[2] = {128, 128};
-    s.indicator = FrImageListLoad(17, 7, 0, cell, tex, UiArtFileName(kFileImeIndicator).text,
-                                  kIndicatorCells);
+    s.indicator = UiArtLoadImageList(17, 7, 0, cell, tex, kFileImeIndicator, kIndicatorCells);
 }
 
 void pFreeResources() {

@@ -27,12 +27,6 @@ HintSkinState& pState() {
 
 uint32_t pFlags(const FrameMsg* msg) { return msg->flags & ~FR_HANDLER_LIVE; }
 
-HFrameImageList pLoad(uint32_t format, uint32_t flags, FileId file, uint32_t texH, uint32_t count) {
-    const uint32_t cell[2] = {16, 16}, texture[2] = {32, texH};
-    return FrImageListLoad(format, UI_SKIN_BLEND_DEFAULT, flags, cell, texture,
-                           UiArtFileName(file).text, count);
-}
-
 uint32_t pHintSet(uint32_t flags) {
     if (flags & UI_HINT_ALT_A) return 1;
     if (flags & UI_HINT_ALT_B) return 2;
@@ -75,7 +69,8 @@ uint32_t UiCtlBtnExpand(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_START:
             ASSERTMSG(!pState().expandStarted, "UiCtlBtnExpand: image list loaded twice");
             pState().expandStarted = 1;
-            pState().expand = pLoad(17, 26, UI_FILE_BTN_EXPAND, 32, 4);
+            pState().expand = UiArtLoadImageList(17, UI_SKIN_BLEND_DEFAULT, 26, {16, 16}, {32, 32},
+                                                 UI_FILE_BTN_EXPAND, 4);
             return 0;
         case FR_MSG_CLASS_STOP:
             // A missing texture leaves no list: the class still stops.
@@ -109,9 +104,12 @@ uint32_t UiCtlHint(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_START: {
             HintSkinState& s = pState();
             ASSERTMSG(s.closeBox[0] == nullptr, "UiCtlHint: close boxes loaded twice");
-            s.closeBox[0] = pLoad(0, 18, UI_FILE_HINT_CLOSE, 16, 2);
-            s.closeBox[1] = pLoad(0, 18, UI_FILE_HINT_CLOSE_ALT, 16, 2);
-            s.closeBox[2] = pLoad(0, 18, UI_FILE_HINT_CLOSE_ALT, 16, 2);
+            s.closeBox[0] = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 18, {16, 16}, {32, 16},
+                                               UI_FILE_HINT_CLOSE, 2);
+            s.closeBox[1] = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 18, {16, 16}, {32, 16},
+                                               UI_FILE_HINT_CLOSE_ALT, 2);
+            s.closeBox[2] = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 18, {16, 16}, {32, 16},
+                                               UI_FILE_HINT_CLOSE_ALT, 2);
             return 0;
         }
         case FR_MSG_CLASS_STOP:

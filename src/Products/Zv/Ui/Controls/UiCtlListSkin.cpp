@@ -193,10 +193,8 @@ uint32_t UiCtlScrollSkin(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_START: {
             ASSERTMSG(s.arrows[0] == nullptr, "UiCtlScrollSkin: image lists loaded twice");
             const uint32_t cell[2] = {16, 16}, tex[2] = {64, 16};
-            s.arrows[0] =
-                FrImageListLoad(17, 7, 18, cell, tex, UiArtFileName(kFileArrowsVert).text, 4);
-            s.arrows[1] =
-                FrImageListLoad(17, 7, 18, cell, tex, UiArtFileName(kFileArrowsHorz).text, 4);
+            s.arrows[0] = UiArtLoadImageList(17, 7, 18, cell, tex, kFileArrowsVert, 4);
+            s.arrows[1] = UiArtLoadImageList(17, 7, 18, cell, tex, kFileArrowsHorz, 4);
             break;
         }
         case FR_MSG_CLASS_STOP:

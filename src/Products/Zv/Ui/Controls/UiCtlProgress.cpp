@@ -602,8 +602,7 @@ void UiCtlProgressPipsAcquire() {
     PipState& s = pPips();
     if (s.uses++ > 0) return;
     const uint32_t cell[2] = {10, 16}, texture[2] = {32, 16};
-    s.list =
-        FrImageListLoad(17, 7, 18, cell, texture, UiArtFileName(UI_FILE_PROGRESS_PIPS).text, 2);
+    s.list = UiArtLoadImageList(17, 7, 18, cell, texture, UI_FILE_PROGRESS_PIPS, 2);
 }
 
 void UiCtlProgressPipsRelease() {

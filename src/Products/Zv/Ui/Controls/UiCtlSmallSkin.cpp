@@ -177,8 +177,7 @@ uint32_t UiCtlBullet(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         case FR_MSG_CLASS_START:
             ASSERTMSG(s.bullets == nullptr, "UiCtlBullet: image list loaded twice");
-            s.bullets = FrImageListLoad(2, 7, 18, kBulletCell, kBulletTexture,
-                                        UiArtFileName(kFileBullet).text, 2);
+            s.bullets = UiArtLoadImageList(2, 7, 18, kBulletCell, kBulletTexture, kFileBullet, 2);
             break;
         case FR_MSG_CLASS_STOP:
             HandleCloseSafe(s.bullets);

@@ -46,6 +46,25 @@ TEST_F(ArtTest, HighlightTextureFollowsTheFlagsAroundTheGrownRectangle) {
     }
 }
 
+TEST_F(ArtTest, ImageListOfAFileIdCutsThatFilesTexture) {
+    // Cells and page sizes differ in both directions, so a swapped pair shows.
+    const HFrameImageList list = UiArtLoadImageList(17, 7, 18, {21, 13}, {64, 32}, 151338, 3);
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(SkinLog().names.empty());
+    EXPECT_EQ(SkinLog().names.back(), FileName(151338));
+    float cell[2] = {};
+    uint32_t page[2] = {};
+    FrImageListGetCellSize(list, cell);
+    FrImageListGetPageSize(list, page);
+    EXPECT_FLOAT_EQ(cell[0], 21.0f);
+    EXPECT_FLOAT_EQ(cell[1], 13.0f);
+    EXPECT_EQ(page[0], 64u);
+    EXPECT_EQ(page[1], 32u);
+    // The three cells of the file are taken: the next free index follows them.
+    EXPECT_EQ(FrImageListAllocIndex(list), 3u);
+    FrImageListDestroy(list);
+}
+
 TEST_F(ArtTest, TitleBandSpansTheWidthSixtyFourHigh) {
     FrameId f = MakePainted(300, 200);
     SkinPaintHook() = [](FrameId id, const FramePaintInfo* p) {
