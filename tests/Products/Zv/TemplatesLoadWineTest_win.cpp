@@ -55,22 +55,7 @@ protected:
     }
     // Lit pixels near the selected colour (scaled to full brightness) and their mean row.
     static uint32_t Selected(uint64_t* rowSum) {
-        uint32_t n = 0;
-        *rowSum = 0;
-        for (uint32_t row = 0; row < kHeight; ++row)
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const uint32_t c = PixelAt(x, row) & 0xFFFFFF;
-                const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-                const uint32_t top = std::max(r, std::max(g, b));
-                if (top < 96) continue;
-                const uint32_t probe =
-                    (r * 255 / top) << 16 | (g * 255 / top) << 8 | (b * 255 / top);
-                if (pTmplWineNear(probe, kTmplWineSelected, 12)) {
-                    ++n;
-                    *rowSum += row;
-                }
-            }
-        return n;
+        return CountNear(kTmplWineSelected, true, 12, rowSum);
     }
     fs::path m_dir;
 };
