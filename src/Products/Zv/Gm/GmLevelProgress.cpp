@@ -5,6 +5,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "client/core/PrApi.h"
+#include "Engine/Controls/CtlProgress.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
@@ -14,8 +15,8 @@
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmChat.h"
-#include "Products/Zv/Ui/Controls/UiCtlBar.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiCtlProgressTinted.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharMsg.h"
@@ -26,7 +27,7 @@ constexpr uint32_t kEventAttributePoints = 0x1000002e;
 constexpr uint32_t kEventPreference = 0x1000013d;
 constexpr uint32_t kCounterExperience = 0, kCounterNewPoints = 9;
 constexpr uint32_t kBarStyle = 0x4080, kButtonStyle = 0x8120;
-constexpr uint32_t kBarColour = 4;
+constexpr uint32_t kBarKind = 4;
 constexpr uint32_t kCallKindSelf = 2;
 
 struct Placement {
@@ -42,12 +43,12 @@ void pUpdateBar(FrameId f, bool withText) {
     if (!bar) return;
     uint32_t scale = 0, value = 0;
     GmLevelProgressRange(CharCliPointsGet(kCounterExperience), &scale, &value);
-    FrSendMsg(bar, UI_BAR_SCALE, scale, 0);
-    FrSendMsg(bar, UI_BAR_VALUE, value, 0);
+    FrSendMsg(bar, CTLPROGRESS_SETMAX, scale, 0);
+    FrSendMsg(bar, CTLPROGRESS_SETVALUE, value, 0);
     if (withText) {
         const EncodedText text = TextEncodeFmt(GM_LEVEL_TEXT_BAR, TEXT_PARAM_NUM1,
                                                CharCliPointsGet(kCounterNewPoints), TEXT_PARAM_END);
-        FrSendMsg(bar, UI_BAR_TEXT, reinterpret_cast<FrWord>(text), 0);
+        FrSendMsg(bar, CTLPROGRESS_SETTEXT, reinterpret_cast<FrWord>(text), 0);
     }
 }
 
@@ -115,9 +116,10 @@ uint32_t GmLevelProgress(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE: {
             pPlacements()[f] = Placement{};
             FrSetMouseFlags(f, 0, ~0u);
-            const FrameId bar = FrCreate(f, kBarStyle, GM_LEVEL_CHILD_BAR, UiCtlBar, 0, nullptr);
+            const FrameId bar =
+                FrCreate(f, kBarStyle, GM_LEVEL_CHILD_BAR, UiCtlProgressTinted, 0, nullptr);
             FrSetMouseFlags(bar, 17, 0);
-            FrSendMsg(bar, UI_BAR_COLOUR, kBarColour, 0);
+            FrSendMsg(bar, UI_TINTED_SET_KIND, kBarKind, 0);
             if (PrGetFlag(GM_LEVEL_PREF_NEW_POINTS)) pShowButton(f, true);
             pUpdateBar(f, true);
             FrSubscribe(f, CHAR_EVENT_POINTS);

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "Engine/Controls/CtlProgress.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
@@ -14,7 +15,8 @@
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmView.h"
-#include "Products/Zv/Ui/Controls/UiCtlBar.h"
+#include "Products/Zv/Ui/Controls/UiSkinEngine.h"
+#include "Products/Zv/Ui/UiCtlProgressTinted.h"
 
 namespace {
 
@@ -187,6 +189,15 @@ FrWord StatusLast(uint32_t child, uint32_t msg) {
     return v;
 }
 
+// A character known by its data only: level set, the given health.
+void Character(uint32_t agent, float health, uint32_t maximum, uint32_t flags) {
+    IAgentView::CCharData* d = AvCharDataGet(agent);
+    d->level = 10;
+    d->flags = flags;
+    d->health = AvVital{0.0f, 0.0f, health, health, maximum};
+    d->energy = AvVital{0.0f, 0.0f, 0.5f, 0.5f, 40};
+}
+
 class GmAgentStatusTest : public ControlTextTest {
 protected:
     void SetUp() override {
@@ -204,14 +215,6 @@ protected:
     static void Tick() {
         const float dt[1] = {0.016f};
         FrMsgBroadcastSystem(FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(dt), 0);
-    }
-    // A character known by its data only: level set, the given health.
-    static void Character(uint32_t agent, float health, uint32_t maximum, uint32_t flags) {
-        IAgentView::CCharData* d = AvCharDataGet(agent);
-        d->level = 10;
-        d->flags = flags;
-        d->health = AvVital{0.0f, 0.0f, health, health, maximum};
-        d->energy = AvVital{0.0f, 0.0f, 0.5f, 0.5f, 40};
     }
 };
 
@@ -307,23 +310,62 @@ TEST_F(GmAgentStatusTest, NonCharactersAndPlaceholders) {
     EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_FIRST_COLOUR), 5u);
 }
 
-TEST_F(GmAgentStatusTest, RealBarsTakeTheFillAndPaint) {
-    GmAgentStatusSetBarProc(UiCtlBar);
+// The rows over the game's real bar, the tinted progress bar, drawn with the
+// graphics engine's models.
+class GmAgentStatusBarTest : public SkinEngineTest {
+protected:
+    void SetUp() override {
+        SkinEngineTest::SetUp();
+        GmAgentStatusSetBarProc(UiCtlProgressTinted);
+        GmAgentStatusSetLabelProc(StatusRecorderProc);
+    }
+    void TearDown() override {
+        SkinEngineTest::TearDown();
+        GmAgentStatusSetBarProc(nullptr);
+        GmAgentStatusSetLabelProc(nullptr);
+        AvCharDataShutdown();
+    }
+    static std::vector<HFrModel> Layer(FrameId f, uint32_t layer) {
+        Array<HFrModel> models;
+        FrContentCollectLayer(f, layer, &models);
+        std::vector<HFrModel> out(models.begin(), models.end());
+        models.Free();
+        return out;
+    }
+};
+
+TEST_F(GmAgentStatusBarTest, RealBarsTakeTheFillAndPaint) {
     Character(7, 0.5f, 480, 0);
     const FrameId row = Make(GmAgentStatus, GM_STATUS_HEALTH | GM_STATUS_NUMBERS, 200, 22, 7);
-    UiCtlBarState s{};
-    ASSERT_TRUE(UiCtlBarGetState(FrGetChild(row, GM_STATUS_CHILD_HEALTH), &s));
-    EXPECT_EQ(s.scale, 2048u);
-    EXPECT_EQ(s.value, 1024u);
-    EXPECT_EQ(s.secondValue, 1024u);  // current 0.5 of 2048
-    EXPECT_EQ(s.colour, 5u);
-    EXPECT_EQ(s.secondColour, 8u);
-    EXPECT_EQ(s.hasText, 1u);
+    const FrameId bar = FrGetChild(row, GM_STATUS_CHILD_HEALTH);
+    ASSERT_TRUE(FrHasHandler(bar, UiCtlProgressTinted));
+    EXPECT_EQ(CtlProgressGetMaximum(bar), 2048u);
+    EXPECT_EQ(CtlProgressGetValue(bar), 1024u);  // 0.5 of 2048
+    // Health is kind 5 over variant 8: the fill in the colour of such a bar.
+    const FrameId kind5 = Make(UiCtlProgressTinted, 0, 200, 22);
+    FrSendMsg(kind5, UI_TINTED_SET_KIND, 5, 0);
+    CtlProgressSetMaximum(kind5, 2048);
+    CtlProgressSetValue(kind5, 1024);
+    Strings({u"", u"", u"", u"", u"%num1%"});  // text 4: the bar's number
+    Decode();
     // Painted twice: the bar's models are the layer's alone (the fixture
     // counts handles left at the end).
     Paint();
-    FrInvalidate(FrGetChild(row, GM_STATUS_CHILD_HEALTH));
+    FrInvalidate(bar);
     Paint();
+    const std::vector<HFrModel> fill = Layer(bar, 4), same = Layer(kind5, 4);
+    ASSERT_EQ(fill.size(), 1u);
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_EQ(GrModelResolve(fill[0])->parts[0].material,
+              GrModelResolve(same[0])->parts[0].material);
+    // The current health (0.5 of 2048) is below the full scale: the secondary level shows.
+    EXPECT_EQ(Layer(bar, 5).size(), 1u);
+    EXPECT_TRUE(Layer(kind5, 5).empty());
+    // The bar's text is the number of points: 480 x 0.5.
+    bool number = false;
+    for (const FakeTextModel& m : FontLog().models) number = number || m.text == u"240";
+    EXPECT_TRUE(number);
+    FrDestroy(kind5);
     FrDestroy(row);
 }
 

@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "Base/rtl/Time.h"
-#include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlProgress.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmLevelProgress.h"
-#include "Products/Zv/Ui/Controls/UiCtlBar.h"
+#include "Products/Zv/Ui/Controls/UiSkinEngine.h"
+#include "Products/Zv/Ui/UiCtlProgressTinted.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 
@@ -33,10 +34,22 @@ TEST(GmLevelProgressRules, RangeWithinTheLevel) {
     }
 }
 
-class GmLevelProgressTest : public ControlTextTest {
+// Counts the texts a bar is given, on a handler above the bar's own.
+uint32_t& BarTexts() {
+    static uint32_t n = 0;
+    return n;
+}
+uint32_t BarTextSpy(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == CTLPROGRESS_SETTEXT && w) ++BarTexts();
+    return FrDefProc(msg, w, l);
+}
+
+// The bar is the tinted progress bar over the graphics engine's models.
+class GmLevelProgressTest : public SkinEngineTest {
 protected:
     void SetUp() override {
-        ControlTextTest::SetUp();
+        SkinEngineTest::SetUp();
+        BarTexts() = 0;
         // The preferences stamp their changes with the context's time.
         TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
         PrUnload();
@@ -45,8 +58,17 @@ protected:
     void TearDown() override {
         CharCliPointsSet(0, 0);
         CharCliPointsSet(9, 0);
-        ControlTextTest::TearDown();
+        SkinEngineTest::TearDown();
         PrUnload();
+    }
+    // The material of the bar's fill on layer 4 after a paint.
+    static const GrMaterial* FillMaterial(FrameId bar) {
+        Array<HFrModel> models;
+        FrContentCollectLayer(bar, 4, &models);
+        const GrMaterial* m =
+            models.Count() ? GrModelResolve(models[0])->parts[0].material : nullptr;
+        models.Free();
+        return m;
     }
 };
 
@@ -55,19 +77,33 @@ TEST_F(GmLevelProgressTest, BarAndNewPointsButton) {
     CharCliPointsSet(0, 2000);
     const FrameId f = Make(GmLevelProgress, 0, 300, 8);
     const FrameId bar = FrGetChild(f, GM_LEVEL_CHILD_BAR);
-    UiCtlBarState s{};
-    ASSERT_TRUE(UiCtlBarGetState(bar, &s));
-    EXPECT_EQ(s.scale, 2600u);
-    EXPECT_EQ(s.value, 0u);
-    EXPECT_EQ(s.colour, 4u);
+    ASSERT_TRUE(FrHasHandler(bar, UiCtlProgressTinted));
+    EXPECT_EQ(CtlProgressGetMaximum(bar), 2600u);
+    EXPECT_EQ(CtlProgressGetValue(bar), 0u);
+    // Kind 4: the fill in the colour of a tinted bar of that kind.
+    const FrameId kind4 = Make(UiCtlProgressTinted, 0, 300, 8);
+    FrSendMsg(kind4, UI_TINTED_SET_KIND, 4, 0);
+    const FrameId plain = Make(UiCtlProgressTinted, 0, 300, 8);
+    CtlProgressSetMaximum(kind4, 2600);
+    CtlProgressSetMaximum(plain, 2600);
+    CtlProgressSetValue(kind4, 1300);
+    CtlProgressSetValue(plain, 1300);
     EXPECT_EQ(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
     CharCliPointsSet(0, 3300);
     FrBroadcast(CHAR_EVENT_POINTS, 0, 0);
-    ASSERT_TRUE(UiCtlBarGetState(bar, &s));
-    EXPECT_EQ(s.value, 1300u);
-    // New points to spend: the preference is set and the button shows.
+    EXPECT_EQ(CtlProgressGetValue(bar), 1300u);
+    Paint();
+    ASSERT_NE(FillMaterial(bar), nullptr);
+    EXPECT_EQ(FillMaterial(bar), FillMaterial(kind4));
+    EXPECT_NE(FillMaterial(bar), FillMaterial(plain));
+    FrDestroy(kind4);
+    FrDestroy(plain);
+    // New points to spend: the bar's text names them, the preference is set
+    // and the button shows.
+    FrPushHandler(bar, BarTextSpy, 0);
     CharCliPointsSet(9, 1);
     FrBroadcast(CHAR_EVENT_POINTS, 9, 0);
+    EXPECT_EQ(BarTexts(), 1u);
     EXPECT_EQ(PrGetFlag(GM_LEVEL_PREF_NEW_POINTS), 1u);
     const FrameId button = FrGetChild(f, GM_LEVEL_CHILD_BUTTON);
     ASSERT_NE(button, 0u);
@@ -97,10 +133,7 @@ TEST_F(GmLevelProgressTest, ButtonSurvivesARestartThroughThePreference) {
     CharCliPointsSet(0, 4600);
     const FrameId f = Make(GmLevelProgress, 0, 300, 8);
     EXPECT_NE(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
-    UiCtlBarState s{};
-    ASSERT_TRUE(UiCtlBarGetState(FrGetChild(f, GM_LEVEL_CHILD_BAR), &s));
-    EXPECT_EQ(s.value, 0u);
-    EXPECT_EQ(s.hasText, 1u);
+    EXPECT_EQ(CtlProgressGetValue(FrGetChild(f, GM_LEVEL_CHILD_BAR)), 0u);
 }
 
 }  // namespace
