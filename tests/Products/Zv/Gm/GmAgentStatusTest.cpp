@@ -325,13 +325,6 @@ protected:
         GmAgentStatusSetLabelProc(nullptr);
         AvCharDataShutdown();
     }
-    static std::vector<HFrModel> Layer(FrameId f, uint32_t layer) {
-        Array<HFrModel> models;
-        FrContentCollectLayer(f, layer, &models);
-        std::vector<HFrModel> out(models.begin(), models.end());
-        models.Free();
-        return out;
-    }
 };
 
 TEST_F(GmAgentStatusBarTest, RealBarsTakeTheFillAndPaint) {

@@ -63,12 +63,8 @@ protected:
     }
     // The material of the bar's fill on layer 4 after a paint.
     static const GrMaterial* FillMaterial(FrameId bar) {
-        Array<HFrModel> models;
-        FrContentCollectLayer(bar, 4, &models);
-        const GrMaterial* m =
-            models.Count() ? GrModelResolve(models[0])->parts[0].material : nullptr;
-        models.Free();
-        return m;
+        const std::vector<HFrModel> fill = Layer(bar, 4);
+        return fill.empty() ? nullptr : GrModelResolve(fill[0])->parts[0].material;
     }
 };
 

@@ -36,13 +36,6 @@ protected:
         FrMsgBroadcastSystem(FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(times), 0);
         Paint();
     }
-    static std::vector<HFrModel> Layer(FrameId f, uint32_t layer) {
-        Array<HFrModel> models;
-        FrContentCollectLayer(f, layer, &models);
-        std::vector<HFrModel> out(models.begin(), models.end());
-        models.Free();
-        return out;
-    }
     static uint32_t EngineAlpha(HFrModel m) { return GrModelResolve(m)->parts[0].color >> 24; }
     // The x of each upper vertex and its u, as pairs.
     static std::vector<std::pair<float, float>> Columns(const SkinModelPart& p) {

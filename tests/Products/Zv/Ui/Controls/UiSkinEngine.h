@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "Base/rtl/Array.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatIntern.h"
@@ -46,6 +48,14 @@ protected:
         GrTransShutdown();
         GrTex2dShutdown();
         GrIdShutdown();
+    }
+    // The models a content layer of the frame holds after the last paint.
+    static std::vector<HFrModel> Layer(FrameId f, uint32_t layer) {
+        Array<HFrModel> models;
+        FrContentCollectLayer(f, layer, &models);
+        std::vector<HFrModel> out(models.begin(), models.end());
+        models.Free();
+        return out;
     }
     struct Mesh {
         uint32_t fvf = 0;
