@@ -476,6 +476,12 @@ uint32_t GuildMember(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSetTipPlacement(f, 4, 2, FrPoint{0, 0});
             break;
         }
+        case FR_MSG_MEASURE: {  // one line, as wide as offered
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            m->size[0] = m->maxWidth;
+            m->size[1] = kMemberLine;
+            return 0;
+        }
         case FR_MSG_LAYOUT: {
             FrPoint at{};
             FrSize size{};
