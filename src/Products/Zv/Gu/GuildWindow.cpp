@@ -28,6 +28,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "Products/Zv/Ui/UiError.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiTabard.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ConstMission.h"
@@ -1095,16 +1096,16 @@ uint32_t pUnguildedProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-// The status line. The guild's status code has no text of its own here
-// yet (the UI shell's status texts are not built); it shows as none.
+// The status line; the guild's status code is named by the shell's shared
+// status texts.
 EncodedText pStatusLine() {
     uint32_t faction = GU_FACTION_NONE, points = 0;
     GuCliGetAllianceFaction(&faction, &points);
     const uint32_t value11 = GuCliGetGuildValue11(0);
     return TextEncodeFmt(
         kTextStatusLine, TEXT_PARAM_NUM1, GuCliGetGuildValue1(0), TEXT_PARAM_NUM2, points,
-        TEXT_PARAM_NUM3, GuCliGetGuildValue3(0), TEXT_PARAM_TEXT1, TextEncodeId(kTextNoName),
-        TEXT_PARAM_TEXT2,
+        TEXT_PARAM_NUM3, GuCliGetGuildValue3(0), TEXT_PARAM_TEXT1,
+        TextEncodeId(UiGetTerritoryNameText(int32_t(GuCliGetGuildStatusCode(0)))), TEXT_PARAM_TEXT2,
         value11 ? TextEncodeFmt(4, TEXT_PARAM_NUM1, value11, TEXT_PARAM_END)
                 : TextEncodeId(kTextNone),
         TEXT_PARAM_TEXT3,

@@ -14,6 +14,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlPage.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
@@ -301,6 +302,34 @@ TEST_F(GuildWindowTest, MessageOfTheDayEditingKeepsTheTypedTextAndFollowsTheRank
     Settle();
     EXPECT_FALSE(FrIsEnabled(btnCancel));
     EXPECT_FALSE(FrIsVisible(btnEdit));
+}
+
+TEST_F(GuildWindowTest, StatusLineNamesTheGuildsStatusCode) {
+    // Text 31242 shows its parameter 10 alone; the shared status texts name
+    // code 4 by text 2579 and code -2 by text 2575.
+    std::vector<std::u16string> strings(100268, u"t");
+    strings[31242] = u"%str1%";
+    strings[2579] = u"Four";
+    strings[2575] = u"Minus two";
+    FakeFiles::Files()[u"#0"] = FileOf(strings);
+    GuCliSetReady();
+    const auto shown = [this](int32_t code) {
+        GuCliGuild g{};
+        std::memcpy(g.name, u"Order", 10);
+        g.statusCode = uint32_t(code);
+        GuCliSetGuild(1, &g);
+        const uint8_t key[16] = {9};
+        GuCliSetOwn(1, key, u"Me");
+        Open();
+        Array<char16_t> out;
+        CtlTextMlMsg66(FrGetChild(Content(), GUILD_NAV_STATUS), &out);
+        const std::u16string text(out.Data());
+        FrDestroy(m_window);
+        m_window = 0;
+        return text;
+    };
+    EXPECT_EQ(shown(4), u"Four");
+    EXPECT_EQ(shown(-2), u"Minus two");
 }
 
 // The selection state each member row's highlight was last told, by member id.
