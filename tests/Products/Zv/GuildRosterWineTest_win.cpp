@@ -22,7 +22,10 @@
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gu/GuildCategoryList.h"
+#include "Products/Zv/Gu/GuildMember.h"
 #include "Products/Zv/Gu/GuildWindow.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/UiTabard.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvUi.h"
@@ -36,6 +39,13 @@ constexpr FileId kRosterBlackFile = 77002;
 
 class GuildRosterWineTest : public UiWineRootTestOf<800, 600> {
 protected:
+    // The member rows' menu button derives from the toggle button, which the
+    // program names at its start.
+    void SetUp() override { UiCtlToggleBtnSetProc(UiCtlToggleBtn); }
+    void TearDown() override {
+        UiWineRootTestOf<800, 600>::TearDown();
+        UiCtlToggleBtnSetProc(nullptr);
+    }
     static void Member(uint32_t id, const char16_t* name, uint32_t status) {
         GuCliMember m{};
         std::memcpy(m.characterName, name, std::char_traits<char16_t>::length(name) * 2);
@@ -272,6 +282,68 @@ TEST_F(GuildRosterWineTest, TheWheelAndTheBarScrollALongRoster) {
 
     FrDestroy(window);
     FrDestroy(background);
+    GuCliShutdown();
+    CharCliSetBroadcast(nullptr);
+}
+
+// The member rows' menu buttons on the real device: the test's picture of
+// file 151338 has cell 0 (top left) red, cell 1 blue and cell 2 (bottom
+// left) green. An online member's button is enabled and shows cell 0; an
+// offline member's, for a player of rank 3, is disabled and shows cell 2.
+TEST_F(GuildRosterWineTest, MenuButtonsShowTheirCellByState) {
+    std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
+    files.emplace_back(kRosterBlackFile, Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
+    files.emplace_back(151338, Tga([](uint32_t x, uint32_t y) {
+                           if (x >= 64) return 0xFF0000FFu;
+                           return y < 64 ? 0xFFFF0000u : 0xFF00FF00u;
+                       }));
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    h.textSetClock = ZvUiTextClock;
+    ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    const FrSize units = FrRectGetScreen();
+    ASSERT_GT(units.width, 0.0f);
+    CharCliSetBroadcast(ZvGameBroadcast);
+    GuCliGuild g{};
+    std::memcpy(g.name, u"Order", 10);
+    GuCliSetGuild(1, &g);
+    const uint8_t key[16] = {3};
+    GuCliSetOwn(1, key, u"Me");
+    GuCliSetOwnRank(GU_RANK_MEMBER);
+    GuCliSetReady();
+    Member(1, u"Online", 1);
+    Member(2, u"Offline", 0);
+
+    const FrameId background = Background(kRosterBlackFile);
+    const FrameId window = FrCreate(m_root, 0, 61, GuildWindow, 0, u"Guild");
+    FrSetPosition(window, FrPoint{20, 20}, FrSize{units.width - 40, units.height - 40});
+    const FrameId reader = ReadEveryFrame();
+    for (int frame = 0; frame < 8; ++frame) DrawFrame(16);
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
+
+    const FrameId pages = FrGetChild(FrGetChild(window, GUILD_CHILD_CONTENT), GUILD_NAV_PAGES);
+    ASSERT_NE(pages, 0u);
+    const FrameId list = FrGetChild(CtlQuery68W(pages, GUILD_PAGE_ROSTER), 0);
+    const FrameId rows = FrGetChild(
+        FrGetChild(GuildCategoryListGetCategories(list), GU_RANK_MEMBER), GUILD_CATEGORY_ROWS);
+    const auto buttonCentre = [&](uint32_t member) {
+        FrameId button = 0;
+        FrSendMsg(FrGetChild(FrGetChild(rows, member), GUILD_MEMBER_MENU), UI_DROPMENU_GET_BUTTON,
+                  0, reinterpret_cast<FrWord>(&button));
+        FrPoint at{};
+        FrSize size{};
+        if (button) FrGetGeometry(button, &at, &size, nullptr, nullptr);
+        EXPECT_GT(size.width, 4.f) << "member " << member;
+        return FrMapPoint(button, FrPoint{size.width / 2, size.height / 2}, 0);
+    };
+    const FrPoint on = buttonCentre(1), off = buttonCentre(2);
+    const uint32_t enabled = Pixel(on.x, on.y), disabled = Pixel(off.x, off.y);
+    EXPECT_TRUE(pRosterNear(enabled, 0xFF0000, 40)) << std::hex << enabled;
+    EXPECT_TRUE(pRosterNear(disabled, 0x00FF00, 40)) << std::hex << disabled;
+
+    FrDestroy(window);
+    FrDestroy(background);
+    FrDestroy(reader);
     GuCliShutdown();
     CharCliSetBroadcast(nullptr);
 }

@@ -24,6 +24,8 @@
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gu/GuildMember.h"
 #include "Products/Zv/Gu/GuildWindow.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstText.h"
 #include "client/game/GuCli.h"
@@ -50,6 +52,7 @@ class GuildWindowTest : public ChatWindowTest {
 protected:
     void SetUp() override {
         ChatWindowTest::SetUp();
+        UiCtlToggleBtnSetProc(UiCtlToggleBtn);  // the menu button face derives from it
         Texts(100268);
         g_guildWindowSent.clear();
         g_guildWindowNames.clear();
@@ -74,6 +77,7 @@ protected:
         CharMsgSetSender(nullptr);
         GuCliShutdown();
         ChatWindowTest::TearDown();
+        UiCtlToggleBtnSetProc(nullptr);
     }
     void Open() {
         m_window = FrCreate(m_parent, 0, 30, GuildWindow, 0, u"Guild");
