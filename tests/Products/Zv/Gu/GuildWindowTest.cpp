@@ -1,7 +1,8 @@
 // The guild window over the real frame system, controls, guild client and
 // item client: filling when the guild client is ready, the roster's
-// categories and rows, the invitation list's accept, the invite form's gold
-// check and confirmation, and the guest invitations' time left.
+// categories and rows, a long roster scrolled by the wheel and the bar, the
+// status line, the invitation list's accept, the invite form's gold check and
+// confirmation, and the guest invitations' time left.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -488,6 +489,16 @@ TEST_F(GuildWindowTest, ALongRosterScrollsByTheWheelAndTheBarAndStillSelects) {
     FrSendMsg(rows, CTLFRAMELIST_GETSELECTION, 0, reinterpret_cast<FrWord>(&selection));
     EXPECT_EQ(selection.hasSelection, 1u);
     EXPECT_EQ(selection.childId, 30u);
+
+    // Collapsing the category leaves a header that fits the page: the bar
+    // goes; opening it again brings the bar back.
+    const FrameId header = FrGetChild(Category(GU_RANK_MEMBER), GUILD_CATEGORY_HEADER);
+    Notify(header, FR_NOTIFY_ACTIVATED, 0);
+    Settle();
+    EXPECT_EQ(FrGetChild(view, CTLVIEW_CHILD_VBAR), 0u);
+    Notify(header, FR_NOTIFY_ACTIVATED, 1);
+    Settle();
+    EXPECT_NE(FrGetChild(view, CTLVIEW_CHILD_VBAR), 0u);
 }
 
 TEST(GuildInvitationTimeLeftTest, EightHoursInStartedHoursThenMinutes) {
