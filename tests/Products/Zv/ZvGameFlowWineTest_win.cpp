@@ -1507,7 +1507,7 @@ TEST_F(ZvGameFlowWine, TheGuildWindowOpensFromItsKeyAndAnInviteReachesTheGamePee
         FrRectUpdateAll();
         const FrameId pages = FrGetChild(FrGetChild(guild, GUILD_CHILD_CONTENT), GUILD_NAV_PAGES);
         const FrameId roster = pages ? CtlQuery68W(pages, GUILD_PAGE_ROSTER) : 0;
-        const FrameId list = roster ? FrGetChild(FrGetChild(roster, 0), GUILD_LIST_VIEW) : 0;
+        const FrameId list = roster ? GuildCategoryListGetCategories(FrGetChild(roster, 0)) : 0;
         const FrameId members = list ? FrGetChild(list, GU_RANK_MEMBER) : 0;
         listed = members && FrGetChild(FrGetChild(members, GUILD_CATEGORY_ROWS), 7) != 0;
         const FrameId invitees = list ? FrGetChild(list, GU_RANK_INVITEE) : 0;

@@ -1,10 +1,10 @@
 #include "Products/Zv/Gu/GuildAlliance.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "Base/rtl/EdAssert.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/frame/FrMouse.h"
@@ -92,19 +92,11 @@ enum : uint32_t { kAllyCatHeader = 0, kAllyCatForm = 1, kAllyCatRows = 2, kAllyC
 struct AllyCategory {
     uint32_t count = 0;
     uint32_t key = 4;
-    uint32_t selected = 0;
+    bool selectingFirst = false;  // the list asked: no notices of the selection
 };
 
 AllyCategory* pAllyCat(const FrameMsg* msg) {
     return reinterpret_cast<AllyCategory*>(*msg->instance);
-}
-
-std::vector<FrameId> pAllyChildren(FrameId parent) {
-    std::vector<FrameId> out;
-    for (FrameId c = FrGetRelative(parent, FR_REL_FIRST_CREATED, 0); c;
-         c = FrGetRelative(parent, FR_REL_NEXT_CREATED, c))
-        out.push_back(c);
-    return out;
 }
 
 // Guild names compare on their first 32 characters; a guild without a name is not after.
@@ -119,29 +111,9 @@ bool pAllyNameAfter(uint32_t a, uint32_t b) {
     return false;
 }
 
-uint32_t pAllyRowsProc(FrameMsg* msg, FrWord w, FrWord l) {
-    const FrameId f = msg->frameId;
-    if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
-        const auto* n = reinterpret_cast<const FrameNotify*>(w);
-        if (n && (n->code == 7 || n->code == 8)) {
-            FrNotifyParent(f, n->code, n->childId, 0);
-            return 0;
-        }
-    } else if (msg->msgId == FR_MSG_LAYOUT) {
-        std::vector<FrameId> rows = pAllyChildren(f);
-        std::stable_sort(rows.begin(), rows.end(), [](FrameId a, FrameId b) {
-            return pAllyNameAfter(FrGetChildId(b), FrGetChildId(a));
-        });
-        FrPoint at{};
-        FrSize size{};
-        FrGetGeometry(f, &at, &size, nullptr, nullptr);
-        float y = size.height;
-        for (FrameId r : rows) {
-            y -= 2 * kAllyLine;
-            FrSetPosition(r, FrPoint{0, y}, FrSize{size.width, 2 * kAllyLine});
-        }
-    }
-    return FrDefProc(msg, w, l);
+// The rows' order: by guild name.
+uint32_t pAllyRowAfter(FrameId a, FrameId b) {
+    return pAllyNameAfter(FrGetChildId(a), FrGetChildId(b));
 }
 
 bool pAllyObserving() { return MsCliIsObserving() != 0; }
@@ -177,24 +149,20 @@ void pAllyCatApply(FrameId f, const AllyCategory& s) {
     for (uint32_t id : {uint32_t{kAllyCatForm}, uint32_t{kAllyCatRows}, uint32_t{kAllyCatHint}})
         if (const FrameId child = FrGetChild(f, id)) FrShow(child, open);
     FrInvalidateLayout(f);
-    FrInvalidateLayout(FrGetParent(f));
+    FrUpdateSize(f);
 }
 
-float pAllyCatHeight(FrameId f) {
+// The shown rows' height (the frame list stacks them at their measured height).
+float pAllyRowsHeight(FrameId f, float width) {
+    const FrameId rows = FrGetChild(f, kAllyCatRows);
+    return rows && FrIsVisible(rows) ? FrMeasure(rows, FrSize{width, 0}).height : 0;
+}
+
+float pAllyCatHeight(FrameId f, float width) {
     float h = kAllyLine;
     for (uint32_t id : {uint32_t{kAllyCatHint}, uint32_t{kAllyCatForm}})
         if (const FrameId c = FrGetChild(f, id); c && FrIsVisible(c)) h += 2 * kAllyLine;
-    const FrameId rows = FrGetChild(f, kAllyCatRows);
-    if (FrIsVisible(rows)) h += 2 * kAllyLine * float(pAllyChildren(rows).size());
-    return h;
-}
-
-void pAllyCatSelect(FrameId f, AllyCategory& s, uint32_t id) {
-    const FrameId rows = FrGetChild(f, kAllyCatRows);
-    if (s.selected && s.selected != id)
-        if (const FrameId r = FrGetChild(rows, s.selected)) pAllyRowSelect(r, false);
-    s.selected = id;
-    if (const FrameId r = id ? FrGetChild(rows, id) : 0) pAllyRowSelect(r, true);
+    return h + pAllyRowsHeight(f, std::max(width - kAllyIndent, 0.f));
 }
 
 // ---- Page -------------------------------------------------------------------------
@@ -395,6 +363,12 @@ uint32_t GuildAllianceMember(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_MOUSE_OVER:  // word 1: the pointer came (1) or left (0)
             FrSendMsg(FrGetChild(f, kAllyRowSelect), GM_SELECTION_SET_A, w != 0, 0);
             break;
+        case FR_MSG_MEASURE: {  // two lines, as wide as offered
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            m->size[0] = m->maxWidth;
+            m->size[1] = 2 * kAllyLine;
+            return 0;
+        }
         case FR_MSG_LAYOUT: {
             FrPoint at{};
             FrSize size{};
@@ -422,7 +396,9 @@ uint32_t GuildAllianceCategory(FrameMsg* msg, FrWord w, FrWord l) {
             *msg->instance = reinterpret_cast<uintptr_t>(s);
             s->key = FrGetChildId(f);
             FrCreate(f, 0x300, kAllyCatHeader, UiCtlGroupHeader, 0, u"Header");
-            FrCreate(f, 0x200, kAllyCatRows, pAllyRowsProc, 0, u"Guilds");
+            const FrameId rows = FrCreate(f, 0x200, kAllyCatRows, CtlFrameListProc, 0, u"Guilds");
+            FrPushHandler(rows, CtlFrameListSelectProc, 0);
+            CtlSend78W(rows, reinterpret_cast<FrWord>(&pAllyRowAfter));
             const GuildContext* c = GuildContextExists() ? GuildContextGet() : nullptr;
             const bool open = !c || (c->collapsedAlliance >> (s->key & 31) & 1u) == 0;
             FrSendMsg(FrGetChild(f, kAllyCatHeader), UI_GROUP_SET_OPEN, open, 0);
@@ -449,14 +425,15 @@ uint32_t GuildAllianceCategory(FrameMsg* msg, FrWord w, FrWord l) {
             pAllyCatApply(f, *pAllyCat(msg));
             return 0;
         case 64:  // clear the selection
-            pAllyCatSelect(f, *pAllyCat(msg), 0);
+            CtlSend80(FrGetChild(f, kAllyCatRows));
             return 0;
         case 66: {  // add
             const auto* e = reinterpret_cast<const GuCliAllianceEntry*>(w);
             AllyCategory& s = *pAllyCat(msg);
             const FrameId rows = FrGetChild(f, kAllyCatRows);
             if (!e || FrGetChild(rows, e->guild)) return 0;
-            FrCreate(rows, 0, e->guild, GuildAllianceMember, reinterpret_cast<FrWord>(e), u"Guild");
+            CtlQuery65Args4(rows, 0, e->guild, GuildAllianceMember, reinterpret_cast<FrWord>(e));
+            if (!FrIsValid(f)) return 0;
             ++s.count;
             pAllyCatApply(f, s);
             return 0;
@@ -466,38 +443,47 @@ uint32_t GuildAllianceCategory(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case 68: {  // remove
             AllyCategory& s = *pAllyCat(msg);
-            const FrameId r = FrGetChild(FrGetChild(f, kAllyCatRows), uint32_t(w));
-            if (l) *reinterpret_cast<uint32_t*>(l) = r != 0;
-            if (!r) return 0;
+            const FrameId rows = FrGetChild(f, kAllyCatRows);
+            const bool found = FrGetChild(rows, uint32_t(w)) != 0;
+            if (l) *reinterpret_cast<uint32_t*>(l) = found;
+            if (!found) return 0;
             ASSERT(s.count > 0);
-            if (s.selected == uint32_t(w)) s.selected = 0;
-            FrDestroy(r);
+            FrSendMsg(rows, CTLFRAMELIST_REMOVEITEM, w, 0);
             --s.count;
             pAllyCatApply(f, s);
             return 0;
         }
         case 69: {  // select the first row
             AllyCategory& s = *pAllyCat(msg);
-            std::vector<FrameId> rows = pAllyChildren(FrGetChild(f, kAllyCatRows));
-            std::stable_sort(rows.begin(), rows.end(), [](FrameId a, FrameId b) {
-                return pAllyNameAfter(FrGetChildId(b), FrGetChildId(a));
-            });
-            const uint32_t id = rows.empty() ? 0 : FrGetChildId(rows[0]);
-            pAllyCatSelect(f, s, id);
+            const FrameId rows = FrGetChild(f, kAllyCatRows);
+            const FrameId first = FrGetRelative(rows, FR_REL_FIRST_CREATED, 0);
+            const uint32_t id = first ? FrGetChildId(first) : 0;
+            s.selectingFirst = true;
+            if (id)
+                CtlSend82W(rows, id);
+            else
+                CtlSend80(rows);
+            if (FrIsValid(f)) s.selectingFirst = false;
             if (l) *reinterpret_cast<uint32_t*>(l) = id;
             return 0;
         }
         case 70: {  // update
             const auto* e = reinterpret_cast<const GuCliAllianceEntry*>(w);
-            const FrameId r = e ? FrGetChild(FrGetChild(f, kAllyCatRows), e->guild) : 0;
+            const FrameId rows = FrGetChild(f, kAllyCatRows);
+            const FrameId r = e ? FrGetChild(rows, e->guild) : 0;
             if (l) *reinterpret_cast<uint32_t*>(l) = r != 0;
-            if (r) FrSendMsg(r, 66, w, 0);
-            FrInvalidateLayout(FrGetChild(f, kAllyCatRows));
+            if (r) {
+                FrSendMsg(r, 66, w, 0);
+                FrSendMsg(rows, CTLFRAMELIST_RESORTITEM, e->guild, 0);
+            }
             return 0;
         }
-        case GUILD_CATEGORY_MEASURE:
-            if (l) *reinterpret_cast<float*>(l) = pAllyCatHeight(f);
+        case FR_MSG_MEASURE: {
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            m->size[0] = m->maxWidth;
+            m->size[1] = pAllyCatHeight(f, m->maxWidth);
             return 0;
+        }
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             if (!n) break;
@@ -512,13 +498,18 @@ uint32_t GuildAllianceCategory(FrameMsg* msg, FrWord w, FrWord l) {
                 pAllyCatApply(f, s);
                 return 0;
             }
-            if (n->childId == kAllyCatRows && (n->code == 7 || n->code == 8)) {
-                const uint32_t id = uint32_t(n->word1);
-                if (n->code == 8) {
-                    FrNotifyParent(f, GUILD_CATEGORY_NOTIFY_DOUBLE, id, 0);
-                } else {
-                    pAllyCatSelect(f, s, id);
-                    FrNotifyParent(f, GUILD_CATEGORY_NOTIFY_SELECT, id, 0);
+            if (n->childId == kAllyCatRows) {
+                if (n->code == CTLFRAMELIST_NOTIFY_ITEM && n->word1) {
+                    // A row's own notice: a double click.
+                    const auto* item = reinterpret_cast<const CtlFrameListItemNotify*>(n->word1);
+                    if (item->code == 8)
+                        FrNotifyParent(f, GUILD_CATEGORY_NOTIFY_DOUBLE, item->childId, 0);
+                } else if (n->code == CTLFRAMELIST_NOTIFY_SELECTED && !s.selectingFirst) {
+                    // The user selected a row: this category becomes the
+                    // list's selected one, then the row is reported.
+                    const FrWord id = n->word1;
+                    FrNotifyParent(f, 7, 0, 0);
+                    if (FrIsValid(f)) FrNotifyParent(f, GUILD_CATEGORY_NOTIFY_SELECT, id, 0);
                 }
                 return 0;
             }
@@ -538,8 +529,10 @@ uint32_t GuildAllianceCategory(FrameMsg* msg, FrWord w, FrWord l) {
                 y -= 2 * kAllyLine;
                 FrSetPosition(c, FrPoint{kAllyIndent, y + kAllyLine / 2}, FrSize{width, kAllyLine});
             }
-            FrSetPosition(FrGetChild(f, kAllyCatRows), FrPoint{kAllyIndent, 0},
-                          FrSize{width, std::max(y, 0.f)});
+            const float rowsHeight = pAllyRowsHeight(f, width);
+            FrSetPosition(FrGetChild(f, kAllyCatRows),
+                          FrPoint{kAllyIndent, std::max(y - rowsHeight, 0.f)},
+                          FrSize{width, rowsHeight});
             break;
         }
     }

@@ -50,16 +50,21 @@ struct GuildCategoryMsgs {
 };
 const GuildCategoryMsgs& GuildCategoryListMsgs(uint32_t variant);
 
-// Notifications of a category to the list (its parent's parent) and of the
-// list to its owner.
+// Notifications of a category to the list (carried up by the frame list and
+// the view) and of the list to its owner. A category also notifies 7 to its
+// frame list to become the selected item.
 enum : uint32_t {
     GUILD_CATEGORY_NOTIFY_DOUBLE = 8,  // word 1: row id
     GUILD_CATEGORY_NOTIFY_SELECT = 9,  // word 1: row id
     GUILD_LIST_NOTIFY_ACTIVATED = 6,
     GUILD_LIST_NOTIFY_SELECTION = 7,  // word 1: row id, 0 when cleared
 };
-// The list's child 0 and a category's height query (word 2: float address).
-enum : uint32_t { GUILD_LIST_VIEW = 0, GUILD_CATEGORY_MEASURE = 90 };
+// The list's child 0: a scrolling view whose content is a selecting frame
+// list of the categories (child id = key, user word = sort key). Categories
+// measure themselves; the view scrolls by wheel and bar.
+enum : uint32_t { GUILD_LIST_VIEW = 0 };
+// The frame list that holds the categories.
+FrameId GuildCategoryListGetCategories(FrameId list);
 
 // The sort key of a category (smaller goes first).
 uint32_t GuildCategoryListSortKey(uint32_t variant, uint32_t key);

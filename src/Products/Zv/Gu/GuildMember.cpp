@@ -4,8 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTimer.h"
@@ -29,6 +33,7 @@ namespace {
 constexpr uint32_t kMemberColourNormal = 0xFFFFEAB8, kMemberColourOffline = 0xFFA0A0A0;
 constexpr uint32_t kMemberTextOffline = 493;
 constexpr float kMemberLine = 22, kMemberMenuWidth = 32, kMemberStatusWidth = 100;
+constexpr FileId kMemberImageFile = 151338;
 
 struct MemberRow {
     uint32_t shownUnit = 0, shownCount = 0;
@@ -171,7 +176,53 @@ void pMemberChoose(FrameId f, MemberRow& s, uint32_t op) {
     FrPushHandler(box, UiCtlDlg, 1);
 }
 
-uint32_t pMemberFace(FrameMsg* msg, FrWord w, FrWord l) { return UiCtlToggleBtn(msg, w, l); }
+// The member image list: loaded while any menu button face lives.
+HFrameImageList& pMemberImages() {
+    static HFrameImageList images = nullptr;
+    return images;
+}
+
+// The menu button face: a toggle button that shows image 0 of the member
+// image list when enabled and image 2 when disabled, on its content and
+// highlight passes; its background pass draws nothing.
+uint32_t pMemberFace(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            UiCtlToggleBtnInherit(reinterpret_cast<FrameClassInfo*>(w));
+            return 0;
+        case FR_MSG_CLASS_START: {
+            HFrameImageList& images = pMemberImages();
+            ASSERTMSG(images == nullptr, "GuildMember: member images loaded twice");
+            const uint32_t cell[2] = {32, 16}, texture[2] = {64, 32};
+            char16_t name[16];
+            FileMakeName(kMemberImageFile, name);
+            images = FrImageListLoad(19, 7, 18, cell, texture, name, 3);
+            return 0;
+        }
+        case FR_MSG_CLASS_STOP: {
+            HFrameImageList& images = pMemberImages();
+            if (images) FrImageListDestroy(images);
+            images = nullptr;
+            return 0;
+        }
+        case FR_MSG_PAINT_RECT: {
+            const auto* p = reinterpret_cast<const FramePaintRectMsg*>(w);
+            if (p->partCode == UI_TOGGLE_PART_BACK_ON || p->partCode == UI_TOGGLE_PART_BACK_OFF)
+                return 1;
+            if (const HFrameImageList images = pMemberImages())
+                FrContentAddImage(msg->frameId, p->rect, images, FrIsEnabled(msg->frameId) ? 0 : 2,
+                                  p->layer, p->outItem);
+            return 1;
+        }
+        case FR_MSG_MEASURE: {
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            m->size[0] = kMemberMenuWidth;
+            m->size[1] = 16;
+            return 0;
+        }
+    }
+    return FrDefProc(msg, w, l);
+}
 
 // ---- Member tip -------------------------------------------------------------------
 
@@ -475,6 +526,12 @@ uint32_t GuildMember(FrameMsg* msg, FrWord w, FrWord l) {
             else
                 FrSetTipPlacement(f, 4, 2, FrPoint{0, 0});
             break;
+        }
+        case FR_MSG_MEASURE: {  // one line, as wide as offered
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            m->size[0] = m->maxWidth;
+            m->size[1] = kMemberLine;
+            return 0;
         }
         case FR_MSG_LAYOUT: {
             FrPoint at{};

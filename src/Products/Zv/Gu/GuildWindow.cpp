@@ -8,6 +8,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -27,6 +28,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "Products/Zv/Ui/UiError.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiTabard.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ConstMission.h"
@@ -562,48 +564,26 @@ EncodedText pHeaderText(uint32_t key, uint32_t count, uint32_t online) {
                          TEXT_PARAM_NUM2, count, TEXT_PARAM_END);
 }
 
-// The rows in the member order at this time.
-std::vector<FrameId> pMemberRowsSorted(FrameId rowsFrame) {
-    std::vector<FrameId> rows = pChildren(rowsFrame);
-    const uint32_t now = TimeGetMs();
-    std::stable_sort(rows.begin(), rows.end(), [now](FrameId a, FrameId b) {
-        const GuCliMember* ma = GuCliGetMember(FrGetChildId(a));
-        const GuCliMember* mb = GuCliGetMember(FrGetChildId(b));
-        return ma && mb && GuildMemberAfter(mb, ma, now);
-    });
-    return rows;
+// The rows' order: whether row a goes after row b at this time.
+uint32_t pMemberRowAfter(FrameId a, FrameId b) {
+    const GuCliMember* ma = GuCliGetMember(FrGetChildId(a));
+    const GuCliMember* mb = GuCliGetMember(FrGetChildId(b));
+    return ma && mb && GuildMemberAfter(ma, mb, TimeGetMs());
 }
 
-// The rows hold one selection (the member id in the rows frame's user word):
-// the old row is told 64, the new one 65.
-void pMemberRowsSelect(FrameId rowsFrame, uint32_t id) {
-    const uint32_t old = FrGetUserData(rowsFrame);
-    if (old == id) return;
-    if (const FrameId r = old ? FrGetChild(rowsFrame, old) : 0)
-        FrSendMsg(r, GUILD_MEMBER_DESELECTED, 0, 0);
-    FrSetUserData(rowsFrame, id);
-    if (const FrameId r = id ? FrGetChild(rowsFrame, id) : 0)
-        FrSendMsg(r, GUILD_MEMBER_SELECTED, 0, 0);
+struct MemberCategory {
+    bool selectingFirst = false;  // the list asked: no notices of the selection
+};
+
+MemberCategory* pCategory(const FrameMsg* msg) {
+    return reinterpret_cast<MemberCategory*>(*msg->instance);
 }
 
-uint32_t pMemberRowsProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_LAYOUT) {
-        // Rows in the member order, recomputed with the time of each layout.
-        pStack(msg->frameId, pMemberRowsSorted(msg->frameId));
-    } else if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
-        // A row pressed (7) or double-clicked (8), passed on with its member id.
-        const auto* n = reinterpret_cast<const FrameNotify*>(w);
-        if (n && (n->code == GUILD_MEMBER_NOTIFY_PRESS || n->code == GUILD_MEMBER_NOTIFY_DOUBLE)) {
-            FrNotifyParent(msg->frameId, n->code, n->childId, 0);
-            return 0;
-        }
-    }
-    return FrDefProc(msg, w, l);
-}
+FrameId pCategoryRows(FrameId f) { return FrGetChild(f, GUILD_CATEGORY_ROWS); }
 
 void pCategoryApply(FrameId f) {
     const uint32_t key = FrGetChildId(f);
-    const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+    const FrameId rows = pCategoryRows(f);
     uint32_t count = 0, online = 0;
     for (FrameId r : pChildren(rows)) {
         ++count;
@@ -629,25 +609,35 @@ void pCategoryApply(FrameId f) {
                         uint32_t{GUILD_CATEGORY_HINT}})
         if (const FrameId child = FrGetChild(f, id)) FrShow(child, open);
     FrInvalidateLayout(f);
-    FrInvalidateLayout(FrGetParent(f));
+    FrUpdateSize(f);
 }
 
-float pCategoryHeight(FrameId f) {
+// The shown rows' height (the frame list stacks them at their measured height).
+float pCategoryRowsHeight(FrameId f, float width) {
+    const FrameId rows = pCategoryRows(f);
+    return rows && FrIsVisible(rows) ? FrMeasure(rows, FrSize{width, 0}).height : 0;
+}
+
+float pCategoryHeight(FrameId f, float width) {
     float h = kLine;
     for (uint32_t id : {uint32_t{GUILD_CATEGORY_HINT}, uint32_t{GUILD_CATEGORY_FORM}})
         if (const FrameId c = FrGetChild(f, id); c && FrIsVisible(c)) h += 2 * kLine;
-    const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
-    if (FrIsVisible(rows)) h += kLine * float(pChildren(rows).size());
-    return h;
+    return h + pCategoryRowsHeight(f, std::max(width - kIndent, 0.f));
 }
 
 uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
+            *msg->instance = reinterpret_cast<uintptr_t>(new MemberCategory);
             const uint32_t key = FrGetChildId(f);
             FrCreate(f, 0x300, GUILD_CATEGORY_HEADER, UiCtlGroupHeader, 0, u"Header");
-            FrCreate(f, 0x200, GUILD_CATEGORY_ROWS, pMemberRowsProc, 0, u"Members");
+            // The rows: a selecting frame list in the member order. It leaves
+            // the wheel to the scrolling view around the categories.
+            const FrameId rows =
+                FrCreate(f, 0x200, GUILD_CATEGORY_ROWS, CtlFrameListProc, 0, u"Members");
+            FrPushHandler(rows, CtlFrameListSelectProc, 0);
+            CtlSend78W(rows, reinterpret_cast<FrWord>(&pMemberRowAfter));
             const GuildContext* c = pContext();
             const bool open = !c || (c->collapsedMembers >> (key & 31) & 1u) == 0;
             FrSendMsg(FrGetChild(f, GUILD_CATEGORY_HEADER), UI_GROUP_SET_OPEN, open, 0);
@@ -658,81 +648,95 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
             pCategoryApply(f);
             break;
         }
+        case FR_MSG_DESTROY:
+            delete pCategory(msg);
+            *msg->instance = 0;
+            break;
         case GU_EVENT_RANK:
         case GU_EVENT_STATUS:
             pCategoryApply(f);
             return 0;
         case 64:  // clear the selection
-            pMemberRowsSelect(FrGetChild(f, GUILD_CATEGORY_ROWS), 0);
+            CtlSend80(pCategoryRows(f));
             return 0;
         case 66:  // is empty
-            if (l)
-                *reinterpret_cast<uint32_t*>(l) =
-                    pChildren(FrGetChild(f, GUILD_CATEGORY_ROWS)).empty();
+            if (l) *reinterpret_cast<uint32_t*>(l) = CtlQuery71(pCategoryRows(f));
             return 0;
         case 67:    // add, and refresh the header
         case 68: {  // add quietly
             const auto* m = reinterpret_cast<const GuCliMember*>(w);
-            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+            const FrameId rows = pCategoryRows(f);
             if (m && !FrGetChild(rows, m->id))
-                FrCreate(rows, 0, m->id, GuildMember, reinterpret_cast<FrWord>(m), nullptr);
-            FrInvalidateLayout(rows);
-            if (msg->msgId == 67) pCategoryApply(f);
+                CtlQuery65Args4(rows, 0, m->id, GuildMember, reinterpret_cast<FrWord>(m));
+            if (msg->msgId == 67 && FrIsValid(f)) pCategoryApply(f);
             return 0;
         }
         case 69:  // refresh the header
             pCategoryApply(f);
             return 0;
         case 70: {  // remove
-            const FrameId r = FrGetChild(FrGetChild(f, GUILD_CATEGORY_ROWS), uint32_t(w));
-            if (l) *reinterpret_cast<uint32_t*>(l) = r != 0;
-            if (r) {
-                const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
-                if (FrGetUserData(rows) == uint32_t(w)) FrSetUserData(rows, 0);
-                FrDestroy(r);
+            const FrameId rows = pCategoryRows(f);
+            const bool found = FrGetChild(rows, uint32_t(w)) != 0;
+            if (l) *reinterpret_cast<uint32_t*>(l) = found;
+            if (found) {
+                FrSendMsg(rows, CTLFRAMELIST_REMOVEITEM, w, 0);
                 pCategoryApply(f);
             }
             return 0;
         }
         case 71: {  // update
             const auto* m = reinterpret_cast<const GuCliMember*>(w);
-            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+            const FrameId rows = pCategoryRows(f);
             const FrameId r = m ? FrGetChild(rows, m->id) : 0;
             if (l) *reinterpret_cast<uint32_t*>(l) = r != 0;
             if (r) {
                 FrSendMsg(r, GUILD_MEMBER_UPDATE, w, 0);
-                FrInvalidateLayout(rows);
+                FrSendMsg(rows, CTLFRAMELIST_RESORTITEM, m->id, 0);
                 pCategoryApply(f);
             }
             return 0;
         }
         case 72: {  // select the first row in the member order
-            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
-            const std::vector<FrameId> sorted = pMemberRowsSorted(rows);
-            const uint32_t id = sorted.empty() ? 0 : FrGetChildId(sorted[0]);
-            pMemberRowsSelect(rows, id);
+            const FrameId rows = pCategoryRows(f);
+            const FrameId first = FrGetRelative(rows, FR_REL_FIRST_CREATED, 0);
+            const uint32_t id = first ? FrGetChildId(first) : 0;
+            MemberCategory& s = *pCategory(msg);
+            s.selectingFirst = true;
+            if (id)
+                CtlSend82W(rows, id);
+            else
+                CtlSend80(rows);
+            if (FrIsValid(f)) s.selectingFirst = false;
             if (l) *reinterpret_cast<uint32_t*>(l) = id;
             return 0;
         }
-        case 73: {  // time tick
-            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
+        case 73: {  // time tick: the offline times moved on, sort again
+            const FrameId rows = pCategoryRows(f);
             for (FrameId r : pChildren(rows)) FrSendMsg(r, GUILD_MEMBER_TICK, w, 0);
-            FrInvalidateLayout(rows);
+            CtlSend74(rows);
             return 0;
         }
-        case GUILD_CATEGORY_MEASURE:
-            if (l) *reinterpret_cast<float*>(l) = pCategoryHeight(f);
+        case FR_MSG_MEASURE: {
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            m->size[0] = m->maxWidth;
+            m->size[1] = pCategoryHeight(f, m->maxWidth);
             return 0;
+        }
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
-            if (n && n->childId == GUILD_CATEGORY_ROWS &&
-                (n->code == GUILD_MEMBER_NOTIFY_PRESS || n->code == GUILD_MEMBER_NOTIFY_DOUBLE)) {
-                const uint32_t id = uint32_t(n->word1);
-                if (n->code == GUILD_MEMBER_NOTIFY_DOUBLE) {
-                    FrNotifyParent(f, GUILD_CATEGORY_NOTIFY_DOUBLE, id, 0);
-                } else {
-                    pMemberRowsSelect(FrGetChild(f, GUILD_CATEGORY_ROWS), id);
-                    FrNotifyParent(f, GUILD_CATEGORY_NOTIFY_SELECT, id, 0);
+            if (n && n->childId == GUILD_CATEGORY_ROWS) {
+                if (n->code == CTLFRAMELIST_NOTIFY_ITEM && n->word1) {
+                    // A row's own notice: a double click.
+                    const auto* item = reinterpret_cast<const CtlFrameListItemNotify*>(n->word1);
+                    if (item->code == GUILD_MEMBER_NOTIFY_DOUBLE)
+                        FrNotifyParent(f, GUILD_CATEGORY_NOTIFY_DOUBLE, item->childId, 0);
+                } else if (n->code == CTLFRAMELIST_NOTIFY_SELECTED &&
+                           !pCategory(msg)->selectingFirst) {
+                    // The user selected a row: this category becomes the
+                    // list's selected one, then the row is reported.
+                    const FrWord id = n->word1;
+                    FrNotifyParent(f, 7, 0, 0);
+                    if (FrIsValid(f)) FrNotifyParent(f, GUILD_CATEGORY_NOTIFY_SELECT, id, 0);
                 }
                 return 0;
             }
@@ -758,8 +762,9 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
                 y -= 2 * kLine;
                 FrSetPosition(c, FrPoint{kIndent, y + kLine / 2}, FrSize{width, kLine});
             }
-            const FrameId rows = FrGetChild(f, GUILD_CATEGORY_ROWS);
-            FrSetPosition(rows, FrPoint{kIndent, 0}, FrSize{width, std::max(y, 0.f)});
+            const float rowsHeight = pCategoryRowsHeight(f, width);
+            FrSetPosition(pCategoryRows(f), FrPoint{kIndent, std::max(y - rowsHeight, 0.f)},
+                          FrSize{width, rowsHeight});
             break;
         }
     }
@@ -1091,16 +1096,16 @@ uint32_t pUnguildedProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-// The status line. The guild's status code has no text of its own here
-// yet (the UI shell's status texts are not built); it shows as none.
+// The status line; the guild's status code is named by the shell's shared
+// status texts.
 EncodedText pStatusLine() {
     uint32_t faction = GU_FACTION_NONE, points = 0;
     GuCliGetAllianceFaction(&faction, &points);
     const uint32_t value11 = GuCliGetGuildValue11(0);
     return TextEncodeFmt(
         kTextStatusLine, TEXT_PARAM_NUM1, GuCliGetGuildValue1(0), TEXT_PARAM_NUM2, points,
-        TEXT_PARAM_NUM3, GuCliGetGuildValue3(0), TEXT_PARAM_TEXT1, TextEncodeId(kTextNoName),
-        TEXT_PARAM_TEXT2,
+        TEXT_PARAM_NUM3, GuCliGetGuildValue3(0), TEXT_PARAM_TEXT1,
+        TextEncodeId(UiGetTerritoryNameText(int32_t(GuCliGetGuildStatusCode(0)))), TEXT_PARAM_TEXT2,
         value11 ? TextEncodeFmt(4, TEXT_PARAM_NUM1, value11, TEXT_PARAM_END)
                 : TextEncodeId(kTextNone),
         TEXT_PARAM_TEXT3,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChatWindowFixture.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmCtlSelection.h"
 #include "Products/Zv/Gu/GuildAlliance.h"
@@ -119,6 +120,12 @@ uint32_t pAllyTestCategory(FrameMsg* msg, FrWord w, FrWord l) {
             *reinterpret_cast<uint32_t*>(l) =
                 rows.count(reinterpret_cast<const GuCliMember*>(w)->id) != 0;
             return 0;
+        case FR_MSG_MEASURE: {  // one line
+            const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
+            m->size[0] = m->maxWidth;
+            m->size[1] = 22;
+            return 0;
+        }
         case FR_MSG_DESTROY:
             g_allyTestRows.erase(msg->frameId);
             break;
@@ -161,7 +168,7 @@ protected:
     }
     FrameId List() const { return FrGetChild(m_frame, GUILD_ALLIANCE_LIST); }
     FrameId Category(uint32_t kind) const {
-        return FrGetChild(FrGetChild(List(), GUILD_LIST_VIEW), kind);
+        return FrGetChild(GuildCategoryListGetCategories(List()), kind);
     }
     static float Top(FrameId f) {
         FrPoint at{};
@@ -274,7 +281,7 @@ TEST_F(GuildAllianceTest, MemberListOrdersRanksAndKeepsGuestsAndInvitees) {
     const GuildCategoryListCreate c{GUILD_LIST_MEMBER, pAllyTestCategory};
     m_frame = FrCreate(m_parent, 0, 41, GuildCategoryList, reinterpret_cast<FrWord>(&c), u"List");
     FrSetPosition(m_frame, FrPoint{0, 0}, FrSize{300, 400});
-    const FrameId view = FrGetChild(m_frame, GUILD_LIST_VIEW);
+    const FrameId view = GuildCategoryListGetCategories(m_frame);
     GuCliMember m{};
     for (uint32_t rank : {2u, 3u, 1u, 5u}) {
         m.rank = rank;

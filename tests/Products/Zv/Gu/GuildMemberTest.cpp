@@ -14,6 +14,8 @@
 #include "Products/Zv/Gu/GuildMember.h"
 #include "Products/Zv/Gu/GuildWindow.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstText.h"
 #include "client/game/GuCli.h"
@@ -143,6 +145,7 @@ class GuildMemberRowTest : public ChatWindowTest {
 protected:
     void SetUp() override {
         ChatWindowTest::SetUp();
+        UiCtlToggleBtnSetProc(UiCtlToggleBtn);  // the menu button face derives from it
         Texts(100268);
         g_memberEncoded.clear();
         g_memberSent.clear();
@@ -171,6 +174,7 @@ protected:
         CharMsgSetSender(nullptr);
         GuCliShutdown();
         ChatWindowTest::TearDown();
+        UiCtlToggleBtnSetProc(nullptr);
     }
     void Open(const GuCliMember& m) {
         m_record = m;

@@ -1,7 +1,8 @@
 // The guild window over the real frame system, controls, guild client and
 // item client: filling when the guild client is ready, the roster's
-// categories and rows, the invitation list's accept, the invite form's gold
-// check and confirmation, and the guest invitations' time left.
+// categories and rows, a long roster scrolled by the wheel and the bar, the
+// status line, the invitation list's accept, the invite form's gold check and
+// confirmation, and the guest invitations' time left.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,14 +13,20 @@
 #include "ChatWindowFixture.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlPage.h"
+#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmCtlSelection.h"
 #include "Products/Zv/Gu/GuildCategoryList.h"
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gu/GuildMember.h"
 #include "Products/Zv/Gu/GuildWindow.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
+#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstText.h"
 #include "client/game/GuCli.h"
@@ -46,6 +53,7 @@ class GuildWindowTest : public ChatWindowTest {
 protected:
     void SetUp() override {
         ChatWindowTest::SetUp();
+        UiCtlToggleBtnSetProc(UiCtlToggleBtn);  // the menu button face derives from it
         Texts(100268);
         g_guildWindowSent.clear();
         g_guildWindowNames.clear();
@@ -70,6 +78,7 @@ protected:
         CharMsgSetSender(nullptr);
         GuCliShutdown();
         ChatWindowTest::TearDown();
+        UiCtlToggleBtnSetProc(nullptr);
     }
     void Open() {
         m_window = FrCreate(m_parent, 0, 30, GuildWindow, 0, u"Guild");
@@ -106,7 +115,7 @@ protected:
         return pages ? CtlQuery68W(pages, GUILD_PAGE_ROSTER) : 0;
     }
     FrameId Category(uint32_t rank) const {
-        return FrGetChild(FrGetChild(FrGetChild(Roster(), 0), GUILD_LIST_VIEW), rank);
+        return FrGetChild(GuildCategoryListGetCategories(FrGetChild(Roster(), 0)), rank);
     }
     static float Top(FrameId f) {
         FrPoint at{};
@@ -300,6 +309,34 @@ TEST_F(GuildWindowTest, MessageOfTheDayEditingKeepsTheTypedTextAndFollowsTheRank
     EXPECT_FALSE(FrIsVisible(btnEdit));
 }
 
+TEST_F(GuildWindowTest, StatusLineNamesTheGuildsStatusCode) {
+    // Text 31242 shows its parameter 10 alone; the shared status texts name
+    // code 4 by text 2579 and code -2 by text 2575.
+    std::vector<std::u16string> strings(100268, u"t");
+    strings[31242] = u"%str1%";
+    strings[2579] = u"Four";
+    strings[2575] = u"Minus two";
+    FakeFiles::Files()[u"#0"] = FileOf(strings);
+    GuCliSetReady();
+    const auto shown = [this](int32_t code) {
+        GuCliGuild g{};
+        std::memcpy(g.name, u"Order", 10);
+        g.statusCode = uint32_t(code);
+        GuCliSetGuild(1, &g);
+        const uint8_t key[16] = {9};
+        GuCliSetOwn(1, key, u"Me");
+        Open();
+        Array<char16_t> out;
+        CtlTextMlMsg66(FrGetChild(Content(), GUILD_NAV_STATUS), &out);
+        const std::u16string text(out.Data());
+        FrDestroy(m_window);
+        m_window = 0;
+        return text;
+    };
+    EXPECT_EQ(shown(4), u"Four");
+    EXPECT_EQ(shown(-2), u"Minus two");
+}
+
 // The selection state each member row's highlight was last told, by member id.
 std::map<uint32_t, uint32_t> g_guildSelected;
 
@@ -350,15 +387,118 @@ TEST_F(GuildWindowTest, RosterRowsHoldOneSelectionAcrossCategories) {
     EXPECT_EQ(first, 4u);
     EXPECT_EQ(g_guildSelected[4], 1u);
     // The selected member leaves: a member who comes back is not selected.
-    g_guildSelected.clear();
     GuCliMemberRemove(4);
     Settle();
+    g_guildSelected.clear();
     Member(4, u"Mo", GU_RANK_MEMBER, 1);
     Settle();
     ASSERT_NE(row(4), 0u);
     FrPushHandler(FrGetChild(row(4), GUILD_MEMBER_HIGHLIGHT), pGuildHighlightSpy, 0);
     press(1);
     EXPECT_EQ(g_guildSelected, (std::map<uint32_t, uint32_t>{{1, 1}}));
+}
+
+// The screen top of a frame.
+float pGuildScreenTop(FrameId f) {
+    FrPoint at{};
+    FrSize size{};
+    FrGetGeometry(f, &at, &size, nullptr, nullptr);
+    return FrMapPoint(f, FrPoint{0, size.height}, 0).y;
+}
+
+// A mouse event at a screen point (the test screen is 800 x 600 units).
+FrMouseEvent pGuildMouseAt(FrPoint at, uint32_t button, uint32_t held) {
+    return FrMouseEvent{button, 0, at.x / 800, at.y / 600, held, 0};
+}
+
+// A smooth scroll's whole way in one tick of its length (0.25 s).
+void pGuildScrollTick() {
+    float times[2] = {0.25f, 0.25f};
+    FrMsgBroadcastSystem(FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(times), 0);
+    FrRectUpdateAll();
+}
+
+TEST_F(GuildWindowTest, ALongRosterScrollsByTheWheelAndTheBarAndStillSelects) {
+    GuCliSetReady();
+    Join(GU_RANK_MEMBER);
+    // Sixty online members M00 to M59 (ids 1 to 60, in that name order):
+    // 60 rows of 22 under a header, far taller than the page.
+    for (uint32_t i = 0; i < 60; ++i) {
+        const char16_t name[4] = {u'M', char16_t(u'0' + i / 10), char16_t(u'0' + i % 10), 0};
+        Member(i + 1, name, GU_RANK_MEMBER, 1);
+    }
+    Open();
+    ASSERT_NE(Roster(), 0u);
+    const FrameId view = FrGetChild(FrGetChild(Roster(), 0), GUILD_LIST_VIEW);
+    const FrameId bar = FrGetChild(view, CTLVIEW_CHILD_VBAR);
+    ASSERT_NE(bar, 0u) << "no scroll bar on a long roster";
+    const FrameId rows = FrGetChild(Category(GU_RANK_MEMBER), GUILD_CATEGORY_ROWS);
+    const FrameId first = FrGetChild(rows, 1), last = FrGetChild(rows, 60);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(last, 0u);
+    FrPoint viewAt{};
+    FrSize viewSize{};
+    FrGetGeometry(view, &viewAt, &viewSize, nullptr, nullptr);
+    const float viewBottom = FrMapPoint(view, FrPoint{0, 0}, 0).y;
+    const float viewTop = viewBottom + viewSize.height;
+    EXPECT_LE(pGuildScreenTop(first), viewTop);
+    EXPECT_LT(pGuildScreenTop(last), viewBottom) << "the last member should lie below the page";
+    CtlViewScrollInfo v{};
+    CtlViewGetVScroll(view, &v);
+    EXPECT_EQ(v.pos, 0u);
+
+    // One notch of the wheel over a row moves the rows up one line step (32).
+    const float top0 = pGuildScreenTop(first);
+    FrPoint at{};
+    FrSize size{};
+    FrGetGeometry(FrGetChild(rows, 3), &at, &size, nullptr, nullptr);
+    const FrPoint overRow = FrMapPoint(FrGetChild(rows, 3), FrPoint{size.width / 2, 11}, 0);
+    const FrMouseEvent wheel = pGuildMouseAt(overRow, uint32_t(-120), 0);
+    FrMouseOnWheel(&wheel);
+    pGuildScrollTick();
+    EXPECT_FLOAT_EQ(pGuildScreenTop(first) - top0, 32);
+
+    // A press on the bar's track below its thumb pages on: the rows move up
+    // by a page minus a line more, one page in all.
+    FrPoint barAt{};
+    FrSize barSize{};
+    FrGetGeometry(bar, &barAt, &barSize, nullptr, nullptr);
+    const FrPoint track = FrMapPoint(bar, FrPoint{barSize.width / 2, 20}, 0);
+    const FrMouseEvent down = pGuildMouseAt(track, 0, 1), up = pGuildMouseAt(track, 0, 0);
+    FrMouseOnDown(&down);
+    FrMouseOnUp(&up);
+    pGuildScrollTick();
+    CtlViewGetVScroll(view, &v);
+    ASSERT_GT(v.page, 32u);
+    EXPECT_EQ(v.pos, v.page);
+    EXPECT_FLOAT_EQ(pGuildScreenTop(first) - top0, float(v.page));
+
+    // A press on a row now in sight selects it.
+    CtlNotes().clear();
+    const FrameId target = FrGetChild(rows, 30);
+    FrGetGeometry(target, &at, &size, nullptr, nullptr);
+    const FrPoint onTarget = FrMapPoint(target, FrPoint{size.width / 2, 11}, 0);
+    ASSERT_GT(onTarget.y, viewBottom);
+    ASSERT_LT(onTarget.y, viewTop);
+    const FrMouseEvent press = pGuildMouseAt(onTarget, 0, 1),
+                       release = pGuildMouseAt(onTarget, 0, 0);
+    FrMouseOnMove(&release);
+    FrMouseOnDown(&press);
+    FrMouseOnUp(&release);
+    CtlFrameListSelection selection{};
+    FrSendMsg(rows, CTLFRAMELIST_GETSELECTION, 0, reinterpret_cast<FrWord>(&selection));
+    EXPECT_EQ(selection.hasSelection, 1u);
+    EXPECT_EQ(selection.childId, 30u);
+
+    // Collapsing the category leaves a header that fits the page: the bar
+    // goes; opening it again brings the bar back.
+    const FrameId header = FrGetChild(Category(GU_RANK_MEMBER), GUILD_CATEGORY_HEADER);
+    Notify(header, FR_NOTIFY_ACTIVATED, 0);
+    Settle();
+    EXPECT_EQ(FrGetChild(view, CTLVIEW_CHILD_VBAR), 0u);
+    Notify(header, FR_NOTIFY_ACTIVATED, 1);
+    Settle();
+    EXPECT_NE(FrGetChild(view, CTLVIEW_CHILD_VBAR), 0u);
 }
 
 TEST(GuildInvitationTimeLeftTest, EightHoursInStartedHoursThenMinutes) {
