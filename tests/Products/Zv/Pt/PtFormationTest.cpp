@@ -19,6 +19,7 @@
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtUtil.h"
+#include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstTable.h"
@@ -49,6 +50,8 @@ protected:
         g_fmSent.clear();
         CharMsgSetSender(pFmCapture);
         PyCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        CharCliSetBroadcast(
+            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         ConstTableReset();
         TableChunk maps = ZeroTable("MAPS", 31, 877);
         for (const uint32_t map : {kFmTown, kFmWarnTown}) {
@@ -70,6 +73,7 @@ protected:
     void TearDown() override {
         FrDestroyChildren(m_parent);
         CharCliSetModeWord(0);
+        CharCliSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         PyCliShutdown();
         PyCliSetBroadcast(nullptr);
@@ -272,8 +276,8 @@ TEST_F(PtFormationTest, TheInviteButtonActsOnAFullClickAndOnEnter) {
 TEST_F(PtFormationTest, TheModePairFollowsTheModeWordAndSendsTheChosenMode) {
     const FrameId panel = Panel();
     EXPECT_EQ(FrGetChild(panel, PT_FORMATION_CHILD_MODES), 0u);
+    // The character client tells the change itself.
     CharCliSetModeWord(1);
-    FrBroadcast(PT_EVENT_MODE_WORD, 0, 0);
     const FrameId pair = FrGetChild(panel, PT_FORMATION_CHILD_MODES);
     ASSERT_NE(pair, 0u);
     Paint();
@@ -296,7 +300,6 @@ TEST_F(PtFormationTest, TheModePairFollowsTheModeWordAndSendsTheChosenMode) {
     PyCliSetFlags(PY_FLAG_MAY_REQUEST);
     EXPECT_TRUE(FrIsEnabled(pair));
     CharCliSetModeWord(0);
-    FrBroadcast(PT_EVENT_MODE_WORD, 0, 0);
     EXPECT_EQ(FrGetChild(panel, PT_FORMATION_CHILD_MODES), 0u);
 }
 
