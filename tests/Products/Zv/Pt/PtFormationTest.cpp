@@ -20,6 +20,7 @@
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtUtil.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstTable.h"
@@ -223,6 +224,28 @@ TEST_F(PtFormationTest, LeaveNeedsAnotherMemberAndRemoveFollowsTheSelection) {
     Notify(panel, PT_FORMATION_CHILD_LEAVE, 6);
     ASSERT_FALSE(g_fmSent.empty());
     EXPECT_EQ(g_fmSent[0].code, 169u);
+}
+
+// Removing the own hero 0x500 (hero id 4, in play) asks for message 37 {4};
+// a hero the party lists but the character client holds no record of
+// sends nothing.
+TEST_F(PtFormationTest, RemoveTakesTheOwnHeroOutByItsHeroId) {
+    const FrameId panel = Panel();
+    const FrameId remove = FrGetChild(panel, PT_FORMATION_CHILD_REMOVE);
+    ASSERT_NE(remove, 0u);
+    CharCliActiveHero active{};
+    active.heroId = 4;
+    active.agentId = 0x500;
+    CharCliHeroOnActive(&active);
+    for (const uint32_t agent : {0x500u, 0x502u}) {
+        const PtSelection hero{PT_SELECT_HERO, 1, PtPackIds(kFmOwnPlayer, agent)};
+        FrSendMsg(remove, 75, reinterpret_cast<FrWord>(&hero), 0);
+        ASSERT_TRUE(FrIsEnabled(remove));
+        Notify(panel, PT_FORMATION_CHILD_REMOVE, 6);
+    }
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{37}));
+    EXPECT_EQ(g_fmSent[0].word1, 4u);
+    CharCliShutdown();
 }
 
 // The party window passes the game view's enter request and choice mark on
