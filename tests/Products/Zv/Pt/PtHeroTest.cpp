@@ -279,6 +279,26 @@ TEST_F(PtHeroTest, TheOwnRowsMenuSendsTheChoiceFlagOnlyWhenItChanges) {
     Notify(row, 1, UI_DROPMENU_NOTIFY_CHOSEN, 2);
     EXPECT_EQ(g_htsent, (std::vector<std::vector<uint32_t>>{{182, 1}, {182, 0}}));
 
+    // Opened, the menu offers items 1 and 2; a click on item 1 with the
+    // flag cleared again sets it and closes the list.
+    const FrameId menu = FrGetChild(row, 1);
+    const auto open = [&] {
+        Notify(menu, 0, 7, 0);  // the menu's button toggled on
+        return FrGetChild(menu, 1);
+    };
+    FrameId list = open();
+    ASSERT_NE(list, 0u);
+    FrameId first = 0, last = 0;
+    CtlSend67Args4(list, CTLFRAMELIST_WALK_FIRST, 0, &first, nullptr);
+    CtlSend67Args4(list, CTLFRAMELIST_WALK_LAST, 0, &last, nullptr);
+    ASSERT_NE(first, last);
+    EXPECT_EQ(FrGetUserData(first), 1u);
+    EXPECT_EQ(FrGetUserData(last), 2u);
+    PyCliPartySetPlayerFlags(kHtParty, kHtMe, 1);
+    Mouse(first, FR_MSG_MOUSE_UP, 5, 5, 0, 0);
+    EXPECT_EQ(FrGetChild(menu, 1), 0u) << "choosing closes the list";
+    EXPECT_EQ(g_htsent.back(), (std::vector<uint32_t>{182, 1}));
+
     Instance(1);
     const FrameId explorable = Roster();
     EXPECT_EQ(FrGetChild(PlayerRow(explorable, kHtMe), 1), 0u);
