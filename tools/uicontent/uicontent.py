@@ -1798,6 +1798,9 @@ def skill_images():
         # The pet rows' commander button: unchecked and checked faces (20 x 20
         # cells on 64 x 32).
         (229442, "party_commander.tga", cell_sheet(64, 32, 20, 20, 2, argb(255, 170, 140, 90))),
+        # The player rows' assist button: plain, mirrored, marked and marked
+        # mirrored faces (32 x 16 cells on 64 x 32).
+        (93156, "party_assist.tga", cell_sheet(64, 32, 32, 16, 4, argb(255, 210, 120, 60))),
     ]
 
 

@@ -93,7 +93,11 @@ void CharCliMapSetCounters(uint32_t a, uint32_t b) {
 uint32_t CharCliMapCounterA() { return pS().counters[0]; }
 uint32_t CharCliMapCounterB() { return pS().counters[1]; }
 
-void CharCliSetModeWord(uint32_t word) { pS().modeWord = word; }
+void CharCliSetModeWord(uint32_t word) {
+    if (pS().modeWord == word) return;
+    pS().modeWord = word;
+    CharCliBroadcast(CHAR_EVENT_MODE_WORD);
+}
 uint32_t CharCliGetModeWord() { return pS().modeWord; }
 
 void CharCliSetFactionTotals(uint32_t side0, uint32_t side1) {

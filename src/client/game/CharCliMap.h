@@ -55,6 +55,9 @@ void CharCliMapSetCounters(uint32_t a, uint32_t b);
 uint32_t CharCliMapCounterA();
 uint32_t CharCliMapCounterB();
 
+// The mode word: non-zero while the party's difficulty mode may be chosen;
+// a change broadcasts CHAR_EVENT_MODE_WORD.
+constexpr uint32_t CHAR_EVENT_MODE_WORD = 0x10000035;
 void CharCliSetModeWord(uint32_t word);
 uint32_t CharCliGetModeWord();
 // The controlled character's two faction totals.

@@ -221,15 +221,16 @@ void PyCliPartySetPlayerTarget(uint32_t partyId, uint32_t playerId, uint32_t tar
         LogPrintfA(kLogError, "PyCli: target of unlisted player %u ignored", playerId);
         return;
     }
+    const uint32_t had = e->target;
     e->target = target;
     uint32_t& latest = pS().latestCaller[p->id];
+    // A new call ends no other player's call: it only becomes the latest.
     uint32_t ended = 0;
     if (target) {
-        if (latest && latest != playerId) ended = latest;
         latest = playerId;
-    } else if (latest == playerId) {
-        latest = 0;
-        ended = playerId;
+    } else {
+        if (latest == playerId) latest = 0;
+        if (had) ended = playerId;
     }
     const uint32_t rec[] = {target ? playerId : 0u, target, ended};
     pBroadcast(0x10000112, pAddr(rec));

@@ -123,8 +123,13 @@ TEST_F(CharCliMapTest, CountersModeFactionAndFlags) {
     EXPECT_EQ(CharCliMapCounterA(), 3u);
     EXPECT_EQ(CharCliMapCounterB(), 4u);
 
+    // A change of the mode word is told once; setting the same word is not.
+    g_charCliMapEvents.clear();
+    CharCliSetModeWord(7);
     CharCliSetModeWord(7);
     EXPECT_EQ(CharCliGetModeWord(), 7u);
+    ASSERT_EQ(g_charCliMapEvents.size(), 1u);
+    EXPECT_EQ(g_charCliMapEvents[0].code, 0x10000035u);
 
     const struct {
         uint32_t a, b, side;

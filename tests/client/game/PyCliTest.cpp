@@ -1,6 +1,7 @@
 // The party client's request rules and its party lists.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "client/game/CharMsg.h"
@@ -21,7 +22,7 @@ void pPyCliRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
     if (code == PY_EVENT_START_ANSWER)
         for (uint32_t i = 0; i < 3; ++i)
             e.rec[i] = uint32_t(reinterpret_cast<const uintptr_t*>(w0)[i]);
-    if (code == PY_EVENT_HERO_REMOVED)
+    if (code == PY_EVENT_HERO_REMOVED || code == 0x10000112)
         for (uint32_t i = 0; i < 3; ++i) e.rec[i] = reinterpret_cast<const uint32_t*>(w0)[i];
     g_pyCliEvents.push_back(e);
 }
@@ -192,6 +193,28 @@ TEST_F(PyCliTest, LatestCallerFollowsTargets) {
     EXPECT_EQ(PyCliGetLatestCaller(0)->playerId, 2u);
     PyCliPartySetPlayerTarget(3, 2, 0);
     EXPECT_EQ(PyCliGetLatestCaller(0), nullptr);
+}
+
+// A call names {caller, target, player whose call ended}: a second
+// player's call ends no one's (both calls stand), clearing a target ends
+// that player's call, and a player without a call ends none.
+TEST_F(PyCliTest, ACallEndsOnlyWhenItsPlayerClearsTheTarget) {
+    PyCliSetOwnParty(3);
+    PyCliPartyAddPlayer(3, 1, 1);
+    PyCliPartyAddPlayer(3, 2, 1);
+    g_pyCliEvents.clear();
+    PyCliPartySetPlayerTarget(3, 1, 0x100);
+    PyCliPartySetPlayerTarget(3, 2, 0x200);
+    PyCliPartySetPlayerTarget(3, 1, 0);
+    PyCliPartySetPlayerTarget(3, 1, 0);
+    const uint32_t want[][3] = {{1, 0x100, 0}, {2, 0x200, 0}, {0, 0, 1}, {0, 0, 0}};
+    ASSERT_EQ(g_pyCliEvents.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(g_pyCliEvents[i].code, 0x10000112u) << i;
+        for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(g_pyCliEvents[i].rec[k], want[i][k]) << i;
+    }
+    ASSERT_NE(PyCliGetLatestCaller(0), nullptr);
+    EXPECT_EQ(PyCliGetLatestCaller(0)->playerId, 2u);
 }
 
 TEST_F(PyCliTest, SearchEntriesReportWhatChanged) {

@@ -21,6 +21,7 @@
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gu/GuildWindow.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -193,10 +194,7 @@ uint32_t pMemberFace(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_START: {
             HFrameImageList& images = pMemberImages();
             ASSERTMSG(images == nullptr, "GuildMember: member images loaded twice");
-            const uint32_t cell[2] = {32, 16}, texture[2] = {64, 32};
-            char16_t name[16];
-            FileMakeName(kMemberImageFile, name);
-            images = FrImageListLoad(19, 7, 18, cell, texture, name, 3);
+            images = UiArtLoadImageList(19, 7, 18, {32, 16}, {64, 32}, kMemberImageFile, 3);
             return 0;
         }
         case FR_MSG_CLASS_STOP: {

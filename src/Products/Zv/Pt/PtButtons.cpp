@@ -8,18 +8,24 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/UiTip.h"
+#include "client/game/ConstText.h"
+#include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
 namespace {
@@ -299,12 +305,244 @@ struct CCommanderBtn {
     }
 };
 
+// ---- Row menu --------------------------------------------------------------------------
+
+struct RowMenuLists {
+    HFrameImageList items = nullptr;  // 3 cells: disabled, off, on
+    HFrameImageList face = nullptr;   // 21 cells, the face at 19 and 20
+    HFrameImageList hover = nullptr;
+    bool started = false;
+};
+RowMenuLists& pRowMenuLists() {
+    static RowMenuLists l;
+    return l;
+}
+
+// Whether the controlled player has set its choice flag (unset while the
+// player is not listed in the own party).
+bool pChoiceSet() {
+    const uint32_t me = MsCliGetPlayerId();
+    uint32_t index = 0;
+    return me && PyCliFindPlayer(0, me, &index) && PyCliIsPlayerChoiceSet(0, me);
+}
+
+struct CRowMenuItem {
+    FrameId frame;
+    uint32_t tip;
+
+    static void ClassQuery(FrameClassInfo* info) { *info->baseProc = UiCtlToggleBtn; }
+    static void ClassStart() {
+        RowMenuLists& l = pRowMenuLists();
+        ASSERTMSG(!l.started, "PtRowMenuItem: images loaded twice");
+        l.started = true;
+        l.items = UiArtLoadImageList(19, 7, 18, {24, 24}, {64, 64}, 293022, 3);
+        l.face = UiArtLoadImageList(2, 7, 18, {22, 22}, {256, 64}, kInviteFile, 21);
+        l.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kHoverFile, 1);
+    }
+    static void ClassStop() {
+        RowMenuLists& l = pRowMenuLists();
+        ASSERTMSG(l.started, "PtRowMenuItem: images not loaded");
+        for (HFrameImageList h : {l.items, l.face, l.hover})
+            if (h) FrImageListDestroy(h);
+        l = RowMenuLists{};
+    }
+
+    void OnCreate(FrWord) {
+        tip = 0;
+        FrSubscribe(frame, PY_EVENT_PLAYER_CHOICE);
+    }
+
+    void Paint(const FramePaintRectMsg* p) {
+        const RowMenuLists& l = pRowMenuLists();
+        if (p->partCode == UI_TOGGLE_PART_HIGHLIGHT) {
+            if (l.hover) FrContentAddImage(frame, p->rect, l.hover, 0, p->layer, p->outItem);
+            return;
+        }
+        const bool choice = pChoiceSet();
+        const uint32_t cell = PtRowMenuItemImage(p->partCode, p->word, FrIsEnabled(frame), choice);
+        if (cell == ~0u) return;
+        const bool face =
+            p->partCode == UI_TOGGLE_PART_CONTENT_ON || p->partCode == UI_TOGGLE_PART_CONTENT_OFF;
+        if (face && p->word == 0) {
+            // The face tells what choosing does next.
+            const uint32_t want = choice ? 65933 : 68603;
+            if (tip != want) pTip(frame, tip = want);
+        }
+        if (const HFrameImageList list = face ? l.face : l.items)
+            FrContentAddImage(frame, p->rect, list, cell, p->layer, p->outItem);
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId == FR_MSG_MEASURE) {
+            auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+            m->size[0] = m->size[1] = 23;
+        }
+    }
+
+    void OnClassMsg(FrameMsg* msg, FrWord, FrWord l) {
+        if (msg->msgId != PY_EVENT_PLAYER_CHOICE || !l) return;
+        const auto* e = reinterpret_cast<const PartyClient::Player*>(l);
+        if (e->playerId == MsCliGetPlayerId()) FrInvalidate(frame);
+    }
+};
+
+// ---- Assist button -----------------------------------------------------------------------
+
+constexpr uint32_t kAssistFile = 93156, kAssistAction = 159;
+constexpr uint32_t kAssistMark = 1, kAssistMirrored = 2;
+
+struct AssistList {
+    HFrameImageList list = nullptr;
+    bool started = false;
+};
+AssistList& pAssistList() {
+    static AssistList l;
+    return l;
+}
+
+struct CAssistButton {
+    FrameId frame;
+    uint32_t bits;
+
+    static void ClassQuery(FrameClassInfo* info) { *info->baseProc = CtlBtnProc; }
+    static void ClassStart() {
+        AssistList& l = pAssistList();
+        ASSERTMSG(!l.started, "PtAssistButton: images loaded twice");
+        l.started = true;
+        l.list = UiArtLoadImageList(2, 7, 18, {32, 16}, {64, 32}, kAssistFile, 4);
+    }
+    static void ClassStop() {
+        AssistList& l = pAssistList();
+        ASSERTMSG(l.started, "PtAssistButton: images not loaded");
+        if (l.list) FrImageListDestroy(l.list);
+        l = AssistList{};
+    }
+
+    void OnCreate(FrWord) {
+        KeyText();
+        const float blink = 0.5f;
+        FrSendMsg(frame, CTLBTN_SETBLINK, reinterpret_cast<FrWord>(&blink), 0);
+    }
+
+    // The first key bound to the assist action, text 1 without one.
+    void KeyText() {
+        uint32_t it = 0, key = 0;
+        EncodedText name = nullptr;
+        if (FrFindActionKey(kAssistAction, &it, &key)) name = ConstKeyGetName(key);
+        CtlBtnSetText(frame, name ? name : TextEncodeId(1));
+    }
+
+    void SetBit(uint32_t bit, bool on) {
+        const uint32_t before = bits;
+        bits = on ? bits | bit : bits & ~bit;
+        if (bits != before) FrInvalidate(frame);
+    }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        switch (msg->msgId) {
+            case FR_MSG_PAINT: {
+                const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+                const AssistList& l = pAssistList();
+                if (!(info->layerMask & (1u << kLayerImage)) || !l.list) return;
+                float r[4] = {0, 0, info->width, info->height};
+                if (FrIsMouseOver(frame)) {
+                    const float dx = info->width / 10, dy = info->height / 10;
+                    r[0] -= dx, r[1] -= dy, r[2] += dx, r[3] += dy;
+                }
+                FrContentAddImage(frame, r, l.list, PtAssistButtonImage(bits), kLayerImage,
+                                  nullptr);
+                return;
+            }
+            case FR_MSG_MOUSE_OVER:
+                if (w) FrActivate(frame);
+                FrInvalidate(frame);
+                return;
+            case FR_MSG_KEY_MAP_CHANGED:
+                KeyText();
+                return;
+            case FR_MSG_MEASURE: {
+                auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+                m->size[0] = 32;
+                m->size[1] = 16;
+                return;
+            }
+        }
+    }
+
+    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
+        switch (msg->msgId) {
+            case PT_ASSIST_GET_MIRRORED:
+                if (l) *reinterpret_cast<uint32_t*>(l) = (bits & kAssistMirrored) ? 1 : 0;
+                return;
+            case PT_ASSIST_SET_MIRRORED:
+                SetBit(kAssistMirrored, w != 0);
+                return;
+            case PT_ASSIST_SET_MARK:
+                SetBit(kAssistMark, w != 0);
+                return;
+        }
+    }
+
+    // The key name shows only while marked and only when it is one or two
+    // characters long, in white, on the side away from the party window.
+    void DrawText(const CtlDrawTextMsg* d) const {
+        if (!(bits & kAssistMark) || (d->flags & 1) || !d->text) return;
+        uint32_t n = 0;
+        while (d->text[n] && n < 3) ++n;
+        if (n < 1 || n > 2) return;
+        const float mirrored[4] = {12, 0, 32, 13}, plain[4] = {0, 0, 18, 13};
+        FrContentAddText(frame, d->text, n, (bits & kAssistMirrored) ? mirrored : plain,
+                         d->layoutOptions, FR_TEXT_FRAME_STYLE, d->styleFlags, 0xFFFFFFFFu,
+                         d->record, d->items, 6);
+    }
+};
+
 }  // namespace
 
 uint32_t PtAgentCommanderBtn(FrameMsg* msg, FrWord w, FrWord l) {
     // The button draws its own face: the base's background parts are not painted.
     if (msg->msgId == FR_MSG_PAINT_RECT) return 0;
     return CtlInstance<CCommanderBtn>::Proc(msg, w, l);
+}
+
+uint32_t PtRowMenuItemProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_PAINT_RECT) {
+        if (w && msg->instance && *msg->instance)
+            CtlInstanceGet<CRowMenuItem>(msg)->Paint(reinterpret_cast<const FramePaintRectMsg*>(w));
+        return 1;
+    }
+    return CtlInstance<CRowMenuItem>::Proc(msg, w, l);
+}
+
+uint32_t PtRowMenuItemImage(uint32_t part, uint32_t stateWord, bool enabled, bool choiceSet) {
+    switch (part) {
+        case UI_TOGGLE_PART_BACK_ON:
+        case UI_TOGGLE_PART_BACK_OFF:
+            if (stateWord) return ~0u;
+            return !enabled ? 0 : part == UI_TOGGLE_PART_BACK_ON ? 2 : 1;
+        case UI_TOGGLE_PART_CONTENT_ON:
+        case UI_TOGGLE_PART_CONTENT_OFF:
+            ASSERTMSG(stateWord <= 2, "PtRowMenuItem: state word out of range");
+            return 18 + (stateWord ? stateWord : choiceSet ? 1 : 2);
+        default:
+            return ~0u;
+    }
+}
+
+uint32_t PtAssistButton(FrameMsg* msg, FrWord w, FrWord l) {
+    // The button draws its own face and its text only as its state allows.
+    if (msg->msgId == FR_MSG_PAINT_RECT) return 0;
+    if (msg->msgId == CTLBTN_DRAWTEXT) {
+        if (w && msg->instance && *msg->instance)
+            CtlInstanceGet<CAssistButton>(msg)->DrawText(
+                reinterpret_cast<const CtlDrawTextMsg*>(w));
+        return 0;
+    }
+    return CtlInstance<CAssistButton>::Proc(msg, w, l);
+}
+
+uint32_t PtAssistButtonImage(uint32_t stateBits) {
+    return (stateBits & kAssistMark) * 2 + ((stateBits & kAssistMirrored) ? 1 : 0);
 }
 
 uint32_t PtModeToggleImage(uint32_t mode, uint32_t partyMode, bool mayChoose) {

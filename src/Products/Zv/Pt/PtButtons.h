@@ -37,3 +37,25 @@ uint32_t PtInviteButtonImage(bool enabled, bool pressed);
 // state from a two-cell list and its number as text; notifies 7 when
 // checked and 8 when unchecked.
 uint32_t PtAgentCommanderBtn(FrameMsg* msg, FrWord w, FrWord l);
+
+// The own player row's menu: its face and its items share this procedure
+// (a drop-menu toggle button measured 23 x 23). The face (value 0) shows
+// whether the controlled player's choice flag is set; items 1 and 2 carry
+// their number as value.
+uint32_t PtRowMenuItemProc(FrameMsg* msg, FrWord w, FrWord l);
+// Its cells: part 1 / 2 (menu item background, on / off) and 4 / 5 (the
+// face or an item's content) for a record's state word; ~0u draws nothing.
+uint32_t PtRowMenuItemImage(uint32_t part, uint32_t stateWord, bool enabled, bool choiceSet);
+
+// A player row's assist button: 32 x 16, drawing the called target's cell
+// and, while marked, the name of the key that assists. Class messages:
+// 75 (out uint32_t* in word 2) the mirrored bit, 76 sets or clears it, 77
+// sets or clears the mark. Notifies 6 when clicked.
+enum : uint32_t {
+    PT_ASSIST_GET_MIRRORED = 75,
+    PT_ASSIST_SET_MIRRORED = 76,
+    PT_ASSIST_SET_MARK = 77,
+};
+uint32_t PtAssistButton(FrameMsg* msg, FrWord w, FrWord l);
+// The cell of its four-cell list: mark * 2 + mirrored.
+uint32_t PtAssistButtonImage(uint32_t stateBits);

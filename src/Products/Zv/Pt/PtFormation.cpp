@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
@@ -140,9 +141,13 @@ struct CFmAction {
                     PtUnpackIds(r.id, &owner, &agent);
                     ASSERTMSG(owner && agent && owner == MsCliGetPlayerId(),
                               "PtActionButton: hero of another player");
+                    // The party may list a hero the character client does not
+                    // hold in play (yet): nothing to ask for then.
                     const CharCliActiveHero* h = CharCliHeroFindByAgent(agent);
-                    ASSERTMSG(h != nullptr, "PtActionButton: hero not active");
-                    CharCliHeroKickFromParty(h->heroId);
+                    if (h && h->heroId >= 1 && h->heroId <= CHAR_HERO_ID_LAST)
+                        CharCliHeroKickFromParty(h->heroId);
+                    else
+                        LogPrintfA(kLogError, "PtActionButton: hero %u is not in play", agent);
                     break;
                 }
                 case 5:

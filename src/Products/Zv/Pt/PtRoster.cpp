@@ -10,6 +10,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pt/PtRows.h"
+#include "Products/Zv/Pt/PtUtil.h"
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
@@ -198,6 +199,12 @@ struct CRoster {
             return;
         }
         if (selection.kind == kind && selection.id == key) ClearSelection();
+        // A selected hero of a leaving player goes with the player's row.
+        if (kind == PT_SELECT_PLAYER && selection.kind == PT_SELECT_HERO) {
+            uint32_t owner = 0;
+            PtUnpackIds(selection.id, &owner, nullptr);
+            if (owner == key) ClearSelection();
+        }
         FrSendMsg(List(list), CTLFRAMELIST_REMOVEITEM, key, 0);
         CountDown(kind, 1);
     }
@@ -229,6 +236,12 @@ struct CRoster {
                 return CtlQuery69W(List(PT_ROSTER_PLAYERS), s.id);
             case PT_SELECT_HENCHMAN:
                 return CtlQuery69W(List(PT_ROSTER_HENCHMEN), s.id);
+            case PT_SELECT_HERO: {
+                // The owner's row passes the record on to its hero row.
+                uint32_t owner = 0;
+                PtUnpackIds(s.id, &owner, nullptr);
+                return CtlQuery69W(List(PT_ROSTER_PLAYERS), owner);
+            }
             case kSelectInvite:
                 return List(PT_ROSTER_INVITES) ? CtlQuery69W(List(PT_ROSTER_INVITES), s.id) : 0;
             case kSelectSent:

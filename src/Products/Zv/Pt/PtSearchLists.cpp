@@ -88,17 +88,7 @@ uint32_t pSrCreateWord(FrWord w) {
 // The profession and level label of a profession pair.
 // Professions outside the table (server data) count as none.
 EncodedText pSrProfessionLabel(uint32_t primary, uint32_t secondary, int32_t level) {
-    if (primary >= CONST_PROFESSIONS) primary = 0;
-    if (secondary >= CONST_PROFESSIONS) secondary = 0;
-    const uint32_t id = GmAgentIconProfessionText(primary, secondary, level);
-    const EncodedText a = TextEncodeId(ConstCharGetProfessionShortName(primary));
-    const EncodedText b = TextEncodeId(ConstCharGetProfessionShortName(secondary));
-    const uint32_t lv = level < 0 ? 0 : uint32_t(level);
-    if (secondary)
-        return TextEncodeFmt(id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_TEXT2, b, TEXT_PARAM_NUM1, lv,
-                             TEXT_PARAM_END);
-    if (primary) return TextEncodeFmt(id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_NUM1, lv, TEXT_PARAM_END);
-    return level >= 0 ? TextEncodeFmt(id, TEXT_PARAM_NUM1, lv, TEXT_PARAM_END) : TextEncodeId(id);
+    return PtProfessionLabel(primary, secondary, level);
 }
 
 // A fixed-size server string as a terminated plain string.

@@ -3,9 +3,12 @@
 #include "Base/rtl/EdAssert.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "client/game/CharCliHero.h"
 #include "client/game/CharCliNames.h"
+#include "client/game/ConstChar.h"
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
@@ -107,4 +110,18 @@ uint32_t PtStatusBarStyle(FrameId row) {
     if (FrTestStyle(row, 0x800)) s |= 0x40000;
     if (FrTestStyle(row, 0x1000)) s |= 0x80000;
     return s;
+}
+
+EncodedText PtProfessionLabel(uint32_t primary, uint32_t secondary, int32_t level) {
+    if (primary >= CONST_PROFESSIONS) primary = 0;
+    if (secondary >= CONST_PROFESSIONS) secondary = 0;
+    const uint32_t id = GmAgentIconProfessionText(primary, secondary, level);
+    const EncodedText a = TextEncodeId(ConstCharGetProfessionShortName(primary));
+    const EncodedText b = TextEncodeId(ConstCharGetProfessionShortName(secondary));
+    const uint32_t lv = level < 0 ? 0 : uint32_t(level);
+    if (secondary)
+        return TextEncodeFmt(id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_TEXT2, b, TEXT_PARAM_NUM1, lv,
+                             TEXT_PARAM_END);
+    if (primary) return TextEncodeFmt(id, TEXT_PARAM_TEXT1, a, TEXT_PARAM_NUM1, lv, TEXT_PARAM_END);
+    return level >= 0 ? TextEncodeFmt(id, TEXT_PARAM_NUM1, lv, TEXT_PARAM_END) : TextEncodeId(id);
 }

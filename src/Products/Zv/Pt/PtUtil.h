@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrMsg.h"
 
 constexpr uint32_t PT_SEARCH_CATEGORY_END = 5;
@@ -39,3 +40,7 @@ void PtSubscribePartyEvents(FrameId frame);
 
 // Style word of a member row's status bar.
 uint32_t PtStatusBarStyle(FrameId row);
+
+// The profession label with level of a member ("W/Mo20"); professions
+// outside the table count as none, a negative level shows none.
+EncodedText PtProfessionLabel(uint32_t primary, uint32_t secondary, int32_t level);

@@ -19,6 +19,8 @@
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtUtil.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstTable.h"
@@ -49,6 +51,8 @@ protected:
         g_fmSent.clear();
         CharMsgSetSender(pFmCapture);
         PyCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        CharCliSetBroadcast(
+            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         ConstTableReset();
         TableChunk maps = ZeroTable("MAPS", 31, 877);
         for (const uint32_t map : {kFmTown, kFmWarnTown}) {
@@ -70,6 +74,7 @@ protected:
     void TearDown() override {
         FrDestroyChildren(m_parent);
         CharCliSetModeWord(0);
+        CharCliSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         PyCliShutdown();
         PyCliSetBroadcast(nullptr);
@@ -221,6 +226,28 @@ TEST_F(PtFormationTest, LeaveNeedsAnotherMemberAndRemoveFollowsTheSelection) {
     EXPECT_EQ(g_fmSent[0].code, 169u);
 }
 
+// Removing the own hero 0x500 (hero id 4, in play) asks for message 37 {4};
+// a hero the party lists but the character client holds no record of
+// sends nothing.
+TEST_F(PtFormationTest, RemoveTakesTheOwnHeroOutByItsHeroId) {
+    const FrameId panel = Panel();
+    const FrameId remove = FrGetChild(panel, PT_FORMATION_CHILD_REMOVE);
+    ASSERT_NE(remove, 0u);
+    CharCliActiveHero active{};
+    active.heroId = 4;
+    active.agentId = 0x500;
+    CharCliHeroOnActive(&active);
+    for (const uint32_t agent : {0x500u, 0x502u}) {
+        const PtSelection hero{PT_SELECT_HERO, 1, PtPackIds(kFmOwnPlayer, agent)};
+        FrSendMsg(remove, 75, reinterpret_cast<FrWord>(&hero), 0);
+        ASSERT_TRUE(FrIsEnabled(remove));
+        Notify(panel, PT_FORMATION_CHILD_REMOVE, 6);
+    }
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{37}));
+    EXPECT_EQ(g_fmSent[0].word1, 4u);
+    CharCliShutdown();
+}
+
 // The party window passes the game view's enter request and choice mark on
 // to its formation panel and answers its pane kind.
 TEST_F(PtFormationTest, ThePartyWindowPassesEnterRequestsAndThePaneKindOn) {
@@ -272,8 +299,8 @@ TEST_F(PtFormationTest, TheInviteButtonActsOnAFullClickAndOnEnter) {
 TEST_F(PtFormationTest, TheModePairFollowsTheModeWordAndSendsTheChosenMode) {
     const FrameId panel = Panel();
     EXPECT_EQ(FrGetChild(panel, PT_FORMATION_CHILD_MODES), 0u);
+    // The character client tells the change itself.
     CharCliSetModeWord(1);
-    FrBroadcast(PT_EVENT_MODE_WORD, 0, 0);
     const FrameId pair = FrGetChild(panel, PT_FORMATION_CHILD_MODES);
     ASSERT_NE(pair, 0u);
     Paint();
@@ -296,7 +323,6 @@ TEST_F(PtFormationTest, TheModePairFollowsTheModeWordAndSendsTheChosenMode) {
     PyCliSetFlags(PY_FLAG_MAY_REQUEST);
     EXPECT_TRUE(FrIsEnabled(pair));
     CharCliSetModeWord(0);
-    FrBroadcast(PT_EVENT_MODE_WORD, 0, 0);
     EXPECT_EQ(FrGetChild(panel, PT_FORMATION_CHILD_MODES), 0u);
 }
 
