@@ -2,7 +2,6 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ByteIo.h"
-#include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrGeoset.h"
