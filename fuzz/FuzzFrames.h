@@ -1,13 +1,13 @@
 #pragma once
 // The frame system for fuzz targets that drive windows: no device, the tests'
-// recording graphics and monospaced stand-in font, one 800 x 600 screen, in a
-// property context of its own. Start before the windows, stop after them.
-// The host build has no address lookup and no asynchronous files; windows
-// reach the modules that have them but never use them (a call traps).
+// recording graphics with engine content models and the monospaced stand-in
+// font, one 800 x 600 screen, in a property context of its own. Start before
+// the windows, stop after them. The host build has no address lookup and no
+// asynchronous files; windows reach the modules that have them but never use
+// them (a call traps).
 #include <cstdint>
 
 #include "Base/rtl/Prop.h"
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrFrame.h"
@@ -17,7 +17,7 @@
 #include "Engine/frame/TextApi.h"
 #include "platform/ExeAddr.h"
 #include "platform/ExeApi.h"
-#include "../tests/Engine/frame/FrFontFake.h"
+#include "../tests/Engine/Controls/CtlEngineModels.h"
 
 void ExeAddrLookup(uint32_t* requestId, ExeAddrProc, const char16_t*, uint32_t, uint32_t) {
     __builtin_trap();
@@ -40,11 +40,7 @@ inline FuzzFrames FuzzFramesStart() {
     PropSetCurrent(f.context);
     TextServiceRegister();
     FakeFontInstall();
-    static CtlGraphics controls{};
-    controls.matCreateSolidColor = [](const uint8_t*, uint32_t, uint32_t) -> HFrMaterial {
-        return nullptr;
-    };
-    CtlSetGraphics(&controls);
+    CtlPatchFrameTable();
     FrFrameSystemStart();
     FrRectSetScreen(800, 600, 1);
     const char16_t* fonts[] = {u"Font.fnt"};
@@ -63,7 +59,7 @@ inline void FuzzFramesStop(const FuzzFrames& f) {
     FrTextShutdown();
     FrFontShutdown();
     FrSetGraphics(nullptr);
-    CtlSetGraphics(nullptr);
+    FakeEngineRecordsClear();
     PropSetCurrent(f.old);
     PropDestroy(f.context);
 }

@@ -9,6 +9,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlModelRows.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/CtlInstance.h"
@@ -69,7 +70,7 @@ struct C3dModel {
         HandleCloseSafe(model);
         model = nullptr;
         drawList.Clear();
-        if (!pGr().modelInstanceCreate || !pGr().modelInstanceUpdate || !pGr().modelSetWorld) {
+        if (!pGr().modelInstanceCreate || !pGr().modelInstanceUpdate) {
             // A program without the model library shows an empty view.
             LogPrintfW(2, u"Ctl3dModel: no model library to show %s; the view stays empty",
                        name ? name : u"");
@@ -88,7 +89,7 @@ struct C3dModel {
         }
         float rows[12];
         CtlRowsTranslation(rows, 0, 0, 0);
-        pGr().modelSetWorld(drawList[0], rows);
+        CtlModelSetWorld(drawList[0], rows);
     }
 
     void Render(const FrameRenderMsg* r) {

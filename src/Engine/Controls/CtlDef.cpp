@@ -3,7 +3,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Str.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
@@ -90,10 +90,8 @@ FrameId CtlFindTabStop(FrameId start, bool forward, bool skipOwn) {
 
 void CtlPaintSolidRect(FrameId frame, const float rect[4], uint8_t r, uint8_t g, uint8_t b,
                        uint8_t a, uint32_t layer, HFrModel* out) {
-    const CtlGraphics& gr = CtlGraphicsGet();
-    ASSERTMSG(gr.matCreateSolidColor != nullptr, "Controls: no solid-colour materials");
     const uint8_t bgra[4] = {b, g, r, a};
-    HFrMaterial material = gr.matCreateSolidColor(bgra, 0x3E0, 0);
+    HFrMaterial material = GrMatCreateSolidColor(bgra, 0x3E0, 0);
     const float uvSize[2] = {1, 1};
     const float uvOrigin[2] = {0, 0};
     FrContentAddQuad(frame, rect, material, uvSize, uvOrigin, layer, out);

@@ -1,10 +1,7 @@
 #pragma once
-// The standard controls' way into the graphics engine and the models, which
-// sit above them: solid-colour materials for the placeholder art, model
-// transforms and colours, and what the model view needs to light, animate and
-// draw a model of its own. The program fills the table at UI start with the
-// engine's functions; an unfilled slot that a control needs is a fault of the
-// program and asserts.
+// What the model view needs to light, animate and draw a model of its own.
+// The program fills the table at UI start with the engine's functions; an
+// unfilled slot that the view needs is a fault of the program and asserts.
 
 #include <cstdint>
 
@@ -12,17 +9,6 @@
 #include "Engine/frame/FrGraphics.h"
 
 struct CtlGraphics {
-    // A one-stage material over a solid colour {B, G, R, A}; the caller closes it.
-    HFrMaterial (*matCreateSolidColor)(const uint8_t bgra[4], uint32_t materialFlags,
-                                       uint32_t textureFlags);
-    // Sets the model's world transform to the 3 x 4 matrix (rows) applied to
-    // an identity world stack.
-    void (*modelSetWorld)(HFrModel model, const float rows[12]);
-    void (*modelSetColor)(HFrModel model, uint32_t argb);
-    // Identity on the texture stack times the rows, stored in the model's slot.
-    void (*modelSetTexTransform)(HFrModel model, uint32_t slot, const float rows[12]);
-
-    // ---- Model view
     HHandle (*lightZoneCreate)();
     HHandle (*lightCreateInZone)(HHandle zone, uint32_t type, const uint8_t colour[3],
                                  float intensity);
@@ -46,6 +32,3 @@ struct CtlGraphics {
 void CtlSetGraphics(const CtlGraphics* graphics);
 // The table in force; the slot a caller uses must be filled (asserted by it).
 const CtlGraphics& CtlGraphicsGet();
-
-// Identity 3 x 4 rows with a translation.
-void CtlRowsTranslation(float rows[12], float x, float y, float z);

@@ -5,7 +5,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Mem.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlModelRows.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrContent.h"
@@ -79,10 +79,8 @@ void pPaint(FrameId frame, CImg* img, const FramePaintInfo* info) {
     HFrModel model = nullptr;
     FrContentAddQuad(frame, quad, img->material, uvSize, uvOrigin, 5, &model);
     if (!img->transforms.Empty()) {
-        const CtlGraphics& g = CtlGraphicsGet();
-        ASSERTMSG(g.modelSetTexTransform != nullptr, "Controls: no texture transforms");
         for (const CtlImgTexTransform& t : img->transforms)
-            g.modelSetTexTransform(model, t.slot, t.rows);
+            CtlModelSetTexTransform(model, t.slot, t.rows);
     }
     HandleCloseSafe(model);
 }

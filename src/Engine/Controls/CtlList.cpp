@@ -10,7 +10,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDef.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlModelRows.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrKey.h"
@@ -412,7 +412,6 @@ void pDrawRow(CCtlList* s, uint32_t r, float offset, float h, const CtlListMetri
                         ? offset + m.padBottom
                         : s->content[1] - offset - h + m.padBottom;
     float x = m.padLeft + (FrTestStyle(s->frame, CTLLIST_STYLE_BARLEFT) ? s->barWidth : 0);
-    const CtlGraphics& g = CtlGraphicsGet();
     for (uint32_t c = 0; c < s->rows[r]->cells.Count(); ++c) {
         CtlListCell* cell = s->Cell(r, c);
         const FrPoint corner = FrSnapPointToGrid(FrPoint{x, y});
@@ -432,7 +431,7 @@ void pDrawRow(CCtlList* s, uint32_t r, float offset, float h, const CtlListMetri
         float rows[12];
         CtlRowsTranslation(rows, corner.x, corner.y, 0);
         for (HFrModel mdl : fresh) {
-            if (g.modelSetWorld) g.modelSetWorld(mdl, rows);
+            CtlModelSetWorld(mdl, rows);
             cell->models.Append(mdl);
         }
         fresh.Free();

@@ -10,7 +10,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDef.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlModelRows.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrContent.h"
@@ -278,10 +278,8 @@ uint32_t CtlProgressTurnRect(const float rect[4], float out[4]) {
 }
 
 void CtlProgressTurnBack(HFrModel item) {
-    const CtlGraphics& g = CtlGraphicsGet();
-    ASSERTMSG(g.modelSetWorld != nullptr, "Controls: no model transforms");
     const float rows[12] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
-    g.modelSetWorld(item, rows);
+    CtlModelSetWorld(item, rows);
 }
 
 uint32_t CtlProgressGetMaximum(FrameId frame) {

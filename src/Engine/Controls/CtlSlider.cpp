@@ -8,7 +8,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/Controls/CtlDef.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlModelRows.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrContent.h"
@@ -72,9 +72,7 @@ void pPlaceThumb(FrameId frame, CSlider* s) {
         CtlRowsTranslation(rows, 0, offset, 0);
     else
         CtlRowsTranslation(rows, offset, 0, 0);
-    const CtlGraphics& g = CtlGraphicsGet();
-    ASSERTMSG(g.modelSetWorld != nullptr, "Controls: no model transforms");
-    g.modelSetWorld(s->thumb, rows);
+    CtlModelSetWorld(s->thumb, rows);
 }
 
 void pSetPosition(FrameId frame, CSlider* s, float position, bool notify) {

@@ -7,7 +7,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/Controls/CtlDef.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrContent.h"
@@ -63,9 +63,7 @@ public:
     void SetModelColour(uint32_t c) {
         modelColor = c;
         if (models.Empty()) return;
-        const CtlGraphics& g = CtlGraphicsGet();
-        ASSERTMSG(g.modelSetColor != nullptr, "Controls: no model colours");
-        for (HFrModel m : models) g.modelSetColor(m, c);
+        for (HFrModel m : models) GrModelSetColor(m, &c);
     }
     Array<HFrModel> models{ArrayStep{64}};
     uint32_t modelColor = 0xFFFFFFFFu;

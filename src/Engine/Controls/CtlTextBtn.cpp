@@ -8,7 +8,7 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDef.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrKey.h"
@@ -50,9 +50,7 @@ void pReleaseModels(CTextBtn* t) {
 
 void pColourModels(CTextBtn* t) {
     if (t->models.Empty()) return;
-    const CtlGraphics& g = CtlGraphicsGet();
-    ASSERTMSG(g.modelSetColor != nullptr, "CtlTextBtn: no model colours");
-    for (HFrModel m : t->models) g.modelSetColor(m, t->modelColor);
+    for (HFrModel m : t->models) GrModelSetColor(m, &t->modelColor);
 }
 
 void pPaint(FrameId frame, CTextBtn* t, const FramePaintInfo* info) {

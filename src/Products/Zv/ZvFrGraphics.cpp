@@ -2,7 +2,6 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ByteIo.h"
-#include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrGeoset.h"
@@ -140,22 +139,6 @@ FrGraphics ZvFrGraphicsTable() {
 
 namespace {
 
-// Identity on the stack times the rows, stored by store, then the stack as it was.
-void pCtlStoreRows(uint32_t stack, const float rows[12], HFrModel model, uint32_t slot,
-                   void (*store)(HGrModel, uint32_t)) {
-    GrTransPush(stack);
-    GrTransIdentity(stack);
-    GrTransMultiply(stack, rows, rows + 4, rows + 8);
-    store(model, slot);
-    GrTransPop(stack, 1);
-}
-void pCtlModelSetWorld(HFrModel model, const float rows[12]) {
-    pCtlStoreRows(GR_STACK_WORLD, rows, model, 0, GrModelSetTransform);
-}
-void pCtlModelSetTexTransform(HFrModel model, uint32_t slot, const float rows[12]) {
-    pCtlStoreRows(GR_STACK_TEXTURE, rows, model, slot, GrModelSetTexTransform);
-}
-void pCtlModelSetColor(HFrModel model, uint32_t argb) { GrModelSetColor(model, &argb); }
 HHandle pCtlLightZoneCreate() { return GrLightZoneCreate(0); }
 void pCtlLightEnable(HHandle light, uint32_t on) {
     if (on)
@@ -173,10 +156,6 @@ HHandle pCtlModelInstanceCreate(const char16_t* name, const float position[3], u
 
 CtlGraphics ZvCtlGraphicsTable() {
     CtlGraphics g{};
-    g.matCreateSolidColor = GrMatCreateSolidColor;
-    g.modelSetWorld = pCtlModelSetWorld;
-    g.modelSetColor = pCtlModelSetColor;
-    g.modelSetTexTransform = pCtlModelSetTexTransform;
     g.modelListSetCamera = GrModelListSetCamera;
     g.modelListSetLightZone = GrModelListSetLightZone;
     g.drawModels = pDrawModels;

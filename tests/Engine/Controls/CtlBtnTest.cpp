@@ -34,7 +34,7 @@ TEST_F(BtnTest, FaceAndTextColoursFollowCheckedPressedOverAndDisabled) {
     // Solid face over the frame rectangle inset by one unit, material flags
     // 0x3E0, texture flags 0; content coordinates start at the client corner,
     // inside the button's 4-unit margins: {-4, -4, 96, 26} less 1 on each side.
-    EXPECT_EQ(Face(b), "model:solid:64,64,64,255/992/0");
+    EXPECT_EQ(Face(b), "model:" + CtlSolid(64, 64, 64, 255));
     std::vector<CtlItem> face = CtlLayerItems(b, 0);
     EXPECT_FLOAT_EQ(face[0].rect[0], -3);
     EXPECT_FLOAT_EQ(face[0].rect[1], -3);
@@ -47,12 +47,12 @@ TEST_F(BtnTest, FaceAndTextColoursFollowCheckedPressedOverAndDisabled) {
     SetMouseOver(b, true);
     FrInvalidate(b);
     Paint();
-    EXPECT_EQ(Face(b), "model:solid:128,128,128,255/992/0");
+    EXPECT_EQ(Face(b), "model:" + CtlSolid(128, 128, 128, 255));
     EXPECT_EQ(FontLog().models.back().colour, 0xFFFFFFFFu);
 
     CtlSend65W(b, 1);  // checked beats the mouse-over face
     Paint();
-    EXPECT_EQ(Face(b), "model:solid:128,128,255,255/992/0");
+    EXPECT_EQ(Face(b), "model:" + CtlSolid(128, 128, 255, 255));
     EXPECT_EQ(CtlQuery66(b), 1u);
 
     FrEnable(b, 0);
@@ -279,7 +279,7 @@ TEST_F(BtnTest, MeasureAndCheckBoxLayout) {
     // the 92 x 22 client rectangle: 11 - 6 to 11 + 6.
     std::vector<CtlItem> box = CtlLayerItems(c, 4);
     ASSERT_EQ(box.size(), 1u);
-    EXPECT_EQ(box[0].kind, "model:solid:128,128,128,255/992/0");
+    EXPECT_EQ(box[0].kind, "model:" + CtlSolid(128, 128, 128, 255));
     EXPECT_FLOAT_EQ(box[0].rect[0], 0);
     EXPECT_FLOAT_EQ(box[0].rect[1], 5);
     EXPECT_FLOAT_EQ(box[0].rect[2], 12);
@@ -288,7 +288,7 @@ TEST_F(BtnTest, MeasureAndCheckBoxLayout) {
     EXPECT_EQ(FontLog().models.back().text, u"ab");
     EXPECT_FLOAT_EQ(FontLog().models.back().origin[0], 16);  // box width + gap
     // The base draws no background for a skin-less control, but the button's own face.
-    EXPECT_EQ(Face(c), "model:solid:64,64,64,255/992/0");
+    EXPECT_EQ(Face(c), "model:" + CtlSolid(64, 64, 64, 255));
     // With the NOBOX style there is no box and the text starts at 0.
     FrameId n = Make(CtlBtnProc, CTLBTN_STYLE_TOGGLE | CTLBTN_STYLE_NOBOX, 100, 30);
     FrPushHandler(n, SkinProc, 0);

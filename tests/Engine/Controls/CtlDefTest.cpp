@@ -123,12 +123,12 @@ TEST_F(DefTest, NoBackgroundWithoutASkinButOtherPartsGetTheLayerColour) {
         }
         return FrDefProc(msg, w, l);
     };
-    const char* expected[] = {
-        "model:solid:0,0,0,255/992/0",       "model:solid:32,32,32,255/992/0",
-        "model:solid:128,128,128,255/992/0", "model:solid:255,255,255,255/992/0",
-        "model:solid:128,128,128,255/992/0", "model:solid:128,128,128,255/992/0",
-        "model:solid:255,255,255,255/992/0", "model:solid:255,255,255,255/992/0",
-        "model:solid:0,0,0,32/992/0",        "model:solid:0,0,0,32/992/0"};
+    const std::string expected[] = {
+        "model:" + CtlSolid(0, 0, 0, 255),       "model:" + CtlSolid(32, 32, 32, 255),
+        "model:" + CtlSolid(128, 128, 128, 255), "model:" + CtlSolid(255, 255, 255, 255),
+        "model:" + CtlSolid(128, 128, 128, 255), "model:" + CtlSolid(128, 128, 128, 255),
+        "model:" + CtlSolid(255, 255, 255, 255), "model:" + CtlSolid(255, 255, 255, 255),
+        "model:" + CtlSolid(0, 0, 0, 32),        "model:" + CtlSolid(0, 0, 0, 32)};
     for (layer = 0; layer < 10; ++layer) {
         FrameId p = Make(painter, 0, 50, 20);
         Paint();

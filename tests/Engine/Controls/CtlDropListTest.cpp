@@ -357,17 +357,17 @@ TEST_F(DropListTest, FieldButtonAndLabelDrawing) {
     // right end, then the field; the margins take 16 off the right.
     std::vector<CtlItem> items = CtlLayerItems(d, 0);
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].kind, "model:solid:64,64,64,255/992/0");
+    EXPECT_EQ(items[0].kind, "model:" + CtlSolid(64, 64, 64, 255));
     EXPECT_FLOAT_EQ(items[0].rect[0], 80);
     EXPECT_FLOAT_EQ(items[0].rect[2], 100);
-    EXPECT_EQ(items[1].kind, "model:solid:32,32,32,255/992/0");
+    EXPECT_EQ(items[1].kind, "model:" + CtlSolid(32, 32, 32, 255));
     EXPECT_FLOAT_EQ(items[1].rect[0], 0);
     EXPECT_FLOAT_EQ(items[1].rect[2], 80);
     ASSERT_FALSE(FontLog().models.empty());
     EXPECT_EQ(FontLog().models.back().text, u"Brown");
     CtlSend73(d);
     Paint();
-    EXPECT_EQ(CtlLayerItems(d, 0)[0].kind, "model:solid:128,128,255,255/992/0");
+    EXPECT_EQ(CtlLayerItems(d, 0)[0].kind, "model:" + CtlSolid(128, 128, 255, 255));
     // Measure: the widest decoded label (5 cells of 8) or the line height.
     EXPECT_FLOAT_EQ(Measure(d).width, 40);
     EXPECT_FLOAT_EQ(Measure(d).height, 16);
@@ -385,7 +385,7 @@ TEST_F(DropListTest, DefaultPopupIsAListOnBlack) {
     Paint();
     bool black = false;
     for (const CtlItem& it : CtlLayerItems(popup, 0))
-        black = black || it.kind == "model:solid:0,0,0,255/992/0";
+        black = black || it.kind == "model:" + CtlSolid(0, 0, 0, 255);
     EXPECT_TRUE(black);
 }
 

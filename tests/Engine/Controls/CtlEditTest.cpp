@@ -152,7 +152,7 @@ protected:
     // The caret quad of the last paint, or {-1, -1} when none was drawn.
     static std::pair<float, float> Caret(FrameId f) {
         for (const CtlItem& it : CtlLayerItems(f, 7))
-            if (it.kind.find("240,240,240,255") != std::string::npos)
+            if (it.kind.find(CtlSolidColour(240, 240, 240, 255)) != std::string::npos)
                 return {it.rect[0], it.rect[2]};
         return {-1, -1};
     }
@@ -428,7 +428,7 @@ TEST_F(EditTest, ScrollsInStepsOf80) {
     CtlEditSetSelection(e, 30, 0);
     Paint();
     EXPECT_FLOAT_EQ(Caret(e).first, -1);
-    const auto sel = Kind(e, 8, "160,150,220,96");
+    const auto sel = Kind(e, 8, CtlSolidColour(160, 150, 220, 96));
     ASSERT_EQ(sel.size(), 1u);
     EXPECT_FLOAT_EQ(sel[0].rect[0], 0);
 }
@@ -475,8 +475,8 @@ TEST_F(EditTest, ImeCompositionIsClampedToTheText) {
     // The IME's selection (anchor 3, caret 3 after clamping) is empty; the
     // clauses lie within the text: {1, 3} inset by 1, {3, 3} and kind 9 not
     // drawn as a selection.
-    EXPECT_TRUE(Kind(e, 7, "160,150,220,96").empty());
-    const auto k1 = Kind(e, 4, "100,200,100,255");
+    EXPECT_TRUE(Kind(e, 7, CtlSolidColour(160, 150, 220, 96)).empty());
+    const auto k1 = Kind(e, 4, CtlSolidColour(100, 200, 100, 255));
     ASSERT_EQ(k1.size(), 1u);
     EXPECT_NEAR(k1[0].rect[0], reserve + 8 + 1, 1);
     EXPECT_NEAR(k1[0].rect[2], reserve + 24 - 1, 1);
@@ -486,7 +486,7 @@ TEST_F(EditTest, ImeCompositionIsClampedToTheText) {
     FrImeCursorMsg cur{{40, 1, 2}};
     FrMsgSendTop(e, FR_MSG_IME_COMPOSITION_CURSOR, reinterpret_cast<FrWord>(&cur), 0);
     Paint();
-    const auto sel = Kind(e, 7, "160,150,220,96");
+    const auto sel = Kind(e, 7, CtlSolidColour(160, 150, 220, 96));
     ASSERT_EQ(sel.size(), 1u);
     EXPECT_NEAR(sel[0].rect[0], reserve + 16, 1);
     EXPECT_NEAR(sel[0].rect[2], reserve + 24, 1);
@@ -506,12 +506,12 @@ TEST_F(EditTest, BackgroundAndCharacterMarks) {
     CtlEditSetText(e, u"abcdef");
     Paint();
     // The background is inset by one unit and lit while focused.
-    auto bg = Kind(e, 0, "70,70,70,255");
+    auto bg = Kind(e, 0, CtlSolidColour(70, 70, 70, 255));
     ASSERT_EQ(bg.size(), 1u);
     EXPECT_NEAR(bg[0].rect[0], -4 + 1, 0.01);  // the frame rectangle reaches over the margin
     FrSetFocus(e);
     Paint();
-    EXPECT_EQ(Kind(e, 0, "85,85,85,255").size(), 1u);
+    EXPECT_EQ(Kind(e, 0, CtlSolidColour(85, 85, 85, 255)).size(), 1u);
     FrSetFocus(0);
 
     // Runs of equal marks: mark 1 drawn over its characters, mark 2 never.
@@ -519,7 +519,7 @@ TEST_F(EditTest, BackgroundAndCharacterMarks) {
     CtlEditCharMarksMsg m{6, marks};
     FrSendMsg(e, CTLEDIT_SETCHARMARKS, reinterpret_cast<FrWord>(&m), 0);
     Paint();
-    auto red = Kind(e, 4, "250,50,50,128");
+    auto red = Kind(e, 4, CtlSolidColour(250, 50, 50, 128));
     ASSERT_EQ(red.size(), 2u);
     EXPECT_NEAR(red[0].rect[0], 8, 0.01);
     EXPECT_NEAR(red[0].rect[2], 24, 0.01);

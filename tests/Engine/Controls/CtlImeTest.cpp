@@ -300,7 +300,8 @@ TEST_F(ImeWindowTest, ReadingWindowDrawsStringsAndTheSelectedBand) {
     EXPECT_EQ(CtlLayerItems(r, 6).size(), 3u);
     const std::vector<CtlItem> band = CtlLayerItems(r, 4);
     ASSERT_EQ(band.size(), 1u);
-    EXPECT_NE(band[0].kind.find("solid:200,50,50,200"), std::string::npos) << band[0].kind;
+    EXPECT_NE(band[0].kind.find(CtlSolidColour(200, 50, 50, 200)), std::string::npos)
+        << band[0].kind;
     // The second string's band: under the first one and its gap of 2.
     EXPECT_FLOAT_EQ(band[0].rect[3], 100 - font - 2);
     EXPECT_FLOAT_EQ(band[0].rect[1], 100 - 2 * font - 2);

@@ -156,12 +156,12 @@ TEST_F(ListTest, ColumnSharesAndSeparatorCells) {
     Paint();
     std::vector<CtlItem> lines = CtlLayerItems(list, 6);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].kind, "model:solid:0,0,0,255/992/0");
+    EXPECT_EQ(lines[0].kind, "model:" + CtlSolid(0, 0, 0, 255));
     EXPECT_FLOAT_EQ(lines[0].rect[0], 0);
     EXPECT_FLOAT_EQ(lines[0].rect[1], 1);
     EXPECT_FLOAT_EQ(lines[0].rect[2], 120);
     EXPECT_FLOAT_EQ(lines[0].rect[3], 2);
-    const std::vector<float>& world = CtlLog().world[lines[1].object];
+    const std::vector<float> world = CtlWorld(lines[1].object);
     ASSERT_EQ(world.size(), 12u);
     EXPECT_FLOAT_EQ(world[3], 0);
     EXPECT_FLOAT_EQ(world[7], 24);  // second row: 30 - 3 - 3

@@ -377,10 +377,10 @@ TEST_F(TextBtnTest, ColoursPlainTextAndDrawing) {
     FontLog().models.clear();
     Paint();
     ASSERT_EQ(FontLog().models.size(), 1u);
-    EXPECT_EQ(CtlLog().colour[FontLog().models[0].model], 0u);
+    EXPECT_EQ(CtlColour(FontLog().models[0].model), 0u);
     uint32_t half = 0x80FFFFFFu;
     FrSendMsg(k, CTLTEXTBTN_SETMODELCOLOR, reinterpret_cast<FrWord>(&half), 0);
-    EXPECT_EQ(CtlLog().colour[FontLog().models[0].model], 0x80FFFFFFu);
+    EXPECT_EQ(CtlColour(FontLog().models[0].model), 0x80FFFFFFu);
 }
 
 TEST_F(TextBtnTest, EncodedTextDecodesAndFollowsTheLocale) {

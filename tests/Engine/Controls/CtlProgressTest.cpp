@@ -156,10 +156,10 @@ TEST_F(ProgressTest, BarsFillToTheirFractionAndVerticalOnesFromTheBottom) {
     Paint();
     std::vector<CtlItem> bar = CtlLayerItems(h, 4);
     ASSERT_EQ(bar.size(), 1u);
-    EXPECT_EQ(bar[0].kind, "model:solid:128,128,128,255/992/0");
+    EXPECT_EQ(bar[0].kind, "model:" + CtlSolid(128, 128, 128, 255));
     const float half[4] = {0, 0, 50, 20};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(bar[0].rect[i], half[i]);
-    EXPECT_EQ(CtlLog().world.count(bar[0].object), 0u);
+    EXPECT_TRUE(CtlWorld(bar[0].object).empty());
     // A value above the maximum fills the bar, no further.
     CtlProgressSetValue(h, 150);
     Paint();
@@ -175,9 +175,9 @@ TEST_F(ProgressTest, BarsFillToTheirFractionAndVerticalOnesFromTheBottom) {
     ASSERT_EQ(bar.size(), 1u);
     const float turned[4] = {0, -10, 10, 0};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(bar[0].rect[i], turned[i]);
-    ASSERT_EQ(CtlLog().world.count(bar[0].object), 1u);
+    ASSERT_EQ(CtlWorld(bar[0].object).size(), 12u);
     const std::vector<float> back{0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
-    EXPECT_EQ(CtlLog().world[bar[0].object], back);
+    EXPECT_EQ(CtlWorld(bar[0].object), back);
 }
 
 class ProgressTextTest : public ControlTextTest {};
@@ -237,8 +237,8 @@ TEST_F(SliderTest, MetricsMeasureAndParts) {
     std::vector<CtlItem> track = CtlLayerItems(s, 4), thumb = CtlLayerItems(s, 5);
     ASSERT_EQ(track.size(), 1u);
     ASSERT_EQ(thumb.size(), 1u);
-    EXPECT_EQ(track[0].kind, "model:solid:200,200,200,255/992/0");
-    EXPECT_EQ(thumb[0].kind, "model:solid:128,128,128,255/992/0");
+    EXPECT_EQ(track[0].kind, "model:" + CtlSolid(200, 200, 200, 255));
+    EXPECT_EQ(thumb[0].kind, "model:" + CtlSolid(128, 128, 128, 255));
     const float t[4] = {0, 6, 88, 10}, b[4] = {0, 0, 8, 16};
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(track[0].rect[i], t[i]);
@@ -247,7 +247,7 @@ TEST_F(SliderTest, MetricsMeasureAndParts) {
     FrEnable(s, 0);
     FrInvalidate(s);
     Paint();
-    EXPECT_EQ(CtlLayerItems(s, 5)[0].kind, "model:solid:200,200,200,255/992/0");
+    EXPECT_EQ(CtlLayerItems(s, 5)[0].kind, "model:" + CtlSolid(200, 200, 200, 255));
 }
 
 TEST_F(SliderTest, PressBesideTheThumbPagesOnItsTimer) {
@@ -296,8 +296,8 @@ TEST_F(SliderTest, DraggingNotifiesOnValueChangesAndSnapsOnRelease) {
     // The thumb shows the value: 1 x 80 / 10 along x.
     std::vector<CtlItem> thumb = CtlLayerItems(s, 5);
     ASSERT_EQ(thumb.size(), 1u);
-    ASSERT_EQ(CtlLog().world.count(thumb[0].object), 1u);
-    EXPECT_FLOAT_EQ(CtlLog().world[thumb[0].object][3], 8);
+    ASSERT_EQ(CtlWorld(thumb[0].object).size(), 12u);
+    EXPECT_FLOAT_EQ(CtlWorld(thumb[0].object)[3], 8);
     // Snapped exactly: a press on the thumb's new place finds it.
     Mouse(s, 28, 12, 8);
     Mouse(s, 38, 12, 8);
@@ -323,7 +323,7 @@ TEST_F(SliderTest, ArrowActionsAndSetValue) {
     Paint();
     std::vector<CtlItem> thumb = CtlLayerItems(v, 5);
     ASSERT_EQ(thumb.size(), 1u);
-    const std::vector<float>& rows = CtlLog().world[thumb[0].object];
+    const std::vector<float> rows = CtlWorld(thumb[0].object);
     EXPECT_FLOAT_EQ(rows[3], 0);
     EXPECT_FLOAT_EQ(rows[7], 36);  // half of the 72-long track
 }
@@ -347,7 +347,8 @@ TEST_F(SliderTest, RangeOfOneValueHasPositionZeroAndTheMinimum) {
     Paint();
     std::vector<CtlItem> thumb = CtlLayerItems(s, 5);
     ASSERT_EQ(thumb.size(), 1u);
-    EXPECT_FLOAT_EQ(CtlLog().world[thumb[0].object][3], 0);
+    ASSERT_EQ(CtlWorld(thumb[0].object).size(), 12u);
+    EXPECT_FLOAT_EQ(CtlWorld(thumb[0].object)[3], 0);
     // The widest range does not overflow.
     FrameId w = MakeSlider(INT32_MIN, INT32_MAX);
     CtlSliderSetValue(w, INT32_MAX);

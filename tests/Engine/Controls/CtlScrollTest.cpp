@@ -62,14 +62,14 @@ TEST_F(ScrollTest, ThumbSizeStepAndClamping) {
     FrameId bar = Bar(0, 12, 100);
     std::vector<CtlItem> fixed = CtlLayerItems(bar, 4);
     ASSERT_EQ(fixed.size(), 3u);
-    EXPECT_EQ(fixed[0].kind, "model:solid:200,200,200,255/992/0");  // track
+    EXPECT_EQ(fixed[0].kind, "model:" + CtlSolid(200, 200, 200, 255));  // track
     ExpectRect(fixed, 0, 0, 12, 12, 88);
-    EXPECT_EQ(fixed[1].kind, "model:solid:96,96,96,255/992/0");  // back arrow, top
+    EXPECT_EQ(fixed[1].kind, "model:" + CtlSolid(96, 96, 96, 255));  // back arrow, top
     ExpectRect(fixed, 1, 0, 88, 12, 100);
     ExpectRect(fixed, 2, 0, 0, 12, 12);  // forward arrow, bottom
     std::vector<CtlItem> thumb = CtlLayerItems(bar, 5);
     ASSERT_EQ(thumb.size(), 1u);
-    EXPECT_EQ(thumb[0].kind, "model:solid:128,128,128,255/992/0");
+    EXPECT_EQ(thumb[0].kind, "model:" + CtlSolid(128, 128, 128, 255));
     ExpectRect(thumb, 0, 0, 56, 12, 88);
 
     // pos 45: 88 - 45 * 44 / 90 = 66.

@@ -1,8 +1,9 @@
 #pragma once
 // A fresh frame system with the recording graphics table and stand-in font of
-// the frame tests, plus a recording table for the controls' graphics, and
+// the frame tests, plus a recording table for the model view's graphics, and
 // helpers that deliver mouse and action messages, press keys through the key
-// routing, run one content pass and read back what a layer holds.
+// routing, run one content pass and read back what a layer holds. Content
+// and text models are engine models (CtlEngineModels.h).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlEngineModels.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrKey.h"
@@ -29,12 +31,9 @@
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
 
-// What the controls asked of their graphics services.
+// What the model view asked of its graphics services.
 struct CtlFakeLog {
-    std::map<CFakeGrObject*, std::vector<float>> world;  // model -> rows
-    std::map<CFakeGrObject*, uint32_t> colour;
-    std::vector<std::string> calls;  // model view steps
-    std::vector<std::vector<float>> texTransforms;
+    std::vector<std::string> calls;                 // model view steps
     uint32_t instanceModels = 1;                    // graphics models a model instance yields
     std::map<HHandle, std::vector<HHandle>> parts;  // each instance's graphics models
     // Projection top when the model view drew: {x scale, y scale, depth
@@ -67,21 +66,6 @@ inline void CtlFakeInstall() {
     CtlLog() = CtlFakeLog{};
     static CtlGraphics g;
     g = CtlGraphics{};
-    g.matCreateSolidColor = [](const uint8_t c[4], uint32_t flags, uint32_t tex) -> HFrMaterial {
-        // Named R,G,B,A for the tests to read back.
-        return FakeMake("solid:" + std::to_string(c[2]) + "," + std::to_string(c[1]) + "," +
-                        std::to_string(c[0]) + "," + std::to_string(c[3]) + "/" +
-                        std::to_string(flags) + "/" + std::to_string(tex));
-    };
-    g.modelSetWorld = [](HFrModel m, const float rows[12]) {
-        CtlLog().world[FakeGet(m)] = std::vector<float>(rows, rows + 12);
-    };
-    g.modelSetColor = [](HFrModel m, uint32_t c) { CtlLog().colour[FakeGet(m)] = c; };
-    g.modelSetTexTransform = [](HFrModel m, uint32_t slot, const float rows[12]) {
-        std::vector<float> v{static_cast<float>(slot)};
-        v.insert(v.end(), rows, rows + 12);
-        CtlLog().texTransforms.push_back(v);
-    };
     g.lightZoneCreate = []() -> HHandle {
         CtlLog().calls.push_back("zone");
         return FakeMake("zone");
@@ -104,7 +88,8 @@ inline void CtlFakeInstall() {
         auto& p = CtlLog().parts[model];
         for (HHandle h : p) HandleClose(h);
         p.clear();
-        for (uint32_t i = 0; i < CtlLog().instanceModels; ++i) p.push_back(FakeMake("part"));
+        for (uint32_t i = 0; i < CtlLog().instanceModels; ++i)
+            p.push_back(CtlEngineModel("part", {}, {}, nullptr));
         for (HHandle h : p) list->Append(h);
         CtlLog().calls.push_back("update");
     };
@@ -126,18 +111,6 @@ inline void CtlFakeInstall() {
         CtlLog().calls.push_back("draw" + std::to_string(n) + "/" + std::to_string(flags));
     };
     CtlSetGraphics(&g);
-}
-
-// A content model built from a solid-colour material keeps the colour's name.
-inline void CtlPatchFrameTable() {
-    static FrGraphics table;
-    table = FrGraphicsTable();
-    table.modelCreate = [](HFrGeoset geo, HFrMaterial mat) -> HFrModel {
-        HHandle h = FakeMake("model:" + FakeGet(mat)->kind);
-        FakeGet(h)->vertices = FakeGet(geo)->vertices;
-        return h;
-    };
-    FrSetGraphics(&table);
 }
 
 // What one content model shows: its material and the bounds of its quad.
@@ -197,6 +170,7 @@ inline uint32_t CtlParentProc(FrameMsg* msg, FrWord w, FrWord l) {
 class ControlTest : public FrameTest {
 protected:
     void SetUp() override {
+        m_materials = GrMatCount();
         FakeFontInstall();
         FrameTest::SetUp();
         CtlFakeInstall();
@@ -220,6 +194,10 @@ protected:
         FrTextShutdown();
         FrFontShutdown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
+        EXPECT_EQ(CtlEngineLive(), 0) << "engine models left";
+        // Every engine model holds its material: none left means no model left either.
+        EXPECT_EQ(GrMatCount(), m_materials) << "engine materials or models left";
+        FakeEngineRecordsClear();
         FrRectSetContentNotify(nullptr);
         FrSetGraphics(nullptr);
         CtlSetGraphics(nullptr);
@@ -271,6 +249,7 @@ protected:
         return FrSize{size[0], size[1]};
     }
     FrameId m_parent = 0;
+    uint32_t m_materials = 0;
 };
 
 // With an event context whose text service decodes text ids 0 to 7 into the

@@ -85,7 +85,7 @@ TEST_F(TextSelTest, HighlightFollowsSelectionAndTheMouse) {
     Move(50, 20);  // over the item (10..110, 10..30)
     ASSERT_TRUE(FrIsMouseOver(f));
     Paint();
-    EXPECT_EQ(Highlight(f), "model:solid:64,64,64,255/992/0");
+    EXPECT_EQ(Highlight(f), "model:" + CtlSolid(64, 64, 64, 255));
     // Over the client rectangle: 100 x 20 less margins 1, 0, 1, 2.
     std::vector<CtlItem> quad = CtlLayerItems(f, 0);
     EXPECT_FLOAT_EQ(quad[0].rect[0], 0);
@@ -95,10 +95,10 @@ TEST_F(TextSelTest, HighlightFollowsSelectionAndTheMouse) {
     FrSendMsg(f, CTLTEXTSEL_SELECT, 0, 0);
     EXPECT_EQ(CtlTextSelectableIsSelected(f), 1u);
     Paint();
-    EXPECT_EQ(Highlight(f), "model:solid:150,150,150,255/992/0");
+    EXPECT_EQ(Highlight(f), "model:" + CtlSolid(150, 150, 150, 255));
     Move(700, 500);
     Paint();
-    EXPECT_EQ(Highlight(f), "model:solid:128,128,128,255/992/0");
+    EXPECT_EQ(Highlight(f), "model:" + CtlSolid(128, 128, 128, 255));
     // Made unselectable while selected: it says so, and draws no highlight.
     FrSendMsg(f, CTLTEXTSEL_SETSELECTABLE, 0, 0);
     EXPECT_EQ(CtlNotesJoin(), "6:0");

@@ -98,18 +98,19 @@ TEST_F(TextLabelTest, ModelVariantRecoloursItsModelsWithoutARepaint) {
     Paint();
     ASSERT_EQ(FontLog().models.size(), 2u);
     CFakeGrObject* first = FontLog().models[0].model;
-    EXPECT_EQ(CtlLog().colour[first], 0xFFFFFFFFu);  // the initial model colour
+    EXPECT_EQ(CtlColour(first), 0xFFFFFFFFu);  // the initial model colour
     const uint8_t half[4] = {255, 255, 255, 128};
     FrSendMsg(t, CTLTEXT_SETMODELCOLOR, reinterpret_cast<FrWord>(half), 0);
-    EXPECT_EQ(CtlLog().colour[first], 0x80FFFFFFu);
-    EXPECT_EQ(CtlLog().colour[FontLog().models[1].model], 0x80FFFFFFu);
+    EXPECT_EQ(CtlColour(first), 0x80FFFFFFu);
+    EXPECT_EQ(CtlColour(FontLog().models[1].model), 0x80FFFFFFu);
     // A repaint releases the old models and colours the new ones.
     FontLog().models.clear();
     FrInvalidate(t);
     Paint();
     ASSERT_EQ(FontLog().models.size(), 2u);
-    EXPECT_EQ(CtlLog().colour[FontLog().models[1].model], 0x80FFFFFFu);
-    EXPECT_EQ(FakeLive(), 3);  // the font and two lines
+    EXPECT_EQ(CtlColour(FontLog().models[1].model), 0x80FFFFFFu);
+    EXPECT_EQ(FakeLive(), 1);       // the font
+    EXPECT_EQ(CtlEngineLive(), 2);  // two lines
 }
 
 class TextLabelDecodeTest : public ControlTextTest {};
@@ -245,10 +246,12 @@ TEST_F(ImgTest, MeasureConversionTransformsAndNotifications) {
     CtlImgTransformsMsg m{2, t};
     FrSendMsg(f, CTLIMG_SETTEXTRANSFORMS, reinterpret_cast<FrWord>(&m), 0);
     Paint();
-    ASSERT_EQ(CtlLog().texTransforms.size(), 2u);
-    EXPECT_EQ(CtlLog().texTransforms[0][0], 0);
-    EXPECT_EQ(CtlLog().texTransforms[0][4], 0.5f);
-    EXPECT_EQ(CtlLog().texTransforms[1][0], 1);
+    const std::vector<CtlItem> image = CtlLayerItems(f, 5);
+    ASSERT_EQ(image.size(), 1u);
+    const std::vector<std::vector<float>> slots = CtlTexTransforms(image[0].object);
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_EQ(slots[0][3], 0.5f);  // slot 0: the shift
+    EXPECT_EQ(slots[1][0], 2);     // slot 1: the scale
     // Mouse messages become notifications when the creator asks for them.
     Mouse(f, 28, 1, 1);
     FrMsgSendTop(f, 29, 1, 0);

@@ -24,13 +24,38 @@ inline int& FakeLive() {
 class CFakeGrObject final : public CRefObject {
 public:
     explicit CFakeGrObject(std::string k) : kind(std::move(k)) { ++FakeLive(); }
-    ~CFakeGrObject() override { --FakeLive(); }
+    // The record of an engine model (engine: its object), not counted as live.
+    CFakeGrObject(std::string k, CRefObject* engine)
+        : kind(std::move(k)), engine(engine), counted(false) {}
+    ~CFakeGrObject() override {
+        if (counted) --FakeLive();
+    }
     std::string kind;
     std::vector<float> vertices;
     std::vector<uint16_t> indices;
     uint32_t alpha = 255;
     uint32_t visible = 1;
+    CRefObject* engine = nullptr;
+
+private:
+    bool counted = true;
 };
+
+// Records of engine models that stand in for content models, by the model's
+// object; they live until the next install.
+inline std::map<const CRefObject*, CFakeGrObject*>& FakeEngineRecords() {
+    static std::map<const CRefObject*, CFakeGrObject*> records;
+    return records;
+}
+inline std::vector<CFakeGrObject*>& FakeEngineRecordList() {
+    static std::vector<CFakeGrObject*> all;
+    return all;
+}
+inline void FakeEngineRecordsClear() {
+    for (CFakeGrObject* r : FakeEngineRecordList()) delete r;
+    FakeEngineRecordList().clear();
+    FakeEngineRecords().clear();
+}
 
 struct FakeGr {
     std::vector<std::string> calls;
@@ -51,7 +76,14 @@ inline HHandle FakeMake(const std::string& kind) {
     return HandleCreate(new CFakeGrObject(kind), "Fake", 0, nullptr, nullptr);
 }
 
-inline CFakeGrObject* FakeGet(HHandle h) { return HandleGetAs<CFakeGrObject>(h, 0); }
+// Stand-ins carry access key 0; an engine handle is looked up in the records.
+inline CFakeGrObject* FakeGet(HHandle h) {
+    if (h && h->accessKey != 0) {
+        auto it = FakeEngineRecords().find(h->object);
+        return it == FakeEngineRecords().end() ? nullptr : it->second;
+    }
+    return HandleGetAs<CFakeGrObject>(h, 0);
+}
 
 inline std::string FakeCalls() {
     std::string all;
@@ -145,6 +177,7 @@ inline FrGraphics FakeTable() {
 
 inline void FakeInstall() {
     Fake() = FakeGr{};
+    FakeEngineRecordsClear();
     GrTransShutdown();
     static FrGraphics table;
     table = FakeTable();

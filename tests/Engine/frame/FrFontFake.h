@@ -95,6 +95,7 @@ inline void FakeFontSlots(FrGraphics* g) {
 // The recording table with font slots.
 inline void FakeFontInstall() {
     Fake() = FakeGr{};
+    FakeEngineRecordsClear();
     GrTransShutdown();
     FontLog() = FakeFontLog{};
     static FrGraphics table;

@@ -466,22 +466,6 @@ TEST_F(ZvFrGraphicsTest, DrawnCursorIsTheLastTexturedDraw) {
     FrDestroy(a);
 }
 
-// The controls' model transforms reach the engine.
-TEST_F(ZvFrGraphicsTest, ControlsTableSetsTransformsOnTheEngine) {
-    const CtlGraphics& g = CtlGraphicsGet();
-    ASSERT_NE(g.modelSetWorld, nullptr);
-    const float rect[4] = {0, 1, 1, 0};
-    HGrMaterial material = GrMatCreateSolidColorPlain(std::array<uint8_t, 4>{1, 2, 3, 255}.data());
-    HGrModel model = GrBuildRectModel(rect, 1, 0, material);
-    // A quarter turn about z and a translation: rigid, as the model view uses.
-    const float rows[12] = {0, -1, 0, 5, 1, 0, 0, 6, 0, 0, 1, 7};
-    g.modelSetWorld(model, rows);
-    const GrTransform* t = GrModelGetSlotTransform(GrModelResolve(model), 0);
-    for (uint32_t i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(t->rows[i / 4][i % 4], rows[i]) << i;
-    HandleClose(model);
-    HandleClose(material);
-}
-
 // Content is given in client coordinates: a frame far from the screen's
 // centre (all of it outside -1..1 without the frame projection) still draws.
 TEST_F(ZvFrGraphicsTest, ContentFarFromTheCentreIsProjectedOntoTheScreen) {

@@ -259,13 +259,9 @@ void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(modelSetMaterial);
     ZV_SLOT(modelSetTranslation);
 }
-static_assert(sizeof(CtlGraphics) == 15 * sizeof(void*), "a slot of CtlGraphics is not walked");
+static_assert(sizeof(CtlGraphics) == 11 * sizeof(void*), "a slot of CtlGraphics is not walked");
 void pWalk(const CtlGraphics& t, std::vector<Slot>* out) {
     const char* const table = "CtlGraphics";
-    ZV_SLOT(matCreateSolidColor);
-    ZV_SLOT(modelSetWorld);
-    ZV_SLOT(modelSetColor);
-    ZV_SLOT(modelSetTexTransform);
     ZV_SLOT(lightZoneCreate);
     ZV_SLOT(lightCreateInZone);
     ZV_SLOT(lightSetDirection);

@@ -6,7 +6,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrRect.h"
@@ -241,9 +241,7 @@ GmCoreActionCtl* pCtl(FrameMsg* msg) {
 uint32_t pPaintState(FrameId frame, const FramePaintRectMsg* m) {
     uint8_t colour[4];
     if (!m || !GmCoreActionStateColour(m->partCode, colour)) return 0;
-    const CtlGraphics& g = CtlGraphicsGet();
-    if (!g.matCreateSolidColor) return 0;
-    const HFrMaterial material = g.matCreateSolidColor(colour, kCoreMaterialFlags, 0);
+    const HFrMaterial material = GrMatCreateSolidColor(colour, kCoreMaterialFlags, 0);
     if (!material) return 0;
     const float uvSize[2] = {1, 1}, uvOrigin[2] = {0, 0};
     FrContentAddQuad(frame, m->rect, material, uvSize, uvOrigin, m->layer, m->outItem);

@@ -9,12 +9,12 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/Controls/CtlImageList.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrImageList.h"
@@ -378,9 +378,7 @@ uint32_t pFeatEntryProc(FrameMsg* msg, FrWord w, FrWord l) {
         const uint32_t cell[2] = {32, 32}, tex[2] = {32, 128};
         pFeatArtStart(pFeatMedalArt(), kFeatMedals, 17, cell, tex, 3);
         const uint8_t white[4] = {0xFF, 0xFF, 0xFF, 0x20};
-        const CtlGraphics& g = CtlGraphicsGet();
-        if (!pFeatStripe() && g.matCreateSolidColor)
-            pFeatStripe() = g.matCreateSolidColor(white, 0x3E0, 0x12);
+        if (!pFeatStripe()) pFeatStripe() = GrMatCreateSolidColor(white, 0x3E0, 0x12);
         return FrDefProc(msg, w, l);
     }
     if (msg->msgId == FR_MSG_CLASS_STOP) {

@@ -8,7 +8,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlBtn.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlModelRows.h"
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrContent.h"
@@ -575,10 +575,8 @@ uint32_t pScaleSliderProc(FrameMsg* msg, FrWord w, FrWord l) {
 void pScaleTrackSway(FrameId slider, float seconds) {
     const auto it = pScaleTracks().find(slider);
     if (it == pScaleTracks().end() || !it->second) return;
-    const CtlGraphics& g = CtlGraphicsGet();
-    if (!g.modelSetTexTransform) return;
     const float rows[12] = {1, 0, 0, CrBodyScaleTrackShift(seconds), 0, 1, 0, 0, 0, 0, 1, 0};
-    g.modelSetTexTransform(it->second, 0, rows);
+    CtlModelSetTexTransform(it->second, 0, rows);
 }
 constexpr float kSliderFadeSeconds = 1.0f;
 

@@ -12,7 +12,6 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -26,6 +25,7 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pregame/UiLogin.h"
@@ -311,9 +311,7 @@ struct CMatrixCell {
         MatrixMaterials& m = pMatrixMaterials();
         // {B, G, R, A} bytes of the solid-colour texture, as given.
         static const uint8_t kTints[2][4] = {{255, 0, 0, 127}, {0, 255, 0, 127}};
-        const CtlGraphics& g = CtlGraphicsGet();
-        for (uint32_t i = 0; i < 2; ++i)
-            m.tint[i] = g.matCreateSolidColor ? g.matCreateSolidColor(kTints[i], 0, 0) : nullptr;
+        for (uint32_t i = 0; i < 2; ++i) m.tint[i] = GrMatCreateSolidColor(kTints[i], 0, 0);
         char16_t name[8];
         FileMakeName(kMatrixBackgroundFile, name);
         m.background = FrModelTextureMaterial(name, 7, 0);

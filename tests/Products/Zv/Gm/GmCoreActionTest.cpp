@@ -264,19 +264,19 @@ TEST_F(GmCoreActionCtlTest, TheButtonIsDrawnInTheHighlightColours) {
     Paint();
     // Off: state 2 {B,G,R,A} = {128,128,128,255} behind, state 5
     // {128,255,128,128} as content (the names read R,G,B,A).
-    EXPECT_EQ(kinds(0), (std::vector<std::string>{"model:solid:128,128,128,255/992/0"}));
-    EXPECT_EQ(kinds(1), (std::vector<std::string>{"model:solid:128,255,128,128/992/0"}));
+    EXPECT_EQ(kinds(0), (std::vector<std::string>{"model:" + CtlSolid(128, 128, 128, 255)}));
+    EXPECT_EQ(kinds(1), (std::vector<std::string>{"model:" + CtlSolid(128, 255, 128, 128)}));
     // Open: state 1 {64,64,64,255} and state 4 {255,128,128,128}.
     Open(ctl);
     Paint();
-    EXPECT_EQ(kinds(0), (std::vector<std::string>{"model:solid:64,64,64,255/992/0"}));
-    EXPECT_EQ(kinds(1), (std::vector<std::string>{"model:solid:128,128,255,128/992/0"}));
+    EXPECT_EQ(kinds(0), (std::vector<std::string>{"model:" + CtlSolid(64, 64, 64, 255)}));
+    EXPECT_EQ(kinds(1), (std::vector<std::string>{"model:" + CtlSolid(128, 128, 255, 128)}));
     // Under the mouse while off: state 3 {255,255,255,128} on layer 2.
     FrSendMsg(Button(ctl), UI_TOGGLE_SET_ON, 0, 0);
     FrDestroy(List(ctl));
     FrSendMsg(Button(ctl), UI_TOGGLE_SET_HIGHLIGHT, 1, 0);
     Paint();
-    EXPECT_EQ(kinds(2), (std::vector<std::string>{"model:solid:255,255,255,128/992/0"}));
+    EXPECT_EQ(kinds(2), (std::vector<std::string>{"model:" + CtlSolid(255, 255, 255, 128)}));
     uint8_t c[4];
     EXPECT_FALSE(GmCoreActionStateColour(0, c));
     EXPECT_FALSE(GmCoreActionStateColour(6, c));

@@ -561,7 +561,7 @@ TEST_F(UiLoginTest, MatrixCardAsksForTheCellsAndSendsTheAnswer) {
         text.Free();
     }
     // Headers are tinted with the bytes {255, 0, 0, 127}, the challenged cells
-    // with {0, 255, 0, 127} (the stand-in names them R,G,B,A from {B, G, R, A});
+    // with {0, 255, 0, 127} (named R,G,B,A from {B, G, R, A} as the engine decodes them);
     // every cell lays the card's background on layer 1.
     CtlPatchFrameTable();
     FrSetPosition(card, FrPoint{0, 0}, FrSize{480, 400});  // as the login frame's form places it
@@ -569,9 +569,9 @@ TEST_F(UiLoginTest, MatrixCardAsksForTheCellsAndSendsTheAnswer) {
     const struct {
         uint32_t id;
         std::vector<std::string> tint;
-    } cells[] = {{11, {"model:solid:0,255,0,127/0/0"}},
-                 {10, {"model:solid:0,0,255,127/0/0"}},
-                 {1, {"model:solid:0,0,255,127/0/0"}},
+    } cells[] = {{11, {"model:" + CtlSolid(0, 255, 0, 127, 0, 0)}},
+                 {10, {"model:" + CtlSolid(0, 0, 255, 127, 0, 0)}},
+                 {1, {"model:" + CtlSolid(0, 0, 255, 127, 0, 0)}},
                  {22, {}}};
     for (const auto& c : cells) {
         std::vector<std::string> kinds;

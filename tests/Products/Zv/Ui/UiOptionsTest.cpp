@@ -84,12 +84,13 @@ protected:
         UiOptionsShutdownState();
         PrUnload();
         PrSetHooks(nullptr);
+        // The content models are engine models: they go with the frames, before the engine.
+        ControlTextTest::TearDown();
         HandleClose(m_device);
         GrDevShutdown();
         GrPerfShutdown();
         GrIdShutdown();
         GrSetBackEnds(nullptr);
-        ControlTextTest::TearDown();
     }
     FrameId Open(uint32_t style) {
         const FrameId o = FrCreate(m_parent, style, 0, DlgOptions, 0, u"Options");

@@ -9,7 +9,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDef.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlText.h"
@@ -56,7 +56,7 @@ void pNinePartTinted(FrameId frame, const float rect[4], FileId file, uint32_t s
     HFrModel item = nullptr;
     pNinePart(frame, rect, file, 32, 32, stageOp, 0, layer, &item);
     if (!item) return;
-    CtlGraphicsGet().modelSetColor(item, argb);
+    GrModelSetColor(item, &argb);
     HandleClose(item);
 }
 

@@ -8,7 +8,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDef.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrKey.h"
@@ -124,7 +124,8 @@ void pPaint(FrameId frame, uint32_t flags, uint32_t tint, const FramePaintInfo* 
         pNinePart(frame, o, UI_FILE_DLG_BORDER, 128, 128, 1,
                   (flags & UI_DLG_HALF_BORDER) ? &item : nullptr);
         if (item) {
-            CtlGraphicsGet().modelSetColor(item, 0x50FFFFFF);
+            const uint32_t argb = 0x50FFFFFF;
+            GrModelSetColor(item, &argb);
             HandleClose(item);
         }
     }

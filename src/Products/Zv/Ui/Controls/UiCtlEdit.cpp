@@ -8,7 +8,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlEdit.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/graphics/GrPrim.h"
 #include "Engine/Controls/CtlIme.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextSelectable.h"
@@ -52,12 +52,10 @@ void pCreateResources() {
     EditSkinState& s = pState();
     ASSERTMSG(s.caret == nullptr && s.selection == nullptr && s.indicator == nullptr,
               "UiCtlEditBox: resources created twice");
-    const CtlGraphics& g = CtlGraphicsGet();
-    ASSERTMSG(g.matCreateSolidColor, "UiCtlEditBox: no solid-colour materials");
     const uint8_t caret[4] = {240, 240, 240, 255};     // B, G, R, A
     const uint8_t selection[4] = {220, 150, 160, 96};  // B, G, R, A
-    s.caret = g.matCreateSolidColor(caret, 0, 0);
-    s.selection = g.matCreateSolidColor(selection, 0, 0);
+    s.caret = GrMatCreateSolidColor(caret, 0, 0);
+    s.selection = GrMatCreateSolidColor(selection, 0, 0);
     const uint32_t cell[2] = {17, 17}, tex[2] = {128, 128};
     s.indicator = UiArtLoadImageList(17, 7, 0, cell, tex, kFileImeIndicator, kIndicatorCells);
 }

@@ -8,7 +8,6 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Mem.h"
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/Controls/CtlProgress.h"
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
@@ -321,9 +320,7 @@ void pColourModel(HFrModel model, uint32_t argb) {
 
 void pColourItem(HFrModel item, uint32_t argb) {
     if (!item) return;
-    const CtlGraphics& g = CtlGraphicsGet();
-    ASSERTMSG(g.modelSetColor != nullptr, "UiCtlProgress: no model colours");
-    g.modelSetColor(item, argb);
+    GrModelSetColor(item, &argb);
 }
 
 void pFadePaint(CFade* f, const CtlProgressRender* q) {

@@ -6,7 +6,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlEditAutoComplete.h"
-#include "Engine/Controls/CtlGraphics.h"
+#include "Engine/Controls/CtlModelRows.h"
 #include "Engine/Controls/CtlImageList.h"
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Controls/CtlText.h"
@@ -87,9 +87,7 @@ void pSeparatorPaint(FrameId frame, const FramePaintInfo* p) {
     if (vertical && item) {
         // Swaps x and y: the line drawn along x stands along y.
         const float rows[12] = {0, 1, 0, 0.5f, 1, 0, 0, 0.5f, 0, 0, 1, 0};
-        const CtlGraphics& g = CtlGraphicsGet();
-        ASSERTMSG(g.modelSetWorld, "UiCtlSeparator: no world transforms");
-        g.modelSetWorld(item, rows);
+        CtlModelSetWorld(item, rows);
     }
     HandleCloseSafe(item);
 }

@@ -298,7 +298,7 @@ TEST_F(UiCtlBtnTest, TooltipBorderTintAndCloseBox) {
     tint = 0x80405060;
     FrMsgSendTop(f, UI_MSG_SET_TINT, reinterpret_cast<FrWord>(&tint), 0);
     Paint();
-    EXPECT_EQ(UiSkinLayer(f, 0), "solid:64,80,96,128(-5,-7,91,39)");
+    EXPECT_EQ(UiSkinLayer(f, 0), CtlSolidColour(64, 80, 96, 128) + "(-5,-7,91,39)");
     EXPECT_EQ(UiSkinLayer(f, 1), "f284000(-7,-9,93,41)");
     EXPECT_EQ(UiSkinLayer(f, 2), "");
     // No hit codes without the close box.

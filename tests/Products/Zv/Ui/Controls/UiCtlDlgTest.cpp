@@ -186,15 +186,15 @@ TEST_F(UiCtlDlgTest, BodyBorderFollowsGripAndTint) {
     const struct {
         uint32_t flags, tint;
         const char* body;
-        const char* fill;
+        std::string fill;
     } cases[] = {
         {0x40, 0, "f134712", ""},
-        {0x40, 0x80102030, "f134712", "solid:16,32,48,128(-7,-7,179,64)"},
+        {0x40, 0x80102030, "f134712", CtlSolidColour(16, 32, 48, 128) + "(-7,-7,179,64)"},
         {0x08, 0, "f293020", ""},
         {0x10, 0x00FFFFFF, "f293021", ""},
         {0x18, 0, "f134711", ""},
-        {0x18, 0xFF000000, "f158484", "solid:0,0,0,255(-7,-7,179,64)"},
-        {0x10, 0x01000000, "f158484", "solid:0,0,0,1(-7,-7,179,64)"},
+        {0x18, 0xFF000000, "f158484", CtlSolidColour(0, 0, 0, 255) + "(-7,-7,179,64)"},
+        {0x10, 0x01000000, "f158484", CtlSolidColour(0, 0, 0, 1) + "(-7,-7,179,64)"},
     };
     for (const auto& c : cases) {
         FrameId f = Window(c.flags);
@@ -332,7 +332,8 @@ TEST_F(UiCtlDlgTest, MissingArtIsSkipped) {
     Tint(f, 0xFF102030);
     EXPECT_EQ(UiSkinLayer(f, 1), "");
     EXPECT_EQ(UiSkinLayer(f, 2), "");
-    EXPECT_EQ(UiSkinLayer(f, 0), "solid:16,32,48,255(-7,-7,179,64)");  // needs no file
+    EXPECT_EQ(UiSkinLayer(f, 0),
+              CtlSolidColour(16, 32, 48, 255) + "(-7,-7,179,64)");  // needs no file
     // Every file was asked for, by its archive name.
     std::vector<uint32_t> asked = UiSkin().asked;
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134733u), asked.end());

@@ -52,11 +52,13 @@ TEST_F(EditSkinTest, CaretAndSelectionUseTheSkinsSolidColours) {
     std::vector<CtlItem> sel = Repaint(e, 8);
     ASSERT_EQ(sel.size(), 1u);
     // R, G, B, A from the B, G, R, A words (220, 150, 160, 96).
-    EXPECT_EQ(sel[0].kind.rfind("model:solid:160,150,220,96/", 0), 0u) << sel[0].kind;
+    EXPECT_EQ(sel[0].kind.rfind("model:" + CtlSolidColour(160, 150, 220, 96) + "/", 0), 0u)
+        << sel[0].kind;
     CtlEditSetSelection(e, 1, 1);
     std::vector<CtlItem> caret = Repaint(e, 7);
     ASSERT_EQ(caret.size(), 1u);
-    EXPECT_EQ(caret[0].kind.rfind("model:solid:240,240,240,255/", 0), 0u) << caret[0].kind;
+    EXPECT_EQ(caret[0].kind.rfind("model:" + CtlSolidColour(240, 240, 240, 255) + "/", 0), 0u)
+        << caret[0].kind;
     FrSetFocus(0);
     CtlNotesJoin();
 }

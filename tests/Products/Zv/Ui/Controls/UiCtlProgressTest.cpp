@@ -195,18 +195,11 @@ TEST_F(UiCtlProgressTest, TextNeedsAHorizontalBarOfMostOfALine) {
     for (const auto& c : cases) {
         FrameId f = Make(UiCtlProgressBar, CTLPROGRESS_STYLE_PERCENT, c.w, c.h);
         ASSERT_FLOAT_EQ(FrGetFontHeight(f), line);
-        // Vertical items are turned back through the controls' table: keep engine models out
-        // of the stand-in's log.
-        static CtlGraphics g;
-        g = CtlGraphicsGet();
-        g.modelSetWorld = [](HFrModel, const float*) {};
-        CtlSetGraphics(&g);
         CtlProgressSetValue(f, 30);
         Paint();
         EXPECT_EQ(FrContentLayerModelCount(f, 6), c.text ? 1u : 0u) << c.w << "x" << c.h;
         EXPECT_EQ(FrContentLayerModelCount(f, 4), 1u);
         FrDestroy(f);
-        CtlFakeInstall();
     }
 }
 

@@ -49,11 +49,11 @@ TEST_F(SmallSkinTest, SeparatorMeasuresAndLinesByStyle) {
         } else if (c.style == UI_SEPARATOR_VERTICAL) {
             // Extents swapped, then the item turned by the rows that swap x and y.
             EXPECT_EQ(Rect(items[0]), (std::vector<float>{l, b, l + 20, b + 100}));
-            EXPECT_EQ(CtlLog().world[items[0].object],
+            EXPECT_EQ(CtlWorld(items[0].object),
                       (std::vector<float>{0, 1, 0, 0.5f, 1, 0, 0, 0.5f, 0, 0, 1, 0}));
         } else {
             EXPECT_EQ(Rect(items[0]), (std::vector<float>{l, b, l + 100, b + 20}));
-            EXPECT_EQ(CtlLog().world.count(items[0].object), 0u);
+            EXPECT_TRUE(CtlWorld(items[0].object).empty());
         }
         FrDestroy(s);
     }

@@ -83,10 +83,7 @@ inline uint32_t UiSkinCell(const UiSkinItem& s, float pageWidth, float cellWidth
 }
 
 // The colour a model was tinted with (0 when never).
-inline uint32_t UiSkinTint(const UiSkinItem& s) {
-    auto it = CtlLog().colour.find(s.object);
-    return it == CtlLog().colour.end() ? 0 : it->second;
-}
+inline uint32_t UiSkinTint(const UiSkinItem& s) { return CtlColour(s.object); }
 
 inline void UiSkinPatchTable() {
     static FrGraphics table;

@@ -1,0 +1,151 @@
+#pragma once
+// Engine models in place of the frame tests' stand-in content and text
+// models, each with a record (kind, vertices) that the stand-in table's slots
+// and the tests read, so what the controls set on them directly (colour,
+// world and texture transforms) is read back from the engine. Solid-colour
+// materials are the engine's and are named by the colour it decodes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlModelRows.h"
+#include "../frame/FrFontFake.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+
+// The world slot of a new engine model starts at this translation, so a test
+// sees whether a control set the model's world transform.
+constexpr float kCtlUnsetWorldZ = -4242;
+
+// Engine models over a stand-in material that are alive: each has a texture
+// of its own, whose release counts the model gone.
+inline int& CtlEngineLive() {
+    static int live = 0;
+    return live;
+}
+
+// An engine model recorded as kind over the given vertices (x, y, z, u, v);
+// its own geometry is a unit quad. Colour 0 until a control sets one. A
+// stand-in (or no) material gets an engine material of its own.
+inline HHandle CtlEngineModel(const std::string& kind, const std::vector<float>& vertices,
+                              const std::vector<uint16_t>& indices, HHandle material) {
+    const float rect[4] = {0, 1, 1, 0};
+    HHandle standIn = nullptr;
+    if (!material || material->accessKey == 0) {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        HHandle texture = GrTextureCreateSolidColor(white, 0);
+        GrTextureRefSetReleaseCallback(
+            GrTextureGetRef(texture), [](CIGrTextureRef*, void*) { --CtlEngineLive(); }, nullptr);
+        ++CtlEngineLive();
+        const uint32_t op = 0;
+        material = standIn = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 0);
+        HandleClose(texture);
+    }
+    HHandle h = GrBuildRectModel(rect, 1, 0, material);
+    HandleCloseSafe(standIn);
+    const uint32_t none = 0;
+    GrModelSetColor(h, &none);
+    float rows[12];
+    CtlRowsTranslation(rows, 0, 0, kCtlUnsetWorldZ);
+    CtlModelSetWorld(h, rows);
+    auto* record = new CFakeGrObject(kind, h->object);
+    record->vertices = vertices;
+    record->indices = indices;
+    FakeEngineRecordList().push_back(record);
+    FakeEngineRecords()[h->object] = record;
+    return h;
+}
+
+inline const GrModel* CtlModelOf(const CFakeGrObject* o) {
+    return o && o->engine ? static_cast<const GrModel*>(o->engine) : nullptr;
+}
+// The world rows a control set on the model; empty when it set none.
+inline std::vector<float> CtlWorld(const CFakeGrObject* o) {
+    const GrModel* m = CtlModelOf(o);
+    if (!m) return {};
+    const GrTransform* t = GrModelGetSlotTransform(const_cast<GrModel*>(m), 0);
+    if (t->rows[2][3] == kCtlUnsetWorldZ) return {};
+    std::vector<float> rows;
+    for (uint32_t i = 0; i < 12; ++i) rows.push_back(t->rows[i / 4][i % 4]);
+    return rows;
+}
+inline uint32_t CtlColour(const CFakeGrObject* o) {
+    const GrModel* m = CtlModelOf(o);
+    return m ? m->parts[0].color : 0;
+}
+// The model's texture transform slots, 12 rows each.
+inline std::vector<std::vector<float>> CtlTexTransforms(const CFakeGrObject* o) {
+    std::vector<std::vector<float>> out;
+    const GrModel* m = CtlModelOf(o);
+    if (!m) return out;
+    for (const GrTransform& t : m->texTransforms) {
+        std::vector<float> rows;
+        for (uint32_t i = 0; i < 12; ++i) rows.push_back(t.rows[i / 4][i % 4]);
+        out.push_back(rows);
+    }
+    return out;
+}
+
+// "solid:R,G,B,A/<material flags>/<texture flags>" of a one-texture engine
+// material, the colour as the engine decodes its first texel.
+inline std::string CtlEngineMaterialName(HHandle material) {
+    GrMaterial* m = GrMaterialResolve(material);
+    if (!m || !m->textureSet || m->textureSet->textureIds.Count() != 1) return "material";
+    const uint32_t id = m->textureSet->textureIds[0];
+    std::vector<uint32_t> texels(16, 0);
+    DdiTextureBlt(id, texels.data(), IMG_FORMAT_ARGB8888, 16, 0);
+    uint32_t size[2] = {}, levels = 0, flags = 0;
+    DdiTextureGetDesc(id, size, &levels, &flags);
+    const uint32_t c = texels[0];
+    return "solid:" + std::to_string((c >> 16) & 255) + "," + std::to_string((c >> 8) & 255) + "," +
+           std::to_string(c & 255) + "," + std::to_string(c >> 24) + "/" +
+           std::to_string(m->flags) + "/" + std::to_string(flags);
+}
+// The name a stand-in or engine material shows in a model's kind.
+inline std::string CtlMaterialName(HHandle material) {
+    if (material && material->accessKey != 0) return CtlEngineMaterialName(material);
+    return FakeGet(material)->kind;
+}
+// What a control's solid colour R, G, B, A shows as: the engine's own solid
+// material of that colour, named as above.
+inline std::string CtlSolid(uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                            uint32_t materialFlags = 0x3E0, uint32_t textureFlags = 0) {
+    const uint8_t bgra[4] = {b, g, r, a};
+    HHandle m = GrMatCreateSolidColor(bgra, materialFlags, textureFlags);
+    const std::string name = CtlEngineMaterialName(m);
+    HandleClose(m);
+    return name;
+}
+// The colour part alone, "solid:R,G,B,A".
+inline std::string CtlSolidColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const std::string name = CtlSolid(r, g, b, a);
+    return name.substr(0, name.find('/'));
+}
+
+// Content models and text models are engine models; a content model's kind
+// names its material ("model:solid:R,G,B,A/..." for a solid colour).
+inline void CtlPatchFrameTable() {
+    static FrGraphics table;
+    static HFrModel (*buildText)(HFrFont, const char16_t*, uint32_t, float, const float*,
+                                 const float*, const uint32_t*, uint32_t);
+    table = FrGraphicsTable();
+    table.modelCreate = [](HFrGeoset geo, HFrMaterial mat) -> HFrModel {
+        return CtlEngineModel("model:" + CtlMaterialName(mat), FakeGet(geo)->vertices, {}, mat);
+    };
+    buildText = table.fontBuildModel;
+    table.fontBuildModel = [](HFrFont f, const char16_t* text, uint32_t length, float size,
+                              const float origin[2], const float clip[4], const uint32_t* colour,
+                              uint32_t flags) -> HFrModel {
+        HFrModel standIn = buildText(f, text, length, size, origin, clip, colour, flags);
+        HFrModel model = CtlEngineModel("text", {}, {}, nullptr);
+        FontLog().models.back().model = FakeGet(model);
+        HandleClose(standIn);
+        return model;
+    };
+    FrSetGraphics(&table);
+}
