@@ -152,7 +152,7 @@ uint32_t pRosterCount(bool grey, FrPoint low, FrPoint high, uint32_t width, uint
                 continue;
             }
             const uint32_t probe = (r * 255 / top) << 16 | (g * 255 / top) << 8 | (b * 255 / top);
-            if (pRosterNear(probe, kRosterOnline, 20)) ++n;
+            if (GuildRosterWineTest::Near(probe, kRosterOnline, 20)) ++n;
         }
     return n;
 }
@@ -313,8 +313,8 @@ TEST_F(GuildRosterWineTest, MenuButtonsShowTheirCellByState) {
     };
     const FrPoint on = buttonCentre(1), off = buttonCentre(2);
     const uint32_t enabled = Pixel(on.x, on.y), disabled = Pixel(off.x, off.y);
-    EXPECT_TRUE(pRosterNear(enabled, 0xFF0000, 40)) << std::hex << enabled;
-    EXPECT_TRUE(pRosterNear(disabled, 0x00FF00, 40)) << std::hex << disabled;
+    EXPECT_TRUE(Near(enabled, 0xFF0000, 40)) << std::hex << enabled;
+    EXPECT_TRUE(Near(disabled, 0x00FF00, 40)) << std::hex << disabled;
 
     FrDestroy(window);
     FrDestroy(background);

@@ -49,6 +49,12 @@ public:
     static void ReadBackFrame() { ReadBack(); }
     // The read-back colour (0xAARRGGBB) of a pixel, rows from the top.
     static uint32_t PixelAt(uint32_t x, uint32_t row) { return Pixels()[row * kWidth + x]; }
+    // Whether two colours (0xRRGGBB) differ by at most tolerance in every channel.
+    static bool Near(uint32_t a, uint32_t b, int tolerance) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
+        return true;
+    }
 
 protected:
     static constexpr uint32_t kWidth = W, kHeight = H;
@@ -199,12 +205,7 @@ protected:
     // (rows from the top). With scale a pixel is first brought to full
     // brightness, as glyph edges blend with a dark background.
     static uint32_t CountNear(uint32_t colour, bool scale, int tolerance, uint64_t* rowSum) {
-        auto within = [&](uint32_t a) {
-            for (int s = 0; s < 24; s += 8)
-                if (std::abs(int((a >> s) & 0xFF) - int((colour >> s) & 0xFF)) > tolerance)
-                    return false;
-            return true;
-        };
+        auto within = [&](uint32_t a) { return Near(a, colour, tolerance); };
         uint32_t n = 0;
         *rowSum = 0;
         for (uint32_t row = 0; row < kHeight; ++row)
