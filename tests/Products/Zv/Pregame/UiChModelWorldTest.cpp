@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "AvTestFiles.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex.h"
@@ -107,6 +109,47 @@ TEST_F(UiChModelWorldTest, TheCharacterLoadsAnimatesAndStandsWithItsHeadLink) {
     EXPECT_GE(height, 131.0f * scale - 0.5f);
     links.Free();
     drawn.Free();
+    m->Release();
+}
+
+// The scene's hover marker stands on the head's point facing the way the
+// point does; the character's body scale (1.0053333 here) makes the point's
+// direction longer than a unit, which the marker's placement refuses.
+std::vector<std::string>& pErrors() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void pSink(uint32_t level, const char16_t* text) {
+    if (level != kLogError) return;
+    std::string s;
+    for (; *text; ++text) s += char(*text);
+    pErrors().push_back(s);
+}
+
+TEST_F(UiChModelWorldTest, TheHoverMarkerTakesTheHeadPointsDirection) {
+    CUiChModel* m = UiChModelCreate();
+    m->AddRef();
+    const Vector3 at{0, 0, 0}, facing{0, 1, 0};
+    UiChModelSetPosition(m, &at, &facing);
+    UiChModelSetAppearance(m, 0);
+    ASSERT_NE(m->model, nullptr);
+    for (int i = 0; i < 20 && !ModelIsReady(m->model); ++i) {
+        CpsPoll(0);
+        UiChModelUpdate(m, 0.05f, nullptr);
+    }
+    ASSERT_EQ(ModelIsReady(m->model), 1u);
+    UiPregameState s;
+    char16_t name[4];
+    FileMakeName(0x3420, name);
+    s.models[UI_SCENE_MARKER] = ModelCreate(name, &at, 0, nullptr);
+    ASSERT_NE(s.models[UI_SCENE_MARKER], nullptr);
+    pErrors().clear();
+    LogAddSink(pSink);
+    UiPregamePlaceCharacterMarker(&s, m);
+    LogRemoveSink(pSink);
+    EXPECT_EQ(pErrors(), std::vector<std::string>{});
+    HandleClose(s.models[UI_SCENE_MARKER]);
+    s.models[UI_SCENE_MARKER] = nullptr;
     m->Release();
 }
 
