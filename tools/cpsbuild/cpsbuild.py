@@ -7,6 +7,9 @@ a u32 header (bits 0-10 say which of the 11 values follow, lowest first;
 bits 18-21 profession, 22-31 kind) and one u32 per set bit. Little-endian.
 
   cpsbuild.py world <out>      the local world's composite data file
+  cpsbuild.py character <out>  the named model or texture of the local world's
+                               characters (char-skeleton.mdl, char-face.mdl, ...,
+                               char-skin.tga, ...)
   cpsbuild.py tests <folder>   the composite tests' files and CpsFixtures.inc
                                (the offsets the tests cut at)
   cpsbuild.py seeds <folder>   seeds of the composite data fuzz target
@@ -57,20 +60,24 @@ def write(races, composites, trailing=b""):
     return bytes(out) + trailing, offsets
 
 
-def world(items=(), empty_races=()):
+def world(items=(), empty_races=(), files=None):
     """Three races, every profession: one skeleton, faces, hair and four body
-    parts per sex, all with the local world's quad model as geometry; then
-    the given item composites (header fields, values). Races in empty_races
-    have no lists."""
+    parts per sex, with the given geometry files {"skeleton", "face",
+    "hair", "parts": [four]} (by default all the local world's quad model);
+    then the given item composites (header fields, values). Races in
+    empty_races have no lists."""
     quad = 0x3400
+    files = files or {"skeleton": quad, "face": quad, "hair": quad, "parts": [quad] * 4}
     composites = [({}, {})]  # entry 0 is not a usable composite
     def add(kind, values):
         composites.append(({"kind": kind}, values))
         return len(composites) - 1
-    skeleton = add(0, {0: quad, 5: quad})
-    face = add(1, {0: quad, 5: quad})
-    hair = add(2, {0: quad, 5: quad})
-    parts = [add(3 + k, {0: quad, 5: quad}) for k in range(4)]
+    def both(f):
+        return {0: f, 5: f}  # sex 0's and sex 1's geometry
+    skeleton = add(0, both(files["skeleton"]))
+    face = add(1, both(files["face"]))
+    hair = add(2, both(files["hair"]))
+    parts = [add(3 + k, both(f)) for k, f in enumerate(files["parts"])]
     lists = {}
     for p in range(PROFESSIONS):
         lists[(p, 1)] = [skeleton]
@@ -286,6 +293,91 @@ def wine_models():
             "cps-standing.mdl": standing}
 
 
+# The local world's characters: a skeleton marked for composites with the
+# character model view's idle animations and the attachment point over the
+# head, and upright parts on it, each in a solid texture of its own. Sizes in
+# world units, up is -z; the parts face +y, where the cameras stand, and
+# are drawn from both sides.
+CHARACTER_MODELS = {
+    "char-skeleton.mdl": 0x3420, "char-face.mdl": 0x3421, "char-hair.mdl": 0x3422,
+    "char-chest.mdl": 0x3423, "char-arms.mdl": 0x3424, "char-legs.mdl": 0x3425,
+    "char-feet.mdl": 0x3426,
+}
+# Texture file id and colour (a, r, g, b); the skin is also the arms'.
+CHARACTER_TEXTURES = {
+    "char-skin.tga": (0x3430, (255, 230, 180, 140)),
+    "char-hair.tga": (0x3431, (255, 90, 60, 30)),
+    "char-tunic.tga": (0x3432, (255, 170, 40, 40)),
+    "char-trousers.tga": (0x3433, (255, 110, 80, 50)),
+    "char-boots.tga": (0x3434, (255, 50, 40, 30)),
+}
+# The animation ids the character model view plays (its default lists).
+CHARACTER_ANIMATIONS = (0x8985FC38, 0x7F6FAA22, 0xC2420D5A, 0xD0EB63A4, 0x372E7A83)
+# The model and visibility signatures the parts share with the skeleton.
+CHARACTER_SIG = 0x6C77
+# The head's attachment point: the scene's marker and the portraits' camera.
+HEAD_LINK, HEAD_Z = 39456, -118.0
+# Part: (texture, [(x0, x1, z_top, z_bottom)] panels); side by side, none
+# in front of another. A card's portrait, about 17 units square around the
+# head's point, shows the hair over the face.
+CHARACTER_PARTS = {
+    "char-face.mdl": ("char-skin.tga", [(-5.5, 5.5, -125, -111)]),
+    "char-hair.mdl": ("char-hair.tga", [(-6.5, 6.5, -131, -125)]),
+    "char-chest.mdl": ("char-tunic.tga", [(-20, 20, -111, -62)]),
+    "char-arms.mdl": ("char-skin.tga", [(-27, -20, -106, -58), (20, 27, -106, -58)]),
+    "char-legs.mdl": ("char-trousers.tga", [(-16, 16, -62, -12)]),
+    "char-feet.mdl": ("char-boots.tga", [(-17, 17, -12, 0)]),
+}
+
+
+def character_files():
+    """The composite geometry of the local world's characters (world()'s files)."""
+    m = CHARACTER_MODELS
+    return {"skeleton": m["char-skeleton.mdl"], "face": m["char-face.mdl"],
+            "hair": m["char-hair.mdl"],
+            "parts": [m[n] for n in ("char-chest.mdl", "char-arms.mdl", "char-legs.mdl",
+                                     "char-feet.mdl")]}
+
+
+def character(name):
+    """The bytes of one of the local world's character files; models packed,
+    as the file servers send them."""
+    import combinemodels as cm
+    import mdlbuild as mb
+    import mdlpack as P
+    if name in CHARACTER_TEXTURES:
+        return mb.solid_tga(CHARACTER_TEXTURES[name][1])
+    if name == "char-skeleton.mdl":
+        bones = [P.packed_bone(cm.bone_bytes(i, parent)) for i, parent in
+                 enumerate(cm.BONE_PARENTS)]
+        link = P.u32(HEAD_LINK) + P.f32(0) + P.f32(0) + P.f32(HEAD_Z) + P.u32(0) + P.u32(0)
+        seqs = [(a, k * 200000, (k + 1) * 200000, 0, 0, 0, 0)
+                for k, a in enumerate(sorted(CHARACTER_ANIMATIONS))]
+        # One visibility switch (flag 0x80, after the sequences): the parts'
+        # slot; its single key never switches them off.
+        switches = P.u32(1) + P.u32(0) + P.u32(1) + P.u32(0) + P.u32(0)
+        skel = bytearray(P.skeleton_pair(bones=bones, sequences=seqs, links=[link],
+                                         bounds=((0, 200.0, 200.0, -200.0),),
+                                         sig=CHARACTER_SIG, extra=switches)[0])
+        skel[8] |= 0x80 | 0x1  # the switches; marked for composites
+        return P.packed_model(skeleton=bytes(skel))
+    texture, panels = CHARACTER_PARTS[name]
+    positions, uvs, indices = [], [], []
+    for x0, x1, top, bottom in panels:
+        n = len(positions)
+        positions += [(float(x0), 0.0, float(bottom)), (float(x1), 0.0, float(bottom)),
+                      (float(x1), 0.0, float(top)), (float(x0), 0.0, float(top))]
+        uvs += [((0, 0), (1, 0)), ((1, 0), (1, 0)), ((1, 0), (0, 0)), ((0, 0), (0, 0))]
+        indices += [n + i for i in cm.STRIP_INDICES + [0, 2, 1, 0, 3, 2]]
+    # Normal (0, 1, 0) packed: a = (x + 1) * 32767.5, b = (y + 1) * 32767 / 2.
+    normal = (int(round(32767.5)), 32767)
+    mesh = P.packed_mesh(positions, [normal] * len(positions), [uvs], indices,
+                         group_bones=(1,), bones=(2,))
+    geom = P.geometry_pair(meshes=[mesh], sig=CHARACTER_SIG, header_flags=0x1,
+                           materials=((0, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),), vis=[[(0, 0)]])[0]
+    return P.packed_model(geometry=geom, textures=[mb.archive_name(CHARACTER_TEXTURES[texture][0])])
+
+
 def seeds(folder):
     os.makedirs(folder, exist_ok=True)
     main, _ = write([{(1, 1): [1], (1, 11): [2, 3]}], [({}, {}), ({"kind": 14}, {0: 5, 1: 6})],
@@ -296,12 +388,14 @@ def seeds(folder):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("world", "tests", "seeds"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("world", "character", "tests", "seeds"):
         sys.exit(__doc__)
-    if sys.argv[1] == "world":
+    if sys.argv[1] in ("world", "character"):
         os.makedirs(os.path.dirname(os.path.abspath(sys.argv[2])), exist_ok=True)
+        data = (world(files=character_files()) if sys.argv[1] == "world" else
+                character(os.path.basename(sys.argv[2])))
         with open(sys.argv[2], "wb") as f:
-            f.write(world())
+            f.write(data)
     elif sys.argv[1] == "tests":
         tests(sys.argv[2])
     else:

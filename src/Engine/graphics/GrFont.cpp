@@ -1,5 +1,6 @@
 #include "Engine/graphics/GrFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -375,6 +376,9 @@ void pGrFontLayout(CGrFont* f, const char16_t* text, uint32_t length, uint32_t m
         } else {
             next = FntCursorBreak(&c, f->spaceWidth) + f->spaceWidth;
         }
+        // A box glyph after a letter can bring the pen back inside the
+        // letter's ink: the run reaches as far as its furthest position.
+        next = std::max(next, pos);
         if (next > maxPixels) break;  // the run ends at the previous position
         pos = next;
         ++run->count;

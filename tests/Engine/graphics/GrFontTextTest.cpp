@@ -170,6 +170,26 @@ TEST_F(GrFontTextTest, MeasureLettersByTheirInk) {
     EXPECT_FLOAT_EQ(width, float(1 + topRight + W('1')));
 }
 
+// A box glyph after a letter (":" after "t") starts at the ink edge of the
+// letter's top quarter and can end inside the letter's lower ink: the run
+// still reaches as far as the letter did, so a label measured for its text
+// holds the whole text at that width (it would break off before the letter).
+TEST_F(GrFontTextTest, ARunReachesAsFarAsItsFurthestGlyph) {
+    for (const std::u16string text : {u"Sort:", u"New name:", u"a name. B", u"left: 2"}) {
+        const uint32_t n = uint32_t(text.size());
+        float width = 0, prefix = 0, widest = 0;
+        uint32_t count = 0;
+        for (uint32_t k = 1; k <= n; ++k) {
+            GrFontMeasure(m_font, text.data(), k, 1000, 21, 0, nullptr, &prefix);
+            widest = std::max(widest, prefix);
+        }
+        GrFontMeasure(m_font, text.data(), n, 1000, 21, 0, nullptr, &width);
+        EXPECT_EQ(width, widest) << std::string(text.begin(), text.end());
+        GrFontMeasure(m_font, text.data(), n, width, 21, 0, &count, nullptr);
+        EXPECT_EQ(count, n) << std::string(text.begin(), text.end());
+    }
+}
+
 // One band: the quad's corners, its page coordinates with the half-texel
 // inset, and every texel against the glyph's own pixels. Green with the
 // thresholds {0, 255, 255, 255}: no coverage is transparent green (0x00F0);

@@ -26,6 +26,7 @@
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Ui/UiNameCreator.h"
 #include "ZvStandingPlayer.h"
+#include "client/game/ConstTable.h"
 #include "client/net/GcAccount.h"
 
 namespace {
@@ -118,6 +119,90 @@ protected:
         return pGlow();
     }
 };
+
+// The local world's characters on their cards: its composite data, rule
+// tables and character files as its servers send them (models packed, into
+// stream 0), the cards' portraits of the head's attachment point drawn on
+// the device. Each character card shows the face's skin (230, 180, 140)
+// with the hair (90, 60, 30) above it, framed by the region picture.
+TEST_F(UiCharSelPlayWine, TheLocalWorldsCharactersShowDressedOnTheirCards) {
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
+        << "no greeting from the auth server";
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+    const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+    ASSERT_EQ(login.result, 0u);
+    constexpr uint32_t kSkinRgb = 0xE6B48C, kHairRgb = 0x5A3C1E;
+    InContext([&] {
+        GrDx9TestFileStore(UiChSelectorGetRegionFile(UI_CHSEL_REGION_DEFAULT), 0,
+                           pDds(256, kRegion565, pOpaque));
+        GrDx9TestFileStore(UI_CHSELECTOR_EMPTY_FILE, 0, pTwoTone(kEmptyTop565, kEmpty565));
+        GrDx9TestFileStore(UI_CARDSEL_GLOW_FILE, 0, pDds(256, kGlow565, pOpaque));
+        GrDx9TestFileStore(UI_CARDSEL_FRAME_FILE, 0, pDds(256, 0, pOpaque));
+        // The manifest's rows of the characters' files.
+        const struct {
+            FileId id;
+            const char* name;
+        } files[] = {{0x3420, "char-skeleton.mdl"}, {0x3421, "char-face.mdl"},
+                     {0x3422, "char-hair.mdl"},     {0x3423, "char-chest.mdl"},
+                     {0x3424, "char-arms.mdl"},     {0x3425, "char-legs.mdl"},
+                     {0x3426, "char-feet.mdl"},     {0x3430, "char-skin.tga"},
+                     {0x3431, "char-hair.tga"},     {0x3432, "char-tunic.tga"},
+                     {0x3433, "char-trousers.tga"}, {0x3434, "char-boots.tga"}};
+        for (const auto& f : files) {
+            const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_LW_BUILT, f.name);
+            ASSERT_FALSE(bytes.empty()) << f.name;
+            GrDx9TestFileStore(f.id, 0, bytes);
+        }
+        ASSERT_NO_FATAL_FAILURE(StartUi());
+        const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+        const std::vector<uint8_t> data = av_test::ReadFixtureFile(ZV_LW_BUILT, "composites.cps");
+        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6, reinterpret_cast<FrWord>(&login),
+                       0);
+        ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+    });
+    // Two seconds for the cards to flip up and the portraits to be drawn.
+    Frames(120);
+    const Spot regions = pSpot(kRegionRgb);
+    ASSERT_GT(regions.count, 50u) << "the characters' cards show no region picture";
+    // Per card (left and right of the two cards' middle): the region
+    // picture's box, and inside it the skin and the hair.
+    for (const bool left : {true, false}) {
+        const uint32_t x0 = left ? 0 : uint32_t(regions.x), x1 = left ? uint32_t(regions.x) : 320;
+        const std::vector<uint32_t>& px = pPreviewPixels();
+        auto close = [](uint32_t p, uint32_t rgb) {
+            for (int shift : {16, 8, 0})
+                if (std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 40)
+                    return false;
+            return true;
+        };
+        uint32_t bx0 = 320, bx1 = 0, by0 = 240, by1 = 0;
+        for (uint32_t y = 0; y < 240; ++y)
+            for (uint32_t x = x0; x < x1; ++x)
+                if (close(px[y * 320 + x], kRegionRgb)) {
+                    bx0 = std::min(bx0, x), bx1 = std::max(bx1, x);
+                    by0 = std::min(by0, y), by1 = std::max(by1, y);
+                }
+        ASSERT_LT(bx0, bx1) << (left ? "left" : "right") << " card";
+        uint32_t skin = 0, hair = 0;
+        double skinY = 0, hairY = 0;
+        for (uint32_t y = by0; y <= by1; ++y)
+            for (uint32_t x = bx0; x <= bx1; ++x) {
+                const uint32_t p = px[y * 320 + x];
+                if (close(p, kSkinRgb)) ++skin, skinY += y;
+                if (close(p, kHairRgb)) ++hair, hairY += y;
+            }
+        EXPECT_GT(skin, 20u) << (left ? "left" : "right") << " card: no face";
+        EXPECT_GT(hair, 5u) << (left ? "left" : "right") << " card: no hair";
+        if (skin && hair) {
+            EXPECT_LT(hairY / hair, skinY / skin) << "the hair is not above the face";
+        }
+    }
+}
 
 TEST_F(UiCharSelPlayWine, SelectRenameDeleteAndPlayAgainstTheLocalWorld) {
     ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))

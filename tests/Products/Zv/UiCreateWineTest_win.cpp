@@ -41,6 +41,7 @@
 #include "Products/Zv/ZvSettings.h"
 #include "Products/Zv/ZvUi.h"
 #include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/graphics/EvtGr.h"
@@ -94,54 +95,112 @@ protected:
     static FrameId Root() { return FrGetChild(Game(), UI_GAME_CHILD_CHAR_CREATE); }
     static FrameId Child(uint32_t id) { return FrGetChild(Root(), id); }
     static void Press(uint32_t id) { FrNotifyParent(Child(id), 6, 0, 0); }
+    // Logged in to the local world with the drawn player's files, the
+    // creation root opened from the game root for chapter 1, the chapter's
+    // profession asked for and answered.
+    void EnterCreation() {
+        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
+            << "no greeting from the auth server";
+        InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+        const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+        ASSERT_EQ(login.result, 0u);
+
+        // The UI on the real device, the drawn player's files and the composite data.
+        InContext([&] {
+            ASSERT_NO_FATAL_FAILURE(StartUi());
+            const std::vector<uint8_t> rules =
+                av_test::ReadFixtureFile(ZV_AVCHAR_FIXTURES, "wine-rules.bin");
+            ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+            const std::vector<uint8_t> data = pCompositeData();
+            ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
+            ASSERT_NO_FATAL_FAILURE(StoreFixture(kSkeleton, 2, "walk-skeleton.mdl"));
+            ASSERT_NO_FATAL_FAILURE(StoreFixture(kFace, 2, "cps-face.mdl"));
+            ASSERT_NO_FATAL_FAILURE(StoreFixture(kStanding, 2, "cps-standing.mdl"));
+            ASSERT_NO_FATAL_FAILURE(StoreFixture(kNothing, 2, "cps-nothing.mdl"));
+            // Faces of 256 x 256 texels: blue (5-6-5 0x220C) and red (0xE104).
+            GrDx9TestFileStore(kFaceTexture, 0, pDds(256, 0x220C, pOpaque));
+            GrDx9TestFileStore(kRedTexture, 0, pDds(256, 0xE104, pOpaque));
+            GrDx9TestFileStore(kFaceMask, 0, pDds(256, 0, pMaskAlpha));
+            ASSERT_EQ(UiGetState(), UI_STATE_LOGIN);
+            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
+                           reinterpret_cast<FrWord>(&login), 0);
+            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+        });
+        ASSERT_NO_FATAL_FAILURE(ConnectPeer());
+
+        // A new character: the kind choice, then the creation connection's
+        // readiness opens the creation root over the game root.
+        uint32_t state = 0;
+        InContext([&] {
+            MsCliSetChapterMasks(0b0010, 0, 0);  // chapter 1 open
+            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_SELECTION), 8, 2, 0);
+            ASSERT_EQ(UiGetState(), UI_STATE_NEWCHAR_KIND);
+            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_KIND), 7, 0, 0);
+            FrBroadcast(MS_EVENT_CREATION_READY, 0, 0);
+            state = UiGetState();
+        });
+        ASSERT_EQ(state, uint32_t(UI_STATE_CHARCREATE));
+        Exchange();
+        ASSERT_FALSE(m_peer.professions.empty()) << "the chapter's profession was not asked for";
+        Exchange();
+    }
 };
 
+// A press on a profession card through the frame system's mouse routing
+// chooses that profession: its picture (profession 2's, file 164451) in a
+// colour of its own, the chapter's other cards grey; the press at the
+// picture's middle asks the game server for profession 2.
+TEST_F(UiCreateWine, APressOnAProfessionCardChoosesIt) {
+    ASSERT_NO_FATAL_FAILURE(EnterCreation());
+    // The profession cards' pictures (files 164455, 164451, ..., 205462 for
+    // professions 1 to 10): profession 2's cyan (5-6-5 0x07FF: 0, 255, 255).
+    constexpr FileId kCardFiles[10] = {164455, 164451, 164447, 164449, 164445,
+                                       164443, 164441, 164453, 205464, 205462};
+    constexpr uint32_t kCyanRgb = 0x00FFFF;
+    uint32_t cards[10] = {};
+    const uint32_t cardCount = CrProfessionCards(1, cards, 10);
+    ASSERT_NE(std::find(cards, cards + cardCount, 2u), cards + cardCount)
+        << "profession 2 is not offered in chapter 1";
+    InContext([&] {
+        for (uint32_t p = 1; p <= 10; ++p)
+            GrDx9TestFileStore(kCardFiles[p - 1], 0, pDds(256, p == 2 ? 0x07FF : 0x4208, pOpaque));
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+        Press(CR_CHILD_NEXT);
+        ASSERT_NE(Child(CR_CHILD_PROFESSION), 0u);
+    });
+    // Two seconds for the cards to flip in.
+    Frames(120);
+    double sx = 0, sy = 0;
+    uint32_t n = 0;
+    const std::vector<uint32_t>& px = pPreviewPixels();
+    for (size_t i = 0; i < px.size(); ++i) {
+        bool close = true;
+        for (int shift : {16, 8, 0})
+            close = close &&
+                    std::abs(int((px[i] >> shift) & 0xFF) - int((kCyanRgb >> shift) & 0xFF)) <= 40;
+        if (close) sx += double(i % 320), sy += double(i / 320), ++n;
+    }
+    ASSERT_GT(n, 50u) << "profession 2's card shows no picture";
+    const size_t asked = m_peer.professions.size();
+    InContext([&] {
+        const float x = float(sx / n + 0.5) / 320, y = 1 - float(sy / n + 0.5) / 240;
+        const FrMouseEvent move{0, 0, x, y, 0, 0}, down{0, 0, x, y, 1, 0}, up{0, 0, x, y, 0, 0};
+        FrMouseOnMove(&move);
+        FrMouseOnDown(&down);
+        FrMouseOnUp(&up);
+    });
+    for (int i = 0; i < 3; ++i) {
+        Frames(2);
+        Exchange();
+    }
+    ASSERT_GT(m_peer.professions.size(), asked) << "the press asked for no profession";
+    EXPECT_EQ(m_peer.professions.back().second, 2u);
+}
+
 TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
-        << "no greeting from the auth server";
-    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
-    const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
-    ASSERT_EQ(login.result, 0u);
-
-    // The UI on the real device, the drawn player's files and the composite data.
-    InContext([&] {
-        ASSERT_NO_FATAL_FAILURE(StartUi());
-        const std::vector<uint8_t> rules =
-            av_test::ReadFixtureFile(ZV_AVCHAR_FIXTURES, "wine-rules.bin");
-        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
-        const std::vector<uint8_t> data = pCompositeData();
-        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
-        ASSERT_NO_FATAL_FAILURE(StoreFixture(kSkeleton, 2, "walk-skeleton.mdl"));
-        ASSERT_NO_FATAL_FAILURE(StoreFixture(kFace, 2, "cps-face.mdl"));
-        ASSERT_NO_FATAL_FAILURE(StoreFixture(kStanding, 2, "cps-standing.mdl"));
-        ASSERT_NO_FATAL_FAILURE(StoreFixture(kNothing, 2, "cps-nothing.mdl"));
-        // Faces of 256 x 256 texels: blue (5-6-5 0x220C) and red (0xE104).
-        GrDx9TestFileStore(kFaceTexture, 0, pDds(256, 0x220C, pOpaque));
-        GrDx9TestFileStore(kRedTexture, 0, pDds(256, 0xE104, pOpaque));
-        GrDx9TestFileStore(kFaceMask, 0, pDds(256, 0, pMaskAlpha));
-        ASSERT_EQ(UiGetState(), UI_STATE_LOGIN);
-        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6, reinterpret_cast<FrWord>(&login),
-                       0);
-        ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
-    });
-    ASSERT_NO_FATAL_FAILURE(ConnectPeer());
-
-    // A new character: the kind choice, then the creation connection's
-    // readiness opens the creation root over the game root.
-    uint32_t state = 0;
-    InContext([&] {
-        MsCliSetChapterMasks(0b0010, 0, 0);  // chapter 1 open
-        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_SELECTION), 8, 2, 0);
-        ASSERT_EQ(UiGetState(), UI_STATE_NEWCHAR_KIND);
-        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_KIND), 7, 0, 0);
-        FrBroadcast(MS_EVENT_CREATION_READY, 0, 0);
-        state = UiGetState();
-    });
-    ASSERT_EQ(state, uint32_t(UI_STATE_CHARCREATE));
-    Exchange();
-    ASSERT_FALSE(m_peer.professions.empty()) << "the chapter's profession was not asked for";
-    Exchange();
+    ASSERT_NO_FATAL_FAILURE(EnterCreation());
 
     // Profession 2 from the profession page's card (the request and its answer).
     uint32_t cards[10] = {};

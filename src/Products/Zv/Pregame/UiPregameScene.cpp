@@ -152,7 +152,11 @@ void UiPregamePlaceCharacterMarker(UiPregameState* s, CUiChModel* model) {
     Array<Vector3> positions, directions;
     UiChModelGetLinkLocations(model, UI_PREGAME_MARKER_LINK, &positions, &directions);
     const Vector3 at = positions.Empty() ? Vector3{0, 0, -60} : positions[0];
-    const Vector3 dir = directions.Empty() ? Vector3{0, 1, 0} : directions[0];
+    Vector3 dir = directions.Empty() ? Vector3{0, 1, 0} : directions[0];
+    // A scaled character gives its point's direction at its scale: the marker
+    // takes it as a unit vector.
+    const float n = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    dir = n > 0 ? Vector3{dir.x / n, dir.y / n, dir.z / n} : Vector3{0, 1, 0};
     ModelSetPosition(marker, &at, &dir);
     positions.Free();
     directions.Free();

@@ -1,0 +1,156 @@
+// The local world's characters as the character model view builds them:
+// its composite data and rule tables, its character models as the file
+// servers send them (packed, into stream 0 of the archive) and their
+// textures. The composite's model loads, plays the view's idle animation,
+// has the head's attachment point the scene's marker and the portraits'
+// camera look at, and draws parts over the character's whole height.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "AvTestFiles.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/model/MdlSeq.h"
+#include "Engine/model/Model.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Av/CpsData.h"
+#include "Products/Zv/Pregame/UiChModel.h"
+#include "Products/Zv/Pregame/UiPregame.h"
+#include "client/game/ConstTable.h"
+
+namespace {
+
+std::vector<uint8_t> pBuilt(const char* name) {
+    return av_test::ReadFixtureFile(ZV_LW_BUILT, name);
+}
+
+class UiChModelWorldTest : public av_test::MemArchiveTest {
+protected:
+    void SetUp() override {
+        MemArchiveTest::SetUp();
+        const std::vector<uint8_t> rules = pBuilt("gamerules.bin");
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+        const std::vector<uint8_t> data = pBuilt("composites.cps");
+        ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
+        // The manifest's rows of the characters' files.
+        const struct {
+            FileId id;
+            const char* name;
+        } files[] = {{0x3420, "char-skeleton.mdl"}, {0x3421, "char-face.mdl"},
+                     {0x3422, "char-hair.mdl"},     {0x3423, "char-chest.mdl"},
+                     {0x3424, "char-arms.mdl"},     {0x3425, "char-legs.mdl"},
+                     {0x3426, "char-feet.mdl"},     {0x3430, "char-skin.tga"},
+                     {0x3431, "char-hair.tga"},     {0x3432, "char-tunic.tga"},
+                     {0x3433, "char-trousers.tga"}, {0x3434, "char-boots.tga"}};
+        for (const auto& f : files)
+            ASSERT_NO_FATAL_FAILURE(av_test::WriteStream(f.id, 0, pBuilt(f.name))) << f.name;
+    }
+    void TearDown() override {
+        CpsCloseAll();
+        ModelShutdown();
+        GrTex2dShutdown();
+        GrTexShutdown();
+        GrIdShutdown();
+        CpsDataShutdown();
+        ConstTableReset();
+        MemArchiveTest::TearDown();
+    }
+};
+
+TEST_F(UiChModelWorldTest, TheCharacterLoadsAnimatesAndStandsWithItsHeadLink) {
+    CUiChModel* m = UiChModelCreate();
+    m->AddRef();
+    const Vector3 at{100, 50, 0}, facing{0, 1, 0};
+    UiChModelSetPosition(m, &at, &facing);
+    UiChModelSetAppearance(m, 0);
+    ASSERT_NE(m->composite, nullptr);
+    ASSERT_NE(m->model, nullptr);
+    Array<HHandle> drawn;
+    for (int i = 0; i < 20 && (drawn.Empty() || !ModelIsReady(m->model)); ++i) {
+        CpsPoll(0);
+        drawn.Clear();
+        UiChModelUpdate(m, 0.05f, &drawn);
+    }
+    ASSERT_EQ(ModelIsReady(m->model), 1u) << "the character's model never loaded";
+    EXPECT_GT(drawn.Count(), 0u) << "the character draws nothing";
+
+    // The view's idle animation (list 1) is one of the skeleton's sequences.
+    uint32_t count = 0, first = 0;
+    ModelFindSequence(m->model, 0x8985fc38, &count, &first);
+    EXPECT_EQ(count, 1u);
+    ModelSequenceInfo info{};
+    ModelGetSequenceInfo(m->model, m->sequence, &info);
+    EXPECT_EQ(info.animationId, 0x8985fc38u);
+    EXPECT_NEAR(info.duration, 2.0f, 1e-4f);
+
+    // The character stands at its body scale: the word's scale field 0 is
+    // step 8 of 15 from 0.92 to 1.08, 0.92 + 8 x 0.16 / 15 = 1.0053333.
+    const float scale = 0.92f + 8 * 0.16f / 15;
+    EXPECT_NEAR(UiChModelGetScale(m), scale, 1e-4f);
+    // The head's attachment point: 118 units above the feet (up is -z).
+    Array<Vector3> links;
+    UiChModelGetLinkLocations(m, UI_PREGAME_MARKER_LINK, &links, nullptr);
+    ASSERT_EQ(links.Count(), 1u);
+    EXPECT_NEAR(links[0].x, 100.0f, 0.01f);
+    EXPECT_NEAR(links[0].y, 50.0f, 0.01f);
+    EXPECT_NEAR(links[0].z, -118.0f * scale, 0.01f);
+
+    // The parts reach at least from the boots' soles at z 0 to the hair's
+    // top at z -131 (the measure takes the parts' bounding spheres).
+    float height = 0;
+    UiChModelGetHeightRange(m, &height);
+    EXPECT_GE(height, 131.0f * scale - 0.5f);
+    links.Free();
+    drawn.Free();
+    m->Release();
+}
+
+// The scene's hover marker stands on the head's point facing the way the
+// point does; the character's body scale (1.0053333 here) makes the point's
+// direction longer than a unit, which the marker's placement refuses.
+std::vector<std::string>& pErrors() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void pSink(uint32_t level, const char16_t* text) {
+    if (level != kLogError) return;
+    std::string s;
+    for (; *text; ++text) s += char(*text);
+    pErrors().push_back(s);
+}
+
+TEST_F(UiChModelWorldTest, TheHoverMarkerTakesTheHeadPointsDirection) {
+    CUiChModel* m = UiChModelCreate();
+    m->AddRef();
+    const Vector3 at{0, 0, 0}, facing{0, 1, 0};
+    UiChModelSetPosition(m, &at, &facing);
+    UiChModelSetAppearance(m, 0);
+    ASSERT_NE(m->model, nullptr);
+    for (int i = 0; i < 20 && !ModelIsReady(m->model); ++i) {
+        CpsPoll(0);
+        UiChModelUpdate(m, 0.05f, nullptr);
+    }
+    ASSERT_EQ(ModelIsReady(m->model), 1u);
+    UiPregameState s;
+    char16_t name[4];
+    FileMakeName(0x3420, name);
+    s.models[UI_SCENE_MARKER] = ModelCreate(name, &at, 0, nullptr);
+    ASSERT_NE(s.models[UI_SCENE_MARKER], nullptr);
+    pErrors().clear();
+    LogAddSink(pSink);
+    UiPregamePlaceCharacterMarker(&s, m);
+    LogRemoveSink(pSink);
+    EXPECT_EQ(pErrors(), std::vector<std::string>{});
+    HandleClose(s.models[UI_SCENE_MARKER]);
+    s.models[UI_SCENE_MARKER] = nullptr;
+    m->Release();
+}
+
+}  // namespace
