@@ -77,6 +77,68 @@ TEST_F(ScoreChartWineTest, ValuesAboveTheRangeDrawAlongTheTop) {
     ConstTableReset();
 }
 
+// A label font range for codes 40-62 whose every glyph is a solid block 5
+// wide and 7 tall at the top of its 7 x 7 cell. One glyph, nibbles low first:
+// top 0, width - 1 = 4, height - 1 = 6, mode 1 (grey), then token 15 (full
+// coverage) with a run of 35: 15 (1 + 15), 15 (+15), 4 (+4). Bytes 40 16 FF 4F.
+std::vector<uint8_t> pScoreLabelFont() {
+    std::vector<uint8_t> f;
+    for (uint32_t code = 40; code <= 62; ++code) f.insert(f.end(), {0x40, 0x16, 0xFF, 0x4F});
+    return f;
+}
+
+// Whether a pixel is the grey of a level, within a tolerance.
+bool pScoreGrey(uint32_t px, int level, int tolerance) {
+    return pScoreNear(px, uint32_t(level) * 0x010101u, tolerance);
+}
+
+TEST_F(ScoreChartWineTest, TheGridAndTimeLabelsShowOverThePanel) {
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{111770, pScoreLabelFont()}}));
+    const FrSize screen = FrRectGetScreen();
+    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    const uint32_t mode = 2;
+    const FrameId graph =
+        FrCreate(m_root, 0, 62, ScoreHistoryGraph, reinterpret_cast<FrWord>(&mode), nullptr);
+    ASSERT_NE(graph, 0u);
+    FrSetPosition(graph, FrPoint{0, 0}, screen);
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    // The grid's lines are drawn one pixel wide; look at the pixel rows
+    // around a line's height (frame units, y up).
+    const auto band = [&](float y, uint32_t* grey, uint32_t* dark) {
+        *grey = *dark = 0;
+        for (float at = y - 1; at <= y + 1; at += 0.25f)
+            for (float x = 0.5f; x < screen.width; x += 1) {
+                const uint32_t px = Pixel(x, at);
+                if (pScoreGrey(px, 0x80, 12)) ++*grey;
+                if (pScoreGrey(px, 0, 0x18)) ++*dark;
+            }
+    };
+    // Dashed lines (half of every 8 units grey 0x80 at full alpha, over the
+    // black panel) at a quarter and half of the value range above the labels.
+    uint32_t grey = 0, dark = 0;
+    for (float f : {0.25f, 0.5f}) {
+        band(12 + (screen.height - 12) * f, &grey, &dark);
+        EXPECT_GT(grey, 0u) << f;
+        EXPECT_GT(dark, 0u) << f << ": dashes, not a solid line";
+    }
+    // Between the lines only the panel.
+    band(12 + (screen.height - 12) * 0.375f, &grey, &dark);
+    EXPECT_EQ(grey, 0u);
+    // The time labels: the label of 30 s starts at x 32 with solid glyphs 7
+    // tall; its second glyph covers x 38-42 from y 0 to 7. Above the label
+    // band and clear of the tick strip the panel is dark.
+    const uint32_t label = Pixel(40, 3);
+    EXPECT_GT((label >> 16) & 0xFF, 0xC0u) << std::hex << label;
+    EXPECT_GT(label & 0xFF, 0x80u) << std::hex << label;
+    EXPECT_TRUE(pScoreGrey(Pixel(40, 40), 0, 0x18)) << std::hex << Pixel(40, 40);
+    FrDestroy(graph);
+    FrDestroy(watcher);
+}
+
 // The icon sheet: 512 x 128, nine 52 x 52 cells a row from the top left;
 // cell 10 (second row, second column: x 52-103, y 52-103) green, the rest red.
 std::vector<uint8_t> pScoreIconSheet() {
