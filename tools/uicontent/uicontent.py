@@ -2147,9 +2147,38 @@ def score_icons():
     return img
 
 
+def observe_buttons():
+    """128 x 64: six cells of 32 x 32, four a row from the top left. Cells 0-3
+    are the team buttons' frames (normal grey, selected gold, pressed dark,
+    under the mouse light), clear inside so the team colour shows; cells 4
+    and 5 the pop-out button (an arrow to the upper right on a dark face,
+    normal and pressed)."""
+    img = Image(128, 64)
+    frames = [argb(255, 150, 150, 150), argb(255, 255, 214, 90), argb(255, 90, 90, 90),
+              argb(255, 230, 230, 230)]
+    for cell in range(6):
+        x0, y0 = (cell % 4) * 32, (cell // 4) * 32
+        if cell < 4:
+            for i in range(2):
+                img.rect(x0 + i, y0 + i, x0 + 32 - i, y0 + i + 1, frames[cell])
+                img.rect(x0 + i, y0 + 31 - i, x0 + 32 - i, y0 + 32 - i, frames[cell])
+                img.rect(x0 + i, y0 + i, x0 + i + 1, y0 + 32 - i, frames[cell])
+                img.rect(x0 + 31 - i, y0 + i, x0 + 32 - i, y0 + 32 - i, frames[cell])
+            continue
+        face = argb(255, 60, 60, 60) if cell == 4 else argb(255, 35, 35, 35)
+        arrow = argb(255, 230, 230, 230) if cell == 4 else argb(255, 170, 170, 170)
+        img.rect(x0 + 2, y0 + 2, x0 + 30, y0 + 30, face)
+        for k in range(8, 24):
+            img.rect(x0 + k, y0 + 31 - k - 1, x0 + k + 2, y0 + 31 - k + 1, arrow)
+        img.rect(x0 + 14, y0 + 7, x0 + 25, y0 + 10, arrow)
+        img.rect(x0 + 22, y0 + 7, x0 + 25, y0 + 18, arrow)
+    return img
+
+
 def observer_images():
     return [
         (332780, "score_icons.tga", score_icons()),
+        (158269, "observe_buttons.tga", observe_buttons()),
     ]
 
 

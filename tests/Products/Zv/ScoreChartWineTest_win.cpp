@@ -6,9 +6,12 @@
 #include "UiWineRootFixture_win.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ConstTableFixture.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Products/Zv/Pt/ObParty.h"
 #include "Products/Zv/Pt/ScoreBox.h"
 #include "Products/Zv/Pt/ScoreChart.h"
 #include "client/game/ChCli.h"
@@ -183,6 +186,69 @@ TEST_F(ScoreChartWineTest, AScoreBoxShowsItsIconsCell) {
     EXPECT_EQ(FrGetChild(box, SCORE_BOX_ICON), 0u);
     FrDestroy(box);
     FrDestroy(watcher);
+}
+
+// The observe buttons' frame sheet: 128 x 64, four 32 x 32 cells a row from
+// the top left. Team frames (cells 0-3) are a 4-texel border, clear inside:
+// 0 blue, 1 green, 2 yellow, 3 white; the pop-out faces 4 red, 5 magenta.
+std::vector<uint8_t> pObserveSheet() {
+    constexpr uint32_t w = 128, h = 64;
+    std::vector<uint8_t> f(18 + size_t(w) * h * 4, 0);
+    f[2] = 2;
+    f[12] = w, f[14] = h, f[16] = 32, f[17] = 0x28;
+    const uint32_t colours[6] = {0xFF0000E0u, 0xFF00E000u, 0xFFE0E000u,
+                                 0xFFE0E0E0u, 0xFFE00000u, 0xFFE000E0u};
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t cell = (y / 32) * 4 + x / 32, cx = x % 32, cy = y % 32;
+            const bool border = cx < 4 || cx >= 28 || cy < 4 || cy >= 28;
+            if (cell < 4 && !border) continue;
+            const uint32_t c = colours[cell];
+            uint8_t* p = &f[18 + (size_t(y) * w + x) * 4];
+            p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = 0xFF;
+        }
+    return f;
+}
+
+TEST_F(ScoreChartWineTest, ObserveButtonsDrawTheirFrameCellsAndTeamFace) {
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{158269, pObserveSheet()}}));
+    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    // A pop-out button shows its face (cell 4, red) over the whole button.
+    const FrameId pop = FrCreate(m_root, 0x400000, 64, PtObserveButton, 0, nullptr);
+    FrSetPosition(pop, FrPoint{100, 100}, FrSize{64, 64});
+    // Colour 7's tint leaves the red base as it is once the button's -0.3 is
+    // added to its brightness: {0.3, 1, 0, 1, 1} becomes the identity
+    // {0, 1, 0, 1, 1} (brightness, contrast, hue, saturation, value).
+    TableChunk colours = ZeroTable("TCOL", 7, 8);
+    const float neutral[5] = {0.3f, 1, 0, 1, 1};
+    std::memcpy(&colours.words[7 * 7 + 2], neutral, sizeof neutral);
+    const std::vector<uint8_t> table = MakeTableFile({colours});
+    ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+    // A team button of a team the match does not know (colour 0: colour 7's
+    // tint): the frame cell 0 (blue border) round the team's red face.
+    const FrameId team = FrCreate(m_root, 0x214000, 65, PtObserveButton, 0, nullptr);
+    FrSendMsg(team, PT_OBSERVE_SET_TEAM, 3, 0);
+    FrSetPosition(team, FrPoint{300, 100}, FrSize{64, 64});
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    EXPECT_TRUE(pScoreNear(Pixel(132, 132), 0xE00000u, 40)) << std::hex << Pixel(132, 132);
+    // The border of the 64-unit button is 8 units wide (4 texels of 32).
+    EXPECT_TRUE(pScoreNear(Pixel(303, 132), 0x0000E0u, 40)) << std::hex << Pixel(303, 132);
+    // Inside the frame the team's face is drawn (the backdrop is black).
+    const uint32_t face = Pixel(332, 132);
+    EXPECT_TRUE(pScoreNear(face, 0xFF0000u, 24)) << std::hex << face;
+    // Checked: the selected frame (cell 1, green), 4 units larger on every
+    // side, so it shows 2 units outside the button.
+    CtlSend65W(team, 1);
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    EXPECT_TRUE(pScoreNear(Pixel(298, 132), 0x00E000u, 40)) << std::hex << Pixel(298, 132);
+    FrDestroy(team);
+    FrDestroy(pop);
+    FrDestroy(watcher);
+    ConstTableReset();
 }
 
 }  // namespace

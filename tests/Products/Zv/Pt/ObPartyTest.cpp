@@ -6,7 +6,9 @@
 
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pt/ObParty.h"
@@ -84,6 +86,38 @@ TEST_F(ObPartyTest, SwitchRowsWrapAtTheWidth) {
     const FrSize s = PtObserveSwitchMeasure(3, 300, 24);
     EXPECT_FLOAT_EQ(s.width, 131);
     EXPECT_FLOAT_EQ(s.height, 24);
+}
+
+TEST_F(ObPartyTest, TeamButtonsPickTheirFrameCellAndMargins) {
+    struct Case {
+        bool checked, pressed, over, noPress;
+        uint32_t cell;
+    };
+    // 1 checked; 2 pressed unless the button takes no press look; 3 under the mouse.
+    const Case cases[] = {
+        {false, false, false, false, 0}, {true, true, true, false, 1},
+        {false, true, true, false, 2},   {false, true, false, true, 0},
+        {false, true, true, true, 3},    {false, false, true, false, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PtObserveButtonFrameCell(c.checked, c.pressed, c.over, c.noPress), c.cell)
+            << c.checked << c.pressed << c.over << c.noPress;
+    // Margins {left, bottom, right, top}: 2 all round; a checked button 1
+    // below and 3 above; the pop-out button answers none (no margins).
+    const FrameId team = FrCreate(0, 0x214000, 5, PtObserveButton, 0, nullptr);
+    const FrameId pop = FrCreate(0, 0x400000, 6, PtObserveButton, 0, nullptr);
+    FrameRect m = FrGetMargins(team);
+    EXPECT_EQ((std::vector<float>{m.left, m.bottom, m.right, m.top}),
+              (std::vector<float>{2, 2, 2, 2}));
+    CtlSend65W(team, 1);
+    m = FrGetMargins(team);
+    EXPECT_EQ((std::vector<float>{m.left, m.bottom, m.right, m.top}),
+              (std::vector<float>{2, 1, 2, 3}));
+    m = FrGetMargins(pop);
+    EXPECT_EQ((std::vector<float>{m.left, m.bottom, m.right, m.top}),
+              (std::vector<float>{0, 0, 0, 0}));
+    FrDestroy(team);
+    FrDestroy(pop);
 }
 
 TEST_F(ObPartyTest, PaneShowsTheFirstTeamThenTheChosenOne) {
