@@ -2175,10 +2175,30 @@ def observe_buttons():
     return img
 
 
+def emblem_frames():
+    """256 x 64: the emblem swatches' three 64 x 64 frame cells from the left:
+    0 a light rim, 1 the gold selection ring inside it, 2 the dark backing."""
+    img = Image(256, 64)
+    rim, gold, back = argb(255, 200, 200, 200), argb(255, 255, 214, 90), argb(255, 30, 30, 40)
+    for i in range(2):
+        img.rect(i, i, 64 - i, i + 1, rim)
+        img.rect(i, 63 - i, 64 - i, 64 - i, rim)
+        img.rect(i, i, i + 1, 64 - i, rim)
+        img.rect(63 - i, i, 64 - i, 64 - i, rim)
+    for i in range(2, 5):
+        img.rect(64 + i, i, 128 - i, i + 1, gold)
+        img.rect(64 + i, 63 - i, 128 - i, 64 - i, gold)
+        img.rect(64 + i, i, 64 + i + 1, 64 - i, gold)
+        img.rect(127 - i, i, 128 - i, 64 - i, gold)
+    img.rect(128, 0, 192, 64, back)
+    return img
+
+
 def observer_images():
     return [
         (332780, "score_icons.tga", score_icons()),
         (158269, "observe_buttons.tga", observe_buttons()),
+        (61201, "emblem_frames.tga", emblem_frames()),
     ]
 
 
