@@ -2194,12 +2194,31 @@ def emblem_frames():
     return img
 
 
+def emblem_picture(n):
+    """128 x 128, clear ground with one white shape for the swatches and the
+    capes to tint: n % 4 picks a disc, a square, a diamond or a cross, n // 4
+    its size."""
+    img = Image(128, 128)
+    white = argb(255, 255, 255, 255)
+    r = 40 if n < 4 else 28
+    for y in range(128):
+        for x in range(128):
+            dx, dy = x + 0.5 - 64, y + 0.5 - 64
+            shape = n % 4
+            if (shape == 0 and math.hypot(dx, dy) <= r) or (
+                    shape == 1 and abs(dx) <= r * 0.8 and abs(dy) <= r * 0.8) or (
+                    shape == 2 and abs(dx) + abs(dy) <= r) or (
+                    shape == 3 and min(abs(dx), abs(dy)) <= r * 0.3 and max(abs(dx), abs(dy)) <= r):
+                img.put(x, y, white)
+    return img
+
+
 def observer_images():
     return [
         (332780, "score_icons.tga", score_icons()),
         (158269, "observe_buttons.tga", observe_buttons()),
         (61201, "emblem_frames.tga", emblem_frames()),
-    ]
+    ] + [(0x3700 + n, "emblem_%d.tga" % n, emblem_picture(n)) for n in range(8)]
 
 
 # ---- Main ----------------------------------------------------------------------
