@@ -1321,6 +1321,9 @@ def images():
         # The salvage window's option pictures: 11 cells of 64 x 64 (cell 3,
         # the crafting materials, for an option without an item).
         (175137, "salvage_options.tga", cell_sheet(256, 256, 64, 64, 11, argb(255, 170, 140, 90))),
+    ] + [
+        # The account storage's tab icons: 10 cells of 32 x 32, four to a row.
+        (277149, "storage_tab_icons.tga", cell_sheet(128, 128, 32, 32, 10, argb(255, 200, 170, 110))),
     ]
 
 
