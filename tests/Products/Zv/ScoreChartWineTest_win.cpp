@@ -16,6 +16,7 @@
 #include "Products/Zv/Pt/ScoreChart.h"
 #include "client/game/ChCli.h"
 #include "client/game/ConstTable.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
@@ -248,6 +249,57 @@ TEST_F(ScoreChartWineTest, ObserveButtonsDrawTheirFrameCellsAndTeamFace) {
     FrDestroy(team);
     FrDestroy(pop);
     FrDestroy(watcher);
+    ConstTableReset();
+}
+
+TEST_F(ScoreChartWineTest, ATeamsEmblemStandsOnItsButtonAQuarterTurnRound) {
+    // The emblem picture: left half opaque white, right half clear.
+    constexpr uint32_t kEmblemFile = 500000, kEmblem = 3, kTeam = 5;
+    constexpr uint32_t w = 128, h = 128;
+    std::vector<uint8_t> emblem(18 + size_t(w) * h * 4, 0);
+    emblem[2] = 2, emblem[12] = w, emblem[14] = h, emblem[16] = 32, emblem[17] = 0x28;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w / 2; ++x)
+            std::memset(&emblem[18 + (size_t(y) * w + x) * 4], 0xFF, 4);
+    UiStartHooks hooks{};
+    hooks.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(hooks, {{kEmblemFile, emblem}}));
+    // Team colour 2's tint {0.3, 1, 0, 1, 1}: the base stays red (brightness
+    // 0.3 - 0.3), the white emblem white (0.3 + 0.6, capped).
+    TableChunk colours = ZeroTable("TCOL", 7, 8);
+    const float neutral[5] = {0.3f, 1, 0, 1, 1};
+    std::memcpy(&colours.words[2 * 7 + 2], neutral, sizeof neutral);
+    TableChunk files = ZeroTable("CPEM", 1, 174);
+    files.words[kEmblem] = kEmblemFile;
+    const std::vector<uint8_t> table = MakeTableFile({colours, files});
+    ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+    MsCliTeam team{};
+    team.id = kTeam;
+    team.colour = 2;
+    team.hasCape = 1;
+    team.cape[5] = kEmblem;
+    MsCliTeamSet(&team);
+    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    const FrameId button = FrCreate(m_root, 0x214000, 65, PtObserveButton, 0, nullptr);
+    FrSendMsg(button, PT_OBSERVE_SET_TEAM, kTeam, 0);
+    FrSetPosition(button, FrPoint{300, 100}, FrSize{96, 96});
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    // Turned a quarter, the emblem's white half lies across the face: left
+    // and right agree at each height, while the upper and lower halves differ
+    // (one white, one the red base).
+    const uint32_t upLeft = Pixel(324, 172), upRight = Pixel(372, 172);
+    const uint32_t lowLeft = Pixel(324, 124), lowRight = Pixel(372, 124);
+    EXPECT_TRUE(pScoreNear(upLeft, upRight, 24)) << std::hex << upLeft << " " << upRight;
+    EXPECT_TRUE(pScoreNear(lowLeft, lowRight, 24)) << std::hex << lowLeft << " " << lowRight;
+    const bool whiteUp = pScoreNear(upLeft, 0xFFFFFFu, 24);
+    EXPECT_TRUE(pScoreNear(whiteUp ? upLeft : lowLeft, 0xFFFFFFu, 24));
+    EXPECT_TRUE(pScoreNear(whiteUp ? lowLeft : upLeft, 0xFF0000u, 24))
+        << std::hex << upLeft << " " << lowLeft;
+    FrDestroy(button);
+    FrDestroy(watcher);
+    MsCliTeamsClear();
     ConstTableReset();
 }
 
