@@ -513,6 +513,10 @@ TEST_F(LwTextTest, PlaceholdersTakeTheirParameters) {
         {TextEncodeFmt(1416, TEXT_PARAM_TEXT1, TextEncodeId(342), TEXT_PARAM_NUM1, 7u,
                        TEXT_PARAM_END),
          u"Please wait...\nTime remaining: 7"},
+        {TextEncodeFmt(2655, TEXT_PARAM_NUM1, 3u, TEXT_PARAM_TEXT1,
+                       TextEncodeFmt(8, TEXT_PARAM_STR1, u"Red Lions", TEXT_PARAM_END),
+                       TEXT_PARAM_END),
+         u"Red Lions [3]"},
     };
     for (uint32_t i = 0; i < std::size(cases); ++i) TextRequestDecode(cases[i].text, OnText, i);
     Pump();

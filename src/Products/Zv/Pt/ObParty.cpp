@@ -19,6 +19,7 @@
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pt/PtRoster.h"
+#include "Products/Zv/Pt/PtUtil.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
@@ -103,7 +104,7 @@ struct ObSwitchInst final : UiCtlInstance {
                 const FrameId b =
                     FrCreate(frameId, kObPartyTeamStyle, team + 1, PtObserveButton, 0, nullptr);
                 FrSendMsg(b, PT_OBSERVE_SET_TEAM, team, 0);
-                Tip(b, MsCliTeamGetName(team));
+                Tip(b, PtTeamGetLabel(team));
             }
         } else {
             LogPrintfA(kLogError, "PtObserveSwitch: no match teams outside a match");
