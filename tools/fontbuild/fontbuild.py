@@ -17,10 +17,13 @@ Outputs (committed; rerun this script after changing it):
 With "range", it writes one font range file of the same glyph format for the
 same codes at a given point size instead (the local world's fonts, made at
 build time), with a file of the raster's per-glyph values for the tests.
+With "digits", it writes the small range of codes 40..62 (digits, colon and
+their neighbours) in a 7 x 7 cell, the digits' tops on the cell's first row.
 
 Usage: tools/fontbuild/fontbuild.py [repo root]   (Debian: python3-pil,
 fonts-dejavu-core)
        tools/fontbuild/fontbuild.py range <point size> <out.bin> <out.expect>
+       tools/fontbuild/fontbuild.py digits <point size> <out.bin> <out.expect>
 """
 
 import os
@@ -102,9 +105,9 @@ def encode(n, top, w, h, pixels):
     n.align()
 
 
-def rasterise(font, code, cell_w=CELL_W, cell_h=CELL_H):
+def rasterise(font, code, cell_w=CELL_W, cell_h=CELL_H, lift=0):
     img = Image.new("L", (cell_w + 16, cell_h), 0)
-    ImageDraw.Draw(img).text((8, 0), chr(code), font=font, fill=255)
+    ImageDraw.Draw(img).text((8, -lift), chr(code), font=font, fill=255)
     box = img.getbbox()
     assert box, "glyph %d has no ink" % code
     x0, y0, x1, y1 = box
@@ -142,7 +145,34 @@ def build_range(point_size, out_path, expect_path):
         f.write("\n".join(lines) + "\n")
 
 
+DIGITS_FIRST, DIGITS_END, DIGITS_CELL = 40, 63, 7
+
+
+def build_digits(point_size, out_path, expect_path):
+    """The codes DIGITS_FIRST..DIGITS_END - 1 in a DIGITS_CELL square cell,
+    lifted so that the top of "0" is the cell's first row (taller glyphs are
+    cut at the cell). The expectation file is as for build_range."""
+    font = ImageFont.truetype(FONT, point_size)
+    lift = font.getbbox("0")[1]
+    n = Nibbles()
+    lines = ["cell %d %d" % (DIGITS_CELL, DIGITS_CELL)]
+    for code in range(DIGITS_FIRST, DIGITS_END):
+        top, w, h, tokens = rasterise(font, code, DIGITS_CELL, DIGITS_CELL, lift)
+        encode(n, top, w, h, tokens)
+        lines.append("%d %d %d %d %d" % (code, top, w, h, sum(TABLE[t] for t in tokens)))
+    with open(out_path, "wb") as f:
+        f.write(bytes(n.out))
+    with open(expect_path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "digits":
+        if len(sys.argv) != 5:
+            sys.stderr.write("usage: fontbuild.py digits <point size> <out.bin> <out.expect>\n")
+            sys.exit(2)
+        build_digits(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+        return
     if len(sys.argv) > 1 and sys.argv[1] == "range":
         if len(sys.argv) != 5:
             sys.stderr.write("usage: fontbuild.py range <point size> <out.bin> <out.expect>\n")

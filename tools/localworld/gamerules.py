@@ -18,6 +18,8 @@ at start, with the file ids taken from the manifest.
         skill (word 11 is 3410); the rest are empty.
   CNTY  the two-letter codes of the 196 countries (tools/accountbuild
         worldcountries.py; their names are texts 203 on).
+  CPEM, CADJ  the cape emblems' pictures (the manifest's
+        "uicontent:emblem_<n>.tga" in turn) and the cape colours' adjustments.
   WRLD, WIMR, WIMG  world 0's map: a grid of 2 x 2 high-detail tiles of 512
         map units, one middle and one overview cell, content 0..1024 square;
         its tiles are the manifest's "maptiles:tile-<x>-<y>.tga", row-major.
@@ -25,6 +27,7 @@ at start, with the file ids taken from the manifest.
 Usage: gamerules.py manifest.txt built-folder out.bin
 """
 import json
+import math
 import os
 import re
 import sys
@@ -124,11 +127,34 @@ def tables(manifest, built):
                "HCLR": [neutral for _ in range(243)], "SCLR": [neutral for _ in range(161)]}
     # The feat boards: {index, word, title text, word}.
     feats = [[i, a, title, b] for i, (a, title, b) in enumerate(FEAT_BOARDS)]
+    emblems, adjust = emblem_rows(files)
     worlds, image_sets, images = world_rows(files)
     return {"revision": 1, "tables": {"WRLD": worlds, "WIMR": image_sets, "WIMG": images,
                                       "TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
                                       "CNTY": countries, "STOR": store_rows(), "SKIL": skill_rows,
-                                      "FEAT": feats, **colours}}
+                                      "FEAT": feats, "CPEM": emblems, "CADJ": adjust,
+                                      **colours}}
+
+
+def emblem_rows(files):
+    """The 174 cape emblems, naming the manifest's eight "uicontent:emblem_<n>.tga"
+    in turn, and the 16 cape colours' adjustments {brightness at shade 0 and
+    15, contrast, hue, saturation, value}: colours 0 and 15 grey, 1-14 round
+    the hue circle; shades run from dark (-0.4) to light (+0.4)."""
+    pictures = []
+    for n in range(8):
+        picture = files.get(("uicontent", "emblem_%d.tga" % n))
+        if picture is None:
+            raise ValueError("the manifest names no uicontent:emblem_%d.tga" % n)
+        pictures.append(picture)
+    emblems = [[pictures[e % 8]] for e in range(174)]
+    adjust = []
+    for c in range(16):
+        grey = c in (0, 15)
+        hue = 0.0 if grey else (c - 1) * 2 * math.pi / 14
+        adjust.append([{"f32": -0.4}, {"f32": 0.4}, {"f32": 1.0}, {"f32": hue},
+                       {"f32": 0.0 if grey else 1.0}, {"f32": 1.0}])
+    return emblems, adjust
 
 
 def world_rows(files):

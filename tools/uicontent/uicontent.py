@@ -1321,6 +1321,9 @@ def images():
         # The salvage window's option pictures: 11 cells of 64 x 64 (cell 3,
         # the crafting materials, for an option without an item).
         (175137, "salvage_options.tga", cell_sheet(256, 256, 64, 64, 11, argb(255, 170, 140, 90))),
+    ] + [
+        # The account storage's tab icons: 10 cells of 32 x 32, four to a row.
+        (277149, "storage_tab_icons.tga", cell_sheet(128, 128, 32, 32, 10, argb(255, 200, 170, 110))),
     ]
 
 
@@ -2150,10 +2153,78 @@ def score_icons():
     return img
 
 
+def observe_buttons():
+    """128 x 64: six cells of 32 x 32, four a row from the top left. Cells 0-3
+    are the team buttons' frames (normal grey, selected gold, pressed dark,
+    under the mouse light), clear inside so the team colour shows; cells 4
+    and 5 the pop-out button (an arrow to the upper right on a dark face,
+    normal and pressed)."""
+    img = Image(128, 64)
+    frames = [argb(255, 150, 150, 150), argb(255, 255, 214, 90), argb(255, 90, 90, 90),
+              argb(255, 230, 230, 230)]
+    for cell in range(6):
+        x0, y0 = (cell % 4) * 32, (cell // 4) * 32
+        if cell < 4:
+            for i in range(2):
+                img.rect(x0 + i, y0 + i, x0 + 32 - i, y0 + i + 1, frames[cell])
+                img.rect(x0 + i, y0 + 31 - i, x0 + 32 - i, y0 + 32 - i, frames[cell])
+                img.rect(x0 + i, y0 + i, x0 + i + 1, y0 + 32 - i, frames[cell])
+                img.rect(x0 + 31 - i, y0 + i, x0 + 32 - i, y0 + 32 - i, frames[cell])
+            continue
+        face = argb(255, 60, 60, 60) if cell == 4 else argb(255, 35, 35, 35)
+        arrow = argb(255, 230, 230, 230) if cell == 4 else argb(255, 170, 170, 170)
+        img.rect(x0 + 2, y0 + 2, x0 + 30, y0 + 30, face)
+        for k in range(8, 24):
+            img.rect(x0 + k, y0 + 31 - k - 1, x0 + k + 2, y0 + 31 - k + 1, arrow)
+        img.rect(x0 + 14, y0 + 7, x0 + 25, y0 + 10, arrow)
+        img.rect(x0 + 22, y0 + 7, x0 + 25, y0 + 18, arrow)
+    return img
+
+
+def emblem_frames():
+    """256 x 64: the emblem swatches' three 64 x 64 frame cells from the left:
+    0 a light rim, 1 the gold selection ring inside it, 2 the dark backing."""
+    img = Image(256, 64)
+    rim, gold, back = argb(255, 200, 200, 200), argb(255, 255, 214, 90), argb(255, 30, 30, 40)
+    for i in range(2):
+        img.rect(i, i, 64 - i, i + 1, rim)
+        img.rect(i, 63 - i, 64 - i, 64 - i, rim)
+        img.rect(i, i, i + 1, 64 - i, rim)
+        img.rect(63 - i, i, 64 - i, 64 - i, rim)
+    for i in range(2, 5):
+        img.rect(64 + i, i, 128 - i, i + 1, gold)
+        img.rect(64 + i, 63 - i, 128 - i, 64 - i, gold)
+        img.rect(64 + i, i, 64 + i + 1, 64 - i, gold)
+        img.rect(127 - i, i, 128 - i, 64 - i, gold)
+    img.rect(128, 0, 192, 64, back)
+    return img
+
+
+def emblem_picture(n):
+    """128 x 128, clear ground with one white shape for the swatches and the
+    capes to tint: n % 4 picks a disc, a square, a diamond or a cross, n // 4
+    its size."""
+    img = Image(128, 128)
+    white = argb(255, 255, 255, 255)
+    r = 40 if n < 4 else 28
+    for y in range(128):
+        for x in range(128):
+            dx, dy = x + 0.5 - 64, y + 0.5 - 64
+            shape = n % 4
+            if (shape == 0 and math.hypot(dx, dy) <= r) or (
+                    shape == 1 and abs(dx) <= r * 0.8 and abs(dy) <= r * 0.8) or (
+                    shape == 2 and abs(dx) + abs(dy) <= r) or (
+                    shape == 3 and min(abs(dx), abs(dy)) <= r * 0.3 and max(abs(dx), abs(dy)) <= r):
+                img.put(x, y, white)
+    return img
+
+
 def observer_images():
     return [
         (332780, "score_icons.tga", score_icons()),
-    ]
+        (158269, "observe_buttons.tga", observe_buttons()),
+        (61201, "emblem_frames.tga", emblem_frames()),
+    ] + [(0x3700 + n, "emblem_%d.tga" % n, emblem_picture(n)) for n in range(8)]
 
 
 # ---- Main ----------------------------------------------------------------------

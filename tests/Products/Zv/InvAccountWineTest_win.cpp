@@ -173,6 +173,40 @@ TEST_F(InvAccountWineFixture, StorageWindowShowsItsPagesAndStoredItems) {
     FrDestroy(watcher);
 }
 
+TEST_F(InvAccountWineFixture, StorageTabsWearTheShellsTabFace) {
+    // The shell's tab faces: plain tabs one colour, the selected tab another.
+    constexpr uint32_t kPlainTab = 0xFF2040E0u, kSelectedTab = 0xFFE0C020u;
+    ASSERT_NO_FATAL_FAILURE(
+        StartWithFiles({{FileId(134722), Tga([](uint32_t, uint32_t) { return kPlainTab; })},
+                        {FileId(134721), Tga([](uint32_t, uint32_t) { return kSelectedTab; })}}));
+    const InvAccountParam p{1, 0, 0};
+    const FrameId window =
+        FrCreate(m_root, 0, 63, InvAccount, reinterpret_cast<FrWord>(&p), u"InvAccount");
+    FrSetPosition(window, FrPoint{20, 10}, FrSize{400, 300});
+    for (uint32_t i = 0; i < 6; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    // A page's tab is the page control's child of the page id's complement;
+    // the first page's is selected. Without an icon sheet the face alone shows, read a quarter
+    // of the way into the tab (clear of the icon's corner at 10 units in).
+    const FrameId pages = FrGetChild(window, INV_ACCOUNT_PAGES_CHILD);
+    const FrameId first = FrGetChild(pages, ~0u), second = FrGetChild(pages, ~1u);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    const auto face = [&](FrameId tab) {
+        FrSize size{};
+        FrGetGeometry(tab, nullptr, &size, nullptr, nullptr);
+        const FrPoint at = FrMapPoint(tab, FrPoint{size.width / 2, size.height / 2}, 0);
+        return PixelUnits(at.x, at.y);
+    };
+    EXPECT_TRUE(pStoreNear(face(first), kSelectedTab & 0xFFFFFF)) << std::hex << face(first);
+    EXPECT_TRUE(pStoreNear(face(second), kPlainTab & 0xFFFFFF)) << std::hex << face(second);
+    // The tabs keep no margins.
+    const auto m = FrGetMargins(second);
+    EXPECT_EQ(m.left + m.bottom + m.right + m.top, 0.0f);
+    FrDestroy(window);
+    FrDestroy(watcher);
+}
+
 // The material icons: the icon sheet in one colour, the second sheet clear.
 // A stored material shows the sheet's colour; an empty one the colour with
 // saturation 0.3 and value 0.8, a lit one with value 1.25: with m the mean of

@@ -513,6 +513,10 @@ TEST_F(LwTextTest, PlaceholdersTakeTheirParameters) {
         {TextEncodeFmt(1416, TEXT_PARAM_TEXT1, TextEncodeId(342), TEXT_PARAM_NUM1, 7u,
                        TEXT_PARAM_END),
          u"Please wait...\nTime remaining: 7"},
+        {TextEncodeFmt(2655, TEXT_PARAM_NUM1, 3u, TEXT_PARAM_TEXT1,
+                       TextEncodeFmt(8, TEXT_PARAM_STR1, u"Red Lions", TEXT_PARAM_END),
+                       TEXT_PARAM_END),
+         u"Red Lions [3]"},
     };
     for (uint32_t i = 0; i < std::size(cases); ++i) TextRequestDecode(cases[i].text, OnText, i);
     Pump();
@@ -538,10 +542,14 @@ TEST(LwProjectContent, FontRangesDecodeToTheRaster) {
         std::vector<Glyph> glyphs;
         for (Glyph g; expect >> g.code >> g.top >> g.width >> g.height >> g.sum;)
             glyphs.push_back(g);
-        ASSERT_EQ(glyphs.size(), 94u);  // codes 33 to 126
+        // Text fonts hold codes 33 to 126, the label digits 40 to 62.
+        const bool digits = e.source.find("digits-") != std::string::npos;
+        const uint32_t first = digits ? 40 : 33, end = digits ? 63 : 127;
+        ASSERT_EQ(glyphs.size(), end - first);
+        for (uint32_t i = 0; i < glyphs.size(); ++i) ASSERT_EQ(glyphs[i].code, first + i);
         GrFontRange range;
-        range.firstCode = 33;
-        range.endCode = 127;
+        range.firstCode = uint16_t(first);
+        range.endCode = uint16_t(end);
         const std::vector<uint8_t> data = pReadAll(e.path);
         range.data.Append(data.data(), uint32_t(data.size()));
         ASSERT_TRUE(GrFontRangeDecode(&range, 0));

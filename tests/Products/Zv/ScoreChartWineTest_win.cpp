@@ -6,13 +6,17 @@
 #include "UiWineRootFixture_win.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ConstTableFixture.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Products/Zv/Pt/ObParty.h"
 #include "Products/Zv/Pt/ScoreBox.h"
 #include "Products/Zv/Pt/ScoreChart.h"
 #include "client/game/ChCli.h"
 #include "client/game/ConstTable.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
@@ -77,6 +81,68 @@ TEST_F(ScoreChartWineTest, ValuesAboveTheRangeDrawAlongTheTop) {
     ConstTableReset();
 }
 
+// A label font range for codes 40-62 whose every glyph is a solid block 5
+// wide and 7 tall at the top of its 7 x 7 cell. One glyph, nibbles low first:
+// top 0, width - 1 = 4, height - 1 = 6, mode 1 (grey), then token 15 (full
+// coverage) with a run of 35: 15 (1 + 15), 15 (+15), 4 (+4). Bytes 40 16 FF 4F.
+std::vector<uint8_t> pScoreLabelFont() {
+    std::vector<uint8_t> f;
+    for (uint32_t code = 40; code <= 62; ++code) f.insert(f.end(), {0x40, 0x16, 0xFF, 0x4F});
+    return f;
+}
+
+// Whether a pixel is the grey of a level, within a tolerance.
+bool pScoreGrey(uint32_t px, int level, int tolerance) {
+    return pScoreNear(px, uint32_t(level) * 0x010101u, tolerance);
+}
+
+TEST_F(ScoreChartWineTest, TheGridAndTimeLabelsShowOverThePanel) {
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{111770, pScoreLabelFont()}}));
+    const FrSize screen = FrRectGetScreen();
+    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    const uint32_t mode = 2;
+    const FrameId graph =
+        FrCreate(m_root, 0, 62, ScoreHistoryGraph, reinterpret_cast<FrWord>(&mode), nullptr);
+    ASSERT_NE(graph, 0u);
+    FrSetPosition(graph, FrPoint{0, 0}, screen);
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    // The grid's lines are drawn one pixel wide; look at the pixel rows
+    // around a line's height (frame units, y up).
+    const auto band = [&](float y, uint32_t* grey, uint32_t* dark) {
+        *grey = *dark = 0;
+        for (float at = y - 1; at <= y + 1; at += 0.25f)
+            for (float x = 0.5f; x < screen.width; x += 1) {
+                const uint32_t px = Pixel(x, at);
+                if (pScoreGrey(px, 0x80, 12)) ++*grey;
+                if (pScoreGrey(px, 0, 0x18)) ++*dark;
+            }
+    };
+    // Dashed lines (half of every 8 units grey 0x80 at full alpha, over the
+    // black panel) at a quarter and half of the value range above the labels.
+    uint32_t grey = 0, dark = 0;
+    for (float f : {0.25f, 0.5f}) {
+        band(12 + (screen.height - 12) * f, &grey, &dark);
+        EXPECT_GT(grey, 0u) << f;
+        EXPECT_GT(dark, 0u) << f << ": dashes, not a solid line";
+    }
+    // Between the lines only the panel.
+    band(12 + (screen.height - 12) * 0.375f, &grey, &dark);
+    EXPECT_EQ(grey, 0u);
+    // The time labels: the label of 30 s starts at x 32 with solid glyphs 7
+    // tall; its second glyph covers x 38-42 from y 0 to 7. Above the label
+    // band and clear of the tick strip the panel is dark.
+    const uint32_t label = Pixel(40, 3);
+    EXPECT_GT((label >> 16) & 0xFF, 0xC0u) << std::hex << label;
+    EXPECT_GT(label & 0xFF, 0x80u) << std::hex << label;
+    EXPECT_TRUE(pScoreGrey(Pixel(40, 40), 0, 0x18)) << std::hex << Pixel(40, 40);
+    FrDestroy(graph);
+    FrDestroy(watcher);
+}
+
 // The icon sheet: 512 x 128, nine 52 x 52 cells a row from the top left;
 // cell 10 (second row, second column: x 52-103, y 52-103) green, the rest red.
 std::vector<uint8_t> pScoreIconSheet() {
@@ -121,6 +187,120 @@ TEST_F(ScoreChartWineTest, AScoreBoxShowsItsIconsCell) {
     EXPECT_EQ(FrGetChild(box, SCORE_BOX_ICON), 0u);
     FrDestroy(box);
     FrDestroy(watcher);
+}
+
+// The observe buttons' frame sheet: 128 x 64, four 32 x 32 cells a row from
+// the top left. Team frames (cells 0-3) are a 4-texel border, clear inside:
+// 0 blue, 1 green, 2 yellow, 3 white; the pop-out faces 4 red, 5 magenta.
+std::vector<uint8_t> pObserveSheet() {
+    constexpr uint32_t w = 128, h = 64;
+    std::vector<uint8_t> f(18 + size_t(w) * h * 4, 0);
+    f[2] = 2;
+    f[12] = w, f[14] = h, f[16] = 32, f[17] = 0x28;
+    const uint32_t colours[6] = {0xFF0000E0u, 0xFF00E000u, 0xFFE0E000u,
+                                 0xFFE0E0E0u, 0xFFE00000u, 0xFFE000E0u};
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t cell = (y / 32) * 4 + x / 32, cx = x % 32, cy = y % 32;
+            const bool border = cx < 4 || cx >= 28 || cy < 4 || cy >= 28;
+            if (cell < 4 && !border) continue;
+            const uint32_t c = colours[cell];
+            uint8_t* p = &f[18 + (size_t(y) * w + x) * 4];
+            p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = 0xFF;
+        }
+    return f;
+}
+
+TEST_F(ScoreChartWineTest, ObserveButtonsDrawTheirFrameCellsAndTeamFace) {
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{158269, pObserveSheet()}}));
+    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    // A pop-out button shows its face (cell 4, red) over the whole button.
+    const FrameId pop = FrCreate(m_root, 0x400000, 64, PtObserveButton, 0, nullptr);
+    FrSetPosition(pop, FrPoint{100, 100}, FrSize{64, 64});
+    // Colour 7's tint leaves the red base as it is once the button's -0.3 is
+    // added to its brightness: {0.3, 1, 0, 1, 1} becomes the identity
+    // {0, 1, 0, 1, 1} (brightness, contrast, hue, saturation, value).
+    TableChunk colours = ZeroTable("TCOL", 7, 8);
+    const float neutral[5] = {0.3f, 1, 0, 1, 1};
+    std::memcpy(&colours.words[7 * 7 + 2], neutral, sizeof neutral);
+    const std::vector<uint8_t> table = MakeTableFile({colours});
+    ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+    // A team button of a team the match does not know (colour 0: colour 7's
+    // tint): the frame cell 0 (blue border) round the team's red face.
+    const FrameId team = FrCreate(m_root, 0x214000, 65, PtObserveButton, 0, nullptr);
+    FrSendMsg(team, PT_OBSERVE_SET_TEAM, 3, 0);
+    FrSetPosition(team, FrPoint{300, 100}, FrSize{64, 64});
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    EXPECT_TRUE(pScoreNear(Pixel(132, 132), 0xE00000u, 40)) << std::hex << Pixel(132, 132);
+    // The border of the 64-unit button is 8 units wide (4 texels of 32).
+    EXPECT_TRUE(pScoreNear(Pixel(303, 132), 0x0000E0u, 40)) << std::hex << Pixel(303, 132);
+    // Inside the frame the team's face is drawn (the backdrop is black).
+    const uint32_t face = Pixel(332, 132);
+    EXPECT_TRUE(pScoreNear(face, 0xFF0000u, 24)) << std::hex << face;
+    // Checked: the selected frame (cell 1, green), 4 units larger on every
+    // side, so it shows 2 units outside the button.
+    CtlSend65W(team, 1);
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    EXPECT_TRUE(pScoreNear(Pixel(298, 132), 0x00E000u, 40)) << std::hex << Pixel(298, 132);
+    FrDestroy(team);
+    FrDestroy(pop);
+    FrDestroy(watcher);
+    ConstTableReset();
+}
+
+TEST_F(ScoreChartWineTest, ATeamsEmblemStandsOnItsButtonAQuarterTurnRound) {
+    // The emblem picture: left half opaque white, right half clear.
+    constexpr uint32_t kEmblemFile = 500000, kEmblem = 3, kTeam = 5;
+    constexpr uint32_t w = 128, h = 128;
+    std::vector<uint8_t> emblem(18 + size_t(w) * h * 4, 0);
+    emblem[2] = 2, emblem[12] = w, emblem[14] = h, emblem[16] = 32, emblem[17] = 0x28;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w / 2; ++x)
+            std::memset(&emblem[18 + (size_t(y) * w + x) * 4], 0xFF, 4);
+    UiStartHooks hooks{};
+    hooks.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(hooks, {{kEmblemFile, emblem}}));
+    // Team colour 2's tint {0.3, 1, 0, 1, 1}: the base stays red (brightness
+    // 0.3 - 0.3), the white emblem white (0.3 + 0.6, capped).
+    TableChunk colours = ZeroTable("TCOL", 7, 8);
+    const float neutral[5] = {0.3f, 1, 0, 1, 1};
+    std::memcpy(&colours.words[2 * 7 + 2], neutral, sizeof neutral);
+    TableChunk files = ZeroTable("CPEM", 1, 174);
+    files.words[kEmblem] = kEmblemFile;
+    const std::vector<uint8_t> table = MakeTableFile({colours, files});
+    ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+    MsCliTeam team{};
+    team.id = kTeam;
+    team.colour = 2;
+    team.hasCape = 1;
+    team.cape[5] = kEmblem;
+    MsCliTeamSet(&team);
+    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    const FrameId button = FrCreate(m_root, 0x214000, 65, PtObserveButton, 0, nullptr);
+    FrSendMsg(button, PT_OBSERVE_SET_TEAM, kTeam, 0);
+    FrSetPosition(button, FrPoint{300, 100}, FrSize{96, 96});
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    // Turned a quarter, the emblem's white half lies across the face: left
+    // and right agree at each height, while the upper and lower halves differ
+    // (one white, one the red base).
+    const uint32_t upLeft = Pixel(324, 172), upRight = Pixel(372, 172);
+    const uint32_t lowLeft = Pixel(324, 124), lowRight = Pixel(372, 124);
+    EXPECT_TRUE(pScoreNear(upLeft, upRight, 24)) << std::hex << upLeft << " " << upRight;
+    EXPECT_TRUE(pScoreNear(lowLeft, lowRight, 24)) << std::hex << lowLeft << " " << lowRight;
+    const bool whiteUp = pScoreNear(upLeft, 0xFFFFFFu, 24);
+    EXPECT_TRUE(pScoreNear(whiteUp ? upLeft : lowLeft, 0xFFFFFFu, 24));
+    EXPECT_TRUE(pScoreNear(whiteUp ? lowLeft : upLeft, 0xFF0000u, 24))
+        << std::hex << upLeft << " " << lowLeft;
+    FrDestroy(button);
+    FrDestroy(watcher);
+    MsCliTeamsClear();
+    ConstTableReset();
 }
 
 }  // namespace

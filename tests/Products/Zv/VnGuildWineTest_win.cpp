@@ -213,4 +213,72 @@ TEST_F(VnGuildWineTest, PvpItemWindowOpensFromTheGameView) {
     CharCliShutdown();
 }
 
+// A 32-bit top-left TGA of w x h whose texel (x, y) has colour(x, y) (0xAARRGGBB).
+template <typename F>
+std::vector<uint8_t> pVnTga(uint32_t w, uint32_t h, F colour) {
+    std::vector<uint8_t> f(18 + size_t(w) * h * 4, 0);
+    f[2] = 2;
+    f[12] = uint8_t(w), f[13] = uint8_t(w >> 8), f[14] = uint8_t(h), f[15] = uint8_t(h >> 8);
+    f[16] = 32, f[17] = 0x28;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t c = colour(x, y);
+            std::memcpy(&f[18 + (size_t(y) * w + x) * 4], &c, 4);  // B G R A
+        }
+    return f;
+}
+
+uint32_t pVnWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_FRAME_END) {
+        UiWineRootTestOf<640, 480>::ReadBackFrame();
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+class VnEmblemWineTest : public VnGuildWineBase {};
+
+TEST_F(VnEmblemWineTest, AnEmblemSwatchShowsItsEmblemTurnedOverItsBacking) {
+    constexpr uint32_t kEmblemFile = 500000, kEmblem = 3;
+    // The emblem: left half opaque white, right half clear (128 x 128; the
+    // swatch drops the largest level, leaving 64 x 64).
+    const auto emblem =
+        pVnTga(128, 128, [](uint32_t x, uint32_t) { return x < 64 ? 0xFFFFFFFFu : 0x00000000u; });
+    // The frames: cell 0 the rim (clear), 1 the selection (clear), 2 the
+    // backing (opaque dark blue).
+    const auto frames = pVnTga(256, 64, [](uint32_t x, uint32_t) {
+        return x >= 128 && x < 192 ? 0xFF0000A0u : 0x00000000u;
+    });
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{kEmblemFile, emblem}, {61201, frames}}));
+    // Emblem 3 names the file; colour 15 shade 15 adjusts nothing.
+    TableChunk files = ZeroTable("CPEM", 1, 174);
+    files.words[kEmblem] = kEmblemFile;
+    TableChunk adjust = ZeroTable("CADJ", 6, 16);
+    const float identity[6] = {0, 0, 1, 0, 1, 1};
+    std::memcpy(&adjust.words[15 * 6], identity, sizeof identity);
+    const std::vector<uint8_t> table = MakeTableFile({files, adjust});
+    ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
+    const FrameId watcher = FrCreate(m_root, 0, 61, pVnWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    // The frame list gives a swatch its emblem index as the create word.
+    const FrameId swatch = FrCreate(m_root, 0, 62, VnGuildTabardEmblemSwatch, kEmblem, nullptr);
+    ASSERT_NE(swatch, 0u);
+    FrSetPosition(swatch, FrPoint{100, 100}, FrSize{64, 64});
+    for (uint32_t i = 0; i < 6; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    // The cell stands a quarter turn round: the emblem's left half (white)
+    // fills the swatch's lower half; above it the dark blue backing shows.
+    for (float x : {116.0f, 148.0f}) {
+        EXPECT_EQ(Pixel(x, 116), 0xFFFFFFu) << x << std::hex << " " << Pixel(x, 116);
+        const uint32_t backing = Pixel(x, 148);
+        EXPECT_LE(backing >> 8, 0x0Au) << x << std::hex << " " << backing;
+        EXPECT_NEAR(int(backing & 0xFF), 0xA0, 8) << x;
+    }
+    FrDestroy(swatch);
+    FrDestroy(watcher);
+    ConstTableReset();
+}
+
 }  // namespace

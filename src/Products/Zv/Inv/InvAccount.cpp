@@ -411,7 +411,15 @@ uint32_t InvAccountTab(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_PAINT:
             if (const auto* info = reinterpret_cast<const FramePaintInfo*>(w))
                 pTabPaint(msg->frameId, info);
-            break;
+            // Under the icon, the shell's tab face (plain or selected).
+            return UiCtlPageTabSkin(msg, w, l);
+        case FR_MSG_PAINT_RECT:
+        case CTLBTN_DRAWTEXT:
+            return UiCtlPageTabSkin(msg, w, l);
+        case FR_MSG_GET_MARGINS:
+            // The tabs keep no margins: the icon sits on the face itself.
+            if (l) *reinterpret_cast<FrameRect*>(l) = FrameRect{0, 0, 0, 0};
+            return 0;
         case FR_MSG_DRAG_QUERY: {
             const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
             if (d && d->result)

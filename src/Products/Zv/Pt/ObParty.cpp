@@ -2,27 +2,78 @@
 #include "Products/Zv/Pt/ObParty.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrImageList.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pt/PtRoster.h"
+#include "Products/Zv/Pt/PtUtil.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
+#include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Ui/UiTip.h"
+#include "client/game/ConstColor.h"
 #include "client/game/MsCli.h"
 
 namespace {
 
 constexpr uint32_t kObPartyTextPopOut = 1234;
 constexpr uint32_t kObPartyTeamStyle = 0x214000, kObPartyPopOutStyle = 0x400000;
+constexpr uint32_t kObPartyFramesFile = 158269, kObPartyGlowFile = 152636;
+constexpr uint32_t kObPartyNoPressStyle = 0x4000;
+
+// ---- The button art ----
+
+// The frame cells and the glow, shared by every observe button while the
+// class is in use.
+struct ObButtonLists {
+    HFrameImageList frames = nullptr, glow = nullptr;
+    bool started = false;
+};
+ObButtonLists& pObLists() {
+    static ObButtonLists l;
+    return l;
+}
+HFrameImageList pObLoad(uint32_t file, uint32_t format, uint32_t op, uint32_t flags, uint32_t texW,
+                        uint32_t texH, uint32_t count) {
+    char16_t name[16] = {};
+    FileMakeName(FileId(file), name);
+    const uint32_t cell[2] = {32, 32}, tex[2] = {texW, texH};
+    return FrImageListLoad(format, op, flags, cell, tex, name, count);
+}
+
+// Each team button's material (the team colour, with the guild emblem when
+// the team's cape names one), kept until the next team or the button's end.
+std::unordered_map<FrameId, HGrMaterial>& pObMaterials() {
+    static std::unordered_map<FrameId, HGrMaterial> m;
+    return m;
+}
+void pObDropMaterial(FrameId frame) {
+    auto& all = pObMaterials();
+    const auto it = all.find(frame);
+    if (it == all.end()) return;
+    if (it->second) HandleClose(it->second);
+    all.erase(it);
+}
 
 // ---- The switch ----
 
@@ -53,7 +104,7 @@ struct ObSwitchInst final : UiCtlInstance {
                 const FrameId b =
                     FrCreate(frameId, kObPartyTeamStyle, team + 1, PtObserveButton, 0, nullptr);
                 FrSendMsg(b, PT_OBSERVE_SET_TEAM, team, 0);
-                Tip(b, MsCliTeamGetName(team));
+                Tip(b, PtTeamGetLabel(team));
             }
         } else {
             LogPrintfA(kLogError, "PtObserveSwitch: no match teams outside a match");
@@ -223,14 +274,149 @@ uint32_t PtObserve(FrameMsg* msg, FrWord w, FrWord l) {
     return UiCtlInstanceProc<ObPaneInst>(msg, w, l);
 }
 
+HGrMaterial PtObserveButtonMaterial(uint32_t colour, const uint32_t* cape) {
+    // Colour 0 names no team colour: the buttons take colour 7's tint.
+    const ConstTint* tint = ConstColorGetTeamTint(colour ? colour : 7);
+    HGrTexture emblem = nullptr;
+    if (cape)
+        if (const uint32_t* file = ConstCapeEmblemGetFile(cape[5]); file && *file) {
+            char16_t name[16] = {};
+            FileMakeName(FileId(*file), name);
+            emblem = GrTextureCreateFromFile(name, 80);
+            if (emblem) {
+                GrTextureRemoveLevel(emblem, 0);
+                GrTextureRemoveLevel(emblem, 0);
+                GrTextureUnpackAlpha(emblem, 1);
+            }
+        }
+    const uint8_t red[4] = {0, 0, 255, 255};  // B G R A
+    HGrTexture base = GrTextureCreateSolidColor(red, 80);
+    if (!base) {
+        if (emblem) HandleClose(emblem);
+        return nullptr;
+    }
+    if (tint) {
+        GrTextureAdjustColor(base, tint->brightness - 0.3f, tint->contrast, tint->hue,
+                             tint->saturation, tint->value);
+        if (emblem)
+            GrTextureAdjustColor(emblem, tint->brightness + 0.6f, tint->contrast, tint->hue,
+                                 tint->saturation, tint->value);
+    }
+    const HHandle textures[2] = {base, emblem};
+    const uint32_t ops[2] = {0, 7}, stages[2] = {0, 2066}, transforms[2] = {0, 0};
+    HGrMaterial m = GrMatCreate(emblem ? 2 : 1, textures, ops, stages, nullptr, transforms, 992, 0);
+    HandleClose(base);
+    if (emblem) HandleClose(emblem);
+    return m;
+}
+
+uint32_t PtObserveButtonFrameCell(bool checked, bool pressed, bool over, bool noPress) {
+    if (checked) return 1;
+    if (!noPress && pressed) return 2;
+    return over ? 3 : 0;
+}
+
+namespace {
+
+void pObPaint(FrameId frame, const FramePaintInfo* info) {
+    const ObButtonLists& l = pObLists();
+    const bool popOut = FrTestStyle(frame, kObPartyPopOutStyle) != 0;
+    const bool checked = !popOut && CtlQuery66(frame) != 0;
+    const bool pressed = CtlQuery67(frame) != 0;
+    const bool over = FrIsMouseOver(frame) != 0;
+    // A checked team button is drawn 4 units larger on every side.
+    const float grow = checked ? 4.0f : 0.0f;
+    const float content[4] = {info->clientRect[0] - grow, info->clientRect[1] - grow,
+                              info->clientRect[2] + grow, info->clientRect[3] + grow};
+    const float outer[4] = {info->frameRect[0] - grow, info->frameRect[1] - grow,
+                            info->frameRect[2] + grow, info->frameRect[3] + grow};
+    const uint32_t mask = info->layerMask;
+    if (mask & 1u) {
+        if (popOut) {
+            if (l.frames) FrContentAddImage(frame, content, l.frames, pressed ? 5 : 4, 0, nullptr);
+        } else {
+            const auto it = pObMaterials().find(frame);
+            if (it != pObMaterials().end() && it->second) {
+                const float uvSize[2] = {1, 1}, uvOrigin[2] = {0, 0};
+                HFrModel quad = 0;
+                FrContentAddQuad(frame, content, it->second, uvSize, uvOrigin, 0, &quad);
+                if (quad) {
+                    // The emblem stands upright on the button: texture a quarter turn.
+                    GrTransPush(GR_STACK_TEXTURE);
+                    GrTransIdentity(GR_STACK_TEXTURE);
+                    const float r0[4] = {0, -1, 0, 0}, r1[4] = {1, 0, 0, 0}, r2[4] = {0, 0, 1, 0};
+                    GrTransMultiply(GR_STACK_TEXTURE, r0, r1, r2);
+                    GrModelSetTexTransform(quad, 0);
+                    GrTransPop(GR_STACK_TEXTURE, 1);
+                    HandleClose(quad);
+                }
+            }
+        }
+    }
+    if (!popOut && (mask & 2u) && l.frames) {
+        const uint32_t cell = PtObserveButtonFrameCell(
+            checked, pressed, over, FrTestStyle(frame, kObPartyNoPressStyle) != 0);
+        FrContentAddImage(frame, outer, l.frames, cell, 1, nullptr);
+    }
+    if ((mask & (1u << 8)) && over && l.glow)
+        FrContentAddImage(frame, content, l.glow, 0, 8, nullptr);
+}
+
+}  // namespace
+
 uint32_t PtObserveButton(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
+        case FR_MSG_PAINT_RECT:
+            return 0;
         case FR_MSG_CLASS_QUERY:
             if (const auto* q = reinterpret_cast<const FrameClassInfo*>(w)) *q->baseProc = UiCtlBtn;
             return 0;
-        case PT_OBSERVE_SET_TEAM:
-            FrSetUserData(msg->frameId, static_cast<uint32_t>(w));
+        case FR_MSG_CLASS_START: {
+            ObButtonLists& lists = pObLists();
+            ASSERTMSG(!lists.started, "PtObserveButton: images loaded twice");
+            lists.started = true;
+            lists.frames = pObLoad(kObPartyFramesFile, 2, 7, 18, 128, 64, 6);
+            lists.glow = pObLoad(kObPartyGlowFile, 21, 14, 0x100000, 32, 32, 1);
             return 0;
+        }
+        case FR_MSG_CLASS_STOP: {
+            ObButtonLists& lists = pObLists();
+            if (lists.frames) FrImageListDestroy(lists.frames);
+            if (lists.glow) FrImageListDestroy(lists.glow);
+            lists = ObButtonLists{};
+            return 0;
+        }
+        case FR_MSG_DESTROY:
+            pObDropMaterial(msg->frameId);
+            break;
+        case PT_OBSERVE_SET_TEAM: {
+            const uint32_t team = static_cast<uint32_t>(w);
+            FrSetUserData(msg->frameId, team);
+            HGrMaterial m = nullptr;
+            if (GrDevExists())
+                m = PtObserveButtonMaterial(MsCliTeamGetColor(team), MsCliTeamGetGuildCape(team));
+            pObDropMaterial(msg->frameId);
+            pObMaterials()[msg->frameId] = m;
+            FrInvalidate(msg->frameId);
+            return 0;
+        }
+        case FR_MSG_PAINT:
+            if (const auto* info = reinterpret_cast<const FramePaintInfo*>(w))
+                pObPaint(msg->frameId, info);
+            return 0;
+        case FR_MSG_GET_MARGINS: {
+            // Team buttons keep 2 units inside their frame, pressed or checked
+            // ones sit a unit lower.
+            if (FrTestStyle(msg->frameId, kObPartyPopOutStyle)) return 0;
+            auto* m = reinterpret_cast<FrameRect*>(l);
+            if (!m) return 0;
+            const bool down = CtlQuery67(msg->frameId) != 0 || CtlQuery66(msg->frameId) != 0;
+            *m = FrameRect{2, down ? 1.0f : 2.0f, 2, down ? 3.0f : 2.0f};
+            return 0;
+        }
+        case FR_MSG_MOUSE_OVER:
+            FrInvalidate(msg->frameId);
+            break;
         case FR_MSG_MEASURE:
             if (const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w))
                 if (m->size) m->size[0] = m->size[1] = 32;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
 
@@ -32,6 +33,14 @@ enum : uint32_t {
 void PtObserveSwitchPlace(uint32_t teams, float width, float height, Array<FrPoint>* out);
 // The switch's measured size for an offered size.
 FrSize PtObserveSwitchMeasure(uint32_t teams, float width, float height);
+
+// A team button's material: a red base tinted with the team colour's tint
+// (colour 7's for colour 0), darker by 0.3, and over it the emblem of the cape
+// record (word 5) when it names a file, brighter by 0.6. Null without a device.
+HHandle PtObserveButtonMaterial(uint32_t colour, const uint32_t* cape);
+// The frame cell of a team button: 1 checked, 2 pressed (unless the button
+// takes no press look), 3 under the mouse, else 0.
+uint32_t PtObserveButtonFrameCell(bool checked, bool pressed, bool over, bool noPress);
 
 uint32_t PtObserve(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t PtObserveSwitch(FrameMsg* msg, FrWord w, FrWord l);

@@ -1,7 +1,9 @@
 #include "Products/Zv/Pt/PtUtil.h"
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Engine/frame/FrFrame.h"
+#include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvApi.h"
@@ -67,6 +69,23 @@ uint32_t PtMapGetPartyLimit() { return pMapWord(kMapPartyLimit); }
 uint32_t PtMapIsType4Or15() {
     const uint32_t type = pMapWord(kMapType);
     return (type == 4 || type == 15) && MsCliGetInstanceType() == 0;
+}
+
+const char16_t* PtTeamGetLabel(uint32_t teamId) {
+    constexpr uint32_t kTextLiteral = 8, kTextNumbered = 2655;
+    const char16_t* name = MsCliTeamGetName(teamId);
+    // A name from the server with control characters would break the text.
+    for (const char16_t* c = name; c && *c; ++c)
+        if (*c < STRING_CHAR_FIRST) {
+            LogPrintfA(kLogError, "PtTeamGetLabel: team %u has a damaged name", teamId);
+            return nullptr;
+        }
+    const EncodedText label =
+        TextEncodeFmt(kTextLiteral, TEXT_PARAM_STR1, name ? name : u"", TEXT_PARAM_END);
+    const uint32_t number = MsCliTeamGetNumber(teamId);
+    if (!number || !label) return label;
+    return TextEncodeFmt(kTextNumbered, TEXT_PARAM_NUM1, number, TEXT_PARAM_TEXT1, label,
+                         TEXT_PARAM_END);
 }
 
 const char16_t* PtPartyGetLeaderName(uint32_t partyId) {

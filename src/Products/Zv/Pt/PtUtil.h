@@ -27,6 +27,9 @@ uint32_t PtMapHasStartButton();
 uint32_t PtMapGetPartyLimit();
 uint32_t PtMapIsType4Or15();
 
+// A match team's label: its name as a literal text, numbered (text 2655) when
+// the team has a number. Null for a name that no text can carry (logged).
+const char16_t* PtTeamGetLabel(uint32_t teamId);
 // The name of the party's first player ("" when the party is unknown or empty).
 const char16_t* PtPartyGetLeaderName(uint32_t partyId);
 uint32_t PtPartyGetSize(uint32_t partyId);

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlDropList.h"
@@ -17,10 +19,13 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDyn.h"
+#include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/ChCli.h"
@@ -34,6 +39,14 @@ constexpr uint32_t kScoreChartEntryTexts[kScoreChartModes] = {53736, 53227, 5322
 constexpr uint32_t kScoreTeams = 8;
 constexpr GrFvfCode kScoreCurveFvf = 0x101;  // position and one texture set
 constexpr float kScoreHalfWidth = 1.5f;
+// The grid's dash and tick textures and their material word.
+constexpr uint32_t kScoreDashW = 8, kScoreDashH = 4, kScoreTickW = 32, kScoreTickH = 8;
+constexpr uint32_t kScoreGridStage = 4195866;
+constexpr float kScoreTickLow = 7, kScoreTickHigh = 15;
+// The time labels: digits and colon of file 111770 in 7 x 7 cells.
+constexpr uint32_t kScoreLabelFontFile = 111770, kScoreLabelFirst = 40, kScoreLabelLast = 62;
+constexpr float kScoreLabelSize = 7;
+constexpr uint32_t kScoreLabelColour = 0xFFFFEAB8u;  // bytes B8 EA FF FF
 
 uint32_t& pScoreChartMode() {
     static uint32_t mode = 2;
@@ -63,10 +76,54 @@ HGrMaterial pScoreSolidMaterial(uint32_t argb, uint32_t flags, uint32_t blend) {
     return m;
 }
 
+// A one-stage grid material over an ARGB picture.
+HGrMaterial pScoreGridMaterial(const std::vector<uint32_t>& argb, uint32_t w, uint32_t h) {
+    const void* table[2] = {argb.data(), nullptr};
+    const uint32_t size[2] = {w, h};
+    HGrTexture texture = GrTextureCreate(table, IMG_FORMAT_ARGB8888, size, 1, GR_TEX_NO_REDUCE);
+    if (!texture) return nullptr;
+    const uint32_t op = 7, stage = kScoreGridStage;
+    HGrMaterial m = GrMatCreate(1, &texture, &op, &stage, nullptr, nullptr, 992, 5);
+    HandleClose(texture);
+    return m;
+}
+
+// Quads {x0, y0, x1, y1, u0, v0, u1, v1} into a dynamic geometry set of
+// positions and one texture set.
+void pScoreFillQuads(HGrDynaset set, const std::vector<float>& quads) {
+    const uint32_t n = static_cast<uint32_t>(quads.size() / 8);
+    auto* v = static_cast<float*>(GrDynasetLockVertices(set, 4 * n));
+    std::vector<uint16_t> ix;
+    Vector3 lo{1e9f, 1e9f, 0}, hi{-1e9f, -1e9f, 0};
+    for (uint32_t q = 0; q < n; ++q) {
+        const float* r = &quads[8 * q];
+        const float corner[4][4] = {{r[0], r[3], r[4], r[5]},
+                                    {r[2], r[3], r[6], r[5]},
+                                    {r[0], r[1], r[4], r[7]},
+                                    {r[2], r[1], r[6], r[7]}};
+        for (uint32_t k = 0; k < 4; ++k) {
+            float* o = v + 5 * (4 * q + k);
+            o[0] = corner[k][0], o[1] = corner[k][1], o[2] = 0;
+            o[3] = corner[k][2], o[4] = corner[k][3];
+        }
+        lo.x = std::min(lo.x, r[0]), lo.y = std::min(lo.y, r[1]);
+        hi.x = std::max(hi.x, r[2]), hi.y = std::max(hi.y, r[3]);
+        const uint16_t b = static_cast<uint16_t>(4 * q);
+        for (uint16_t k : {0, 1, 2, 2, 1, 3}) ix.push_back(static_cast<uint16_t>(b + k));
+    }
+    GrDynasetUnlockVertices(set, &lo, &hi);
+    GrDynasetSetIndices(set, static_cast<uint32_t>(ix.size()), ix.data());
+}
+
 struct ScoreGraphInst final : UiCtlInstance {
     float size[2] = {512, 256};
     uint32_t dirty = 0, firstLayout = 1, mode = 2, offset = 0;
     HGrModel background = nullptr;
+    HGrModel grid = nullptr;
+    HGrDynaset gridSets[2] = {};  // the dashed lines, the tick strip
+    HGrFont font = nullptr;
+    std::unordered_map<uint32_t, HGrModel> labelCache;  // seconds -> label model
+    std::vector<HGrModel> labels;                       // the labels in view
     HGrDynaset curves[kScoreTeams] = {};
     HGrModel curveModels[kScoreTeams] = {};
     uint32_t teams[kScoreTeams] = {};
@@ -108,6 +165,79 @@ struct ScoreGraphInst final : UiCtlInstance {
         const float rect[4] = {0, size[1], size[0], 0};
         if (m) background = GrBuildRectModel(rect, 1, 0, m);
         if (m) HandleClose(m);
+        BuildGrid();
+    }
+    // Three dashed lines at a quarter, half and three quarters of the value
+    // range and the tick strip under them, 32 units longer than the plot so
+    // that the grid scrolls by whole 32-unit steps. Picture rows run from the
+    // top (v 0 at the strip's upper edge).
+    void BuildGrid() {
+        if (!grid) {
+            std::vector<uint32_t> dash(kScoreDashW * kScoreDashH), tick(kScoreTickW * kScoreTickH);
+            for (uint32_t i = 0; i < dash.size(); ++i)
+                dash[i] = i % kScoreDashW < kScoreDashW / 2 ? 0xFF808080u : 0;
+            for (uint32_t i = 0; i < tick.size(); ++i)
+                tick[i] =
+                    (i % kScoreTickW == 0 || i / kScoreTickW == kScoreTickH / 2) ? 0xFFFFFFFFu : 0;
+            HGrMaterial mats[2] = {pScoreGridMaterial(dash, kScoreDashW, kScoreDashH),
+                                   pScoreGridMaterial(tick, kScoreTickW, kScoreTickH)};
+            for (HGrDynaset& g : gridSets) g = GrDynasetCreate(kScoreCurveFvf, 0);
+            if (mats[0] && mats[1] && gridSets[0] && gridSets[1])
+                grid = GrModelCreate(2, gridSets, mats, nullptr, nullptr);
+            for (HGrMaterial mat : mats)
+                if (mat) HandleClose(mat);
+            if (!grid) return;
+        }
+        const float length = std::floor(size[0]) + 32;
+        std::vector<float> lines;
+        for (float f : {0.25f, 0.5f, 0.75f}) {
+            const float y = SCORE_GRAPH_LABEL_BAND + (size[1] - SCORE_GRAPH_LABEL_BAND) * f;
+            const float q[8] = {0, y - 0.5f, length, y + 0.5f, 0, 0, length / kScoreDashW, 1};
+            lines.insert(lines.end(), q, q + 8);
+        }
+        pScoreFillQuads(gridSets[0], lines);
+        // The grid material draws its triangles' edges only: each 32-unit cell
+        // of the strip is two quads whose shared edge runs along the middle row
+        // of the tick picture and whose sides run down its left column (both
+        // at texel centres), so the edges show the axis line and the ticks.
+        std::vector<float> ticks;
+        const float middle = kScoreTickHigh - (kScoreTickH / 2 + 0.5f);
+        const float vMiddle = (kScoreTickHigh - middle) / kScoreTickH;
+        for (float x = 0.5f; x < length; x += kScoreTickW) {
+            const float u0 = x / kScoreTickW, u1 = u0 + 1;
+            const float lower[8] = {x, kScoreTickLow, x + kScoreTickW, middle, u0, 1, u1, vMiddle};
+            const float upper[8] = {x, middle, x + kScoreTickW, kScoreTickHigh, u0, vMiddle, u1, 0};
+            ticks.insert(ticks.end(), lower, lower + 8);
+            ticks.insert(ticks.end(), upper, upper + 8);
+        }
+        pScoreFillQuads(gridSets[1], ticks);
+    }
+    // The label of s seconds, built once and kept.
+    HGrModel Label(uint32_t seconds, float x) {
+        const auto it = labelCache.find(seconds);
+        if (it != labelCache.end()) return it->second;
+        HGrModel model = nullptr;
+        if (font) {
+            char16_t text[16];
+            ScoreHistoryLabelText(seconds, text);
+            const float origin[2] = {x, 0};
+            const float clip[4] = {x, 0, x + 64, SCORE_GRAPH_LABEL_BAND};
+            uint32_t length = 0;
+            while (text[length]) ++length;
+            model = GrFontBuildModel(font, text, length, kScoreLabelSize, origin, clip,
+                                     &kScoreLabelColour, 0);
+        }
+        labelCache.emplace(seconds, model);
+        return model;
+    }
+    void BuildLabels() {
+        labels.clear();
+        if (!GrDevExists()) return;
+        Array<uint32_t> xs;
+        ScoreHistoryLabelPositions(offset, size[0], &xs);
+        for (uint32_t x : xs)
+            if (HGrModel m = Label(ScoreHistoryLabelSeconds(x), static_cast<float>(x)))
+                labels.push_back(m);
     }
     void RebuildCurves() {
         Array<uint32_t> samples;
@@ -142,7 +272,15 @@ struct ScoreGraphInst final : UiCtlInstance {
     void OnCreate(FrWord arg) override {
         mode = arg ? *reinterpret_cast<const uint32_t*>(arg) : 2;
         if (mode >= kScoreChartModes) mode = 2;
+        if (GrDevExists()) {
+            const uint32_t cell[2] = {7, 7};
+            font = GrFontCreate(0, cell);
+            char16_t name[8] = {};
+            FileMakeName(FileId(kScoreLabelFontFile), name);
+            if (font) GrFontAddRange(font, kScoreLabelFirst, kScoreLabelLast + 1, name);
+        }
         BuildBackground();
+        BuildLabels();
         EnumerateTeams();
         FrSubscribe(frameId, FR_MSG_UPDATE);
         FrSubscribe(frameId, SCORE_EVENT_HISTORY_RESET);
@@ -152,6 +290,18 @@ struct ScoreGraphInst final : UiCtlInstance {
         ReleaseTeams();
         if (background) HandleClose(background);
         background = nullptr;
+        if (grid) HandleClose(grid);
+        grid = nullptr;
+        for (HGrDynaset& g : gridSets) {
+            if (g) HandleClose(g);
+            g = nullptr;
+        }
+        labels.clear();
+        for (auto& [seconds, model] : labelCache)
+            if (model) HandleClose(model);
+        labelCache.clear();
+        if (font) HandleClose(font);
+        font = nullptr;
     }
     void OnUpdate(FrWord) override {
         if (dirty) RebuildCurves();
@@ -163,6 +313,7 @@ struct ScoreGraphInst final : UiCtlInstance {
             size[0] = m->clientWidth;
             size[1] = m->clientHeight;
             BuildBackground();
+            BuildLabels();
             dirty = 1;
         }
         if (firstLayout) {
@@ -187,20 +338,25 @@ struct ScoreGraphInst final : UiCtlInstance {
         GrTransIdentity(GR_STACK_PROJECTION);
         const float view[4] = {static_cast<float>(offset), 0, offset + size[0], size[1]};
         GrTransOrtho(GR_STACK_PROJECTION, view, 1.0f);
-        HGrModel draw[kScoreTeams + 2];
-        uint32_t n = 0;
+        std::vector<HGrModel> draw;
         if (background) {
             pScorePlace(background, static_cast<float>(offset));
-            draw[n++] = background;
+            draw.push_back(background);
         }
+        if (grid) {
+            pScorePlace(grid, static_cast<float>(offset & ~31u));
+            draw.push_back(grid);
+        }
+        draw.insert(draw.end(), labels.begin(), labels.end());
         for (uint32_t i = 0; i < teamCount; ++i)
             if (visible[i] && curveModels[i]) {
                 pScorePlace(curveModels[i], 0);
-                draw[n++] = curveModels[i];
+                draw.push_back(curveModels[i]);
             }
-        if (n) {
-            GrModelListSetCamera(n, draw);
-            GrDevDrawModels(nullptr, n, draw, 0);
+        if (!draw.empty()) {
+            const uint32_t n = static_cast<uint32_t>(draw.size());
+            GrModelListSetCamera(n, draw.data());
+            GrDevDrawModels(nullptr, n, draw.data(), 0);
         }
         GrTransPop(GR_STACK_WORLD, 1);
         GrTransPop(GR_STACK_VIEW, 1);
@@ -328,6 +484,13 @@ uint32_t ScoreChartFollow(uint32_t m, uint32_t* rangeEnd, uint32_t* position) {
 
 uint32_t ScoreHistoryLabelSeconds(uint32_t x) { return x * 30 / 32; }
 
+void ScoreHistoryLabelPositions(uint32_t offset, float width, Array<uint32_t>* out) {
+    out->Clear();
+    const uint32_t first = offset & ~31u;
+    const uint32_t last = first + (width > 0 ? static_cast<uint32_t>(std::floor(width)) : 0) + 32;
+    for (uint32_t x = first; x <= last; x += 32) out->Append(x);
+}
+
 void ScoreHistoryLabelText(uint32_t seconds, char16_t out[16]) {
     char buf[16];
     if (seconds < 3600)
@@ -430,12 +593,14 @@ uint32_t ScoreHistoryGraph(FrameMsg* msg, FrWord w, FrWord l) {
             auto* g = UiCtlInstanceGet<ScoreGraphInst>(msg);
             g->mode = static_cast<uint32_t>(w) < kScoreChartModes ? static_cast<uint32_t>(w) : 2;
             g->dirty = 1;
+            g->BuildLabels();
             return 0;
         }
         case SCORE_GRAPH_SET_OFFSET: {
             auto* g = UiCtlInstanceGet<ScoreGraphInst>(msg);
             g->offset = static_cast<uint32_t>(w) & ~1u;
             g->dirty = 1;
+            g->BuildLabels();
             return 0;
         }
         case SCORE_EVENT_HISTORY_RESET:

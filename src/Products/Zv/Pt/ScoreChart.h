@@ -45,6 +45,9 @@ uint32_t ScoreChartFollow(uint32_t m, uint32_t* rangeEnd, uint32_t* position);
 // from an hour on).
 uint32_t ScoreHistoryLabelSeconds(uint32_t x);
 void ScoreHistoryLabelText(uint32_t seconds, char16_t out[16]);
+// The x of every label in view: from the offset rounded down to 32 to that
+// plus floor(width) + 32, 32 apart.
+void ScoreHistoryLabelPositions(uint32_t offset, float width, Array<uint32_t>* out);
 // The curve of one team: the sample points from offset / 2 on, as a ribbon
 // 3 units wide, three vertices {x, y} per point and 3 x v - 6 indices (v the
 // vertex count; nothing below 4 vertices). Returns the vertex count.

@@ -14,6 +14,11 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
+#include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Gm/GmCtlColorPick.h"
 #include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Gm/GmGold.h"
@@ -191,12 +196,104 @@ public:
 
 // ---- Emblem picker ---------------------------------------------------------------------
 
+// Shared by the emblem swatches while the class is in use: one 64 x 64 cell
+// an emblem, composed from the emblem and the frame pictures of file 61201
+// (3 cells of 64 x 64: 0 the rim, 1 the selection, 2 the backing).
+constexpr uint32_t kVnEmblemFrameFile = 61201, kVnEmblemCell = 64;
+struct VnEmblemLists {
+    HFrameImageList emblems = nullptr, frames = nullptr;
+    bool missingLogged = false;
+};
+VnEmblemLists& pVnEmblemLists() {
+    static VnEmblemLists l;
+    return l;
+}
+
 class CVnGuildTabardEmblemSwatch final : public UiCtlInstance {
 public:
     uint32_t emblem = 0;
     bool selected = false;
+    uint32_t cell = 0xFFFFFFFFu;
+    HGrTexture texture = nullptr;
+
+    static void ClassStart() {
+        VnEmblemLists& l = pVnEmblemLists();
+        const uint32_t cellSize[2] = {kVnEmblemCell, kVnEmblemCell};
+        l.emblems = FrImageListCreate(19, 0, 0, cellSize, ConstCapeEmblemCount());
+        if (l.emblems) FrImageListAddSource(l.emblems, 19, 7, 0);
+        char16_t name[8] = {};
+        FileMakeName(FileId(kVnEmblemFrameFile), name);
+        const uint32_t tex[2] = {256, 64};
+        l.frames = FrImageListLoad(19, 7, 0, cellSize, tex, name, 3);
+        // Without a device there are no pictures; on one the frames are game data.
+        if (!l.frames && GrDevExists())
+            LogPrintfA(kLogError, "VnGuildTabardEmblem: the emblem frames do not load");
+    }
+    static void ClassStop() {
+        VnEmblemLists& l = pVnEmblemLists();
+        if (l.emblems) FrImageListDestroy(l.emblems);
+        if (l.frames) FrImageListDestroy(l.frames);
+        l = VnEmblemLists{};
+    }
+
     void OnCreate(FrWord arg) override {
         emblem = static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(arg));
+        const VnEmblemLists& l = pVnEmblemLists();
+        if (!l.emblems) return;
+        cell = FrImageListAllocIndex(l.emblems);
+        const uint32_t* file = ConstCapeEmblemGetFile(emblem);
+        if (!file || !*file) {
+            // Game data without emblem pictures: said once, the swatches stay plain.
+            if (!pVnEmblemLists().missingLogged)
+                LogPrintfA(kLogError, "VnGuildTabardEmblem: emblem %u has no picture", emblem);
+            pVnEmblemLists().missingLogged = true;
+            return;
+        }
+        char16_t name[8] = {};
+        FileMakeName(FileId(*file), name);
+        texture = GrTextureCreateFromFile(name, 80);
+        if (!texture) return;
+        GrTextureRemoveLevel(texture, 0);
+        // Swatches show the emblem in the lightest white of the colour table.
+        const ConstColorShade white{15, 15};
+        ConstTint t{};
+        ConstColorGetAdjust(&white, &t);
+        GrTextureAdjustColor(texture, t.brightness, t.contrast, t.hue, t.saturation, t.value);
+    }
+    void OnDestroy() override {
+        if (texture) HandleClose(texture);
+        texture = nullptr;
+        if (cell != 0xFFFFFFFFu && pVnEmblemLists().emblems)
+            FrImageListFreeIndex(pVnEmblemLists().emblems, cell);
+        cell = 0xFFFFFFFFu;
+    }
+    void OnPaint(FrWord w) override {
+        const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+        const VnEmblemLists& l = pVnEmblemLists();
+        if (!info || !(info->layerMask & 1u) || !l.emblems || cell == 0xFFFFFFFFu) return;
+        // The backing, the emblem over it, the selection when selected and
+        // the rim, composed in the swatch's cell.
+        if (l.frames) FrImageListCopyImage(l.emblems, cell, l.frames, 2, 0);
+        if (texture) {
+            const uint32_t at[2] = {0, 0};
+            FrImageListSetImage(l.emblems, cell, texture, at, 0, 1);
+        }
+        if (l.frames) {
+            if (selected) FrImageListCopyImage(l.emblems, cell, l.frames, 1, 2);
+            FrImageListCopyImage(l.emblems, cell, l.frames, 0, selected ? 3 : 2);
+        }
+        const float rect[4] = {0, 0, info->width, info->height};
+        HFrModel item = nullptr;
+        FrContentAddImage(frameId, rect, l.emblems, cell, 0, &item);
+        if (!item) return;
+        // The cell stands a quarter turn round within its 64 units.
+        GrTransPush(GR_STACK_WORLD);
+        GrTransIdentity(GR_STACK_WORLD);
+        const float r0[4] = {0, -1, 0, 64}, r1[4] = {1, 0, 0, 0}, r2[4] = {0, 0, 1, 0};
+        GrTransMultiply(GR_STACK_WORLD, r0, r1, r2);
+        GrModelSetTransform(item, 0);
+        GrTransPop(GR_STACK_WORLD, 1);
+        HandleClose(item);
     }
     void OnMouseDown(FrWord) override { FrNotifyParent(frameId, kVnTabNotifyChanged, emblem, 0); }
     void OnMeasure(FrWord w) override {
@@ -466,6 +563,14 @@ uint32_t VnGuildTabardPattern(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 uint32_t VnGuildTabardEmblemSwatch(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CLASS_START) {
+        CVnGuildTabardEmblemSwatch::ClassStart();
+        return 0;
+    }
+    if (msg->msgId == FR_MSG_CLASS_STOP) {
+        CVnGuildTabardEmblemSwatch::ClassStop();
+        return 0;
+    }
     if (auto* self = pVnTabSelf<CVnGuildTabardEmblemSwatch>(msg)) {
         if (msg->msgId == kVnTabSwatchSelect) {
             if (self->selected != (w != 0)) {

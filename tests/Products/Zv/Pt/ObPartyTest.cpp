@@ -2,14 +2,19 @@
 // team shown, a team chosen, and the pop-out record.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pt/ObParty.h"
+#include "Products/Zv/Pt/PtUtil.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
@@ -84,6 +89,66 @@ TEST_F(ObPartyTest, SwitchRowsWrapAtTheWidth) {
     const FrSize s = PtObserveSwitchMeasure(3, 300, 24);
     EXPECT_FLOAT_EQ(s.width, 131);
     EXPECT_FLOAT_EQ(s.height, 24);
+}
+
+TEST_F(ObPartyTest, TeamButtonsPickTheirFrameCellAndMargins) {
+    struct Case {
+        bool checked, pressed, over, noPress;
+        uint32_t cell;
+    };
+    // 1 checked; 2 pressed unless the button takes no press look; 3 under the mouse.
+    const Case cases[] = {
+        {false, false, false, false, 0}, {true, true, true, false, 1},
+        {false, true, true, false, 2},   {false, true, false, true, 0},
+        {false, true, true, true, 3},    {false, false, true, false, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PtObserveButtonFrameCell(c.checked, c.pressed, c.over, c.noPress), c.cell)
+            << c.checked << c.pressed << c.over << c.noPress;
+    // Margins {left, bottom, right, top}: 2 all round; a checked button 1
+    // below and 3 above; the pop-out button answers none (no margins).
+    const FrameId team = FrCreate(0, 0x214000, 5, PtObserveButton, 0, nullptr);
+    const FrameId pop = FrCreate(0, 0x400000, 6, PtObserveButton, 0, nullptr);
+    FrameRect m = FrGetMargins(team);
+    EXPECT_EQ((std::vector<float>{m.left, m.bottom, m.right, m.top}),
+              (std::vector<float>{2, 2, 2, 2}));
+    CtlSend65W(team, 1);
+    m = FrGetMargins(team);
+    EXPECT_EQ((std::vector<float>{m.left, m.bottom, m.right, m.top}),
+              (std::vector<float>{2, 1, 2, 3}));
+    m = FrGetMargins(pop);
+    EXPECT_EQ((std::vector<float>{m.left, m.bottom, m.right, m.top}),
+              (std::vector<float>{0, 0, 0, 0}));
+    FrDestroy(team);
+    FrDestroy(pop);
+}
+
+TEST_F(ObPartyTest, TeamButtonsTipTheTeamsLabel) {
+    // Team 4 named, team 7 named and numbered, team 9 with a control
+    // character in its name (which would break the text).
+    const struct {
+        uint32_t id, number;
+        const char16_t* name;
+    } teams[] = {{4, 0, u"Red Lions"}, {7, 3, u"Red Lions"}, {9, 0, u"Bad\x05Name"}};
+    for (const auto& t : teams) {
+        MsCliTeam team{};
+        team.id = t.id;
+        team.colour = 1;
+        team.number = t.number;
+        for (uint32_t i = 0; t.name[i]; ++i) team.name[i] = t.name[i];
+        MsCliTeamSet(&team);
+    }
+    const std::u16string plain = PtTeamGetLabel(4);
+    ASSERT_NE(PtTeamGetLabel(7), nullptr);
+    EXPECT_NE(std::u16string(PtTeamGetLabel(7)), plain) << "a numbered team has its own text";
+    EXPECT_EQ(PtTeamGetLabel(9), nullptr);
+    const FrameId parent = Make(pObPartySpy, 0, 400, 400);
+    const FrameId sw = FrCreate(parent, 0x300, 0, PtObserveSwitch, 0, nullptr);
+    EXPECT_TRUE(FrHasTip(FrGetChild(sw, 4 + 1)));
+    EXPECT_TRUE(FrHasTip(FrGetChild(sw, 7 + 1)));
+    ASSERT_NE(FrGetChild(sw, 9 + 1), 0u);
+    EXPECT_FALSE(FrHasTip(FrGetChild(sw, 9 + 1))) << "a damaged name gives no tip";
+    FrDestroy(parent);
 }
 
 TEST_F(ObPartyTest, PaneShowsTheFirstTeamThenTheChosenOne) {

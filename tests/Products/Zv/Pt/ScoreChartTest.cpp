@@ -78,6 +78,14 @@ TEST_F(ScoreChartTest, TimeLabelsEvery32UnitsAre30Seconds) {
         ScoreHistoryLabelText(ScoreHistoryLabelSeconds(c.x), text);
         EXPECT_EQ(std::u16string(text), c.text) << c.x;
     }
+    // The labels in view run from the offset rounded down to 32 to that plus
+    // floor(width) + 32: offset 100 in a 64.7 wide plot gives 96 ... 192.
+    Array<uint32_t> xs;
+    ScoreHistoryLabelPositions(100, 64.7f, &xs);
+    EXPECT_EQ(std::vector<uint32_t>(xs.begin(), xs.end()),
+              (std::vector<uint32_t>{96, 128, 160, 192}));
+    ScoreHistoryLabelPositions(3840, 31, &xs);
+    EXPECT_EQ(std::vector<uint32_t>(xs.begin(), xs.end()), (std::vector<uint32_t>{3840, 3872}));
 }
 
 TEST_F(ScoreChartTest, CurvesHaveThreeVerticesASampleLessTheEnds) {
