@@ -265,6 +265,12 @@ Vector2 pWorldPlayerPoint(const CWorldMap& m) {
     return pWorldLastPlayer();
 }
 
+// Every level of the map takes the frame's opacity (the game view fades it in and out).
+float pWorldOpacity(const CWorldMap& m) {
+    const float a = FrGetAlpha(m.frame);
+    return a >= 0 && a <= 1 ? a : a > 1 ? 1.0f : 0.0f;
+}
+
 void pWorldCursor(CWorldMap& m, uint32_t file, FrCursorHotspot hotspot) {
     char16_t name[8] = {};
     FileMakeName(FileId(file), name);
@@ -277,6 +283,9 @@ void pWorldSyncView(CWorldMap& m) {
     m.view.viewSize = m.camera.size;
     m.view.scale = r[2] > r[0] ? m.camera.size.x / (r[2] - r[0]) : 1.0f;
     m.view.follow.current = m.view.follow.target = {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+    // The markers keep their size in pixels: map units per pixel.
+    m.view.markerScale = m.camera.size.x > 0 ? (r[2] - r[0]) / m.camera.size.x : 1.0f;
+    m.view.detailBlend = std::fmin(std::fmax(m.camera.blend, 0.0f), 1.0f);
 }
 
 bool pWorldIsTag(FrameId child) {
@@ -571,6 +580,8 @@ void pWorldCreate(CWorldMap& m, FrWord arg) {
     m.view.frame = m.frame;
     m.view.world = m.world;
     m.view.questAcrossMaps = 1;
+    m.view.backgrounds = 1;
+    m.view.opacity = pWorldOpacity(m);
     const Vector2 p = pWorldPlayerPoint(m);
     const bool hasPosition = !(std::fabs(p.x) < 0.0001f) && !(std::fabs(p.y) < 0.0001f);
     m.camera.SetSize(pWorldFrameSize(m.frame).x > 0 ? pWorldFrameSize(m.frame) : Vector2{1, 1});
@@ -666,6 +677,7 @@ void pWorldTick(CWorldMap& m, float dt) {
         pWorldAfterCameraChange(m);
     }
     if (m.backdrop) m.backdrop->Update(dt);
+    m.view.opacity = pWorldOpacity(m);
 }
 
 Vector2 pWorldPixels(const CWorldMap& m, const FrameMouseMsg& mm) {
