@@ -35,6 +35,7 @@
 #include "Products/Zv/Ui/UiTravel.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliQuest.h"
 #include "client/game/ConstMission.h"
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
@@ -814,9 +815,21 @@ void pWorldRender(CWorldMap& m) {
     GrTransPop(GR_STACK_PROJECTION, 1);
 }
 
+// A quest event moves the marker unless another quest is the active one.
+bool pWorldQuestEventApplies(uint32_t id, FrWord w) {
+    if (id != 0x10000147u && id != 0x1000014au && id != 0x1000014cu) return false;
+    const auto* rec = reinterpret_cast<const uint32_t*>(w);
+    if (!rec) return false;
+    uint32_t active = 0, mapId = 0;
+    float marker[4] = {};
+    return !(CharCliQuestGetActiveMarker(&active, marker, &mapId) && active != rec[0]);
+}
+
 void pWorldEvent(CWorldMap& m, uint32_t id, FrWord w) {
     if (m.backdrop) m.backdrop->OnEvent(id, reinterpret_cast<const void*>(w));
-    if (id == 0x100000c8u || id == 0x100000c9u || id == 0x100000d8u) {
+    // The guild events and a quest's new marker rebuild the tags without clipping.
+    if (id == 0x100000c8u || id == 0x100000c9u || id == 0x100000d8u ||
+        pWorldQuestEventApplies(id, w)) {
         pWorldRebuildTags(m, false);
         pWorldPlaceTags(m);
     }
