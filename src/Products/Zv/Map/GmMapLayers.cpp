@@ -1340,8 +1340,8 @@ public:
                 AgAgentGetPosition2d(&w, agent);
                 const Vector2 m = view->WorldToMap({w.x, w.y});
                 const Vector2 p{m.x, -m.y};
-                const uint32_t index = AvGetColorIndex(agent);
-                const uint32_t colour = index ? ConstColorGetTeamColor(index) : 0xFFFFFFFFu;
+                uint32_t colour = 0xFFFFFFFFu;
+                AvGetAgentColor(&colour, agent, 0);
                 MapDotVertex q[4];
                 GmMapObserverDot(p, view->GetScale(), colour, pass.style, q);
                 v.insert(v.end(), q, q + 4);
