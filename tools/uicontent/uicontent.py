@@ -2086,8 +2086,10 @@ def compass_fill():
 
 
 def compass_buttons():
-    """256 x 512: the hero flag buttons' 4 x 8 cells of 64 x 64: rows of the
-    four slots' buttons plain, hovered, placed, placed and hovered, armed and
+    """256 x 512: the hero flag buttons' 4 x 8 cells of 64 x 64, each button
+    a 28 x 52 plate in the middle of its cell (the buttons stand 32 units
+    apart on the ring, so their cells overlap by half): rows of the four
+    slots' buttons plain, hovered, placed, placed and hovered, armed and
     unavailable, then the clear-all button plain, hovered and with nothing to
     clear."""
     img = Image(256, 512)
@@ -2100,14 +2102,14 @@ def compass_buttons():
             face = [argb(255, 200, 200, 200), WHITE, grey][slot]
         else:
             face = grey if row == 5 else slots[slot]
-        img.rect(x0 + 8, y0 + 4, x0 + 56, y0 + 60, INK)
-        img.rect(x0 + 12, y0 + 8, x0 + 52, y0 + 56, face)
+        img.rect(x0 + 18, y0 + 6, x0 + 46, y0 + 58, INK)
+        img.rect(x0 + 20, y0 + 8, x0 + 44, y0 + 56, face)
         if row in (1, 3) or (row == 6 and slot == 1):
-            img.rect(x0 + 12, y0 + 8, x0 + 52, y0 + 12, WHITE)  # the hover edge
+            img.rect(x0 + 20, y0 + 8, x0 + 44, y0 + 12, WHITE)  # the hover edge
         if row in (2, 3):
-            img.rect(x0 + 26, y0 + 20, x0 + 38, y0 + 44, WHITE)  # a flag stands
+            img.rect(x0 + 28, y0 + 20, x0 + 36, y0 + 44, WHITE)  # a flag stands
         if row == 4:
-            img.rect(x0 + 12, y0 + 52, x0 + 52, y0 + 56, WHITE)  # armed
+            img.rect(x0 + 20, y0 + 52, x0 + 44, y0 + 56, WHITE)  # armed
     return img
 
 

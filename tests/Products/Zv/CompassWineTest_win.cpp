@@ -315,4 +315,55 @@ TEST_F(CompassWineTest, TheButtonBandLaysItsPictureOverWhatLiesBelowByItsAlpha) 
     }
 }
 
+// The hero flag buttons take their cells of the 256 x 512 sheet (4 x 8
+// cells of 64 x 64), each cell its own colour here. One hero: slot 0 (the
+// party) shows cell 0, slot 3 has no hero and shows its unavailable cell
+// 20 + 3. With u = 200 / 256 the slots' rectangles run from (53 + 32 i) u
+// to (117 + 32 i) u across and from the frame's top down 63 u: at 70 u only
+// slot 0 lies, at 200 u only slot 3 (over the clear-all button), both 31 u
+// below the top, off the disc (over 100 units from its middle).
+TEST_F(CompassWineTest, TheFlagButtonsShowTheirOwnCellsOfTheSheet) {
+    auto cellColour = [](uint32_t cell) {
+        return 0xFF000000u | (40 + 8 * cell) << 16 | (200 - 6 * cell) << 8 | (cell * 37) % 256;
+    };
+    std::vector<uint8_t> sheet(18 + 256 * 512 * 4, 0);
+    sheet[2] = 2, sheet[12] = 0, sheet[13] = 1, sheet[14] = 0, sheet[15] = 2;  // 256 x 512
+    sheet[16] = 32, sheet[17] = 0x28;
+    for (uint32_t y = 0; y < 512; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            const uint32_t c = cellColour((y / 64) * 4 + x / 64);
+            uint8_t* p = &sheet[18 + (y * 256 + x) * 4];
+            p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 0xFF;
+        }
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{FileId(256681), sheet}}));
+    MsCliInstance instance{};
+    instance.type = 1;
+    MsCliSetInstance(&instance);
+    const CharCliActiveHero hero{11, 101, 0, 0, INFINITY, INFINITY, {}};
+    CharCliHeroSetActive(&hero);
+    const CompassWorld world{
+        pFindCompassAgents, pCompassAgentAt, pCompassAgentColour, pCompassFacesX, pCompassMapRect,
+        pCompassPictures,   nullptr};
+    CompassSetWorld(&world);
+    const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    const float ox = 40, oy = 40;
+    const FrameId c = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
+    ASSERT_NE(c, 0u);
+    FrSetPosition(c, FrPoint{ox, oy}, FrSize{200, 220});
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    const float u = 200.0f / 256, y = 220 - 31 * u;
+    const uint32_t party = CompassWineTest::PixelUnits(ox + 70 * u, oy + y);
+    EXPECT_TRUE(pNear(party, cellColour(0), 8)) << std::hex << party;
+    const uint32_t none = CompassWineTest::PixelUnits(ox + 200 * u, oy + y);
+    EXPECT_TRUE(pNear(none, cellColour(23), 8)) << std::hex << none;
+    FrDestroy(c);
+    FrDestroy(watcher);
+    CharCliHeroRemoveActive(11);
+    MsCliShutdown();
+}
+
 }  // namespace
