@@ -42,28 +42,28 @@ bool pNear(uint32_t got, uint32_t want, int tolerance = 24) {
     return true;
 }
 
-// World 0: 8 x 4 tiles (4096 x 2048 map units, all of it content), one
-// middle image, an overview grid of 2 x 1 cells of T = 8 x 64 / 2 = 256
-// texels (2048 map units each); only the left overview cell has an image.
-// Explored: cells 20..40 (map units 640..1312) in both directions, and cells
-// 80..90 x 20..40 on the right overview cell.
+// World 0: 8 x 8 tiles (4096 x 4096 map units, all of it content; the edge
+// fade darkens the outer 85 units), one middle image, an overview grid of 2 x 2 cells of T = 8 x 64
+// / 2 = 256 texels (2048 map units each); only the top-left overview cell has an image. Explored:
+// cells 20..40 (map units 640..1312) in both directions, and cells 80..90 x
+// 20..40 on the top-right overview cell.
 TEST_F(GmMapWorldWineTest, ZoomedOutTheOverviewShowsOverTheExploredArea) {
     UiStartHooks h{};
     h.firstFrameDrawn = [] {};
     ASSERT_NO_FATAL_FAILURE(Start(h, {{kMiddleFile, pWorldTga(512, 512, kMiddleColour)},
                                       {kOverviewFile, pWorldTga(256, 256, kOverviewColour)}}));
     gm_map_test::MapTable t;
-    const uint32_t row[12] = {0, 8, 4, 1, 1, 512, 2, 1, 0, 0, 4096, 2048};
-    t.World0Levels(row, {}, {kMiddleFile}, {kOverviewFile, 0});
+    const uint32_t row[12] = {0, 8, 8, 1, 1, 512, 2, 2, 0, 0, 4096, 4096};
+    t.World0Levels(row, {}, {kMiddleFile}, {kOverviewFile, 0, 0, 0});
     ASSERT_TRUE(t.Load());
-    std::vector<uint32_t> words(128 * 64 / 32, 0);
+    std::vector<uint32_t> words(128 * 128 / 32, 0);
     auto explore = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
         for (uint32_t y = y0; y <= y1; ++y)
             for (uint32_t x = x0; x <= x1; ++x) words[(y * 128 + x) / 32] |= 1u << (x % 32);
+        CharCliMapSetCells(128, 128, uint32_t(words.size()), words.data());
     };
     explore(20, 40, 20, 40);
     explore(80, 90, 20, 40);
-    CharCliMapSetCells(128, 64, uint32_t(words.size()), words.data());
 
     const FrameId reader = ReadEveryFrame();
     const FrSize screen = FrRectGetScreen();
@@ -73,9 +73,9 @@ TEST_F(GmMapWorldWineTest, ZoomedOutTheOverviewShowsOverTheExploredArea) {
     FrSetPosition(map, FrPoint{0, 0}, screen);
     for (uint32_t i = 0; i < 6; ++i) DrawFrame();
     ASSERT_GT(Frames(), 0u);
-    // Zoomed out on a frame wider than tall, the world's height fits it:
-    // fit = 2048 / height map units a unit around the world's middle (2048, 1024).
-    const float fit = 2048 / screen.height;
+    // Zoomed out on a frame wider than tall, the content's height fits it:
+    // fit = 4096 / height map units a unit around its middle (2048, 2048).
+    const float fit = 4096 / screen.height;
     auto at = [&](float mx, float my) {
         return UiWineRootTest::Pixel((mx - 2048) / fit + screen.width / 2,
                                      screen.height - my / fit);
@@ -89,6 +89,18 @@ TEST_F(GmMapWorldWineTest, ZoomedOutTheOverviewShowsOverTheExploredArea) {
     // The right overview cell has no image: its explored block is black over the middle.
     const uint32_t bare = at(2720, 976);
     EXPECT_TRUE(pNear(bare, 0)) << std::hex << bare;
+
+    // Cells explored later around the player (here without a position: at
+    // (0, 0)) show once the explored event asks for the square of 52 map
+    // units around it (overview texels 0..23, 16 of margin: cells 0..5);
+    // cell (4, 4) at map (144, 144) has every neighbour explored.
+    const uint32_t before = at(144, 144);
+    EXPECT_TRUE(pNear(before, kMiddleColour)) << std::hex << before;
+    explore(1, 7, 1, 7);
+    FrBroadcast(0x1000008du, 0, 0);
+    for (uint32_t i = 0; i < 2; ++i) DrawFrame();
+    const uint32_t after = at(144, 144);
+    EXPECT_TRUE(pNear(after, kOverviewColour)) << std::hex << after;
     FrDestroy(map);
     FrDestroy(reader);
     CharCliMapShutdown();
