@@ -65,6 +65,9 @@ TEST_F(GmMapWorldWineTest, ZoomedOutTheOverviewShowsOverTheExploredArea) {
     explore(20, 40, 20, 40);
     explore(80, 90, 20, 40);
 
+    // Observing, the player stands at (0, 0) whatever world map came before.
+    MsCliSetObserving(1);
+
     const FrameId reader = ReadEveryFrame();
     const FrSize screen = FrRectGetScreen();
     // Without a create argument the world map shows the current map's world (0 here).
@@ -90,10 +93,9 @@ TEST_F(GmMapWorldWineTest, ZoomedOutTheOverviewShowsOverTheExploredArea) {
     const uint32_t bare = at(2720, 976);
     EXPECT_TRUE(pNear(bare, 0)) << std::hex << bare;
 
-    // Cells explored later around the player (here without a position: at
-    // (0, 0)) show once the explored event asks for the square of 52 map
-    // units around it (overview texels 0..23, 16 of margin: cells 0..5);
-    // cell (4, 4) at map (144, 144) has every neighbour explored.
+    // Cells explored later around the player (at (0, 0)) show once the explored event asks for the
+    // square of 52 map units around it (overview texels 0..23, 16 of margin: cells 0..5); cell (4,
+    // 4) at map (144, 144) has every neighbour explored.
     const uint32_t before = at(144, 144);
     EXPECT_TRUE(pNear(before, kMiddleColour)) << std::hex << before;
     explore(1, 7, 1, 7);
@@ -103,6 +105,7 @@ TEST_F(GmMapWorldWineTest, ZoomedOutTheOverviewShowsOverTheExploredArea) {
     EXPECT_TRUE(pNear(after, kOverviewColour)) << std::hex << after;
     FrDestroy(map);
     FrDestroy(reader);
+    MsCliShutdown();
     CharCliMapShutdown();
     ConstTableReset();
 }
