@@ -87,13 +87,15 @@ bool pInsidePath(const std::string& path) {
 const std::vector<std::string>& LwManifestKinds() {
     // table: the game-rule table file; text: a text file; font: a font
     // range; form: the layout form file; image, cursor, markup: textures,
-    // cursors and the markup image sheet; sound, tone, env: the sound
+    // cursors and the markup image sheet; texture: a picture a window loads
+    // as a texture of its own, never through the frame content's rectangles
+    // (its sides may be of any power of two); sound, tone, env: the sound
     // category file, MP3 tones and the environment file; model: a model
     // file; map: a packed map; effects: the model effect file; composites:
     // the composite data file; data: bytes no reader of the interface opens.
     static const std::vector<std::string> kinds = {
         "table", "text", "font",  "form", "image",   "cursor",     "markup", "sound",
-        "tone",  "env",  "model", "map",  "effects", "composites", "data"};
+        "tone",  "env",  "model", "map",  "effects", "composites", "data",   "texture"};
     return kinds;
 }
 

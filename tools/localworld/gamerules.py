@@ -22,7 +22,8 @@ at start, with the file ids taken from the manifest.
         "uicontent:emblem_<n>.tga" in turn) and the cape colours' adjustments.
   WRLD, WIMR, WIMG  world 0's map: a grid of 2 x 2 high-detail tiles of 512
         map units, one middle and one overview cell, content 0..1024 square;
-        its tiles are the manifest's "maptiles:tile-<x>-<y>.tga", row-major.
+        its tiles are the manifest's "maptiles:tile-<x>-<y>.tga", row-major,
+        its middle and overview pictures "maptiles:middle.tga" and "overview.tga".
 
 Usage: gamerules.py manifest.txt built-folder out.bin
 """
@@ -171,6 +172,13 @@ def world_rows(files):
             images.append([file_id])
     image_sets = [[0, 0] for _ in range(24)]
     image_sets[0] = [len(images), 0]
+    # Level 1 (middle) and level 2 (overview) of world 0: one picture each.
+    for level, name in ((1, "middle.tga"), (2, "overview.tga")):
+        file_id = files.get(("maptiles", name))
+        if file_id is None:
+            raise ValueError("the manifest names no maptiles:%s" % name)
+        image_sets[level] = [1, len(images)]
+        images.append([file_id])
     return worlds, image_sets, images
 
 

@@ -12,6 +12,16 @@
                     triangle pointing up on a transparent ground.
   trail.tga         a dot of the footprint trail (archive file 66630): 16 x 16,
                     a pale yellow disc on a transparent ground.
+  middle.tga        world 0's middle level: 512 x 512, the whole map in the
+                    tiles' ground colours, darker.
+  overview.tga      world 0's overview level: 128 x 128, the same at 4 texels
+                    an explored-area cell.
+  pattern.tga       the pattern over the map (archive file 72168): 64 x 64;
+                    what lies below keeps one minus its colour, so it is
+                    black with faint lines that shade the ground a little.
+  clouds.tga        the world map's second scrolling background (archive
+                    file 72304): 64 x 64, black with faint soft blobs that
+                    shade the ground like passing clouds.
 
 Usage: maptiles.py <out file>   (the kind follows from the file name)
 """
@@ -66,6 +76,28 @@ def trail_pixel(x, y):
     return (255, 240, 150, 0)
 
 
+def level_pixel(size, shade):
+    # The four tiles' ground colours over the square, scaled by shade.
+    def pixel(x, y):
+        colour = GROUND[(x * 2 // size, y * 2 // size)]
+        return tuple(int(c * shade) for c in colour) + (255,)
+    return pixel
+
+
+def pattern_pixel(x, y):
+    v = 24 if x % 16 == 0 or y % 16 == 0 else 0
+    return (v, v, v, 255)
+
+
+def clouds_pixel(x, y):
+    v = 0
+    for cx, cy, r in ((16, 20, 12), (44, 40, 14)):
+        d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+        if d < r:
+            v = max(v, int(40 * (1 - d / r)))
+    return (v, v, v, 255)
+
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
@@ -77,6 +109,14 @@ def main(argv):
         data = tga(64, 64, arrow_pixel)
     elif name == "trail.tga":
         data = tga(16, 16, trail_pixel)
+    elif name == "middle.tga":
+        data = tga(512, 512, level_pixel(512, 0.7))
+    elif name == "overview.tga":
+        data = tga(128, 128, level_pixel(128, 0.85))
+    elif name == "pattern.tga":
+        data = tga(64, 64, pattern_pixel)
+    elif name == "clouds.tga":
+        data = tga(64, 64, clouds_pixel)
     elif name.startswith("tile-"):
         x, y = (int(v) for v in name[5:-4].split("-"))
         data = tga(TILE, TILE, tile_pixel(GROUND[(x, y)]))

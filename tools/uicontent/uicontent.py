@@ -2092,28 +2092,86 @@ def compass_fill():
 
 
 def compass_buttons():
-    """512 x 512: the hero flag buttons' 4 x 8 cells of 128 x 64 (the sheet's
-    layout stretched to a square): rows of the four slots' buttons plain,
-    hovered, placed, placed and hovered, armed and unavailable, then the
-    clear-all button plain, hovered and with nothing to clear."""
-    img = Image(512, 512)
+    """256 x 512: the hero flag buttons' 4 x 8 cells of 64 x 64, each button
+    a 28 x 52 plate in the middle of its cell (the buttons stand 32 units
+    apart on the ring, so their cells overlap by half): rows of the four
+    slots' buttons plain, hovered, placed, placed and hovered, armed and
+    unavailable, then the clear-all button plain, hovered and with nothing to
+    clear."""
+    img = Image(256, 512)
     slots = [GOLD, argb(255, 220, 60, 50), argb(255, 60, 190, 80), argb(255, 70, 120, 230)]
     grey = argb(255, 90, 90, 90)
     for cell in range(27):
-        x0, y0 = (cell % 4) * 128, (cell // 4) * 64
+        x0, y0 = (cell % 4) * 64, (cell // 4) * 64
         row, slot = cell // 4, cell % 4
         if row == 6:
             face = [argb(255, 200, 200, 200), WHITE, grey][slot]
         else:
             face = grey if row == 5 else slots[slot]
-        img.rect(x0 + 16, y0 + 4, x0 + 112, y0 + 60, INK)
-        img.rect(x0 + 20, y0 + 8, x0 + 108, y0 + 56, face)
+        img.rect(x0 + 18, y0 + 6, x0 + 46, y0 + 58, INK)
+        img.rect(x0 + 20, y0 + 8, x0 + 44, y0 + 56, face)
         if row in (1, 3) or (row == 6 and slot == 1):
-            img.rect(x0 + 20, y0 + 8, x0 + 108, y0 + 12, WHITE)  # the hover edge
+            img.rect(x0 + 20, y0 + 8, x0 + 44, y0 + 12, WHITE)  # the hover edge
         if row in (2, 3):
-            img.rect(x0 + 56, y0 + 20, x0 + 72, y0 + 44, WHITE)  # a flag stands
+            img.rect(x0 + 28, y0 + 20, x0 + 36, y0 + 44, WHITE)  # a flag stands
         if row == 4:
-            img.rect(x0 + 20, y0 + 52, x0 + 108, y0 + 56, WHITE)  # armed
+            img.rect(x0 + 20, y0 + 52, x0 + 44, y0 + 56, WHITE)  # armed
+    return img
+
+
+def compass_face_bezel():
+    """The fixed face over the disc: a dark rim with a gold edge around a
+    clear middle, clear outside the circle."""
+    img = Image(128, 128)
+    c = 63.5
+    for y in range(128):
+        for x in range(128):
+            d = math.hypot(x - c, y - c)
+            if 58 <= d <= 63:
+                img.put(x, y, GOLD if d >= 61 else argb(255, 40, 36, 30))
+    return img
+
+
+def compass_face_rose():
+    """The face that turns with the view: tick marks inside the rim every
+    45 degrees and a red north mark at the top, clear elsewhere."""
+    img = Image(128, 128)
+    c = 63.5
+    for y in range(128):
+        for x in range(128):
+            d = math.hypot(x - c, y - c)
+            if not 50 <= d <= 57:
+                continue
+            a = math.degrees(math.atan2(x - c, c - y)) % 360
+            near = min(a % 45, 45 - a % 45)
+            if a < 6 or a > 354:
+                img.put(x, y, argb(255, 210, 40, 40))
+            elif near < 2:
+                img.put(x, y, argb(220, 230, 220, 200))
+    return img
+
+
+def compass_face_light():
+    """The face's light: drawn over the disc as twice the picture times this
+    one, so mid-grey (128) leaves the map as it is; a little brighter towards
+    the top left, opaque everywhere."""
+    img = Image(128, 128)
+    for y in range(128):
+        for x in range(128):
+            v = 128 + max(0, int(24 - math.hypot(x - 40, y - 40) / 2))
+            img.put(x, y, argb(255, v, v, v))
+    return img
+
+
+def compass_button_ring():
+    """The band behind the hero flag buttons: a translucent dark half ring
+    in the upper half, clear elsewhere."""
+    img = Image(128, 128)
+    c = 63.5
+    for y in range(64):
+        for x in range(128):
+            if 40 <= math.hypot(x - c, y - c) <= 63:
+                img.put(x, y, argb(160, 24, 28, 36))
     return img
 
 
@@ -2127,6 +2185,10 @@ def compass_images():
         (49225, "compass_ping_ring.tga", ring(128, 6, WHITE)),
         (256682, "compass_flags.tga", compass_flags()),
         (9153, "compass_fill.tga", compass_fill()),
+        (143016, "compass_face_bezel.tga", compass_face_bezel()),
+        (143015, "compass_face_rose.tga", compass_face_rose()),
+        (143017, "compass_face_light.tga", compass_face_light()),
+        (256680, "compass_button_ring.tga", compass_button_ring()),
     ]
 
 

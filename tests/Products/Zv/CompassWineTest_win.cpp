@@ -4,11 +4,13 @@
 
 #include "UiWineRootFixture_win.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "Products/Zv/Map/Compass.h"
 #include "client/game/CharCli.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
@@ -194,6 +196,174 @@ TEST_F(CompassWineTest, DrawsAnAllowedMarkersIconAtItsDiscPosition) {
     FrDestroy(c);
     FrDestroy(watcher);
     CharCliShutdown();
+}
+
+// The face over the map in three passes: the rim and the turning rose laid
+// over by their alpha, then the light, which doubles what lies below times
+// its colour (its clear texels take a texture factor of 0, so the light
+// picture is opaque, mid-grey where it leaves the map alone). Uniform
+// pictures make every point of the disc rectangle read the same sums.
+TEST_F(CompassWineTest, TheFaceLaysItsPicturesOverTheMapByTheirAlpha) {
+    struct Case {
+        const char* what;
+        uint32_t rim, rose, light;
+        uint32_t onMap, offDisc;  // expected at the disc's middle and in its rectangle's corner
+    } cases[] = {
+        // Clear rim and rose, light 128: the map x 2 x 128 / 255 = the map; black stays black.
+        {"a clear face", 0x00FFFFFFu, 0x00FFFFFFu, 0xFF808080u, kGrey, 0},
+        // The rose red at alpha 128: (255 x 128 + 132 x 127) / 255 = 193.7 red,
+        // 130 x 127 / 255 = 64.7 green, 65.7 blue; light 192 scales by
+        // 2 x 192 / 255 = 1.506: (255, 97, 99). Over black: 128 red x 1.506 = 193.
+        {"a half red rose", 0x00FFFFFFu, 0x80FF0000u, 0xFFC0C0C0u, 0xFFFF6163u, 0xFFC10000u},
+        // An opaque blue rim under a clear rose: blue x 1.506 = (0, 0, 255) everywhere.
+        {"an opaque rim", 0xFF0000FFu, 0x00FFFFFFu, 0xFFC0C0C0u, 0xFF0000FFu, 0xFF0000FFu},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        UiStartHooks h{};
+        h.firstFrameDrawn = [] {};
+        auto uniform = [](uint32_t c) { return Texture([c](uint32_t, uint32_t) { return c; }); };
+        constexpr FileId kBlack = 0x3712;
+        ASSERT_NO_FATAL_FAILURE(Start(h, {{FileId(143016), uniform(k.rim)},
+                                          {FileId(143015), uniform(k.rose)},
+                                          {FileId(143017), uniform(k.light)},
+                                          {kBlack, uniform(0xFF000000u)}}));
+        // Black under everything each frame, so that translucent layers do not pile up.
+        const FrameId back = Background(kBlack);
+        const CompassWorld world{pFindCompassAgents,
+                                 pCompassAgentAt,
+                                 pCompassAgentColour,
+                                 pCompassFacesX,
+                                 pCompassMapRect,
+                                 pCompassPictures,
+                                 nullptr};
+        CompassSetWorld(&world);
+        const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+        const float ox = 40, oy = 40;
+        const FrameId c = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
+        ASSERT_NE(c, 0u);
+        FrSetPosition(c, FrPoint{ox, oy}, FrSize{200, 220});
+        for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+        ASSERT_GT(Frames(), 0u);
+        // (100, 140) lies on the map between the dots; (4, 4) is in the
+        // disc's square but 136 units from its middle.
+        const uint32_t on = CompassWineTest::PixelUnits(ox + 100, oy + 140);
+        EXPECT_TRUE(pNear(on, k.onMap, 8)) << std::hex << on;
+        const uint32_t off = CompassWineTest::PixelUnits(ox + 4, oy + 4);
+        EXPECT_TRUE(pNear(off, k.offDisc, 8)) << std::hex << off;
+        FrDestroy(c);
+        FrDestroy(watcher);
+        FrDestroy(back);
+        TearDown();
+    }
+}
+
+// The band behind the hero flag buttons is laid over what lies below by its
+// alpha: with a hero in an explorable area the buttons' square takes the
+// frame's upper 200 x 200, and its top-left corner lies off the disc and off
+// the buttons (they start 53 / 256 of the side from its left).
+TEST_F(CompassWineTest, TheButtonBandLaysItsPictureOverWhatLiesBelowByItsAlpha) {
+    struct Case {
+        const char* what;
+        uint32_t band, want;
+    } cases[] = {
+        {"a clear band", 0x000000FFu, 0},
+        {"a half blue band", 0x800000FFu, 0xFF000080u},  // 255 x 128 / 255 over black
+        {"an opaque band", 0xFF00FF00u, 0xFF00FF00u},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        UiStartHooks h{};
+        h.firstFrameDrawn = [] {};
+        constexpr FileId kBlack = 0x3712;
+        const uint32_t band = k.band;
+        ASSERT_NO_FATAL_FAILURE(
+            Start(h, {{FileId(256680), Texture([band](uint32_t, uint32_t) { return band; })},
+                      {kBlack, Texture([](uint32_t, uint32_t) { return 0xFF000000u; })}}));
+        const FrameId back = Background(kBlack);
+        MsCliInstance instance{};
+        instance.type = 1;
+        MsCliSetInstance(&instance);
+        const float none = INFINITY;
+        const CharCliActiveHero hero{11, 101, 0, 0, none, none, {}};
+        CharCliHeroSetActive(&hero);
+        const CompassWorld world{pFindCompassAgents,
+                                 pCompassAgentAt,
+                                 pCompassAgentColour,
+                                 pCompassFacesX,
+                                 pCompassMapRect,
+                                 pCompassPictures,
+                                 nullptr};
+        CompassSetWorld(&world);
+        const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+        const float ox = 40, oy = 40;
+        const FrameId c = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
+        ASSERT_NE(c, 0u);
+        FrSetPosition(c, FrPoint{ox, oy}, FrSize{200, 220});
+        for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+        ASSERT_GT(Frames(), 0u);
+        const uint32_t got = CompassWineTest::PixelUnits(ox + 4, oy + 216);
+        EXPECT_TRUE(pNear(got, k.want, 8)) << std::hex << got;
+        FrDestroy(c);
+        FrDestroy(watcher);
+        FrDestroy(back);
+        CharCliHeroRemoveActive(11);
+        MsCliShutdown();
+        TearDown();
+    }
+}
+
+// The hero flag buttons take their cells of the 256 x 512 sheet (4 x 8
+// cells of 64 x 64), each cell its own colour here. One hero: slot 0 (the
+// party) shows cell 0, slot 3 has no hero and shows its unavailable cell
+// 20 + 3. With u = 200 / 256 the slots' rectangles run from (53 + 32 i) u
+// to (117 + 32 i) u across and from the frame's top down 63 u: at 70 u only
+// slot 0 lies, at 200 u only slot 3 (over the clear-all button), both 31 u
+// below the top, off the disc (over 100 units from its middle).
+TEST_F(CompassWineTest, TheFlagButtonsShowTheirOwnCellsOfTheSheet) {
+    auto cellColour = [](uint32_t cell) {
+        return 0xFF000000u | (40 + 8 * cell) << 16 | (200 - 6 * cell) << 8 | (cell * 37) % 256;
+    };
+    std::vector<uint8_t> sheet(18 + 256 * 512 * 4, 0);
+    sheet[2] = 2, sheet[12] = 0, sheet[13] = 1, sheet[14] = 0, sheet[15] = 2;  // 256 x 512
+    sheet[16] = 32, sheet[17] = 0x28;
+    for (uint32_t y = 0; y < 512; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            const uint32_t c = cellColour((y / 64) * 4 + x / 64);
+            uint8_t* p = &sheet[18 + (y * 256 + x) * 4];
+            p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 0xFF;
+        }
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{FileId(256681), sheet}}));
+    MsCliInstance instance{};
+    instance.type = 1;
+    MsCliSetInstance(&instance);
+    const CharCliActiveHero hero{11, 101, 0, 0, INFINITY, INFINITY, {}};
+    CharCliHeroSetActive(&hero);
+    const CompassWorld world{
+        pFindCompassAgents, pCompassAgentAt, pCompassAgentColour, pCompassFacesX, pCompassMapRect,
+        pCompassPictures,   nullptr};
+    CompassSetWorld(&world);
+    const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    const float ox = 40, oy = 40;
+    const FrameId c = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
+    ASSERT_NE(c, 0u);
+    FrSetPosition(c, FrPoint{ox, oy}, FrSize{200, 220});
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    const float u = 200.0f / 256, y = 220 - 31 * u;
+    const uint32_t party = CompassWineTest::PixelUnits(ox + 70 * u, oy + y);
+    EXPECT_TRUE(pNear(party, cellColour(0), 8)) << std::hex << party;
+    const uint32_t none = CompassWineTest::PixelUnits(ox + 200 * u, oy + y);
+    EXPECT_TRUE(pNear(none, cellColour(23), 8)) << std::hex << none;
+    FrDestroy(c);
+    FrDestroy(watcher);
+    CharCliHeroRemoveActive(11);
+    MsCliShutdown();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Products/Zv/Map/GmMapLocation.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/ConstTable.h"
+#include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -88,6 +89,64 @@ TEST_F(GmMapLocationWineTest, ReachedAndUnreachedOutpostsShowTheirLayers) {
     FrDestroy(back);
     FrDestroy(reader);
     CharCliMapShutdown();
+    ConstTableReset();
+}
+
+// The emblem of the guild holding a frontier outpost (world 2, held by side
+// 0), over a black ground: its picture (60, 0, 0) is made grey: brightness
+// 0.7 adds (2 x 0.7 + 1 - 1) x 128 = 179.2 to every channel, (239.2, 179.2,
+// 179.2), and saturation 0 keeps the grey axis, their mean 199.2. Its alpha
+// 255 unpacked from the upper half is 2 x (255 - 128) = 254: 199 x 254 / 255
+// = 198 on black. The outpost without a holding guild stays black.
+TEST_F(GmMapLocationWineTest, TheHoldingGuildsEmblemShowsInGrey) {
+    constexpr FileId kEmblemFile = 0x3703;
+    constexpr uint32_t kHeld = 60, kFree = 61, kEmblem = 3;
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(
+        Start(h, {{kEmblemFile, pLocTga(64, 64, [](uint32_t, uint32_t) { return 0xFF3C0000u; })},
+                  {kBlackFile, pLocTga(8, 8, [](uint32_t, uint32_t) { return 0xFF000000u; })}}));
+    gm_map_test::MapTable t;
+    for (uint32_t m : {kHeld, kFree}) {
+        uint32_t* r = t.Map(m);
+        r[1] = 2, r[3] = 5, r[11] = 0;
+    }
+    std::vector<uint8_t> b = t.Bytes();
+    std::vector<uint32_t> emblems(174, 0);
+    emblems[kEmblem] = kEmblemFile;
+    gm_map_test::MapTable::Chunk(&b, "CPEM", 1, emblems);
+    ASSERT_EQ(ConstTableLoad(b.data(), uint32_t(b.size())), 1u);
+    GuCliOutpost held{};
+    held.words[29] = kHeld;
+    held.words[27] = kEmblem;
+    GuCliOutpostSet(&held);
+
+    const FrameId reader = ReadEveryFrame();
+    const FrameId back = Background(kBlackFile);
+    const FrameId a =
+        FrCreate(m_root, 768, 70, GmMapLocationIconProc, reinterpret_cast<FrWord>(&kHeld), nullptr);
+    const FrameId c =
+        FrCreate(m_root, 768, 71, GmMapLocationIconProc, reinterpret_cast<FrWord>(&kFree), nullptr);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(c, 0u);
+    FrSetPosition(a, {100, 100}, {128, 128});
+    FrSetPosition(c, {300, 100}, {128, 128});
+    for (uint32_t i = 0; i < 6; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    // The emblem's 24 x 24 cell is centred on the icon's middle.
+    auto grey = [](uint32_t got, int want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((got >> shift) & 0xFF) - want) > 8) return false;
+        return true;
+    };
+    const uint32_t shown = Pixel(164, 164), none = Pixel(364, 164);
+    EXPECT_TRUE(grey(shown, 198)) << std::hex << shown;
+    EXPECT_TRUE(grey(none, 0)) << std::hex << none;
+    FrDestroy(a);
+    FrDestroy(c);
+    FrDestroy(back);
+    FrDestroy(reader);
+    GuCliShutdown();
     ConstTableReset();
 }
 

@@ -331,7 +331,8 @@ TEST_F(LwTableTest, PlayerCompositesCanBeMadeWithTheCompositeData) {
 }
 
 // World 0's map names four served 512 x 512 tile pictures, one per cell of
-// its 2 x 2 tile grid, and the map window's mask and arrow are served.
+// its 2 x 2 tile grid, and served middle and overview pictures; the map
+// window's mask and arrow are served.
 TEST_F(LwTableTest, TheWorldMapNamesServedTilePictures) {
     const uint32_t* world = ConstWorldGet(0);
     ASSERT_EQ(world[1], 2u);
@@ -350,6 +351,13 @@ TEST_F(LwTableTest, TheWorldMapNamesServedTilePictures) {
             EXPECT_EQ(tga[12] | tga[13] << 8, 512);  // width
             EXPECT_EQ(tga[14] | tga[15] << 8, 512);  // height
         }
+    // Each name lives until the next call: checked one at a time.
+    const char16_t* middle = ConstWorldMapGetMiddleImage(0, 0, 0);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_NE(Served(FileNameToId(middle), "image"), nullptr);
+    const char16_t* overview = ConstWorldMapGetOverviewImage(0, 0, 0);
+    ASSERT_NE(overview, nullptr);
+    EXPECT_NE(Served(FileNameToId(overview), "image"), nullptr);
     Served(52024, "image");
     Served(23867, "image");
 }

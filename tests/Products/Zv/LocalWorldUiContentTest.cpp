@@ -1,7 +1,8 @@
 // Every interface file of the local world's manifest, whatever its id, read
 // by the client's reader of its kind: images, cursors and the markup sheet
 // decode to textures the frame system can take (sides powers of two, width
-// at least height, cursors 32 x 32); the form, sound category and
+// at least height, cursors 32 x 32), and pictures that a window loads as
+// textures of its own to powers of two of any proportions; the form, sound category and
 // environment files are profile texts that yield forms, categories and
 // environments; tones are MP3 streams the decoder opens.
 
@@ -67,7 +68,7 @@ TEST(LwUiContent, EveryInterfaceFileReadsBackByItsKind) {
     for (const LwManifestEntry& e : pEntries()) {
         const std::string where = "manifest line " + std::to_string(e.line) + " (" + e.source + ")";
         const std::vector<uint8_t> bytes = pBytes(e);
-        if (e.kind == "image" || e.kind == "cursor" || e.kind == "markup") {
+        if (e.kind == "image" || e.kind == "cursor" || e.kind == "markup" || e.kind == "texture") {
             ++seen[0];
             uint8_t* image = nullptr;
             uint32_t format = 0, size[2] = {0, 0}, levels = 0;
@@ -76,7 +77,10 @@ TEST(LwUiContent, EveryInterfaceFileReadsBackByItsKind) {
                 << where;
             MemFree(image);
             EXPECT_TRUE(pPowerOfTwo(size[0]) && pPowerOfTwo(size[1])) << where;
-            EXPECT_GE(size[0], size[1]) << where;
+            // The frame content asserts on a rectangle's texture taller than wide.
+            if (e.kind != "texture") {
+                EXPECT_GE(size[0], size[1]) << where;
+            }
             if (e.kind == "cursor") {
                 ++seen[3];
                 EXPECT_EQ(size[0], 32u) << where;

@@ -831,12 +831,14 @@ constexpr uint32_t kEventHeroFlag = 0x1000009du, kEventPartyFlag = 0x1000009eu;
 // The flag image of a slot: cells 0-3 the slots' flags, 4-7 the same standing
 // on a marker, 32 x 32 each on the 128 x 64 sheet.
 HHandle pFlagModel(uint32_t slot, bool onMarker) {
-    const HHandle t = CompassTextureFromFile(kFileFlags, 16);
-    const HHandle m = CompassMaterial(t, 7, 2458, 0);
+    const HHandle t = CompassTextureFromFile(kFileFlags, COMPASS_SHEET_TEXTURE_FLAGS);
+    const HHandle m = CompassMaterial(t, COMPASS_SHEET_STAGE_OP, COMPASS_SHEET_STAGE_WORD, 0);
     HandleCloseSafe(t);
     if (!m) return nullptr;
     const uint32_t cell = slot + (onMarker ? 4 : 0);
-    const float u = float(cell % 4) * 0.25f, v = float(cell / 4) * 0.5f, w = 0.25f, h = 0.5f;
+    float uv[4];
+    CompassSheetCellUv(cell, 32, 32, 128, 64, uv);
+    const float u = uv[0], v = uv[1], w = uv[2] - uv[0], h = uv[3] - uv[1];
     struct V {
         float x, y, z, u, v;
     };
@@ -942,7 +944,7 @@ void pDisarm(CCompass& c) { pArm(c, kSlotNone); }
 void pMakeButtons(CCompass& c) {
     if (c.buttons) return;
     c.buttons = true;
-    c.buttonTexture = CompassTextureFromFile(kFileButtons, 16);
+    c.buttonTexture = CompassTextureFromFile(kFileButtons, COMPASS_SHEET_TEXTURE_FLAGS);
     const HHandle t = CompassTextureFromFile(kFileButtonRing, 16);
     static const float kSquare[4] = {0, 0, 1, 1};
     c.buttonRing = CompassRectModel(t, kSquare, 0, 7, 2432, 15);
@@ -952,12 +954,13 @@ void pMakeButtons(CCompass& c) {
     }
 }
 
-// One button: the cell of the 4 x 8 sheet of 64 x 64 cells over a rectangle
-// {left, top, right, bottom} of the buttons' square (y down).
+// One button: the cell of the 256 x 512 sheet of 64 x 64 cells over a
+// rectangle {left, top, right, bottom} of the buttons' square (y down).
 void pAddButton(CCompass& c, uint32_t cell, const float rect[4], uint32_t layer) {
     if (!c.buttonTexture) return;
-    const float u0 = float(cell % 4) * 0.25f, v0 = float(cell / 4) * 0.125f;
-    const float u1 = u0 + 0.25f, v1 = v0 + 0.125f;
+    float uv[4];
+    CompassSheetCellUv(cell, 64, 64, 256, 512, uv);
+    const float u0 = uv[0], v0 = uv[1], u1 = uv[2], v1 = uv[3];
     const float top = c.height - rect[1], bottom = c.height - rect[3];
     struct V {
         float x, y, z, u, v;
@@ -967,7 +970,8 @@ void pAddButton(CCompass& c, uint32_t cell, const float rect[4], uint32_t layer)
                     {rect[0], bottom, 0, u0, v1},
                     {rect[2], bottom, 0, u1, v1}};
     static const uint16_t kIndices[6] = {0, 2, 1, 1, 2, 3};
-    const HHandle m = CompassMaterial(c.buttonTexture, 7, 2458, 0);
+    const HHandle m =
+        CompassMaterial(c.buttonTexture, COMPASS_SHEET_STAGE_OP, COMPASS_SHEET_STAGE_WORD, 0);
     if (!m) return;
     const HHandle g = GrGeosetCreate(4, GrFvfCode(257), v, 6, kIndices, 0);
     const HHandle model = g ? GrModelCreate(1, &g, &m, nullptr, nullptr) : nullptr;

@@ -23,6 +23,16 @@ HHandle CompassMaterial(HHandle texture, uint32_t op, uint32_t stageWord, uint32
                        blend);
 }
 
+void CompassSheetCellUv(uint32_t cell, uint32_t cellW, uint32_t cellH, uint32_t pageW,
+                        uint32_t pageH, float out[4]) {
+    const uint32_t perRow = cellW && pageW >= cellW ? pageW / cellW : 1;
+    const float hu = 0.5f / float(pageW), hv = 0.5f / float(pageH);
+    out[0] = float((cell % perRow) * cellW) / float(pageW) + hu;
+    out[1] = float((cell / perRow) * cellH) / float(pageH) + hv;
+    out[2] = out[0] + float(cellW) / float(pageW) - 2 * hu;
+    out[3] = out[1] + float(cellH) / float(pageH) - 2 * hv;
+}
+
 HHandle CompassRectModel(HHandle texture, const float rect[4], uint32_t uvLayout, uint32_t op,
                          uint32_t stageWord, uint32_t blend) {
     const HHandle m = CompassMaterial(texture, op, stageWord, blend);

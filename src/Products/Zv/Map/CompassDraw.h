@@ -14,6 +14,16 @@ HHandle CompassTextureFromFile(uint32_t fileId, uint32_t textureFlags);
 // A one-stage material over the texture (0 for none); the caller closes it.
 HHandle CompassMaterial(HHandle texture, uint32_t op, uint32_t stageWord, uint32_t blend,
                         uint32_t transformSlot = 0);
+// The compass's image sheets (the hero flag buttons, the flags) are laid out
+// as frame image lists: equal cells row by row on a page, drawn by a
+// one-stage material of stage operation 7 and stage word 18 (no texture
+// transform), each cell sampled half a texel inside its edges.
+constexpr uint32_t COMPASS_SHEET_STAGE_OP = 7, COMPASS_SHEET_STAGE_WORD = 18;
+constexpr uint32_t COMPASS_SHEET_TEXTURE_FLAGS = 112;
+// The texture rectangle {u0, v0, u1, v1} of a cell of cellW x cellH texels
+// on a page of pageW x pageH.
+void CompassSheetCellUv(uint32_t cell, uint32_t cellW, uint32_t cellH, uint32_t pageW,
+                        uint32_t pageH, float out[4]);
 // A rectangle model {left, top, right, bottom} under a one-stage material, layer 6.
 HHandle CompassRectModel(HHandle texture, const float rect[4], uint32_t uvLayout, uint32_t op,
                          uint32_t stageWord, uint32_t blend);

@@ -405,7 +405,9 @@ private:
 
 // ---- The world backdrop ---------------------------------------------------------------------
 
-constexpr uint32_t kMarkerSheetFile = 111829, kTrailDotFile = 66630;
+constexpr uint32_t kMarkerSheetFile = 111829, kTrailDotFile = 66630, kPatternFile = 72168;
+// Background A's two layers, then background B.
+constexpr uint32_t kBackgroundFiles[3] = {78881, 78880, 72304};
 constexpr uint32_t kEventQuestNone = 0x10000149u, kEventQuestRemoved = 0x1000014bu;
 constexpr uint32_t kQuestEvents[] = {0x10000147u, 0x1000014au, 0x1000014cu, 0x1000014du};
 
@@ -420,6 +422,8 @@ public:
         }
         m_cells = GmMapCellsFromCharCli(m_overviewTexels);
         pBuildMiddle();
+        pBuildOverview();
+        pBuildPatternAndBackgrounds();
         pInitFade();
         const HGrMaterial m = GmMapMaterialFromFile(kMarkerSheetFile, 16, 2458, 0);
         const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
@@ -449,6 +453,7 @@ public:
         HandleCloseSafe(m_target);
         HandleCloseSafe(m_arrow);
         HandleCloseSafe(m_middle);
+        for (HGrModel* m : {&m_overview, &m_pattern, &m_backA, &m_backB}) HandleCloseSafe(*m);
         HandleCloseSafe(m_trailModel);
         HandleCloseSafe(m_trailDots);
         HandleCloseSafe(m_trailMaterial);
@@ -476,6 +481,7 @@ public:
         for (int i = 2; i < 4; ++i)
             if (shown[i] > m_fadeOuter[i]) m_fadeOuter[i] = shown[i], grown = true;
         if (grown && m_fadeReady) m_fade.Build(m_fadeInner, m_fadeOuter, m_fadeWidth);
+        pScrollBackgrounds();
         pUpdateTrail();
     }
 
@@ -506,39 +512,68 @@ public:
         m_tiles.RebuildMeshes(int32_t(std::floor((l - 128) / d)),
                               int32_t(std::floor((t - 128) / d)), int32_t(std::ceil((r + 128) / d)),
                               int32_t(std::ceil((b + 128) / d)), m_cells);
+        // The overview's texels around the change, 16 of margin (4 a cell).
+        const float p0 = float(GM_MAP_DETAIL_UNITS) * float(m_tiles.Width()) /
+                         float(std::max(1u, m_overviewTexels));
+        const int32_t texels[4] = {int32_t(std::floor(std::max(0.0f, l / p0 - 16))),
+                                   int32_t(std::floor(std::max(0.0f, t / p0 - 16))),
+                                   int32_t(std::ceil(r / p0 + 16)),
+                                   int32_t(std::ceil(b / p0 + 16))};
+        pComposeOverview(texels);
     }
 
     void Render() override {
-        m_list.clear();
-        // The middle level under the tiles, as a batch of its own.
-        if (m_middle) {
-            m_list.push_back(m_middle);
-            pDraw(*view, m_list);
+        const bool arrowPlaced = m_arrowShown && m_arrow;
+        const GmMapViewWeights w =
+            GmMapViewGetWeights(view->detailBlend, view->opacity, arrowPlaced);
+        m_weights = w;
+        const uint32_t white = 0xFFFFFFu;
+        auto batch = [&](std::initializer_list<HGrModel> models) {
             m_list.clear();
+            for (HGrModel m : models)
+                if (m) m_list.push_back(m);
+            pDraw(*view, m_list);
+        };
+        auto tint = [&](HGrModel m, uint32_t colour) {
+            if (m) GrModelSetColor(m, &colour);
+        };
+        tint(m_middle, w.frame << 24 | white);
+        // The middle level under the tiles, each level a batch of its own so
+        // that the layers keep their order.
+        if (w.detail) {
+            batch({m_middle});
+            m_list.clear();
+            for (int32_t j = 0; j < m_count.second; ++j)
+                for (int32_t i = 0; i < m_count.first; ++i)
+                    m_tiles.DrawTile(m_first.first + i, m_first.second + j, w.tileWeight, m_list);
+            pDraw(*view, m_list);
         }
-        for (int32_t j = 0; j < m_count.second; ++j)
-            for (int32_t i = 0; i < m_count.first; ++i)
-                m_tiles.DrawTile(m_first.first + i, m_first.second + j, 1.0f, m_list);
-        pDraw(*view, m_list);
-        // The frontier's bands over the ground, as a batch of their own.
+        if (w.overview) {
+            if (w.middleUnderOverview) batch({m_middle});
+            tint(m_overview, w.overviewAlpha << 24 | white);
+            batch({m_overview});
+        }
+        // The frontier's bands over the ground.
         m_list.clear();
         m_frontier.Collect(m_list);
+        for (HGrModel m : m_list) tint(m, w.frame << 24 | white);
         pDraw(*view, m_list);
-        if (m_trailModel && m_trailCount) {
-            m_list.assign(1, m_trailModel);
-            pDraw(*view, m_list);
-        }
-        // Last, the dark frame around the world's content.
-        if (m_fade.Model()) {
-            m_list.assign(1, m_fade.Model());
-            pDraw(*view, m_list);
-        }
+        const uint32_t pattern = w.pattern * 0x01010101u;
+        tint(m_pattern, pattern);
+        batch({m_pattern});
+        // Last, the scrolling backgrounds, the trail and the dark frame around
+        // the world's content.
+        tint(m_backB, pattern);
+        tint(m_backA, w.backgroundA << 24 | white);
+        tint(m_trailModel, pattern);
+        tint(m_fade.Model(), w.frame * 0x01010101u);
+        batch({m_backB, m_backA, m_trailCount ? m_trailModel : HGrModel(0), m_fade.Model()});
     }
 
     // The quest's target icon over everything, turning; it fades out under the player.
     // With a quest on another map, the arrow on this map's edge takes its place.
     void RenderOverlay() override {
-        const bool arrow = m_arrowShown && m_arrow;
+        const bool arrow = m_arrowShown && m_arrow && !m_weights.targetIcon;
         if (!arrow && (!m_target || !m_targetShown)) return;
         const HGrModel model = arrow ? m_arrow : m_target;
         const Vector2 at2 = arrow ? m_arrowAt : m_targetAt;
@@ -546,13 +581,14 @@ public:
         GrTransIdentity(GR_STACK_WORLD);
         const Vector3 at{at2.x, -at2.y, 0}, axis{0, 0, -1};
         GrTransTranslate(GR_STACK_WORLD, &at);
-        GrTransScale(GR_STACK_WORLD, 24.0f);
+        GrTransScale(GR_STACK_WORLD, 24.0f * view->markerScale);
         GrTransRotate(GR_STACK_WORLD, &axis, arrow ? m_arrowAngle : m_targetAngle);
         GrModelSetTransform(model, 0);
         GrTransPop(GR_STACK_WORLD, 1);
         const Vector2 p = view->lastFocus;
         const float d = std::sqrt((p.x - at2.x) * (p.x - at2.x) + (p.y - at2.y) * (p.y - at2.y));
-        const uint32_t colour = GmMapMarkerFade(255, d, 1.0f) << 24 | 0xFFFFFFu;
+        const uint32_t colour =
+            GmMapMarkerFade(m_weights.markerAlpha, d, view->detailBlend) << 24 | 0xFFFFFFu;
         GrModelSetColor(model, &colour);
         std::vector<HGrModel> list{model};
         pDraw(*view, list);
@@ -598,6 +634,162 @@ private:
                                float(GM_MAP_DETAIL_UNITS * row[1]), 0};
         m_middle = pBuildGridModel(rect, size, size, mw, mh, 1, materials.data());
         for (HGrMaterial m : materials) HandleCloseSafe(m);
+    }
+
+    // The overview level: per cell of the overview grid a DXT3 picture of
+    // T x T (4 texels an explored cell) with the overview image's colours
+    // and the explored alpha; a cell without an image keeps only the alpha.
+    void pBuildOverview() {
+        const uint32_t world = view->world;
+        if (world >= CONST_WORLDS) return;
+        const uint32_t* row = ConstWorldGet(world);
+        const uint32_t side = GmMapOverviewTexSize(row[1], row[6]);
+        if (!side || !row[7] || row[6] > 64 || row[7] > 64 || !row[1] || !row[2]) return;
+        m_ovSide = side, m_ovW = row[6], m_ovH = row[7];
+        const size_t bytes = size_t(side / 4) * (side / 4) * 16;
+        const uint32_t size[2] = {side, side};
+        for (uint32_t y = 0; y < m_ovH; ++y)
+            for (uint32_t x = 0; x < m_ovW; ++x) {
+                std::vector<uint8_t> data(bytes, 0);
+                const char16_t* name =
+                    world < 7 ? ConstWorldMapGetOverviewImage(world, x, y) : nullptr;
+                uint8_t *image = nullptr, *palette = nullptr;
+                uint32_t format = 0, isize[2] = {}, levels = 0;
+                if (name && GrImageLoadFile(name, &image, FILE_FLAG_READ, &palette, &format, isize,
+                                            &levels)) {
+                    if (uint8_t* dxt = GrImageAlloc(IMG_FORMAT_DXT3, size, 1, nullptr)) {
+                        if (isize[0] == side && isize[1] == side)
+                            GrImageBlt(dxt, nullptr, IMG_FORMAT_DXT3, image, palette, format, size,
+                                       1, 0);
+                        else
+                            GrImageScale(dxt, nullptr, IMG_FORMAT_DXT3, size, image, palette,
+                                         format, isize, 1);
+                        const auto* level0 = *reinterpret_cast<uint8_t* const*>(dxt);
+                        // Only the colour halves: the alpha is the explored area's.
+                        for (size_t b = 0; b < bytes; b += 16)
+                            std::memcpy(&data[b + 8], level0 + b + 8, 8);
+                        MemFree(dxt);
+                    }
+                    MemFree(image);
+                    if (palette) MemFree(palette);
+                }
+                m_ovData.push_back(std::move(data));
+            }
+        const int32_t all[4] = {0, 0, int32_t(m_ovW * side / 4), int32_t(m_ovH * side / 4)};
+        for (uint32_t y = 0; y < m_ovH; ++y)
+            for (uint32_t x = 0; x < m_ovW; ++x)
+                GmMapOverviewAlpha(m_cells, side, x, y, all, m_ovData[y * m_ovW + x].data());
+        std::vector<HGrMaterial> materials;
+        for (const auto& data : m_ovData) materials.push_back(pOverviewMaterial(data));
+        const float rect[4] = {0, -float(GM_MAP_DETAIL_UNITS * row[2]),
+                               float(GM_MAP_DETAIL_UNITS * row[1]), 0};
+        m_overview = pBuildGridModel(rect, side, side, m_ovW, m_ovH, 0, materials.data());
+        for (HGrMaterial m : materials) HandleCloseSafe(m);
+    }
+
+    HGrMaterial pOverviewMaterial(const std::vector<uint8_t>& data) const {
+        const void* table[2] = {data.data(), nullptr};
+        const uint32_t size[2] = {m_ovSide, m_ovSide};
+        const HGrTexture tex = GrTextureCreate(table, IMG_FORMAT_DXT3, size, 1, 0x20);
+        if (!tex) return 0;
+        const uint32_t op = 7, stage = 410;
+        const HGrMaterial m =
+            GrMatCreate(1, &tex, &op, &stage, nullptr, nullptr, kMaterialFlags, 0);
+        HandleCloseSafe(tex);
+        return m;
+    }
+
+    // The explored alpha of the overview texels {x0, y0, x1, y1} (4 a cell)
+    // written again; each overview texture they meet is made anew.
+    void pComposeOverview(const int32_t texels[4]) {
+        if (!m_overview || !m_ovSide) return;
+        const int32_t cells[4] = {texels[0] / 4, texels[1] / 4, (texels[2] + 3) / 4,
+                                  (texels[3] + 3) / 4};
+        const int32_t per = int32_t(m_ovSide / 4);
+        for (uint32_t y = 0; y < m_ovH; ++y)
+            for (uint32_t x = 0; x < m_ovW; ++x) {
+                const int32_t bx = int32_t(x) * per, by = int32_t(y) * per;
+                if (cells[2] <= bx || cells[0] >= bx + per || cells[3] <= by ||
+                    cells[1] >= by + per)
+                    continue;
+                std::vector<uint8_t>& data = m_ovData[y * m_ovW + x];
+                GmMapOverviewAlpha(m_cells, m_ovSide, x, y, cells, data.data());
+                if (const HGrMaterial m = pOverviewMaterial(data)) {
+                    GrModelSetPartMaterial(m_overview, y * m_ovW + x, m);
+                    HandleClose(m);
+                }
+            }
+    }
+
+    // A quad over the world's tile grid with a material of the given stages
+    // over archive files, made only when every file is in the archive: a
+    // missing picture's fallback would darken the whole map.
+    HGrModel pWorldQuad(uint32_t stages, const uint32_t* files, const uint32_t* ops,
+                        const uint32_t* transforms, float vSpan) const {
+        if (!FileArchiveHasDefault()) return 0;
+        for (uint32_t i = 0; i < stages; ++i)
+            if (!FileStreamExists(nullptr, FileId(files[i]), 0)) return 0;
+        HGrTexture textures[2] = {};
+        const uint32_t words[2] = {3610, 3610}, uvSets[2] = {0, 0};
+        for (uint32_t i = 0; i < stages; ++i) {
+            char16_t name[4] = {};
+            FileMakeName(files[i], name);
+            textures[i] = GrTextureCreateFromFile(name, 16);
+        }
+        const HGrMaterial m =
+            textures[0] && (stages < 2 || textures[1])
+                ? GrMatCreate(stages, textures, ops, words, uvSets, transforms, kMaterialFlags, 0)
+                : 0;
+        for (HGrTexture& t : textures) HandleCloseSafe(t);
+        if (!m) return 0;
+        const float w = float(GM_MAP_DETAIL_UNITS * m_tiles.Width()),
+                    h = float(GM_MAP_DETAIL_UNITS * m_tiles.Height());
+        const QuadVertex q[4] = {
+            {0, 0, 0, 0, 0}, {w, 0, 0, 1, 0}, {0, -h, 0, 0, vSpan}, {w, -h, 0, 1, vSpan}};
+        const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+        const HGrGeoset g = GrGeosetCreate(4, 0x101, q, 6, idx, 0);
+        const HGrModel model = g ? GrModelCreate(1, &g, &m, nullptr, nullptr) : 0;
+        HandleCloseSafe(g);
+        HandleClose(m);
+        pPlaceAtOrigin(model);
+        return model;
+    }
+
+    // The pattern over the whole grid (both owners) and, for the world map,
+    // its two scrolling background layers.
+    void pBuildPatternAndBackgrounds() {
+        const uint32_t w = m_tiles.Width(), h = m_tiles.Height();
+        if (!w || !h) return;
+        const float vSpan = float(h) / float(w);
+        const uint32_t op15 = 15, slot0 = 0;
+        const uint32_t patternFile = kPatternFile;
+        m_pattern = pWorldQuad(1, &patternFile, &op15, &slot0, vSpan);
+        pSetTexTransform(m_pattern, 0, 0, 0, float(std::min(w, h)) * 512.0f / 192.0f);
+        if (!view->backgrounds) return;
+        const uint32_t filesA[2] = {kBackgroundFiles[0], kBackgroundFiles[1]}, opsA[2] = {7, 7},
+                       slotsA[2] = {0, 1};
+        m_backA = pWorldQuad(2, filesA, opsA, slotsA, vSpan);
+        m_backB = pWorldQuad(1, &kBackgroundFiles[2], &op15, &slot0, vSpan);
+        pScrollBackgrounds();
+    }
+
+    void pScrollBackgrounds() {
+        if (!m_backA && !m_backB) return;
+        const GmMapScroll s = GmMapBackgroundScroll(m_time, m_tiles.Width(), m_tiles.Height());
+        pSetTexTransform(m_backA, 0, s.ax, s.ay, s.aScale);
+        pSetTexTransform(m_backA, 1, s.a1x, s.a1y, s.a1Scale);
+        pSetTexTransform(m_backB, 0, s.ax, s.ay, s.bScale);
+    }
+
+    static void pSetTexTransform(HGrModel model, uint32_t slot, float x, float y, float scale) {
+        if (!model) return;
+        GrTransPush(GR_STACK_TEXTURE);
+        GrTransIdentity(GR_STACK_TEXTURE);
+        const Vector3 shift{x, y, 0};
+        GrTransTranslate(GR_STACK_TEXTURE, &shift);
+        GrTransScale(GR_STACK_TEXTURE, scale);
+        GrModelSetTexTransform(model, slot);
+        GrTransPop(GR_STACK_TEXTURE, 1);
     }
 
     // The trail's dots, rebuilt when the player enters another trail cell;
@@ -677,6 +869,13 @@ private:
     CMapTileCache m_tiles;
     CMapFrontier m_frontier;
     HGrModel m_target = 0, m_arrow = 0, m_middle = 0;
+    // The overview level: one DXT3 texture of side m_ovSide per cell of the
+    // overview grid, kept in memory so that the explored alpha can be redone.
+    HGrModel m_overview = 0;
+    uint32_t m_ovSide = 0, m_ovW = 0, m_ovH = 0;
+    std::vector<std::vector<uint8_t>> m_ovData;
+    HGrModel m_pattern = 0, m_backA = 0, m_backB = 0;
+    GmMapViewWeights m_weights = GmMapViewGetWeights(1, 1, false);
     bool m_arrowShown = false;
     Vector2 m_arrowAt{0, 0}, m_arrowPlayer{0, 0};
     float m_arrowAngle = 0;
@@ -1141,8 +1340,8 @@ public:
                 AgAgentGetPosition2d(&w, agent);
                 const Vector2 m = view->WorldToMap({w.x, w.y});
                 const Vector2 p{m.x, -m.y};
-                const uint32_t index = AvGetColorIndex(agent);
-                const uint32_t colour = index ? ConstColorGetTeamColor(index) : 0xFFFFFFFFu;
+                uint32_t colour = 0xFFFFFFFFu;
+                AvGetAgentColor(&colour, agent, 0);
                 MapDotVertex q[4];
                 GmMapObserverDot(p, view->GetScale(), colour, pass.style, q);
                 v.insert(v.end(), q, q + 4);

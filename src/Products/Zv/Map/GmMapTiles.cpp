@@ -1,5 +1,6 @@
 #include "Products/Zv/Map/GmMapTiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -132,6 +133,53 @@ void GmMapCellAlphaBlock(const GmMapCells& cells, int32_t x, int32_t y, uint8_t 
             const uint32_t n = t * 4 + s;
             out[n / 2] |= uint8_t((a & 15u) << ((n & 1) * 4));
         }
+}
+
+uint32_t GmMapOverviewTexSize(uint32_t tilesW, uint32_t overviewW) {
+    if (!overviewW) return 0;
+    const uint32_t t = (tilesW * 64) / overviewW;
+    return (t >= 4 && t <= 2048 && (t & (t - 1)) == 0) ? t : 0;
+}
+
+void GmMapOverviewAlpha(const GmMapCells& cells, uint32_t side, uint32_t ox, uint32_t oy,
+                        const int32_t r[4], uint8_t* dxt3) {
+    const int32_t blocks = int32_t(side / 4);
+    const int32_t bx = int32_t(ox) * blocks, by = int32_t(oy) * blocks;
+    const int32_t x0 = std::max(r[0], bx), y0 = std::max(r[1], by);
+    const int32_t x1 = std::min(r[2], bx + blocks), y1 = std::min(r[3], by + blocks);
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            GmMapCellAlphaBlock(cells, x, y, dxt3 + (size_t(y - by) * blocks + (x - bx)) * 16);
+}
+
+GmMapViewWeights GmMapViewGetWeights(float z, float opacity, bool arrowPlaced) {
+    auto alpha = [](float v) { return uint32_t(std::floor(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    GmMapViewWeights w;
+    w.frame = alpha(opacity);
+    if (z == 0) {
+        w.overview = w.middleUnderOverview = true;
+        w.overviewAlpha = w.markerAlpha = alpha(opacity);
+        w.targetIcon = true;
+    } else {
+        const float d = std::sqrt(std::sqrt(z));
+        w.detail = true;
+        w.tileWeight = d * opacity;
+        w.markerAlpha = alpha(d * opacity);
+        w.targetIcon = !arrowPlaced;
+        if (z < 1) {
+            w.overview = true;
+            w.overviewAlpha = w.markerAlpha = alpha((1 - z) * opacity);
+            w.targetIcon = true;
+        }
+    }
+    w.pattern = alpha(opacity * z);
+    w.backgroundA = alpha(std::clamp(1 - (z - 0.75f) * 5.0000005f, 0.0f, 1.0f) * opacity);
+    return w;
+}
+
+GmMapScroll GmMapBackgroundScroll(float t, uint32_t tilesW, uint32_t tilesH) {
+    const float s = float(std::min(tilesW, tilesH)) / 12;
+    return {-0.01f * t, 0.01f * t, s, -0.005f * t, 0.005f * t, 1.5f * s, 3 * s};
 }
 
 uint32_t GmMapTileAlpha(float weight, float fadeLeft) {

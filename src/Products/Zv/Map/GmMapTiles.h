@@ -58,6 +58,43 @@ void GmMapBuildTileMesh(int32_t tileX, int32_t tileY, const GmMapCells& cells,
 // explored, else floor(bilinear corner value x 15), low nibble first.
 void GmMapCellAlphaBlock(const GmMapCells& cells, int32_t x, int32_t y, uint8_t out[8]);
 
+// The overview level's texture side T = W x 64 / Ow (4 texels an explored
+// cell), or 0 when the world has no overview grid or T is no power of two
+// from 4 to 2048.
+uint32_t GmMapOverviewTexSize(uint32_t tilesW, uint32_t overviewW);
+// Writes the explored alpha into the alpha halves of the DXT3 blocks of
+// overview texture (ox, oy) of side T that lie in the cell rectangle
+// {x0, y0, x1, y1} (whole cells of the world, ends exclusive, clipped to the
+// texture); the colour halves stay as they are.
+void GmMapOverviewAlpha(const GmMapCells& cells, uint32_t side, uint32_t ox, uint32_t oy,
+                        const int32_t cellRect[4], uint8_t* dxt3);
+
+// How the levels of a map view are weighed for a detail blend z (0 the
+// overview only .. 1 the detail only) and an opacity: which levels draw and
+// the alphas (0..255) of each.
+struct GmMapViewWeights {
+    bool detail = false, overview = false;
+    bool middleUnderOverview = false;  // the middle level drawn in the overview's batch
+    float tileWeight = 0;              // weight of the high-detail tiles (x opacity)
+    uint32_t frame = 0;                // middle level, frontier and edge fade alpha
+    uint32_t overviewAlpha = 0;
+    uint32_t markerAlpha = 0;
+    bool targetIcon = false;   // the target icon rather than the arrow
+    uint32_t pattern = 0;      // every channel of the pattern and of background B
+    uint32_t backgroundA = 0;  // alpha of background A (gone from z 0.95)
+};
+GmMapViewWeights GmMapViewGetWeights(float detailBlend, float opacity, bool arrowPlaced);
+
+// The scrolling backgrounds' texture transforms at time t of a world of
+// W x H tiles: translation and uniform scale of background A's two slots and
+// of background B's slot.
+struct GmMapScroll {
+    float ax, ay, aScale;     // background A, slot 0
+    float a1x, a1y, a1Scale;  // background A, slot 1
+    float bScale;             // background B, slot 0 (A's slot 0 translation)
+};
+GmMapScroll GmMapBackgroundScroll(float t, uint32_t tilesW, uint32_t tilesH);
+
 // The draw alpha of a high-detail tile: its weight, faded in over 0.25 s.
 uint32_t GmMapTileAlpha(float weight, float fadeLeft);
 // Tiles of the stream window of a size: ceil(size / 512) + 1.

@@ -241,10 +241,21 @@ HGrModel pBuildArrow() {
     return model;
 }
 
+// The game camera's eye on the map (the alternate eye when one is active);
+// the focus while the camera has no view yet.
+Vector2 pCameraPosition(CMapWindowView& v) {
+    Vector3 eye{}, lookAt{};
+    float fov = 0;
+    GmCamGetView(&eye, &lookAt, &fov);
+    if (!(fov > 0) || !std::isfinite(eye.x) || !std::isfinite(eye.y)) return pFocus(v);
+    return v.WorldToMap({eye.x, eye.y});
+}
+
 void pUpdateArrow(CMapWindow& w) {
     if (!w.arrow) return;
     CMapWindowView& v = *w.view;
-    const Vector2 at = pFocus(v);
+    // While observing the arrow stands where the camera is.
+    const Vector2 at = MsCliIsObserving() ? pCameraPosition(v) : pFocus(v);
     Vector3 d{};
     GmCamGetViewVector(&d, MsCliIsObserving() ? 1 : 0);
     float len = std::sqrt(d.x * d.x + d.y * d.y);

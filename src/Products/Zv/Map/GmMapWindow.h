@@ -53,6 +53,11 @@ public:
     int32_t mapRect[4] = {};
     float mapWorldRect[4] = {};    // the current map's world rectangle {minX, minY, maxX, maxY}
     uint32_t questAcrossMaps = 0;  // a quest on another map shows as an arrow (world map)
+    // How the world backdrop draws: the detail blend (0 the overview level
+    // only .. 1 the high-detail tiles only), the opacity of every level, the
+    // markers' size factor and the world map's scrolling background layers.
+    float detailBlend = 1.0f, opacity = 1.0f, markerScale = 1.0f;
+    uint32_t backgrounds = 0;
 };
 
 // The stand-alone window's view: the shared map zoom, panned by the user.

@@ -35,6 +35,7 @@
 #include "Products/Zv/Ui/UiTravel.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliQuest.h"
 #include "client/game/ConstMission.h"
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
@@ -265,6 +266,12 @@ Vector2 pWorldPlayerPoint(const CWorldMap& m) {
     return pWorldLastPlayer();
 }
 
+// Every level of the map takes the frame's opacity (the game view fades it in and out).
+float pWorldOpacity(const CWorldMap& m) {
+    const float a = FrGetAlpha(m.frame);
+    return a >= 0 && a <= 1 ? a : a > 1 ? 1.0f : 0.0f;
+}
+
 void pWorldCursor(CWorldMap& m, uint32_t file, FrCursorHotspot hotspot) {
     char16_t name[8] = {};
     FileMakeName(FileId(file), name);
@@ -277,6 +284,9 @@ void pWorldSyncView(CWorldMap& m) {
     m.view.viewSize = m.camera.size;
     m.view.scale = r[2] > r[0] ? m.camera.size.x / (r[2] - r[0]) : 1.0f;
     m.view.follow.current = m.view.follow.target = {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+    // The markers keep their size in pixels: map units per pixel.
+    m.view.markerScale = m.camera.size.x > 0 ? (r[2] - r[0]) / m.camera.size.x : 1.0f;
+    m.view.detailBlend = std::fmin(std::fmax(m.camera.blend, 0.0f), 1.0f);
 }
 
 bool pWorldIsTag(FrameId child) {
@@ -571,6 +581,8 @@ void pWorldCreate(CWorldMap& m, FrWord arg) {
     m.view.frame = m.frame;
     m.view.world = m.world;
     m.view.questAcrossMaps = 1;
+    m.view.backgrounds = 1;
+    m.view.opacity = pWorldOpacity(m);
     const Vector2 p = pWorldPlayerPoint(m);
     const bool hasPosition = !(std::fabs(p.x) < 0.0001f) && !(std::fabs(p.y) < 0.0001f);
     m.camera.SetSize(pWorldFrameSize(m.frame).x > 0 ? pWorldFrameSize(m.frame) : Vector2{1, 1});
@@ -666,6 +678,7 @@ void pWorldTick(CWorldMap& m, float dt) {
         pWorldAfterCameraChange(m);
     }
     if (m.backdrop) m.backdrop->Update(dt);
+    m.view.opacity = pWorldOpacity(m);
 }
 
 Vector2 pWorldPixels(const CWorldMap& m, const FrameMouseMsg& mm) {
@@ -802,9 +815,21 @@ void pWorldRender(CWorldMap& m) {
     GrTransPop(GR_STACK_PROJECTION, 1);
 }
 
+// A quest event moves the marker unless another quest is the active one.
+bool pWorldQuestEventApplies(uint32_t id, FrWord w) {
+    if (id != 0x10000147u && id != 0x1000014au && id != 0x1000014cu) return false;
+    const auto* rec = reinterpret_cast<const uint32_t*>(w);
+    if (!rec) return false;
+    uint32_t active = 0, mapId = 0;
+    float marker[4] = {};
+    return !(CharCliQuestGetActiveMarker(&active, marker, &mapId) && active != rec[0]);
+}
+
 void pWorldEvent(CWorldMap& m, uint32_t id, FrWord w) {
     if (m.backdrop) m.backdrop->OnEvent(id, reinterpret_cast<const void*>(w));
-    if (id == 0x100000c8u || id == 0x100000c9u || id == 0x100000d8u) {
+    // The guild events and a quest's new marker rebuild the tags without clipping.
+    if (id == 0x100000c8u || id == 0x100000c9u || id == 0x100000d8u ||
+        pWorldQuestEventApplies(id, w)) {
         pWorldRebuildTags(m, false);
         pWorldPlaceTags(m);
     }

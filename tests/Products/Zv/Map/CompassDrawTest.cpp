@@ -72,3 +72,27 @@ TEST(CompassRibbonTest, SplinePointsStayInsideTheCircleAndEqualPointsGiveNoNan) 
 }
 
 }  // namespace
+
+namespace {
+
+// Sheet cells row by row, half a texel inside: cell 5 of 64 x 64 on 256 x
+// 512 is column 1, row 1: u from 64.5 / 256 to 127.5 / 256, v from 64.5 /
+// 512 to 127.5 / 512; cell 6 of 32 x 32 on 128 x 64 is column 2, row 1.
+TEST(CompassSheetTest, CellsLieRowByRowHalfATexelInside) {
+    const struct {
+        uint32_t cell, cw, ch, pw, ph;
+        float want[4];
+    } cases[] = {
+        {5, 64, 64, 256, 512, {64.5f / 256, 64.5f / 512, 127.5f / 256, 127.5f / 512}},
+        {0, 64, 64, 256, 512, {0.5f / 256, 0.5f / 512, 63.5f / 256, 63.5f / 512}},
+        {26, 64, 64, 256, 512, {128.5f / 256, 384.5f / 512, 191.5f / 256, 447.5f / 512}},
+        {6, 32, 32, 128, 64, {64.5f / 128, 32.5f / 64, 95.5f / 128, 63.5f / 64}},
+    };
+    for (const auto& c : cases) {
+        float uv[4];
+        CompassSheetCellUv(c.cell, c.cw, c.ch, c.pw, c.ph, uv);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(uv[i], c.want[i]) << c.cell << " " << i;
+    }
+}
+
+}  // namespace

@@ -36,6 +36,24 @@ struct MapTable {
         }
     }
 
+    // World 0's row as given and its three levels' image lists (tiles,
+    // middle, overview; a file id of 0 names no image for that cell).
+    void World0Levels(const uint32_t row[12], const std::vector<uint32_t>& tileFiles,
+                      const std::vector<uint32_t>& middleFiles,
+                      const std::vector<uint32_t>& overviewFiles) {
+        worlds.assign(8 * 12, 0);
+        for (int i = 0; i < 12; ++i) worlds[i] = row[i];
+        imageSets.assign(24 * 2, 0);
+        images.clear();
+        uint32_t level = 0;
+        for (const auto* files : {&tileFiles, &middleFiles, &overviewFiles}) {
+            imageSets[level * 2] = uint32_t(files->size());
+            imageSets[level * 2 + 1] = uint32_t(images.size());
+            images.insert(images.end(), files->begin(), files->end());
+            ++level;
+        }
+    }
+
     std::vector<uint8_t> Bytes() const {
         std::vector<uint8_t> t = {'f', 'f', 'v', 'h', 8, 'C', 'T', 'V', 'R'};
         Put(&t, 8);

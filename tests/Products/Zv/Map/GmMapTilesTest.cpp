@@ -240,3 +240,94 @@ TEST(GmMapEdgeFadeTest, RampAndRings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GmMapOverviewTest, TextureSideIsFourTexelsACell) {
+    // T = W x 64 / Ow: 16 cells of 4 texels a tile.
+    const struct {
+        uint32_t w, ow, side;
+    } cases[] = {
+        {1, 1, 64},         {4, 2, 128}, {32, 2, 1024}, {3, 1, 0} /* 192 */, {64, 1, 0} /* 4096 */,
+        {1, 32, 0} /* 2 */, {4, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GmMapOverviewTexSize(c.w, c.ow), c.side) << c.w << " / " << c.ow;
+}
+
+// Two overview textures of side 64 side by side over a 32 x 16 cell grid:
+// texture (1, 0) starts at cell 16. Cells 16..18 x 4..6 are explored, so
+// cell (17, 5) has all nine neighbours explored (every alpha 15: bytes 0xFF),
+// cell (16, 10) none (zeros); only alpha halves of blocks inside the asked
+// rectangle change.
+TEST(GmMapOverviewTest, AlphaGoesIntoTheBlocksOfItsTextureOnly) {
+    std::vector<uint32_t> bits(16, 0);  // 32 x 16 bits
+    for (uint32_t y = 4; y <= 6; ++y)
+        for (uint32_t x = 16; x <= 18; ++x) bits[(y * 32 + x) / 32] |= 1u << ((y * 32 + x) % 32);
+    const GmMapCells cells{bits.data(), uint32_t(bits.size()), 32, 16};
+    std::vector<uint8_t> tex(16 * 16 * 16, 0xAB);
+    const int32_t rect[4] = {0, 0, 32, 11};  // rows 0..10 of both textures
+    GmMapOverviewAlpha(cells, 64, 1, 0, rect, tex.data());
+    auto block = [&](uint32_t bx, uint32_t by) { return tex.data() + (by * 16 + bx) * 16; };
+    const uint8_t full[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, none[8] = {};
+    EXPECT_EQ(std::memcmp(block(1, 5), full, 8), 0);
+    EXPECT_EQ(std::memcmp(block(0, 10), none, 8), 0);
+    EXPECT_TRUE(std::all_of(block(1, 5) + 8, block(1, 5) + 16, [](uint8_t b) { return b == 0xAB; }))
+        << "the colour half stays";
+    EXPECT_TRUE(std::all_of(block(0, 11), block(0, 11) + 16, [](uint8_t b) { return b == 0xAB; }))
+        << "row 11 lies outside the rectangle";
+    // Texture (0, 0) over cells 0..15: cell (15, 5) has explored neighbours
+    // on its right only (three of nine): its ramp starts at 0 on the left.
+    std::vector<uint8_t> left(16 * 16 * 16, 0);
+    GmMapOverviewAlpha(cells, 64, 0, 0, rect, left.data());
+    const uint8_t* edge = left.data() + (5 * 16 + 15) * 16;
+    EXPECT_EQ(edge[0] & 0x0F, 0) << "left column";
+    EXPECT_GT(edge[1] >> 4, 0) << "right column";
+}
+
+// The levels' weights: z 0 the overview alone at full alpha with the target
+// icon; z 1 the tiles alone (the arrow when placed); between, the tiles at
+// z^(1/4) x opacity and the overview at (1 - z) x opacity over them.
+TEST(GmMapViewWeightsTest, LevelsByDetailBlendAndOpacity) {
+    const GmMapViewWeights out = GmMapViewGetWeights(0, 1, true);
+    EXPECT_TRUE(out.overview && out.middleUnderOverview && !out.detail && out.targetIcon);
+    EXPECT_EQ(out.overviewAlpha, 255u);
+    EXPECT_EQ(out.pattern, 0u);
+    EXPECT_EQ(out.backgroundA, 255u);
+
+    const GmMapViewWeights in = GmMapViewGetWeights(1, 1, true);
+    EXPECT_TRUE(in.detail && !in.overview && !in.targetIcon);
+    EXPECT_FLOAT_EQ(in.tileWeight, 1.0f);
+    EXPECT_EQ(in.pattern, 255u);
+    EXPECT_EQ(in.backgroundA, 0u);  // 1 - 0.25 x 5 below 0
+    EXPECT_TRUE(GmMapViewGetWeights(1, 1, false).targetIcon);
+
+    // z 0.5, opacity 0.8: tiles 0.5^0.25 x 0.8 = 0.6727; overview and marker
+    // floor(0.5 x 0.8 x 255) = 102; pattern floor(0.4 x 255) = 102; background
+    // A clamp(1 + 0.25 x 5) x 0.8 x 255 = 204.
+    const GmMapViewWeights half = GmMapViewGetWeights(0.5f, 0.8f, true);
+    EXPECT_TRUE(half.detail && half.overview && !half.middleUnderOverview && half.targetIcon);
+    EXPECT_NEAR(half.tileWeight, 0.6727f, 1e-4);
+    EXPECT_EQ(half.overviewAlpha, 102u);
+    EXPECT_EQ(half.markerAlpha, 102u);
+    EXPECT_EQ(half.pattern, 102u);
+    EXPECT_EQ(half.backgroundA, 204u);
+    EXPECT_EQ(half.frame, 204u);
+    // Background A: half at z 0.85 (1 - 0.1 x 5), gone from 0.95.
+    EXPECT_EQ(GmMapViewGetWeights(0.85f, 1, false).backgroundA, 127u);
+    EXPECT_EQ(GmMapViewGetWeights(0.95f, 1, false).backgroundA, 0u);
+}
+
+// s = min(W, H) / 12; A's slot 0 moves by (-0.01 t, 0.01 t) at scale s, its
+// slot 1 by half that at 1.5 s, B's slot like A's slot 0 at 3 s.
+TEST(GmMapViewWeightsTest, BackgroundsScrollWithTime) {
+    const GmMapScroll s = GmMapBackgroundScroll(10, 36, 24);
+    EXPECT_FLOAT_EQ(s.ax, -0.1f);
+    EXPECT_FLOAT_EQ(s.ay, 0.1f);
+    EXPECT_FLOAT_EQ(s.aScale, 2.0f);
+    EXPECT_FLOAT_EQ(s.a1x, -0.05f);
+    EXPECT_FLOAT_EQ(s.a1y, 0.05f);
+    EXPECT_FLOAT_EQ(s.a1Scale, 3.0f);
+    EXPECT_FLOAT_EQ(s.bScale, 6.0f);
+}
+
+}  // namespace

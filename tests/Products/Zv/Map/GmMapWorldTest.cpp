@@ -3,6 +3,7 @@
 // outpost info pane opens, and the travel requests from tags and the pane.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "Products/Zv/Map/GmMapLocation.h"
 #include "Products/Zv/Map/GmMapWorld.h"
 #include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
+#include "client/game/CharCliQuest.h"
 #include "client/game/ConstTable.h"
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
@@ -311,6 +314,43 @@ TEST_F(GmMapWorldFrameTest, TagsStandForTheReachablePlaces) {
     EXPECT_NE(FrGetChild(m_map, kWorldHall + 8), 0u);
     EXPECT_NE(FrGetChild(m_map, kWorldStandsFor + 8), 0u);
     EXPECT_EQ(FrGetChild(m_map, kWorldPorts + 8), 0u);
+}
+
+// A quest's new marker rebuilds the tags: the outpost locked again (the
+// unlock bits raise no event of their own) loses its tag then, not before;
+// the event of a quest other than the active one changes nothing.
+TEST_F(GmMapWorldFrameTest, AQuestsNewMarkerRebuildsTheTags) {
+    ASSERT_NE(FrGetChild(m_map, kWorldOutpost + 8), 0u);
+    const uint32_t unlocked = (1u << kWorldHall) | (1u << kWorldPorts);
+    CharCliMapSetBits(CHAR_BITS_MAP_UNLOCK, 1, &unlocked);
+    EXPECT_NE(FrGetChild(m_map, kWorldOutpost + 8), 0u);
+    // The active quest 7; quest 9's marker moves: ignored.
+    CharCliQuest q{};
+    q.id = 7;
+    q.marker[0] = q.marker[1] = INFINITY;
+    q.markerMap = 877;
+    CharCliQuestSet(&q);
+    CharCliQuestOnActive(7);
+    const float x = 1000, y = -2000;
+    uint32_t rec[6] = {9, 0, 0, 0, 0, 5};
+    std::memcpy(&rec[1], &x, 4);
+    std::memcpy(&rec[2], &y, 4);
+    FrBroadcast(0x1000014au, reinterpret_cast<FrWord>(rec), 0);
+    EXPECT_NE(FrGetChild(m_map, kWorldOutpost + 8), 0u);
+    const uint32_t again = unlocked | 1u << kWorldOutpost;
+    for (uint32_t event : {0x10000147u, 0x1000014au, 0x1000014cu}) {
+        SCOPED_TRACE(event);
+        FrDestroy(m_map);
+        CharCliMapSetBits(CHAR_BITS_MAP_UNLOCK, 1, &again);
+        m_map = FrCreate(m_parent, 0xA0, 132, GmMapWorld, 0, nullptr);
+        FrRectUpdateAll();
+        ASSERT_NE(FrGetChild(m_map, kWorldOutpost + 8), 0u);
+        CharCliMapSetBits(CHAR_BITS_MAP_UNLOCK, 1, &unlocked);
+        rec[0] = 7;
+        FrBroadcast(event, reinterpret_cast<FrWord>(rec), 0);
+        EXPECT_EQ(FrGetChild(m_map, kWorldOutpost + 8), 0u);
+    }
+    CharCliShutdown();
 }
 
 // A double click travels with the remembered district (the server's
