@@ -641,6 +641,15 @@ TEST_F(ZvGameFlowWine, CharacterListAndTheWorldScreens) {
     EXPECT_NE(views[0], 0u);
     EXPECT_EQ(views[1], views[0]);
     EXPECT_EQ(state, uint32_t(UI_STATE_GAME));
+    // On a loaded machine the creation server's connection can still be under
+    // way here, and a world left meanwhile is that connection's to decide.
+    for (int i = 0; i < 250; ++i) {
+        uint32_t busy = 0;
+        InContext([&] { busy = MsCliIsBusy(); });
+        if (!busy) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Pass();
+    }
     // Leaving the world (code 0) goes back to character selection.
     InContext([&] { FrBroadcast(MS_EVENT_WORLD_LEFT, 0, 0); });
     Pass();
