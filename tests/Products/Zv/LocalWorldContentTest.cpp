@@ -23,6 +23,7 @@
 #include "Engine/graphics/GrFont.h"
 #include "Engine/model/MdlHmet.h"
 #include "LwContent.h"
+#include "client/game/ConstChar.h"
 #include "client/game/ConstColor.h"
 #include "client/game/ConstMission.h"
 #include "client/game/ConstTable.h"
@@ -332,6 +333,30 @@ TEST_F(LwTableTest, PlayerCompositesCanBeMadeWithTheCompositeData) {
 
 // World 0's map names four served 512 x 512 tile pictures, one per cell of
 // its 2 x 2 tile grid, and the map window's mask and arrow are served.
+// Race sets 1 and 2 give every option the creation pickers offer (one hair
+// style, the one hair and skin colour) a stored value: 0, which maps back to
+// option 0 of the same set.
+TEST_F(LwTableTest, CreationOptionsOfRaceSetsOneAndTwoHaveValues) {
+    for (uint32_t set = 1; set <= 2; ++set)
+        for (uint32_t sex = 0; sex < 2; ++sex)
+            for (uint32_t p = 1; p <= 10; ++p) {
+                SCOPED_TRACE(testing::Message() << "set " << set << " sex " << sex << " p " << p);
+                uint32_t skins = 0, hairs = 0;
+                ConstColorSkinGetColors(set, sex, p, &skins);
+                ConstColorHairGetColors(set, sex, p, &hairs);
+                ASSERT_GE(ConstCharGetOptionCount(1, set, p, sex), hairs);
+                ASSERT_GE(ConstCharGetOptionCount(2, set, p, sex), 1u);
+                ASSERT_GE(ConstCharGetOptionCount(7, set, p, sex), skins);
+                EXPECT_EQ(ConstCharGetHairColorValue(0, set, p), 0u);
+                EXPECT_EQ(ConstCharGetHairStyleValue(0, set, p, sex), 0u);
+                EXPECT_EQ(ConstCharGetSkinColorValue(0, set, p), 0u);
+                uint32_t index = 9, raceSet = set;
+                EXPECT_EQ(ConstCharMapHairStyle(0, p, &index, &raceSet, sex), 1u);
+                EXPECT_EQ(index, 0u);
+                EXPECT_EQ(raceSet, set);
+            }
+}
+
 TEST_F(LwTableTest, TheWorldMapNamesServedTilePictures) {
     const uint32_t* world = ConstWorldGet(0);
     ASSERT_EQ(world[1], 2u);
