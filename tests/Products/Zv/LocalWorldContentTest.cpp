@@ -15,6 +15,7 @@
 
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Av/CpsData.h"
+#include "Products/Zv/Ui/UiChSummary.h"
 #include "Base/rtl/File.h"
 #include "Engine/frame/TextDecode.h"
 #include "Engine/frame/TextTestUtil.h"
@@ -547,6 +548,36 @@ TEST_F(LwTextTest, PlaceholdersTakeTheirParameters) {
 
 // Every font range file decodes glyph for glyph to what the builder
 // rasterised (its expectation file, written from the raster before encoding).
+// The characters' summaries are the 37-byte version-6 form the character
+// screens read: appearance, campaign and level come back as written, with
+// the default location and no components, and the two characters differ in
+// profession (bits 20-23) and sex (bit 0).
+TEST(LwProjectContent, CharacterSummariesReadBackAsWritten) {
+    struct {
+        uint32_t appearance, level, profession, sex;
+    } cases[] = {{kLwWandererAppearance, 20, 2, 0}, {kLwKeeperAppearance, 3, 1, 1}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bytes = LwCharacterSummary(c.appearance, 1, c.level, 0);
+        ASSERT_EQ(bytes.size(), 37u);
+        EXPECT_EQ(bytes[0] | bytes[1] << 8, 6);  // version
+        UiChSummary s;
+        UiChSummaryInit(&s);
+        uint32_t converted = 7;
+        ASSERT_EQ(UiChSummaryParse(&s, uint32_t(bytes.size()), bytes.data(), &converted), 1u);
+        EXPECT_EQ(converted, 0u);
+        EXPECT_EQ(s.appearance, c.appearance);
+        EXPECT_EQ((s.appearance >> 20) & 0xF, c.profession);
+        EXPECT_EQ(s.appearance & 1, c.sex);
+        EXPECT_EQ(s.campaign, 1u);
+        EXPECT_EQ(s.level, c.level);
+        EXPECT_EQ(s.mapId, 0u);
+        EXPECT_EQ(s.locationCode, UI_CH_LOCATION_DEFAULT);
+        EXPECT_EQ(s.components.Count(), 0u);
+        EXPECT_EQ(UiChSummaryHasGuildKey(&s), 0u);
+        UiChSummaryShutdown(&s);
+    }
+}
+
 TEST(LwProjectContent, FontRangesDecodeToTheRaster) {
     uint32_t ranges = 0;
     for (const auto& [id, e] : pEntriesById()) {
