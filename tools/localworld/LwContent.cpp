@@ -249,3 +249,20 @@ void LwFillServer(const std::vector<LwFile>& files, FsServerConfig* config) {
     config->files[LW_START_FILE].plain = FsBytes(kStart, kStart + sizeof(kStart) - 1);
     for (const LwFile& f : files) config->files[f.fileId].plain = f.data;
 }
+
+std::vector<uint8_t> LwCharacterSummary(uint32_t appearance, uint32_t campaign, uint32_t level,
+                                        uint32_t mapId) {
+    std::vector<uint8_t> out;
+    auto put = [&out](uint32_t v, uint32_t bytes) {
+        for (uint32_t i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    put(6, 2);                                                 // version
+    put(mapId, 2);                                             // the map last on
+    put(uint32_t('b' | 'w' << 8 | 'e' << 16 | 'n' << 24), 4);  // location "bwen"
+    put(appearance, 4);
+    out.insert(out.end(), 16, 0);                    // no guild key
+    put((campaign & 0xF) | (level & 0x1F) << 4, 4);  // campaign, level
+    put(0, 1);                                       // no components
+    put(0, 4);                                       // bytes 33-36 unused
+    return out;
+}

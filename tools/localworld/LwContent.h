@@ -67,3 +67,15 @@ bool LwManifestLoad(const std::string& manifestPath, const std::string& builtDir
 FsBytes LwDependencyTable(const std::vector<LwFile>& files);
 // Fills a server's configuration with the files and the table.
 void LwFillServer(const std::vector<LwFile>& files, FsServerConfig* config);
+
+// The summary bytes of one of the local world's characters, as the auth
+// server sends them in the character list: version 6, map id, location
+// "bwen", the appearance word, no guild key, a bit word of campaign (bits
+// 0-3) and level (bits 4-8), no components; 37 bytes, little-endian.
+// Appearance words of the local world's two characters: profession in bits
+// 20-23, sex in bit 0 (Wanderer profession 2, sex 0; Lantern Keeper
+// profession 1, sex 1).
+constexpr uint32_t kLwWandererAppearance = 2u << 20;
+constexpr uint32_t kLwKeeperAppearance = 1u << 20 | 1u;
+std::vector<uint8_t> LwCharacterSummary(uint32_t appearance, uint32_t campaign, uint32_t level,
+                                        uint32_t mapId);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FsLoopback.h"
+#include "LwContent.h"
 #include "TsAuthPeer.h"
 
 class CLwGame {
@@ -101,7 +102,11 @@ private:
     // The account's characters across auth sessions: two playable ones
     // (play-restriction code 0), so the character screens have a choice and
     // one to delete; deletions and renames of one session reach the next.
-    std::vector<TsCharacter> m_characters = {{u"Wanderer", {}, 0}, {u"Lantern Keeper", {}, 0}};
+    // Their summaries: Wanderer profession 2, sex 0, level 20; Lantern Keeper
+    // profession 1, sex 1, level 3; both of campaign 1, last on no map.
+    std::vector<TsCharacter> m_characters = {
+        {u"Wanderer", LwCharacterSummary(kLwWandererAppearance, 1, 20, 0), 0},
+        {u"Lantern Keeper", LwCharacterSummary(kLwKeeperAppearance, 1, 3, 0), 0}};
 };
 
 // Starts the local world's servers as the client expects to find them: the

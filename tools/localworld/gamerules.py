@@ -20,6 +20,8 @@ at start, with the file ids taken from the manifest.
         worldcountries.py; their names are texts 203 on).
   CPEM, CADJ  the cape emblems' pictures (the manifest's
         "uicontent:emblem_<n>.tga" in turn) and the cape colours' adjustments.
+  OPTG, OPTV  the creation options of race sets 1 and 2 (hair style, hair
+        colour, skin): one option of value 0 for every profession and sex.
   WRLD, WIMR, WIMG  world 0's map: a grid of 2 x 2 high-detail tiles of 512
         map units, one middle and one overview cell, content 0..1024 square;
         its tiles are the manifest's "maptiles:tile-<x>-<y>.tga", row-major,
@@ -126,6 +128,16 @@ def tables(manifest, built):
     neutral = [128 | 64 << 8 | 0 << 16 | 64 << 24, 128, 1]
     colours = {"HCLG": [[1, 0] for _ in range(88)], "SCLG": [[1, 0] for _ in range(88)],
                "HCLR": [neutral for _ in range(243)], "SCLR": [neutral for _ in range(161)]}
+    # The creation options of race sets 1 and 2: for hair style, hair colour
+    # and skin (kinds 0-2), every profession and sex, one option whose stored
+    # value is 0 (race set 0's options are their own values).
+    option_groups = [[0, 0] for _ in range(3 * 3 * 11 * 2)]
+    for kind in range(3):
+        for race_set in (1, 2):
+            for profession in range(11):
+                for sex in range(2):
+                    option_groups[((kind * 3 + race_set) * 11 + profession) * 2 + sex] = [1, 0]
+    option_values = [[0]]
     # The feat boards: {index, word, title text, word}.
     feats = [[i, a, title, b] for i, (a, title, b) in enumerate(FEAT_BOARDS)]
     emblems, adjust = emblem_rows(files)
@@ -134,6 +146,7 @@ def tables(manifest, built):
                                       "TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
                                       "CNTY": countries, "STOR": store_rows(), "SKIL": skill_rows,
                                       "FEAT": feats, "CPEM": emblems, "CADJ": adjust,
+                                      "OPTG": option_groups, "OPTV": option_values,
                                       **colours}}
 
 

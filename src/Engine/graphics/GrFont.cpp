@@ -369,15 +369,16 @@ void pGrFontLayout(CGrFont* f, const char16_t* text, uint32_t length, uint32_t m
         const uint32_t spacing = f->outlineWidth + (flags & GR_FONT_RUN_WIDE ? 1 : 0);
         if (g) {
             const uint32_t gap = g->profileMeasured && !first ? spacing : 0;
-            x = FntCursorPlace(&c, g, gap, !first && !previousMeasured ? 1 : 0);
+            // A box after a letter is placed against all of the letter's bands, not
+            // only its top quarter, so that it never lands on the letter's ink.
+            x = FntCursorPlace(&c, g, gap, !first && previousMeasured ? 1 : 0);
             const uint32_t advance =
                 g->profileMeasured ? spacing : (flags & GR_FONT_RUN_WIDE ? 1 : 0);
             next = FntCursorAdvance(&c, g, advance);
         } else {
             next = FntCursorBreak(&c, f->spaceWidth) + f->spaceWidth;
         }
-        // A box glyph after a letter can bring the pen back inside the
-        // letter's ink: the run reaches as far as its furthest position.
+        // The run reaches as far as its furthest position.
         next = std::max(next, pos);
         if (next > maxPixels) break;  // the run ends at the previous position
         pos = next;

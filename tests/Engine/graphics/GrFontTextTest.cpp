@@ -150,8 +150,8 @@ TEST_F(GrFontTextTest, MeasureAdvancesByTheGlyphBoxes) {
 }
 
 // A letter is placed by its ink profile: alone it takes its ink's right
-// edge plus the outline pixel; a box after it starts at the ink edge of the
-// letter's top quarter (line rows 0..5: 4 x row / 21 < 1).
+// edge plus the outline pixel; a box after it starts there, past all of the
+// letter's ink (not only the ink of its top quarter, line rows 0..5).
 TEST_F(GrFontTextTest, MeasureLettersByTheirInk) {
     const Pixels a = Decode('A');
     ASSERT_FALSE(a.v.empty());
@@ -167,13 +167,49 @@ TEST_F(GrFontTextTest, MeasureLettersByTheirInk) {
     GrFontMeasure(m_font, u"A", 1, 1000, 21, 0, nullptr, &width);
     EXPECT_FLOAT_EQ(width, float(1 + inkRight));
     GrFontMeasure(m_font, u"A1", 2, 1000, 21, 0, nullptr, &width);
-    EXPECT_FLOAT_EQ(width, float(1 + topRight + W('1')));
+    EXPECT_FLOAT_EQ(width, float(1 + inkRight + W('1')));
 }
 
-// A box glyph after a letter (":" after "t") starts at the ink edge of the
-// letter's top quarter and can end inside the letter's lower ink: the run
-// still reaches as far as the letter did, so a label measured for its text
-// holds the whole text at that width (it would break off before the letter).
+// Punctuation after a letter (the "Sort:" label, "name.", "Keeper's") is a box
+// glyph: it starts past the letter's ink in every band, so the run is the
+// letter's width (ink right edge + the outline pixel) plus the box's width.
+// Measured by the top quarter alone, the colon after "t" and the full stop
+// after "e" (whose top quarter holds no ink) were drawn over the letter.
+TEST_F(GrFontTextTest, PunctuationAfterALetterStartsPastItsInk) {
+    for (const char16_t letter : {u't', u'e', u'n', u'A'}) {
+        const Pixels p = Decode(letter);
+        ASSERT_FALSE(p.v.empty());
+        uint32_t inkRight = 0;
+        for (uint32_t y = p.top; y < p.top + p.height; ++y)
+            for (uint32_t x = 0; x < p.width; ++x)
+                if (p.At(x, y) >= 127) inkRight = std::max(inkRight, x + 1);
+        for (const char16_t box : {u':', u'.', u'\'', u','}) {
+            const char16_t text[2] = {letter, box};
+            float width = 0;
+            GrFontMeasure(m_font, text, 2, 1000, 21, 0, nullptr, &width);
+            EXPECT_FLOAT_EQ(width, float(1 + inkRight + W(box))) << char(letter) << char(box);
+        }
+    }
+    // The space after a full stop keeps its whole width ("a new name. Renames"
+    // read "a new nameRenames" while the box after "e" brought the pen back).
+    const Pixels e = Decode('e');
+    uint32_t eRight = 0;
+    for (uint32_t y = e.top; y < e.top + e.height; ++y)
+        for (uint32_t x = 0; x < e.width; ++x)
+            if (e.At(x, y) >= 127) eRight = std::max(eRight, x + 1);
+    float spaced = 0;
+    GrFontMeasure(m_font, u"e. ", 3, 1000, 21, 0, nullptr, &spaced);
+    EXPECT_FLOAT_EQ(spaced, float(1 + eRight + W('.') + kSpace));
+    // The whole label fits the width it measures.
+    uint32_t count = 0;
+    float width = 0;
+    GrFontMeasure(m_font, u"Sort:", 5, 1000, 21, 0, nullptr, &width);
+    GrFontMeasure(m_font, u"Sort:", 5, width, 21, 0, &count, nullptr);
+    EXPECT_EQ(count, 5u);
+}
+
+// The run reaches as far as its furthest glyph, so a label measured for its
+// text holds the whole text at that width.
 TEST_F(GrFontTextTest, ARunReachesAsFarAsItsFurthestGlyph) {
     for (const std::u16string text : {u"Sort:", u"New name:", u"a name. B", u"left: 2"}) {
         const uint32_t n = uint32_t(text.size());

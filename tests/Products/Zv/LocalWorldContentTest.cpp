@@ -15,6 +15,7 @@
 
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Av/CpsData.h"
+#include "Products/Zv/Ui/UiChSummary.h"
 #include "Base/rtl/File.h"
 #include "Engine/frame/TextDecode.h"
 #include "Engine/frame/TextTestUtil.h"
@@ -23,6 +24,7 @@
 #include "Engine/graphics/GrFont.h"
 #include "Engine/model/MdlHmet.h"
 #include "LwContent.h"
+#include "client/game/ConstChar.h"
 #include "client/game/ConstColor.h"
 #include "client/game/ConstMission.h"
 #include "client/game/ConstTable.h"
@@ -330,6 +332,30 @@ TEST_F(LwTableTest, PlayerCompositesCanBeMadeWithTheCompositeData) {
     CpsDataShutdown();
 }
 
+// Race sets 1 and 2 give every option the creation pickers offer (one hair
+// style, the one hair and skin colour) a stored value: 0, which maps back to
+// option 0 of the same set.
+TEST_F(LwTableTest, CreationOptionsOfRaceSetsOneAndTwoHaveValues) {
+    for (uint32_t set = 1; set <= 2; ++set)
+        for (uint32_t sex = 0; sex < 2; ++sex)
+            for (uint32_t p = 1; p <= 10; ++p) {
+                SCOPED_TRACE(testing::Message() << "set " << set << " sex " << sex << " p " << p);
+                uint32_t skins = 0, hairs = 0;
+                ConstColorSkinGetColors(set, sex, p, &skins);
+                ConstColorHairGetColors(set, sex, p, &hairs);
+                ASSERT_GE(ConstCharGetOptionCount(1, set, p, sex), hairs);
+                ASSERT_GE(ConstCharGetOptionCount(2, set, p, sex), 1u);
+                ASSERT_GE(ConstCharGetOptionCount(7, set, p, sex), skins);
+                EXPECT_EQ(ConstCharGetHairColorValue(0, set, p), 0u);
+                EXPECT_EQ(ConstCharGetHairStyleValue(0, set, p, sex), 0u);
+                EXPECT_EQ(ConstCharGetSkinColorValue(0, set, p), 0u);
+                uint32_t index = 9, raceSet = set;
+                EXPECT_EQ(ConstCharMapHairStyle(0, p, &index, &raceSet, sex), 1u);
+                EXPECT_EQ(index, 0u);
+                EXPECT_EQ(raceSet, set);
+            }
+}
+
 // World 0's map names four served 512 x 512 tile pictures, one per cell of
 // its 2 x 2 tile grid, and served middle and overview pictures; the map
 // window's mask and arrow are served.
@@ -534,6 +560,36 @@ TEST_F(LwTextTest, PlaceholdersTakeTheirParameters) {
 
 // Every font range file decodes glyph for glyph to what the builder
 // rasterised (its expectation file, written from the raster before encoding).
+// The characters' summaries are the 37-byte version-6 form the character
+// screens read: appearance, campaign and level come back as written, with
+// the default location and no components, and the two characters differ in
+// profession (bits 20-23) and sex (bit 0).
+TEST(LwProjectContent, CharacterSummariesReadBackAsWritten) {
+    struct {
+        uint32_t appearance, level, profession, sex;
+    } cases[] = {{kLwWandererAppearance, 20, 2, 0}, {kLwKeeperAppearance, 3, 1, 1}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bytes = LwCharacterSummary(c.appearance, 1, c.level, 0);
+        ASSERT_EQ(bytes.size(), 37u);
+        EXPECT_EQ(bytes[0] | bytes[1] << 8, 6);  // version
+        UiChSummary s;
+        UiChSummaryInit(&s);
+        uint32_t converted = 7;
+        ASSERT_EQ(UiChSummaryParse(&s, uint32_t(bytes.size()), bytes.data(), &converted), 1u);
+        EXPECT_EQ(converted, 0u);
+        EXPECT_EQ(s.appearance, c.appearance);
+        EXPECT_EQ((s.appearance >> 20) & 0xF, c.profession);
+        EXPECT_EQ(s.appearance & 1, c.sex);
+        EXPECT_EQ(s.campaign, 1u);
+        EXPECT_EQ(s.level, c.level);
+        EXPECT_EQ(s.mapId, 0u);
+        EXPECT_EQ(s.locationCode, UI_CH_LOCATION_DEFAULT);
+        EXPECT_EQ(s.components.Count(), 0u);
+        EXPECT_EQ(UiChSummaryHasGuildKey(&s), 0u);
+        UiChSummaryShutdown(&s);
+    }
+}
+
 TEST(LwProjectContent, FontRangesDecodeToTheRaster) {
     uint32_t ranges = 0;
     for (const auto& [id, e] : pEntriesById()) {

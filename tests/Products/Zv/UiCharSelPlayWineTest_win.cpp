@@ -35,14 +35,16 @@ using gccontext::RecordOf;
 using zv_standing::pDds;
 using zv_standing::pOpaque;
 
-// The cards' pictures as 5-6-5 textures: the characters' region (neither
-// summary reads, so both show region 7) green (33, 195, 66), the free slot
+// The cards' pictures as 5-6-5 textures: the characters' region green (33,
+// 195, 66) (both summaries name map 0, whose row the local world's rules
+// leave all zero: region 0, not the default 7 of an unread summary), the free slot
 // red (230, 32, 33) in its upper half and blue (33, 65, 231) in its lower
 // half, the frame black, and the glow magenta (255, 0, 255), which the
 // rings add to what lies behind them.
 constexpr uint16_t kRegion565 = 0x2608, kEmptyTop565 = 0xE104, kEmpty565 = 0x221C,
                    kGlow565 = 0xF81F;
 constexpr uint32_t kRegionRgb = 0x21C342, kEmptyTopRgb = 0xE62021, kEmptyRgb = 0x2141E7;
+constexpr uint32_t kCharactersRegion = 0;
 
 // Read-back pixels the glow made: strong red and blue, little green (none
 // of the pictures, the scene's gold, slate and moss, nor the buttons).
@@ -134,7 +136,7 @@ TEST_F(UiCharSelPlayWine, TheLocalWorldsCharactersShowDressedOnTheirCards) {
     ASSERT_EQ(login.result, 0u);
     constexpr uint32_t kSkinRgb = 0xE6B48C, kHairRgb = 0x5A3C1E;
     InContext([&] {
-        GrDx9TestFileStore(UiChSelectorGetRegionFile(UI_CHSEL_REGION_DEFAULT), 0,
+        GrDx9TestFileStore(UiChSelectorGetRegionFile(kCharactersRegion), 0,
                            pDds(256, kRegion565, pOpaque));
         GrDx9TestFileStore(UI_CHSELECTOR_EMPTY_FILE, 0, pTwoTone(kEmptyTop565, kEmpty565));
         GrDx9TestFileStore(UI_CARDSEL_GLOW_FILE, 0, pDds(256, kGlow565, pOpaque));
@@ -213,7 +215,7 @@ TEST_F(UiCharSelPlayWine, SelectRenameDeleteAndPlayAgainstTheLocalWorld) {
     ASSERT_EQ(login.result, 0u);
 
     InContext([&] {
-        GrDx9TestFileStore(UiChSelectorGetRegionFile(UI_CHSEL_REGION_DEFAULT), 0,
+        GrDx9TestFileStore(UiChSelectorGetRegionFile(kCharactersRegion), 0,
                            pDds(256, kRegion565, pOpaque));
         GrDx9TestFileStore(UI_CHSELECTOR_EMPTY_FILE, 0, pTwoTone(kEmptyTop565, kEmpty565));
         GrDx9TestFileStore(UI_CARDSEL_GLOW_FILE, 0, pDds(256, kGlow565, pOpaque));

@@ -491,9 +491,11 @@ uint32_t CrAppearanceGroup(FrameMsg* msg, FrWord w, FrWord l) {
             pGroupLayout(group);
             return 0;
         case FR_MSG_MOUSE_OVER_CHANGED: {
-            const FrameId under = FrameId(w);
+            // The broadcast carries the frames the pointer is now and was over.
+            const auto* change = reinterpret_cast<const FrMouseOverChange*>(w);
+            const FrameId under = change ? change->now : 0;
             uint32_t hit = 4;
-            for (uint32_t i = 0; i < 4; ++i)
+            for (uint32_t i = 0; i < 4 && under; ++i)
                 if (FrIsAncestorOf(FrGetChild(group, i), under)) hit = i;
             if (hit == 4) return 0;
             for (uint32_t i = 0; i < 4; ++i) FrSendMsg(FrGetChild(group, i), 64, i == hit, 0);

@@ -17,6 +17,9 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Base/rtl/Time.h"
@@ -351,6 +354,36 @@ TEST_F(CrContextTest, BodyScaleSliderFollowsTheCharactersScreenRange) {
               (std::vector<float>{16, 32, half}));
     FrDestroy(page);
     FrDestroy(preview);
+}
+
+// The appearance group opens the picker the pointer moved onto: the
+// mouse-over broadcast carries {frame now under the pointer, frame before}
+// (read as a frame id itself it asserted in the frame system). A pointer over
+// nothing or outside the group changes nothing.
+TEST_F(CrContextTest, AppearanceGroupOpensThePickerUnderThePointer) {
+    Answered(1);
+    CrContextSetState(cx, CR_STATE_APPEARANCE);
+    const FrameId group = FrCreate(m_parent, 0, 4, CrAppearanceGroup, FrWord(cx), u"Group");
+    ASSERT_NE(group, 0u);
+    const FrameId outside = FrCreate(m_parent, 0, 5, FrDefProc, 0, nullptr);
+    auto background = [&](uint32_t picker) {
+        return FrGetAlpha(FrGetChild(FrGetChild(group, picker), 0));
+    };
+    // Created with the hair-style picker (0) open.
+    EXPECT_FLOAT_EQ(background(0), 1.0f);
+    EXPECT_FLOAT_EQ(background(2), 0.1f);
+    // Onto the face picker's background (a frame inside picker 2).
+    FrMouseOverChange change{FrGetChild(FrGetChild(group, 2), 0), 0};
+    FrMsgBroadcastSystem(FR_MSG_MOUSE_OVER_CHANGED, reinterpret_cast<FrWord>(&change), 0);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(background(i), i == 2 ? 1.0f : 0.1f) << i;
+    EXPECT_EQ(FrGetFocus(), FrGetChild(group, 2));
+    for (const FrameId now : {FrameId(0), outside}) {
+        change = FrMouseOverChange{now, FrGetChild(group, 2)};
+        FrMsgBroadcastSystem(FR_MSG_MOUSE_OVER_CHANGED, reinterpret_cast<FrWord>(&change), 0);
+        for (uint32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(background(i), i == 2 ? 1.0f : 0.1f) << i;
+    }
+    FrDestroy(group);
+    FrDestroy(outside);
 }
 
 // The stored order: the new unit (slot + 1) goes before the first listed
