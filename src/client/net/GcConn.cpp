@@ -323,6 +323,16 @@ void GcConnShutdown() {
     CCritSectLock hold(s.lock);
     s.context = nullptr;
     for (GcConnRecord* r = s.all.Head(); r; r = s.all.Next(r)) pCloseRecord(r);
+    // A "connected" notice still in the context's queue is never read now:
+    // drop the reference it carries, or the wait for idle would never end.
+    for (GcConnRecord* r = s.all.Head(); r;) {
+        GcConnRecord* next = s.all.Next(r);
+        if (r->handed) {
+            r->handed = 0;
+            r->Release();
+        }
+        r = next;
+    }
 }
 
 void GcConnWaitIdle() {
@@ -335,6 +345,15 @@ void GcConnWaitIdle() {
 }
 
 uint32_t GcConnLiveCount() { return pS().live.Get(); }
+
+GcConnRecord* GcConnTakeHanded(uint32_t id) {
+    State& s = pS();
+    CCritSectLock hold(s.lock);
+    GcConnRecord* r = s.byId.Find(id);
+    if (!r || !r->handed) return nullptr;
+    r->handed = 0;
+    return r;
+}
 
 uint32_t GcConnSocketProc(ExeSocket* socket, uint32_t event, void* data, uintptr_t* userWord) {
     State& s = pS();
@@ -376,6 +395,7 @@ uint32_t GcConnSocketProc(ExeSocket* socket, uint32_t event, void* data, uintptr
                 r->Release();  // no server record will take the first reference
                 return 0;
             }
+            r->handed = 1;
             return 1;
         }
         case EXE_SOCK_CLOSED: {
@@ -494,10 +514,13 @@ void GcSrvOnPosted(const EvtDispatchInfo* info, const void* data) {
             if (n != sizeof(GcConnected)) break;
             GcConnected c;
             MemCopy(&c, payload, sizeof(c));
+            // Once shutdown has let go of its record, the notice is stale.
+            GcConnRecord* conn = GcConnTakeHanded(c.id);
+            if (!conn) break;
             auto* r = new Record;
             r->id = c.id;
             r->socket = c.socket;
-            r->conn = c.record;  // takes the record's first reference
+            r->conn = conn;  // takes the record's first reference
             r->proc = GcSrvGetKindProc(c.kind);
             s.byId.InsertKey(r, r->id);
             s.all.InsertTail(r);

@@ -73,6 +73,7 @@ struct GcConnRecord : CRefObject {
     ExeAddr address{};
     Array<uint8_t> hello{ArrayStep{256}};
     uint32_t closing = 0;  // closed while its connect was pending
+    uint32_t handed = 0;   // its "connected" notice, which carries the first reference, is unread
 
     bool HashKeyEquals(uint32_t key) const { return id == key; }
 };
@@ -121,6 +122,9 @@ void GcConnRelease(GcConnRecord* record);
 void GcConnShutdown();
 // Waits until no record and no lookup is left (after GcConnShutdown).
 void GcConnWaitIdle();
+// The record of an unread "connected" notice, by its id, with the notice's
+// reference (event context); nullptr once shutdown has dropped that reference.
+GcConnRecord* GcConnTakeHanded(uint32_t id);
 // The socket procedure of the records (socket thread).
 uint32_t GcConnSocketProc(ExeSocket* socket, uint32_t event, void* data, uintptr_t* userWord);
 // The 16-byte hello that the auth server receives first.

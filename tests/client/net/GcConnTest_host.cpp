@@ -430,6 +430,30 @@ TEST_F(GcConnTest, ConnectAfterShutdownIsRefusedAndFreed) {
     GcConnWaitIdle();
 }
 
+// A socket connects just before shutdown: its "connected" notice is still
+// queued when the context shuts the client down (in GcApiShutdown's order)
+// and is never read then. Nothing is left to wait for once the socket has
+// closed, and the stale notice, read later, makes no server record.
+TEST_F(GcConnTest, ShutdownWithAnUnreadConnectedNoticeLeavesNothingLive) {
+    ExeAddr addr = Addr(0x0A000009, 80);
+    ASSERT_NE(GcConnectGame(GC_KIND_GAME, &addr, nullptr, 0), 0);
+    FakeSocket& s = g_fake.sockets[0];
+    EXPECT_EQ(Connect(s), 1u);  // posted, not yet read
+    GcSrvCloseAll();
+    GcConnShutdown();
+    EXPECT_EQ(s.shutdowns, 1u);
+    Close(s);  // the close notice that the shutdown asked for
+    GcSrvDestroyAll();
+    EXPECT_TRUE(s.destroyed);
+    EXPECT_EQ(GcConnLiveCount(), 0u);
+    if (GcConnLiveCount() == 0) GcConnWaitIdle();
+
+    context.Pass();
+    EXPECT_EQ(CountPosted(GC_POST_CONNECTED), 1u);
+    EXPECT_EQ(CountKind(GC_SRV_CONNECTED), 0u);
+    EXPECT_EQ(GcSrvCount(), 0u);
+}
+
 // Runs after the tests above: the override stays for the process.
 TEST_F(GcConnTest, AuthSrvOverrideReplacesTheLookup) {
     struct {
