@@ -23,9 +23,6 @@ struct FrGraphics {
     // ---- Render cache
     // Draws a batch of models on the default device (flags 1).
     void (*drawModels)(uint32_t count, const HFrModel* models, uint32_t flags);
-    // Sets the viewport of the default device {left, bottom, right, top} as
-    // fractions of the target.
-    void (*setViewport)(const float rect[4]);
     // Cache references of models recorded in a command list.
     void (*cacheAcquire)(uint32_t count, const HFrModel* models);
     void (*cacheRelease)(uint32_t count, const HFrModel* models);

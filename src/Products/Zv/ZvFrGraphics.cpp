@@ -23,7 +23,6 @@ constexpr GrFvfCode kFrameVertexFormat = 257;
 void pDrawModels(uint32_t count, const HFrModel* models, uint32_t flags) {
     GrDevDrawModels(nullptr, count, models, flags);
 }
-void pSetViewport(const float rect[4]) { GrDevSetViewport(nullptr, rect); }
 void pSetAlpha(HFrModel model, uint8_t alpha) { GrModelSetAlpha(model, alpha); }
 HFrGeoset pGeosetCreate(uint32_t vertexCount, const float* vertices, uint32_t indexCount,
                         const uint16_t* indices, uint32_t flags) {
@@ -102,7 +101,6 @@ HFrMaterial pMaterialCreate(uint32_t count, const HFrTexture* textures, const ui
 FrGraphics ZvFrGraphicsTable() {
     FrGraphics g{};
     g.drawModels = pDrawModels;
-    g.setViewport = pSetViewport;
     g.cacheAcquire = GrModelListCacheAcquire;
     g.cacheRelease = GrModelListCacheRelease;
     g.modelSetAlpha = pSetAlpha;

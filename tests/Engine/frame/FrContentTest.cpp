@@ -15,6 +15,7 @@
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrTree.h"
 #include "FrDrawTestUtil.h"
+#include "FrRecDevice.h"
 #include "FrTestUtil.h"
 
 namespace {
@@ -46,6 +47,7 @@ class ContentTest : public FrameTest {
 protected:
     void SetUp() override {
         FakeInstall();
+        m_device.Start();
         g_models.clear();
         g_paints.clear();
         FrameTest::SetUp();
@@ -58,8 +60,11 @@ protected:
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
         EXPECT_EQ(Fake().cacheRefs, 0u);
         FrRectSetContentNotify(nullptr);
+        m_device.Stop();
         FrSetGraphics(nullptr);
     }
+    // The default device the cache's viewports go to.
+    FrRecDevice m_device;
     FrameId Painter(FrameId parent, float x, float y, float w, float h, uint32_t layers,
                     uint32_t style = 0) {
         FrameId f = FrCreate(parent, style, 1, PainterProc, 0, nullptr);
@@ -183,8 +188,8 @@ TEST_F(ContentTest, ViewportFrameGetsItsRenderMessageBetweenTheLayerGroups) {
     FrameProc proc = [](FrameMsg* msg, FrWord w, FrWord l) -> uint32_t {
         if (msg->msgId == FR_MSG_RENDER) {
             auto* r = reinterpret_cast<FrameRenderMsg*>(w);
-            Fake().calls.push_back(FakeFmt("render(%g,%g,%g,%g)", r->viewport[0], r->viewport[1],
-                                           r->viewport[2], r->viewport[3]));
+            FakeCall(FakeFmt("render(%g,%g,%g,%g)", r->viewport[0], r->viewport[1], r->viewport[2],
+                             r->viewport[3]));
         }
         return PainterProc(msg, w, l);
     };

@@ -1,9 +1,10 @@
 #pragma once
 // A graphics table for the frame system's drawing tests: every slot records
 // a line and hands out live handles of stand-in objects, so tests see which
-// viewports and batches the frame system issued, and can check that every
-// handle it took was released. The frame system's projections push on the
-// engine's own transform stacks.
+// batches the frame system issued, and can check that every handle it took
+// was released. Viewports are the engine's: they are read back from the
+// default (recording) device's records into the same line of calls. The
+// frame system's projections push on the engine's own transform stacks.
 
 #include <cstdio>
 #include <map>
@@ -85,17 +86,35 @@ inline CFakeGrObject* FakeGet(HHandle h) {
     return HandleGetAs<CFakeGrObject>(h, 0);
 }
 
-inline std::string FakeCalls() {
-    std::string all;
-    for (const std::string& s : Fake().calls) all += (all.empty() ? "" : " ") + s;
-    Fake().calls.clear();
-    return all;
-}
-
 inline std::string FakeFmt(const char* f, double a, double b, double c, double d) {
     char buf[96];
     std::snprintf(buf, sizeof buf, f, a, b, c, d);
     return buf;
+}
+
+// Moves the viewports the default device executed into the calls, so they
+// stand in order with the batches and the tests' own lines; FrRecDevice.h
+// installs the reader with its device (no device, no viewports).
+inline void (*&FakeViewportReader())() {
+    static void (*reader)() = nullptr;
+    return reader;
+}
+inline void FakeTakeViewports() {
+    if (FakeViewportReader()) FakeViewportReader()();
+}
+
+// A test's own line, after the viewports set before it.
+inline void FakeCall(std::string line) {
+    FakeTakeViewports();
+    Fake().calls.push_back(std::move(line));
+}
+
+inline std::string FakeCalls() {
+    FakeTakeViewports();
+    std::string all;
+    for (const std::string& s : Fake().calls) all += (all.empty() ? "" : " ") + s;
+    Fake().calls.clear();
+    return all;
 }
 
 inline FrGraphics FakeTable() {
@@ -104,11 +123,7 @@ inline FrGraphics FakeTable() {
         std::vector<CFakeGrObject*> objects;
         for (uint32_t i = 0; i < n; ++i) objects.push_back(FakeGet(m[i]));
         Fake().batches.push_back(objects);
-        Fake().calls.push_back("draw" + std::to_string(n) + "/" + std::to_string(flags));
-    };
-    g.setViewport = [](const float r[4]) {
-        Fake().viewports.emplace_back(r, r + 4);
-        Fake().calls.push_back(FakeFmt("vp(%g,%g,%g,%g)", r[0], r[1], r[2], r[3]));
+        FakeCall("draw" + std::to_string(n) + "/" + std::to_string(flags));
     };
     g.cacheAcquire = [](uint32_t n, const HFrModel*) {
         Fake().cacheRefs += n;
