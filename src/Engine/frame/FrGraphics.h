@@ -28,8 +28,6 @@ struct FrGraphics {
     void (*cacheRelease)(uint32_t count, const HFrModel* models);
 
     // ---- Content layers
-    void (*modelSetAlpha)(HFrModel model, uint8_t alpha);
-    void (*modelSetVisible)(HFrModel model, uint32_t visible);
     // Binds the current camera (transform stacks) to the models.
     void (*modelListSetCamera)(uint32_t count, const HFrModel* models);
 

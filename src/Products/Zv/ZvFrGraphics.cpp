@@ -23,7 +23,6 @@ constexpr GrFvfCode kFrameVertexFormat = 257;
 void pDrawModels(uint32_t count, const HFrModel* models, uint32_t flags) {
     GrDevDrawModels(nullptr, count, models, flags);
 }
-void pSetAlpha(HFrModel model, uint8_t alpha) { GrModelSetAlpha(model, alpha); }
 HFrGeoset pGeosetCreate(uint32_t vertexCount, const float* vertices, uint32_t indexCount,
                         const uint16_t* indices, uint32_t flags) {
     return GrGeosetCreate(vertexCount, kFrameVertexFormat, vertices, indexCount, indices, flags);
@@ -103,8 +102,6 @@ FrGraphics ZvFrGraphicsTable() {
     g.drawModels = pDrawModels;
     g.cacheAcquire = GrModelListCacheAcquire;
     g.cacheRelease = GrModelListCacheRelease;
-    g.modelSetAlpha = pSetAlpha;
-    g.modelSetVisible = GrModelSetVisible;
     g.modelListSetCamera = GrModelListSetCamera;
     g.geosetCreate = pGeosetCreate;
     g.modelCreate = pModelCreate;

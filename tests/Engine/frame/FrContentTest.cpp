@@ -217,9 +217,9 @@ TEST_F(ContentTest, CaretLayerBlinksOnlyInTheFocusedFrame) {
     FrameId f = Painter(0, 0, 0, 100, 20, 1u << 7);
     Frame();
     CFakeGrObject* caret = g_models[f][7];
-    EXPECT_EQ(caret->visible, 0u);  // no focus: hidden
+    EXPECT_EQ(FakeVisible(caret), 0u);  // no focus: hidden
     IFrame::FrSetState(IFrame::FrFromId(f), 0, FRAME_STATE_FOCUS, 0);
-    EXPECT_EQ(caret->visible, 1u);
+    EXPECT_EQ(FakeVisible(caret), 1u);
     // Half a second per phase, counted by the pass time.
     const struct {
         float dt;
@@ -227,12 +227,12 @@ TEST_F(ContentTest, CaretLayerBlinksOnlyInTheFocusedFrame) {
     } steps[] = {{0.3f, 1}, {0.3f, 0}, {0.3f, 0}, {0.3f, 1}, {0.6f, 0}};
     for (const auto& s : steps) {
         Frame(s.dt);
-        EXPECT_EQ(caret->visible, s.visible);
+        EXPECT_EQ(FakeVisible(caret), s.visible);
     }
     IFrame::FrSetState(IFrame::FrFromId(f), FRAME_STATE_FOCUS, 0, 0);
-    EXPECT_EQ(caret->visible, 0u);
+    EXPECT_EQ(FakeVisible(caret), 0u);
     Frame(0.6f);
-    EXPECT_EQ(caret->visible, 0u);
+    EXPECT_EQ(FakeVisible(caret), 0u);
 }
 
 TEST_F(ContentTest, DimmerFadesInBeneathTheModalFramesBackground) {
@@ -245,13 +245,13 @@ TEST_F(ContentTest, DimmerFadesInBeneathTheModalFramesBackground) {
     ASSERT_EQ(Fake().batches[0].size(), 2u);
     EXPECT_EQ(Fake().batches[0][1], g_models[m][0]);  // the dimmer lies beneath
     CFakeGrObject* quad = Fake().batches[0][0];
-    EXPECT_EQ(quad->alpha, 33u);
+    EXPECT_EQ(FakeAlpha(quad), 33u);
     // The whole screen in the root's content coordinates.
     EXPECT_EQ(quad->vertices, (std::vector<float>{0, 0,   0, 0, 1, 800, 0,   0, 1, 1,
                                                   0, 600, 0, 0, 0, 800, 600, 0, 1, 0}));
     Frame(0.2f);
     EXPECT_EQ(FrContentDimmerAlpha(m), 51u);  // 20 % black from 0.25 s on
-    EXPECT_EQ(quad->alpha, 51u);
+    EXPECT_EQ(FakeAlpha(quad), 51u);
 }
 
 TEST_F(ContentTest, OpacityMultipliesDownTheTreeAndZeroHides) {
@@ -259,10 +259,10 @@ TEST_F(ContentTest, OpacityMultipliesDownTheTreeAndZeroHides) {
     FrameId c = Painter(p, 0, 0, 50, 50, 1);
     Frame();
     FrSetAlpha(p, 0.5f);
-    EXPECT_EQ(g_models[p][0]->alpha, 128u);  // round(127.5)
-    EXPECT_EQ(g_models[c][0]->alpha, 128u);
+    EXPECT_EQ(FakeAlpha(g_models[p][0]), 128u);  // round(127.5)
+    EXPECT_EQ(FakeAlpha(g_models[c][0]), 128u);
     FrSetAlpha(c, 0.5f);
-    EXPECT_EQ(g_models[c][0]->alpha, 64u);  // round(63.75)
+    EXPECT_EQ(FakeAlpha(g_models[c][0]), 64u);  // round(63.75)
     EXPECT_FLOAT_EQ(FrGetAlpha(c), 0.5f);
     FrSetAlpha(p, 0);
     EXPECT_TRUE(FrGetState(p) & FRAME_STATE_TRANSPARENT);

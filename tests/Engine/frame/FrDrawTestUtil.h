@@ -14,6 +14,11 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 
 // Live objects are counted, not handles: duplicates share one object.
@@ -34,8 +39,6 @@ public:
     std::string kind;
     std::vector<float> vertices;
     std::vector<uint16_t> indices;
-    uint32_t alpha = 255;
-    uint32_t visible = 1;
     CRefObject* engine = nullptr;
 
 private:
@@ -109,6 +112,45 @@ inline void FakeCall(std::string line) {
     Fake().calls.push_back(std::move(line));
 }
 
+// An engine model recorded as kind over the given vertices (x, y, z, u, v);
+// its own geometry is a unit quad. A stand-in (or no) material gets an engine
+// material of its own over a white texture, whose release counts the model
+// gone: such a model is live until the engine lets it go.
+inline HHandle FakeEngineModel(const std::string& kind, const std::vector<float>& vertices,
+                               const std::vector<uint16_t>& indices, HHandle material) {
+    const float rect[4] = {0, 1, 1, 0};
+    HHandle own = nullptr;
+    if (!material || material->accessKey == 0) {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        HHandle texture = GrTextureCreateSolidColor(white, 0);
+        GrTextureRefSetReleaseCallback(
+            GrTextureGetRef(texture), [](CIGrTextureRef*, void*) { --FakeLive(); }, nullptr);
+        ++FakeLive();
+        const uint32_t op = 0;
+        material = own = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 0);
+        HandleClose(texture);
+    }
+    HHandle h = GrBuildRectModel(rect, 1, 0, material);
+    HandleCloseSafe(own);
+    auto* record = new CFakeGrObject(kind, h->object);
+    record->vertices = vertices;
+    record->indices = indices;
+    FakeEngineRecordList().push_back(record);
+    FakeEngineRecords()[h->object] = record;
+    return h;
+}
+
+// The alpha and visibility the engine holds for a recorded model (its first
+// part's colour byte and flag).
+inline uint32_t FakeAlpha(const CFakeGrObject* o) {
+    ASSERT(o != nullptr && o->engine != nullptr);
+    return static_cast<const GrModel*>(o->engine)->parts[0].color >> 24;
+}
+inline uint32_t FakeVisible(const CFakeGrObject* o) {
+    ASSERT(o != nullptr && o->engine != nullptr);
+    return static_cast<const GrModel*>(o->engine)->parts[0].visible;
+}
+
 inline std::string FakeCalls() {
     FakeTakeViewports();
     std::string all;
@@ -130,8 +172,6 @@ inline FrGraphics FakeTable() {
         Fake().cacheAcquired += n;
     };
     g.cacheRelease = [](uint32_t n, const HFrModel*) { Fake().cacheRefs -= n; };
-    g.modelSetAlpha = [](HFrModel m, uint8_t a) { FakeGet(m)->alpha = a; };
-    g.modelSetVisible = [](HFrModel m, uint32_t v) { FakeGet(m)->visible = v; };
     g.modelListSetCamera = [](uint32_t, const HFrModel*) {};
     g.geosetCreate = [](uint32_t nv, const float* v, uint32_t ni, const uint16_t* idx,
                         uint32_t) -> HFrGeoset {
@@ -140,11 +180,8 @@ inline FrGraphics FakeTable() {
         FakeGet(h)->indices.assign(idx, idx + ni);
         return h;
     };
-    g.modelCreate = [](HFrGeoset geo, HFrMaterial) -> HFrModel {
-        HHandle h = FakeMake("model");
-        FakeGet(h)->vertices = FakeGet(geo)->vertices;
-        FakeGet(h)->indices = FakeGet(geo)->indices;
-        return h;
+    g.modelCreate = [](HFrGeoset geo, HFrMaterial material) -> HFrModel {
+        return FakeEngineModel("model", FakeGet(geo)->vertices, FakeGet(geo)->indices, material);
     };
     g.modelSetTag = [](HFrModel, uint32_t) {};
     g.modelSetLayer = [](HFrModel, uint32_t) {};

@@ -368,14 +368,14 @@ TEST_F(TextTest, CaretLayerTextIsHiddenUntilFocusThenBlinks) {
     FrContentPass(0.016f);
     ASSERT_EQ(FontLog().models.size(), 2u);
     CFakeGrObject* line = FontLog().models[0].model;
-    EXPECT_EQ(line->visible, 0u);
+    EXPECT_EQ(FakeVisible(line), 0u);
     IFrame::FrSetState(IFrame::FrFromId(f), 0, FRAME_STATE_FOCUS, 0);
-    EXPECT_EQ(line->visible, 1u);
+    EXPECT_EQ(FakeVisible(line), 1u);
     // Half-period 0.5 s: passes of 0.3 s toggle on every second pass.
     const uint32_t expected[] = {1, 0, 0, 1, 1, 0};
     for (uint32_t v : expected) {
         FrContentPass(0.3f);
-        EXPECT_EQ(line->visible, v);
+        EXPECT_EQ(FakeVisible(line), v);
     }
 }
 
