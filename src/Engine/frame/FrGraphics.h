@@ -37,11 +37,6 @@ struct FrGraphics {
                               const uint16_t* indices, uint32_t flags);
     // A one-part model over the geoset and material; 0 when it cannot be made.
     HFrModel (*modelCreate)(HFrGeoset geoset, HFrMaterial material);
-    void (*modelSetTag)(HFrModel model, uint32_t tag);
-    void (*modelSetLayer)(HFrModel model, uint32_t layer);
-    // Pushes an identity world transform and stores the top as the model's
-    // transform slot 0, then pops it.
-    void (*modelSetIdentityTransform)(HFrModel model);
     // A texture loaded from a file by name; 0 when it cannot be loaded.
     HFrTexture (*textureCreateFromFile)(const char16_t* name, uint32_t flags);
     // An empty texture (pixel format, size, levels, flags).

@@ -30,12 +30,6 @@ HFrGeoset pGeosetCreate(uint32_t vertexCount, const float* vertices, uint32_t in
 HFrModel pModelCreate(HFrGeoset geoset, HFrMaterial material) {
     return GrModelCreate(1, &geoset, &material, nullptr, nullptr);
 }
-void pIdentityTransform(HFrModel model) {
-    GrTransPush(GR_STACK_WORLD);
-    GrTransIdentity(GR_STACK_WORLD);
-    GrModelSetTransform(model, 0);
-    GrTransPop(GR_STACK_WORLD, 1);
-}
 
 HFrTexture pTextureFromFile(const char16_t* name, uint32_t flags) {
     return GrTextureCreateFromFile(name, flags);
@@ -105,9 +99,6 @@ FrGraphics ZvFrGraphicsTable() {
     g.modelListSetCamera = GrModelListSetCamera;
     g.geosetCreate = pGeosetCreate;
     g.modelCreate = pModelCreate;
-    g.modelSetTag = GrModelSetTag;
-    g.modelSetLayer = GrModelSetLayer;
-    g.modelSetIdentityTransform = pIdentityTransform;
     g.textureCreateFromFile = pTextureFromFile;
     g.textureCreate = pTextureCreate;
     g.textureWritePixels = pTextureWritePixels;

@@ -470,3 +470,32 @@ TEST(FrImageListDeathTest, BadIndexesAndSourcesAreFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A content model as the engine holds it: the frame's tag ('frme') and
+// layer 6, and an identity world transform however the world stack stood.
+TEST(FrModelTest, ContentModelsCarryTheFrameTagAndLayerAndAnIdentityWorld) {
+    FakeInstall();
+    GrTransPush(GR_STACK_WORLD);
+    const Vector3 away{5, 6, 7};
+    GrTransTranslate(GR_STACK_WORLD, &away);
+    const float rect[4] = {10, 20, 110, 70}, uvMin[2] = {0, 0}, uvMax[2] = {1, 1};
+    HFrMaterial material = FakeMake("material");
+    HFrModel model = FrModelQuad(rect, uvMin, uvMax, material);
+    GrTransPop(GR_STACK_WORLD, 1);
+    ASSERT_NE(FakeGet(model), nullptr);
+    auto* m = static_cast<GrModel*>(FakeGet(model)->engine);
+    EXPECT_EQ(m->tag, 0x656D7266u);
+    EXPECT_EQ(m->layer, 6u);
+    const GrTransform* world = GrModelGetSlotTransform(m, 0);
+    for (uint32_t i = 0; i < 12; ++i)
+        EXPECT_EQ(world->rows[i / 4][i % 4], i / 4 == i % 4 ? 1.0f : 0.0f) << i;
+    HandleClose(model);
+    HandleClose(material);
+    FrSetGraphics(nullptr);
+    EXPECT_EQ(FakeLive(), 0);
+    FakeEngineRecordsClear();
+}
+
+}  // namespace

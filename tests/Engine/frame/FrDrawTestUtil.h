@@ -183,9 +183,6 @@ inline FrGraphics FakeTable() {
     g.modelCreate = [](HFrGeoset geo, HFrMaterial material) -> HFrModel {
         return FakeEngineModel("model", FakeGet(geo)->vertices, FakeGet(geo)->indices, material);
     };
-    g.modelSetTag = [](HFrModel, uint32_t) {};
-    g.modelSetLayer = [](HFrModel, uint32_t) {};
-    g.modelSetIdentityTransform = [](HFrModel) {};
     g.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
         std::u16string n(name);
         for (char16_t& c : n) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;

@@ -225,7 +225,7 @@ void pWalk(const DnServices& t, std::vector<Slot>* out) {
     ZV_SLOT(devExists);
     ZV_SLOT(devGetWindow);
 }
-static_assert(sizeof(FrGraphics) == 27 * sizeof(void*), "a slot of FrGraphics is not walked");
+static_assert(sizeof(FrGraphics) == 24 * sizeof(void*), "a slot of FrGraphics is not walked");
 void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     const char* const table = "FrGraphics";
     ZV_SLOT(drawModels);
@@ -234,9 +234,6 @@ void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(modelListSetCamera);
     ZV_SLOT(geosetCreate);
     ZV_SLOT(modelCreate);
-    ZV_SLOT(modelSetTag);
-    ZV_SLOT(modelSetLayer);
-    ZV_SLOT(modelSetIdentityTransform);
     ZV_SLOT(textureCreateFromFile);
     ZV_SLOT(textureCreate);
     ZV_SLOT(textureCreateSolid);
