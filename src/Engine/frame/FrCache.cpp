@@ -13,6 +13,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrDev.h"
 
 using namespace IFrame;
 
@@ -215,8 +216,7 @@ void pSetViewport(uint32_t kind, CFrame* f) {
     v[2] = std::min(v[2], 1.0f);
     v[3] = std::min(v[3], 1.0f);
     if (v[0] <= v[2] && v[1] <= v[3]) {
-        ASSERT(pGr().setViewport);
-        pGr().setViewport(v);
+        GrDevSetViewport(nullptr, v);
     } else {
         LogPrintfA(1, "FrCache: ignored invalid %s viewport rect (%0.6f,%0.6f,%0.6f,%0.6f)",
                    kind == kClientViewport ? "client" : "frame", static_cast<double>(v[0]),
@@ -277,8 +277,7 @@ void FrCacheDraw(float dt) {
         if (s.commands.Empty()) break;
     }
     const float whole[4] = {0, 0, 1, 1};
-    ASSERT(pGr().setViewport);
-    pGr().setViewport(whole);
+    GrDevSetViewport(nullptr, whole);
     for (int i = 0; i < 4; ++i) s.viewport[i] = whole[i];
 }
 

@@ -16,6 +16,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTrans.h"
 
 using namespace IFrame;
@@ -112,8 +113,7 @@ void pMarkTree(CFrame* f) {
 void pSetLayerVisible(CContentPart* c, uint32_t visible) {
     if (c->layers.Count() <= FR_CONTENT_CARET_LAYER) return;
     for (HFrModel m : c->layers[FR_CONTENT_CARET_LAYER]) {
-        ASSERT(pGr().modelSetVisible);
-        pGr().modelSetVisible(m, visible);
+        GrModelSetVisible(m, visible);
     }
 }
 
@@ -131,15 +131,13 @@ void pAddModels(CContentPart* c, uint32_t count, const HFrModel* handles, uint32
     if (!(c->frame->state & FRAME_STATE_CONTENT_NOTICE)) {
         uint32_t a = pAlphaByte(pEffectiveAlpha(c->frame));
         if (a < 255) {
-            ASSERT(pGr().modelSetAlpha);
             for (uint32_t i = first; i < dst.Count(); ++i)
-                pGr().modelSetAlpha(dst[i], static_cast<uint8_t>(a));
+                GrModelSetAlpha(dst[i], static_cast<uint8_t>(a));
         }
     }
     FrCacheDropCommands();
     if (layer == FR_CONTENT_CARET_LAYER && !(s.caretOwner == c && s.caretPhase == 1)) {
-        ASSERT(pGr().modelSetVisible);
-        for (uint32_t i = first; i < dst.Count(); ++i) pGr().modelSetVisible(dst[i], 0);
+        for (uint32_t i = first; i < dst.Count(); ++i) GrModelSetVisible(dst[i], 0);
     }
 }
 
@@ -208,12 +206,12 @@ void pDimmerRebuild(CContentDimmer* d) {
     d->quad = FrModelQuad(rect, uvMin, uvMax, s.dimmerMaterial);
     ASSERT(d->quad != nullptr);
     FrGraphics& g = pGr();
-    ASSERT(g.modelListSetCamera && g.modelSetAlpha);
+    ASSERT(g.modelListSetCamera);
     uint32_t d0 = GrTransGetMarkCount(GR_STACK_PROJECTION), d1 = GrTransGetMarkCount(GR_STACK_VIEW);
     FrRectPushOwnProjection(root);
     g.modelListSetCamera(1, &d->quad);
     FrRectPopProjections(d0, d1);
-    g.modelSetAlpha(d->quad, static_cast<uint8_t>(pDimmerAlpha(d)));
+    GrModelSetAlpha(d->quad, static_cast<uint8_t>(pDimmerAlpha(d)));
 }
 
 void pDimmerCreate(CContentPart* c) {
@@ -248,9 +246,8 @@ void pApplyAlpha(CFrame* f, float alpha) {
         FrMsgSendTop(id, 27, reinterpret_cast<FrWord>(&alpha), 0);
         if (!FrIsValid(id)) return;
     } else {
-        ASSERT(pGr().modelSetAlpha);
         for (Array<HFrModel>& layer : f->content->layers) {
-            for (HFrModel m : layer) pGr().modelSetAlpha(m, static_cast<uint8_t>(a));
+            for (HFrModel m : layer) GrModelSetAlpha(m, static_cast<uint8_t>(a));
         }
     }
     CRelPart* r = f->rel.created.Head();
@@ -561,8 +558,7 @@ void FrContentPass(float dt) {
         if (d->link.IsLinked()) {
             d->time += dt;
             if (d->quad) {
-                ASSERT(pGr().modelSetAlpha);
-                pGr().modelSetAlpha(d->quad, static_cast<uint8_t>(pDimmerAlpha(d)));
+                GrModelSetAlpha(d->quad, static_cast<uint8_t>(pDimmerAlpha(d)));
             }
             if (d->time >= 0.25f) s.dimmers.Unlink(d);
         }

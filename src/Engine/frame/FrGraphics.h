@@ -23,16 +23,11 @@ struct FrGraphics {
     // ---- Render cache
     // Draws a batch of models on the default device (flags 1).
     void (*drawModels)(uint32_t count, const HFrModel* models, uint32_t flags);
-    // Sets the viewport of the default device {left, bottom, right, top} as
-    // fractions of the target.
-    void (*setViewport)(const float rect[4]);
     // Cache references of models recorded in a command list.
     void (*cacheAcquire)(uint32_t count, const HFrModel* models);
     void (*cacheRelease)(uint32_t count, const HFrModel* models);
 
     // ---- Content layers
-    void (*modelSetAlpha)(HFrModel model, uint8_t alpha);
-    void (*modelSetVisible)(HFrModel model, uint32_t visible);
     // Binds the current camera (transform stacks) to the models.
     void (*modelListSetCamera)(uint32_t count, const HFrModel* models);
 
@@ -42,11 +37,6 @@ struct FrGraphics {
                               const uint16_t* indices, uint32_t flags);
     // A one-part model over the geoset and material; 0 when it cannot be made.
     HFrModel (*modelCreate)(HFrGeoset geoset, HFrMaterial material);
-    void (*modelSetTag)(HFrModel model, uint32_t tag);
-    void (*modelSetLayer)(HFrModel model, uint32_t layer);
-    // Pushes an identity world transform and stores the top as the model's
-    // transform slot 0, then pops it.
-    void (*modelSetIdentityTransform)(HFrModel model);
     // A texture loaded from a file by name; 0 when it cannot be loaded.
     HFrTexture (*textureCreateFromFile)(const char16_t* name, uint32_t flags);
     // An empty texture (pixel format, size, levels, flags).

@@ -8,6 +8,8 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
 
 namespace {
 
@@ -36,15 +38,18 @@ struct Vertex {
 HFrModel pFinish(uint32_t vertexCount, const Vertex* vertices, uint32_t indexCount,
                  const uint16_t* indices, HFrMaterial material, bool ownMaterial) {
     FrGraphics& g = pGr();
-    ASSERT(g.geosetCreate && g.modelCreate && g.modelSetTag && g.modelSetLayer &&
-           g.modelSetIdentityTransform);
+    ASSERT(g.geosetCreate && g.modelCreate);
     HFrGeoset geoset = g.geosetCreate(vertexCount, &vertices[0].x, indexCount, indices, 0);
     ASSERTMSG(geoset != nullptr, "Frame model: no geoset");
     HFrModel model = g.modelCreate(geoset, material);
     ASSERTMSG(model != nullptr, "Frame model: the model could not be created");
-    g.modelSetTag(model, FR_MODEL_TAG);
-    g.modelSetLayer(model, FR_MODEL_LAYER);
-    g.modelSetIdentityTransform(model);
+    GrModelSetTag(model, FR_MODEL_TAG);
+    GrModelSetLayer(model, FR_MODEL_LAYER);
+    // The world transform is identity: stored from a pushed identity top.
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrModelSetTransform(model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
     HandleClose(geoset);
     if (ownMaterial) HandleClose(material);
     return model;

@@ -23,20 +23,12 @@ constexpr GrFvfCode kFrameVertexFormat = 257;
 void pDrawModels(uint32_t count, const HFrModel* models, uint32_t flags) {
     GrDevDrawModels(nullptr, count, models, flags);
 }
-void pSetViewport(const float rect[4]) { GrDevSetViewport(nullptr, rect); }
-void pSetAlpha(HFrModel model, uint8_t alpha) { GrModelSetAlpha(model, alpha); }
 HFrGeoset pGeosetCreate(uint32_t vertexCount, const float* vertices, uint32_t indexCount,
                         const uint16_t* indices, uint32_t flags) {
     return GrGeosetCreate(vertexCount, kFrameVertexFormat, vertices, indexCount, indices, flags);
 }
 HFrModel pModelCreate(HFrGeoset geoset, HFrMaterial material) {
     return GrModelCreate(1, &geoset, &material, nullptr, nullptr);
-}
-void pIdentityTransform(HFrModel model) {
-    GrTransPush(GR_STACK_WORLD);
-    GrTransIdentity(GR_STACK_WORLD);
-    GrModelSetTransform(model, 0);
-    GrTransPop(GR_STACK_WORLD, 1);
 }
 
 HFrTexture pTextureFromFile(const char16_t* name, uint32_t flags) {
@@ -102,17 +94,11 @@ HFrMaterial pMaterialCreate(uint32_t count, const HFrTexture* textures, const ui
 FrGraphics ZvFrGraphicsTable() {
     FrGraphics g{};
     g.drawModels = pDrawModels;
-    g.setViewport = pSetViewport;
     g.cacheAcquire = GrModelListCacheAcquire;
     g.cacheRelease = GrModelListCacheRelease;
-    g.modelSetAlpha = pSetAlpha;
-    g.modelSetVisible = GrModelSetVisible;
     g.modelListSetCamera = GrModelListSetCamera;
     g.geosetCreate = pGeosetCreate;
     g.modelCreate = pModelCreate;
-    g.modelSetTag = GrModelSetTag;
-    g.modelSetLayer = GrModelSetLayer;
-    g.modelSetIdentityTransform = pIdentityTransform;
     g.textureCreateFromFile = pTextureFromFile;
     g.textureCreate = pTextureCreate;
     g.textureWritePixels = pTextureWritePixels;

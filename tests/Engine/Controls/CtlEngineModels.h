@@ -74,6 +74,9 @@ inline std::vector<float> CtlWorld(const CFakeGrObject* o) {
     for (uint32_t i = 0; i < 12; ++i) rows.push_back(t->rows[i / 4][i % 4]);
     return rows;
 }
+// The world a frame content model is made with, which a control that moves
+// nothing leaves as it is.
+inline std::vector<float> CtlIdentityWorld() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}; }
 inline uint32_t CtlColour(const CFakeGrObject* o) {
     const GrModel* m = CtlModelOf(o);
     return m ? m->parts[0].color : 0;

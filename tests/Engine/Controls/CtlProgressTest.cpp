@@ -159,7 +159,7 @@ TEST_F(ProgressTest, BarsFillToTheirFractionAndVerticalOnesFromTheBottom) {
     EXPECT_EQ(bar[0].kind, "model:" + CtlSolid(128, 128, 128, 255));
     const float half[4] = {0, 0, 50, 20};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(bar[0].rect[i], half[i]);
-    EXPECT_TRUE(CtlWorld(bar[0].object).empty());
+    EXPECT_EQ(CtlWorld(bar[0].object), CtlIdentityWorld());
     // A value above the maximum fills the bar, no further.
     CtlProgressSetValue(h, 150);
     Paint();

@@ -15,6 +15,7 @@
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrTree.h"
 #include "FrDrawTestUtil.h"
+#include "FrRecDevice.h"
 #include "FrTestUtil.h"
 
 namespace {
@@ -46,6 +47,7 @@ class ContentTest : public FrameTest {
 protected:
     void SetUp() override {
         FakeInstall();
+        m_device.Start();
         g_models.clear();
         g_paints.clear();
         FrameTest::SetUp();
@@ -58,8 +60,11 @@ protected:
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
         EXPECT_EQ(Fake().cacheRefs, 0u);
         FrRectSetContentNotify(nullptr);
+        m_device.Stop();
         FrSetGraphics(nullptr);
     }
+    // The default device the cache's viewports go to.
+    FrRecDevice m_device;
     FrameId Painter(FrameId parent, float x, float y, float w, float h, uint32_t layers,
                     uint32_t style = 0) {
         FrameId f = FrCreate(parent, style, 1, PainterProc, 0, nullptr);
@@ -183,8 +188,8 @@ TEST_F(ContentTest, ViewportFrameGetsItsRenderMessageBetweenTheLayerGroups) {
     FrameProc proc = [](FrameMsg* msg, FrWord w, FrWord l) -> uint32_t {
         if (msg->msgId == FR_MSG_RENDER) {
             auto* r = reinterpret_cast<FrameRenderMsg*>(w);
-            Fake().calls.push_back(FakeFmt("render(%g,%g,%g,%g)", r->viewport[0], r->viewport[1],
-                                           r->viewport[2], r->viewport[3]));
+            FakeCall(FakeFmt("render(%g,%g,%g,%g)", r->viewport[0], r->viewport[1], r->viewport[2],
+                             r->viewport[3]));
         }
         return PainterProc(msg, w, l);
     };
@@ -212,9 +217,9 @@ TEST_F(ContentTest, CaretLayerBlinksOnlyInTheFocusedFrame) {
     FrameId f = Painter(0, 0, 0, 100, 20, 1u << 7);
     Frame();
     CFakeGrObject* caret = g_models[f][7];
-    EXPECT_EQ(caret->visible, 0u);  // no focus: hidden
+    EXPECT_EQ(FakeVisible(caret), 0u);  // no focus: hidden
     IFrame::FrSetState(IFrame::FrFromId(f), 0, FRAME_STATE_FOCUS, 0);
-    EXPECT_EQ(caret->visible, 1u);
+    EXPECT_EQ(FakeVisible(caret), 1u);
     // Half a second per phase, counted by the pass time.
     const struct {
         float dt;
@@ -222,12 +227,12 @@ TEST_F(ContentTest, CaretLayerBlinksOnlyInTheFocusedFrame) {
     } steps[] = {{0.3f, 1}, {0.3f, 0}, {0.3f, 0}, {0.3f, 1}, {0.6f, 0}};
     for (const auto& s : steps) {
         Frame(s.dt);
-        EXPECT_EQ(caret->visible, s.visible);
+        EXPECT_EQ(FakeVisible(caret), s.visible);
     }
     IFrame::FrSetState(IFrame::FrFromId(f), FRAME_STATE_FOCUS, 0, 0);
-    EXPECT_EQ(caret->visible, 0u);
+    EXPECT_EQ(FakeVisible(caret), 0u);
     Frame(0.6f);
-    EXPECT_EQ(caret->visible, 0u);
+    EXPECT_EQ(FakeVisible(caret), 0u);
 }
 
 TEST_F(ContentTest, DimmerFadesInBeneathTheModalFramesBackground) {
@@ -240,13 +245,13 @@ TEST_F(ContentTest, DimmerFadesInBeneathTheModalFramesBackground) {
     ASSERT_EQ(Fake().batches[0].size(), 2u);
     EXPECT_EQ(Fake().batches[0][1], g_models[m][0]);  // the dimmer lies beneath
     CFakeGrObject* quad = Fake().batches[0][0];
-    EXPECT_EQ(quad->alpha, 33u);
+    EXPECT_EQ(FakeAlpha(quad), 33u);
     // The whole screen in the root's content coordinates.
     EXPECT_EQ(quad->vertices, (std::vector<float>{0, 0,   0, 0, 1, 800, 0,   0, 1, 1,
                                                   0, 600, 0, 0, 0, 800, 600, 0, 1, 0}));
     Frame(0.2f);
     EXPECT_EQ(FrContentDimmerAlpha(m), 51u);  // 20 % black from 0.25 s on
-    EXPECT_EQ(quad->alpha, 51u);
+    EXPECT_EQ(FakeAlpha(quad), 51u);
 }
 
 TEST_F(ContentTest, OpacityMultipliesDownTheTreeAndZeroHides) {
@@ -254,10 +259,10 @@ TEST_F(ContentTest, OpacityMultipliesDownTheTreeAndZeroHides) {
     FrameId c = Painter(p, 0, 0, 50, 50, 1);
     Frame();
     FrSetAlpha(p, 0.5f);
-    EXPECT_EQ(g_models[p][0]->alpha, 128u);  // round(127.5)
-    EXPECT_EQ(g_models[c][0]->alpha, 128u);
+    EXPECT_EQ(FakeAlpha(g_models[p][0]), 128u);  // round(127.5)
+    EXPECT_EQ(FakeAlpha(g_models[c][0]), 128u);
     FrSetAlpha(c, 0.5f);
-    EXPECT_EQ(g_models[c][0]->alpha, 64u);  // round(63.75)
+    EXPECT_EQ(FakeAlpha(g_models[c][0]), 64u);  // round(63.75)
     EXPECT_FLOAT_EQ(FrGetAlpha(c), 0.5f);
     FrSetAlpha(p, 0);
     EXPECT_TRUE(FrGetState(p) & FRAME_STATE_TRANSPARENT);
@@ -462,6 +467,35 @@ TEST(FrImageListDeathTest, BadIndexesAndSourcesAreFatal) {
     const uint32_t wide[2] = {600, 4};
     EXPECT_DEATH(FrImageListCreate(0, 7, 0, wide, 0), "larger than a page");
     FrSetGraphics(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A content model as the engine holds it: the frame's tag ('frme') and
+// layer 6, and an identity world transform however the world stack stood.
+TEST(FrModelTest, ContentModelsCarryTheFrameTagAndLayerAndAnIdentityWorld) {
+    FakeInstall();
+    GrTransPush(GR_STACK_WORLD);
+    const Vector3 away{5, 6, 7};
+    GrTransTranslate(GR_STACK_WORLD, &away);
+    const float rect[4] = {10, 20, 110, 70}, uvMin[2] = {0, 0}, uvMax[2] = {1, 1};
+    HFrMaterial material = FakeMake("material");
+    HFrModel model = FrModelQuad(rect, uvMin, uvMax, material);
+    GrTransPop(GR_STACK_WORLD, 1);
+    ASSERT_NE(FakeGet(model), nullptr);
+    auto* m = static_cast<GrModel*>(FakeGet(model)->engine);
+    EXPECT_EQ(m->tag, 0x656D7266u);
+    EXPECT_EQ(m->layer, 6u);
+    const GrTransform* world = GrModelGetSlotTransform(m, 0);
+    for (uint32_t i = 0; i < 12; ++i)
+        EXPECT_EQ(world->rows[i / 4][i % 4], i / 4 == i % 4 ? 1.0f : 0.0f) << i;
+    HandleClose(model);
+    HandleClose(material);
+    FrSetGraphics(nullptr);
+    EXPECT_EQ(FakeLive(), 0);
+    FakeEngineRecordsClear();
 }
 
 }  // namespace

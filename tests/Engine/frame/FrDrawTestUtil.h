@@ -1,9 +1,10 @@
 #pragma once
 // A graphics table for the frame system's drawing tests: every slot records
 // a line and hands out live handles of stand-in objects, so tests see which
-// viewports and batches the frame system issued, and can check that every
-// handle it took was released. The frame system's projections push on the
-// engine's own transform stacks.
+// batches the frame system issued, and can check that every handle it took
+// was released. Viewports are the engine's: they are read back from the
+// default (recording) device's records into the same line of calls. The
+// frame system's projections push on the engine's own transform stacks.
 
 #include <cstdio>
 #include <map>
@@ -13,6 +14,11 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
 
 // Live objects are counted, not handles: duplicates share one object.
@@ -33,8 +39,6 @@ public:
     std::string kind;
     std::vector<float> vertices;
     std::vector<uint16_t> indices;
-    uint32_t alpha = 255;
-    uint32_t visible = 1;
     CRefObject* engine = nullptr;
 
 private:
@@ -85,17 +89,74 @@ inline CFakeGrObject* FakeGet(HHandle h) {
     return HandleGetAs<CFakeGrObject>(h, 0);
 }
 
-inline std::string FakeCalls() {
-    std::string all;
-    for (const std::string& s : Fake().calls) all += (all.empty() ? "" : " ") + s;
-    Fake().calls.clear();
-    return all;
-}
-
 inline std::string FakeFmt(const char* f, double a, double b, double c, double d) {
     char buf[96];
     std::snprintf(buf, sizeof buf, f, a, b, c, d);
     return buf;
+}
+
+// Moves the viewports the default device executed into the calls, so they
+// stand in order with the batches and the tests' own lines; FrRecDevice.h
+// installs the reader with its device (no device, no viewports).
+inline void (*&FakeViewportReader())() {
+    static void (*reader)() = nullptr;
+    return reader;
+}
+inline void FakeTakeViewports() {
+    if (FakeViewportReader()) FakeViewportReader()();
+}
+
+// A test's own line, after the viewports set before it.
+inline void FakeCall(std::string line) {
+    FakeTakeViewports();
+    Fake().calls.push_back(std::move(line));
+}
+
+// An engine model recorded as kind over the given vertices (x, y, z, u, v);
+// its own geometry is a unit quad. A stand-in (or no) material gets an engine
+// material of its own over a white texture, whose release counts the model
+// gone: such a model is live until the engine lets it go.
+inline HHandle FakeEngineModel(const std::string& kind, const std::vector<float>& vertices,
+                               const std::vector<uint16_t>& indices, HHandle material) {
+    const float rect[4] = {0, 1, 1, 0};
+    HHandle own = nullptr;
+    if (!material || material->accessKey == 0) {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        HHandle texture = GrTextureCreateSolidColor(white, 0);
+        GrTextureRefSetReleaseCallback(
+            GrTextureGetRef(texture), [](CIGrTextureRef*, void*) { --FakeLive(); }, nullptr);
+        ++FakeLive();
+        const uint32_t op = 0;
+        material = own = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 0);
+        HandleClose(texture);
+    }
+    HHandle h = GrBuildRectModel(rect, 1, 0, material);
+    HandleCloseSafe(own);
+    auto* record = new CFakeGrObject(kind, h->object);
+    record->vertices = vertices;
+    record->indices = indices;
+    FakeEngineRecordList().push_back(record);
+    FakeEngineRecords()[h->object] = record;
+    return h;
+}
+
+// The alpha and visibility the engine holds for a recorded model (its first
+// part's colour byte and flag).
+inline uint32_t FakeAlpha(const CFakeGrObject* o) {
+    ASSERT(o != nullptr && o->engine != nullptr);
+    return static_cast<const GrModel*>(o->engine)->parts[0].color >> 24;
+}
+inline uint32_t FakeVisible(const CFakeGrObject* o) {
+    ASSERT(o != nullptr && o->engine != nullptr);
+    return static_cast<const GrModel*>(o->engine)->parts[0].visible;
+}
+
+inline std::string FakeCalls() {
+    FakeTakeViewports();
+    std::string all;
+    for (const std::string& s : Fake().calls) all += (all.empty() ? "" : " ") + s;
+    Fake().calls.clear();
+    return all;
 }
 
 inline FrGraphics FakeTable() {
@@ -104,19 +165,13 @@ inline FrGraphics FakeTable() {
         std::vector<CFakeGrObject*> objects;
         for (uint32_t i = 0; i < n; ++i) objects.push_back(FakeGet(m[i]));
         Fake().batches.push_back(objects);
-        Fake().calls.push_back("draw" + std::to_string(n) + "/" + std::to_string(flags));
-    };
-    g.setViewport = [](const float r[4]) {
-        Fake().viewports.emplace_back(r, r + 4);
-        Fake().calls.push_back(FakeFmt("vp(%g,%g,%g,%g)", r[0], r[1], r[2], r[3]));
+        FakeCall("draw" + std::to_string(n) + "/" + std::to_string(flags));
     };
     g.cacheAcquire = [](uint32_t n, const HFrModel*) {
         Fake().cacheRefs += n;
         Fake().cacheAcquired += n;
     };
     g.cacheRelease = [](uint32_t n, const HFrModel*) { Fake().cacheRefs -= n; };
-    g.modelSetAlpha = [](HFrModel m, uint8_t a) { FakeGet(m)->alpha = a; };
-    g.modelSetVisible = [](HFrModel m, uint32_t v) { FakeGet(m)->visible = v; };
     g.modelListSetCamera = [](uint32_t, const HFrModel*) {};
     g.geosetCreate = [](uint32_t nv, const float* v, uint32_t ni, const uint16_t* idx,
                         uint32_t) -> HFrGeoset {
@@ -125,15 +180,9 @@ inline FrGraphics FakeTable() {
         FakeGet(h)->indices.assign(idx, idx + ni);
         return h;
     };
-    g.modelCreate = [](HFrGeoset geo, HFrMaterial) -> HFrModel {
-        HHandle h = FakeMake("model");
-        FakeGet(h)->vertices = FakeGet(geo)->vertices;
-        FakeGet(h)->indices = FakeGet(geo)->indices;
-        return h;
+    g.modelCreate = [](HFrGeoset geo, HFrMaterial material) -> HFrModel {
+        return FakeEngineModel("model", FakeGet(geo)->vertices, FakeGet(geo)->indices, material);
     };
-    g.modelSetTag = [](HFrModel, uint32_t) {};
-    g.modelSetLayer = [](HFrModel, uint32_t) {};
-    g.modelSetIdentityTransform = [](HFrModel) {};
     g.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
         std::u16string n(name);
         for (char16_t& c : n) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;

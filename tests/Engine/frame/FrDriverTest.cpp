@@ -122,7 +122,7 @@ uint32_t WatchProc(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         case FR_MSG_UPDATE:
             g_seen.push_back("61:" + std::to_string(*reinterpret_cast<float*>(w)));
-            Fake().calls.push_back("61");
+            FakeCall("61");
             break;
         default:
             break;

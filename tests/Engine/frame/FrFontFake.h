@@ -79,7 +79,7 @@ inline void FakeFontSlots(FrGraphics* g) {
                            const float origin[2], const float clip[4], const uint32_t* colour,
                            uint32_t flags) -> HFrModel {
         ASSERT(FakeFontGet(f) != nullptr);
-        HHandle h = FakeMake("text");
+        HHandle h = FakeEngineModel("text", {}, {}, nullptr);
         FakeTextModel m{FakeGet(h),
                         std::u16string(text, length),
                         size,

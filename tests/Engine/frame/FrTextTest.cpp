@@ -20,6 +20,7 @@
 #include "Engine/frame/TextCache.h"
 #include "Base/rtl/Prop.h"
 #include "FrFontFake.h"
+#include "FrRecDevice.h"
 #include "FrTestUtil.h"
 #include "TextTestUtil.h"
 
@@ -31,6 +32,7 @@ class TextTest : public FrameTest {
 protected:
     void SetUp() override {
         FakeFontInstall();
+        m_device.Start();
         FrameTest::SetUp();
         FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
         const char16_t* names[] = {u"Font.fnt"};
@@ -48,8 +50,11 @@ protected:
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
         EXPECT_EQ(Fake().cacheRefs, 0u);
         FrRectSetContentNotify(nullptr);
+        m_device.Stop();
         FrSetGraphics(nullptr);
     }
+    // The default device the cache's viewports go to.
+    FrRecDevice m_device;
 
     struct Laid {
         std::vector<std::u16string> lines;  // drawn characters of each line
@@ -363,14 +368,14 @@ TEST_F(TextTest, CaretLayerTextIsHiddenUntilFocusThenBlinks) {
     FrContentPass(0.016f);
     ASSERT_EQ(FontLog().models.size(), 2u);
     CFakeGrObject* line = FontLog().models[0].model;
-    EXPECT_EQ(line->visible, 0u);
+    EXPECT_EQ(FakeVisible(line), 0u);
     IFrame::FrSetState(IFrame::FrFromId(f), 0, FRAME_STATE_FOCUS, 0);
-    EXPECT_EQ(line->visible, 1u);
+    EXPECT_EQ(FakeVisible(line), 1u);
     // Half-period 0.5 s: passes of 0.3 s toggle on every second pass.
     const uint32_t expected[] = {1, 0, 0, 1, 1, 0};
     for (uint32_t v : expected) {
         FrContentPass(0.3f);
-        EXPECT_EQ(line->visible, v);
+        EXPECT_EQ(FakeVisible(line), v);
     }
 }
 
@@ -433,6 +438,10 @@ protected:
         TextSetLanguageFiles(0, 1, names);
     }
     void TearDown() override {
+        // The device goes in the context it was made in (this one has no clock).
+        PropSetCurrent(m_old);
+        m_device.Stop();
+        PropSetCurrent(m_context);
         TextTest::TearDown();
         EXPECT_EQ(FrTextRequestCount(), 0u);
         PropSetCurrent(m_old);

@@ -225,21 +225,15 @@ void pWalk(const DnServices& t, std::vector<Slot>* out) {
     ZV_SLOT(devExists);
     ZV_SLOT(devGetWindow);
 }
-static_assert(sizeof(FrGraphics) == 30 * sizeof(void*), "a slot of FrGraphics is not walked");
+static_assert(sizeof(FrGraphics) == 24 * sizeof(void*), "a slot of FrGraphics is not walked");
 void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     const char* const table = "FrGraphics";
     ZV_SLOT(drawModels);
-    ZV_SLOT(setViewport);
     ZV_SLOT(cacheAcquire);
     ZV_SLOT(cacheRelease);
-    ZV_SLOT(modelSetAlpha);
-    ZV_SLOT(modelSetVisible);
     ZV_SLOT(modelListSetCamera);
     ZV_SLOT(geosetCreate);
     ZV_SLOT(modelCreate);
-    ZV_SLOT(modelSetTag);
-    ZV_SLOT(modelSetLayer);
-    ZV_SLOT(modelSetIdentityTransform);
     ZV_SLOT(textureCreateFromFile);
     ZV_SLOT(textureCreate);
     ZV_SLOT(textureCreateSolid);

@@ -91,9 +91,7 @@ HFrModel pBar(const float r[4], uint32_t color, uint32_t value, uint32_t maximum
 
 void pFlashAlpha(CTinted* t) {
     if (!t->flashModel) return;
-    const FrGraphics& g = FrGraphicsTable();
-    ASSERT(g.modelSetAlpha);
-    g.modelSetAlpha(t->flashModel,
+    GrModelSetAlpha(t->flashModel,
                     UiCtlProgressAlpha(1 - UiCtlProgressEase(t->flashTime, kFlashSeconds)));
 }
 
@@ -185,9 +183,8 @@ void pPaint(CTinted* t, const CtlProgressRender* q) {
     if (vertical)
         for (HFrModel m : made) CtlProgressTurnBack(m);
     if (FrTestStyle(frame, UI_TINTED_STYLE_FADED)) {
-        const FrGraphics& g = FrGraphicsTable();
-        for (HFrModel m : made) g.modelSetAlpha(m, 60);
-        for (HFrModel m : texts) g.modelSetAlpha(m, 60);
+        for (HFrModel m : made) GrModelSetAlpha(m, 60);
+        for (HFrModel m : texts) GrModelSetAlpha(m, 60);
     }
     for (HFrModel m : made) HandleCloseSafe(m);
     for (HFrModel m : texts) HandleCloseSafe(m);

@@ -100,13 +100,6 @@ protected:
         ControlTextTest::SetUp();
         TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
         m_gr.SetUpEngine();
-        // The progress bar's models are the engine's; the fake table's own carry no key.
-        FrGraphicsTable().modelSetAlpha = [](HFrModel m, uint8_t a) {
-            if (m->accessKey == HANDLE_KEY_GRMODEL)
-                GrModelSetAlpha(m, a);
-            else
-                FakeGet(m)->alpha = a;
-        };
         PrUnload();
         PrLoad();
         TableChunk skills = ZeroTable("SKIL", 40, 3410);

@@ -67,9 +67,7 @@ void pIdentityTransform(HGrModel model) {
 
 void pSetAlpha(HFrModel model, float opacity) {
     if (!model) return;
-    const FrGraphics& g = FrGraphicsTable();
-    ASSERT(g.modelSetAlpha);
-    g.modelSetAlpha(model, UiCtlProgressAlpha(opacity));
+    GrModelSetAlpha(model, UiCtlProgressAlpha(opacity));
 }
 
 FrameRect& pMargins(FrWord l) {

@@ -256,7 +256,7 @@ TEST_F(UiCtlProgressTest, PulseRisesInPointTwoSecondsAndEndsAtOnePointTwo) {
         Tick(s.dt);
         glow = CtlLayerItems(f, 9);
         ASSERT_EQ(glow.size(), 1u);
-        EXPECT_EQ(glow[0].object->alpha, s.alpha);
+        EXPECT_EQ(FakeAlpha(glow[0].object), s.alpha);
     }
     Tick(0.5f);  // 1.2 s
     EXPECT_EQ(CtlLayerItems(f, 9).size(), 0u);
@@ -273,7 +273,7 @@ TEST_F(UiCtlProgressTest, OpacityReachesEveryItemOfTheBar) {
     FrSetAlpha(f, 0.5f);
     Paint();
     EXPECT_EQ(EngineAlpha(Layer(f, 4)[0]), 128u);
-    EXPECT_EQ(CtlLayerItems(f, 8)[0].object->alpha, 128u);
+    EXPECT_EQ(FakeAlpha(CtlLayerItems(f, 8)[0].object), 128u);
 }
 
 TEST_F(UiCtlProgressTest, FadeBarStartsEachFadeFromTheColourOnScreen) {

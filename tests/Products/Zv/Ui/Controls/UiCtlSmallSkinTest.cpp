@@ -53,7 +53,7 @@ TEST_F(SmallSkinTest, SeparatorMeasuresAndLinesByStyle) {
                       (std::vector<float>{0, 1, 0, 0.5f, 1, 0, 0, 0.5f, 0, 0, 1, 0}));
         } else {
             EXPECT_EQ(Rect(items[0]), (std::vector<float>{l, b, l + 100, b + 20}));
-            EXPECT_TRUE(CtlWorld(items[0].object).empty());
+            EXPECT_EQ(CtlWorld(items[0].object), CtlIdentityWorld());
         }
         FrDestroy(s);
     }

@@ -26,18 +26,6 @@ protected:
         GrTransInit();
         GrMatInternInit();
         GrModelInit();
-        // The content layers see engine models here: the engine's own take
-        // the opacity; a recorded content model keeps it in its record too.
-        static FrGraphics table;
-        table = FrGraphicsTable();
-        table.modelSetAlpha = [](HFrModel m, uint8_t a) {
-            if (m->accessKey == HANDLE_KEY_GRMODEL) GrModelSetAlpha(m, a);
-            if (CFakeGrObject* r = FakeGet(m)) r->alpha = a;
-        };
-        table.modelSetVisible = [](HFrModel m, uint32_t v) {
-            if (CFakeGrObject* r = FakeGet(m)) r->visible = v;
-        };
-        FrSetGraphics(&table);
     }
     void TearDown() override {
         SkinTest::TearDown();
