@@ -20,6 +20,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtUtil.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
@@ -53,14 +54,6 @@ ObButtonLists& pObLists() {
     static ObButtonLists l;
     return l;
 }
-HFrameImageList pObLoad(uint32_t file, uint32_t format, uint32_t op, uint32_t flags, uint32_t texW,
-                        uint32_t texH, uint32_t count) {
-    char16_t name[16] = {};
-    FileMakeName(FileId(file), name);
-    const uint32_t cell[2] = {32, 32}, tex[2] = {texW, texH};
-    return FrImageListLoad(format, op, flags, cell, tex, name, count);
-}
-
 // Each team button's material (the team colour, with the guild emblem when
 // the team's cape names one), kept until the next team or the button's end.
 std::unordered_map<FrameId, HGrMaterial>& pObMaterials() {
@@ -375,8 +368,9 @@ uint32_t PtObserveButton(FrameMsg* msg, FrWord w, FrWord l) {
             ObButtonLists& lists = pObLists();
             ASSERTMSG(!lists.started, "PtObserveButton: images loaded twice");
             lists.started = true;
-            lists.frames = pObLoad(kObPartyFramesFile, 2, 7, 18, 128, 64, 6);
-            lists.glow = pObLoad(kObPartyGlowFile, 21, 14, 0x100000, 32, 32, 1);
+            lists.frames = UiArtLoadImageList(2, 7, 18, {32, 32}, {128, 64}, kObPartyFramesFile, 6);
+            lists.glow =
+                UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kObPartyGlowFile, 1);
             return 0;
         }
         case FR_MSG_CLASS_STOP: {

@@ -221,10 +221,7 @@ public:
         const uint32_t cellSize[2] = {kVnEmblemCell, kVnEmblemCell};
         l.emblems = FrImageListCreate(19, 0, 0, cellSize, ConstCapeEmblemCount());
         if (l.emblems) FrImageListAddSource(l.emblems, 19, 7, 0);
-        char16_t name[8] = {};
-        FileMakeName(FileId(kVnEmblemFrameFile), name);
-        const uint32_t tex[2] = {256, 64};
-        l.frames = FrImageListLoad(19, 7, 0, cellSize, tex, name, 3);
+        l.frames = UiArtLoadImageList(19, 7, 0, cellSize, {256, 64}, kVnEmblemFrameFile, 3);
         // Without a device there are no pictures; on one the frames are game data.
         if (!l.frames && GrDevExists())
             LogPrintfA(kLogError, "VnGuildTabardEmblem: the emblem frames do not load");
