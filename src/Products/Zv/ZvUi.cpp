@@ -170,20 +170,44 @@ uint32_t pUserLanguage() {
     return h.getUserLanguage ? h.getUserLanguage() : 0;
 }
 
+// Text files still being read from the archive. The archive reads a stream
+// only while it is open, so a file stays open until its data is ready.
+struct PendingTextFile {
+    FileId id;
+    HFile file;
+};
+
+Array<PendingTextFile>& pPendingTextFiles() {
+    static Array<PendingTextFile> s;
+    return s;
+}
+
 // A text file of the archive once its data is there.
 uint32_t pReadTextFile(const char16_t* fileName, Array<uint8_t>& data) {
-    HFile file = FileOpen(fileName, FILE_FLAG_READ, nullptr);
+    Array<PendingTextFile>& pending = pPendingTextFiles();
+    const FileId id = FileNameToId(fileName);
+    uint32_t slot = pending.Count();
+    for (uint32_t i = 0; i < pending.Count() && id != 0; ++i)
+        if (pending[i].id == id) slot = i;
+    HFile file =
+        slot < pending.Count() ? pending[slot].file : FileOpen(fileName, FILE_FLAG_READ, nullptr);
     if (file == nullptr) return 0;
+    if (!FileIsReady(file)) {
+        if (slot == pending.Count() && id != 0)
+            pending.Append(PendingTextFile{id, file});
+        else if (id == 0)
+            HandleClose(file);
+        return 0;
+    }
+    if (slot < pending.Count()) pending.RemoveUnordered(slot);
     uint32_t ok = 0;
-    if (FileIsReady(file)) {
-        uint32_t size = 0;
-        const void* bytes = FileLockData(file, &size);
-        if (bytes != nullptr) {
-            data.Clear();
-            data.Append(static_cast<const uint8_t*>(bytes), size);
-            FileUnlockData(file, bytes);
-            ok = 1;
-        }
+    uint32_t size = 0;
+    const void* bytes = FileLockData(file, &size);
+    if (bytes != nullptr) {
+        data.Clear();
+        data.Append(static_cast<const uint8_t*>(bytes), size);
+        FileUnlockData(file, bytes);
+        ok = 1;
     }
     HandleClose(file);
     return ok;
@@ -727,6 +751,9 @@ void ZvUiInstall() {
 }
 
 void ZvUiInstallTextFiles() {
+    // Files an earlier start left open are opened again from the archive in effect.
+    for (PendingTextFile& p : pPendingTextFiles()) HandleClose(p.file);
+    pPendingTextFiles().Clear();
     static const TextFileAccess kFiles = {FileNameToId, pReadTextFile};
     TextSetFileAccess(&kFiles);
 }
