@@ -354,6 +354,10 @@ void CLwGame::pRun() {
                 // requests, so that the windows' requests reach it.
                 s->gamePeer =
                     std::make_unique<CTsGamePeer>(m_secret, sizeof(m_secret), TsSvcWorldProtocol());
+                // A created character starts at level 1 of its chapter, on no map yet.
+                s->gamePeer->createdSummary = [](uint32_t appearance, uint32_t chapter) {
+                    return LwCharacterSummary(appearance, chapter, 1, 0);
+                };
             }
             sessions.push_back(std::move(s));
         }

@@ -772,6 +772,9 @@ bool CTsGamePeer::Step() {
                 }
                 created.push_back(name);
                 taken.push_back(name);
+                if (createdSummary)
+                    createdData = createdSummary(
+                        TsWord(m, 44), professions.empty() ? 0 : professions.back().first);
                 TsPack c(0x1b0);
                 c.Fixed(createdKey, 16).Text(name, 20).Value(createdWord).Counted(createdData, 256);
                 Send(c);

@@ -9,6 +9,7 @@
 #include "MsgTestServer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,6 +200,9 @@ public:
     uint8_t createdKey[16] = {0xC1, 0xEA, 0x7E, 0xD0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     uint32_t createdWord = 877;
     std::vector<uint8_t> createdData;
+    // When set, the created character's data is built from the request's
+    // appearance word and the chapter of the last profession request.
+    std::function<std::vector<uint8_t>(uint32_t appearance, uint32_t chapter)> createdSummary;
     // What it saw.
     std::vector<uint32_t> codes;
     std::vector<std::pair<uint32_t, uint32_t>> professions;  // {chapter, profession} of 102

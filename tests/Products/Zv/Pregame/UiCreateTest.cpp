@@ -32,7 +32,9 @@
 #include "Products/Zv/Pregame/UiCreate.h"
 #include "Products/Zv/Pregame/UiCreateContext.h"
 #include "Products/Zv/Pregame/UiCreatePages.h"
+#include "Products/Zv/Ui/UiChSummary.h"
 #include "Products/Zv/Ui/UiIcon.h"
+#include "LwContent.h"
 #include "TsAuthPeer.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
@@ -758,6 +760,36 @@ TEST_F(CharCreateFlowTest, CreatesAndHandsTheCharacterUp) {
     EXPECT_EQ(L().record.map, peer.createdWord);
     EXPECT_EQ(L().record.summarySize, 3u);
     EXPECT_EQ(L().record.summary[2], 7);
+}
+
+// The local world's game server answers a creation with a summary built
+// from the request: the record handed up reads back as a summary with the
+// appearance the client sent, the chapter asked for and level 1, so the new
+// card draws the character chosen.
+TEST_F(CharCreateFlowTest, LocalWorldSummaryOfTheCreatedCharacterReadsBack) {
+    MsCliSetChapterMasks(0b0010, 0, 0);  // chapter 1 open
+    peer.createdSummary = [](uint32_t appearance, uint32_t chapter) {
+        return LwCharacterSummary(appearance, chapter, 1, 0);
+    };
+    Open(0);
+    Exchange();
+    ToNameState();
+    TypeName(u"Cc Rover");
+    Press(CR_CHILD_CREATE);
+    Exchange();
+    ASSERT_EQ(peer.createAppearances.size(), 1u);
+    Confirm(0);
+    ASSERT_EQ(L().codes, std::vector<uint32_t>{8});
+    UiChSummary summary;
+    UiChSummaryInit(&summary);
+    uint32_t converted = 7;
+    ASSERT_EQ(UiChSummaryParse(&summary, L().record.summarySize, L().record.summary, &converted),
+              1u);
+    EXPECT_EQ(converted, 0u);
+    EXPECT_EQ(summary.appearance, peer.createAppearances[0]);
+    EXPECT_EQ(summary.campaign, 1u);
+    EXPECT_EQ(summary.level, 1u);
+    UiChSummaryShutdown(&summary);
 }
 
 // A refusal unlocks the controls and leaves the stored order alone; a
