@@ -1,9 +1,10 @@
 // The top-level flow on the program's own tables against the local world's
 // auth and game servers: the server client logs in, the login screen's
 // completion takes the game root to character selection, playing a chosen
-// character asks the auth server for a game server of the summary's map, the
-// map load event loads a map, and the summary upload event sends the local
-// player's summary to the auth server with the character's name and key.
+// character asks the auth server for a game server of the summary's map and,
+// once the game server is connected, enters it (loading screen, map load,
+// game view), and the summary upload event sends the local player's summary
+// to the auth server with the character's name and key.
 // The UI draws through the recording back end; everything runs in the test's
 // hand-turned event context.
 
@@ -53,6 +54,7 @@
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmLoading.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Sk/AttribList.h"
 #include "Products/Zv/Sk/GmDeckAttrib.h"
@@ -159,6 +161,38 @@ std::vector<uint8_t> pReadFile(const std::string& path) {
         std::fclose(f);
     }
     return out;
+}
+
+// The entry's events as a frame of the test sees them, with what the game
+// root showed then.
+struct EntrySeen {
+    uint32_t code;
+    bool loading, view;
+};
+std::vector<EntrySeen>& pEntrySeen() {
+    static std::vector<EntrySeen> seen;
+    return seen;
+}
+uint32_t pEntryWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case UI_EVENT_LOADING_SCREEN:
+        case UI_EVENT_MAP_LOAD:
+        case UI_EVENT_VIEW_START: {
+            const FrameId game = FrGetChild(FrGetChild(0, 0), 2);
+            pEntrySeen().push_back({msg->msgId, FrGetChild(game, UI_GAME_CHILD_LOADING) != 0,
+                                    FrGetChild(game, UI_GAME_CHILD_VIEW) != 0});
+            return 0;
+        }
+        default:
+            return FrDefProc(msg, w, l);
+    }
+}
+// Watches the entry's events from now on.
+void pWatchEntry() {
+    pEntrySeen().clear();
+    const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 62, pEntryWatcher, 0, nullptr);
+    for (uint32_t code : {UI_EVENT_LOADING_SCREEN, UI_EVENT_MAP_LOAD, UI_EVENT_VIEW_START})
+        FrSubscribe(watcher, code);
 }
 
 class ZvGameFlowWine : public ZvLwClientWineTest {
@@ -337,6 +371,7 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
     const size_t requestsBefore = game.TakeSeen().serverRequests.size();
     uint32_t travelWait = 0;
     InContext([&] {
+        pWatchEntry();
         const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
         ASSERT_NE(selection, 0u);
         FrNotifyParent(selection, 14, reinterpret_cast<FrWord>(&play), 0);
@@ -355,20 +390,39 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
     InContext([&] { character = MsCliGetCharacterName(); });
     EXPECT_EQ(character, u"Wanderer");
 
-    // The map load event: load-screen mode 4, a map is current afterwards
-    // (file 0x7FFF0 is not in the archive: the default map stands in) and the
-    // event's result word is written.
-    uint32_t result = 7;
-    UiMapLoadRecord load{0x7FFF0, 3, 1, 0, 0, 0, &result};
-    uint32_t loaded = 0, mode = 0;
+    // The game server connected, the instance of map 0x123 is entered: the
+    // loading screen, the map load over it (the archive holds no file for
+    // the map: the default map stands in), then the game view; load-screen
+    // mode 4 and a map is current afterwards.
+    FrameId view = 0;
+    ASSERT_TRUE(Pump([&] {
+        InContext([&] { view = FrGetChild(Game(), UI_GAME_CHILD_VIEW); });
+        return view != 0;
+    })) << "the game view did not start";
+    uint32_t loaded = 0, mode = 0, mapId = 0, connected = 0;
+    bool isView = false, isLoading = false;
     InContext([&] {
-        FrBroadcast(UI_EVENT_MAP_LOAD, reinterpret_cast<FrWord>(&load), 0);
         loaded = MapIsLoaded();
         mode = UiGameGetLoadMode();
+        mapId = MsCliGetMapId();
+        connected = MsCliIsConnected();
+        isView = FrHasHandler(view, GmViewProc) != 0;
+        const FrameId loading = FrGetChild(Game(), UI_GAME_CHILD_LOADING);
+        isLoading = loading && FrHasHandler(loading, LdFrame);
     });
+    const std::vector<EntrySeen> seen = pEntrySeen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].code, uint32_t(UI_EVENT_LOADING_SCREEN));
+    EXPECT_EQ(seen[1].code, uint32_t(UI_EVENT_MAP_LOAD));
+    EXPECT_TRUE(seen[1].loading) << "the map loads without the loading screen";
+    EXPECT_FALSE(seen[1].view);
+    EXPECT_EQ(seen[2].code, uint32_t(UI_EVENT_VIEW_START));
+    EXPECT_TRUE(isView) << "the game root opened another frame than the game view";
+    EXPECT_TRUE(isLoading) << "the loading screen is not the one fading out over the view";
     EXPECT_EQ(loaded, 1u);
     EXPECT_EQ(mode, 4u);
-    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(mapId, 0x123u);
+    EXPECT_EQ(connected, 1u);
 
     // The summary upload for map 5: message 28 with the character's name and
     // key and the encoded summary of the local player, which the summary
