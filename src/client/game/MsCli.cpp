@@ -819,7 +819,8 @@ void MsCliOnFrame() {
         case kEntryDrawn: {
             const uint32_t map = s.instance.mapId;
             uint32_t result = 0;
-            MsCliMapLoadRecord load{map, map, 0, 0, 0, 0, &result};
+            // No message names the instance's map file: the default map stands in.
+            MsCliMapLoadRecord load{0, map, 0, 0, 0, 0, &result};
             pBroadcast(MS_EVENT_MAP_LOAD, reinterpret_cast<uintptr_t>(&load));
             if (s.entryStep != kEntryDrawn) return;  // ended while loading
             if (!result) {

@@ -351,8 +351,9 @@ void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size);
 // so that the loading screen is drawn before the map loads:
 //   at the connection      MS_EVENT_LOADING_SCREEN {words {0, map, 0}}
 //                          (no snapshot, the map, tracker option 0);
-//   two frames later       MS_EVENT_MAP_LOAD {MsCliMapLoadRecord*} (the map
-//                          as file and mission id, music on, flags 0);
+//   two frames later       MS_EVENT_MAP_LOAD {MsCliMapLoadRecord*} (map
+//                          file 0: none is known; the map as mission id,
+//                          music on, flags 0);
 //   the next frame         MS_EVENT_VIEW_START, when the load wrote nonzero.
 // A map of 877 or more, or a load that wrote 0, is logged: the mission client
 // leaves the game server and broadcasts MS_EVENT_WORLD_LEFT {0}. A creation
@@ -363,7 +364,7 @@ enum : uint32_t {
     MS_EVENT_LOADING_SCREEN = 0x1000010e,
 };
 struct MsCliMapLoadRecord {
-    uint32_t map;
+    uint32_t map;  // the map's archive file, 0 for the default map
     uint32_t missionId;
     uint32_t musicOff;
     uint32_t position;

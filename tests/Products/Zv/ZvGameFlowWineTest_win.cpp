@@ -128,6 +128,7 @@
 #include "platform/InInstall.h"
 #include "ZvGraphicsTeardown.h"
 #include "ZvLwClientFixture_win.h"
+#include "ZvLwDeviceFixture_win.h"
 #include "Products/Zv/Inv/TemplatesList.h"
 #include "Products/Zv/Inv/TemplatesLoad.h"
 #include "Products/Zv/Inv/TemplatesManage.h"
@@ -164,7 +165,7 @@ std::vector<uint8_t> pReadFile(const std::string& path) {
 }
 
 // The entry's events as a frame of the test sees them, with what the game
-// root showed then.
+// root showed then: the loading screen (child 0, the program's), the view.
 struct EntrySeen {
     uint32_t code;
     bool loading, view;
@@ -179,7 +180,8 @@ uint32_t pEntryWatcher(FrameMsg* msg, FrWord w, FrWord l) {
         case UI_EVENT_MAP_LOAD:
         case UI_EVENT_VIEW_START: {
             const FrameId game = FrGetChild(FrGetChild(0, 0), 2);
-            pEntrySeen().push_back({msg->msgId, FrGetChild(game, UI_GAME_CHILD_LOADING) != 0,
+            const FrameId loading = FrGetChild(game, UI_GAME_CHILD_LOADING);
+            pEntrySeen().push_back({msg->msgId, loading && FrHasHandler(loading, LdFrame),
                                     FrGetChild(game, UI_GAME_CHILD_VIEW) != 0});
             return 0;
         }
@@ -193,6 +195,18 @@ void pWatchEntry() {
     const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 62, pEntryWatcher, 0, nullptr);
     for (uint32_t code : {UI_EVENT_LOADING_SCREEN, UI_EVENT_MAP_LOAD, UI_EVENT_VIEW_START})
         FrSubscribe(watcher, code);
+}
+
+// The entry was announced in order: the loading screen, the map load while
+// it is up and before the view, the view start.
+void pExpectEntered() {
+    const std::vector<EntrySeen>& entry = pEntrySeen();
+    ASSERT_EQ(entry.size(), 3u);
+    EXPECT_EQ(entry[0].code, uint32_t(UI_EVENT_LOADING_SCREEN));
+    EXPECT_EQ(entry[1].code, uint32_t(UI_EVENT_MAP_LOAD));
+    EXPECT_TRUE(entry[1].loading) << "the map loads without the program's loading screen";
+    EXPECT_FALSE(entry[1].view);
+    EXPECT_EQ(entry[2].code, uint32_t(UI_EVENT_VIEW_START));
 }
 
 class ZvGameFlowWine : public ZvLwClientWineTest {
@@ -400,29 +414,30 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
         return view != 0;
     })) << "the game view did not start";
     uint32_t loaded = 0, mode = 0, mapId = 0, connected = 0;
-    bool isView = false, isLoading = false;
+    bool isView = false;
     InContext([&] {
         loaded = MapIsLoaded();
         mode = UiGameGetLoadMode();
         mapId = MsCliGetMapId();
         connected = MsCliIsConnected();
         isView = FrHasHandler(view, GmViewProc) != 0;
-        const FrameId loading = FrGetChild(Game(), UI_GAME_CHILD_LOADING);
-        isLoading = loading && FrHasHandler(loading, LdFrame);
     });
-    const std::vector<EntrySeen> seen = pEntrySeen();
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].code, uint32_t(UI_EVENT_LOADING_SCREEN));
-    EXPECT_EQ(seen[1].code, uint32_t(UI_EVENT_MAP_LOAD));
-    EXPECT_TRUE(seen[1].loading) << "the map loads without the loading screen";
-    EXPECT_FALSE(seen[1].view);
-    EXPECT_EQ(seen[2].code, uint32_t(UI_EVENT_VIEW_START));
+    ASSERT_NO_FATAL_FAILURE(pExpectEntered());
     EXPECT_TRUE(isView) << "the game root opened another frame than the game view";
-    EXPECT_TRUE(isLoading) << "the loading screen is not the one fading out over the view";
     EXPECT_EQ(loaded, 1u);
     EXPECT_EQ(mode, 4u);
     EXPECT_EQ(mapId, 0x123u);
     EXPECT_EQ(connected, 1u);
+    // A map load of a file the archive lacks (0x7FFF0): the default map
+    // stands in and the event's result word is written.
+    uint32_t result = 7;
+    UiMapLoadRecord load{0x7FFF0, 3, 1, 0, 0, 0, &result};
+    InContext([&] {
+        FrBroadcast(UI_EVENT_MAP_LOAD, reinterpret_cast<FrWord>(&load), 0);
+        loaded = MapIsLoaded();
+    });
+    EXPECT_EQ(loaded, 1u);
+    EXPECT_EQ(result, 1u);
 
     // The summary upload for map 5: message 28 with the character's name and
     // key and the encoded summary of the local player, which the summary
@@ -2054,4 +2069,62 @@ TEST_F(ZvGameFlowWine, TheMatchSelectionObservesAPeersMatchAndTheObserverViewHas
     });
     EXPECT_NE(hud, 0u) << "the observer view has no observed-parties HUD";
     EXPECT_NE(autoCam, 0u);
+}
+
+// Play on the real Direct3D 9 device against the local world: logged in,
+// the Play button pressed on the selected card, the auth server makes the
+// character current, the game server is connected and its instance entered:
+// the loading screen comes up, the map loads under it, then the game view
+// starts and draws over the default map.
+class ZvEnterWorldWine : public ZvLwDeviceWineTest {};
+
+TEST_F(ZvEnterWorldWine, PlayOnACardEntersTheWorldOnTheDevice) {
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
+        << "no greeting from the auth server";
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+    const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+    ASSERT_EQ(login.result, 0u);
+    InContext([&] {
+        ASSERT_NO_FATAL_FAILURE(StartUi());
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6, reinterpret_cast<FrWord>(&login),
+                       0);
+        ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+        pWatchEntry();
+    });
+    Frames(10);
+    const size_t requestsBefore = game.TakeSeen().serverRequests.size();
+    InContext([&] {
+        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"), 0);
+        const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
+        ASSERT_NE(play, 0u);
+        FrNotifyParent(play, 6, 0, 0);
+    });
+    FrameId view = 0;
+    ASSERT_TRUE(Pump([&] {
+        InContext([&] { view = FrGetChild(Game(), UI_GAME_CHILD_VIEW); });
+        return view != 0;
+    })) << "the game view did not start";
+    const std::vector<std::vector<uint32_t>> requests = game.TakeSeen().serverRequests;
+    EXPECT_EQ(requests.size(), requestsBefore + 1) << "one game-server request for the play";
+    ASSERT_NO_FATAL_FAILURE(pExpectEntered());
+    // A second of frames of the game view over the empty world.
+    Frames(60);
+    uint32_t state = 0, loaded = 0;
+    bool isView = false, pregame = true;
+    std::u16string character;
+    InContext([&] {
+        state = UiGetState();
+        loaded = MapIsLoaded();
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        isView = view && FrHasHandler(view, GmViewProc);
+        pregame = FrGetChild(Game(), UI_GAME_CHILD_PREGAME) != 0;
+        character = MsCliGetCharacterName() ? MsCliGetCharacterName() : u"";
+    });
+    EXPECT_EQ(state, uint32_t(UI_STATE_GAME));
+    EXPECT_EQ(loaded, 1u);
+    EXPECT_TRUE(isView) << "the game root opened another frame than the game view";
+    EXPECT_FALSE(pregame) << "the pregame frame outlived the loading screen";
+    EXPECT_EQ(character, u"Wanderer");
 }

@@ -365,7 +365,7 @@ TEST_F(MsCliConnectTest, APlayConnectionEntersItsInstanceFrameByFrame) {
         MsCliOnFrame();
         ASSERT_EQ(pCodesFrom(2), (std::vector<uint32_t>{MS_EVENT_MAP_LOAD})) << map;
         const MsCliMapLoadRecord& load = g_events[2].load;
-        EXPECT_EQ(load.map, map);
+        EXPECT_EQ(load.map, 0u);  // no map file known: the default map
         EXPECT_EQ(load.missionId, map);
         EXPECT_EQ(load.musicOff, 0u);
         EXPECT_EQ(load.flags, 0u);
@@ -400,7 +400,9 @@ TEST_F(MsCliConnectTest, NoEntryForACreationOrAFailedConnection) {
         else
             MsCliConnectMission(&district);
         Found(c.foundResult);
-        if (c.foundResult == GC_OK) ASSERT_NO_FATAL_FAILURE(Connected(c.connectResult));
+        if (c.foundResult == GC_OK) {
+            ASSERT_NO_FATAL_FAILURE(Connected(c.connectResult));
+        }
         for (int i = 0; i < 4; ++i) MsCliOnFrame();
         EXPECT_EQ(pCodesFrom(0), c.codes) << c.foundResult << " " << c.connectResult;
         EXPECT_EQ(MsCliIsConnected(), 0u);
