@@ -150,8 +150,6 @@
 
 namespace {
 
-using gccontext::RecordOf;
-
 std::vector<uint8_t> pReadFile(const std::string& path) {
     std::vector<uint8_t> out;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -281,12 +279,7 @@ protected:
     }
     // Logs in and completes the login screen: character selection is up.
     void ReachSelection(GcLoginRecord* login) {
-        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
-            << "no greeting from the auth server";
-        InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
-        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
-        *login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
-        ASSERT_EQ(login->result, 0u);
+        ASSERT_NO_FATAL_FAILURE(LogIn(login));
         InContext([this] { ASSERT_NO_FATAL_FAILURE(StartUi()); });
         // The selection screen dresses a model per character.
         InContext([this] { ASSERT_NO_FATAL_FAILURE(LoadCompositeData(true)); });
@@ -326,12 +319,8 @@ protected:
 };
 
 TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) {
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
-        << "no greeting from the auth server";
-    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
-    const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
-    ASSERT_EQ(login.result, 0u);
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(LogIn(&login));
 
     InContext([this] { ASSERT_NO_FATAL_FAILURE(StartUi()); });
     uint32_t state = UI_STATE_NONE;
@@ -2079,12 +2068,8 @@ TEST_F(ZvGameFlowWine, TheMatchSelectionObservesAPeersMatchAndTheObserverViewHas
 class ZvEnterWorldWine : public ZvLwDeviceWineTest {};
 
 TEST_F(ZvEnterWorldWine, PlayOnACardEntersTheWorldOnTheDevice) {
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
-        << "no greeting from the auth server";
-    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
-    const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
-    ASSERT_EQ(login.result, 0u);
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(LogIn(&login));
     InContext([&] {
         ASSERT_NO_FATAL_FAILURE(StartUi());
         FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6, reinterpret_cast<FrWord>(&login),
