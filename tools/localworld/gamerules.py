@@ -22,6 +22,9 @@ at start, with the file ids taken from the manifest.
         "uicontent:emblem_<n>.tga" in turn) and the cape colours' adjustments.
   OPTG, OPTV  the creation options of race sets 1 and 2 (hair style, hair
         colour, skin): one option of value 0 for every profession and sex.
+  PROF  the professions' name and short name texts: 6000 + p and 6020 + p
+        for professions 1-10 (texts/english.txt), none for profession 0.
+  CHAP  the campaigns' label and card texts: 6040 + c and 6050 + c.
   WRLD, WIMR, WIMG  world 0's map: a grid of 2 x 2 high-detail tiles of 512
         map units, one middle and one overview cell, content 0..1024 square;
         its tiles are the manifest's "maptiles:tile-<x>-<y>.tga", row-major,
@@ -142,11 +145,14 @@ def tables(manifest, built):
     feats = [[i, a, title, b] for i, (a, title, b) in enumerate(FEAT_BOARDS)]
     emblems, adjust = emblem_rows(files)
     worlds, image_sets, images = world_rows(files)
+    professions = [[0, 0]] + [[6000 + p, 6020 + p] for p in range(1, 11)]
+    chapters = [[6040 + c, 6050 + c] for c in range(6)]
     return {"revision": 1, "tables": {"WRLD": worlds, "WIMR": image_sets, "WIMG": images,
                                       "TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
                                       "CNTY": countries, "STOR": store_rows(), "SKIL": skill_rows,
                                       "FEAT": feats, "CPEM": emblems, "CADJ": adjust,
                                       "OPTG": option_groups, "OPTV": option_values,
+                                      "PROF": professions, "CHAP": chapters,
                                       **colours}}
 
 

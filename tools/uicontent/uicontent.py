@@ -174,7 +174,9 @@ FORMS = [
     ]),
     # Character selection over the pregame scene: the title at the top, Play
     # and the character buttons along the bottom centre, logout and account
-    # editing in the lower left corner, the delete and rename dialogs centred.
+    # editing in the lower left corner, the delete and rename dialogs centred;
+    # the character's restriction text between the cards and the buttons,
+    # clear of the purchase panel.
     ("UiCharSelect", [
         ("DefSize", [4096, 4096]),
         ("Title", [1648, 60, 800, 40, "T"]),
@@ -189,7 +191,7 @@ FORMS = [
         ("CharRenameDlg", [1848, 1868, 400, 360, ""]),
         ("CharRename", [392, 4044, 220, 36, "LB"]),
         ("TxtAcctRestrict", [1648, 60, 800, 60, "T"]),
-        ("TxtCharRestrict", [1648, 3760, 800, 60, "B"]),
+        ("TxtCharRestrict", [1648, 3836, 800, 40, "B"]),
         ("Info", [3780, 120, 300, 220, "RT"]),
         ("StatusOverride", [3900, 3980, 180, 28, "RB"]),
         ("Sort", [16, 120, 300, 28, "LT"]),
