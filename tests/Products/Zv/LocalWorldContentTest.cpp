@@ -673,10 +673,11 @@ TEST(LwProjectContent, TheCompositeDataFileParsesAndNamesServedModels) {
             EXPECT_EQ(served->second.kind, "model");
         }
     }
-    // Every race and profession has its skeleton, faces and hair of both sexes.
+    // Every race and profession has its skeleton, body parts, cape, faces
+    // and hair of both sexes.
     for (uint32_t race = 0; race < 3; ++race)
         for (uint32_t p = 0; p < CPS_PROFESSIONS; ++p)
-            for (uint32_t list : {1u, 3u, 4u, 5u, 6u, 10u, 11u, 12u, 13u}) {
+            for (uint32_t list : {1u, 3u, 4u, 5u, 6u, 9u, 10u, 11u, 12u, 13u}) {
                 uint32_t n = 0;
                 EXPECT_NE(CpsDataGetList(list, race, p, &n), nullptr)
                     << race << " " << p << " " << list;
