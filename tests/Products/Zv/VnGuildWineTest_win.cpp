@@ -265,9 +265,9 @@ TEST_F(VnGuildWineTest, TheDesignersDollWearsTheCapeInItsColours) {
     UiStartHooks h{};
     h.firstFrameDrawn = [] {};
     ASSERT_NO_FATAL_FAILURE(Start(h, {}));
+    // No game messages here: the clients' message codes stay unregistered.
     ZvUiInstall();
     ZvGameInstall();
-    ZvGameRegister();
     const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_CPS_FIXTURES, "cape-rules.bin");
     ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
     const std::vector<uint8_t> data = av_test::ReadFixtureFile(ZV_CPS_FIXTURES, "cape.cps");
