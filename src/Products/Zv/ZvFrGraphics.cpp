@@ -5,15 +5,12 @@
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrFont.h"
 #include "Engine/graphics/GrGeoset.h"
-#include "Engine/model/Model.h"
-#include "Engine/graphics/GrLight.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/GrTrans.h"
-#include "Engine/model/MdlSeq.h"
 
 namespace {
 
@@ -121,44 +118,7 @@ FrGraphics ZvFrGraphicsTable() {
     return g;
 }
 
-// ---- The standard controls' table ----------------------------------------------
-
-namespace {
-
-HHandle pCtlLightZoneCreate() { return GrLightZoneCreate(0); }
-void pCtlLightEnable(HHandle light, uint32_t on) {
-    if (on)
-        GrLightEnable(light);
-    else
-        GrLightDisable(light);
-}
-// A model instance at the position; the model library always gives one (a
-// model without data shows its placeholder).
-HHandle pCtlModelInstanceCreate(const char16_t* name, const float position[3], uint32_t flags) {
-    const Vector3 at = {position[0], position[1], position[2]};
-    return ModelCreate(name, &at, flags, nullptr);
-}
-}  // namespace
-
-CtlGraphics ZvCtlGraphicsTable() {
-    CtlGraphics g{};
-    g.modelListSetCamera = GrModelListSetCamera;
-    g.modelListSetLightZone = GrModelListSetLightZone;
-    g.drawModels = pDrawModels;
-    g.lightZoneCreate = pCtlLightZoneCreate;
-    g.lightCreateInZone = GrLightCreateInZone;
-    g.lightSetDirection = GrLightSetDirection;
-    g.lightSetAmbient = GrLightSetAmbient;
-    g.lightEnable = pCtlLightEnable;
-    g.modelInstanceSetSequence = ModelSetSequenceById;
-    g.modelInstanceCreate = pCtlModelInstanceCreate;
-    g.modelInstanceUpdate = ModelUpdate;
-    return g;
-}
-
 void ZvFrGraphicsInstall() {
     FrGraphics g = ZvFrGraphicsTable();
     FrSetGraphics(&g);
-    CtlGraphics c = ZvCtlGraphicsTable();
-    CtlSetGraphics(&c);
 }

@@ -57,7 +57,6 @@ class RoutingTest : public testing::Test {
 protected:
     void SetUp() override {
         FakeFontInstall();
-        CtlFakeInstall();
         CtlPatchFrameTable();
         // A device with a hardware cursor (the recording one, started below);
         // textures carry their picture's name.
@@ -106,7 +105,6 @@ protected:
     void TearDown() override {
         FrShutdown();
         m_device.Stop();
-        CtlReleaseParts();
         FrTextShutdown();
         FrFontShutdown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
@@ -116,7 +114,6 @@ protected:
         PropDestroy(m_prop);
         FrSetDriverSteps(nullptr);
         FrSetGraphics(nullptr);
-        CtlSetGraphics(nullptr);
     }
     FrRecDevice m_device;
     void Send(uint32_t type, const void* data, uint32_t size) {

@@ -115,17 +115,20 @@ inline void FakeCall(std::string line) {
 // An engine model recorded as kind over the given vertices (x, y, z, u, v);
 // its own geometry is a unit quad. A stand-in (or no) material gets an engine
 // material of its own over a white texture, whose release counts the model
-// gone: such a model is live until the engine lets it go.
+// gone on live (FakeLive unless a test keeps its own count): such a model is
+// live until the engine lets it go.
 inline HHandle FakeEngineModel(const std::string& kind, const std::vector<float>& vertices,
-                               const std::vector<uint16_t>& indices, HHandle material) {
+                               const std::vector<uint16_t>& indices, HHandle material,
+                               int& live = FakeLive()) {
     const float rect[4] = {0, 1, 1, 0};
     HHandle own = nullptr;
     if (!material || material->accessKey == 0) {
         const uint8_t white[4] = {255, 255, 255, 255};
         HHandle texture = GrTextureCreateSolidColor(white, 0);
         GrTextureRefSetReleaseCallback(
-            GrTextureGetRef(texture), [](CIGrTextureRef*, void*) { --FakeLive(); }, nullptr);
-        ++FakeLive();
+            GrTextureGetRef(texture), [](CIGrTextureRef*, void* n) { --*static_cast<int*>(n); },
+            &live);
+        ++live;
         const uint32_t op = 0;
         material = own = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 0);
         HandleClose(texture);
