@@ -48,6 +48,7 @@ protected:
         FrTextShutdown();
         FrFontShutdown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
+        EXPECT_EQ(GrFontGetCount(), 0u) << "fonts left";
         EXPECT_EQ(Fake().cacheRefs, 0u);
         FrRectSetContentNotify(nullptr);
         m_device.Stop();
@@ -312,7 +313,8 @@ TEST_F(TextTest, TextContentGoesIntoTheLayerAndIsDrawn) {
     FrInvalidate(f);
     FrContentPass(0.016f);
     EXPECT_EQ(FrContentLayerModelCount(f, 6), 2u);
-    EXPECT_EQ(FakeLive(), 3);  // the font and two new lines
+    EXPECT_EQ(FakeLive(), 2);  // two new lines
+    EXPECT_EQ(GrFontGetCount(), 1u);
 }
 
 // Answers text message 71 the default way, sent while it paints.

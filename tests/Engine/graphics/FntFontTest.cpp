@@ -87,6 +87,22 @@ TEST(GrFontTest, BuiltInFontMatchesTheBuilder) {
     HandleClose(font);
 }
 
+// A font lives as long as any handle of it; duplicates share one font.
+TEST(GrFontTest, CountHoldsEveryLiveFontOnce) {
+    const uint32_t before = GrFontGetCount();
+    const uint32_t cell[2] = {8, 16};
+    HGrFont a = GrFontCreateBuiltIn();
+    HGrFont b = GrFontCreate(0, cell);
+    HGrFont c = HandleDuplicate(b);
+    EXPECT_EQ(GrFontGetCount(), before + 2);
+    HandleClose(b);
+    EXPECT_EQ(GrFontGetCount(), before + 2);
+    HandleClose(c);
+    EXPECT_EQ(GrFontGetCount(), before + 1);
+    HandleClose(a);
+    EXPECT_EQ(GrFontGetCount(), before);
+}
+
 // A range whose file cannot be opened logs once and is never tried again;
 // its codes have no glyph.
 TEST(GrFontTest, MissingRangeFileFailsOnce) {
