@@ -56,17 +56,7 @@ struct FrGraphics {
                                   const uint32_t* stageOps, const uint32_t* stageArgs,
                                   uint32_t flags, uint32_t blendMode);
 
-    // ---- Fonts and frame text
-    // mode 0: a font that derives its outline and space widths; other modes
-    // derive everything. cellSize {width, height} in pixels.
-    HFrFont (*fontCreate)(uint32_t mode, const uint32_t cellSize[2]);
-    // The font of the program's built-in glyphs.
-    HFrFont (*fontCreateBuiltIn)();
-    // Appends the range [firstCode, endCode) kept in the file of that name.
-    void (*fontAddRange)(HFrFont font, uint32_t firstCode, uint32_t endCode,
-                         const char16_t* fileName);
-    // The cell size {width, height} in pixels.
-    void (*fontGetSize)(HFrFont font, uint32_t size[2]);
+    // ---- Frame text
     // How many characters fit into maxWidth when a cell is size units tall,
     // and the width they take (either out pointer may be null, not both).
     void (*fontMeasure)(HFrFont font, const char16_t* text, uint32_t length, float maxWidth,

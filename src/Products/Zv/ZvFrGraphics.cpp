@@ -103,10 +103,6 @@ FrGraphics ZvFrGraphicsTable() {
     g.textureCopy = pTextureCopy;
     g.textureCreateSolid = pTextureSolid;
     g.materialCreate = pMaterialCreate;
-    g.fontCreate = GrFontCreate;
-    g.fontCreateBuiltIn = GrFontCreateBuiltIn;
-    g.fontAddRange = GrFontAddRange;
-    g.fontGetSize = GrFontGetSize;
     g.fontMeasure = GrFontMeasure;
     g.fontBuildModel = GrFontBuildModel;
     g.setCursor = pSetCursor;

@@ -108,6 +108,7 @@ protected:
         FrTextShutdown();
         FrFontShutdown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
+        EXPECT_EQ(GrFontGetCount(), 0u) << "fonts left";
         PropSet(PROP_SLOT_EVENT, nullptr);
         delete m_ctx;
         PropSetCurrent(m_old);

@@ -108,6 +108,7 @@ protected:
         FrTextShutdown();
         FrFontShutdown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
+        EXPECT_EQ(GrFontGetCount(), 0u) << "fonts left";
         EXPECT_EQ(CtlEngineLive(), 0) << "engine models left";
         // Every engine model holds its material: none left means no model left either.
         EXPECT_EQ(GrMatCount(), m_materials) << "engine materials or models left";

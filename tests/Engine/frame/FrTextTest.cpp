@@ -23,6 +23,7 @@
 #include "FrRecDevice.h"
 #include "FrTestUtil.h"
 #include "TextTestUtil.h"
+#include "TestMemDisk.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ protected:
         FrTextShutdown();
         FrFontShutdown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
+        EXPECT_EQ(GrFontGetCount(), 0u) << "fonts left";
         EXPECT_EQ(Fake().cacheRefs, 0u);
         FrRectSetContentNotify(nullptr);
         m_device.Stop();
@@ -312,7 +314,8 @@ TEST_F(TextTest, TextContentGoesIntoTheLayerAndIsDrawn) {
     FrInvalidate(f);
     FrContentPass(0.016f);
     EXPECT_EQ(FrContentLayerModelCount(f, 6), 2u);
-    EXPECT_EQ(FakeLive(), 3);  // the font and two new lines
+    EXPECT_EQ(FakeLive(), 2);  // two new lines
+    EXPECT_EQ(GrFontGetCount(), 1u);
 }
 
 // Answers text message 71 the default way, sent while it paints.
@@ -406,6 +409,73 @@ TEST_F(TextTest, FramesInheritTheirParentsStyleAndMeasure) {
     size = FrMeasureText(child, u"", 0, rect, 0, FR_TEXT_FRAME_STYLE, 0, nullptr);
     EXPECT_FLOAT_EQ(size.width, 0);
     EXPECT_FLOAT_EQ(size.height, 0);
+}
+
+// ---- Lines measured by the engine's font ----------------------------------------
+
+// The fixture's font file "Font.fnt" (codes from 32, cell 8 x 16): every
+// glyph a solid 6 x 16 box of intensity 255, written by hand as nibbles (low
+// nibble first): top 0; width - 1 = 5; height - 1 = 15 as the small number
+// 15, 1 ((15 & 7) + 8 x 1); mode 15 (two-tone from 255); one run of 96
+// pixels: 15 (16 pixels), five more 15s (75) and the 5 that ends it. The 12
+// nibbles are the bytes 0x50 0x1F 0xFF 0xFF 0xFF 0x5F, once per code 32 to 126.
+std::vector<uint8_t> SolidBoxRange() {
+    const uint8_t glyph[6] = {0x50, 0x1F, 0xFF, 0xFF, 0xFF, 0x5F};
+    std::vector<uint8_t> bytes;
+    for (uint32_t code = 32; code < 127; ++code) bytes.insert(bytes.end(), glyph, glyph + 6);
+    return bytes;
+}
+
+class EngineTextTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        TestMemFiles()[u"Font.fnt"] = SolidBoxRange();
+        FileSetDiskProvider(&kTestMemDisk);
+        FrGraphicsTable().fontMeasure = GrFontMeasure;
+    }
+    void TearDown() override {
+        TextTest::TearDown();
+        FileSetDiskProvider(nullptr);
+        TestMemFiles().clear();
+    }
+};
+
+// A 16-pixel cell has an outline of (16 + 23) / 24 = 1 pixel and a space of
+// (16 + 3) / 4 = 4. Letters are placed one outline pixel apart with one more
+// after each: a word of n letters is 6 n + 2 n - 1 = 8 n - 1 pixels, a space
+// adds 4 and the word after it its outline gap, 1 + 8 n - 1. At line height
+// 16 a pixel is a unit, at 32 (grid unit 2) two.
+TEST_F(EngineTextTest, LinesBreakWhereTheEnginesGlyphsNoLongerFit) {
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        float unit, width;
+        Lines lines;
+        std::vector<float> widths;
+    };
+    const Case cases[] = {
+        {"23 + 4 + 1 + 15 fit exactly", u"abc de", 1, 43, {u"abc de"}, {43}},
+        {"a unit short: the break before de", u"abc de", 1, 42, {u"abc", u"de"}, {23, 15}},
+        {"a word cut after 4 letters", u"abcdefgh", 1, 31, {u"abcd", u"efgh"}, {31, 31}},
+        {"cut after 3 letters", u"abcdefgh", 1, 30, {u"abc", u"def", u"gh"}, {23, 23, 15}},
+        {"spaces before the break are not drawn", u"ab   cd", 1, 30, {u"ab", u"cd"}, {15, 15}},
+        {"two units a pixel: 86 fit", u"abc de", 2, 86, {u"abc de"}, {86}},
+        {"two units a pixel: 42 pixels do not", u"abc de", 2, 83, {u"abc", u"de"}, {46, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrRectSetScreen(800, 600, c.unit);
+        const float rect[4] = {0, 0, c.width, 200};
+        const Laid laid = Layout(c.text, rect);
+        EXPECT_EQ(laid.lines, c.lines);
+        ASSERT_EQ(laid.boxes.size(), c.widths.size());
+        for (size_t i = 0; i < c.widths.size(); ++i) {
+            EXPECT_FLOAT_EQ(laid.boxes[i][0], 0) << i;
+            EXPECT_FLOAT_EQ(laid.boxes[i][2] - laid.boxes[i][0], c.widths[i]) << i;
+            EXPECT_FLOAT_EQ(laid.boxes[i][3] - laid.boxes[i][1], 16 * c.unit) << i;
+        }
+    }
 }
 
 // Text requests need the text service of an event context; its one text

@@ -224,7 +224,7 @@ void pWalk(const DnServices& t, std::vector<Slot>* out) {
     ZV_SLOT(devExists);
     ZV_SLOT(devGetWindow);
 }
-static_assert(sizeof(FrGraphics) == 24 * sizeof(void*), "a slot of FrGraphics is not walked");
+static_assert(sizeof(FrGraphics) == 20 * sizeof(void*), "a slot of FrGraphics is not walked");
 void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     const char* const table = "FrGraphics";
     ZV_SLOT(drawModels);
@@ -240,10 +240,6 @@ void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(textureCopyRect);
     ZV_SLOT(textureCopy);
     ZV_SLOT(materialCreate);
-    ZV_SLOT(fontCreate);
-    ZV_SLOT(fontCreateBuiltIn);
-    ZV_SLOT(fontAddRange);
-    ZV_SLOT(fontGetSize);
     ZV_SLOT(fontMeasure);
     ZV_SLOT(fontBuildModel);
     ZV_SLOT(setCursor);
