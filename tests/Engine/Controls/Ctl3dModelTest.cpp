@@ -17,16 +17,12 @@
 namespace {
 
 // The model view clears, fogs and draws on the default device: the
-// recording one here.
+// recording one of the controls' fixture.
 class ModelViewTest : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
-        ASSERT_NE(m_device.Start(), nullptr);
-    }
-    void TearDown() override {
-        ControlTest::TearDown();
-        m_device.Stop();
+        ASSERT_NE(m_recDevice.Device(), nullptr);
     }
     // A point through the view the model view drew with.
     static Vector3 Viewed(const float p[3]) {
@@ -47,7 +43,6 @@ protected:
         EXPECT_NEAR(t.y, 0, 1e-4f);
         EXPECT_NEAR(std::fabs(t.z), distance, 1e-4f);
     }
-    FrRecDevice m_device;
     static void Light(FrameId f, float intensity, float ambient) {
         const float dir[3] = {0, 0, -1};
         const uint8_t white[3] = {255, 255, 255}, grey[3] = {64, 64, 64};
@@ -193,7 +188,8 @@ TEST_F(ModelViewTest, WithoutModelInstancesTheViewStaysEmpty) {
 }
 
 TEST_F(ModelViewTest, DragModelKeepsItsOwnReferenceAndRepaintsOnChange) {
-    HHandle a = FakeMake("a"), b = FakeMake("b");
+    // Engine models: the layer binds its camera to them.
+    HHandle a = CtlEngineModel("a", {}, {}, nullptr), b = CtlEngineModel("b", {}, {}, nullptr);
     FrameId d = Make(CtlDragModelProc, 0, 20, 20, reinterpret_cast<FrWord>(&a));
     EXPECT_EQ(FrGetMouseFlags(d), 0u);
     Paint();
@@ -206,15 +202,15 @@ TEST_F(ModelViewTest, DragModelKeepsItsOwnReferenceAndRepaintsOnChange) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].kind, "b");
     // Nothing else holds a: closing ours destroys it.
-    const int live = FakeLive();
+    const int live = CtlEngineLive();
     HandleClose(a);
-    EXPECT_EQ(FakeLive(), live - 1);
+    EXPECT_EQ(CtlEngineLive(), live - 1);
     HHandle none = nullptr;
     FrSendMsg(d, CTLDRAGMODEL_SETMODEL, reinterpret_cast<FrWord>(&none), 0);
     Paint();
     EXPECT_EQ(FrContentLayerModelCount(d, CTLDRAGMODEL_LAYER), 0u);
     HandleClose(b);
-    EXPECT_EQ(FakeLive(), live - 2);
+    EXPECT_EQ(CtlEngineLive(), live - 2);
 }
 
 }  // namespace

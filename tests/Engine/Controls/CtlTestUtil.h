@@ -1,9 +1,10 @@
 #pragma once
-// A fresh frame system with the recording graphics table and stand-in font of
-// the frame tests, plus a recording table for the model view's graphics, and
-// helpers that deliver mouse and action messages, press keys through the key
-// routing, run one content pass and read back what a layer holds. Content
-// and text models are engine models (CtlEngineModels.h).
+// A fresh frame system over the recording device, with the recording
+// graphics table and stand-in font of the frame tests, plus a recording table
+// for the model view's graphics, and helpers that deliver mouse and action
+// messages, press keys through the key routing, run one content pass and
+// read back what a layer holds. Content and text models are engine models
+// (CtlEngineModels.h).
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrRecDevice.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTimer.h"
@@ -173,6 +175,7 @@ protected:
         m_materials = GrMatCount();
         FakeFontInstall();
         FrameTest::SetUp();
+        m_recDevice.Start();  // after the root: no cursor images
         CtlFakeInstall();
         CtlPatchFrameTable();
         CtlNotes().clear();
@@ -197,6 +200,7 @@ protected:
         EXPECT_EQ(CtlEngineLive(), 0) << "engine models left";
         // Every engine model holds its material: none left means no model left either.
         EXPECT_EQ(GrMatCount(), m_materials) << "engine materials or models left";
+        m_recDevice.Stop();
         FakeEngineRecordsClear();
         FrRectSetContentNotify(nullptr);
         FrSetGraphics(nullptr);
@@ -250,6 +254,8 @@ protected:
     }
     FrameId m_parent = 0;
     uint32_t m_materials = 0;
+    // The default device: the content passes bind the engine's cameras.
+    FrRecDevice m_recDevice;
 };
 
 // With an event context whose text service decodes text ids 0 to 7 into the

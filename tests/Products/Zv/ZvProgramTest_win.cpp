@@ -225,13 +225,9 @@ void pWalk(const DnServices& t, std::vector<Slot>* out) {
     ZV_SLOT(devExists);
     ZV_SLOT(devGetWindow);
 }
-static_assert(sizeof(FrGraphics) == 24 * sizeof(void*), "a slot of FrGraphics is not walked");
+static_assert(sizeof(FrGraphics) == 15 * sizeof(void*), "a slot of FrGraphics is not walked");
 void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     const char* const table = "FrGraphics";
-    ZV_SLOT(drawModels);
-    ZV_SLOT(cacheAcquire);
-    ZV_SLOT(cacheRelease);
-    ZV_SLOT(modelListSetCamera);
     ZV_SLOT(geosetCreate);
     ZV_SLOT(modelCreate);
     ZV_SLOT(textureCreateFromFile);
@@ -247,11 +243,6 @@ void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(fontGetSize);
     ZV_SLOT(fontMeasure);
     ZV_SLOT(fontBuildModel);
-    ZV_SLOT(setCursor);
-    ZV_SLOT(textureCreateFromData);
-    ZV_SLOT(textureDuplicate);
-    ZV_SLOT(modelSetMaterial);
-    ZV_SLOT(modelSetTranslation);
 }
 static_assert(sizeof(CtlGraphics) == 11 * sizeof(void*), "a slot of CtlGraphics is not walked");
 void pWalk(const CtlGraphics& t, std::vector<Slot>* out) {
