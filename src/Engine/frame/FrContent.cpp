@@ -181,6 +181,9 @@ uint32_t pDimmerAlpha(const CContentDimmer* d) {
 
 void pDimmerRebuild(CContentDimmer* d) {
     if (d->quad) {
+        // The command list may hold the old quad (a frame without content
+        // of its own drops nothing else first).
+        FrCacheDropCommands();
         HandleClose(d->quad);
         d->quad = nullptr;
     }
@@ -223,7 +226,10 @@ void pDimmerDestroy(CContentPart* c) {
     CContentDimmer* d = c->dimmer;
     if (!d) return;
     c->dimmer = nullptr;
-    if (d->quad) HandleClose(d->quad);
+    if (d->quad) {
+        FrCacheDropCommands();  // the command list may hold the quad
+        HandleClose(d->quad);
+    }
     d->~CContentDimmer();
     FREE(d);
     ASSERT(s.dimmerUsers > 0);

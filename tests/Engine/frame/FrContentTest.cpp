@@ -266,6 +266,30 @@ TEST_F(ContentTest, DimmerFadesInBeneathTheModalFramesBackground) {
     EXPECT_EQ(FakeAlpha(quad), 51u);
 }
 
+// A modal frame that paints nothing of its own still draws its dimmer; the
+// dimmer is rebuilt on a repaint and goes with the frame, and the cache never
+// keeps a dimmer that is gone.
+TEST_F(ContentTest, AModalFrameWithoutContentRebuildsAndDropsItsCachedDimmer) {
+    FrameId m = Painter(0, 100, 100, 100, 100, 0, FRAME_STYLE_MODAL);
+    Frame(0.1f);
+    ASSERT_EQ(FakeBatches().size(), 1u);
+    ASSERT_EQ(FakeBatches()[0].size(), 1u);
+    const CFakeGrObject* first = FakeBatches()[0][0];
+    EXPECT_EQ(FakeCacheRefs(), 1u);  // the dimmer, held by the command list
+    FakeBatches().clear();
+    FrSetSize(m, FrSize{120, 120});  // a repaint rebuilds the dimmer
+    Frame(0.1f);
+    ASSERT_EQ(FakeBatches().size(), 1u);
+    ASSERT_EQ(FakeBatches()[0].size(), 1u);
+    EXPECT_NE(FakeBatches()[0][0], first);
+    EXPECT_EQ(FakeCacheRefs(), 1u);
+    FakeBatches().clear();
+    FrDestroy(m);
+    Frame(0.1f);
+    EXPECT_TRUE(FakeBatches().empty());
+    EXPECT_EQ(FakeCacheRefs(), 0u);
+}
+
 TEST_F(ContentTest, OpacityMultipliesDownTheTreeAndZeroHides) {
     FrameId p = Painter(0, 0, 0, 100, 100, 1);
     FrameId c = Painter(p, 0, 0, 50, 50, 1);
