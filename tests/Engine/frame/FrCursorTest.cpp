@@ -277,3 +277,43 @@ TEST_F(DrawnCursorTest, DrawnArrowHasItsHotspotPixelOnTheMouse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cursor keeps images only when a screen (the default device) is there
+// as the root is made: without one, or with one made later, nothing is
+// loaded, shown or drawn.
+TEST(FrCursorScreenTest, WithoutAScreenAtTheStartTheCursorKeepsNoImages) {
+    for (bool deviceLater : {false, true}) {
+        SCOPED_TRACE(deviceLater ? "device after the root" : "no device");
+        InstallCursorGraphics();
+        FrRecDevice device;
+        FrameId root = FrFrameSystemStart();
+        FrRectSetScreen(800, 600, 1);
+        if (deviceLater) {
+            ASSERT_NE(device.Start(0), nullptr);  // no hardware cursor either
+        }
+        EXPECT_EQ(FrCursorGetShownTexture(nullptr), nullptr);
+        EXPECT_EQ(FrCursorGetModel(), nullptr);
+        FrSetStandardCursor(1, u"Size.dds", {16, 16});
+        FrameId f = FrCreate(root, 0, 1, RecProc, 0, nullptr);
+        FrSetCursorImage(f, u"Hand.dds", {3, 4});
+        FrSetCursorName(f, u"Hand.dds");
+        EXPECT_EQ(FakeCalls(), "");  // nothing loaded
+        EXPECT_EQ(FrCursorNamedImageCount(), 0u);
+        FrCursorUpdate(f);
+        FrCursorApply();
+        FrCursorDraw();
+        if (deviceLater) {
+            EXPECT_EQ(FrCursorTakeSets(), "");
+            EXPECT_TRUE(FakeBatches().empty());
+        }
+        FrFrameSystemStop();
+        device.Stop();
+        EXPECT_EQ(FakeLive(), 0);
+        FrSetGraphics(nullptr);
+        FakeEngineRecordsClear();
+    }
+}
+
+}  // namespace

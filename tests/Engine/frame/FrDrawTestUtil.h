@@ -126,7 +126,8 @@ inline uint32_t FakeCacheRefs(const CFakeGrObject* o) {
     ASSERT(o != nullptr && o->engine != nullptr);
     return static_cast<const GrModel*>(o->engine)->cacheRefs;
 }
-// All cache references the engine's live models hold.
+// All cache references the engine's live models hold (model ids stay small:
+// the engine hands out the most recently freed one first).
 inline uint32_t FakeCacheRefs() {
     uint32_t refs = 0;
     for (uint32_t id = 1; id < 0x4000; ++id) {
