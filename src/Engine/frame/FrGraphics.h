@@ -1,6 +1,6 @@
 #pragma once
 // The frame system's way to the graphics engine's models, textures, materials
-// and fonts: content layers, the render cache and the content models reach
+// and fonts: content layers and the content models reach
 // them through this table (grouped by the module that calls them); the
 // driver calls the engine's device functions itself.
 //
@@ -20,17 +20,6 @@ using HFrTexture = HHandle;
 using HFrFont = HHandle;
 
 struct FrGraphics {
-    // ---- Render cache
-    // Draws a batch of models on the default device (flags 1).
-    void (*drawModels)(uint32_t count, const HFrModel* models, uint32_t flags);
-    // Cache references of models recorded in a command list.
-    void (*cacheAcquire)(uint32_t count, const HFrModel* models);
-    void (*cacheRelease)(uint32_t count, const HFrModel* models);
-
-    // ---- Content layers
-    // Binds the current camera (transform stacks) to the models.
-    void (*modelListSetCamera)(uint32_t count, const HFrModel* models);
-
     // ---- Content models
     // A geoset of vertex format 257 (x, y, z, u, v) with 16-bit indices.
     HFrGeoset (*geosetCreate)(uint32_t vertexCount, const float* vertices, uint32_t indexCount,
@@ -66,19 +55,6 @@ struct FrGraphics {
     HFrModel (*fontBuildModel)(HFrFont font, const char16_t* text, uint32_t length, float size,
                                const float origin[2], const float clip[4], const uint32_t* colour,
                                uint32_t flags);
-
-    // ---- Cursors (all null: the frame system keeps no cursor images, as
-    // when it runs without a screen)
-    // Sets the default device's hardware cursor; a null texture hides it.
-    void (*setCursor)(HFrTexture texture, const uint32_t hotspot[2]);
-    // A one-level texture made from pixel data of the format.
-    HFrTexture (*textureCreateFromData)(uint32_t format, const uint32_t size[2], const void* data,
-                                        uint32_t flags);
-    // Another handle of the same texture.
-    HFrTexture (*textureDuplicate)(HFrTexture texture);
-    void (*modelSetMaterial)(HFrModel model, HFrMaterial material);
-    // Stores a translation as the model's world transform (slot 0).
-    void (*modelSetTranslation)(HFrModel model, float x, float y, float z);
 };
 
 // The table in force; every slot is null until the program installs one.

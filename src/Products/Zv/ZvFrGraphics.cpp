@@ -63,24 +63,6 @@ void pTextureCopy(HFrTexture destination, HFrTexture source, uint32_t blend) {
     GrTextureCopy(destination, source, at, blend);
 }
 
-// The cursor: the default device's hardware cursor and the drawn one's model.
-void pSetCursor(HFrTexture texture, const uint32_t hotspot[2]) {
-    GrDevSetCursor(nullptr, texture, hotspot);
-}
-HFrTexture pTextureFromData(uint32_t format, const uint32_t size[2], const void* data,
-                            uint32_t flags) {
-    const void* table[2] = {data, nullptr};
-    return GrTextureCreate(table, format, size, 1, flags);
-}
-void pModelSetTranslation(HFrModel model, float x, float y, float z) {
-    const Vector3 o{x, y, z};
-    GrTransPush(GR_STACK_WORLD);
-    GrTransIdentity(GR_STACK_WORLD);
-    GrTransTranslate(GR_STACK_WORLD, &o);
-    GrModelSetTransform(model, 0);
-    GrTransPop(GR_STACK_WORLD, 1);
-}
-
 HFrMaterial pMaterialCreate(uint32_t count, const HFrTexture* textures, const uint32_t* ops,
                             const uint32_t* args, uint32_t flags, uint32_t blend) {
     return GrMatCreate(count, textures, ops, args, nullptr, nullptr, flags, blend);
@@ -90,10 +72,6 @@ HFrMaterial pMaterialCreate(uint32_t count, const HFrTexture* textures, const ui
 
 FrGraphics ZvFrGraphicsTable() {
     FrGraphics g{};
-    g.drawModels = pDrawModels;
-    g.cacheAcquire = GrModelListCacheAcquire;
-    g.cacheRelease = GrModelListCacheRelease;
-    g.modelListSetCamera = GrModelListSetCamera;
     g.geosetCreate = pGeosetCreate;
     g.modelCreate = pModelCreate;
     g.textureCreateFromFile = pTextureFromFile;
@@ -105,11 +83,6 @@ FrGraphics ZvFrGraphicsTable() {
     g.materialCreate = pMaterialCreate;
     g.fontMeasure = GrFontMeasure;
     g.fontBuildModel = GrFontBuildModel;
-    g.setCursor = pSetCursor;
-    g.textureCreateFromData = pTextureFromData;
-    g.textureDuplicate = GrTextureDuplicate;
-    g.modelSetMaterial = GrModelSetMaterial;
-    g.modelSetTranslation = pModelSetTranslation;
     // Pixel writes and texture copies wait for the engine's texture processes.
     return g;
 }

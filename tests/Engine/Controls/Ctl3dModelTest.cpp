@@ -57,16 +57,18 @@ float pFloat(const uint8_t* at) {
 }
 
 // The model view clears, fogs and draws on the default device, the recording
-// one here, and shows models from a default in-memory archive.
+// one of the controls' fixture, and shows models from a default in-memory
+// archive.
 class ModelViewTest : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
-        ASSERT_NE(m_device.Start(), nullptr);
+        ASSERT_NE(m_recDevice.Device(), nullptr);
         m_archive = FileArchiveAttach(FileMemArchiveCreate());
         FileArchiveSetDefault(m_archive);
         ASSERT_NO_FATAL_FAILURE(Store(kLitModel, "lit-seq"));
-        m_handles = HandleLiveCount();
+        // The fixture's device is closed with the fixture, before the count.
+        m_handles = HandleLiveCount() - 1;
     }
     void TearDown() override {
         ControlTest::TearDown();
@@ -79,7 +81,6 @@ protected:
         EXPECT_EQ(HandleLiveCount(), m_handles) << "engine handles left";
         FileArchiveSetDefault(nullptr);
         HandleClose(m_archive);
-        m_device.Stop();
     }
     static void Store(FileId id, const char* fixture) {
         const std::vector<uint8_t> bytes =
@@ -150,7 +151,6 @@ protected:
         EXPECT_NEAR(t.y, 0, 1e-4f);
         EXPECT_NEAR(std::fabs(t.z), distance, 1e-4f);
     }
-    FrRecDevice m_device;
     HArchive m_archive = nullptr;
     uint32_t m_handles = 0;
     static void Light(FrameId f, float intensity, float ambient) {
@@ -380,7 +380,8 @@ TEST_F(ModelViewTest, AModelWithoutDataShowsThePlaceholder) {
 }
 
 TEST_F(ModelViewTest, DragModelKeepsItsOwnReferenceAndRepaintsOnChange) {
-    HHandle a = FakeMake("a"), b = FakeMake("b");
+    // Engine models: the layer binds its camera to them.
+    HHandle a = CtlEngineModel("a", {}, {}, nullptr), b = CtlEngineModel("b", {}, {}, nullptr);
     FrameId d = Make(CtlDragModelProc, 0, 20, 20, reinterpret_cast<FrWord>(&a));
     EXPECT_EQ(FrGetMouseFlags(d), 0u);
     Paint();
@@ -393,15 +394,15 @@ TEST_F(ModelViewTest, DragModelKeepsItsOwnReferenceAndRepaintsOnChange) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].kind, "b");
     // Nothing else holds a: closing ours destroys it.
-    const int live = FakeLive();
+    const int live = CtlEngineLive();
     HandleClose(a);
-    EXPECT_EQ(FakeLive(), live - 1);
+    EXPECT_EQ(CtlEngineLive(), live - 1);
     HHandle none = nullptr;
     FrSendMsg(d, CTLDRAGMODEL_SETMODEL, reinterpret_cast<FrWord>(&none), 0);
     Paint();
     EXPECT_EQ(FrContentLayerModelCount(d, CTLDRAGMODEL_LAYER), 0u);
     HandleClose(b);
-    EXPECT_EQ(FakeLive(), live - 2);
+    EXPECT_EQ(CtlEngineLive(), live - 2);
 }
 
 }  // namespace

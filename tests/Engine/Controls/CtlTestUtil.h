@@ -1,8 +1,9 @@
 #pragma once
-// A fresh frame system with the recording graphics table and stand-in font of
-// the frame tests, and helpers that deliver mouse and action messages, press keys through the key
-// routing, run one content pass and read back what a layer holds. Content
-// and text models are engine models (CtlEngineModels.h).
+// A fresh frame system over the recording device, with the recording
+// graphics table and stand-in font of the frame tests, and helpers that
+// deliver mouse and action messages, press keys through the key routing, run
+// one content pass and read back what a layer holds. Content and text models
+// are engine models (CtlEngineModels.h).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrRecDevice.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTimer.h"
@@ -89,6 +91,7 @@ protected:
         m_materials = GrMatCount();
         FakeFontInstall();
         FrameTest::SetUp();
+        m_recDevice.Start();  // after the root: no cursor images
         CtlPatchFrameTable();
         CtlNotes().clear();
         FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
@@ -112,6 +115,7 @@ protected:
         EXPECT_EQ(CtlEngineLive(), 0) << "engine models left";
         // Every engine model holds its material: none left means no model left either.
         EXPECT_EQ(GrMatCount(), m_materials) << "engine materials or models left";
+        m_recDevice.Stop();
         FakeEngineRecordsClear();
         FrRectSetContentNotify(nullptr);
         FrSetGraphics(nullptr);
@@ -164,6 +168,8 @@ protected:
     }
     FrameId m_parent = 0;
     uint32_t m_materials = 0;
+    // The default device: the content passes bind the engine's cameras.
+    FrRecDevice m_recDevice;
 };
 
 // With an event context whose text service decodes text ids 0 to 7 into the

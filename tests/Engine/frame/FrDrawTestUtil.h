@@ -1,10 +1,12 @@
 #pragma once
 // A graphics table for the frame system's drawing tests: every slot records
-// a line and hands out live handles of stand-in objects, so tests see which
-// batches the frame system issued, and can check that every handle it took
-// was released. Viewports are the engine's: they are read back from the
-// default (recording) device's records into the same line of calls. The
-// frame system's projections push on the engine's own transform stacks.
+// a line and hands out live handles of stand-in objects, so tests can check
+// that every handle the frame system took was released. Viewports and draw
+// batches are the engine's: they are read back from the default (recording)
+// device's records into the same line of calls, and batches map their draw
+// records back to the recorded models. Cache references are the engine
+// models' own. The frame system's projections push on the engine's own
+// transform stacks.
 
 #include <cstdio>
 #include <map>
@@ -14,6 +16,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
@@ -67,8 +70,6 @@ struct FakeGr {
     std::vector<std::vector<float>> viewports;
     std::map<std::u16string, bool> files;  // loadable texture names
     std::vector<std::vector<uint32_t>> materialArgs;
-    uint32_t cacheRefs = 0;
-    uint32_t cacheAcquired = 0;  // every model reference the cache ever took
 };
 
 inline FakeGr& Fake() {
@@ -95,21 +96,44 @@ inline std::string FakeFmt(const char* f, double a, double b, double c, double d
     return buf;
 }
 
-// Moves the viewports the default device executed into the calls, so they
-// stand in order with the batches and the tests' own lines; FrRecDevice.h
-// installs the reader with its device (no device, no viewports).
-inline void (*&FakeViewportReader())() {
+// Moves the viewports and draw batches the default device executed into the
+// calls ("vp(l,b,r,t)", "draw<models>") and the batches, so they stand in
+// order with the tests' own lines; FrRecDevice.h installs the reader with its
+// device (no device, no viewports and no draws).
+inline void (*&FakeRecordReader())() {
     static void (*reader)() = nullptr;
     return reader;
 }
-inline void FakeTakeViewports() {
-    if (FakeViewportReader()) FakeViewportReader()();
+inline void FakeTakeRecords() {
+    if (FakeRecordReader()) FakeRecordReader()();
 }
 
-// A test's own line, after the viewports set before it.
+// A test's own line, after the viewports and batches before it.
 inline void FakeCall(std::string line) {
-    FakeTakeViewports();
+    FakeTakeRecords();
     Fake().calls.push_back(std::move(line));
+}
+
+// The batches drawn so far, each the records of its models in draw order (a
+// model without a record shows as null).
+inline std::vector<std::vector<CFakeGrObject*>>& FakeBatches() {
+    FakeTakeRecords();
+    return Fake().batches;
+}
+
+// The cache references the engine holds for a recorded model.
+inline uint32_t FakeCacheRefs(const CFakeGrObject* o) {
+    ASSERT(o != nullptr && o->engine != nullptr);
+    return static_cast<const GrModel*>(o->engine)->cacheRefs;
+}
+// All cache references the engine's live models hold (model ids stay small:
+// the engine hands out the most recently freed one first).
+inline uint32_t FakeCacheRefs() {
+    uint32_t refs = 0;
+    for (uint32_t id = 1; id < 0x4000; ++id) {
+        if (GrIdObject* o = GrIdFind(GR_ID_MODEL, id)) refs += static_cast<GrModel*>(o)->cacheRefs;
+    }
+    return refs;
 }
 
 // An engine model recorded as kind over the given vertices (x, y, z, u, v);
@@ -155,7 +179,7 @@ inline uint32_t FakeVisible(const CFakeGrObject* o) {
 }
 
 inline std::string FakeCalls() {
-    FakeTakeViewports();
+    FakeTakeRecords();
     std::string all;
     for (const std::string& s : Fake().calls) all += (all.empty() ? "" : " ") + s;
     Fake().calls.clear();
@@ -164,18 +188,6 @@ inline std::string FakeCalls() {
 
 inline FrGraphics FakeTable() {
     FrGraphics g{};
-    g.drawModels = [](uint32_t n, const HFrModel* m, uint32_t flags) {
-        std::vector<CFakeGrObject*> objects;
-        for (uint32_t i = 0; i < n; ++i) objects.push_back(FakeGet(m[i]));
-        Fake().batches.push_back(objects);
-        FakeCall("draw" + std::to_string(n) + "/" + std::to_string(flags));
-    };
-    g.cacheAcquire = [](uint32_t n, const HFrModel*) {
-        Fake().cacheRefs += n;
-        Fake().cacheAcquired += n;
-    };
-    g.cacheRelease = [](uint32_t n, const HFrModel*) { Fake().cacheRefs -= n; };
-    g.modelListSetCamera = [](uint32_t, const HFrModel*) {};
     g.geosetCreate = [](uint32_t nv, const float* v, uint32_t ni, const uint16_t* idx,
                         uint32_t) -> HFrGeoset {
         HHandle h = FakeMake("geoset");

@@ -33,8 +33,8 @@ class TextTest : public FrameTest {
 protected:
     void SetUp() override {
         FakeFontInstall();
-        m_device.Start();
         FrameTest::SetUp();
+        m_device.Start();  // after the root: no cursor images
         FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
         const char16_t* names[] = {u"Font.fnt"};
         const uint32_t ranges[][2] = {{32, 0xFFFF}};
@@ -50,7 +50,7 @@ protected:
         FrFontShutdown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
         EXPECT_EQ(GrFontGetCount(), 0u) << "fonts left";
-        EXPECT_EQ(Fake().cacheRefs, 0u);
+        EXPECT_EQ(FakeCacheRefs(), 0u);
         FrRectSetContentNotify(nullptr);
         m_device.Stop();
         FrSetGraphics(nullptr);
@@ -304,8 +304,9 @@ TEST_F(TextTest, TextContentGoesIntoTheLayerAndIsDrawn) {
     EXPECT_FLOAT_EQ(FontLog().models[0].origin[1], 84);
     EXPECT_FLOAT_EQ(FontLog().models[1].origin[1], 66);
     FrCacheDraw(0.016f);
+    GrDevEndScene(nullptr);
     bool drawn = false;
-    for (const auto& batch : Fake().batches)
+    for (const auto& batch : FakeBatches())
         if (batch.size() == 2 && batch[0] == FontLog().models[0].model &&
             batch[1] == FontLog().models[1].model)
             drawn = true;

@@ -21,6 +21,7 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapVis.h"
+#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
@@ -34,6 +35,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvProj.h"
 #include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/ZvFrGraphics.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvStartup.h"
 #include "client/game/CharCliAgent.h"
@@ -79,6 +81,9 @@ protected:
         GrDx9TestFileStore(kArrow, 2, quad);
         GrDx9TestFileStore(kGold, 0, gold);
         g_events.clear();
+        // The program's graphics tables: the frame system runs over the
+        // screen, so its cursor keeps images.
+        ZvFrGraphicsInstall();
         FrFrameSystemStart();
         m_frame = FrCreate(0, 0, 1, pListener, 0, nullptr);
         FrSubscribe(m_frame, AV_EVENT_SELECTION);
@@ -92,6 +97,8 @@ protected:
         if (MapGetCurrent()) MapUnload();
         MapVisShutdown();
         FrFrameSystemStop();
+        FrSetGraphics(nullptr);
+        CtlSetGraphics(nullptr);
     }
     void AddCharacter(uint32_t id, float x) {
         AgAgentInfo info{};

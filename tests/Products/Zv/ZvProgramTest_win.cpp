@@ -224,13 +224,9 @@ void pWalk(const DnServices& t, std::vector<Slot>* out) {
     ZV_SLOT(devExists);
     ZV_SLOT(devGetWindow);
 }
-static_assert(sizeof(FrGraphics) == 20 * sizeof(void*), "a slot of FrGraphics is not walked");
+static_assert(sizeof(FrGraphics) == 11 * sizeof(void*), "a slot of FrGraphics is not walked");
 void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     const char* const table = "FrGraphics";
-    ZV_SLOT(drawModels);
-    ZV_SLOT(cacheAcquire);
-    ZV_SLOT(cacheRelease);
-    ZV_SLOT(modelListSetCamera);
     ZV_SLOT(geosetCreate);
     ZV_SLOT(modelCreate);
     ZV_SLOT(textureCreateFromFile);
@@ -242,11 +238,6 @@ void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     ZV_SLOT(materialCreate);
     ZV_SLOT(fontMeasure);
     ZV_SLOT(fontBuildModel);
-    ZV_SLOT(setCursor);
-    ZV_SLOT(textureCreateFromData);
-    ZV_SLOT(textureDuplicate);
-    ZV_SLOT(modelSetMaterial);
-    ZV_SLOT(modelSetTranslation);
 }
 static_assert(sizeof(GrBackEnds) == 2 * sizeof(void*), "a slot of GrBackEnds is not walked");
 void pWalk(const GrBackEnds& t, std::vector<Slot>* out) {
