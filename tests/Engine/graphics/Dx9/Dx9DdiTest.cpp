@@ -9,12 +9,6 @@ namespace {
 
 using Dx9DdiTest = Dx9Test;
 
-bool LogHas(const char* part) {
-    for (const std::string& l : RecLogLines())
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
 TEST_F(Dx9DdiTest, EmptyBufferDoesNothing) {
     EXPECT_EQ(Dx9DdiEntry(1, 0, nullptr), 0u);
     EXPECT_EQ(Dx9DdiGetDevice(1), nullptr);
@@ -78,7 +72,7 @@ TEST_F(Dx9DdiTest, BadSizeWordsStopTheWalk) {
         EXPECT_EQ(Dx9DdiEntry(0, static_cast<uint32_t>(words.size() * 4), words.data()), 9u);
         EXPECT_NE(before, 0u);
         EXPECT_EQ(after, 0u);
-        EXPECT_TRUE(LogHas("the buffer ends here"));
+        EXPECT_TRUE(RecLogged("the buffer ends here"));
     }
 }
 
@@ -92,7 +86,7 @@ TEST_F(Dx9DdiTest, DrawBatchSizeOutsideTheBufferStopsTheWalk) {
         b.Op(DDI_OP_DRAW_BATCH, {0xFF000000u, total}).Query(0, 0, nullptr, &after, nullptr);
         EXPECT_EQ(b.Run(1), 9u);
         EXPECT_EQ(after, 0u);
-        EXPECT_TRUE(LogHas("draw batch"));
+        EXPECT_TRUE(RecLogged("draw batch"));
     }
     // A batch of its header alone opens the scene and the walk goes on.
     uint32_t after = 0;

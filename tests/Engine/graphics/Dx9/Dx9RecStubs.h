@@ -1,9 +1,10 @@
 #pragma once
-// Generated from the method lists of d3d9.h: every method of the three
-// interfaces that the recording Direct3D 9 of the tests implements, with a
-// neutral answer (S_OK, 0 or nothing), beyond the methods that both versions
-// declare alike (GrDxRecStubs.h). The recording classes override what the
-// back end uses.
+// Generated from the method lists of d3d9.h: every method of the interface,
+// device and surface that the recording Direct3D 9 of the tests implements,
+// with a neutral answer (S_OK, 0 or nothing), beyond the methods that both
+// versions declare alike (GrDxRecStubs.h); its textures and buffers take the
+// shared resource stubs. The recording classes override what the back end
+// uses.
 
 #include <d3d9.h>
 
@@ -354,18 +355,8 @@ public:
     HRESULT STDMETHODCALLTYPE ReleaseDC(HDC hdc) override { return S_OK; }
 };
 
-// What the recorders' textures, cube textures and buffers (GrDxRecRes.h)
-// leave to their stub base: no device, no private data, no generated mips.
 template <class Interface>
-class CRecResource9Stubs : public CRecCom<Interface> {
-public:
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return S_OK; }
-};
+using CRecResource9Stubs = CRecResourceStubs<CRecCom<Interface>, IDirect3DDevice9>;
 
 template <class Interface>
 class CRecBaseTexture9Stubs : public CRecResource9Stubs<Interface> {
@@ -376,26 +367,8 @@ public:
 };
 
 using CRecTexture9Stubs = CRecBaseTexture9Stubs<IDirect3DTexture9>;
-
-class CRecCubeTexture9Stubs : public CRecBaseTexture9Stubs<IDirect3DCubeTexture9> {
-public:
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD p) override { return p; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT, D3DSURFACE_DESC*) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES, UINT,
-                                                IDirect3DSurface9**) override {
-        return E_FAIL;
-    }
-    HRESULT STDMETHODCALLTYPE AddDirtyRect(D3DCUBEMAP_FACES, const RECT*) override { return S_OK; }
-};
+using CRecCubeTexture9Stubs =
+    CRecCubeStubs<CRecBaseTexture9Stubs<IDirect3DCubeTexture9>, IDirect3DSurface9>;
 
 template <class Interface, class Desc, D3DRESOURCETYPE kType>
-class CRecBuffer9Stubs : public CRecResource9Stubs<Interface> {
-public:
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return kType; }
-    HRESULT STDMETHODCALLTYPE GetDesc(Desc*) override { return E_FAIL; }
-};
+using CRecBuffer9Stubs = CRecBufferStubs<CRecResource9Stubs<Interface>, Desc, kType>;
