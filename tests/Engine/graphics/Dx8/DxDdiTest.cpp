@@ -124,31 +124,3 @@ TEST_F(DxDdiTest, DestroyForgetsTheDevice) {
 }
 
 }  // namespace
-
-namespace {
-
-LRESULT CALLBACK OtherProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcW(w, m, wp, lp);
-}
-
-class DxWindowClassTest : public DxTest {};
-
-// The window class name is shared with the other back end: a class left
-// registered with another procedure is taken over, so this back end's
-// window procedure handles its windows.
-TEST_F(DxWindowClassTest, ClassOfAnotherProcedureIsTakenOver) {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    UnregisterClassW(L"Halvoric_Dx_Window_Class", instance);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = OtherProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = L"Halvoric_Dx_Window_Class";
-    ASSERT_NE(RegisterClassExW(&wc), 0);
-    DxDevice* d = CreateDevice();
-    ASSERT_NE(d, nullptr);
-    ASSERT_NE(d->window, nullptr);
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(d->window, GWLP_WNDPROC)), DxWindowProc);
-}
-
-}  // namespace

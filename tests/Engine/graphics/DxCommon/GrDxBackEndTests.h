@@ -1,0 +1,130 @@
+#pragma once
+// Tests both back ends share beyond the device and overlay suites: the game
+// window's class, taken over from another procedure only once that
+// procedure's windows are gone (on the recording device), and vertex and
+// index buffers on a real device (Wine's Direct3D under the test display):
+// shared and dedicated buffers are made, filled through locks, read back and
+// bound.
+//
+// A back end's test folder instantiates the suites with the traits of
+// GrDxOverlayWineTests.h plus:
+//   static constexpr WNDPROC kWindowProc;  // the game window's procedure
+//   using Alloc = ...;                     // a buffer allocation
+//   static constexpr uint32_t kWideStride;        // the wider test vertex's size
+//   static constexpr uint32_t kDedicatedIndices;  // the fewest indices given their own buffer
+//   static Alloc* AllocVertices(Device*, bool wide, uint32_t count);  // position only or wider
+//   static Alloc* AllocIndices(Device*, uint32_t count);
+//   static void* Lock(Device*, Alloc*);
+//   static void Unlock(Device*, Alloc*);
+//   static uint32_t Bind(Device*, Alloc* vertices, Alloc* indices);  // the stride bound
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxWindowClassTest, B);
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxBufWineTest, B);
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <vector>
+
+#include "Engine/graphics/DxCommon/GrDxRec.h"
+
+template <class B>
+class GrDxWindowClassTest : public B::Fixture {
+protected:
+    static LRESULT CALLBACK OtherProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        return DefWindowProcW(w, m, wp, lp);
+    }
+};
+
+TYPED_TEST_SUITE_P(GrDxWindowClassTest);
+
+// The class name is shared with the other back end, whose procedure would take
+// this back end's device for its own: while a window of the other procedure
+// lives no window is made; once it is gone the class is taken over, so this
+// back end's procedure handles its windows.
+TYPED_TEST_P(GrDxWindowClassTest, ClassOfAnotherProcedureIsTakenOverOnlyOnceItsWindowsAreGone) {
+    using B = TypeParam;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    UnregisterClassW(L"Halvoric_Dx_Window_Class", instance);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = this->OtherProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = L"Halvoric_Dx_Window_Class";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND other = CreateWindowExW(0, L"Halvoric_Dx_Window_Class", L"other", WS_OVERLAPPEDWINDOW, 0,
+                                 0, 64, 64, nullptr, nullptr, instance, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(RecBuf().Create(0).Run(1), uint32_t{DDI_RESULT_NO_DEVICE});
+    ASSERT_NE(B::GetDevice(1), nullptr);
+    EXPECT_EQ(B::GetDevice(1)->window, nullptr);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(other, GWLP_WNDPROC)), this->OtherProc);
+    this->Destroy(1);
+    DestroyWindow(other);
+    auto* d = this->CreateDevice();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->window, nullptr);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(d->window, GWLP_WNDPROC)),
+              B::kWindowProc);
+    EXPECT_EQ(GetWindowLongPtrW(d->window, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(d));
+}
+
+REGISTER_TYPED_TEST_SUITE_P(GrDxWindowClassTest,
+                            ClassOfAnotherProcedureIsTakenOverOnlyOnceItsWindowsAreGone);
+
+template <class B>
+class GrDxBufWineTest : public B::Fixture {
+protected:
+    void SetUp() override {
+        B::Fixture::SetUp();
+        // The system's library, clock, sleep and video-memory query.
+        B::SetHooks(nullptr);
+    }
+};
+
+TYPED_TEST_SUITE_P(GrDxBufWineTest);
+
+TYPED_TEST_P(GrDxBufWineTest, RealBuffersTakeAndGiveBackTheirData) {
+    using B = TypeParam;
+    Front().Set(B::kModeWindowed, B::kSetWidth, 64);
+    Front().Set(B::kModeWindowed, B::kSetHeight, 32);
+    ASSERT_EQ(RecBuf().Create(0).Run(1), 0u);
+    ASSERT_EQ(RecBuf().Op(DDI_OP_APPLY_SETTINGS, {0xFFFFFFFFu}).Run(1), 0u);
+    auto* d = B::GetDevice(1);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->d3d, nullptr) << B::kName << " is not available (is Mesa installed for Wine?)";
+
+    struct Case {
+        bool index, wide;
+        uint32_t count;
+    } cases[] = {
+        {false, false, 3}, {false, true, 5}, {true, false, 6}, {true, false, B::kDedicatedIndices}};
+    std::vector<typename B::Alloc*> allocs;
+    for (const Case& c : cases) {
+        auto* a = c.index ? B::AllocIndices(d, c.count) : B::AllocVertices(d, c.wide, c.count);
+        ASSERT_NE(a, nullptr);
+        auto* p = static_cast<uint8_t*>(B::Lock(d, a));
+        ASSERT_NE(p, nullptr);
+        for (uint32_t i = 0; i < a->size; ++i) p[i] = static_cast<uint8_t>(i * 7 + a->offset);
+        B::Unlock(d, a);
+        allocs.push_back(a);
+    }
+    EXPECT_EQ(allocs[0]->owner, allocs[1]->owner);
+    // The first three vertices take 36 bytes, rounded up to a whole wider vertex.
+    const uint32_t wideStart = (36 + B::kWideStride - 1) / B::kWideStride * B::kWideStride;
+    EXPECT_EQ(allocs[1]->offset, wideStart);
+    EXPECT_EQ(allocs[3]->owner->capacity, B::kDedicatedIndices * 2)
+        << B::kDedicatedIndices << " indices get their own buffer";
+    for (auto* a : allocs) {
+        auto* p = static_cast<const uint8_t*>(B::Lock(d, a));
+        ASSERT_NE(p, nullptr);
+        uint32_t wrong = 0;
+        for (uint32_t i = 0; i < a->size; ++i)
+            wrong += p[i] != static_cast<uint8_t>(i * 7 + a->offset);
+        B::Unlock(d, a);
+        EXPECT_EQ(wrong, 0u) << a->size;
+    }
+    EXPECT_EQ(B::Bind(d, allocs[1], allocs[2]), B::kWideStride);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(GrDxBufWineTest, RealBuffersTakeAndGiveBackTheirData);
