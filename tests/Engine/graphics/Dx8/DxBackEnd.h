@@ -11,6 +11,9 @@ struct DxBackEnd : DxRecTraits {
     static constexpr const char* kName = "Direct3D 8";
     static constexpr uint32_t kModeFullscreen = DX_MODE_FULLSCREEN;
     static constexpr uint32_t kSetBits = DX_SET_BITS;
+    using D3D = IDirect3D8;
+    static constexpr auto kRecorderCreate = RecDirect3DCreate8;
+    static constexpr const char* kLoadFault = "Direct3D initialization exception caught";
     static constexpr WNDPROC kWindowProc = DxWindowProc;
     // A hardware device: the flag every adapter carries and the hardware one.
     static void ExpectAdapter(uint32_t flags, uint32_t) {

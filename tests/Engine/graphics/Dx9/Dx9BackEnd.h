@@ -11,6 +11,9 @@ struct Dx9BackEnd : Dx9RecTraits {
     static constexpr const char* kName = "Direct3D 9";
     static constexpr uint32_t kModeFullscreen = DX9_MODE_FULLSCREEN;
     static constexpr uint32_t kSetBits = DX9_SET_BITS;
+    using D3D = IDirect3D9;
+    static constexpr auto kRecorderCreate = RecDirect3DCreate9;
+    static constexpr const char* kLoadFault = "Direct3D9 initialization exception caught";
     static constexpr WNDPROC kWindowProc = Dx9WindowProc;
     // What makes the front end take this back end: vertex shaders, no
     // reference device; and the adapter's video memory.

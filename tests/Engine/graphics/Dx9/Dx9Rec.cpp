@@ -9,7 +9,7 @@
 
 namespace {
 
-UINT g_sdk = 0;
+using RecStore = RecStoreOf<RecD3DConfig, RecLog>;
 
 HRESULT pNext(std::deque<HRESULT>& q) { return RecNextResult(q); }
 
@@ -235,23 +235,12 @@ RecAdapter RecHardwareAdapter(uint32_t vendor, uint32_t device, uint64_t driver)
     return a;
 }
 
-RecD3DConfig& RecD3D() {
-    static RecD3DConfig c;
-    return c;
-}
-
-RecLog& RecCalls() {
-    static RecLog l;
-    return l;
-}
-
+RecD3DConfig& RecD3D() { return RecStore::D3D(); }
+RecLog& RecCalls() { return RecStore::Calls(); }
 IDirect3D9* WINAPI RecDirect3DCreate9(UINT sdkVersion) {
-    g_sdk = sdkVersion;
-    if (RecD3D().createNull) return nullptr;
-    return new CRecD3D;
+    return RecStore::Create<CRecD3D>(sdkVersion);
 }
-
-UINT RecSdkVersion() { return g_sdk; }
+UINT RecSdkVersion() { return RecStore::Sdk(); }
 
 // ---- Records -----------------------------------------------------------------------------
 
@@ -262,10 +251,7 @@ uint32_t RecBuf::Run(uint32_t deviceId) const {
 // ---- Fixture ------------------------------------------------------------------------------
 
 void Dx9RecTraits::ResetRecorder() {
-    RecD3D() = RecD3DConfig{};
-    RecD3D().adapters.push_back(RecHardwareAdapter());
-    RecCalls() = RecLog{};
-    RecTextureCreates().clear();
+    RecStore::Reset(RecHardwareAdapter());
     RecSetTextures().clear();
 }
 

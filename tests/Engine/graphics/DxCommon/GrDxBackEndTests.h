@@ -1,13 +1,16 @@
 #pragma once
-// Tests both back ends share beyond the device and overlay suites: the game
-// window's class, taken over from another procedure only once that
-// procedure's windows are gone (on the recording device), and vertex and
-// index buffers on a real device (Wine's Direct3D under the test display):
-// shared and dedicated buffers are made, filled through locks, read back and
-// bound.
+// Tests both back ends share beyond the device and overlay suites: on the
+// recording device the library binding's failures and the game window's
+// class, taken over from another procedure only once that procedure's
+// windows are gone; on a real device (Wine's Direct3D under the test display)
+// vertex and index buffers: shared and dedicated buffers are made, filled
+// through locks, read back and bound.
 //
 // A back end's test folder instantiates the suites with the traits of
 // GrDxOverlayWineTests.h plus:
+//   using D3D = IDirect3D8;                // the version's Direct3D interface
+//   static constexpr auto kRecorderCreate;  // the recorder's Direct3DCreate8 or 9
+//   static constexpr const char* kLoadFault;  // the log line of a fault while binding
 //   static constexpr WNDPROC kWindowProc;  // the game window's procedure
 //   using Alloc = ...;                     // a buffer allocation
 //   static constexpr uint32_t kWideStride;        // the wider test vertex's size
@@ -17,6 +20,7 @@
 //   static void* Lock(Device*, Alloc*);
 //   static void Unlock(Device*, Alloc*);
 //   static uint32_t Bind(Device*, Alloc* vertices, Alloc* indices);  // the stride bound
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxBindTest, B);
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxWindowClassTest, B);
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxBufWineTest, B);
 
@@ -27,6 +31,58 @@
 #include <vector>
 
 #include "Engine/graphics/DxCommon/GrDxRec.h"
+
+template <class B>
+class GrDxBindTest : public B::Fixture {
+protected:
+    // A library whose Direct3DCreate raises an access violation.
+    static typename B::D3D* WINAPI FaultingCreate(UINT) {
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+        return nullptr;
+    }
+};
+
+TYPED_TEST_SUITE_P(GrDxBindTest);
+
+// No library: the queries, the mode enumeration and the creation answer 5; an
+// adapter that is not there answers 4.
+TYPED_TEST_P(GrDxBindTest, NoLibraryGivesFiveAndNoAdapterFour) {
+    RecD3D().createNull = true;
+    uint32_t flags = 0, w, h, bits, refresh;
+    EXPECT_EQ(RecBuf().Query(0, 0, nullptr, &flags, nullptr).Run(0), 5u);
+    EXPECT_EQ(RecBuf().Mode(0, 0, &w, &h, &bits, &refresh).Run(0), 5u);
+    EXPECT_EQ(RecBuf().Create(0).Run(1), 5u);
+    this->Destroy(1);
+    RecD3D().createNull = false;
+    EXPECT_EQ(RecBuf().Query(3, 0, nullptr, &flags, nullptr).Run(0), 4u);
+}
+
+TYPED_TEST_P(GrDxBindTest, AFaultWhileBindingIsLoggedAndTheBindingFails) {
+    using B = TypeParam;
+    this->m_hooks.create = this->FaultingCreate;
+    B::SetHooks(&this->m_hooks);
+    uint32_t flags = 0;
+    EXPECT_EQ(RecBuf().Query(0, 0, nullptr, &flags, nullptr).Run(0), 5u);
+    EXPECT_TRUE(RecLogged(B::kLoadFault));
+    // A later binding with a working library goes through.
+    this->m_hooks.create = B::kRecorderCreate;
+    B::SetHooks(&this->m_hooks);
+    EXPECT_EQ(RecBuf().Query(0, 0, nullptr, &flags, nullptr).Run(0), 0u);
+}
+
+TYPED_TEST_P(GrDxBindTest, AFaultInsideCreateDeviceIsOneFailedAttempt) {
+    RecD3D().createFaults = {true};
+    auto* d = this->CreateDevice();
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(d->d3d, nullptr);
+    // The faulting attempt, then the next one that made the device.
+    EXPECT_EQ(RecCalls().creates.size(), 2u);
+    this->Destroy();
+}
+
+REGISTER_TYPED_TEST_SUITE_P(GrDxBindTest, NoLibraryGivesFiveAndNoAdapterFour,
+                            AFaultWhileBindingIsLoggedAndTheBindingFails,
+                            AFaultInsideCreateDeviceIsOneFailedAttempt);
 
 template <class B>
 class GrDxWindowClassTest : public B::Fixture {

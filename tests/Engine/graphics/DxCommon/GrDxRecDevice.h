@@ -1,6 +1,6 @@
 #pragma once
 // The recording device both Direct3D versions' tests share: the injected
-// adapters and results, the call log and the device's common calls (back
+// adapters and results, the call log, their store, and the device's common calls (back
 // buffer and depth surface, reset, scene bracket, clear, viewport, render
 // and stage states, shader constants, gamma ramp, buffers and the stream)
 // over each version's traits:
@@ -167,6 +167,41 @@ struct RecLogOf {
     std::vector<std::pair<void*, UINT>> streams;  // SetStreamSource (buffer, stride)
     std::vector<Draw> draws;
     uint32_t multisampleChecks = 0;
+};
+
+// ---- The recorder ------------------------------------------------------------------------
+
+// The recorder's configuration, call log and the SDK version the back end
+// passed (one of each in a test program), its Direct3D creation and its
+// reset before each test.
+template <class Config, class Log>
+struct RecStoreOf {
+    static Config& D3D() {
+        static Config c;
+        return c;
+    }
+    static Log& Calls() {
+        static Log l;
+        return l;
+    }
+    static UINT& Sdk() {
+        static UINT sdk = 0;
+        return sdk;
+    }
+    // The recording Direct3D interface, or null where the configuration asks for none.
+    template <class D3DImpl>
+    static D3DImpl* Create(UINT sdkVersion) {
+        Sdk() = sdkVersion;
+        return D3D().createNull ? nullptr : new D3DImpl;
+    }
+    // Adapters and logs emptied, the one adapter offered.
+    template <class Adapter>
+    static void Reset(const Adapter& adapter) {
+        D3D() = Config{};
+        D3D().adapters.push_back(adapter);
+        Calls() = Log{};
+        RecTextureCreates().clear();
+    }
 };
 
 // ---- Device -----------------------------------------------------------------------------
