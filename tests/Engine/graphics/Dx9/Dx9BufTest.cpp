@@ -50,15 +50,13 @@ protected:
         Dx9Test::SetUp();
         Geometry() = GrDxResGeometry{};
         g_copies.clear();
-        m_cb = *RecCallbacks();
-        GeometryCallbacks::Install(&m_cb);
+        GeometryCallbacks::Install(&m_cb, &m_hooks);
         m_cb.cameraGetDepthRows = DepthRows;
         m_cb.vertexPlaneDistances = Distances;
         m_cb.geometryGetFvf = DynFvf;
         m_cb.geometryGetIndexCount = DynIndexCount;
         m_cb.geometryGetVertexCount = DynVertexCount;
         m_cb.geometryCopy = DynCopy;
-        m_hooks.partPalette = GeometryCallbacks::Palette;
         Dx9SetHooks(&m_hooks);
         m_d = CreateDevice();
         ASSERT_NE(m_d, nullptr);
