@@ -182,13 +182,8 @@ public:
     HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex,
                                                    UINT vertices, UINT start,
                                                    UINT primitives) override {
-        RecDraw d{};
-        d.indexed = true;
+        RecDraw d = Indexed(minIndex, vertices, start, primitives);
         d.type = type;
-        d.minIndex = minIndex;
-        d.vertices = vertices;
-        d.start = start;
-        d.primitives = primitives;
         return Draw(d);
     }
     HRESULT Draw(RecDraw draw) {

@@ -61,14 +61,9 @@ struct RecD3DConfig : RecD3DConfigOf<RecAdapter> {
 // A draw call and the device state it ran with (vertex registers 0..95,
 // pixel registers 0..7).
 struct RecDraw : RecDrawState {
-    bool indexed;
     D3DPRIMITIVETYPE type;
-    void* stream;
-    UINT stride;
     void* indices;
-    UINT baseVertex;  // SetIndices' base vertex (indexed draws)
-    UINT start;       // start vertex, or start index (indexed)
-    UINT minIndex, vertices, primitives;
+    UINT baseVertex;     // SetIndices' base vertex (indexed draws)
     DWORD vertexShader;  // handle or FVF in force
     DWORD pixelShader;
 };

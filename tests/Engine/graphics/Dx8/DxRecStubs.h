@@ -12,7 +12,6 @@
 
 class CRecD3D8Stubs : public CRecD3DStubs<CRecCom<IDirect3D8>> {
 public:
-    UINT STDMETHODCALLTYPE GetAdapterCount() override { return {}; }
     HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags,
                                                    D3DADAPTER_IDENTIFIER8* pIdentifier) override {
         return S_OK;
@@ -36,7 +35,6 @@ public:
                                             D3DCAPS8* pCaps) override {
         return S_OK;
     }
-    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override { return {}; }
     HRESULT STDMETHODCALLTYPE
     CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                  D3DPRESENT_PARAMETERS* pPresentationParameters,
@@ -47,7 +45,6 @@ public:
 
 class CRecDevice8Stubs : public CRecDeviceStubs<CRecCom<IDirect3DDevice8>> {
 public:
-    UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
     HRESULT STDMETHODCALLTYPE ResourceManagerDiscardBytes(DWORD Bytes) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8** ppD3D8) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8* pCaps) override { return S_OK; }
@@ -58,7 +55,6 @@ public:
     }
     void STDMETHODCALLTYPE SetCursorPosition(UINT XScreenSpace, UINT YScreenSpace,
                                              DWORD Flags) override {}
-    WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override { return {}; }
     HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(
         D3DPRESENT_PARAMETERS* pPresentationParameters, IDirect3DSwapChain8** pSwapChain) override {
         return S_OK;
@@ -231,7 +227,6 @@ public:
                                                      DWORD* pSizeOfData) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override { return S_OK; }
 };
 
 class CRecSurface8Stubs : public CRecSurfaceStubs<CRecCom<IDirect3DSurface8>> {

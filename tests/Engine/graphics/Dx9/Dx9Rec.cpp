@@ -88,13 +88,8 @@ public:
                                                    UINT vertices, UINT start,
                                                    UINT primitives) override {
         EXPECT_EQ(type, D3DPT_TRIANGLELIST);
-        RecDraw d{};
-        d.indexed = true;
+        RecDraw d = Indexed(minIndex, vertices, start, primitives);
         d.base = base;
-        d.minIndex = minIndex;
-        d.vertices = vertices;
-        d.start = start;
-        d.primitives = primitives;
         return Draw(d);
     }
     HRESULT Draw(RecDraw draw) {

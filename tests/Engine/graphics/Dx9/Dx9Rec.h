@@ -42,11 +42,7 @@ struct RecD3DConfig : RecD3DConfigOf<RecAdapter> {
 // A draw call and the device state it ran with (vertex registers 0..255,
 // pixel registers 0..31).
 struct RecDraw : RecDrawState {
-    bool indexed;
-    void* stream;
-    UINT stride;
     INT base;  // base vertex (indexed) or start vertex
-    UINT minIndex, vertices, start, primitives;
 };
 
 struct RecLog : RecLogOf<D3DVIEWPORT9, RecDraw> {

@@ -12,7 +12,6 @@
 
 class CRecD3D9Stubs : public CRecD3DStubs<CRecCom<IDirect3D9>> {
 public:
-    UINT STDMETHODCALLTYPE GetAdapterCount() override { return {}; }
     HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags,
                                                    D3DADAPTER_IDENTIFIER9* pIdentifier) override {
         return S_OK;
@@ -44,7 +43,6 @@ public:
                                             D3DCAPS9* pCaps) override {
         return S_OK;
     }
-    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override { return {}; }
     HRESULT STDMETHODCALLTYPE
     CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                  D3DPRESENT_PARAMETERS* pPresentationParameters,
@@ -55,7 +53,6 @@ public:
 
 class CRecDevice9Stubs : public CRecDeviceStubs<CRecCom<IDirect3DDevice9>> {
 public:
-    UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
     HRESULT STDMETHODCALLTYPE EvictManagedResources() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** ppD3D9) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* pCaps) override { return S_OK; }
@@ -67,7 +64,6 @@ public:
         return S_OK;
     }
     void STDMETHODCALLTYPE SetCursorPosition(int X, int Y, DWORD Flags) override {}
-    WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override { return {}; }
     HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(
         D3DPRESENT_PARAMETERS* pPresentationParameters, IDirect3DSwapChain9** pSwapChain) override {
         return S_OK;
@@ -331,7 +327,6 @@ public:
                                                       UINT BoolCount) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery) override {
         return S_OK;
     }

@@ -118,8 +118,13 @@ inline std::vector<RecTextureCreate>& RecTextureCreates() {
     return v;
 }
 
-// The device state a draw call ran with.
+// A draw call and the device state it ran with (each version adds its own).
 struct RecDrawState {
+    bool indexed;
+    void* stream;
+    UINT stride;
+    UINT start;  // start vertex (Direct3D 8), or start index (indexed)
+    UINT minIndex, vertices, primitives;
     std::map<DWORD, DWORD> renderStates;  // every state set so far
     std::vector<float> vsConst;           // vertex registers, four floats each
     std::vector<float> psConst;           // pixel registers
@@ -273,6 +278,16 @@ protected:
     static auto& Config() { return V::Hooks::Config(); }
     static auto& Calls() { return V::Hooks::Calls(); }
 
+    // An indexed draw's record.
+    static typename V::Draw Indexed(UINT minIndex, UINT vertices, UINT start, UINT primitives) {
+        typename V::Draw d{};
+        d.indexed = true;
+        d.minIndex = minIndex;
+        d.vertices = vertices;
+        d.start = start;
+        d.primitives = primitives;
+        return d;
+    }
     // Logs a draw with the states and constants in force.
     void Log(typename V::Draw draw) {
         draw.stream = m_stream;

@@ -11,6 +11,8 @@
 template <class Base>
 class CRecD3DStubs : public Base {
 public:
+    UINT STDMETHODCALLTYPE GetAdapterCount() override { return {}; }
+    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override { return {}; }
     HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override {
         return S_OK;
     }
@@ -34,6 +36,9 @@ public:
 template <class Base>
 class CRecDeviceStubs : public Base {
 public:
+    UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
+    WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override { return {}; }
+    HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE
     GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters) override {
