@@ -4,9 +4,11 @@
 // support) and an IDirect3DDevice8 that records what the back end asks of it
 // and fails on request (lost device, driver internal error, refused
 // creations, a fault inside a draw). Surfaces hold real pixels: a clear fills
-// the back buffer and CopyRects copies it. Also a small stand-in for the
-// engine's front end (the display settings behind callback slots 3 to 9) and
-// record builders, shared with the Direct3D 9 tests.
+// the back buffer and CopyRects copies it. What both versions' recorders
+// share (the device template, the adapter and log records, the resource
+// objects, the front-end stand-in and the record builders) lives in
+// GrDxRecDevice.h, GrDxRecRes.h and GrDxRec.h; this header adds the
+// Direct3D 8 calls.
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,10 @@
 // support) and an IDirect3DDevice9 that records what the back end asks of it
 // and fails on request (lost device, driver internal error, out of video
 // memory). Surfaces hold real pixels: a clear fills the back buffer and a
-// read-back copies it. Also a small stand-in for the engine's front end (the
-// display settings behind callback slots 3 to 9) and record builders, shared
-// with the Direct3D 8 tests.
+// read-back copies it. What both versions' recorders share (the device
+// template, the adapter and log records, the resource objects, the front-end
+// stand-in and the record builders) lives in GrDxRecDevice.h, GrDxRecRes.h
+// and GrDxRec.h; this header adds the Direct3D 9 calls.
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,8 @@
 #pragma once
-// Tests both back ends share beyond the device and overlay suites: on the
-// recording device the library binding's failures and the game window's
+// Tests both back ends share beyond the real device and overlay suites, on
+// the recording device: the library binding's failures and the game window's
 // class, taken over from another procedure only once that procedure's
-// windows are gone; on a real device (Wine's Direct3D under the test display)
-// vertex and index buffers: shared and dedicated buffers are made, filled
-// through locks, read back and bound.
+// windows are gone.
 //
 // A back end's test folder instantiates the suites with the traits of
 // GrDxOverlayWineTests.h plus:
@@ -12,23 +10,12 @@
 //   static constexpr auto kRecorderCreate;  // the recorder's Direct3DCreate8 or 9
 //   static constexpr const char* kLoadFault;  // the log line of a fault while binding
 //   static constexpr WNDPROC kWindowProc;  // the game window's procedure
-//   using Alloc = ...;                     // a buffer allocation
-//   static constexpr uint32_t kWideStride;        // the wider test vertex's size
-//   static constexpr uint32_t kDedicatedIndices;  // the fewest indices given their own buffer
-//   static Alloc* AllocVertices(Device*, bool wide, uint32_t count);  // position only or wider
-//   static Alloc* AllocIndices(Device*, uint32_t count);
-//   static void* Lock(Device*, Alloc*);
-//   static void Unlock(Device*, Alloc*);
-//   static uint32_t Bind(Device*, Alloc* vertices, Alloc* indices);  // the stride bound
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxBindTest, B);
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxWindowClassTest, B);
-//   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxBufWineTest, B);
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
-
-#include <vector>
 
 #include "Engine/graphics/DxCommon/GrDxRec.h"
 
@@ -127,60 +114,3 @@ TYPED_TEST_P(GrDxWindowClassTest, ClassOfAnotherProcedureIsTakenOverOnlyOnceItsW
 
 REGISTER_TYPED_TEST_SUITE_P(GrDxWindowClassTest,
                             ClassOfAnotherProcedureIsTakenOverOnlyOnceItsWindowsAreGone);
-
-template <class B>
-class GrDxBufWineTest : public B::Fixture {
-protected:
-    void SetUp() override {
-        B::Fixture::SetUp();
-        // The system's library, clock, sleep and video-memory query.
-        B::SetHooks(nullptr);
-    }
-};
-
-TYPED_TEST_SUITE_P(GrDxBufWineTest);
-
-TYPED_TEST_P(GrDxBufWineTest, RealBuffersTakeAndGiveBackTheirData) {
-    using B = TypeParam;
-    Front().Set(B::kModeWindowed, B::kSetWidth, 64);
-    Front().Set(B::kModeWindowed, B::kSetHeight, 32);
-    ASSERT_EQ(RecBuf().Create(0).Run(1), 0u);
-    ASSERT_EQ(RecBuf().Op(DDI_OP_APPLY_SETTINGS, {0xFFFFFFFFu}).Run(1), 0u);
-    auto* d = B::GetDevice(1);
-    ASSERT_NE(d, nullptr);
-    ASSERT_NE(d->d3d, nullptr) << B::kName << " is not available (is Mesa installed for Wine?)";
-
-    struct Case {
-        bool index, wide;
-        uint32_t count;
-    } cases[] = {
-        {false, false, 3}, {false, true, 5}, {true, false, 6}, {true, false, B::kDedicatedIndices}};
-    std::vector<typename B::Alloc*> allocs;
-    for (const Case& c : cases) {
-        auto* a = c.index ? B::AllocIndices(d, c.count) : B::AllocVertices(d, c.wide, c.count);
-        ASSERT_NE(a, nullptr);
-        auto* p = static_cast<uint8_t*>(B::Lock(d, a));
-        ASSERT_NE(p, nullptr);
-        for (uint32_t i = 0; i < a->size; ++i) p[i] = static_cast<uint8_t>(i * 7 + a->offset);
-        B::Unlock(d, a);
-        allocs.push_back(a);
-    }
-    EXPECT_EQ(allocs[0]->owner, allocs[1]->owner);
-    // The first three vertices take 36 bytes, rounded up to a whole wider vertex.
-    const uint32_t wideStart = (36 + B::kWideStride - 1) / B::kWideStride * B::kWideStride;
-    EXPECT_EQ(allocs[1]->offset, wideStart);
-    EXPECT_EQ(allocs[3]->owner->capacity, B::kDedicatedIndices * 2)
-        << B::kDedicatedIndices << " indices get their own buffer";
-    for (auto* a : allocs) {
-        auto* p = static_cast<const uint8_t*>(B::Lock(d, a));
-        ASSERT_NE(p, nullptr);
-        uint32_t wrong = 0;
-        for (uint32_t i = 0; i < a->size; ++i)
-            wrong += p[i] != static_cast<uint8_t>(i * 7 + a->offset);
-        B::Unlock(d, a);
-        EXPECT_EQ(wrong, 0u) << a->size;
-    }
-    EXPECT_EQ(B::Bind(d, allocs[1], allocs[2]), B::kWideStride);
-}
-
-REGISTER_TYPED_TEST_SUITE_P(GrDxBufWineTest, RealBuffersTakeAndGiveBackTheirData);
