@@ -7,14 +7,6 @@ namespace {
 
 class DxDdiTest : public DxTest {};
 
-// Opcodes the back end does not know are answered with 9, as the other back
-// ends answer them, rather than stopping the program.
-TEST_F(DxDdiTest, UnknownOpcodesAnswerNine) {
-    for (uint32_t op : {uint32_t(DDI_OP_UNUSED_19), uint32_t(DDI_OP_MATERIAL),
-                        uint32_t(DDI_OP_UNUSED_31), 35u, 1000u})
-        EXPECT_EQ(RecBuf().Op(op).Run(1), 9u) << op;
-}
-
 // No texture surface: the copy answers 7, a result later records can keep.
 uint32_t NoSurface(DxDevice*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*,
                    IDirect3DSurface8** surface) {
@@ -104,15 +96,6 @@ TEST_F(DxDdiTest, BatchSkippedOnPendingDriverError) {
     // The next present clears the flag.
     EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_PRESENT, {0})), 0u);
     EXPECT_FALSE(d->driverError);
-}
-
-TEST_F(DxDdiTest, BrokenSizeWordsEndTheBuffer) {
-    ASSERT_NE(CreateDevice(), nullptr);
-    // Size 0, a size past the end, and a fog record shorter than its fields.
-    EXPECT_EQ(::Run(RecBuf().Raw({0, DDI_OP_FOG})), 9u);
-    EXPECT_EQ(::Run(RecBuf().Raw({64, DDI_OP_FOG})), 9u);
-    EXPECT_EQ(::Run(RecBuf().Raw({12, DDI_OP_FOG, 0})), 9u);
-    EXPECT_FALSE(DxDdiGetDevice(1)->fogOn);
 }
 
 TEST_F(DxDdiTest, DestroyForgetsTheDevice) {

@@ -1,6 +1,7 @@
 #pragma once
 // Tests both back ends share beyond the real device and overlay suites, on
-// the recording device: the library binding's failures and the game window's
+// the recording device: the record walk's answers to unused opcodes and
+// broken size words, the library binding's failures and the game window's
 // class, taken over from another procedure only once that procedure's
 // windows are gone.
 //
@@ -10,6 +11,7 @@
 //   static constexpr auto kRecorderCreate;  // the recorder's Direct3DCreate8 or 9
 //   static constexpr const char* kLoadFault;  // the log line of a fault while binding
 //   static constexpr WNDPROC kWindowProc;  // the game window's procedure
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxDdiTest, B);
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxBindTest, B);
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxWindowClassTest, B);
 
@@ -17,7 +19,64 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "Engine/graphics/DxCommon/GrDxRec.h"
+
+template <class B>
+class GrDxDdiTest : public B::Fixture {};
+
+TYPED_TEST_SUITE_P(GrDxDdiTest);
+
+// Opcodes the back end does not use answer 9, as the other back ends answer
+// them, and the walk goes on.
+TYPED_TEST_P(GrDxDdiTest, UnusedOpcodesGiveNineAndTheWalkGoesOn) {
+    using B = TypeParam;
+    for (uint32_t op : {uint32_t(DDI_OP_UNUSED_19), uint32_t(DDI_OP_MATERIAL),
+                        uint32_t(DDI_OP_UNUSED_31), 35u, 36u, 1000u}) {
+        SCOPED_TRACE(op);
+        uint32_t flags = 0, mem = 0;
+        // The unused record is followed by an adapter query, which still runs.
+        EXPECT_EQ(RecBuf().Op(op).Query(0, 0, nullptr, &flags, &mem).Run(0), 0u);
+        B::ExpectAdapter(flags, mem);
+        EXPECT_EQ(RecBuf().Query(0, 0, nullptr, nullptr, nullptr).Op(op).Run(0), 9u);
+    }
+}
+
+TYPED_TEST_P(GrDxDdiTest, BadSizeWordsStopTheWalk) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> bad;
+    } cases[] = {
+        {"zero", {0, DDI_OP_QUERY_ADAPTER}},
+        {"below eight", {4, DDI_OP_QUERY_ADAPTER}},
+        {"not a multiple of four", {10, 19, 0}},
+        {"shorter than its opcode", {12, DDI_OP_FOG, 0}},
+        {"past the end", {64, 19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecLogLines().clear();
+        uint32_t before = 0, after = 0;
+        RecBuf b;
+        b.Query(0, 0, nullptr, &before, nullptr);
+        for (uint32_t w : c.bad) b.Raw({w});
+        // "past the end" must really lie past the end: no query after it then.
+        if (c.bad[0] != 64) b.Query(0, 0, nullptr, &after, nullptr);
+        EXPECT_EQ(b.Run(0), 9u);
+        EXPECT_NE(before, 0u);
+        EXPECT_EQ(after, 0u);
+        EXPECT_TRUE(RecLogged("the buffer ends here"));
+    }
+    // On a device too: a fog record shorter than its fields leaves the fog off.
+    auto* d = this->CreateDevice();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(RecBuf().Raw({12, DDI_OP_FOG, 0}).Run(1), 9u);
+    EXPECT_FALSE(d->fogOn);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(GrDxDdiTest, UnusedOpcodesGiveNineAndTheWalkGoesOn,
+                            BadSizeWordsStopTheWalk);
 
 template <class B>
 class GrDxBindTest : public B::Fixture {
