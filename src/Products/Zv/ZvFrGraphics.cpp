@@ -17,9 +17,6 @@ namespace {
 // Position and one texture coordinate set: x, y, z, u, v.
 constexpr GrFvfCode kFrameVertexFormat = 257;
 
-void pDrawModels(uint32_t count, const HFrModel* models, uint32_t flags) {
-    GrDevDrawModels(nullptr, count, models, flags);
-}
 HFrGeoset pGeosetCreate(uint32_t vertexCount, const float* vertices, uint32_t indexCount,
                         const uint16_t* indices, uint32_t flags) {
     return GrGeosetCreate(vertexCount, kFrameVertexFormat, vertices, indexCount, indices, flags);
