@@ -21,7 +21,6 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapVis.h"
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
@@ -98,7 +97,6 @@ protected:
         MapVisShutdown();
         FrFrameSystemStop();
         FrSetGraphics(nullptr);
-        CtlSetGraphics(nullptr);
     }
     void AddCharacter(uint32_t id, float x) {
         AgAgentInfo info{};
