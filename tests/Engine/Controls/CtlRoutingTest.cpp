@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CtlTestUtil.h"
+#include "Engine/frame/FrCursorPictures.h"
 #include "Engine/frame/FrRecDevice.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDef.h"
@@ -28,7 +29,7 @@ void pScreen(uint32_t* w, uint32_t* h) {
     *h = 600;
 }
 
-std::string Picture(HFrTexture t) { return t ? FakeGet(t)->kind : "none"; }
+std::string Picture(HFrTexture t) { return FakePicture(t); }
 
 // The window's own handler over the group procedure: the caption, and the
 // notifications of its buttons.
@@ -60,7 +61,8 @@ protected:
         CtlFakeInstall();
         CtlPatchFrameTable();
         // A device with a hardware cursor (the recording one, started below);
-        // textures carry their picture's name.
+        // textures show their picture's name (FrCursorPictures.h).
+        FakeCursorPictures({"Hand.dds"});
         g_cursorSets.clear();
         static FrGraphics table;
         table = FrGraphicsTable();
@@ -69,16 +71,8 @@ protected:
                                            std::to_string(hot[1])
                                      : "hide");
         };
-        table.textureCreateFromData = [](uint32_t, const uint32_t*, const void*,
-                                         uint32_t) -> HFrTexture { return FakeMake("arrow"); };
-        table.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
-            std::u16string n(name);
-            return FakeMake(std::string(n.begin(), n.end()));
-        };
-        table.textureDuplicate = [](HFrTexture t) -> HFrTexture { return FakeMake(Picture(t)); };
-        table.textureCopy = [](HFrTexture d, HFrTexture s, uint32_t) {
-            FakeGet(d)->kind = Picture(s);
-        };
+        table.textureCreateFromData = FakeArrowTexture;
+        table.textureDuplicate = GrTextureDuplicate;
         FrSetGraphics(&table);
         CtlNotes().clear();
 

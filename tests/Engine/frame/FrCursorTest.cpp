@@ -7,14 +7,16 @@
 #include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrTree.h"
+#include "FrCursorPictures.h"
 #include "FrDrawTestUtil.h"
 #include "FrRecDevice.h"
 #include "FrTestUtil.h"
 
 namespace {
 
-// What the cursor slots of the stand-in graphics saw. Textures carry the
-// name of the picture they hold in their kind ("arrow", a file name).
+// What the cursor slots of the stand-in graphics saw. Textures are the
+// engine's; their pictures ("arrow", file names) are read from their texels
+// (FrCursorPictures.h).
 struct CursorFake {
     uint32_t caps = 0;
     std::vector<std::string> set;  // "picture@x,y" or "hide"
@@ -29,10 +31,13 @@ CursorFake& CF() {
     return f;
 }
 
-std::string Picture(HFrTexture t) { return t ? FakeGet(t)->kind : "none"; }
+std::string Picture(HFrTexture t) { return FakePicture(t); }
 
 void InstallCursorGraphics() {
     FakeInstall();
+    std::vector<std::string> names = {"arrow.dds", "sizewe.dds", "hand.dds", "size.dds"};
+    for (int i = 0; i < 20; ++i) names.push_back("cur" + std::string(1, char('a' + i)) + ".dds");
+    FakeCursorPictures(names);
     static FrGraphics table;
     table = FakeTable();
     table.setCursor = [](HFrTexture t, const uint32_t hot[2]) {
@@ -45,25 +50,13 @@ void InstallCursorGraphics() {
                          std::to_string(size[1]) + ":" + std::to_string(flags);
         const auto* b = static_cast<const uint8_t*>(data);
         CF().arrowData.assign(b, b + 512);  // 64 DXT1 blocks of 8 bytes
-        return FakeMake("arrow");
-    };
-    table.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
-        std::u16string n(name);
-        for (char16_t& c : n) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
-        Fake().calls.push_back("load");
-        return FakeMake(std::string(n.begin(), n.end()));
+        return FakeArrowTexture(format, size, data, flags);
     };
     // Cursor textures are lockable: a duplicate is a texture of its own.
-    table.textureDuplicate = [](HFrTexture t) -> HFrTexture { return FakeMake(Picture(t)); };
-    table.textureCopy = [](HFrTexture d, HFrTexture s, uint32_t blend) {
-        FakeGet(d)->kind = blend ? FakeGet(d)->kind + "+" + Picture(s) : Picture(s);
+    table.textureDuplicate = GrTextureDuplicate;
+    table.modelSetMaterial = [](HFrModel, HFrMaterial m) {
+        CF().modelPicture = "mat:" + FakeMaterialPicture(m);
     };
-    table.materialCreate = [](uint32_t, const HFrTexture* t, const uint32_t*, const uint32_t*,
-                              uint32_t, uint32_t) -> HFrMaterial {
-        HHandle m = FakeMake("mat:" + Picture(t[0]));
-        return m;
-    };
-    table.modelSetMaterial = [](HFrModel, HFrMaterial m) { CF().modelPicture = FakeGet(m)->kind; };
     table.modelSetTranslation = [](HFrModel, float x, float y, float z) {
         CF().translation[0] = x;
         CF().translation[1] = y;
@@ -90,6 +83,7 @@ protected:
         FrameTest::TearDown();
         m_device.Stop();
         EXPECT_EQ(FakeLive(), 0);  // the last frame took every cursor object with it
+        EXPECT_EQ(FakeEngineLive(), 0);
         FrSetGraphics(nullptr);
     }
     virtual uint32_t Caps() { return 0x10; }
@@ -200,13 +194,13 @@ TEST_F(CursorTest, NamedImagesLoadOnceWhateverTheCase) {
     FrameId f = FrCreate(0, 0, 1, RecProc, 0, nullptr);
     for (const std::u16string& n : names) FrSetCursorName(f, n.c_str());
     EXPECT_EQ(FrCursorNamedImageCount(), 20u);
-    FakeCalls();
+    const uint32_t opens = grtex_test::g_opens;
     for (std::u16string n : names) {
         for (char16_t& c : n) c = (c >= u'a' && c <= u'z') ? c - 32 : c;
         FrSetStandardCursor(1, n.c_str(), {8, 0});
         EXPECT_EQ(Picture(FrCursorGetShownTexture(nullptr)), "arrow");  // standard 0 shows
     }
-    EXPECT_EQ(FakeCalls(), "");  // every name was found in the cache
+    EXPECT_EQ(grtex_test::g_opens, opens);  // every name was found in the cache
     EXPECT_EQ(FrCursorNamedImageCount(), 20u);
 }
 
