@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Base/rtl/File.h"
+#include "Base/rtl/MemArchiveOver.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -56,11 +57,8 @@ inline void UiSkinPumpLoads() {
     for (uint32_t i = 0; i <= GR_TEX_LOAD_INTERVAL; ++i) GrTextureEndFrame();
 }
 
-class CUiSkinArchive final : public IFileArchive {
+class CUiSkinArchive final : public CMemArchiveOver {
 public:
-    CUiSkinArchive() : m_inner(FileMemArchiveCreate()) {}
-    ~CUiSkinArchive() override { m_inner->Release(); }
-    uint32_t AccessFlags() override { return m_inner->AccessFlags(); }
     bool StreamOpen(FileId id, uint8_t stream, uint32_t flags, uint32_t* openMark) override {
         if ((flags & FILE_FLAG_WRITE) || !(flags & FILE_FLAG_READ_ONLY) ||
             m_inner->StreamExists(id, stream))
@@ -89,22 +87,8 @@ public:
     void DataRelease(const void* data) override {
         if (!m_lent.erase(data)) m_inner->DataRelease(data);
     }
-    bool StreamWrite(FileId id, uint8_t stream, const void* data, uint32_t size,
-                     uint32_t* openMark) override {
-        return m_inner->StreamWrite(id, stream, data, size, openMark);
-    }
-    bool Delete(FileId id) override { return m_inner->Delete(id); }
-    bool StreamExists(FileId id, uint8_t stream) override {
-        return m_inner->StreamExists(id, stream);
-    }
-    bool GetIdRange(FileId id, FileId* lowest, FileId* highest) override {
-        return m_inner->GetIdRange(id, lowest, highest);
-    }
-    void SetAutoCommit(uint32_t on) override { m_inner->SetAutoCommit(on); }
-    void Release() override { delete this; }
 
 private:
-    IFileArchive* m_inner;
     std::map<uint32_t, std::vector<uint8_t>> m_pictures;
     std::set<const void*> m_lent;
     uint32_t m_nextMark = 0x40000000u;
