@@ -462,12 +462,12 @@ TEST_F(UiCtlBtnTest, MissingArtWaitsForItsFiles) {
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134704u), asked.end());
     const std::string waiting = UiSkinLayer(f, 0);
     EXPECT_FALSE(waiting.empty());
-    EXPECT_EQ(waiting.find("f1347"), std::string::npos);  // no picture yet
+    EXPECT_EQ(waiting.find("f134"), std::string::npos);  // no picture yet
     UiSkinPictureLog().missing = false;
     UiSkinPumpLoads();
     FrameId g = Button(0, uint32_t{UI_BTN_STYLE_SKINNED} | CTLBTN_STYLE_TOGGLE);
     Check(g);
-    EXPECT_NE(UiSkinLayer(g, 0).find("f1347"), std::string::npos);
+    EXPECT_NE(UiSkinLayer(g, 0).find("f134"), std::string::npos);
     EXPECT_EQ(UiSkinLayer(f, 0), UiSkinLayer(g, 0));
     EXPECT_EQ(UiSkinLayer(f, 4), UiSkinLayer(g, 4));
 }

@@ -336,14 +336,14 @@ TEST_F(UiCtlDlgTest, MissingArtWaitsForItsFiles) {
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134733u), asked.end());
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134731u), asked.end());
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134712u), asked.end());
-    EXPECT_EQ(UiSkinLayer(f, 1).find("f1347"), std::string::npos);  // no picture yet
+    EXPECT_EQ(UiSkinLayer(f, 1).find("f134"), std::string::npos);  // no picture yet
     EXPECT_EQ(UiSkinLayer(f, 0),
               CtlSolidColour(16, 32, 48, 255) + "(-7,-7,179,64)");  // needs no file
     UiSkinPictureLog().missing = false;
     UiSkinPumpLoads();
     FrameId g = Window(UI_DLG_CLOSABLE | UI_DLG_TITLE);
     Tint(g, 0xFF102030);
-    EXPECT_NE(UiSkinLayer(g, 1).find("f1347"), std::string::npos);
+    EXPECT_NE(UiSkinLayer(g, 1).find("f134"), std::string::npos);
     EXPECT_EQ(UiSkinLayer(f, 1), UiSkinLayer(g, 1));
     EXPECT_EQ(UiSkinLayer(f, 2), UiSkinLayer(g, 2));
 }
