@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Base/rtl/Prop.h"
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrContent.h"

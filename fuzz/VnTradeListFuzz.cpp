@@ -14,7 +14,6 @@
 
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrContent.h"

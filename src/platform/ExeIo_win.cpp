@@ -1,10 +1,12 @@
 // Static set-up of the platform in the Windows build: Winsock 1.1, the
-// platform function table, the exit routine, and the checked file open.
+// platform function table, the exit routine, the heap's thread exit, and the
+// checked file open.
 
 #include <winsock2.h>
 #include <windows.h>
 
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "platform/ExeAddr.h"
 #include "platform/ExeIo.h"
@@ -51,6 +53,8 @@ void ExeIoPlatformInit() {
         api.nop29 = ExeApiNopArg;
         ExeApiInstall(api);
         ExeIoSetExitRoutine(pExitRoutine);
+        // A thread that runs out of memory while another reports it ends itself.
+        MemSetThreadExitProc([](uint32_t code) { ExitThread(code); });
     }
 }
 

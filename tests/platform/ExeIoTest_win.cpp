@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "Base/rtl/Mem.h"
 #include "platform/ExeApi.h"
 
 namespace {
@@ -114,3 +115,29 @@ TEST_F(ExeFileWaitTest, PoolRunsTasksAfterARestart) {
 }
 
 }  // namespace
+
+// The heap's way out for a second thread that runs out of memory: the
+// platform installs it, and it ends only the calling thread, with the code.
+MemThreadExitProc s_exitProc;
+std::atomic<bool> s_afterExit;
+
+DWORD WINAPI pCallThreadExit(void*) {
+    s_exitProc(1);
+    s_afterExit = true;  // never reached
+    return 0;
+}
+
+TEST(ExePlatformInitTest, HeapThreadExitEndsTheCallingThreadWithItsCode) {
+    s_exitProc = MemSetThreadExitProc(nullptr);
+    MemSetThreadExitProc(s_exitProc);
+    ASSERT_NE(s_exitProc, nullptr);
+    s_afterExit = false;
+    HANDLE thread = CreateThread(nullptr, 0, pCallThreadExit, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    EXPECT_EQ(code, 1u);
+    EXPECT_FALSE(s_afterExit);
+}

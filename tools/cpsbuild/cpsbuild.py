@@ -9,7 +9,7 @@ bits 18-21 profession, 22-31 kind) and one u32 per set bit. Little-endian.
   cpsbuild.py world <out>      the local world's composite data file
   cpsbuild.py character <out>  the named model or texture of the local world's
                                characters (char-skeleton.mdl, char-face.mdl, ...,
-                               char-skin.tga, ...)
+                               char-cape.mdl, char-skin.tga, ..., char-cape.dds)
   cpsbuild.py tests <folder>   the composite tests' files and CpsFixtures.inc
                                (the offsets the tests cut at)
   cpsbuild.py seeds <folder>   seeds of the composite data fuzz target
@@ -64,7 +64,8 @@ def world(items=(), empty_races=(), files=None):
     """Three races, every profession: one skeleton, faces, hair and four body
     parts per sex, with the given geometry files {"skeleton", "face",
     "hair", "parts": [four]} (by default all the local world's quad model);
-    then the given item composites (header fields, values). Races in
+    then the given item composites (header fields, values); then, when files
+    names a "cape" geometry, the cape composite of list 9. Races in
     empty_races have no lists."""
     quad = 0x3400
     files = files or {"skeleton": quad, "face": quad, "hair": quad, "parts": [quad] * 4}
@@ -89,8 +90,16 @@ def world(items=(), empty_races=(), files=None):
         for n in (12, 13):
             lists[(p, n)] = [hair]
     composites += list(items)
+    if files.get("cape"):
+        cape = add(CAPE_KIND, both(files["cape"]))
+        for p in range(PROFESSIONS):
+            lists[(p, 9)] = [cape]
     data, _ = write([{} if r in empty_races else lists for r in range(3)], composites)
     return data
+
+
+# The kind of the cape composites (a base part: kinds below 14 are not items).
+CAPE_KIND = 7
 
 
 def tga(width, height, pixel):
@@ -171,6 +180,8 @@ def tests(folder):
         ({"kind": 14}, {0: 0x3410}),
     ])
     files["wine.cps"] = wine_data()
+    files["cape.cps"] = cape_data()
+    files["cape-rules.bin"] = rules({"CADJ": CAPE_ADJUST})
     # The world without lists for race 0 (the drawn player substitutes race
     # 1), and without any lists.
     files["no-race0.cps"] = world(empty_races=(0,))
@@ -265,17 +276,54 @@ def wine_data():
     return data
 
 
+# The tabard designer's drawn player: the drawn player's skeleton with an
+# empty face and body parts, no hair, and the cape of list 9, whose part is an
+# upright panel that draws the cape's composite texture.
+# Every race and profession lists them.
+WINE_CAPE = 0x3140
+
+
+def cape_data():
+    composites = [
+        ({}, {}),
+        ({"kind": 0}, {0: WINE_SKELETON, 5: WINE_SKELETON}),
+        ({"kind": 1}, {0: WINE_NOTHING, 5: WINE_NOTHING}),
+        ({"kind": 2}, {}),
+        ({"kind": 3}, {0: WINE_NOTHING, 5: WINE_NOTHING}),
+        ({"kind": CAPE_KIND}, {0: WINE_CAPE, 5: WINE_CAPE}),
+    ]
+    lists = {}
+    for p in range(PROFESSIONS):
+        for n, ids in ((1, [1]), (2, [1]), (10, [2]), (11, [2]), (12, [3]), (13, [3]),
+                       (3, [4]), (4, [4]), (5, [4]), (6, [4]), (9, [5])):
+            lists[(p, n)] = ids
+    data, _ = write([lists] * 3, composites)
+    return data
+
+
+# Guild colour adjustments {brightness at shade 0, at shade 15, contrast,
+# hue, saturation, value} of cape-rules.bin: colour 3 brightens by up to a
+# quarter (shade 15: +64 on every channel), colour 9 by a half at every shade
+# (+128); the others are neutral.
+CAPE_ADJUST = [[f32(0.0), f32(0.0), f32(1.0), f32(0.0), f32(1.0), f32(1.0)] for _ in range(16)]
+CAPE_ADJUST[3][1] = f32(0.25)
+CAPE_ADJUST[9][0] = CAPE_ADJUST[9][1] = f32(0.5)
+
+
 def wine_models():
-    """The skeleton marked for composites and two parts skinned to its bone C:
+    """The skeleton marked for composites and parts skinned to its bone C:
     a face strip x -1..1, y 0..1 (u 0..1 left to right) whose one stage
-    draws the instance's texture slot 1 (the face composite texture), and a
-    strip with all corners at one point, which draws nothing."""
+    draws the instance's texture slot 1 (the face composite texture), a
+    strip with all corners at one point, which draws nothing, an upright
+    character-sized panel with the face's texture and a smaller one with the
+    cape's (texture slot 2)."""
     import combinemodels as cm
     import mdlbuild as mb
     skeleton = dict(cm.combine_models())["cmb-composite-base"]
 
-    def strip(points, vertices=cm.skinned_vertices, indices=cm.STRIP_INDICES):
-        material = mb.stage_material(blend=0x01, stages=[mb.stage(flags=0, ref=0, stype=2)])
+    # Stage type 2 is instance texture slot 1 (the face), 3 slot 2 (the cape).
+    def strip(points, vertices=cm.skinned_vertices, indices=cm.STRIP_INDICES, stype=2):
+        material = mb.stage_material(blend=0x01, stages=[mb.stage(flags=0, ref=0, stype=stype)])
         geom = mb.geometry(model_sig=cm.SIG_MODEL, vis_sig=cm.SIG_VIS, materials=[material],
                            switch=1,
                            meshes=[mb.mesh(indices, vertices(points),
@@ -287,10 +335,15 @@ def wine_models():
     nothing = strip([(0, 0, 0, 0)] * 4)
     # A character-sized upright panel with the face's texture: 60 units wide
     # (x -30..30) from the feet at z 0 to the head at z -180, both sides drawn.
+    both_sides = cm.STRIP_INDICES + [0, 2, 1, 0, 3, 2]
     standing = strip([(-30, 0, 0, 1), (30, 0, 1, 1), (30, -180, 1, 0), (-30, -180, 0, 0)],
-                     cm.standing_vertices, cm.STRIP_INDICES + [0, 2, 1, 0, 3, 2])
+                     cm.standing_vertices, both_sides)
+    # The cape: an upright panel 30 units wide and 40 high from the feet, which
+    # the doll's free view shows whole; the texture's first row at its top.
+    cape = strip([(-15, 0, 0, 1), (15, 0, 1, 1), (15, -40, 1, 0), (-15, -40, 0, 0)],
+                 cm.standing_vertices, both_sides, stype=3)
     return {"cps-skeleton.mdl": skeleton, "cps-face.mdl": face, "cps-nothing.mdl": nothing,
-            "cps-standing.mdl": standing}
+            "cps-standing.mdl": standing, "cps-cape.mdl": cape}
 
 
 # The local world's characters: a skeleton marked for composites with the
@@ -301,7 +354,7 @@ def wine_models():
 CHARACTER_MODELS = {
     "char-skeleton.mdl": 0x3420, "char-face.mdl": 0x3421, "char-hair.mdl": 0x3422,
     "char-chest.mdl": 0x3423, "char-arms.mdl": 0x3424, "char-legs.mdl": 0x3425,
-    "char-feet.mdl": 0x3426,
+    "char-feet.mdl": 0x3426, "char-cape.mdl": 0x3427,
 }
 # Texture file id and colour (a, r, g, b); the skin is also the arms'.
 CHARACTER_TEXTURES = {
@@ -311,6 +364,16 @@ CHARACTER_TEXTURES = {
     "char-trousers.tga": (0x3433, (255, 110, 80, 50)),
     "char-boots.tga": (0x3434, (255, 50, 40, 30)),
 }
+# The cape's base picture (the game rules' cape shapes name it): middle grey
+# (a 5-6-5 colour) over the whole cape texture, 256 x 128 in DXT5 as the cape
+# is, so that the guild colours tint it.
+CAPE_BASE_PICTURE = ("char-cape.dds", 0x3435, 0xFF848284)
+# The cape hangs behind the body from the shoulders to the calves: a panel
+# 3 units behind the others (toward -y), drawn from both sides, that shows the
+# cape's composite texture (instance texture slot 2); its texture's first row
+# at the shoulders.
+CAPE_PANEL = (-18.0, 18.0, -110.0, -20.0)
+CAPE_DEPTH = -3.0
 # The animation ids the character model view plays (its default lists).
 CHARACTER_ANIMATIONS = (0x8985FC38, 0x7F6FAA22, 0xC2420D5A, 0xD0EB63A4, 0x372E7A83)
 # The model and visibility signatures the parts share with the skeleton.
@@ -336,7 +399,8 @@ def character_files():
     return {"skeleton": m["char-skeleton.mdl"], "face": m["char-face.mdl"],
             "hair": m["char-hair.mdl"],
             "parts": [m[n] for n in ("char-chest.mdl", "char-arms.mdl", "char-legs.mdl",
-                                     "char-feet.mdl")]}
+                                     "char-feet.mdl")],
+            "cape": m["char-cape.mdl"]}
 
 
 def character(name):
@@ -347,6 +411,8 @@ def character(name):
     import mdlpack as P
     if name in CHARACTER_TEXTURES:
         return mb.solid_tga(CHARACTER_TEXTURES[name][1])
+    if name == CAPE_BASE_PICTURE[0]:
+        return dxt5_dds(256, 128, lambda x, y: CAPE_BASE_PICTURE[2])
     if name == "char-skeleton.mdl":
         bones = [P.packed_bone(cm.bone_bytes(i, parent)) for i, parent in
                  enumerate(cm.BONE_PARENTS)]
@@ -361,12 +427,25 @@ def character(name):
                                          sig=CHARACTER_SIG, extra=switches)[0])
         skel[8] |= 0x80 | 0x1  # the switches; marked for composites
         return P.packed_model(skeleton=bytes(skel))
+    if name == "char-cape.mdl":
+        # Stage type 3: the stage draws instance texture slot 2, the cape's.
+        return packed_part(CAPE_BASE_PICTURE[1], [CAPE_PANEL], CAPE_DEPTH, stage_types=[3])
     texture, panels = CHARACTER_PARTS[name]
+    return packed_part(CHARACTER_TEXTURES[texture][0], panels)
+
+
+def packed_part(texture_id, panels, depth=0.0, stage_types=None):
+    """A packed part of the local world's characters: upright panels
+    (x0, x1, z_top, z_bottom) at y = depth on bone 2, drawn from both sides
+    with the texture file (or the stage types' instance slots)."""
+    import combinemodels as cm
+    import mdlbuild as mb
+    import mdlpack as P
     positions, uvs, indices = [], [], []
     for x0, x1, top, bottom in panels:
         n = len(positions)
-        positions += [(float(x0), 0.0, float(bottom)), (float(x1), 0.0, float(bottom)),
-                      (float(x1), 0.0, float(top)), (float(x0), 0.0, float(top))]
+        positions += [(float(x0), depth, float(bottom)), (float(x1), depth, float(bottom)),
+                      (float(x1), depth, float(top)), (float(x0), depth, float(top))]
         uvs += [((0, 0), (1, 0)), ((1, 0), (1, 0)), ((1, 0), (0, 0)), ((0, 0), (0, 0))]
         indices += [n + i for i in cm.STRIP_INDICES + [0, 2, 1, 0, 3, 2]]
     # Normal (0, 1, 0) packed: a = (x + 1) * 32767.5, b = (y + 1) * 32767 / 2.
@@ -374,8 +453,9 @@ def character(name):
     mesh = P.packed_mesh(positions, [normal] * len(positions), [uvs], indices,
                          group_bones=(1,), bones=(2,))
     geom = P.geometry_pair(meshes=[mesh], sig=CHARACTER_SIG, header_flags=0x1,
-                           materials=((0, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),), vis=[[(0, 0)]])[0]
-    return P.packed_model(geometry=geom, textures=[mb.archive_name(CHARACTER_TEXTURES[texture][0])])
+                           materials=((0, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),), vis=[[(0, 0)]],
+                           stage_types=stage_types)[0]
+    return P.packed_model(geometry=geom, textures=[mb.archive_name(texture_id)])
 
 
 def seeds(folder):

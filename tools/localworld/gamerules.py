@@ -19,9 +19,14 @@ at start, with the file ids taken from the manifest.
   CNTY  the two-letter codes of the 196 countries (tools/accountbuild
         worldcountries.py; their names are texts 203 on).
   CPEM, CADJ  the cape emblems' pictures (the manifest's
-        "uicontent:emblem_<n>.tga" in turn) and the cape colours' adjustments.
+        "uicontent:emblem_<n>.dds" in turn) and the cape colours' adjustments.
+  CPSH  the nine cape shapes: each the manifest's "characters:char-cape.dds"
+        as its base picture, no trim.
   OPTG, OPTV  the creation options of race sets 1 and 2 (hair style, hair
         colour, skin): one option of value 0 for every profession and sex.
+  PROF  the professions' name and short name texts: 6000 + p and 6020 + p
+        for professions 1-10 (texts/english.txt), none for profession 0.
+  CHAP  the campaigns' label and card texts: 6040 + c and 6050 + c.
   WRLD, WIMR, WIMG  world 0's map: a grid of 2 x 2 high-detail tiles of 512
         map units, one middle and one overview cell, content 0..1024 square;
         its tiles are the manifest's "maptiles:tile-<x>-<y>.tga", row-major,
@@ -141,25 +146,33 @@ def tables(manifest, built):
     # The feat boards: {index, word, title text, word}.
     feats = [[i, a, title, b] for i, (a, title, b) in enumerate(FEAT_BOARDS)]
     emblems, adjust = emblem_rows(files)
+    cape = files.get(("characters", "char-cape.dds"))
+    if cape is None:
+        raise ValueError("the manifest names no characters:char-cape.dds")
+    shapes = [[cape, 0] for _ in range(9)]
     worlds, image_sets, images = world_rows(files)
+    professions = [[0, 0]] + [[6000 + p, 6020 + p] for p in range(1, 11)]
+    chapters = [[6040 + c, 6050 + c] for c in range(6)]
     return {"revision": 1, "tables": {"WRLD": worlds, "WIMR": image_sets, "WIMG": images,
                                       "TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
                                       "CNTY": countries, "STOR": store_rows(), "SKIL": skill_rows,
                                       "FEAT": feats, "CPEM": emblems, "CADJ": adjust,
+                                      "CPSH": shapes,
                                       "OPTG": option_groups, "OPTV": option_values,
+                                      "PROF": professions, "CHAP": chapters,
                                       **colours}}
 
 
 def emblem_rows(files):
-    """The 174 cape emblems, naming the manifest's eight "uicontent:emblem_<n>.tga"
+    """The 174 cape emblems, naming the manifest's eight "uicontent:emblem_<n>.dds"
     in turn, and the 16 cape colours' adjustments {brightness at shade 0 and
     15, contrast, hue, saturation, value}: colours 0 and 15 grey, 1-14 round
     the hue circle; shades run from dark (-0.4) to light (+0.4)."""
     pictures = []
     for n in range(8):
-        picture = files.get(("uicontent", "emblem_%d.tga" % n))
+        picture = files.get(("uicontent", "emblem_%d.dds" % n))
         if picture is None:
-            raise ValueError("the manifest names no uicontent:emblem_%d.tga" % n)
+            raise ValueError("the manifest names no uicontent:emblem_%d.dds" % n)
         pictures.append(picture)
     emblems = [[pictures[e % 8]] for e in range(174)]
     adjust = []

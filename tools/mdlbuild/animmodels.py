@@ -54,6 +54,8 @@ from the format's description, field by field.
   wine-seq         the quad on one bone whose translation runs (-1, 0, 0) at 0,
                    (1, 0, 0) at 100000, (0, -1, 0) at 200000 and (0, 1, 0) at
                    300000; sequences 1: 0..100000 and 2: 200000..300000
+  lit-seq          wine-seq with a lit stage (file stage flags 0x0A: the
+                   texture modulated by the vertex lighting)
   seq-sound        the rows of seq with sound events: row 0 at 1000 (twice,
                    'step.wav' and 'hit.wav'), at 2000 naming sound 7 (past
                    the two names) and at 5000; row 1 at 0. Visibility
@@ -380,13 +382,26 @@ def streak_step_model():
     return M.model(geom=geom, skel=skel, textures=['quad.tex'])
 
 
-def wine_seq_model():
-    bones = [M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
+def wine_seq_bones():
+    return [M.bone(bone_file((0.0, 0.0, 0.0)), keys=bone_keys(
         trans=[(0, (-1.0, 0.0, 0.0)), (100000, (1.0, 0.0, 0.0)), (200000, (0.0, -1.0, 0.0)),
                (300000, (0.0, 1.0, 0.0))]))]
-    skel = M.skeleton(bones=bones, sequences=[M.sequence(anim_id=1, start=0, end=100000),
-                                              M.sequence(anim_id=2, start=200000, end=300000)])
+
+
+def wine_seq_sequences():
+    return [M.sequence(anim_id=1, start=0, end=100000),
+            M.sequence(anim_id=2, start=200000, end=300000)]
+
+
+def wine_seq_model():
+    skel = M.skeleton(bones=wine_seq_bones(), sequences=wine_seq_sequences())
     return M.model(geom=M.basic_geometry(), skel=skel, textures=['quad.tex'])
+
+
+def lit_seq_model():
+    skel = M.skeleton(bones=wine_seq_bones(), sequences=wine_seq_sequences())
+    geom = M.basic_geometry(materials=[M.one_stage_material(flags=0x0A)])
+    return M.model(geom=geom, skel=skel, textures=['quad.tex'])
 
 
 def impostor_models():
@@ -423,6 +438,7 @@ def models():
                                 ('colour-anim.mdl', colour_anim_model()),
             ('seq-sound.mdl', seq_sound_model()),
             ('wine-seq.mdl', wine_seq_model()),
+            ('lit-seq.mdl', lit_seq_model()),
             ('seq.mdl', seq_model()),
             ('cluster-grass.mdl', cluster_model('grass.tex')),
             ('cluster-grass2.mdl', cluster_model('GRASS.tex')),

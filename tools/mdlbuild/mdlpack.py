@@ -240,9 +240,10 @@ def expanded_mesh(m, force_matrix, ranges, at):
 def geometry_pair(meshes=(), model_flags=0, version=38, sig=0x1234, header_flags=0,
                   materials=((0x01, 2, 0x11, 0, [(0x1, 0, 0, 0, 0)]),), rec28=None, cloth=None,
                   pos_geometry=(), indexed=(), bounds=None, vis=None, clouds=None, bad_run=False,
-                  extra=b''):
+                  extra=b'', stage_types=None):
     """(packed 3000, expanded 4000, float ranges). materials: (blend, sort, word, byte,
-    [(flags, source, anim, op, ref)]); cloth: (vertices, indices, locked);
+    [(flags, source, anim, op, ref)]); stage_types: one type byte per stage (the
+    header's type switch is then 1; none by default); cloth: (vertices, indices, locked);
     pos_geometry: (indices, points); indexed: (word, indices, points) of flag 0x400;
     bounds: ([16-byte records], [84-byte targets]); vis: [[(kind, index)]];
     clouds: (a, b, c, block bytes)."""
@@ -265,7 +266,8 @@ def geometry_pair(meshes=(), model_flags=0, version=38, sig=0x1234, header_flags
         flags |= 0x4
     stages = [s for m in materials for s in m[4]]
     head = (u32(version) + u32(0) + u32(flags) + u32(sig) + u32(sig + 1) + u32(0) +
-            u8(len(materials)) + u8(0) + u16(0) + u8(len(stages)) + u8(0) + u16(0) + u32(0) +
+            u8(len(materials)) + u8(0) + u16(0) + u8(len(stages)) + u8(0) + u16(0) +
+            u32(1 if stage_types is not None else 0) +
             u32(model_flags) + f32(0.0) + f32(0.0))
     assert len(head) == 48
     ranges = Ranges()
@@ -285,6 +287,9 @@ def geometry_pair(meshes=(), model_flags=0, version=38, sig=0x1234, header_flags
         struct.pack('<b', src) for _, src, _, _, _ in stages)
     mats += b''.join(u32(a) for _, _, a, _, _ in stages) + b''.join(
         u8(o) for _, _, _, o, _ in stages) + b''.join(u8(r) for _, _, _, _, r in stages)
+    if stage_types is not None:
+        assert len(stage_types) == len(stages)
+        mats += b''.join(u8(t) for t in stage_types)
     both(mats, mats)
     if cloth is not None:
         v, ix, locked = cloth

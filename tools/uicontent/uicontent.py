@@ -174,7 +174,9 @@ FORMS = [
     ]),
     # Character selection over the pregame scene: the title at the top, Play
     # and the character buttons along the bottom centre, logout and account
-    # editing in the lower left corner, the delete and rename dialogs centred.
+    # editing in the lower left corner, the delete and rename dialogs centred;
+    # the character's restriction text between the cards and the buttons,
+    # clear of the purchase panel.
     ("UiCharSelect", [
         ("DefSize", [4096, 4096]),
         ("Title", [1648, 60, 800, 40, "T"]),
@@ -189,7 +191,7 @@ FORMS = [
         ("CharRenameDlg", [1848, 1868, 400, 360, ""]),
         ("CharRename", [392, 4044, 220, 36, "LB"]),
         ("TxtAcctRestrict", [1648, 60, 800, 60, "T"]),
-        ("TxtCharRestrict", [1648, 3760, 800, 60, "B"]),
+        ("TxtCharRestrict", [1648, 3836, 800, 40, "B"]),
         ("Info", [3780, 120, 300, 220, "RT"]),
         ("StatusOverride", [3900, 3980, 180, 28, "RB"]),
         ("Sort", [16, 120, 300, 28, "LT"]),
@@ -887,6 +889,36 @@ class Image:
         for c in self.px:
             body += struct.pack("<I", c)  # B, G, R, A in file order
         return head + bytes(body)
+
+    def dds(self):
+        """A DXT5 DDS with the mip levels down to 4 x 4 (sides powers of two,
+        at least 4): every 4 x 4 block of a level is one colour, the average
+        of the texels it covers (the colour as 5-6-5), and one alpha."""
+        levels, blocks = 0, bytearray()
+        w, h = self.w, self.h
+        while w >= 4 and h >= 4:
+            sx, sy = self.w // w * 4, self.h // h * 4  # texels of the image a block covers
+            for by in range(h // 4):
+                for bx in range(w // 4):
+                    sums = [0, 0, 0, 0]
+                    for y in range(by * sy, (by + 1) * sy):
+                        for x in range(bx * sx, (bx + 1) * sx):
+                            c = self.px[y * self.w + x]
+                            for k, shift in enumerate((24, 16, 8, 0)):
+                                sums[k] += (c >> shift) & 255
+                    a, r, g, b = (int(round(v / (sx * sy))) for v in sums)
+                    rgb565 = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
+                    blocks += struct.pack("<BB6sHHI", a, a, bytes(6), rgb565, rgb565, 0)
+            levels += 1
+            w, h = w // 2, h // 2
+        top = (self.w // 4) * (self.h // 4) * 16
+        # Flags: caps, height, width, pixel format, mipmap count, linear size;
+        # caps: texture, complex, mipmap.
+        head = struct.pack("<4sIIIIIII", b"DDS ", 124, 0xA1007, self.h, self.w, top, 0, levels)
+        head += bytes(44)
+        head += struct.pack("<II4sIIIII", 32, 4, b"DXT5", 0, 0, 0, 0, 0)
+        head += struct.pack("<IIIII", 0x401008, 0, 0, 0, 0)
+        return head + bytes(blocks)
 
 
 def argb(a, r, g, b):
@@ -2265,7 +2297,8 @@ def emblem_frames():
 def emblem_picture(n):
     """128 x 128, clear ground with one white shape for the swatches and the
     capes to tint: n % 4 picks a disc, a square, a diamond or a cross, n // 4
-    its size."""
+    its size. Written as DXT5 with its mip levels, the format the cape's
+    painter blends into the cape texture."""
     img = Image(128, 128)
     white = argb(255, 255, 255, 255)
     r = 40 if n < 4 else 28
@@ -2286,7 +2319,7 @@ def observer_images():
         (332780, "score_icons.tga", score_icons()),
         (158269, "observe_buttons.tga", observe_buttons()),
         (61201, "emblem_frames.tga", emblem_frames()),
-    ] + [(0x3700 + n, "emblem_%d.tga" % n, emblem_picture(n)) for n in range(8)]
+    ] + [(0x3700 + n, "emblem_%d.dds" % n, emblem_picture(n)) for n in range(8)]
 
 
 # ---- Main ----------------------------------------------------------------------
@@ -2318,7 +2351,7 @@ def main(argv):
             f.write(profile_text(sections))
     for _, name, img in images():
         with open(os.path.join(out, name), "wb") as f:
-            f.write(img.tga())
+            f.write(img.dds() if name.endswith(".dds") else img.tga())
     for _, name, notes in TONES:
         tone_mp3(os.path.join(out, name), notes)
     return 0

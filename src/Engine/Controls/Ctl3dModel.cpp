@@ -8,7 +8,6 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/Controls/CtlModelRows.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
@@ -17,7 +16,11 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrLight.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Engine/model/MdlSeq.h"
+#include "Engine/model/Model.h"
 
 namespace {
 
@@ -31,8 +34,6 @@ void pSetFog(const GrFogState& fog) {
         GrDevSetFogHeight(nullptr, 0, 0);
 }
 
-const CtlGraphics& pGr() { return CtlGraphicsGet(); }
-
 struct C3dModel {
     FrameId frame;
     float eye[3];
@@ -40,7 +41,7 @@ struct C3dModel {
     HHandle light;
     HHandle zone;
     HHandle model;
-    Array<HFrModel> drawList{ArrayStep{64}};
+    Array<HGrModel> drawList{ArrayStep{64}};
 
     ~C3dModel() {
         HandleCloseSafe(light);
@@ -56,29 +57,20 @@ struct C3dModel {
         HandleCloseSafe(zone);
         light = zone = nullptr;
         if (rec->intensity == 0 && rec->ambientIntensity == 0) return;
-        ASSERTMSG(pGr().lightZoneCreate && pGr().lightCreateInZone && pGr().lightSetDirection &&
-                      pGr().lightSetAmbient && pGr().lightEnable,
-                  "Controls: no lights");
-        zone = pGr().lightZoneCreate();
-        light = pGr().lightCreateInZone(zone, 0, rec->colour, rec->intensity);
-        pGr().lightSetDirection(light, rec->direction, 0);
-        pGr().lightSetAmbient(light, rec->ambientColour, rec->ambientIntensity);
-        pGr().lightEnable(light, 0);
+        zone = GrLightZoneCreate(0);
+        light = GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, rec->colour, rec->intensity);
+        GrLightSetDirection(light, rec->direction, 0);
+        GrLightSetAmbient(light, rec->ambientColour, rec->ambientIntensity);
+        GrLightDisable(light);
     }
 
     void SetModel(const char16_t* name) {
         HandleCloseSafe(model);
         model = nullptr;
         drawList.Clear();
-        if (!pGr().modelInstanceCreate || !pGr().modelInstanceUpdate) {
-            // A program without the model library shows an empty view.
-            LogPrintfW(2, u"Ctl3dModel: no model library to show %s; the view stays empty",
-                       name ? name : u"");
-            return;
-        }
-        const float origin[3] = {0, 0, 0};
-        model = pGr().modelInstanceCreate(name, origin, 50);
-        if (model) pGr().modelInstanceUpdate(model, &drawList, 0, 0);
+        const Vector3 origin{0, 0, 0};
+        model = ModelCreate(name, &origin, 50, nullptr);
+        if (model) ModelUpdate(model, &drawList, 0, 0);
         if (!model || drawList.Empty()) {
             // A model file that cannot be shown leaves the view empty.
             LogPrintfW(2, u"Ctl3dModel: no model to show from %s", name);
@@ -95,11 +87,8 @@ struct C3dModel {
     void Render(const FrameRenderMsg* r) {
         if (!model) return;
         ASSERTMSG(light != nullptr, "Ctl3dModel: rendered without a light");
-        const CtlGraphics& g = pGr();
-        ASSERTMSG(g.modelListSetCamera && g.modelListSetLightZone && g.drawModels,
-                  "Controls: no model drawing");
         drawList.Clear();
-        g.modelInstanceUpdate(model, &drawList, r->dt, 0);
+        ModelUpdate(model, &drawList, r->dt, 0);
         const uint32_t marks0 = GrTransGetMarkCount(GR_STACK_PROJECTION);
         const uint32_t marks1 = GrTransGetMarkCount(GR_STACK_VIEW);
         GrTransPush(GR_STACK_PROJECTION);
@@ -110,16 +99,16 @@ struct C3dModel {
         const Vector3 up{0, 0, -1};
         GrTransLookAt(GR_STACK_VIEW, &e, &t, &up);
         FrSetPerspective(frame, 0.5235988f, 1000);
-        g.modelListSetCamera(drawList.Count(), drawList.Data());
-        g.modelListSetLightZone(drawList.Count(), drawList.Data(), zone);
+        GrModelListSetCamera(drawList.Count(), drawList.Data());
+        GrModelListSetLightZone(drawList.Count(), drawList.Data(), zone);
         const GrColor black = 0xFF000000u;
         GrDevClear(nullptr, 2, &black);
-        g.lightEnable(light, 1);
+        GrLightEnable(light);
         // The fog in force, switched off around the draw and restored after it.
         const GrFogState saved = GrDevResolve(nullptr)->fogStack.Last();
         pSetFog(GrFogState{});
-        g.drawModels(drawList.Count(), drawList.Data(), 0);
-        g.lightEnable(light, 0);
+        GrDevDrawModels(nullptr, drawList.Count(), drawList.Data(), 0);
+        GrLightDisable(light);
         pSetFog(saved);
         FrRectPopProjections(marks0, marks1);
     }
@@ -145,9 +134,7 @@ struct C3dModel {
                 break;
             case CTL3DMODEL_SETSEQUENCE: {
                 const auto* s = reinterpret_cast<const Ctl3dModelSequence*>(w);
-                if (!model) break;
-                ASSERTMSG(pGr().modelInstanceSetSequence, "Controls: no model sequences");
-                pGr().modelInstanceSetSequence(model, s->animationId, s->playFlags);
+                if (model) ModelSetSequenceById(model, s->animationId, s->playFlags);
                 break;
             }
         }

@@ -14,6 +14,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrModel.h"
 
 using namespace IFrame;
 
@@ -47,8 +48,6 @@ CacheState& pState() {
     static CacheState s;
     return s;
 }
-
-FrGraphics& pGr() { return FrGraphicsTable(); }
 
 struct LayerGroup {
     uint32_t first, last;
@@ -143,8 +142,7 @@ void pFlush() {
         if (batch.Empty()) continue;
         Command c{kDrawBatch, s.commandModels.Count(), batch.Count()};
         s.commandModels.Append(batch.Data(), batch.Count());
-        ASSERT(pGr().cacheAcquire);
-        pGr().cacheAcquire(batch.Count(), batch.Data());
+        GrModelListCacheAcquire(batch.Count(), batch.Data());
         s.commands.Append(c);
         batch.Clear();
     }
@@ -257,8 +255,7 @@ void FrCacheDraw(float dt) {
         Command c = s.commands[i];
         switch (c.kind) {
             case kDrawBatch:
-                ASSERT(pGr().drawModels);
-                pGr().drawModels(c.count, &s.commandModels[c.index], 1);
+                GrDevDrawModels(nullptr, c.count, &s.commandModels[c.index], 1);
                 break;
             case kRender: {
                 CFrame* f = s.commandFrames[c.index];
@@ -284,8 +281,7 @@ void FrCacheDraw(float dt) {
 void FrCacheDropCommands() {
     CacheState& s = pState();
     if (!s.commandModels.Empty()) {
-        ASSERT(pGr().cacheRelease);
-        pGr().cacheRelease(s.commandModels.Count(), s.commandModels.Data());
+        GrModelListCacheRelease(s.commandModels.Count(), s.commandModels.Data());
     }
     s.commandModels.Clear();
     s.commandFrames.Clear();

@@ -68,8 +68,6 @@ ContentState& pState() {
     return s;
 }
 
-FrGraphics& pGr() { return FrGraphicsTable(); }
-
 CContentPart* pPart(FrameId id) { return FrFromId(id)->content; }
 
 uint32_t pAlphaByte(float alpha) { return static_cast<uint32_t>(std::lround(alpha * 255.0f)); }
@@ -157,8 +155,6 @@ void pAddBuilt(FrameId id, HFrModel model, uint32_t layer, HFrModel* out) {
 // Pushes a camera, binds it to the layers of mask and pops it again.
 void pBindCamera(CFrame* f, uint32_t mask, bool own) {
     CContentPart* c = f->content;
-    FrGraphics& g = pGr();
-    ASSERT(g.modelListSetCamera);
     uint32_t d0 = GrTransGetMarkCount(GR_STACK_PROJECTION), d1 = GrTransGetMarkCount(GR_STACK_VIEW);
     if (own)
         FrRectPushOwnProjection(f->msg.id);
@@ -166,7 +162,7 @@ void pBindCamera(CFrame* f, uint32_t mask, bool own) {
         FrRectPushParentProjection(f->msg.id);
     for (uint32_t l = 0; l < FrContentLayerCount && l < c->layers.Count(); ++l) {
         if ((mask & (1u << l)) && !c->layers[l].Empty())
-            g.modelListSetCamera(c->layers[l].Count(), c->layers[l].Data());
+            GrModelListSetCamera(c->layers[l].Count(), c->layers[l].Data());
     }
     FrRectPopProjections(d0, d1);
 }
@@ -184,6 +180,9 @@ uint32_t pDimmerAlpha(const CContentDimmer* d) {
 
 void pDimmerRebuild(CContentDimmer* d) {
     if (d->quad) {
+        // The command list may hold the old quad (a frame without content
+        // of its own drops nothing else first).
+        FrCacheDropCommands();
         HandleClose(d->quad);
         d->quad = nullptr;
     }
@@ -204,11 +203,9 @@ void pDimmerRebuild(CContentDimmer* d) {
     }
     d->quad = FrModelQuad(rect, uvMin, uvMax, s.dimmerMaterial);
     ASSERT(d->quad != nullptr);
-    FrGraphics& g = pGr();
-    ASSERT(g.modelListSetCamera);
     uint32_t d0 = GrTransGetMarkCount(GR_STACK_PROJECTION), d1 = GrTransGetMarkCount(GR_STACK_VIEW);
     FrRectPushOwnProjection(root);
-    g.modelListSetCamera(1, &d->quad);
+    GrModelListSetCamera(1, &d->quad);
     FrRectPopProjections(d0, d1);
     GrModelSetAlpha(d->quad, static_cast<uint8_t>(pDimmerAlpha(d)));
 }
@@ -226,7 +223,10 @@ void pDimmerDestroy(CContentPart* c) {
     CContentDimmer* d = c->dimmer;
     if (!d) return;
     c->dimmer = nullptr;
-    if (d->quad) HandleClose(d->quad);
+    if (d->quad) {
+        FrCacheDropCommands();  // the command list may hold the quad
+        HandleClose(d->quad);
+    }
     d->~CContentDimmer();
     FREE(d);
     ASSERT(s.dimmerUsers > 0);

@@ -14,6 +14,8 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/GrTrans.h"
@@ -55,7 +57,7 @@ struct CursorState {
     FrameId cursorFrame = 0;
     FrPoint hotOffset{};
     uint32_t frameCount = 0;
-    bool enabled = false;        // the program gave the cursor device functions
+    bool enabled = false;        // a screen (the default device) was there at the start
     Array<CursorEntry> entries;  // the frames' own records, sorted by frame
     Array<FrCursorNamedImage*> all;
     Array<FrCursorNamedImage*> buckets;
@@ -65,8 +67,6 @@ CursorState& pState() {
     static CursorState s;
     return s;
 }
-
-FrGraphics& pGr() { return FrGraphicsTable(); }
 
 // ---- The built-in arrow: 8 x 8 DXT1 blocks of colours 0x0000 and 0xFFFF;
 // index 3 (every index word not listed) is transparent.
@@ -93,9 +93,9 @@ HFrTexture pCreateArrow() {
         w.U16(0xFFFF);
         w.U32(indices);
     }
-    ASSERT(pGr().textureCreateFromData);
     const uint32_t size[2] = {kCursorPixels, kCursorPixels};
-    HFrTexture texture = pGr().textureCreateFromData(kFormatDxt1, size, data.Data(), kTextureFlags);
+    const void* levels[2] = {data.Data(), nullptr};
+    HFrTexture texture = GrTextureCreate(levels, kFormatDxt1, size, 1, kTextureFlags);
     ASSERTMSG(texture != nullptr, "Cursor: the built-in arrow could not be made");
     return texture;
 }
@@ -114,8 +114,7 @@ void pSetRecord(FrCursorImage* r, HFrTexture texture, FrCursorHotspot hotspot) {
         const uint32_t at[2] = {0, 0};
         GrTextureCopy(r->texture, texture, at, 0);
     } else {
-        ASSERT(pGr().textureDuplicate);
-        r->texture = pGr().textureDuplicate(texture);
+        r->texture = GrTextureDuplicate(texture);
     }
     r->dirty = 1;
     r->hotspot = hotspot;
@@ -237,14 +236,18 @@ void pFreeNamedImages() {
 void pRedress(FrCursorImage* r) {
     CursorState& s = pState();
     ASSERT(s.model != nullptr);
-    FrGraphics& g = pGr();
-    ASSERT(g.modelSetMaterial && g.modelSetTranslation);
-    g.modelSetMaterial(s.model, pMaterial(r));
+    GrModelSetMaterial(s.model, pMaterial(r));
     // Image rows count down from the top, frame y grows upward; the hotspot
-    // pixel's centre lands on the mouse position.
+    // pixel's centre lands on the mouse position. The translation is the
+    // model's world transform (slot 0).
     float u = FrGetSnapUnit();
-    g.modelSetTranslation(s.model, -(static_cast<float>(r->hotspot.x) + 0.5f) * u,
-                          -(31.5f - static_cast<float>(r->hotspot.y)) * u, 0);
+    const Vector3 offset{-(static_cast<float>(r->hotspot.x) + 0.5f) * u,
+                         -(31.5f - static_cast<float>(r->hotspot.y)) * u, 0};
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrTransTranslate(GR_STACK_WORLD, &offset);
+    GrModelSetTransform(s.model, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
 }
 
 void pPosition() {
@@ -257,15 +260,13 @@ void pPosition() {
     // be taken as clip space and cover the screen until placed again.
     const FrameRect& v = root->rect.visible;
     s.placed = v.right > v.left && v.top > v.bottom;
-    FrGraphics& g = pGr();
-    ASSERT(g.modelListSetCamera);
     uint32_t d0 = GrTransGetMarkCount(GR_STACK_PROJECTION), d1 = GrTransGetMarkCount(GR_STACK_VIEW);
     FrRectPushOwnProjection(IFrame::FrIdOf(root));
     FrSize screen = FrRectGetScreen();
     const Vector3 mouse{s.mouse.x * screen.width, s.mouse.y * screen.height, 0};
     GrTransPush(GR_STACK_VIEW);
     GrTransTranslate(GR_STACK_VIEW, &mouse);
-    g.modelListSetCamera(1, &s.model);
+    GrModelListSetCamera(1, &s.model);
     FrRectPopProjections(d0, d1);
 }
 
@@ -280,7 +281,7 @@ void pBuildModel() {
 
 void pStart() {
     CursorState& s = pState();
-    s.enabled = pGr().setCursor != nullptr;
+    s.enabled = GrDevExists();
     s.effective = &s.standard[s.standardIndex];
     if (!s.enabled) return;
     HFrTexture arrow = pCreateArrow();
@@ -370,8 +371,7 @@ void FrSetCursorId(FrameId frame, HFrTexture texture) {
         const uint32_t at[2] = {0, 0};
         GrTextureCopy(r->texture, texture, at, 1);
     } else {
-        ASSERT(pGr().textureDuplicate);
-        r->texture = pGr().textureDuplicate(texture);
+        r->texture = GrTextureDuplicate(texture);
     }
     r->dirty = 1;
     pUpdateIfSourceWithout(frame, created);
@@ -389,7 +389,7 @@ void FrShowCursor(uint32_t show) {
     if (s.enabled && !s.model) {
         if (!show && s.showCounter >= 0) {
             const uint32_t none[2] = {0, 0};
-            pGr().setCursor(nullptr, none);
+            GrDevSetCursor(nullptr, nullptr, none);
         } else if (show && s.showCounter < 0 && s.effective) {
             s.effective->dirty = 1;
         }
@@ -475,7 +475,7 @@ void FrCursorApply() {
     if (!s.enabled || s.model || s.showCounter < 0 || !s.effective || !s.effective->dirty) return;
     ASSERTMSG(s.effective->texture != nullptr, "Cursor: showing a record without a texture");
     const uint32_t hotspot[2] = {s.effective->hotspot.x, s.effective->hotspot.y};
-    pGr().setCursor(s.effective->texture, hotspot);
+    GrDevSetCursor(nullptr, s.effective->texture, hotspot);
     s.effective->dirty = 0;
 }
 
@@ -483,8 +483,7 @@ void FrCursorDraw() {
     CursorState& s = pState();
     if (!s.model || s.showCounter < 0) return;
     if (!s.placed) pPosition();
-    ASSERT(pGr().drawModels);
-    pGr().drawModels(1, &s.model, 1);
+    GrDevDrawModels(nullptr, 1, &s.model, 1);
 }
 
 void FrCursorInit() {

@@ -10,6 +10,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrFont.h"
 
 namespace {
 
@@ -48,8 +49,6 @@ FontState& pState() {
     return s;
 }
 
-FrGraphics& pGr() { return FrGraphicsTable(); }
-
 // The definitions of a set and class; null when there are none at all.
 const DefArray* pFindDefs(uint32_t set, int32_t sizeClass) {
     FontState& s = pState();
@@ -62,8 +61,7 @@ const DefArray* pFindDefs(uint32_t set, int32_t sizeClass) {
 }
 
 HFrFont pBuiltIn() {
-    ASSERT(pGr().fontCreateBuiltIn);
-    HFrFont font = pGr().fontCreateBuiltIn();
+    HFrFont font = GrFontCreateBuiltIn();
     ASSERTMSG(font != nullptr, "The built-in font could not be created");
     return font;
 }
@@ -78,9 +76,8 @@ void pCreateSlotFont(uint32_t d, const FrFontDef& def) {
         slot.cellHeight = def.cellHeight;
         return;
     }
-    ASSERT(pGr().fontCreate && pGr().fontAddRange && pGr().fontGetSize);
     const uint32_t cell[2] = {def.cellWidth, def.cellHeight};
-    HFrFont font = pGr().fontCreate(0, cell);
+    HFrFont font = GrFontCreate(0, cell);
     ASSERTMSG(font != nullptr, "A frame font could not be created");
     uint32_t name = def.firstName;
     for (uint32_t i = 0; i < def.rangeCount; ++i) {
@@ -89,12 +86,12 @@ void pCreateSlotFont(uint32_t d, const FrFontDef& def) {
         while (text[len]) ++len;
         if (len) {
             const uint32_t r = (def.firstRange + i) * 2;
-            pGr().fontAddRange(font, s.ranges[r], s.ranges[r + 1], text);
+            GrFontAddRange(font, s.ranges[r], s.ranges[r + 1], text);
         }
         name += len + 1;
     }
     uint32_t size[2] = {0, 0};
-    pGr().fontGetSize(font, size);
+    GrFontGetSize(font, size);
     slot.font = font;
     slot.cellHeight = size[1];
 }

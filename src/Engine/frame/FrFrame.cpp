@@ -31,7 +31,6 @@ struct FrameState {
     uint32_t liveCount = 0;
     CFrame* root = nullptr;
     int32_t interfaceCounter = 0;
-    FrFrameHooks hooks{};
 };
 
 FrameState& pState() {
@@ -151,15 +150,11 @@ void FrSetState(CFrame* frame, uint32_t clear, uint32_t set, uint32_t toggle) {
         FrKeyOnStateChanged(frame, now, changed);
         FrMouseOnStateChanged(frame, now, changed);
     }
-    FrameState& s = pState();
-    if (changed && s.hooks.stateChanged) s.hooks.stateChanged(frame->msg.id, now, changed);
 }
 
 void FrDropDrawList() {
     FrCacheDropFrames();
     FrMouseRecheck();
-    FrameState& s = pState();
-    if (s.hooks.dropDrawList) s.hooks.dropDrawList();
 }
 
 }  // namespace IFrame
@@ -307,10 +302,6 @@ void FrShowInterface(uint32_t show) {
 uint32_t FrIsInterfaceShown() { return pState().interfaceCounter >= 0; }
 
 // ---- Frame system start, stop and clock -----------------------------------------
-
-void FrFrameSetHooks(const FrFrameHooks* hooks) {
-    pState().hooks = hooks ? *hooks : FrFrameHooks{};
-}
 
 FrameId FrFrameSystemStart() {
     FrameState& s = pState();

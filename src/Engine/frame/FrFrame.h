@@ -114,16 +114,6 @@ uint32_t FrIsInterfaceShown();
 
 // ---- Frame system start, stop and clock -----------------------------------------
 
-// Hooks through which the frame parts outside this folder's core hear of
-// state changes; every slot may be null (nothing to tell).
-struct FrFrameHooks {
-    // After every change of a state word: (frame, new state, changed bits).
-    void (*stateChanged)(FrameId frame, uint32_t state, uint32_t changed);
-    // The stacking or z order changed: the render cache drops its draw list.
-    void (*dropDrawList)();
-};
-void FrFrameSetHooks(const FrFrameHooks* hooks);
-
 // Creates the root frame (id 1 on a fresh start); a second root is fatal.
 FrameId FrFrameSystemStart();
 // Destroys the root and with it every frame, and resets every module of the

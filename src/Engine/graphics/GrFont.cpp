@@ -651,3 +651,9 @@ HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, f
 }
 
 uint32_t GrFontGetPageCount() { return State().cache.pages.Count(); }
+
+uint32_t GrFontGetCount() {
+    uint32_t n = 0;
+    for (const CGrFont* f = State().fonts; f; f = f->next) ++n;
+    return n;
+}

@@ -69,6 +69,8 @@ HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, f
 // Glyph pages in the shared cache (diagnostics and tests); the cache lives
 // from the first font created to the last destroyed.
 uint32_t GrFontGetPageCount();
+// Fonts alive (diagnostics and tests).
+uint32_t GrFontGetCount();
 // Stamps the font clock (end of every drawn frame).
 void GrFontEndFrame();
 // Unloads the loaded ranges unused for more than 300000 ms of font clock.

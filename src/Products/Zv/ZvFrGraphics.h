@@ -1,15 +1,12 @@
 #pragma once
-// The program's join of the frame system and the standard controls to the
-// graphics engine: fills their graphics tables with the engine's functions on
-// the default device.
+// The program's join of the frame system to the graphics engine: fills its
+// graphics table with the engine's functions on the default device.
 //
 //   ZvFrGraphicsInstall();   // before FrInitialize
 
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/frame/FrGraphics.h"
 
-// The tables the program installs (slots the engine cannot serve yet stay null).
+// The table the program installs (slots the engine cannot serve yet stay null).
 FrGraphics ZvFrGraphicsTable();
-CtlGraphics ZvCtlGraphicsTable();
-// Installs both tables.
+// Installs the table.
 void ZvFrGraphicsInstall();

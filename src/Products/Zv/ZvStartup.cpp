@@ -32,6 +32,7 @@
 #include "Products/Zv/ZvFrGraphics.h"
 #include "client/net/GcConn.h"
 #include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvPrefs.h"
 #include "Products/Zv/ZvUi.h"
 
 namespace {
@@ -216,6 +217,7 @@ void ZvStartup() {
         pQuitAndEnd("download front end");
         return;
     }
+    ZvPrInstall();
     st.prLoad();
     ClientConfig config;
     st.getConfig(&config);

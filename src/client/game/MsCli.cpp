@@ -20,6 +20,7 @@
 #include "client/game/ConstTable.h"
 #include "client/game/MsCliTourn.h"
 #include "client/core/EvtApi.h"
+#include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
 
 namespace {
@@ -62,9 +63,15 @@ struct Reconnect {
     uint8_t key[16];
     ExeAddr address;
     uint32_t words[5];  // a, b of the server's answer; c, d, e of the connect
+    ServerRequest request;
 };
 
 enum : uint32_t { kIdle = 0, kFindingServer = 1, kConnecting = 2 };
+// Steps of entering an instance: the loading screen is up, it has been drawn
+// (the map loads on the next frame), the map is loaded (the view starts next).
+enum : uint32_t { kEntryNone = 0, kEntryShown = 1, kEntryDrawn = 2, kEntryLoaded = 3 };
+constexpr uint32_t kDistrictRegionNone = 18;
+constexpr uint32_t kMapTypeExplorable = 2;
 
 struct State {
     MsCliBroadcastProc broadcast = nullptr;
@@ -75,6 +82,8 @@ struct State {
     uint32_t connected = 0;
     uint32_t hasLast = 0;
     ServerRequest last{};
+    ServerRequest connecting{};  // the request of the connection under way
+    uint32_t entryStep = kEntryNone;
     uint32_t lastCreation = 0;
     uint32_t hasReconnect = 0;
     Reconnect reconnect{};
@@ -634,7 +643,9 @@ void pConnect(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c, uint32
 
 void pStart(const ServerRequest& r, uint32_t creation) {
     State& s = pS();
+    s.entryStep = kEntryNone;
     s.last = r;
+    s.connecting = r;
     s.hasLast = 1;
     s.lastCreation = creation;
     s.creation = creation;
@@ -664,6 +675,50 @@ void pOnServerFound(const GcGameServerRecord& r) {
     pConnect(r.a, r.b, &r.address, s.last.a, s.last.b, s.last.c);
 }
 
+// An instance that cannot be entered: the game server is left (its loss is
+// not broadcast again) and the world counts as left.
+void pEntryFailed() {
+    State& s = pS();
+    s.entryStep = kEntryNone;
+    s.connected = 0;
+    s.instance.flags &= ~2u;
+    MsCliDeleteReconnectRecord();
+    if (s.calls.cancelRequests) s.calls.cancelRequests(GC_CANCEL_GAME_AND_LEAVE);
+    pBroadcast(MS_EVENT_WORLD_LEFT, 0);
+}
+
+// The instance of a play connection that came up, from its request: b the
+// map, c the district; the map's row gives its type, flags and world.
+void pEnter(const ServerRequest& r) {
+    State& s = pS();
+    const uint32_t map = r.b;
+    if (map >= MS_MAP_NONE) {
+        LogPrintfA(kLogError, "MsCli: no map %u to enter", map);
+        pEntryFailed();
+        return;
+    }
+    const ConstMapRow* row =
+        map < ConstTableRowCount(CONST_TABLE_MAP) ? ConstMissionGetMap(map) : nullptr;
+    MsCliInstance i{};
+    i.mapId = i.baseMapId = map;
+    i.mapType = row ? row[3] : 0;
+    i.mapFlags = row ? row[4] : 0;
+    i.mapWord1 = row ? row[1] : 0;
+    i.type = i.mapType == kMapTypeExplorable ? 1 : 0;
+    i.flags = 2;  // connected
+    i.districtNumber = int32_t(r.c);
+    const int32_t language = int32_t(r.f);
+    i.districtRegion = language >= 0 && uint32_t(language) < kDistrictRegionNone
+                           ? uint32_t(language)
+                           : kDistrictRegionNone;
+    MsCliSetInstance(&i);
+    // The current territory (-3) stays as it is.
+    if (r.territory != GC_TERRITORY_CURRENT) s.territory = int32_t(r.territory);
+    s.entryStep = kEntryShown;
+    const uint32_t words[3] = {0, map, 0};
+    pBroadcast(MS_EVENT_LOADING_SCREEN, reinterpret_cast<uintptr_t>(words));
+}
+
 void pOnConnected(const GcConnectGameRecord& r) {
     State& s = pS();
     if (s.connectStep != kConnecting) return;
@@ -680,11 +735,15 @@ void pOnConnected(const GcConnectGameRecord& r) {
         s.reconnect.address = r.address;
         const uint32_t words[5] = {r.a, r.b, r.c, r.d, r.e};
         MemCopy(s.reconnect.words, words, sizeof(words));
+        s.reconnect.request = s.connecting;
         s.hasReconnect = 1;
     }
     MsCliConnectResult result{};
     pBroadcast(MS_EVENT_CONNECT_RESULT, reinterpret_cast<uintptr_t>(&result));
-    if (creation) pBroadcast(MS_EVENT_CREATION_READY);
+    if (creation)
+        pBroadcast(MS_EVENT_CREATION_READY);
+    else
+        pEnter(s.connecting);
 }
 
 void pOnPosted(const EvtDispatchInfo* info, const void* data) {
@@ -694,6 +753,8 @@ void pOnPosted(const EvtDispatchInfo* info, const void* data) {
     if (size > info->size - 12) return;
     MsCliOnServerEvent(code, p + 12, size);
 }
+
+void pOnFrameEvent(const EvtDispatchInfo*, const void*) { MsCliOnFrame(); }
 
 }  // namespace
 
@@ -705,12 +766,16 @@ void MsCliStartListener() {
     State& s = pS();
     if (s.listening) return;
     EvtAddHandler(EVT_POSTED, pOnPosted, 0);
+    EvtAddHandler(EVT_FRAME, pOnFrameEvent, 0);
     s.listening = 1;
 }
 
 void MsCliStopListener() {
     State& s = pS();
-    if (s.listening && EvtGetContextOrNull()) EvtRemoveHandler(EVT_POSTED, pOnPosted);
+    if (s.listening && EvtGetContextOrNull()) {
+        EvtRemoveHandler(EVT_POSTED, pOnPosted);
+        EvtRemoveHandler(EVT_FRAME, pOnFrameEvent);
+    }
     s.listening = 0;
     MsCliDeleteReconnectRecord();
 }
@@ -735,9 +800,41 @@ void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size) {
             State& s = pS();
             if (size != 4 || !s.connected) return;
             s.connected = 0;
+            s.entryStep = kEntryNone;
+            s.instance.flags &= ~2u;
             pBroadcast(MS_EVENT_WORLD_LEFT, ByteLoad32(static_cast<const uint8_t*>(data)));
             return;
         }
+        default:
+            return;
+    }
+}
+
+void MsCliOnFrame() {
+    State& s = pS();
+    switch (s.entryStep) {
+        case kEntryShown:
+            s.entryStep = kEntryDrawn;
+            return;
+        case kEntryDrawn: {
+            const uint32_t map = s.instance.mapId;
+            uint32_t result = 0;
+            // No message names the instance's map file: the default map stands in.
+            MsCliMapLoadRecord load{0, map, 0, 0, 0, 0, &result};
+            pBroadcast(MS_EVENT_MAP_LOAD, reinterpret_cast<uintptr_t>(&load));
+            if (s.entryStep != kEntryDrawn) return;  // ended while loading
+            if (!result) {
+                LogPrintfA(kLogError, "MsCli: map %u did not load", map);
+                pEntryFailed();
+                return;
+            }
+            s.entryStep = kEntryLoaded;
+            return;
+        }
+        case kEntryLoaded:
+            s.entryStep = kEntryNone;
+            pBroadcast(MS_EVENT_VIEW_START);
+            return;
         default:
             return;
     }
@@ -803,6 +900,8 @@ uint32_t MsCliReconnect() {
     if (!s.hasReconnect) return 0;
     const Reconnect& r = s.reconnect;
     s.creation = 0;
+    s.entryStep = kEntryNone;
+    s.connecting = r.request;
     s.connectStep = kConnecting;
     pConnect(r.words[0], r.words[1], &r.address, r.words[2], r.words[3], r.words[4]);
     return 1;

@@ -333,13 +333,47 @@ struct MsCliServerCalls {
 };
 void MsCliSetServerCalls(const MsCliServerCalls* calls);
 
-// Listens for the server client's completion events (event context).
+// Listens for the server client's completion events and the context's
+// frames (event context).
 void MsCliStartListener();
 // Stops listening and deletes the reconnect record.
 void MsCliStopListener();
 // One completion event of the server client (what the listener hands on):
 // game server found (29), game connection made (30), game connection lost (31).
 void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size);
+
+// ---- Entering the instance -----------------------------------------------------------------
+
+// A play connection that comes up enters the instance it asked for: the
+// instance facts come from the request (map, district, territory, language)
+// and the map's row (type 1 for an explorable area, map type, flags, world),
+// connected; then the entry is announced as progress events, one step a frame
+// so that the loading screen is drawn before the map loads:
+//   at the connection      MS_EVENT_LOADING_SCREEN {words {0, map, 0}}
+//                          (no snapshot, the map, tracker option 0);
+//   two frames later       MS_EVENT_MAP_LOAD {MsCliMapLoadRecord*} (map
+//                          file 0: none is known; the map as mission id,
+//                          music on, flags 0);
+//   the next frame         MS_EVENT_VIEW_START, when the load wrote nonzero.
+// A map of 877 or more, or a load that wrote 0, is logged: the mission client
+// leaves the game server and broadcasts MS_EVENT_WORLD_LEFT {0}. A creation
+// connection enters nothing; a new connection or a lost one ends an entry.
+enum : uint32_t {
+    MS_EVENT_VIEW_START = 0x10000013,
+    MS_EVENT_MAP_LOAD = 0x10000095,
+    MS_EVENT_LOADING_SCREEN = 0x1000010e,
+};
+struct MsCliMapLoadRecord {
+    uint32_t map;  // the map's archive file, 0 for the default map
+    uint32_t missionId;
+    uint32_t musicOff;
+    uint32_t position;
+    uint32_t size;
+    uint32_t flags;
+    uint32_t* result;  // written by the map's loader
+};
+// One frame of the event context (what the listener hands on).
+void MsCliOnFrame();
 
 // Connects for character creation (the kind word goes with the request).
 void MsCliConnectCreation(uint32_t kindWord);

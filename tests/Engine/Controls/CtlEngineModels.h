@@ -30,35 +30,16 @@ inline int& CtlEngineLive() {
     return live;
 }
 
-// An engine model recorded as kind over the given vertices (x, y, z, u, v);
-// its own geometry is a unit quad. Colour 0 until a control sets one. A
-// stand-in (or no) material gets an engine material of its own.
+// The frame tests' engine model (FakeEngineModel), counted on CtlEngineLive,
+// with colour 0 and the unset world mark until a control sets them.
 inline HHandle CtlEngineModel(const std::string& kind, const std::vector<float>& vertices,
                               const std::vector<uint16_t>& indices, HHandle material) {
-    const float rect[4] = {0, 1, 1, 0};
-    HHandle standIn = nullptr;
-    if (!material || material->accessKey == 0) {
-        const uint8_t white[4] = {255, 255, 255, 255};
-        HHandle texture = GrTextureCreateSolidColor(white, 0);
-        GrTextureRefSetReleaseCallback(
-            GrTextureGetRef(texture), [](CIGrTextureRef*, void*) { --CtlEngineLive(); }, nullptr);
-        ++CtlEngineLive();
-        const uint32_t op = 0;
-        material = standIn = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 0);
-        HandleClose(texture);
-    }
-    HHandle h = GrBuildRectModel(rect, 1, 0, material);
-    HandleCloseSafe(standIn);
+    HHandle h = FakeEngineModel(kind, vertices, indices, material, CtlEngineLive());
     const uint32_t none = 0;
     GrModelSetColor(h, &none);
     float rows[12];
     CtlRowsTranslation(rows, 0, 0, kCtlUnsetWorldZ);
     CtlModelSetWorld(h, rows);
-    auto* record = new CFakeGrObject(kind, h->object);
-    record->vertices = vertices;
-    record->indices = indices;
-    FakeEngineRecordList().push_back(record);
-    FakeEngineRecords()[h->object] = record;
     return h;
 }
 

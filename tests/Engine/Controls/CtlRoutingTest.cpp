@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CtlTestUtil.h"
-#include "Engine/frame/FrCursorPictures.h"
+#include "Engine/frame/FrCursorFake.h"
 #include "Engine/frame/FrRecDevice.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDef.h"
@@ -22,14 +22,10 @@
 
 namespace {
 
-std::vector<std::string> g_cursorSets;  // "picture@x,y" per hardware cursor change
-
 void pScreen(uint32_t* w, uint32_t* h) {
     *w = 800;
     *h = 600;
 }
-
-std::string Picture(HFrTexture t) { return FakePicture(t); }
 
 // The window's own handler over the group procedure: the caption, and the
 // notifications of its buttons.
@@ -58,22 +54,11 @@ class RoutingTest : public testing::Test {
 protected:
     void SetUp() override {
         FakeFontInstall();
-        CtlFakeInstall();
         CtlPatchFrameTable();
         // A device with a hardware cursor (the recording one, started below);
-        // textures show their picture's name (FrCursorPictures.h).
-        FakeCursorPictures({"Hand.dds"});
-        g_cursorSets.clear();
-        static FrGraphics table;
-        table = FrGraphicsTable();
-        table.setCursor = [](HFrTexture t, const uint32_t hot[2]) {
-            g_cursorSets.push_back(t ? Picture(t) + "@" + std::to_string(hot[0]) + "," +
-                                           std::to_string(hot[1])
-                                     : "hide");
-        };
-        table.textureCreateFromData = FakeArrowTexture;
-        table.textureDuplicate = GrTextureDuplicate;
-        FrSetGraphics(&table);
+        // cursor textures show their picture's name (FrCursorFake.h).
+        FrCursorPutPictures({"hand.dds"});
+        m_textures = GrTextureLiveCount();
         CtlNotes().clear();
 
         m_old = PropGetCurrent();
@@ -85,6 +70,7 @@ protected:
         steps.getScreenSize = pScreen;
         FrSetDriverSteps(&steps);
         FrInitialize(m_device.Start());
+        FrCursorNameArrow(FrCursorGetShownTexture(nullptr));  // the built-in one
 
         // The window {100, 200, 500, 500} and its buttons A {120, 400, 220, 430}
         // and B {240, 400, 340, 430}.
@@ -100,19 +86,20 @@ protected:
     void TearDown() override {
         FrShutdown();
         m_device.Stop();
-        CtlReleaseParts();
         FrTextShutdown();
         FrFontShutdown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
+        EXPECT_EQ(GrFontGetCount(), 0u) << "fonts left";
+        EXPECT_EQ(GrTextureLiveCount(), m_textures) << "cursor textures left";
         PropSet(PROP_SLOT_EVENT, nullptr);
         delete m_ctx;
         PropSetCurrent(m_old);
         PropDestroy(m_prop);
         FrSetDriverSteps(nullptr);
         FrSetGraphics(nullptr);
-        CtlSetGraphics(nullptr);
     }
     FrRecDevice m_device;
+    uint32_t m_textures = 0;
     void Send(uint32_t type, const void* data, uint32_t size) {
         EvtDispatch(&m_ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);
     }
@@ -137,12 +124,7 @@ protected:
         Send(20, k, 12);
         Send(21, k, 12);
     }
-    std::string CursorSets() {
-        std::string all;
-        for (const std::string& s : g_cursorSets) all += (all.empty() ? "" : " ") + s;
-        g_cursorSets.clear();
-        return all;
-    }
+    static std::string CursorSets() { return FrCursorTakeSets(); }
 
     PropContext* m_old = nullptr;
     PropContext* m_prop = nullptr;
@@ -191,7 +173,7 @@ TEST_F(RoutingTest, CursorChangesOverAFrameWithItsOwnCursor) {
     EXPECT_EQ(CursorSets(), "arrow@0,0");
     Mouse(26, 290, 415, 0);  // over B
     Frame();
-    EXPECT_EQ(CursorSets(), "Hand.dds@3,4");
+    EXPECT_EQ(CursorSets(), "hand.dds@3,4");
     Frame();  // nothing changed: nothing sent again
     EXPECT_EQ(CursorSets(), "");
     Mouse(26, 170, 415, 0);

@@ -1,9 +1,9 @@
 #pragma once
-// A fresh frame system with the recording graphics table and stand-in font of
-// the frame tests, plus a recording table for the model view's graphics, and
-// helpers that deliver mouse and action messages, press keys through the key
-// routing, run one content pass and read back what a layer holds. Content
-// and text models are engine models (CtlEngineModels.h).
+// A fresh frame system over the recording device, with the recording
+// graphics table and stand-in font of the frame tests, and helpers that
+// deliver mouse and action messages, press keys through the key routing, run
+// one content pass and read back what a layer holds. Content and text models
+// are engine models (CtlEngineModels.h).
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/Controls/CtlEngineModels.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrRecDevice.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTimer.h"
@@ -30,88 +30,6 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
-
-// What the model view asked of its graphics services.
-struct CtlFakeLog {
-    std::vector<std::string> calls;                 // model view steps
-    uint32_t instanceModels = 1;                    // graphics models a model instance yields
-    std::map<HHandle, std::vector<HHandle>> parts;  // each instance's graphics models
-    // Projection top when the model view drew: {x scale, y scale, depth
-    // scale, x offset, y offset} (rows[0][0], [1][1], [2][2], [0][2], [1][2]).
-    std::vector<float> projection;
-    GrTransform view{};      // the view top when the model view drew
-    GrFogState fogAtDraw{};  // the default device's fog then
-};
-
-inline CtlFakeLog& CtlLog() {
-    static CtlFakeLog log;
-    return log;
-}
-
-// Releases the graphics models the stand-in model instances keep.
-inline void CtlReleaseParts() {
-    for (auto& p : CtlLog().parts)
-        for (HHandle h : p.second) HandleClose(h);
-    CtlLog().parts.clear();
-}
-
-inline std::string CtlCalls() {
-    std::string all;
-    for (const std::string& s : CtlLog().calls) all += (all.empty() ? "" : " ") + s;
-    CtlLog().calls.clear();
-    return all;
-}
-
-inline void CtlFakeInstall() {
-    CtlLog() = CtlFakeLog{};
-    static CtlGraphics g;
-    g = CtlGraphics{};
-    g.lightZoneCreate = []() -> HHandle {
-        CtlLog().calls.push_back("zone");
-        return FakeMake("zone");
-    };
-    g.lightCreateInZone = [](HHandle, uint32_t type, const uint8_t c[3], float i) -> HHandle {
-        CtlLog().calls.push_back("light" + std::to_string(type));
-        return FakeMake("light");
-    };
-    g.lightSetDirection = [](HHandle, const float*, uint32_t world) {
-        CtlLog().calls.push_back("dir" + std::to_string(world));
-    };
-    g.lightSetAmbient = [](HHandle, const uint8_t*, float) { CtlLog().calls.push_back("ambient"); };
-    g.lightEnable = [](HHandle, uint32_t on) { CtlLog().calls.push_back(on ? "on" : "off"); };
-    g.modelInstanceCreate = [](const char16_t* name, const float*, uint32_t flags) -> HHandle {
-        CtlLog().calls.push_back("create" + std::to_string(flags));
-        return std::u16string(name) == u"missing" ? nullptr : FakeMake("instance");
-    };
-    g.modelInstanceUpdate = [](HHandle model, Array<HFrModel>* list, float dt, uint32_t) {
-        // The instance keeps its graphics models; the list borrows them.
-        auto& p = CtlLog().parts[model];
-        for (HHandle h : p) HandleClose(h);
-        p.clear();
-        for (uint32_t i = 0; i < CtlLog().instanceModels; ++i)
-            p.push_back(CtlEngineModel("part", {}, {}, nullptr));
-        for (HHandle h : p) list->Append(h);
-        CtlLog().calls.push_back("update");
-    };
-    g.modelInstanceSetSequence = [](HHandle, uint32_t id, uint32_t flags) {
-        CtlLog().calls.push_back("seq" + std::to_string(id) + "/" + std::to_string(flags));
-    };
-    g.modelListSetCamera = [](uint32_t n, const HFrModel*) {
-        CtlLog().calls.push_back("camera" + std::to_string(n));
-    };
-    g.modelListSetLightZone = [](uint32_t n, const HFrModel*, HHandle) {
-        CtlLog().calls.push_back("zone" + std::to_string(n));
-    };
-    g.drawModels = [](uint32_t n, const HFrModel*, uint32_t flags) {
-        const GrTransform& p = *GrTransGetTop(GR_STACK_PROJECTION);
-        CtlLog().projection = {p.rows[0][0], p.rows[1][1], p.rows[2][2], p.rows[0][2],
-                               p.rows[1][2]};
-        CtlLog().view = *GrTransGetTop(GR_STACK_VIEW);
-        CtlLog().fogAtDraw = GrDevExists() ? GrDevResolve(nullptr)->fogStack.Last() : GrFogState{};
-        CtlLog().calls.push_back("draw" + std::to_string(n) + "/" + std::to_string(flags));
-    };
-    CtlSetGraphics(&g);
-}
 
 // What one content model shows: its material and the bounds of its quad.
 struct CtlItem {
@@ -173,7 +91,7 @@ protected:
         m_materials = GrMatCount();
         FakeFontInstall();
         FrameTest::SetUp();
-        CtlFakeInstall();
+        m_recDevice.Start();  // after the root: no cursor images
         CtlPatchFrameTable();
         CtlNotes().clear();
         FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
@@ -188,19 +106,19 @@ protected:
     }
     void TearDown() override {
         FrameTest::TearDown();
-        CtlReleaseParts();
         FrContentShutdown();
         FrModelFlushTextures();
         FrTextShutdown();
         FrFontShutdown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
+        EXPECT_EQ(GrFontGetCount(), 0u) << "fonts left";
         EXPECT_EQ(CtlEngineLive(), 0) << "engine models left";
         // Every engine model holds its material: none left means no model left either.
         EXPECT_EQ(GrMatCount(), m_materials) << "engine materials or models left";
+        m_recDevice.Stop();
         FakeEngineRecordsClear();
         FrRectSetContentNotify(nullptr);
         FrSetGraphics(nullptr);
-        CtlSetGraphics(nullptr);
     }
     FrameId Make(FrameProc proc, uint32_t style, float w, float h, FrWord param = 0,
                  FrameId parent = 0) {
@@ -250,6 +168,8 @@ protected:
     }
     FrameId m_parent = 0;
     uint32_t m_materials = 0;
+    // The default device: the content passes bind the engine's cameras.
+    FrRecDevice m_recDevice;
 };
 
 // With an event context whose text service decodes text ids 0 to 7 into the

@@ -109,7 +109,7 @@ TEST_F(TextLabelTest, ModelVariantRecoloursItsModelsWithoutARepaint) {
     Paint();
     ASSERT_EQ(FontLog().models.size(), 2u);
     EXPECT_EQ(CtlColour(FontLog().models[1].model), 0x80FFFFFFu);
-    EXPECT_EQ(FakeLive(), 1);       // the font
+    EXPECT_EQ(GrFontGetCount(), 1u);
     EXPECT_EQ(CtlEngineLive(), 2);  // two lines
 }
 

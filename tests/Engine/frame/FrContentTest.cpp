@@ -25,6 +25,7 @@ namespace {
 // bits; the handles land in g_models[frame][layer].
 std::map<FrameId, std::map<uint32_t, CFakeGrObject*>> g_models;
 std::map<FrameId, uint32_t> g_paints;
+uint8_t g_alpha = 255;  // of the painter's materials
 
 uint32_t PainterProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_PAINT) {
@@ -36,7 +37,7 @@ uint32_t PainterProc(FrameMsg* msg, FrWord w, FrWord l) {
             const float rect[4] = {0, 0, info->width, info->height};
             const float uvSize[2] = {1, 1}, uvOrigin[2] = {0, 0};
             HFrModel out = nullptr;
-            HFrMaterial material = FakeMaterial();
+            HFrMaterial material = FakeMaterial(g_alpha);
             FrContentAddQuad(msg->frameId, rect, material, uvSize, uvOrigin, layer, &out);
             HandleClose(material);
             g_models[msg->frameId][layer] = FakeGet(out);
@@ -50,10 +51,11 @@ class ContentTest : public FrameTest {
 protected:
     void SetUp() override {
         FakeInstall();
-        m_device.Start();
         g_models.clear();
         g_paints.clear();
+        g_alpha = 255;
         FrameTest::SetUp();
+        m_device.Start();  // after the root: no cursor images
         FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
     }
     void TearDown() override {
@@ -62,7 +64,7 @@ protected:
         FrModelFlushTextures();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
         EXPECT_EQ(FakeEngineLive(), 0) << "engine models, materials or textures left";
-        EXPECT_EQ(Fake().cacheRefs, 0u);
+        EXPECT_EQ(FakeCacheRefs(), 0u);
         FrRectSetContentNotify(nullptr);
         m_device.Stop();
         FrSetGraphics(nullptr);
@@ -76,11 +78,13 @@ protected:
         FrSetPosition(f, FrPoint{x, y}, FrSize{w, h});
         return f;
     }
-    // One drawn frame without the driver: layout, content pass, cache draw.
+    // One drawn frame without the driver: layout, content pass, cache draw,
+    // and the end of the device's scene, which lets the drawn models go.
     void Frame(float dt = 0.016f) {
         FrRectUpdateAll();
         FrContentPass(dt);
         FrCacheDraw(dt);
+        GrDevEndScene(nullptr);
     }
 };
 
@@ -91,16 +95,20 @@ TEST_F(ContentTest, SiblingsOfOneDepthShareViewportsAndAreBatchedSlotBySlot) {
     // Root's frame viewport (the screen, which is also the siblings' client
     // viewport: they do not clip); both siblings' first layers, then their
     // second, then b's layer 5 in a third slot; the closing reset.
-    EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) draw2/1 draw2/1 draw1/1 vp(0,0,1,1)");
-    ASSERT_EQ(Fake().batches.size(), 3u);
-    EXPECT_EQ(Fake().batches[0], (std::vector<CFakeGrObject*>{g_models[a][0], g_models[b][0]}));
-    EXPECT_EQ(Fake().batches[1], (std::vector<CFakeGrObject*>{g_models[a][1], g_models[b][1]}));
-    EXPECT_EQ(Fake().batches[2], (std::vector<CFakeGrObject*>{g_models[b][5]}));
-    EXPECT_EQ(Fake().cacheRefs, 5u);  // every recorded model is held by the cache
+    EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) draw2 draw2 draw1 vp(0,0,1,1)");
+    ASSERT_EQ(FakeBatches().size(), 3u);
+    EXPECT_EQ(FakeBatches()[0], (std::vector<CFakeGrObject*>{g_models[a][0], g_models[b][0]}));
+    EXPECT_EQ(FakeBatches()[1], (std::vector<CFakeGrObject*>{g_models[a][1], g_models[b][1]}));
+    EXPECT_EQ(FakeBatches()[2], (std::vector<CFakeGrObject*>{g_models[b][5]}));
+    // Every recorded model is held by the cache, once.
+    EXPECT_EQ(FakeCacheRefs(), 5u);
+    for (CFakeGrObject* o :
+         {g_models[a][0], g_models[a][1], g_models[b][0], g_models[b][1], g_models[b][5]})
+        EXPECT_EQ(FakeCacheRefs(o), 1u);
     // Nothing changed: the command list is replayed without a repaint.
-    Fake().batches.clear();
+    FakeBatches().clear();
     Frame();
-    EXPECT_EQ(Fake().batches.size(), 3u);
+    EXPECT_EQ(FakeBatches().size(), 3u);
     // A move only re-binds cameras; a resize repaints.
     g_models.clear();
     FrMoveTo(a, FrPoint{120, 100});
@@ -147,32 +155,38 @@ TEST_F(ContentTest, DrawDepthFollowsZKeysAndHiddenFramesLeaveTheDrawList) {
 }
 
 // The cache's enable count nests: while it is below 0 the command list is
-// built again for every drawn frame, and the same batches are drawn.
+// built again for every drawn frame, and the same batches are drawn; every
+// rebuild lets go of the references the list it drops held.
 TEST_F(ContentTest, ADisabledCacheIsRebuiltEveryFrameUntilEnabledAgain) {
-    Painter(0, 0, 0, 100, 100, 0x3);  // two layers: two models a build
+    FrameId f = Painter(0, 0, 0, 100, 100, 0x3);  // two layers: two models a build
     Frame();
-    const uint32_t oneBuild = Fake().cacheAcquired;
-    ASSERT_EQ(oneBuild, 2u);
-    Frame();
-    EXPECT_EQ(Fake().cacheAcquired, oneBuild);  // replayed
+    const std::vector<std::vector<CFakeGrObject*>> oneFrame = {{g_models[f][0]}, {g_models[f][1]}};
+    EXPECT_EQ(FakeBatches(), oneFrame);
+    EXPECT_EQ(FakeCacheRefs(), 2u);
     FrCacheSetEnabled(0);
     FrCacheSetEnabled(0);
     EXPECT_EQ(FrCacheIsEnabled(), 0u);
-    Fake().batches.clear();
+    FakeBatches().clear();
     Frame();
     Frame();
-    EXPECT_EQ(Fake().cacheAcquired, 3 * oneBuild);
-    EXPECT_EQ(Fake().batches.size(), 4u);  // two frames of two batches
+    // Two frames of two batches, each model held once however often rebuilt.
+    const std::vector<std::vector<CFakeGrObject*>> twoFrames = {
+        {g_models[f][0]}, {g_models[f][1]}, {g_models[f][0]}, {g_models[f][1]}};
+    EXPECT_EQ(FakeBatches(), twoFrames);
+    EXPECT_EQ(FakeCacheRefs(g_models[f][0]), 1u);
+    EXPECT_EQ(FakeCacheRefs(g_models[f][1]), 1u);
     FrCacheSetEnabled(1);
     EXPECT_EQ(FrCacheIsEnabled(), 0u);  // one count still down
+    FakeBatches().clear();
     Frame();
-    EXPECT_EQ(Fake().cacheAcquired, 4 * oneBuild);
+    EXPECT_EQ(FakeBatches(), oneFrame);
     FrCacheSetEnabled(1);
     EXPECT_EQ(FrCacheIsEnabled(), 1u);
+    FakeBatches().clear();
     Frame();
     Frame();
-    EXPECT_EQ(Fake().cacheAcquired, 4 * oneBuild);  // the last list built is replayed
-    EXPECT_EQ(Fake().cacheRefs, oneBuild);
+    EXPECT_EQ(FakeBatches(), twoFrames);  // the last list built is replayed
+    EXPECT_EQ(FakeCacheRefs(), 2u);
 }
 
 TEST_F(ContentTest, AnInvalidatedObjectIsPaintedAgain) {
@@ -201,10 +215,10 @@ TEST_F(ContentTest, ViewportFrameGetsItsRenderMessageBetweenTheLayerGroups) {
     FrSetUserData(v, 1);  // layer 0 only
     FrSetPosition(v, FrPoint{0, 0}, FrSize{400, 300});
     Frame();
-    EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) draw1/1 vp(0,0,0.5,0.5) render(0,0,0.5,0.5) vp(0,0,1,1)");
+    EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) draw1 vp(0,0,0.5,0.5) render(0,0,0.5,0.5) vp(0,0,1,1)");
     FrEnableRender(v, 0);
     Frame();
-    EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) draw1/1 vp(0,0,0.5,0.5) vp(0,0,1,1)");
+    EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) draw1 vp(0,0,0.5,0.5) vp(0,0,1,1)");
     // Moved off the screen the viewport frame is clipped away: its models go
     // and only the root's viewport and the closing reset remain.
     FrEnableRender(v, 1);
@@ -214,7 +228,7 @@ TEST_F(ContentTest, ViewportFrameGetsItsRenderMessageBetweenTheLayerGroups) {
     EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) vp(0,0,1,1)");
     FrMoveTo(v, FrPoint{0, 0});
     Frame();
-    EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) draw1/1 vp(0,0,0.5,0.5) render(0,0,0.5,0.5) vp(0,0,1,1)");
+    EXPECT_EQ(FakeCalls(), "vp(0,0,1,1) draw1 vp(0,0,0.5,0.5) render(0,0,0.5,0.5) vp(0,0,1,1)");
 }
 
 TEST_F(ContentTest, CaretLayerBlinksOnlyInTheFocusedFrame) {
@@ -240,15 +254,18 @@ TEST_F(ContentTest, CaretLayerBlinksOnlyInTheFocusedFrame) {
 }
 
 TEST_F(ContentTest, DimmerFadesInBeneathTheModalFramesBackground) {
+    // The background is translucent, as drawn images are: the dimmer's
+    // material sorts before it.
+    g_alpha = 128;
     FrameId m = Painter(0, 100, 100, 100, 100, 1, FRAME_STYLE_MODAL);
     EXPECT_EQ(FrContentDimmerAlpha(m), 0u);  // transparent at creation
     Frame(0.1f);
     // round((0.2 - 0.2 * ((0.25 - 0.1) * 4)^2) * 255) = round(32.64) = 33
     EXPECT_EQ(FrContentDimmerAlpha(m), 33u);
-    ASSERT_EQ(Fake().batches.size(), 1u);
-    ASSERT_EQ(Fake().batches[0].size(), 2u);
-    EXPECT_EQ(Fake().batches[0][1], g_models[m][0]);  // the dimmer lies beneath
-    CFakeGrObject* quad = Fake().batches[0][0];
+    ASSERT_EQ(FakeBatches().size(), 1u);
+    ASSERT_EQ(FakeBatches()[0].size(), 2u);
+    EXPECT_EQ(FakeBatches()[0][1], g_models[m][0]);  // the dimmer lies beneath
+    CFakeGrObject* quad = FakeBatches()[0][0];
     EXPECT_EQ(FakeAlpha(quad), 33u);
     // The whole screen in the root's content coordinates.
     EXPECT_EQ(quad->vertices, (std::vector<float>{0, 0,   0, 0, 1, 800, 0,   0, 1, 1,
@@ -256,6 +273,35 @@ TEST_F(ContentTest, DimmerFadesInBeneathTheModalFramesBackground) {
     Frame(0.2f);
     EXPECT_EQ(FrContentDimmerAlpha(m), 51u);  // 20 % black from 0.25 s on
     EXPECT_EQ(FakeAlpha(quad), 51u);
+}
+
+// A modal frame that paints nothing of its own still draws its dimmer; the
+// dimmer is rebuilt on a repaint and goes with the frame, and the cache never
+// keeps a dimmer that is gone.
+TEST_F(ContentTest, AModalFrameWithoutContentRebuildsAndDropsItsCachedDimmer) {
+    FrameId m = Painter(0, 100, 100, 100, 100, 0, FRAME_STYLE_MODAL);
+    Frame(0.1f);
+    ASSERT_EQ(FakeBatches().size(), 1u);
+    ASSERT_EQ(FakeBatches()[0].size(), 1u);
+    const CFakeGrObject* first = FakeBatches()[0][0];
+    EXPECT_EQ(FakeCacheRefs(), 1u);  // the dimmer, held by the command list
+    // The old dimmer is kept through the repaint, so that a new one cannot
+    // take its place in memory and pass for it.
+    CRefObject* old = first->engine;
+    old->AddRef();
+    FakeBatches().clear();
+    FrSetSize(m, FrSize{120, 120});  // a repaint rebuilds the dimmer
+    Frame(0.1f);
+    ASSERT_EQ(FakeBatches().size(), 1u);
+    ASSERT_EQ(FakeBatches()[0].size(), 1u);
+    EXPECT_NE(FakeBatches()[0][0], first);
+    EXPECT_EQ(FakeCacheRefs(), 1u);  // the old one's reference went with it
+    old->Release();
+    FakeBatches().clear();
+    FrDestroy(m);
+    Frame(0.1f);
+    EXPECT_TRUE(FakeBatches().empty());
+    EXPECT_EQ(FakeCacheRefs(), 0u);
 }
 
 TEST_F(ContentTest, OpacityMultipliesDownTheTreeAndZeroHides) {

@@ -7,112 +7,94 @@
 #include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrTree.h"
-#include "FrCursorPictures.h"
+#include "Engine/graphics/GrMatIntern.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "FrCursorFake.h"
 #include "FrDrawTestUtil.h"
 #include "FrRecDevice.h"
 #include "FrTestUtil.h"
 
 namespace {
 
-// What the cursor slots of the stand-in graphics saw. Textures are the
-// engine's; their pictures ("arrow", file names) are read from their texels
-// (FrCursorPictures.h).
-struct CursorFake {
-    uint32_t caps = 0;
-    std::vector<std::string> set;  // "picture@x,y" or "hide"
-    std::vector<uint8_t> arrowData;
-    std::string arrowDesc;
-    float translation[3] = {};
-    std::vector<std::string> views;
-    std::string modelPicture;  // picture of the drawn model's material texture
-};
-CursorFake& CF() {
-    static CursorFake f;
-    return f;
-}
-
-std::string Picture(HFrTexture t) { return FakePicture(t); }
-
 void InstallCursorGraphics() {
     FakeInstall();
     std::vector<std::string> names = {"arrow.dds", "sizewe.dds", "hand.dds", "size.dds"};
     for (int i = 0; i < 20; ++i) names.push_back("cur" + std::string(1, char('a' + i)) + ".dds");
-    FakeCursorPictures(names);
+    FrCursorPutPictures(names);
     static FrGraphics table;
     table = FakeTable();
-    table.setCursor = [](HFrTexture t, const uint32_t hot[2]) {
-        CF().set.push_back(
-            t ? Picture(t) + "@" + std::to_string(hot[0]) + "," + std::to_string(hot[1]) : "hide");
-    };
-    table.textureCreateFromData = [](uint32_t format, const uint32_t size[2], const void* data,
-                                     uint32_t flags) -> HFrTexture {
-        CF().arrowDesc = std::to_string(format) + ":" + std::to_string(size[0]) + "x" +
-                         std::to_string(size[1]) + ":" + std::to_string(flags);
-        const auto* b = static_cast<const uint8_t*>(data);
-        CF().arrowData.assign(b, b + 512);  // 64 DXT1 blocks of 8 bytes
-        return FakeArrowTexture(format, size, data, flags);
-    };
-    // Cursor textures are lockable: a duplicate is a texture of its own.
-    table.textureDuplicate = GrTextureDuplicate;
-    table.modelSetMaterial = [](HFrModel, HFrMaterial m) {
-        CF().modelPicture = "mat:" + FakeMaterialPicture(m);
-    };
-    table.modelSetTranslation = [](HFrModel, float x, float y, float z) {
-        CF().translation[0] = x;
-        CF().translation[1] = y;
-        CF().translation[2] = z;
-    };
-    // The view the cursor model is bound with: its translation in frame units.
-    table.modelListSetCamera = [](uint32_t, const HFrModel*) {
-        const GrTransform& v = *GrTransGetTop(GR_STACK_VIEW);
-        CF().views.push_back(FakeFmt("%g:%g,%g", GR_STACK_VIEW, v.rows[0][3], v.rows[1][3], 0));
-    };
     FrSetGraphics(&table);
 }
 
 class CursorTest : public FrameTest {
 protected:
     void SetUp() override {
-        CF() = CursorFake{};
-        CF().caps = Caps();
+        m_textures = GrTextureLiveCount();
         InstallCursorGraphics();
-        m_device.Start(CF().caps);
+        m_device.Start(Caps());
         FrameTest::SetUp();
+        // The root's cursor part made the built-in arrow: every standard
+        // cursor shows a view of it.
+        HFrTexture arrow = FrCursorGetShownTexture(nullptr);
+        ASSERT_NE(arrow, nullptr);
+        FrCursorNameArrow(arrow);
     }
     void TearDown() override {
         FrameTest::TearDown();
-        m_device.Stop();
         EXPECT_EQ(FakeLive(), 0);  // the last frame took every cursor object with it
+        m_device.Stop();
+        // The device let go of the hardware cursor's texture.
+        EXPECT_EQ(GrTextureLiveCount(), m_textures);
         EXPECT_EQ(FakeEngineLive(), 0);
         FrSetGraphics(nullptr);
+        FakeEngineRecordsClear();
     }
     virtual uint32_t Caps() { return 0x10; }
     FrRecDevice m_device;
+    uint32_t m_textures = 0;
     std::string Shown() {
         FrCursorHotspot h{};
         HFrTexture t = FrCursorGetShownTexture(&h);
-        return Picture(t) + "@" + std::to_string(h.x) + "," + std::to_string(h.y);
-    }
-    std::string TakeSet() {
-        std::string all;
-        for (const std::string& s : CF().set) all += (all.empty() ? "" : " ") + s;
-        CF().set.clear();
-        return all;
+        return FrCursorPicture(t) + "@" + std::to_string(h.x) + "," + std::to_string(h.y);
     }
 };
 
 class DrawnCursorTest : public CursorTest {
 protected:
     uint32_t Caps() override { return 0; }
+    static GrModel* Model() { return GrModelResolve(FrCursorGetModel()); }
+    // The translation of the model's world transform.
+    static FrPoint Translation() {
+        const GrTransform* t = GrModelGetSlotTransform(Model(), 0);
+        return FrPoint{t->rows[0][3], t->rows[1][3]};
+    }
+    // The translation of the view the model is bound with, in frame units.
+    static std::string View() {
+        const GrTransform* v = GrCameraGetViewTransform(Model()->camera);
+        return FakeFmt("%g,%g", v->rows[0][3], v->rows[1][3], 0, 0);
+    }
+    // "mat:<picture>" of the material the model is drawn with.
+    static std::string ModelPicture() {
+        const GrMaterial* m = Model()->parts[0].material;
+        return "mat:" + FrCursorPictureOfId(m->textureSet->textureIds[0]);
+    }
 };
 
 TEST_F(CursorTest, BuiltInArrowIsAnOutlinedArrowWithItsTipTopLeft) {
-    EXPECT_EQ(CF().arrowDesc, "15:32x32:68");
-    ASSERT_EQ(CF().arrowData.size(), 512u);
+    // Flags 68 (a cursor, lockable) and what the engine implies from them:
+    // one level (0x20), not reduced (0x10), its image kept (0x2): 118.
+    const CIGrTexture2dData* t = IGrTexture2dGet(FrCursorGetShownTexture(nullptr));
+    EXPECT_EQ(std::to_string(t->m_format) + ":" + std::to_string(t->m_size[0]) + "x" +
+                  std::to_string(t->m_size[1]) + ":" + std::to_string(t->m_flags),
+              "15:32x32:118");
+    ASSERT_EQ(t->m_levelCount, 1u);
+    // 64 DXT1 blocks of 8 bytes.
+    const std::vector<uint8_t> arrow(t->m_levels[0], t->m_levels[0] + 512);
     // DXT1 with colour 0 (black) below colour 1 (white): index 0 black, 1
     // white, 3 transparent. Decode each pixel's index.
-    auto index = [](uint32_t x, uint32_t y) {
-        const uint8_t* b = &CF().arrowData[((y / 4) * 8 + x / 4) * 8];
+    auto index = [&arrow](uint32_t x, uint32_t y) {
+        const uint8_t* b = &arrow[((y / 4) * 8 + x / 4) * 8];
         EXPECT_EQ(b[0] | b[1] << 8, 0x0000);
         EXPECT_EQ(b[2] | b[3] << 8, 0xFFFF);
         uint32_t word = b[4] | b[5] << 8 | b[6] << 16 | static_cast<uint32_t>(b[7]) << 24;
@@ -125,25 +107,25 @@ TEST_F(CursorTest, BuiltInArrowIsAnOutlinedArrowWithItsTipTopLeft) {
     EXPECT_EQ(index(31, 31), 3u);
     EXPECT_EQ(index(0, 31), 3u);
     // Block 0 as the image defines it: 0x14C4F0FC little-endian.
-    EXPECT_EQ(CF().arrowData[4], 0xFC);
-    EXPECT_EQ(CF().arrowData[7], 0x14);
+    EXPECT_EQ(arrow[4], 0xFC);
+    EXPECT_EQ(arrow[7], 0x14);
 }
 
 TEST_F(CursorTest, HardwareCursorIsSetWhenDirtyAndFollowsTheShowCounter) {
     FrCursorApply();
-    EXPECT_EQ(TakeSet(), "arrow@0,0");
+    EXPECT_EQ(FrCursorTakeSets(), "arrow@0,0");
     FrCursorApply();  // clean: nothing to send
-    EXPECT_EQ(TakeSet(), "");
+    EXPECT_EQ(FrCursorTakeSets(), "");
 
     // Hidden twice, shown once: still hidden.
     FrShowCursor(0);
     FrShowCursor(0);
     FrShowCursor(1);
     FrCursorApply();
-    EXPECT_EQ(TakeSet(), "hide");
+    EXPECT_EQ(FrCursorTakeSets(), "hide");
     FrShowCursor(1);
     FrCursorApply();
-    EXPECT_EQ(TakeSet(), "arrow@0,0");
+    EXPECT_EQ(FrCursorTakeSets(), "arrow@0,0");
 }
 
 TEST_F(CursorTest, TheMouseOverFramesOwnCursorWinsElseTheStandardOne) {
@@ -157,7 +139,7 @@ TEST_F(CursorTest, TheMouseOverFramesOwnCursorWinsElseTheStandardOne) {
     FrCursorUpdate(child);               // no cursor of its own: the default, not the parent's
     EXPECT_EQ(Shown(), "arrow.dds@0,0");
     FrCursorApply();
-    EXPECT_EQ(TakeSet(), "arrow.dds@0,0");
+    EXPECT_EQ(FrCursorTakeSets(), "arrow.dds@0,0");
 
     // Over a window's left border there is no mouse-over frame: the
     // non-client part's resize cursor shows; back inside, the frame's own.
@@ -180,7 +162,7 @@ TEST_F(CursorTest, TheMouseOverFramesOwnCursorWinsElseTheStandardOne) {
     FrSetCursorName(other, u"Hand.dds");  // blends the picture in, keeps the hotspot
     EXPECT_EQ(Shown(), "sizewe.dds+hand.dds@16,16");
     FrCursorApply();
-    EXPECT_EQ(TakeSet(), "sizewe.dds+hand.dds@16,16");
+    EXPECT_EQ(FrCursorTakeSets(), "sizewe.dds+hand.dds@16,16");
     FrClearCursor(other);
     EXPECT_EQ(Shown(), "arrow.dds@0,0");
     FrDestroy(other);
@@ -198,7 +180,7 @@ TEST_F(CursorTest, NamedImagesLoadOnceWhateverTheCase) {
     for (std::u16string n : names) {
         for (char16_t& c : n) c = (c >= u'a' && c <= u'z') ? c - 32 : c;
         FrSetStandardCursor(1, n.c_str(), {8, 0});
-        EXPECT_EQ(Picture(FrCursorGetShownTexture(nullptr)), "arrow");  // standard 0 shows
+        EXPECT_EQ(FrCursorPicture(FrCursorGetShownTexture(nullptr)), "arrow");  // standard 0 shows
     }
     EXPECT_EQ(grtex_test::g_opens, opens);  // every name was found in the cache
     EXPECT_EQ(FrCursorNamedImageCount(), 20u);
@@ -234,9 +216,9 @@ TEST_F(CursorTest, CursorFrameFollowsTheMouse) {
 TEST_F(DrawnCursorTest, DrawnArrowHasItsHotspotPixelOnTheMouse) {
     HFrModel model = FrCursorGetModel();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(TakeSet(), "");  // no hardware cursor is set
+    EXPECT_EQ(FrCursorTakeSets(), "");  // no hardware cursor is set
     FrCursorApply();
-    EXPECT_EQ(TakeSet(), "");
+    EXPECT_EQ(FrCursorTakeSets(), "");
 
     // The centre of a hotspot pixel (column hx, row hy counted from the top)
     // of the 32-unit quad, moved by the model's translation, lands on 0, 0.
@@ -247,37 +229,39 @@ TEST_F(DrawnCursorTest, DrawnArrowHasItsHotspotPixelOnTheMouse) {
             minX = std::min(minX, v[i]);
             maxY = std::max(maxY, v[i + 1]);
         }
-        return FrPoint{minX + (hx + 0.5f) * unit + CF().translation[0],
-                       maxY - (hy + 0.5f) * unit + CF().translation[1]};
+        return FrPoint{minX + (hx + 0.5f) * unit + Translation().x,
+                       maxY - (hy + 0.5f) * unit + Translation().y};
     };
     FrPoint c = hotCentre(0, 0, 1);
     EXPECT_FLOAT_EQ(c.x, 0);
     EXPECT_FLOAT_EQ(c.y, 0);
 
-    // The view goes to the mouse in frame units.
-    CF().views.clear();
+    // The view goes to the mouse in frame units, over the projection of the
+    // root's laid out area.
+    FrRectUpdateAll();
     FrMouseEvent e{5, 0, 0.5f, 0.25f, 0, 0};
     FrCursorOnMouseMove(&e);
-    EXPECT_EQ(CF().views, std::vector<std::string>{"1:400,150"});
+    EXPECT_EQ(View(), "400,150");
 
     // Another record re-dresses the model with its material and hotspot.
     FrSetStandardCursor(2, u"Size.dds", {16, 16});
     FrameId f = FrCreate(0, 0, 1, RecProc, 0, nullptr);
     FrSetCursorImage(f, u"Size.dds", {16, 16});
-    EXPECT_EQ(CF().modelPicture, "mat:size.dds");
+    EXPECT_EQ(ModelPicture(), "mat:size.dds");
     c = hotCentre(16, 16, 1);
     EXPECT_FLOAT_EQ(c.x, 0);
     EXPECT_FLOAT_EQ(c.y, 0);
 
     // Drawn last while shown.
-    Fake().batches.clear();
+    FakeBatches().clear();
     FrCursorDraw();
-    ASSERT_EQ(Fake().batches.size(), 1u);
-    EXPECT_EQ(Fake().batches[0], std::vector<CFakeGrObject*>{FakeGet(FrCursorGetModel())});
-    EXPECT_EQ(FakeCalls().find("draw1/1") != std::string::npos, true);
+    GrDevEndScene(nullptr);
+    ASSERT_EQ(FakeBatches().size(), 1u);
+    EXPECT_EQ(FakeBatches()[0], std::vector<CFakeGrObject*>{FakeGet(FrCursorGetModel())});
     FrShowCursor(0);
     FrCursorDraw();
-    EXPECT_EQ(Fake().batches.size(), 1u);
+    GrDevEndScene(nullptr);
+    EXPECT_EQ(FakeBatches().size(), 1u);
     FrShowCursor(1);
 
     // A new screen scale rebuilds the quad at the new unit.
@@ -293,6 +277,47 @@ TEST_F(DrawnCursorTest, DrawnArrowHasItsHotspotPixelOnTheMouse) {
         maxX = std::max(maxX, v[i]);
     }
     EXPECT_FLOAT_EQ(maxX - minX, 64);
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor keeps images only when a screen (the default device) is there
+// as the root is made: without one, or with one made later, nothing is
+// loaded, shown or drawn.
+TEST(FrCursorScreenTest, WithoutAScreenAtTheStartTheCursorKeepsNoImages) {
+    for (bool deviceLater : {false, true}) {
+        SCOPED_TRACE(deviceLater ? "device after the root" : "no device");
+        InstallCursorGraphics();
+        FrRecDevice device;
+        FrameId root = FrFrameSystemStart();
+        FrRectSetScreen(800, 600, 1);
+        if (deviceLater) {
+            ASSERT_NE(device.Start(0), nullptr);  // no hardware cursor either
+        }
+        EXPECT_EQ(FrCursorGetShownTexture(nullptr), nullptr);
+        EXPECT_EQ(FrCursorGetModel(), nullptr);
+        const uint32_t opens = grtex_test::g_opens;
+        FrSetStandardCursor(1, u"Size.dds", {16, 16});
+        FrameId f = FrCreate(root, 0, 1, RecProc, 0, nullptr);
+        FrSetCursorImage(f, u"Hand.dds", {3, 4});
+        FrSetCursorName(f, u"Hand.dds");
+        EXPECT_EQ(grtex_test::g_opens, opens);  // nothing loaded
+        EXPECT_EQ(FrCursorNamedImageCount(), 0u);
+        FrCursorUpdate(f);
+        FrCursorApply();
+        FrCursorDraw();
+        if (deviceLater) {
+            EXPECT_EQ(FrCursorTakeSets(), "");
+            EXPECT_TRUE(FakeBatches().empty());
+        }
+        FrFrameSystemStop();
+        device.Stop();
+        EXPECT_EQ(FakeLive(), 0);
+        FrSetGraphics(nullptr);
+        FakeEngineRecordsClear();
+    }
 }
 
 }  // namespace

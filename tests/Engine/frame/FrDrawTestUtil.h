@@ -1,13 +1,14 @@
 #pragma once
 // A graphics table for the frame system's drawing tests: every slot records
-// a line and hands out live handles of stand-in objects, so tests see which
-// batches the frame system issued, and can check that every handle it took
-// was released. Viewports are the engine's: they are read back from the
-// default (recording) device's records into the same line of calls. The
-// frame system's projections push on the engine's own transform stacks.
-// Content models, their geosets, materials and textures are the engine's:
-// records of the models read their vertices back from it, and file textures
-// load from a disk held in memory (FakeAddFile).
+// a line and hands out live handles of stand-in objects, so tests can check
+// that every handle the frame system took was released. Viewports and draw
+// batches are the engine's: they are read back from the default (recording)
+// device's records into the same line of calls, and batches map their draw
+// records back to the recorded models. Cache references are the engine
+// models' own. The frame system's projections push on the engine's own
+// transform stacks. Content models, their geosets, materials and textures
+// are the engine's: records of the models read their vertices back from it,
+// and file textures load from a disk held in memory (FakeAddFile).
 
 #include <cstdio>
 #include <map>
@@ -18,6 +19,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrGraphics.h"
 #include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatDesc.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
@@ -74,8 +76,6 @@ struct FakeGr {
     std::vector<std::string> calls;
     std::vector<std::vector<CFakeGrObject*>> batches;
     std::vector<std::vector<float>> viewports;
-    uint32_t cacheRefs = 0;
-    uint32_t cacheAcquired = 0;  // every model reference the cache ever took
 };
 
 inline FakeGr& Fake() {
@@ -103,28 +103,31 @@ inline const GrGeoset* FakeContentGeoset(const CRefObject* object) {
     return g->Fvf() == 257 ? g : nullptr;
 }
 
-// Stand-ins carry access key 0; an engine handle is looked up in the records.
-// A content model's record is (re)read from the engine: kind, vertices and
-// indices of its geoset.
-inline CFakeGrObject* FakeGet(HHandle h) {
-    if (h && h->accessKey != 0) {
-        if (const GrGeoset* g = FakeContentGeoset(h->object)) {
-            CFakeGrObject*& r = FakeEngineRecords()[h->object];
-            if (!r || !r->fromEngine) {
-                r = new CFakeGrObject("model", h->object);
-                r->fromEngine = true;
-                FakeEngineRecordList().push_back(r);
-            }
-            const auto* m = static_cast<const GrModel*>(h->object);
-            r->kind = FakeModelKind() ? FakeModelKind()(m) : "model";
-            const auto* v = reinterpret_cast<const float*>(g->VertexData());
-            r->vertices.assign(v, v + g->vertexCount * 5);
-            r->indices.assign(g->indices.Data(), g->indices.Data() + g->indices.Count());
-            return r;
+// The record of an engine model's object, null for none. A content model's
+// record is (re)read from the engine: kind, vertices and indices of its
+// geoset.
+inline CFakeGrObject* FakeRecordOf(CRefObject* object) {
+    if (const GrGeoset* g = FakeContentGeoset(object)) {
+        CFakeGrObject*& r = FakeEngineRecords()[object];
+        if (!r || !r->fromEngine) {
+            r = new CFakeGrObject("model", object);
+            r->fromEngine = true;
+            FakeEngineRecordList().push_back(r);
         }
-        auto it = FakeEngineRecords().find(h->object);
-        return it == FakeEngineRecords().end() ? nullptr : it->second;
+        const auto* m = static_cast<const GrModel*>(object);
+        r->kind = FakeModelKind() ? FakeModelKind()(m) : "model";
+        const auto* v = reinterpret_cast<const float*>(g->VertexData());
+        r->vertices.assign(v, v + g->vertexCount * 5);
+        r->indices.assign(g->indices.Data(), g->indices.Data() + g->indices.Count());
+        return r;
     }
+    auto it = FakeEngineRecords().find(object);
+    return it == FakeEngineRecords().end() ? nullptr : it->second;
+}
+
+// Stand-ins carry access key 0; an engine handle is looked up in the records.
+inline CFakeGrObject* FakeGet(HHandle h) {
+    if (h && h->accessKey != 0) return FakeRecordOf(h->object);
     return HandleGetAs<CFakeGrObject>(h, 0);
 }
 
@@ -146,9 +149,9 @@ inline void FakeAddFile(const std::u16string& name) {
     grtex_test::g_files[name].bytes = grtex_test::HtexFile(8, 8, 1, grtex_test::kRed);
 }
 
-// A new engine material of one opaque white stage.
-inline HHandle FakeMaterial() {
-    const uint8_t white[4] = {255, 255, 255, 255};
+// A new engine material of one white stage, opaque unless alpha is below 255.
+inline HHandle FakeMaterial(uint8_t alpha = 255) {
+    const uint8_t white[4] = {255, 255, 255, alpha};
     return GrMatCreateSolidColor(white, 0x3E0, 0);
 }
 
@@ -187,10 +190,10 @@ inline std::vector<HHandle> FakeMaterialTextures(const GrMaterial* m) {
     return out;
 }
 
-// The texture's first level as ARGB 8888 pixels, rows from the top.
-inline std::vector<uint32_t> FakeTexels(HHandle texture, uint32_t size[2] = nullptr) {
+// The first level of the texture of that id as ARGB 8888 pixels, rows from
+// the top.
+inline std::vector<uint32_t> FakeTexelsOfId(uint32_t id, uint32_t size[2] = nullptr) {
     uint32_t s[2] = {}, levels = 0, flags = 0;
-    const uint32_t id = GrTextureGetId(texture);
     DdiTextureGetDesc(id, s, &levels, &flags);
     if (size) {
         size[0] = s[0];
@@ -200,6 +203,10 @@ inline std::vector<uint32_t> FakeTexels(HHandle texture, uint32_t size[2] = null
     if (!out.empty()) DdiTextureBlt(id, out.data(), IMG_FORMAT_ARGB8888, s[0] * 4, 0);
     return out;
 }
+// The texture's first level as ARGB 8888 pixels, rows from the top.
+inline std::vector<uint32_t> FakeTexels(HHandle texture, uint32_t size[2] = nullptr) {
+    return FakeTexelsOfId(GrTextureGetId(texture), size);
+}
 
 inline std::string FakeFmt(const char* f, double a, double b, double c, double d) {
     char buf[96];
@@ -207,37 +214,63 @@ inline std::string FakeFmt(const char* f, double a, double b, double c, double d
     return buf;
 }
 
-// Moves the viewports the default device executed into the calls, so they
-// stand in order with the batches and the tests' own lines; FrRecDevice.h
-// installs the reader with its device (no device, no viewports).
-inline void (*&FakeViewportReader())() {
+// Moves the viewports and draw batches the default device executed into the
+// calls ("vp(l,b,r,t)", "draw<models>") and the batches, so they stand in
+// order with the tests' own lines; FrRecDevice.h installs the reader with its
+// device (no device, no viewports and no draws).
+inline void (*&FakeRecordReader())() {
     static void (*reader)() = nullptr;
     return reader;
 }
-inline void FakeTakeViewports() {
-    if (FakeViewportReader()) FakeViewportReader()();
+inline void FakeTakeRecords() {
+    if (FakeRecordReader()) FakeRecordReader()();
 }
 
-// A test's own line, after the viewports set before it.
+// A test's own line, after the viewports and batches before it.
 inline void FakeCall(std::string line) {
-    FakeTakeViewports();
+    FakeTakeRecords();
     Fake().calls.push_back(std::move(line));
+}
+
+// The batches drawn so far, each the records of its models in draw order (a
+// model without a record shows as null).
+inline std::vector<std::vector<CFakeGrObject*>>& FakeBatches() {
+    FakeTakeRecords();
+    return Fake().batches;
+}
+
+// The cache references the engine holds for a recorded model.
+inline uint32_t FakeCacheRefs(const CFakeGrObject* o) {
+    ASSERT(o != nullptr && o->engine != nullptr);
+    return static_cast<const GrModel*>(o->engine)->cacheRefs;
+}
+// All cache references the engine's live models hold (model ids stay small:
+// the engine hands out the most recently freed one first).
+inline uint32_t FakeCacheRefs() {
+    uint32_t refs = 0;
+    for (uint32_t id = 1; id < 0x4000; ++id) {
+        if (GrIdObject* o = GrIdFind(GR_ID_MODEL, id)) refs += static_cast<GrModel*>(o)->cacheRefs;
+    }
+    return refs;
 }
 
 // An engine model recorded as kind over the given vertices (x, y, z, u, v);
 // its own geometry is a unit quad. A stand-in (or no) material gets an engine
 // material of its own over a white texture, whose release counts the model
-// gone: such a model is live until the engine lets it go.
+// gone on live (FakeLive unless a test keeps its own count): such a model is
+// live until the engine lets it go.
 inline HHandle FakeEngineModel(const std::string& kind, const std::vector<float>& vertices,
-                               const std::vector<uint16_t>& indices, HHandle material) {
+                               const std::vector<uint16_t>& indices, HHandle material,
+                               int& live = FakeLive()) {
     const float rect[4] = {0, 1, 1, 0};
     HHandle own = nullptr;
     if (!material || material->accessKey == 0) {
         const uint8_t white[4] = {255, 255, 255, 255};
         HHandle texture = GrTextureCreateSolidColor(white, 0);
         GrTextureRefSetReleaseCallback(
-            GrTextureGetRef(texture), [](CIGrTextureRef*, void*) { --FakeLive(); }, nullptr);
-        ++FakeLive();
+            GrTextureGetRef(texture), [](CIGrTextureRef*, void* n) { --*static_cast<int*>(n); },
+            &live);
+        ++live;
         const uint32_t op = 0;
         material = own = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 0);
         HandleClose(texture);
@@ -264,7 +297,7 @@ inline uint32_t FakeVisible(const CFakeGrObject* o) {
 }
 
 inline std::string FakeCalls() {
-    FakeTakeViewports();
+    FakeTakeRecords();
     std::string all;
     for (const std::string& s : Fake().calls) all += (all.empty() ? "" : " ") + s;
     Fake().calls.clear();
@@ -273,27 +306,16 @@ inline std::string FakeCalls() {
 
 inline FrGraphics FakeTable() {
     FrGraphics g{};
-    g.drawModels = [](uint32_t n, const HFrModel* m, uint32_t flags) {
-        std::vector<CFakeGrObject*> objects;
-        for (uint32_t i = 0; i < n; ++i) objects.push_back(FakeGet(m[i]));
-        Fake().batches.push_back(objects);
-        FakeCall("draw" + std::to_string(n) + "/" + std::to_string(flags));
-    };
-    g.cacheAcquire = [](uint32_t n, const HFrModel*) {
-        Fake().cacheRefs += n;
-        Fake().cacheAcquired += n;
-    };
-    g.cacheRelease = [](uint32_t n, const HFrModel*) { Fake().cacheRefs -= n; };
-    g.modelListSetCamera = [](uint32_t, const HFrModel*) {};
     return g;
 }
 
-// The engine side of an install: an empty memory disk (read only) for file
-// textures, no model kind namer, the engine's live materials and textures as
-// the base.
+// The engine side of an install: an empty memory disk (read only, no file
+// opened yet) for file textures, no model kind namer, the engine's live
+// materials and textures as the base.
 inline void FakeEngineInstall() {
     FakeModelKind() = nullptr;
     grtex_test::g_files.clear();
+    grtex_test::g_opens = 0;
     FileSetDiskProvider(&grtex_test::kReadOnlyDisk);
     FakeEngineBase() = GrMatCount() + GrTextureLiveCount();
 }

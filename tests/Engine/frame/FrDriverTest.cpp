@@ -63,7 +63,7 @@ protected:
         g_driverDevice.Stop();
         LogQueueClose(m_log);
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
-        EXPECT_EQ(Fake().cacheRefs, 0u);
+        EXPECT_EQ(FakeCacheRefs(), 0u);
         PropSet(PROP_SLOT_EVENT, nullptr);
         delete m_ctx;
         PropSetCurrent(m_old);

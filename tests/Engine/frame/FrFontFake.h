@@ -1,23 +1,42 @@
 #pragma once
-// Font slots for the recording graphics table of FrDrawTestUtil.h: a
-// monospaced stand-in whose narrow characters are half a cell height wide and
-// whose wide characters (U+3000 and up) a whole cell height, so tests can
-// work out by hand what fits. Built text models record their arguments.
+// Frame fonts are the engine's; measuring and building text go through the
+// recording graphics table of FrDrawTestUtil.h: a monospaced stand-in whose
+// narrow characters are half a cell height wide and whose wide characters
+// (U+3000 and up) a whole cell height, so tests can work out by hand what
+// fits. Built text models record their arguments.
 
 #include <string>
 #include <vector>
 
 #include "Base/rtl/EdAssert.h"
+#include "Engine/graphics/GrFont.h"
 #include "FrDrawTestUtil.h"
 
-class CFakeFont final : public CRefObject {
-public:
-    CFakeFont(uint32_t w, uint32_t h, bool builtIn) : cell{w, h}, builtIn(builtIn) { ++FakeLive(); }
-    ~CFakeFont() override { --FakeLive(); }
-    uint32_t cell[2];
-    bool builtIn;
-    std::vector<std::u16string> ranges;  // "first-end:name"
+// What the engine holds of a font: its object (shared by duplicates), cell
+// size, whether it is the built-in one, and its ranges as "first-end:name".
+struct FontFacts {
+    const CRefObject* object = nullptr;
+    uint32_t cell[2] = {0, 0};
+    bool builtIn = false;
+    std::vector<std::u16string> ranges;
 };
+
+inline FontFacts FontFactsOf(HHandle font) {
+    FontFacts f;
+    f.object = HandleGet(font, HANDLE_KEY_GRFONT);
+    if (!f.object) return f;
+    GrFontGetSize(font, f.cell);
+    for (uint32_t i = 0; const GrFontRange* r = GrFontGetRange(font, i); ++i) {
+        if (r->state == GR_FONT_RANGE_BUILT_IN) {
+            f.builtIn = true;
+            continue;
+        }
+        std::string head = std::to_string(r->firstCode) + "-" + std::to_string(r->endCode) + ":";
+        std::u16string name(r->fileName.Data(), r->fileName.Count() - 1);
+        f.ranges.push_back(std::u16string(head.begin(), head.end()) + name);
+    }
+    return f;
+}
 
 struct FakeTextModel {
     CFakeGrObject* model;
@@ -30,7 +49,6 @@ struct FakeTextModel {
 };
 
 struct FakeFontLog {
-    uint32_t created = 0;  // fonts made (built-in ones too)
     std::vector<FakeTextModel> models;
 };
 
@@ -39,31 +57,13 @@ inline FakeFontLog& FontLog() {
     return log;
 }
 
-inline CFakeFont* FakeFontGet(HHandle h) { return HandleGetAs<CFakeFont>(h, 0); }
-
 // Width of one character in units when a cell is size units tall.
 inline float FakeCharWidth(char16_t c, float size) { return c >= 0x3000 ? size : size / 2; }
 
 inline void FakeFontSlots(FrGraphics* g) {
-    g->fontCreate = [](uint32_t, const uint32_t cell[2]) -> HFrFont {
-        ++FontLog().created;
-        return HandleCreate(new CFakeFont(cell[0], cell[1], false), "Font", 0, nullptr, nullptr);
-    };
-    g->fontCreateBuiltIn = []() -> HFrFont {
-        ++FontLog().created;
-        return HandleCreate(new CFakeFont(18, 21, true), "Font", 0, nullptr, nullptr);
-    };
-    g->fontAddRange = [](HFrFont f, uint32_t first, uint32_t end, const char16_t* name) {
-        std::string head = std::to_string(first) + "-" + std::to_string(end) + ":";
-        FakeFontGet(f)->ranges.push_back(std::u16string(head.begin(), head.end()) + name);
-    };
-    g->fontGetSize = [](HFrFont f, uint32_t size[2]) {
-        size[0] = FakeFontGet(f)->cell[0];
-        size[1] = FakeFontGet(f)->cell[1];
-    };
     g->fontMeasure = [](HFrFont f, const char16_t* text, uint32_t length, float maxWidth,
                         float size, uint32_t, uint32_t* count, float* width) {
-        ASSERT(FakeFontGet(f) != nullptr);
+        ASSERT(f && f->accessKey == HANDLE_KEY_GRFONT);
         uint32_t n = 0;
         float w = 0;
         while (n < length && text[n]) {
@@ -78,7 +78,7 @@ inline void FakeFontSlots(FrGraphics* g) {
     g->fontBuildModel = [](HFrFont f, const char16_t* text, uint32_t length, float size,
                            const float origin[2], const float clip[4], const uint32_t* colour,
                            uint32_t flags) -> HFrModel {
-        ASSERT(FakeFontGet(f) != nullptr);
+        ASSERT(f && f->accessKey == HANDLE_KEY_GRFONT);
         HHandle h = FakeEngineModel("text", {}, {}, nullptr);
         FakeTextModel m{FakeGet(h),
                         std::u16string(text, length),

@@ -22,13 +22,14 @@ protected:
         FrFontShutdown();
         FrameTest::TearDown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
+        EXPECT_EQ(GrFontGetCount(), 0u) << "fonts left";
         FrSetGraphics(nullptr);
     }
-    // The font of an index with its height and word; the reference is closed.
-    CFakeFont* Get(uint32_t index, float* height = nullptr, uint32_t* word = nullptr) {
+    // The engine's font of an index with its height and word; the reference is closed.
+    FontFacts Get(uint32_t index, float* height = nullptr, uint32_t* word = nullptr) {
         HFrFont font = nullptr;
         FrFontGet(index, &font, height, word);
-        CFakeFont* f = FakeFontGet(font);
+        FontFacts f = FontFactsOf(font);
         HandleClose(font);
         return f;
     }
@@ -51,29 +52,31 @@ TEST_F(FontTest, IndexesFallBackToTheHighestDefinitionAtOrBelowThem) {
 
     float h = 0;
     uint32_t word = 0;
-    CFakeFont* f0 = Get(0, &h, &word);
-    EXPECT_FALSE(f0->builtIn);
-    EXPECT_EQ(f0->cell[1], 16u);
-    EXPECT_EQ(f0->ranges,
-              (std::vector<std::u16string>{u"32-256:Latin.fnt", u"880-1024:Greek.fnt"}));
+    const FontFacts f0 = Get(0, &h, &word);
+    EXPECT_FALSE(f0.builtIn);
+    EXPECT_EQ(f0.cell[0], 8u);
+    EXPECT_EQ(f0.cell[1], 16u);
+    EXPECT_EQ(f0.ranges, (std::vector<std::u16string>{u"32-256:Latin.fnt", u"880-1024:Greek.fnt"}));
     EXPECT_FLOAT_EQ(h, 16);
     EXPECT_EQ(word, 0x20u);
 
     // Index 2 has no definition: index 0's font and height, its own word 0.
-    EXPECT_EQ(Get(2, &h, &word), f0);
+    EXPECT_EQ(Get(2, &h, &word).object, f0.object);
     EXPECT_FLOAT_EQ(h, 16);
     EXPECT_EQ(word, 0u);
 
     // Index 3 has no ranges: the built-in font with the definition's height;
     // index 9 shares it without the word.
-    CFakeFont* f3 = Get(3, &h, &word);
-    EXPECT_TRUE(f3->builtIn);
+    const FontFacts f3 = Get(3, &h, &word);
+    EXPECT_TRUE(f3.builtIn);
+    EXPECT_TRUE(f3.ranges.empty());
+    EXPECT_EQ(f3.cell[1], 21u);  // the built-in glyphs' cell
     EXPECT_FLOAT_EQ(h, 12);
     EXPECT_EQ(word, 0x40u);
-    EXPECT_EQ(Get(9, &h, &word), f3);
+    EXPECT_EQ(Get(9, &h, &word).object, f3.object);
     EXPECT_FLOAT_EQ(h, 12);
     EXPECT_EQ(word, 0u);
-    EXPECT_EQ(FontLog().created, 2u);  // one font per definition used, made once
+    EXPECT_EQ(GrFontGetCount(), 2u);  // one font per definition used, made once
 
     // Heights are in frame units: cell height x grid unit.
     FrRectSetScreen(800, 600, 1.25f);
@@ -83,12 +86,12 @@ TEST_F(FontTest, IndexesFallBackToTheHighestDefinitionAtOrBelowThem) {
 
 TEST_F(FontTest, WithoutDefinitionsEveryIndexIsTheBuiltInFontOfHeight14) {
     float h = 0;
-    CFakeFont* a = Get(0, &h);
-    EXPECT_TRUE(a->builtIn);
+    const FontFacts a = Get(0, &h);
+    EXPECT_TRUE(a.builtIn);
     EXPECT_FLOAT_EQ(h, 14);
-    EXPECT_EQ(Get(5, &h), a);
+    EXPECT_EQ(Get(5, &h).object, a.object);
     EXPECT_FLOAT_EQ(h, 14);
-    EXPECT_EQ(FontLog().created, 1u);
+    EXPECT_EQ(GrFontGetCount(), 1u);
 }
 
 TEST_F(FontTest, ChangingTheSetOrSizeClassReleasesTheFonts) {
@@ -96,25 +99,35 @@ TEST_F(FontTest, ChangingTheSetOrSizeClassReleasesTheFonts) {
     Define(0, 1, 0, 20);
     Define(1, 0, 0, 24);
     float h = 0;
-    Get(0, &h);
+    EXPECT_EQ(Get(0, &h).cell[1], 16u);
     EXPECT_FLOAT_EQ(h, 16);
-    EXPECT_EQ(FakeLive(), 1);
-
-    FrFontSetLocale(1);
-    EXPECT_EQ(FakeLive(), 0);  // released at once
-    Get(0, &h);
-    EXPECT_FLOAT_EQ(h, 24);
-    // Set 1 has only class 0: class 1 clamps to it; a set without classes uses set 0.
-    FrFontSetSizeClass(1);
-    Get(0, &h);
-    EXPECT_FLOAT_EQ(h, 24);
-    FrFontSetLocale(7);
-    Get(0, &h);
-    EXPECT_FLOAT_EQ(h, 20);
-    FrFontSetSizeClass(-3);  // negative classes use class 0
-    Get(0, &h);
-    EXPECT_FLOAT_EQ(h, 16);
-    EXPECT_EQ(FontLog().created, 5u);
+    EXPECT_EQ(GrFontGetCount(), 1u);
+    // Each change releases the font at once; the next use makes the new one.
+    // Set 1 has only class 0: class 1 clamps to it; a set without classes
+    // uses set 0; negative classes use class 0.
+    struct Step {
+        const char* what;
+        bool locale;    // sets the font set, else the size class
+        int32_t value;  // the set or the class
+        uint32_t height;
+    };
+    const Step steps[] = {
+        {"set 1", true, 1, 24},
+        {"class 1 in set 1", false, 1, 24},
+        {"set 7, class 1", true, 7, 20},
+        {"class -3 in set 7", false, -3, 16},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.locale)
+            FrFontSetLocale(uint32_t(step.value));
+        else
+            FrFontSetSizeClass(step.value);
+        EXPECT_EQ(GrFontGetCount(), 0u);
+        EXPECT_EQ(Get(0, &h).cell[1], step.height);
+        EXPECT_FLOAT_EQ(h, float(step.height));
+        EXPECT_EQ(GrFontGetCount(), 1u);
+    }
 }
 
 TEST_F(FontTest, FontScaleFollowsTheSizeClass) {

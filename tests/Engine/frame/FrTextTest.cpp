@@ -19,6 +19,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
 #include "Base/rtl/Prop.h"
+#include "../graphics/GrMemDisk.h"
 #include "FrFontFake.h"
 #include "FrRecDevice.h"
 #include "FrTestUtil.h"
@@ -32,8 +33,8 @@ class TextTest : public FrameTest {
 protected:
     void SetUp() override {
         FakeFontInstall();
-        m_device.Start();
         FrameTest::SetUp();
+        m_device.Start();  // after the root: no cursor images
         FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
         const char16_t* names[] = {u"Font.fnt"};
         const uint32_t ranges[][2] = {{32, 0xFFFF}};
@@ -48,7 +49,8 @@ protected:
         FrTextShutdown();
         FrFontShutdown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
-        EXPECT_EQ(Fake().cacheRefs, 0u);
+        EXPECT_EQ(GrFontGetCount(), 0u) << "fonts left";
+        EXPECT_EQ(FakeCacheRefs(), 0u);
         FrRectSetContentNotify(nullptr);
         m_device.Stop();
         FrSetGraphics(nullptr);
@@ -302,8 +304,9 @@ TEST_F(TextTest, TextContentGoesIntoTheLayerAndIsDrawn) {
     EXPECT_FLOAT_EQ(FontLog().models[0].origin[1], 84);
     EXPECT_FLOAT_EQ(FontLog().models[1].origin[1], 66);
     FrCacheDraw(0.016f);
+    GrDevEndScene(nullptr);
     bool drawn = false;
-    for (const auto& batch : Fake().batches)
+    for (const auto& batch : FakeBatches())
         if (batch.size() == 2 && batch[0] == FontLog().models[0].model &&
             batch[1] == FontLog().models[1].model)
             drawn = true;
@@ -312,7 +315,8 @@ TEST_F(TextTest, TextContentGoesIntoTheLayerAndIsDrawn) {
     FrInvalidate(f);
     FrContentPass(0.016f);
     EXPECT_EQ(FrContentLayerModelCount(f, 6), 2u);
-    EXPECT_EQ(FakeLive(), 3);  // the font and two new lines
+    EXPECT_EQ(FakeLive(), 2);  // two new lines
+    EXPECT_EQ(GrFontGetCount(), 1u);
 }
 
 // Answers text message 71 the default way, sent while it paints.
@@ -406,6 +410,73 @@ TEST_F(TextTest, FramesInheritTheirParentsStyleAndMeasure) {
     size = FrMeasureText(child, u"", 0, rect, 0, FR_TEXT_FRAME_STYLE, 0, nullptr);
     EXPECT_FLOAT_EQ(size.width, 0);
     EXPECT_FLOAT_EQ(size.height, 0);
+}
+
+// ---- Lines measured by the engine's font ----------------------------------------
+
+// The fixture's font file "Font.fnt" (codes from 32, cell 8 x 16): every
+// glyph a solid 6 x 16 box of intensity 255, written by hand as nibbles (low
+// nibble first): top 0; width - 1 = 5; height - 1 = 15 as the small number
+// 15, 1 ((15 & 7) + 8 x 1); mode 15 (two-tone from 255); one run of 96
+// pixels: 15 (16 pixels), five more 15s (75) and the 5 that ends it. The 12
+// nibbles are the bytes 0x50 0x1F 0xFF 0xFF 0xFF 0x5F, once per code 32 to 126.
+std::vector<uint8_t> SolidBoxRange() {
+    const uint8_t glyph[6] = {0x50, 0x1F, 0xFF, 0xFF, 0xFF, 0x5F};
+    std::vector<uint8_t> bytes;
+    for (uint32_t code = 32; code < 127; ++code) bytes.insert(bytes.end(), glyph, glyph + 6);
+    return bytes;
+}
+
+class EngineTextTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        grtex_test::g_files[u"Font.fnt"].bytes = SolidBoxRange();
+        FileSetDiskProvider(&grtex_test::kReadOnlyDisk);
+        FrGraphicsTable().fontMeasure = GrFontMeasure;
+    }
+    void TearDown() override {
+        TextTest::TearDown();
+        FileSetDiskProvider(nullptr);
+        grtex_test::g_files.clear();
+    }
+};
+
+// A 16-pixel cell has an outline of (16 + 23) / 24 = 1 pixel and a space of
+// (16 + 3) / 4 = 4. Letters are placed one outline pixel apart with one more
+// after each: a word of n letters is 6 n + 2 n - 1 = 8 n - 1 pixels, a space
+// adds 4 and the word after it its outline gap, 1 + 8 n - 1. At line height
+// 16 a pixel is a unit, at 32 (grid unit 2) two.
+TEST_F(EngineTextTest, LinesBreakWhereTheEnginesGlyphsNoLongerFit) {
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        float unit, width;
+        Lines lines;
+        std::vector<float> widths;
+    };
+    const Case cases[] = {
+        {"23 + 4 + 1 + 15 fit exactly", u"abc de", 1, 43, {u"abc de"}, {43}},
+        {"a unit short: the break before de", u"abc de", 1, 42, {u"abc", u"de"}, {23, 15}},
+        {"a word cut after 4 letters", u"abcdefgh", 1, 31, {u"abcd", u"efgh"}, {31, 31}},
+        {"cut after 3 letters", u"abcdefgh", 1, 30, {u"abc", u"def", u"gh"}, {23, 23, 15}},
+        {"spaces before the break are not drawn", u"ab   cd", 1, 30, {u"ab", u"cd"}, {15, 15}},
+        {"two units a pixel: 86 fit", u"abc de", 2, 86, {u"abc de"}, {86}},
+        {"two units a pixel: 42 pixels do not", u"abc de", 2, 83, {u"abc", u"de"}, {46, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrRectSetScreen(800, 600, c.unit);
+        const float rect[4] = {0, 0, c.width, 200};
+        const Laid laid = Layout(c.text, rect);
+        EXPECT_EQ(laid.lines, c.lines);
+        ASSERT_EQ(laid.boxes.size(), c.widths.size());
+        for (size_t i = 0; i < c.widths.size(); ++i) {
+            EXPECT_FLOAT_EQ(laid.boxes[i][0], 0) << i;
+            EXPECT_FLOAT_EQ(laid.boxes[i][2] - laid.boxes[i][0], c.widths[i]) << i;
+            EXPECT_FLOAT_EQ(laid.boxes[i][3] - laid.boxes[i][1], 16 * c.unit) << i;
+        }
+    }
 }
 
 // Text requests need the text service of an event context; its one text

@@ -10,6 +10,7 @@
 #include "Engine/graphics/FntRle.h"
 #include "Engine/graphics/FntTestNibbles.h"
 #include "Engine/graphics/GrFont.h"
+#include "GrMemDisk.h"
 
 namespace {
 
@@ -87,6 +88,22 @@ TEST(GrFontTest, BuiltInFontMatchesTheBuilder) {
     HandleClose(font);
 }
 
+// A font lives as long as any handle of it; duplicates share one font.
+TEST(GrFontTest, CountHoldsEveryLiveFontOnce) {
+    const uint32_t before = GrFontGetCount();
+    const uint32_t cell[2] = {8, 16};
+    HGrFont a = GrFontCreateBuiltIn();
+    HGrFont b = GrFontCreate(0, cell);
+    HGrFont c = HandleDuplicate(b);
+    EXPECT_EQ(GrFontGetCount(), before + 2);
+    HandleClose(b);
+    EXPECT_EQ(GrFontGetCount(), before + 2);
+    HandleClose(c);
+    EXPECT_EQ(GrFontGetCount(), before + 1);
+    HandleClose(a);
+    EXPECT_EQ(GrFontGetCount(), before);
+}
+
 // A range whose file cannot be opened logs once and is never tried again;
 // its codes have no glyph.
 TEST(GrFontTest, MissingRangeFileFailsOnce) {
@@ -133,50 +150,12 @@ TEST(GrFontTest, DamagedRangeDataIsRefused) {
     }
 }
 
-// Range files come from this memory disk.
-std::map<std::u16string, std::vector<uint8_t>> g_disk;
-
-class CMemDisk final : public IFileDisk {
-public:
-    explicit CMemDisk(const std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
-    bool IsReady() override { return true; }
-    const void* GetData(uint32_t* size) override {
-        *size = static_cast<uint32_t>(m_bytes.size());
-        return m_bytes.data();
-    }
-    void DataRelease(const void*) override {}
-    bool Write(const void*, uint32_t, uint32_t) override { return false; }
-    void Release() override { delete this; }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
-const FileDiskProvider kMemProvider = {
-    [](char16_t* out, const char16_t* path, uint32_t size) {
-        std::u16string p(path);
-        if (p.size() + 1 > size) return false;
-        std::copy(p.c_str(), p.c_str() + p.size() + 1, out);
-        return true;
-    },
-    [](const char16_t* path, uint32_t, uint32_t* error) -> IFileDisk* {
-        auto it = g_disk.find(path);
-        if (it == g_disk.end()) {
-            *error = FILE_ERR_NOT_FOUND;
-            return nullptr;
-        }
-        return new CMemDisk(it->second);
-    },
-    [](const char16_t*) { return uint32_t(FILE_ERR_ACCESS); },
-    nullptr,
-};
-
 uint32_t g_now = 0;
 uint32_t Now() { return g_now; }
 
 struct GrFontFileTest : ::testing::Test {
     void SetUp() override {
-        FileSetDiskProvider(&kMemProvider);
+        FileSetDiskProvider(&grtex_test::kReadOnlyDisk);
         TimeSetRealClock(&Now, nullptr);
         g_now = 1000;
         GrFontEndFrame();
@@ -184,15 +163,15 @@ struct GrFontFileTest : ::testing::Test {
     void TearDown() override {
         FileSetDiskProvider(nullptr);
         TimeSetRealClock(nullptr, nullptr);
-        g_disk.clear();
+        grtex_test::g_files.clear();
     }
 };
 
 TEST_F(GrFontFileTest, LoadSweepAndReload) {
     FntTestNibbles s;  // codes 0x41 and 0x42: 1 x 1 images of 255 and 0
     s.Put({0, 0, 0, 15, 0}).Align().Put({0, 0, 0, 0, 0}).Align();
-    g_disk[u"/f/latin.fnt"] = s.bytes;
-    g_disk[u"/f/cut.fnt"] = {s.bytes.begin(), s.bytes.end() - 1};
+    grtex_test::g_files[u"/f/latin.fnt"].bytes = s.bytes;
+    grtex_test::g_files[u"/f/cut.fnt"].bytes = {s.bytes.begin(), s.bytes.end() - 1};
     const uint32_t cell[2] = {8, 8};
     HGrFont font = GrFontCreate(0, cell);
     GrFontAddRange(font, 0x41, 0x50, u"/f/latin.fnt");
@@ -237,7 +216,7 @@ TEST_F(GrFontFileTest, DerivedThresholds) {
     // 4 x 2 grey: 102 102 189 189 / 189 189 255 0.
     FntTestNibbles s;
     s.Put({0, 3, 1, 1, 1, 1, 7, 7, 7, 7, 15, 0, 0, 0}).Align();
-    g_disk[u"/f/a.fnt"] = s.bytes;
+    grtex_test::g_files[u"/f/a.fnt"].bytes = s.bytes;
     const uint32_t cell[2] = {8, 8};
     HGrFont font = GrFontCreate(1, cell);
     GrFontAddRange(font, 0x41, 0x42, u"/f/a.fnt");

@@ -388,6 +388,41 @@ TEST_F(LwTableTest, TheWorldMapNamesServedTilePictures) {
     Served(23867, "image");
 }
 
+// The cape's painter blends DXT5 pictures into the 256 x 128 DXT5 cape: every
+// cape shape names a served base picture of that size and format, and every
+// emblem a served DXT5 picture of 128 x 128 with its smaller levels (the
+// designer's swatches drop the largest).
+TEST_F(LwTableTest, TheCapesPicturesAreServedDxt5Images) {
+    struct Dds {
+        uint32_t width, height, levels;
+        std::string code;
+    };
+    auto dds = [](const std::vector<uint8_t>& f) {
+        auto u32 = [&](size_t at) {
+            return uint32_t(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | uint32_t(f[at + 3]) << 24);
+        };
+        if (f.size() < 128 || std::string(f.begin(), f.begin() + 4) != "DDS ") return Dds{};
+        return Dds{u32(16), u32(12), u32(28), std::string(f.begin() + 84, f.begin() + 88)};
+    };
+    for (uint32_t shape = 0; shape < 9; ++shape) {
+        const LwManifestEntry* e = Served(ConstCapeGetShape(shape)[0], "image");
+        ASSERT_NE(e, nullptr) << shape;
+        const Dds d = dds(pReadAll(e->path));
+        EXPECT_EQ(d.code, "DXT5") << shape;
+        EXPECT_EQ(d.width, 256u) << shape;
+        EXPECT_EQ(d.height, 128u) << shape;
+    }
+    for (uint32_t emblem = 0; emblem < CONST_CAPE_EMBLEMS; ++emblem) {
+        const LwManifestEntry* e = Served(*ConstCapeEmblemGetFile(emblem), "image");
+        ASSERT_NE(e, nullptr) << emblem;
+        const Dds d = dds(pReadAll(e->path));
+        EXPECT_EQ(d.code, "DXT5") << emblem;
+        EXPECT_EQ(d.width, 128u) << emblem;
+        EXPECT_EQ(d.height, 128u) << emblem;
+        EXPECT_GE(d.levels, 2u) << emblem;
+    }
+}
+
 TEST_F(LwTableTest, EveryLanguageNamesServedTextFilesForEveryText) {
     const std::map<uint32_t, std::u16string> texts = pSourceTexts();
     ASSERT_FALSE(texts.empty());
@@ -673,10 +708,11 @@ TEST(LwProjectContent, TheCompositeDataFileParsesAndNamesServedModels) {
             EXPECT_EQ(served->second.kind, "model");
         }
     }
-    // Every race and profession has its skeleton, faces and hair of both sexes.
+    // Every race and profession has its skeleton, body parts, cape, faces
+    // and hair of both sexes.
     for (uint32_t race = 0; race < 3; ++race)
         for (uint32_t p = 0; p < CPS_PROFESSIONS; ++p)
-            for (uint32_t list : {1u, 3u, 4u, 5u, 6u, 10u, 11u, 12u, 13u}) {
+            for (uint32_t list : {1u, 3u, 4u, 5u, 6u, 9u, 10u, 11u, 12u, 13u}) {
                 uint32_t n = 0;
                 EXPECT_NE(CpsDataGetList(list, race, p, &n), nullptr)
                     << race << " " << p << " " << list;

@@ -8,11 +8,13 @@
 
 #include "UiWineRootFixture_win.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/TextApi.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
@@ -296,6 +298,127 @@ TEST_F(UiCharSelWineTest, SexCardsShowPortraitsRenderedIntoTheirTargets) {
     CrContextDestroy(cx);
     ConstTableReset();
     FrDestroy(watcher);
+}
+
+// Card captions on the device at 800 x 600, in the local world's font and
+// English texts (its game rules name the fonts and text files): an enabled
+// card's and a disabled card's caption, each over the lower part of its own
+// card's picture, the enabled one white; before the captions are set the
+// pictures show nothing but themselves.
+using UiCardCaptionWine = UiWineRootTestOf<800, 600>;
+TEST_F(UiCardCaptionWine, CaptionsAreDrawnOnTheirCards) {
+    // Dark pictures and frame, so that only the captions are bright.
+    constexpr uint32_t kPicture = 0xFF102060u, kFrame = 0xFF402010u;
+    constexpr uint32_t kPictureFile = 0x7101;
+    auto solid = [](uint32_t colour) {
+        return Tga([colour](uint32_t, uint32_t) { return colour; });
+    };
+    auto built = [](const char* name) {
+        const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_LW_BUILT, name);
+        EXPECT_FALSE(bytes.empty()) << name;
+        return bytes;
+    };
+    const std::vector<uint8_t> rules = built("gamerules.bin");
+    ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    // The fonts and the texts of ids 0 to 1023 as the local world's manifest numbers them.
+    ASSERT_NO_FATAL_FAILURE(Start(h, {{0x3100, built("sans-11.bin")},
+                                      {0x3101, built("sans-13.bin")},
+                                      {0x3102, built("sans-17.bin")},
+                                      {0x3200, built("text-00.bin")},
+                                      {kPictureFile, solid(kPicture)},
+                                      {UI_CARDSEL_GLOW_FILE, solid(0xFF000000u)},
+                                      {UI_CARDSEL_FRAME_FILE, solid(kFrame)}}));
+    const FrameId watcher = FrCreate(m_root, 0, 61, ReadEveryFrameProc, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    // Two large cards in a row of four places.
+    const UiCardSelectParams params{0.6f, 0.6f, 0, 0, 1, 4};
+    const FrameId row = FrCreate(m_root, 0x80, 21, UiCardSelectProc,
+                                 reinterpret_cast<FrWord>(&params), u"Carousel");
+    FrSetPosition(row, FrPoint{0, 0}, FrRectGetScreen());
+    HGrMaterial picture = UiCardSelectMaterialFromFile(kPictureFile, 0, 1);
+    ASSERT_NE(picture, nullptr);
+    const UiCardSelectAdd card{1, picture, 0, 0, 1, 1};
+    for (int i = 0; i < 2; ++i)
+        FrSendMsg(row, UI_CARDSEL_MSG_ADD, reinterpret_cast<FrWord>(&card), 0);
+    HandleClose(picture);
+    FrSendMsg(row, UI_CARDSEL_MSG_DISABLE, 1, 0);
+
+    // Each card's picture: the box of its dark blue pixels (left and right
+    // of the middle); inside it, the pixels a caption lit (red far above the
+    // picture's 0x10), their brightest red and their mean row.
+    struct Card {
+        uint32_t x0 = kWidth, x1 = 0, y0 = kHeight, y1 = 0;
+        uint32_t lit = 0, brightest = 0;
+        double litY = 0;
+    };
+    auto look = [] {
+        auto blue = [](uint32_t x, uint32_t y) {
+            const uint32_t p = PixelAt(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            return std::abs(r - 0x10) <= 24 && std::abs(g - 0x20) <= 24 && std::abs(b - 0x60) <= 24;
+        };
+        // The columns and rows full of the picture (more than half of the
+        // fullest one): the cards' flip-in leaves thinner slivers beside
+        // them, as nothing behind the row clears the colour.
+        auto span = [](const std::vector<uint32_t>& counts, uint32_t* from, uint32_t* to) {
+            const uint32_t most = *std::max_element(counts.begin(), counts.end());
+            *from = uint32_t(counts.size()), *to = 0;
+            for (uint32_t i = 0; i < counts.size(); ++i)
+                if (most && counts[i] > most / 2) *from = std::min(*from, i), *to = i;
+        };
+        std::vector<Card> cards(2);
+        for (uint32_t k = 0; k < 2; ++k) {
+            Card& c = cards[k];
+            const uint32_t left = k * kWidth / 2, right = left + kWidth / 2;
+            std::vector<uint32_t> columns(kWidth, 0), rows(kHeight, 0);
+            for (uint32_t y = 0; y < kHeight; ++y)
+                for (uint32_t x = left; x < right; ++x) columns[x] += blue(x, y);
+            span(columns, &c.x0, &c.x1);
+            for (uint32_t y = 0; y < kHeight; ++y)
+                for (uint32_t x = c.x0; x <= c.x1 && x < kWidth; ++x) rows[y] += blue(x, y);
+            span(rows, &c.y0, &c.y1);
+        }
+        for (Card& c : cards) {
+            for (uint32_t y = c.y0 + 2; y + 2 <= c.y1; ++y)
+                for (uint32_t x = c.x0 + 2; x + 2 <= c.x1; ++x) {
+                    const uint32_t r = (PixelAt(x, y) >> 16) & 0xFF;
+                    if (r < 0x60) continue;
+                    ++c.lit, c.litY += y;
+                    c.brightest = std::max(c.brightest, r);
+                }
+            if (c.lit) c.litY /= c.lit;
+        }
+        return cards;
+    };
+    for (int i = 0; i < 60; ++i) DrawFrame(33);
+    const std::vector<Card> before = look();
+    for (const Card& c : before) {
+        ASSERT_LT(c.x0 + 40, c.x1) << "a card's picture";
+        ASSERT_LT(c.y0 + 40, c.y1) << "a card's picture";
+        EXPECT_EQ(c.lit, 0u) << "a picture lit without a caption";
+    }
+
+    // Texts 451 "Play" and 448 "Delete".
+    const UiCardSelectCaption play{0, 0, 0, TextEncodeId(451)};
+    const UiCardSelectCaption remove{1, 0, 0, TextEncodeId(448)};
+    FrSendMsg(row, UI_CARDSEL_MSG_SET_CAPTION, reinterpret_cast<FrWord>(&play), 0);
+    FrSendMsg(row, UI_CARDSEL_MSG_SET_CAPTION, reinterpret_cast<FrWord>(&remove), 0);
+    for (int i = 0; i < 30; ++i) DrawFrame(33);
+    const std::vector<Card> after = look();
+    EXPECT_GT(after[0].lit, 20u) << "no caption on the enabled card";
+    EXPECT_GT(after[1].lit, 20u) << "no caption on the disabled card";
+    // The enabled card's caption is white: it reaches full red.
+    EXPECT_GE(after[0].brightest, 0xE0u) << "the enabled card's caption is not white";
+    // Both in the lower half of their pictures (rows grow downward).
+    for (const Card& c : after)
+        if (c.lit) {
+            EXPECT_GT(c.litY, (c.y0 + c.y1) * 0.5) << "a caption above the card's middle";
+        }
+    FrDestroy(row);
+    FrDestroy(watcher);
+    ConstTableReset();
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // The profession card's request and answer, a face picked on the
 // appearance page (the preview model takes the other face, and its pixels
 // on the device turn from blue to red), a refusal, the
-// code-104 resend, the created character in the account's list, then played.
+// code-104 resend, the created character in the account's list, then played:
+// its instance entered, the game view comes up.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -340,21 +341,30 @@ TEST_F(UiCreateWine, CreationFromTheGameRootWithItsPreviewRefusalAndResend) {
         InContext([&] { character = MsCliGetCharacterName() ? MsCliGetCharacterName() : u""; });
         return character == u"Second Try" && game.TakeSeen().serverRequests.size() > requestsBefore;
     })) << "the created character was not played";
-    // A second request would follow within the same frame, and leaving the
-    // creation server for the new one would show the character list again:
-    // two seconds more show neither. Creation stays until the game server's
-    // loading screen replaces it (the local world enters no map).
-    int frames = 0;
-    Pump([&] { return ++frames > 200; });
+    // The game server connected, its instance is entered: the loading
+    // screen replaces creation, then the game view starts. Leaving the
+    // creation server for the new one does not show the character list
+    // again, and no second request follows.
+    FrameId view = 0;
+    ASSERT_TRUE(Pump([&] {
+        InContext([&] { view = FrGetChild(Game(), UI_GAME_CHILD_VIEW); });
+        return view != 0;
+    })) << "the created character did not enter the world";
     const std::vector<std::vector<uint32_t>> requests = game.TakeSeen().serverRequests;
     ASSERT_EQ(requests.size(), requestsBefore + 1);
     const std::vector<uint32_t>& request = requests.back();
     ASSERT_GE(request.size(), 3u);
     EXPECT_EQ(request[1] & 0xFF, 1u);
     EXPECT_EQ(request[2], kCreatedMap);
-    uint32_t creating = 0;
-    InContext([&] { creating = Root() != 0; });
-    EXPECT_EQ(creating, 1u) << "the game root went back to the character list";
+    uint32_t creating = 1, state = 0, map = 0;
+    InContext([&] {
+        creating = Root() != 0;
+        state = UiGetState();
+        map = MsCliGetMapId();
+    });
+    EXPECT_EQ(creating, 0u) << "creation outlived the loading screen";
+    EXPECT_EQ(state, uint32_t(UI_STATE_GAME));
+    EXPECT_EQ(map, kCreatedMap);
 }
 
 }  // namespace

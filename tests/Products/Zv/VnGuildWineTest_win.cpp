@@ -6,14 +6,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Av/AvTestFiles.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlPage.h"
 #include "ConstTableFixture.h"
 #include "GamePeerFixture.h"
+#include "Engine/model/Model.h"
+#include "Products/Zv/Av/CpsApi.h"
+#include "Products/Zv/Av/CpsData.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -62,6 +67,11 @@ public:
 
 class VnGuildWineTest : public VnGuildWineBase {
 protected:
+    // The game view of the program's table over the whole root.
+    FrameId GameView() const {
+        return FrCreate(m_root, FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_VIEW, UiGmApiGet().viewProc,
+                        0, nullptr);
+    }
     // The pane of the vendor window that an offer opened in the game view.
     static FrameId Offer(FrameId view, const VnOpenRecord& record) {
         ChCliVendorOpen(&record);
@@ -69,6 +79,19 @@ protected:
         if (!window) return 0;
         FrSetPosition(window, FrPoint{0, 0}, FrRectGetScreen());
         return CtlQuery68W(FrGetChild(window, VN_FRAME_CHILD_PAGES), 0);
+    }
+    // The player leads guild kVnGuildWineGuild, which has the cape (guild
+    // status 20 shows it).
+    static void LeadGuildWithCape(const uint32_t cape[GU_CAPE_WORDS], const char16_t* name) {
+        GuCliGuild g{};
+        g.words[11] = 20;
+        g.hasCape = 1;
+        std::memcpy(g.cape, cape, sizeof g.cape);
+        std::memcpy(g.name, name, (std::char_traits<char16_t>::length(name) + 1) * 2);
+        GuCliSetGuild(kVnGuildWineGuild, &g);
+        const uint8_t key[16] = {};
+        GuCliSetOwn(kVnGuildWineGuild, key, u"Mira");
+        GuCliSetOwnRank(GU_RANK_LEADER);
     }
     static void Type(FrameId creator, const char16_t* text) {
         const FrameId edit = FrGetChild(creator, UI_NAMECR_CHILD_EDIT);
@@ -90,8 +113,7 @@ TEST_F(VnGuildWineTest, RegistrarAndTabardDesignerSendTheirRequests) {
     ItCliGoldSet(kVnGuildWineInventory, 9000, 0);
     GcLoginAnswer login{};
     GcAccountApplyLogin(&login);
-    const FrameId view = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_VIEW,
-                                  UiGmApiGet().viewProc, 0, nullptr);
+    const FrameId view = GameView();
     ASSERT_NE(view, 0u);
 
     // The registrar: a name and a tag of four, the fee of 5000.
@@ -115,16 +137,8 @@ TEST_F(VnGuildWineTest, RegistrarAndTabardDesignerSendTheirRequests) {
     EXPECT_EQ(FrGetChild(view, 54 + GM_VIEW_WINDOW_FIRST), 0u);
 
     // The guild now exists with a cape; its leader opens the designer.
-    GuCliGuild g{};
-    g.words[11] = 20;
-    g.hasCape = 1;
     const uint32_t cape[7] = {0x18, 0x2F, 0xF0, 2, 5, 40, 0};
-    std::memcpy(g.cape, cape, sizeof cape);
-    std::memcpy(g.name, u"Ember Court", sizeof(u"Ember Court"));
-    GuCliSetGuild(kVnGuildWineGuild, &g);
-    const uint8_t key[16] = {};
-    GuCliSetOwn(kVnGuildWineGuild, key, u"Mira");
-    GuCliSetOwnRank(GU_RANK_LEADER);
+    LeadGuildWithCape(cape, u"Ember Court");
     const FrameId tabard =
         Offer(view, VnOpenRecord{VN_KIND_GUILD_TABARD, kVnGuildWineAgent, 800, 1});
     ASSERT_NE(tabard, 0u) << "the tabard offer opened no pane";
@@ -173,8 +187,7 @@ TEST_F(VnGuildWineTest, PvpItemWindowOpensFromTheGameView) {
     std::copy(item4, item4 + 9, items.words.begin() + 4 * 9);
     const std::vector<uint8_t> table = MakeTableFile({items});
     ASSERT_EQ(ConstTableLoad(table.data(), static_cast<uint32_t>(table.size())), 1u);
-    const FrameId view = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_VIEW,
-                                  UiGmApiGet().viewProc, 0, nullptr);
+    const FrameId view = GameView();
     ASSERT_NE(view, 0u);
     const FrameId window = GmViewWindowSet(view, PVP_ITEM_CREATE_ROW, true, 0);
     ASSERT_NE(window, 0u) << "row 38 opened no window";
@@ -234,6 +247,109 @@ uint32_t pVnWatcher(FrameMsg* msg, FrWord w, FrWord l) {
         return 0;
     }
     return FrDefProc(msg, w, l);
+}
+
+// The designer's preview: the doll of the controlled character wears the
+// design's cape. tools/cpsbuild's cape.cps gives every character an empty
+// face and body and the cape of list 9, an upright panel that draws the
+// cape's composite texture (instance slot 2); cape-rules.bin gives cape
+// shape 0 the base picture 0x7000 (256 x 128 of 5-6-5 colour 0x214163, as
+// DXT keeps it), emblem 0 the picture 0x7020 (64 x 64 of 0xE7C384) and the
+// guild colours brightness only: colour 3 at shade 15 adds 0.25, colour 9
+// at any shade 0.5 (256 x 0.25 = 64 and 128 on each channel).
+TEST_F(VnGuildWineTest, TheDesignersDollWearsTheCapeInItsColours) {
+    constexpr FileId kSkeleton = 0x3000, kNothing = 0x3120, kCape = 0x3140;
+    constexpr FileId kCapeBase = 0x7000, kCapeEmblem = 0x7020;
+    constexpr uint32_t kBackground3 = 0x214163 + 0x404040, kBackground9 = 0x214163 + 0x808080;
+    constexpr uint32_t kEmblem = 0xE7C384;
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(Start(h, {}));
+    // No game messages here: the clients' message codes stay unregistered.
+    ZvUiInstall();
+    ZvGameInstall();
+    const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_CPS_FIXTURES, "cape-rules.bin");
+    ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    const std::vector<uint8_t> data = av_test::ReadFixtureFile(ZV_CPS_FIXTURES, "cape.cps");
+    ASSERT_EQ(CpsDataLoadImage(data.data(), uint32_t(data.size())), 1u);
+    const struct {
+        FileId id;
+        uint32_t stream;
+        const char* dir;
+        const char* name;
+    } files[] = {{kSkeleton, 2, ZV_AVCHAR_FIXTURES, "walk-skeleton.mdl"},
+                 {kNothing, 2, ZV_CPS_FIXTURES, "cps-nothing.mdl"},
+                 {kCape, 2, ZV_CPS_FIXTURES, "cps-cape.mdl"},
+                 {kCapeBase, 0, ZV_CPS_FIXTURES, "cape-base.dds"},
+                 {kCapeEmblem, 0, ZV_CPS_FIXTURES, "cape-emblem.dds"}};
+    for (const auto& f : files) {
+        const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(f.dir, f.name);
+        ASSERT_FALSE(bytes.empty()) << f.name;
+        GrDx9TestFileStore(f.id, f.stream, bytes);
+    }
+    const FrameId watcher = FrCreate(m_root, 0, 61, pVnWatcher, 0, nullptr);
+    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    CharCliSetControlled(50, 7);
+    // The leader's guild has the cape: background colour 3 at shade 15,
+    // pattern and emblem colour 0 (neutral), pattern 0 (no picture), emblem 0.
+    const uint32_t cape[7] = {0x3F, 0x00, 0x00, 0, 0, 0, 0};
+    LeadGuildWithCape(cape, u"Ember Court");
+    const FrameId view = GameView();
+    ASSERT_NE(view, 0u);
+    const FrameId tabard =
+        Offer(view, VnOpenRecord{VN_KIND_GUILD_TABARD, kVnGuildWineAgent, 800, 1});
+    ASSERT_NE(tabard, 0u) << "the tabard offer opened no pane";
+    // The doll over the middle of the screen (the pane's layout form is not
+    // in the test archive), the whole figure in view (the zoom button).
+    const FrSize screen = FrRectGetScreen();
+    const FrameId doll = FrGetChild(tabard, VN_TABARD_DOLL);
+    ASSERT_NE(doll, 0u);
+    FrSetPosition(doll, FrPoint{screen.width / 4, screen.height / 4},
+                  FrSize{screen.width / 2, screen.height / 2});
+    CtlSend64(FrGetChild(tabard, VN_TABARD_BTN_ZOOM));
+
+    // Pixels of the screen near a colour; the doll's files and the cape's
+    // painting take some frames.
+    auto count = [&](uint32_t rgb) {
+        uint32_t n = 0;
+        if (Pixels().size() < size_t(kWidth) * kHeight) return n;  // nothing read back yet
+        for (uint32_t row = 0; row < kHeight; ++row)
+            for (uint32_t x = 0; x < kWidth; ++x) n += Near(PixelAt(x, row) & 0xFFFFFF, rgb, 12);
+        return n;
+    };
+    const uint32_t many = kWidth * kHeight / 100, few = kWidth * kHeight / 1000;
+    auto drawUntil = [&](uint32_t rgb) {
+        for (int frame = 0; frame < 150 && count(rgb) < many; ++frame) {
+            ModelAdvanceTime(0.05f);
+            CpsPoll(0);
+            DrawFrame(50);
+        }
+    };
+    drawUntil(kBackground3);
+    ASSERT_GT(Frames(), 0u);
+    EXPECT_GT(count(kBackground3), many) << "the preview shows no cape in the background colour";
+    EXPECT_GT(count(kEmblem), few) << "the preview shows no emblem";
+
+    // The player picks background colour 9: the colour picker's choice
+    // changes and it tells the designer, which shows the new design.
+    const FrameId colours = FrGetChild(tabard, VN_TABARD_COLOR);
+    GuildCape next{0x90, 0x00, 0x00, 0, 0, 0, 0};
+    FrSendMsg(colours, VN_PICKER_READ, reinterpret_cast<FrWord>(&next), 0);
+    FrNotifyParent(colours, 6, 0, 0);
+    GuildCape shown{};
+    FrSendMsg(tabard, VN_TABARD_GET_DESIGN, reinterpret_cast<FrWord>(&shown), 0);
+    EXPECT_EQ(shown.background, 0x90u);
+    drawUntil(kBackground9);
+    EXPECT_GT(count(kBackground9), many) << "the preview does not show the new colour";
+    EXPECT_LT(count(kBackground3), few) << "the old colour is still drawn";
+
+    FrDestroy(view);
+    FrDestroy(watcher);
+    CpsCloseAll();
+    CpsDataShutdown();
+    ConstTableReset();
+    GuCliReset();
+    CharCliShutdown();
 }
 
 class VnEmblemWineTest : public VnGuildWineBase {};

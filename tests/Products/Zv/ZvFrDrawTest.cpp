@@ -21,7 +21,6 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/Ctl3dModel.h"
 #include "Engine/Controls/CtlBtn.h"
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/frame/FrCapture.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
@@ -49,8 +48,6 @@
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/graphics/Img/ImgMem.h"
 #include "Engine/graphics/GrTrans.h"
-#include "Engine/model/MdlInst.h"
-#include "Engine/model/MdlSeq.h"
 #include "Engine/model/Model.h"
 #include "Engine/graphics/RecBackEnd.h"
 #include "Products/Zv/ZvFrGraphics.h"
@@ -173,7 +170,6 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     EvtGrShutdown();
     FrSetDriverSteps(nullptr);
     FrSetGraphics(nullptr);
-    CtlSetGraphics(nullptr);
     PropSet(PROP_SLOT_EVENT, nullptr);
     delete ctx;
     PropSetCurrent(old);
@@ -302,7 +298,6 @@ protected:
         EvtGrShutdown();
         FrSetDriverSteps(nullptr);
         FrSetGraphics(nullptr);
-        CtlSetGraphics(nullptr);
         PropSet(PROP_SLOT_EVENT, nullptr);
         delete m_ctx;
         PropSetCurrent(m_old);
@@ -592,35 +587,4 @@ TEST_F(ZvFrGraphicsTest, TextIsLaidOutWithTheEngineFontAndDrawn) {
     FrShutdown();
     FrTextShutdown();
     FrFontShutdown();
-}
-
-TEST_F(ZvFrGraphicsTest, ModelViewPlaysSequencesThroughTheProgramsTable) {
-    // The local world's quad (one sequence, id 1: 0..100000) as a disk file.
-    std::FILE* in = std::fopen(ZV_LW_BUILT "/quad.mdl", "rb");
-    ASSERT_NE(in, nullptr);
-    std::vector<uint8_t> bytes;
-    for (int c; (c = std::fgetc(in)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(in);
-    g_files[u"quad.mdl"] = bytes;
-
-    // The model view control plays a sequence on its instance.
-    FrameId v = FrCreate(0, FRAME_STYLE_VIEWPORT, 1, Ctl3dModelProc, 0, nullptr);
-    Ctl3dModelSetModel(v, u"quad.mdl");
-    Ctl3dModelSetSequence(v, 1, MDL_PLAY_CUT);
-    EXPECT_EQ(ModelGetInstanceCount(), 1u);
-
-    // The table's calls reach the instance: play from the row's end.
-    const CtlGraphics& g = CtlGraphicsGet();
-    const float origin[3] = {0, 0, 0};
-    HHandle h = g.modelInstanceCreate(u"quad.mdl", origin, 0);
-    ASSERT_NE(h, nullptr);
-    g.modelInstanceSetSequence(h, 1, MDL_PLAY_FROM_END | MDL_PLAY_CUT);
-    const ModelInstance* inst = MDL_RESOLVE(h);
-    ASSERT_NE(inst->current.sequence, nullptr);
-    EXPECT_EQ(inst->current.sequence->animationId, 1u);
-    EXPECT_EQ(inst->current.time, 100000);
-    EXPECT_EQ(inst->current.playFlags, uint32_t(MDL_PLAY_FROM_END | MDL_PLAY_CUT));
-    HandleClose(h);
-    FrDestroy(v);
-    ModelShutdown();
 }

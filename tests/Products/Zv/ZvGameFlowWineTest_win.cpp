@@ -1,9 +1,10 @@
 // The top-level flow on the program's own tables against the local world's
 // auth and game servers: the server client logs in, the login screen's
 // completion takes the game root to character selection, playing a chosen
-// character asks the auth server for a game server of the summary's map, the
-// map load event loads a map, and the summary upload event sends the local
-// player's summary to the auth server with the character's name and key.
+// character asks the auth server for a game server of the summary's map and,
+// once the game server is connected, enters it (loading screen, map load,
+// game view), and the summary upload event sends the local player's summary
+// to the auth server with the character's name and key.
 // The UI draws through the recording back end; everything runs in the test's
 // hand-turned event context.
 
@@ -53,6 +54,7 @@
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmLoading.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Sk/AttribList.h"
 #include "Products/Zv/Sk/GmDeckAttrib.h"
@@ -126,6 +128,7 @@
 #include "platform/InInstall.h"
 #include "ZvGraphicsTeardown.h"
 #include "ZvLwClientFixture_win.h"
+#include "ZvLwDeviceFixture_win.h"
 #include "Products/Zv/Inv/TemplatesList.h"
 #include "Products/Zv/Inv/TemplatesLoad.h"
 #include "Products/Zv/Inv/TemplatesManage.h"
@@ -147,8 +150,6 @@
 
 namespace {
 
-using gccontext::RecordOf;
-
 std::vector<uint8_t> pReadFile(const std::string& path) {
     std::vector<uint8_t> out;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -159,6 +160,51 @@ std::vector<uint8_t> pReadFile(const std::string& path) {
         std::fclose(f);
     }
     return out;
+}
+
+// The entry's events as a frame of the test sees them, with what the game
+// root showed then: the loading screen (child 0, the program's), the view.
+struct EntrySeen {
+    uint32_t code;
+    bool loading, view;
+};
+std::vector<EntrySeen>& pEntrySeen() {
+    static std::vector<EntrySeen> seen;
+    return seen;
+}
+uint32_t pEntryWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case UI_EVENT_LOADING_SCREEN:
+        case UI_EVENT_MAP_LOAD:
+        case UI_EVENT_VIEW_START: {
+            const FrameId game = FrGetChild(FrGetChild(0, 0), 2);
+            const FrameId loading = FrGetChild(game, UI_GAME_CHILD_LOADING);
+            pEntrySeen().push_back({msg->msgId, loading && FrHasHandler(loading, LdFrame),
+                                    FrGetChild(game, UI_GAME_CHILD_VIEW) != 0});
+            return 0;
+        }
+        default:
+            return FrDefProc(msg, w, l);
+    }
+}
+// Watches the entry's events from now on.
+void pWatchEntry() {
+    pEntrySeen().clear();
+    const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 62, pEntryWatcher, 0, nullptr);
+    for (uint32_t code : {UI_EVENT_LOADING_SCREEN, UI_EVENT_MAP_LOAD, UI_EVENT_VIEW_START})
+        FrSubscribe(watcher, code);
+}
+
+// The entry was announced in order: the loading screen, the map load while
+// it is up and before the view, the view start.
+void pExpectEntered() {
+    const std::vector<EntrySeen>& entry = pEntrySeen();
+    ASSERT_EQ(entry.size(), 3u);
+    EXPECT_EQ(entry[0].code, uint32_t(UI_EVENT_LOADING_SCREEN));
+    EXPECT_EQ(entry[1].code, uint32_t(UI_EVENT_MAP_LOAD));
+    EXPECT_TRUE(entry[1].loading) << "the map loads without the program's loading screen";
+    EXPECT_FALSE(entry[1].view);
+    EXPECT_EQ(entry[2].code, uint32_t(UI_EVENT_VIEW_START));
 }
 
 class ZvGameFlowWine : public ZvLwClientWineTest {
@@ -233,12 +279,7 @@ protected:
     }
     // Logs in and completes the login screen: character selection is up.
     void ReachSelection(GcLoginRecord* login) {
-        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
-            << "no greeting from the auth server";
-        InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
-        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
-        *login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
-        ASSERT_EQ(login->result, 0u);
+        ASSERT_NO_FATAL_FAILURE(LogIn(login));
         InContext([this] { ASSERT_NO_FATAL_FAILURE(StartUi()); });
         // The selection screen dresses a model per character.
         InContext([this] { ASSERT_NO_FATAL_FAILURE(LoadCompositeData(true)); });
@@ -278,12 +319,8 @@ protected:
 };
 
 TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) {
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
-        << "no greeting from the auth server";
-    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
-    const GcLoginRecord login = RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
-    ASSERT_EQ(login.result, 0u);
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(LogIn(&login));
 
     InContext([this] { ASSERT_NO_FATAL_FAILURE(StartUi()); });
     uint32_t state = UI_STATE_NONE;
@@ -337,6 +374,7 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
     const size_t requestsBefore = game.TakeSeen().serverRequests.size();
     uint32_t travelWait = 0;
     InContext([&] {
+        pWatchEntry();
         const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
         ASSERT_NE(selection, 0u);
         FrNotifyParent(selection, 14, reinterpret_cast<FrWord>(&play), 0);
@@ -355,19 +393,39 @@ TEST_F(ZvGameFlowWine, LoginToSelectionThenPlayLoadsTheMapAndUploadsTheSummary) 
     InContext([&] { character = MsCliGetCharacterName(); });
     EXPECT_EQ(character, u"Wanderer");
 
-    // The map load event: load-screen mode 4, a map is current afterwards
-    // (file 0x7FFF0 is not in the archive: the default map stands in) and the
-    // event's result word is written.
+    // The game server connected, the instance of map 0x123 is entered: the
+    // loading screen, the map load over it (the archive holds no file for
+    // the map: the default map stands in), then the game view; load-screen
+    // mode 4 and a map is current afterwards.
+    FrameId view = 0;
+    ASSERT_TRUE(Pump([&] {
+        InContext([&] { view = FrGetChild(Game(), UI_GAME_CHILD_VIEW); });
+        return view != 0;
+    })) << "the game view did not start";
+    uint32_t loaded = 0, mode = 0, mapId = 0, connected = 0;
+    bool isView = false;
+    InContext([&] {
+        loaded = MapIsLoaded();
+        mode = UiGameGetLoadMode();
+        mapId = MsCliGetMapId();
+        connected = MsCliIsConnected();
+        isView = FrHasHandler(view, GmViewProc) != 0;
+    });
+    ASSERT_NO_FATAL_FAILURE(pExpectEntered());
+    EXPECT_TRUE(isView) << "the game root opened another frame than the game view";
+    EXPECT_EQ(loaded, 1u);
+    EXPECT_EQ(mode, 4u);
+    EXPECT_EQ(mapId, 0x123u);
+    EXPECT_EQ(connected, 1u);
+    // A map load of a file the archive lacks (0x7FFF0): the default map
+    // stands in and the event's result word is written.
     uint32_t result = 7;
     UiMapLoadRecord load{0x7FFF0, 3, 1, 0, 0, 0, &result};
-    uint32_t loaded = 0, mode = 0;
     InContext([&] {
         FrBroadcast(UI_EVENT_MAP_LOAD, reinterpret_cast<FrWord>(&load), 0);
         loaded = MapIsLoaded();
-        mode = UiGameGetLoadMode();
     });
     EXPECT_EQ(loaded, 1u);
-    EXPECT_EQ(mode, 4u);
     EXPECT_EQ(result, 1u);
 
     // The summary upload for map 5: message 28 with the character's name and
@@ -2000,4 +2058,58 @@ TEST_F(ZvGameFlowWine, TheMatchSelectionObservesAPeersMatchAndTheObserverViewHas
     });
     EXPECT_NE(hud, 0u) << "the observer view has no observed-parties HUD";
     EXPECT_NE(autoCam, 0u);
+}
+
+// Play on the real Direct3D 9 device against the local world: logged in,
+// the Play button pressed on the selected card, the auth server makes the
+// character current, the game server is connected and its instance entered:
+// the loading screen comes up, the map loads under it, then the game view
+// starts and draws over the default map.
+class ZvEnterWorldWine : public ZvLwDeviceWineTest {};
+
+TEST_F(ZvEnterWorldWine, PlayOnACardEntersTheWorldOnTheDevice) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(LogIn(&login));
+    InContext([&] {
+        ASSERT_NO_FATAL_FAILURE(StartUi());
+        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6, reinterpret_cast<FrWord>(&login),
+                       0);
+        ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+        pWatchEntry();
+    });
+    Frames(10);
+    const size_t requestsBefore = game.TakeSeen().serverRequests.size();
+    InContext([&] {
+        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+        FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"), 0);
+        const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
+        ASSERT_NE(play, 0u);
+        FrNotifyParent(play, 6, 0, 0);
+    });
+    FrameId view = 0;
+    ASSERT_TRUE(Pump([&] {
+        InContext([&] { view = FrGetChild(Game(), UI_GAME_CHILD_VIEW); });
+        return view != 0;
+    })) << "the game view did not start";
+    const std::vector<std::vector<uint32_t>> requests = game.TakeSeen().serverRequests;
+    EXPECT_EQ(requests.size(), requestsBefore + 1) << "one game-server request for the play";
+    ASSERT_NO_FATAL_FAILURE(pExpectEntered());
+    // A second of frames of the game view over the empty world.
+    Frames(60);
+    uint32_t state = 0, loaded = 0;
+    bool isView = false, pregame = true;
+    std::u16string character;
+    InContext([&] {
+        state = UiGetState();
+        loaded = MapIsLoaded();
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        isView = view && FrHasHandler(view, GmViewProc);
+        pregame = FrGetChild(Game(), UI_GAME_CHILD_PREGAME) != 0;
+        character = MsCliGetCharacterName() ? MsCliGetCharacterName() : u"";
+    });
+    EXPECT_EQ(state, uint32_t(UI_STATE_GAME));
+    EXPECT_EQ(loaded, 1u);
+    EXPECT_TRUE(isView) << "the game root opened another frame than the game view";
+    EXPECT_FALSE(pregame) << "the pregame frame outlived the loading screen";
+    EXPECT_EQ(character, u"Wanderer");
 }

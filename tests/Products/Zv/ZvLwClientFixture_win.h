@@ -103,6 +103,15 @@ protected:
         }
         return false;
     }
+    // Logs in with the local world's test account: the accepted login's record.
+    void LogIn(GcLoginRecord* login) {
+        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }))
+            << "no greeting from the auth server";
+        InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+        *login = gccontext::RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN));
+        ASSERT_EQ(login->result, 0u);
+    }
     // The game root and one of the pregame frame's children.
     static FrameId Game() { return FrGetChild(FrGetChild(0, 0), 2); }
     static FrameId PregameChild(uint32_t id) {

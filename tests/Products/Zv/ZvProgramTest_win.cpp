@@ -28,7 +28,6 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlEdit.h"
-#include "Engine/Controls/CtlGraphics.h"
 #include "Engine/Controls/CtlIme.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrFont.h"
@@ -225,39 +224,11 @@ void pWalk(const DnServices& t, std::vector<Slot>* out) {
     ZV_SLOT(devExists);
     ZV_SLOT(devGetWindow);
 }
-static_assert(sizeof(FrGraphics) == 15 * sizeof(void*), "a slot of FrGraphics is not walked");
+static_assert(sizeof(FrGraphics) == 2 * sizeof(void*), "a slot of FrGraphics is not walked");
 void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     const char* const table = "FrGraphics";
-    ZV_SLOT(drawModels);
-    ZV_SLOT(cacheAcquire);
-    ZV_SLOT(cacheRelease);
-    ZV_SLOT(modelListSetCamera);
-    ZV_SLOT(fontCreate);
-    ZV_SLOT(fontCreateBuiltIn);
-    ZV_SLOT(fontAddRange);
-    ZV_SLOT(fontGetSize);
     ZV_SLOT(fontMeasure);
     ZV_SLOT(fontBuildModel);
-    ZV_SLOT(setCursor);
-    ZV_SLOT(textureCreateFromData);
-    ZV_SLOT(textureDuplicate);
-    ZV_SLOT(modelSetMaterial);
-    ZV_SLOT(modelSetTranslation);
-}
-static_assert(sizeof(CtlGraphics) == 11 * sizeof(void*), "a slot of CtlGraphics is not walked");
-void pWalk(const CtlGraphics& t, std::vector<Slot>* out) {
-    const char* const table = "CtlGraphics";
-    ZV_SLOT(lightZoneCreate);
-    ZV_SLOT(lightCreateInZone);
-    ZV_SLOT(lightSetDirection);
-    ZV_SLOT(lightSetAmbient);
-    ZV_SLOT(lightEnable);
-    ZV_SLOT(modelInstanceCreate);
-    ZV_SLOT(modelInstanceUpdate);
-    ZV_SLOT(modelInstanceSetSequence);
-    ZV_SLOT(modelListSetCamera);
-    ZV_SLOT(modelListSetLightZone);
-    ZV_SLOT(drawModels);
 }
 static_assert(sizeof(GrBackEnds) == 2 * sizeof(void*), "a slot of GrBackEnds is not walked");
 void pWalk(const GrBackEnds& t, std::vector<Slot>* out) {
@@ -620,7 +591,6 @@ void pStarted() {
     pWalk(UiGetStartHooks(), &r.slots);
     pWalk(DnServicesTable(), &r.slots);
     pWalk(FrGraphicsTable(), &r.slots);
-    pWalk(CtlGraphicsGet(), &r.slots);
     pWalk(GrBackEndTable(), &r.slots);
     pWalk(SndDeviceTable(), &r.slots);
     pWalk(CtlEditGetServices(), &r.slots);

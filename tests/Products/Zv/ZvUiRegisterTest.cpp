@@ -88,19 +88,19 @@ TEST_F(ZvUiRegisterTest, FontRowsDefineTheFontsOfTheirIndexes) {
     uint32_t word = 9;
     FrFontGet(1, &font, &height, &word);
     ASSERT_NE(font, nullptr);
-    CFakeFont* f = FakeFontGet(font);
-    EXPECT_FALSE(f->builtIn);
-    EXPECT_EQ(f->cell[0], 17u);
-    EXPECT_EQ(f->cell[1], 21u);
+    const FontFacts f = FontFactsOf(font);
+    EXPECT_FALSE(f.builtIn);
+    EXPECT_EQ(f.cell[0], 17u);
+    EXPECT_EQ(f.cell[1], 21u);
     EXPECT_EQ(word, 5u);
-    ASSERT_EQ(f->ranges.size(), 2u);
-    EXPECT_EQ(f->ranges[0], u"33-127:" + pName(0x3102));
-    EXPECT_EQ(f->ranges[1], u"160-256:" + pName(0x3103));
+    ASSERT_EQ(f.ranges.size(), 2u);
+    EXPECT_EQ(f.ranges[0], u"33-127:" + pName(0x3102));
+    EXPECT_EQ(f.ranges[1], u"160-256:" + pName(0x3103));
     HandleClose(font);
     FrFontGet(0, &font, nullptr, nullptr);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(FakeFontGet(font)->cell[1], 17u);
-    EXPECT_EQ(FakeFontGet(font)->ranges, std::vector<std::u16string>{u"33-127:" + pName(0x3101)});
+    EXPECT_EQ(FontFactsOf(font).cell[1], 17u);
+    EXPECT_EQ(FontFactsOf(font).ranges, std::vector<std::u16string>{u"33-127:" + pName(0x3101)});
     HandleClose(font);
 }
 
@@ -145,7 +145,7 @@ TEST_F(ZvUiRegisterTest, FontRowsThatDoNotFitAreSkippedWithALine) {
     HFrFont font = nullptr;
     FrFontGet(2, &font, nullptr, nullptr);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(FakeFontGet(font)->cell[1], 17u);
+    EXPECT_EQ(FontFactsOf(font).cell[1], 17u);
     HandleClose(font);
 }
 

@@ -1,6 +1,7 @@
 // The mission client's connections: the game-server request words of each
 // kind of connection, the hand-over to the found server, the outcome
-// broadcasts, the reconnect record, retry and cancel.
+// broadcasts, the reconnect record, retry and cancel; entering the instance
+// of a play connection frame by frame.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,12 +25,16 @@ struct Event {
     uint32_t code;
     MsCliConnectResult result;
     uintptr_t word;
+    uint32_t words[3];        // the loading screen's
+    MsCliMapLoadRecord load;  // the map load's, its result pointer kept
 };
 
 std::vector<Request> g_requests;
 std::vector<Connect> g_connects;
 std::vector<uint32_t> g_cancels;
 std::vector<Event> g_events;
+// What the map's loader (the game root) writes into a map load's result.
+uint32_t g_loadResult = 1;
 
 void pRequest(uint32_t a, uint32_t b, uint32_t c, uint32_t territory, const char16_t*,
               const uint8_t*, const uint8_t* value, uint32_t f) {
@@ -40,9 +45,16 @@ void pConnect(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c, uint32
 }
 void pCancel(uint32_t mask) { g_cancels.push_back(mask); }
 void pBroadcast(uint32_t code, uintptr_t w0, uintptr_t) {
-    Event e{code, {}, w0};
+    Event e{code, {}, w0, {}, {}};
     if (code == MS_EVENT_CONNECT_RESULT)
         e.result = *reinterpret_cast<const MsCliConnectResult*>(w0);
+    if (code == MS_EVENT_LOADING_SCREEN)
+        std::memcpy(e.words, reinterpret_cast<const uint32_t*>(w0), sizeof(e.words));
+    if (code == MS_EVENT_MAP_LOAD) {
+        auto* load = reinterpret_cast<MsCliMapLoadRecord*>(w0);
+        e.load = *load;
+        if (load->result) *load->result = g_loadResult;
+    }
     g_events.push_back(e);
 }
 
@@ -55,6 +67,7 @@ protected:
         g_connects.clear();
         g_cancels.clear();
         g_events.clear();
+        g_loadResult = 1;
         static const MsCliServerCalls kCalls = {pRequest, pConnect, pCancel};
         MsCliSetServerCalls(&kCalls);
         MsCliSetBroadcast(pBroadcast);
@@ -190,9 +203,11 @@ TEST_F(MsCliConnectTest, MissionConnectionLeavesAReconnectRecord) {
     EXPECT_EQ(address.port, 9112u);
     EXPECT_TRUE(g_events.empty());
     ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
-    ASSERT_EQ(g_events.size(), 1u);
+    // The connection's outcome, then the entry's loading screen.
+    ASSERT_EQ(g_events.size(), 2u);
     EXPECT_EQ(g_events[0].code, uint32_t(MS_EVENT_CONNECT_RESULT));
     EXPECT_EQ(g_events[0].result.code, 0u);
+    EXPECT_EQ(g_events[1].code, uint32_t(MS_EVENT_LOADING_SCREEN));
     EXPECT_EQ(MsCliIsBusy(), 0u);
     EXPECT_EQ(MsCliHasReconnectRecord(kKey), 1u);
     uint8_t other[16] = {};
@@ -200,19 +215,23 @@ TEST_F(MsCliConnectTest, MissionConnectionLeavesAReconnectRecord) {
 
     const uint32_t closed = 7;
     MsCliOnServerEvent(GC_EVENT_GAME_LOST, &closed, 4);
-    ASSERT_EQ(g_events.size(), 2u);
-    EXPECT_EQ(g_events[1].code, uint32_t(MS_EVENT_WORLD_LEFT));
-    EXPECT_EQ(g_events[1].word, 7u);
+    ASSERT_EQ(g_events.size(), 3u);
+    EXPECT_EQ(g_events[2].code, uint32_t(MS_EVENT_WORLD_LEFT));
+    EXPECT_EQ(g_events[2].word, 7u);
+    EXPECT_EQ(MsCliIsConnected(), 0u);
     MsCliOnServerEvent(GC_EVENT_GAME_LOST, &closed, 4);  // only once per connection
-    EXPECT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events.size(), 3u);
 
     // Reconnecting connects straight to the same server with the same words.
     ASSERT_EQ(MsCliReconnect(), 1u);
     ASSERT_EQ(g_connects.size(), 2u);
     EXPECT_EQ(std::memcmp(&g_connects[1], &g_connects[0], sizeof(Connect)), 0);
     EXPECT_EQ(g_requests.size(), 1u);
+    g_events.clear();
     ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
-    EXPECT_EQ(g_events.back().result.code, 0u);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events[0].code, uint32_t(MS_EVENT_CONNECT_RESULT));
+    EXPECT_EQ(g_events[0].result.code, 0u);
 
     MsCliDeleteReconnectRecord();
     EXPECT_EQ(MsCliHasReconnectRecord(kKey), 0u);
@@ -278,6 +297,184 @@ TEST_F(MsCliConnectTest, CancelledAndMalformedEventsAreIgnored) {
     const uint32_t code = 7;
     MsCliOnServerEvent(GC_EVENT_GAME_LOST, &code, 4);
     EXPECT_TRUE(g_events.empty());
+}
+
+// The codes of the events since index from, in order.
+std::vector<uint32_t> pCodesFrom(size_t from) {
+    std::vector<uint32_t> out;
+    for (size_t i = from; i < g_events.size(); ++i) out.push_back(g_events[i].code);
+    return out;
+}
+
+// A play connection enters the instance it asked for: the facts from the
+// request and the map's row, the loading screen at once, the map load two
+// frames later, the view start on the next frame, and nothing after.
+TEST_F(MsCliConnectTest, APlayConnectionEntersItsInstanceFrameByFrame) {
+    TableChunk maps = ZeroTable("MAPS", 31, 877);
+    maps.words[250 * 31 + 1] = 3;  // world
+    maps.words[250 * 31 + 3] = 2;  // an explorable area
+    maps.words[250 * 31 + 4] = 0x40000;
+    maps.words[251 * 31 + 3] = 14;
+    const std::vector<uint8_t> file = MakeTableFile({maps});
+    ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
+    const struct {
+        MsCliTravelTarget target;
+        uint32_t type, mapType, flags, world;
+        int32_t district;
+        uint32_t region;
+        int32_t territory;
+    } cases[] = {
+        {{{}, 3, 1, 250, 2, 1}, 1, 2, 0x40000, 3, 3, 1, 2},
+        // Any district, language and territory: no district number, no
+        // district language (18), the current territory kept.
+        {{{}, 0, -1, 251, -3, 1}, 0, 14, 0, 0, 0, 18, 2},
+        // A map past the table's rows: an instance of type 0 with nothing
+        // from a row; language 18 is none.
+        {{{}, 4, 18, 300, 0, 1}, 0, 0, 0, 0, 4, 18, 0},
+    };
+    for (const auto& c : cases) {
+        const uint32_t map = c.target.map;
+        if (map == 300) ConstTableReset();
+        g_events.clear();
+        MsCliConnectMission(&c.target);
+        Found(GC_OK);
+        ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+        ASSERT_EQ(pCodesFrom(0),
+                  (std::vector<uint32_t>{MS_EVENT_CONNECT_RESULT, MS_EVENT_LOADING_SCREEN}))
+            << map;
+        // The game root makes the loading screen of {word 1, word 0, word 2}:
+        // {map, no snapshot, tracker option 0}.
+        const uint32_t* w = g_events[1].words;
+        EXPECT_EQ(w[1], map);
+        EXPECT_EQ(w[0], 0u) << map;
+        EXPECT_EQ(w[2], 0u) << map;
+        EXPECT_EQ(MsCliGetMapId(), map);
+        EXPECT_EQ(MsCliGetBaseMapId(), map);
+        EXPECT_EQ(MsCliGetInstanceType(), c.type) << map;
+        EXPECT_EQ(MsCliGetMapType(), c.mapType) << map;
+        EXPECT_EQ(MsCliGetMapFlags(), c.flags) << map;
+        EXPECT_EQ(MsCliGetMapWord1(), c.world) << map;
+        EXPECT_EQ(MsCliGetDistrictNumber(), c.district) << map;
+        EXPECT_EQ(MsCliGetDistrictRegion(), c.region) << map;
+        EXPECT_EQ(MsCliGetTerritory(), c.territory) << map;
+        EXPECT_EQ(MsCliIsConnected(), 1u) << map;
+
+        // The first frame draws the loading screen; the map loads on the second.
+        MsCliOnFrame();
+        EXPECT_EQ(g_events.size(), 2u) << map;
+        MsCliOnFrame();
+        ASSERT_EQ(pCodesFrom(2), (std::vector<uint32_t>{MS_EVENT_MAP_LOAD})) << map;
+        const MsCliMapLoadRecord& load = g_events[2].load;
+        EXPECT_EQ(load.map, 0u);  // no map file known: the default map
+        EXPECT_EQ(load.missionId, map);
+        EXPECT_EQ(load.musicOff, 0u);
+        EXPECT_EQ(load.flags, 0u);
+        EXPECT_NE(load.result, nullptr);
+        MsCliOnFrame();
+        ASSERT_EQ(pCodesFrom(3), (std::vector<uint32_t>{MS_EVENT_VIEW_START})) << map;
+        for (int i = 0; i < 3; ++i) MsCliOnFrame();
+        EXPECT_EQ(g_events.size(), 4u) << map;
+        const uint32_t left = 0;
+        MsCliOnServerEvent(GC_EVENT_GAME_LOST, &left, 4);
+    }
+    ConstTableReset();
+}
+
+// Nothing is entered for a creation connection, nor for a play connection
+// that failed at either step; frames then announce nothing.
+TEST_F(MsCliConnectTest, NoEntryForACreationOrAFailedConnection) {
+    const MsCliDistrictRequest district{0, 100, 2, 3, 1};
+    const struct {
+        bool creation;
+        uint32_t foundResult, connectResult;
+        std::vector<uint32_t> codes;
+    } cases[] = {
+        {true, GC_OK, GC_OK, {MS_EVENT_CONNECT_RESULT, MS_EVENT_CREATION_READY}},
+        {false, 12, GC_OK, {MS_EVENT_CONNECT_RESULT}},
+        {false, GC_OK, 5, {MS_EVENT_CONNECT_RESULT}},
+    };
+    for (const auto& c : cases) {
+        g_events.clear();
+        if (c.creation)
+            MsCliConnectCreation(1);
+        else
+            MsCliConnectMission(&district);
+        Found(c.foundResult);
+        if (c.foundResult == GC_OK) {
+            ASSERT_NO_FATAL_FAILURE(Connected(c.connectResult));
+        }
+        for (int i = 0; i < 4; ++i) MsCliOnFrame();
+        EXPECT_EQ(pCodesFrom(0), c.codes) << c.foundResult << " " << c.connectResult;
+        EXPECT_EQ(MsCliIsConnected(), 0u);
+        EXPECT_EQ(MsCliGetMapId(), MS_MAP_NONE);
+    }
+}
+
+// A map load that writes 0, and a play connection to no map (a guild hall
+// target, map 877), leave the game server and the world: the world-left
+// event {0}, no view start, no reconnect record, and the loss that follows
+// is not announced again.
+TEST_F(MsCliConnectTest, AnInstanceThatCannotBeEnteredLeavesTheWorld) {
+    const MsCliTravelTarget map{{}, 0, -1, 100, -3, 1};
+    const MsCliTravelTarget guild{{1, 2, 3, 4}, 0, -1, 877, -3, 0};
+    const struct {
+        const MsCliTravelTarget* target;
+        std::vector<uint32_t> codes;
+    } cases[] = {
+        {&map,
+         {MS_EVENT_CONNECT_RESULT, MS_EVENT_LOADING_SCREEN, MS_EVENT_MAP_LOAD,
+          MS_EVENT_WORLD_LEFT}},
+        {&guild, {MS_EVENT_CONNECT_RESULT, MS_EVENT_WORLD_LEFT}},
+    };
+    g_loadResult = 0;
+    for (const auto& c : cases) {
+        g_events.clear();
+        g_cancels.clear();
+        MsCliConnectMission(c.target);
+        Found(GC_OK);
+        ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+        for (int i = 0; i < 4; ++i) MsCliOnFrame();
+        EXPECT_EQ(pCodesFrom(0), c.codes) << c.target->map;
+        EXPECT_EQ(g_events.back().word, 0u);
+        EXPECT_EQ(g_cancels, (std::vector<uint32_t>{GC_CANCEL_GAME_AND_LEAVE}));
+        EXPECT_EQ(MsCliIsConnected(), 0u);
+        EXPECT_EQ(MsCliHasReconnectRecord(kKey), 0u);
+        const uint32_t left = 9;
+        MsCliOnServerEvent(GC_EVENT_GAME_LOST, &left, 4);
+        EXPECT_EQ(pCodesFrom(0), c.codes) << c.target->map;
+    }
+}
+
+// An entry ends when its connection is lost or a new connection starts; a
+// reconnect enters the instance of the connection it repeats, whatever was
+// asked since.
+TEST_F(MsCliConnectTest, AnEntryEndsWithItsConnectionAndAReconnectEntersAgain) {
+    const MsCliTravelTarget map{{}, 0, -1, 120, -3, 1};
+    MsCliConnectMission(&map);
+    Found(GC_OK);
+    ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+    MsCliOnFrame();
+    const uint32_t lost = 7;
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &lost, 4);
+    for (int i = 0; i < 4; ++i) MsCliOnFrame();
+    EXPECT_EQ(pCodesFrom(0), (std::vector<uint32_t>{MS_EVENT_CONNECT_RESULT,
+                                                    MS_EVENT_LOADING_SCREEN, MS_EVENT_WORLD_LEFT}));
+
+    // A creation connection asked meanwhile (and cancelled) changes the last
+    // request, not the reconnect's.
+    MsCliConnectCreation(4);
+    MsCliCancelConnect();
+    ASSERT_EQ(MsCliReconnect(), 1u);
+    g_events.clear();
+    ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+    ASSERT_EQ(pCodesFrom(0),
+              (std::vector<uint32_t>{MS_EVENT_CONNECT_RESULT, MS_EVENT_LOADING_SCREEN}));
+    EXPECT_EQ(g_events[1].words[1], 120u);
+    MsCliOnFrame();
+    // A new connection under way ends the entry.
+    MsCliConnectMission(&map);
+    for (int i = 0; i < 4; ++i) MsCliOnFrame();
+    EXPECT_EQ(g_events.size(), 2u);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "Engine/graphics/DxCommon/GrDxGuard.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/DxCommon/GrDxCompat.h"
-#include "Engine/graphics/DxCommon/GrDxVidMem.h"
 #include "platform/OsDll.h"
 
 namespace {
@@ -26,10 +25,7 @@ DxBinding& pBind() {
     return b;
 }
 
-uint32_t pOsVersion() {
-    const DxHooks& h = DxGetHooks();
-    return h.osVersion ? h.osVersion() : static_cast<uint32_t>(GetVersion());
-}
+uint32_t pOsVersion() { return DxGetHooks().OsVersion(); }
 
 // Compatibility flags, PCI ids, class values and vendor name (hardware devices).
 void pCompat(DxAdapterInfo& a) {
@@ -106,10 +102,7 @@ struct DxBindApi {
     static void EmulateVertexShaders(AdapterInfo&) {}
     static void VertexShaders(const Caps&, AdapterInfo&) {}
     static void Multisample(AdapterInfo& a) { pMultisample(a); }
-    static uint64_t QueryVideoMemory() {
-        const DxHooks& h = DxGetHooks();
-        return h.videoMemory ? h.videoMemory() : GrDxQueryVideoMemory();
-    }
+    static uint64_t QueryVideoMemory() { return DxGetHooks().VideoMemory(); }
     static CreateProc CreateHook() { return DxGetHooks().create; }
     static void Identify(IDirect3D8* d3d, uint32_t ordinal, Identifier* id) {
         DX_CHECK(d3d->GetAdapterIdentifier(ordinal, D3DENUM_NO_WHQL_LEVEL, id));

@@ -17,6 +17,7 @@
 #include "Engine/graphics/DxCommon/GrDxBind.h"
 #include "Engine/graphics/DxCommon/GrDxBuf.h"
 #include "Engine/graphics/DxCommon/GrDxDevRecord.h"
+#include "Engine/graphics/DxCommon/GrDxHooks.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
 
@@ -86,35 +87,32 @@ struct DxAdapterInfo {
 
 // ---- Device record ---------------------------------------------------------------------
 
-// Display modes of the front end.
+// Display modes of the front end and the display settings read and
+// reported through callback slots 3 and 7 (the shared names are in GrDxLife.h).
 enum : uint32_t {
-    DX_MODE_FULLSCREEN = 0,
-    DX_MODE_HIDDEN = 1,
-    DX_MODE_WINDOWED = 2,
-};
-
-// Display settings read and reported through callback slots 3 and 7.
-enum : uint32_t {
-    DX_SET_BITS = 0,
-    DX_SET_DIALOGS = 2,
-    DX_SET_FRAME_CAP = 3,
-    DX_SET_GAMMA = 4,
-    DX_SET_MULTISAMPLE = 5,
-    DX_SET_X = 6,
-    DX_SET_Y = 7,
-    DX_SET_REFRESH = 8,
-    DX_SET_QUALITY = 9,
-    DX_SET_WIDTH = 10,
-    DX_SET_HEIGHT = 11,
-    DX_SET_REDUCTION = 13,
-    DX_SET_LINEAR_MIP = 14,
-    DX_SET_VSYNC = 15,
-    DX_SET_DEVICE_ID = 16,
-    DX_SET_VENDOR_ID = 17,
-    DX_SET_FLAGS = 18,
-    DX_SET_CLASS_0 = 19,
-    DX_SET_CLASS_1 = 20,
-    DX_SET_VIDEO_MEMORY = 23,
+    DX_MODE_FULLSCREEN = kGrDxModeFullscreen,
+    DX_MODE_HIDDEN = kGrDxModeHidden,
+    DX_MODE_WINDOWED = kGrDxModeWindowed,
+    DX_SET_BITS = kGrDxSetBits,
+    DX_SET_DIALOGS = kGrDxSetDialogs,
+    DX_SET_FRAME_CAP = kGrDxSetFrameCap,
+    DX_SET_GAMMA = kGrDxSetGamma,
+    DX_SET_MULTISAMPLE = kGrDxSetMultisample,
+    DX_SET_X = kGrDxSetX,
+    DX_SET_Y = kGrDxSetY,
+    DX_SET_REFRESH = kGrDxSetRefresh,
+    DX_SET_QUALITY = kGrDxSetQuality,
+    DX_SET_WIDTH = kGrDxSetWidth,
+    DX_SET_HEIGHT = kGrDxSetHeight,
+    DX_SET_REDUCTION = kGrDxSetReduction,
+    DX_SET_LINEAR_MIP = kGrDxSetLinearMip,
+    DX_SET_VSYNC = kGrDxSetVsync,
+    DX_SET_DEVICE_ID = kGrDxSetDeviceId,
+    DX_SET_VENDOR_ID = kGrDxSetVendorId,
+    DX_SET_FLAGS = kGrDxSetFlags,
+    DX_SET_CLASS_0 = kGrDxSetClass0,
+    DX_SET_CLASS_1 = kGrDxSetClass1,
+    DX_SET_VIDEO_MEMORY = kGrDxSetVideoMemory,
 };
 
 // Change-mask bits of record 17 (the shared names are in GrDxLife.h).
@@ -129,8 +127,8 @@ enum : uint32_t {
 
 // Private input-queue messages.
 enum : uint32_t {
-    DX_MSG_DRIVER_ERROR = 0x8000,
-    DX_MSG_DEVICE_RESET = 0x8001,
+    DX_MSG_DRIVER_ERROR = kGrDxMsgDriverError,
+    DX_MSG_DEVICE_RESET = kGrDxMsgDeviceReset,
 };
 
 // Fog dirty mask.
@@ -187,15 +185,7 @@ using DxTexSurfaceProc = uint32_t (*)(DxDevice* device, uint32_t textureId, uint
                                       uint32_t renderTarget, uint32_t* format, uint32_t size[2],
                                       IDirect3DSurface8** surface);
 
-struct DxHooks {
-    DxCreateProc create = nullptr;          // null: "d3d8.dll" by name
-    uint64_t (*videoMemory)() = nullptr;    // null: DxDiag, then DirectDraw
-    uint32_t (*osVersion)() = nullptr;      // null: the system's version word
-    uint64_t (*fileTime)() = nullptr;       // null: the system clock
-    void (*sleep)(uint32_t ms) = nullptr;   // null: the system's sleep
-    DxTexSurfaceProc texSurface = nullptr;  // null: the device textures
-    GrDxPaletteProc partPalette = nullptr;  // null: the model module's part palette
-};
+using DxHooks = GrDxHooks<DxCreateProc, DxTexSurfaceProc>;
 
 void DxSetHooks(const DxHooks* hooks);
 const DxHooks& DxGetHooks();

@@ -5,7 +5,6 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Time.h"
 #include "Engine/graphics/Dx8/DxBuf.h"
 #include "Engine/graphics/Dx8/DxDev.h"
 #include "Engine/graphics/Dx8/DxDraw.h"
@@ -28,17 +27,8 @@ struct DxPresentApi {
     static constexpr bool kNeedsWindow = false;
     static constexpr bool kMeasureEveryFrame = true;
     static constexpr bool kViewportOnTextureTarget = true;
-    static uint64_t Now() {
-        const DxHooks& h = DxGetHooks();
-        return h.fileTime ? h.fileTime() : TimeGetFileTime();
-    }
-    static void Sleep(uint32_t ms) {
-        const DxHooks& h = DxGetHooks();
-        if (h.sleep)
-            h.sleep(ms);
-        else
-            ::Sleep(ms);
-    }
+    static uint64_t Now() { return DxGetHooks().Now(); }
+    static void Sleep(uint32_t ms) { DxGetHooks().Sleep(ms); }
     static void EndScene(DxDevice* d) { DxEndScene(d); }
     static void OverlayDraw(DxDevice* d) { DxOverlayDraw(d); }
     static void BufferFrame(DxDevice* d) { DxBufferFrame(d); }
@@ -109,8 +99,6 @@ using Present = GrDxPresentLayer<DxPresentApi>;
 using ReadBack = GrDxReadBackLayer<DxPresentApi>;
 static_assert(IGrDxPresent::kErrNotAvailable == D3DERR_NOTAVAILABLE);
 static_assert(IGrDxPresent::kErrInvalidCall == D3DERR_INVALIDCALL);
-
-static_assert(IGrDxPresent::kMsgDriverError == DX_MSG_DRIVER_ERROR);
 
 }  // namespace
 

@@ -11,15 +11,6 @@ namespace {
 struct Traits {
     using Device = DxDevice;
     using Precision = CGrDxPrecision;
-    static constexpr uint32_t kModeFullScreen = DX_MODE_FULLSCREEN;
-    static constexpr uint32_t kModeWindowed = DX_MODE_WINDOWED;
-    static constexpr uint32_t kModeHidden = DX_MODE_HIDDEN;
-    static constexpr uint32_t kSetX = DX_SET_X;
-    static constexpr uint32_t kSetY = DX_SET_Y;
-    static constexpr uint32_t kSetWidth = DX_SET_WIDTH;
-    static constexpr uint32_t kSetHeight = DX_SET_HEIGHT;
-    static constexpr uint32_t kSetRefresh = DX_SET_REFRESH;
-    static constexpr uint32_t kChangeRecover = DX_CHANGE_RECOVER;
     static constexpr uint32_t kCapHal = DX_CAP_HAL;
     static constexpr uint32_t kCompatSwallowSetCursor = DX_COMPAT_SWALLOW_SETCURSOR;
     static constexpr WNDPROC Proc = DxWindowProc;
@@ -35,9 +26,6 @@ struct Traits {
     static uint32_t& WindowCount() { return DxWindowCount(); }
     static void CaptureDesktop(Device* d) { DxCaptureDesktop(d); }
     static void OverlayKey(Device* d, UINT message, WPARAM ch) { DxOverlayKey(d, message, ch); }
-    static bool IsWide(D3DFORMAT f) {
-        return f == D3DFMT_R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8;
-    }
     static void BeforeCreate(Device*) {}
 };
 

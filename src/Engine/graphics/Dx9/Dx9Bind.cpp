@@ -9,7 +9,6 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
-#include "Engine/graphics/Dx9/Dx9VidMem.h"
 #include "Engine/graphics/DxCommon/GrDxBind.h"
 #include "Engine/graphics/DxCommon/GrDxPublished.h"
 #include "Engine/graphics/DxCommon/GrDxGuard.h"
@@ -24,10 +23,7 @@ Dx9Binding& pBind() {
     return b;
 }
 
-uint32_t pOsVersion() {
-    const Dx9Hooks& h = Dx9GetHooks();
-    return h.osVersion ? h.osVersion() : Dx9SystemOsVersion();
-}
+uint32_t pOsVersion() { return Dx9GetHooks().OsVersion(); }
 
 // Compatibility flags, PCI ids, class values and vendor name (hardware devices).
 void pCompat(Dx9AdapterInfo& a) {
@@ -130,10 +126,7 @@ struct Dx9BindApi {
         a.vsConstants = n < 96 ? 96 : (n > 256 ? 256 : n);
     }
     static void Multisample(AdapterInfo& a) { pMultisample(a); }
-    static uint64_t QueryVideoMemory() {
-        const Dx9Hooks& h = Dx9GetHooks();
-        return h.videoMemory ? h.videoMemory() : Dx9GetVideoMemory();
-    }
+    static uint64_t QueryVideoMemory() { return Dx9GetHooks().VideoMemory(); }
     static CreateProc CreateHook() { return Dx9GetHooks().create; }
     static void Identify(IDirect3D9* d3d, uint32_t ordinal, Identifier* id) {
         DX9_CHECK(d3d->GetAdapterIdentifier(ordinal, 0, id));

@@ -187,8 +187,6 @@ uint32_t& Dx9WindowCount() { return pState().windows; }
 bool& Dx9ApplyingSettings() { return pState().applying; }
 uint32_t& Dx9OsVersionWord() { return pState().osVersion; }
 
-uint32_t Dx9SystemOsVersion() { return static_cast<uint32_t>(GetVersion()); }
-
 void Dx9DevShutdown() { pState() = Dx9DevState{}; }
 
 uint32_t Dx9GetSetting(Dx9Device* d, uint32_t id, uint32_t fallback, bool* isSet) {

@@ -15,6 +15,7 @@
 #include "Engine/graphics/DxCommon/GrDxBind.h"
 #include "Engine/graphics/DxCommon/GrDxBuf.h"
 #include "Engine/graphics/DxCommon/GrDxDevRecord.h"
+#include "Engine/graphics/DxCommon/GrDxHooks.h"
 #include "Engine/graphics/DxCommon/GrDxLife.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrVsKey.h"
@@ -87,35 +88,32 @@ struct Dx9AdapterInfo {
 
 // ---- Device record -----------------------------------------------------------------
 
-// Display modes of the front end.
+// Display modes of the front end and the display settings read and
+// reported through callback slots 3 and 7 (the shared names are in GrDxLife.h).
 enum : uint32_t {
-    DX9_MODE_FULLSCREEN = 0,
-    DX9_MODE_HIDDEN = 1,
-    DX9_MODE_WINDOWED = 2,
-};
-
-// Display settings read and reported through callback slots 3 and 7.
-enum : uint32_t {
-    DX9_SET_BITS = 0,
-    DX9_SET_DIALOGS = 2,
-    DX9_SET_FRAME_CAP = 3,
-    DX9_SET_GAMMA = 4,
-    DX9_SET_MULTISAMPLE = 5,
-    DX9_SET_X = 6,
-    DX9_SET_Y = 7,
-    DX9_SET_REFRESH = 8,
-    DX9_SET_QUALITY = 9,
-    DX9_SET_WIDTH = 10,
-    DX9_SET_HEIGHT = 11,
-    DX9_SET_REDUCTION = 13,
-    DX9_SET_LINEAR_MIP = 14,
-    DX9_SET_VSYNC = 15,
-    DX9_SET_DEVICE_ID = 16,
-    DX9_SET_VENDOR_ID = 17,
-    DX9_SET_FLAGS = 18,
-    DX9_SET_CLASS_0 = 19,
-    DX9_SET_CLASS_1 = 20,
-    DX9_SET_VIDEO_MEMORY = 23,
+    DX9_MODE_FULLSCREEN = kGrDxModeFullscreen,
+    DX9_MODE_HIDDEN = kGrDxModeHidden,
+    DX9_MODE_WINDOWED = kGrDxModeWindowed,
+    DX9_SET_BITS = kGrDxSetBits,
+    DX9_SET_DIALOGS = kGrDxSetDialogs,
+    DX9_SET_FRAME_CAP = kGrDxSetFrameCap,
+    DX9_SET_GAMMA = kGrDxSetGamma,
+    DX9_SET_MULTISAMPLE = kGrDxSetMultisample,
+    DX9_SET_X = kGrDxSetX,
+    DX9_SET_Y = kGrDxSetY,
+    DX9_SET_REFRESH = kGrDxSetRefresh,
+    DX9_SET_QUALITY = kGrDxSetQuality,
+    DX9_SET_WIDTH = kGrDxSetWidth,
+    DX9_SET_HEIGHT = kGrDxSetHeight,
+    DX9_SET_REDUCTION = kGrDxSetReduction,
+    DX9_SET_LINEAR_MIP = kGrDxSetLinearMip,
+    DX9_SET_VSYNC = kGrDxSetVsync,
+    DX9_SET_DEVICE_ID = kGrDxSetDeviceId,
+    DX9_SET_VENDOR_ID = kGrDxSetVendorId,
+    DX9_SET_FLAGS = kGrDxSetFlags,
+    DX9_SET_CLASS_0 = kGrDxSetClass0,
+    DX9_SET_CLASS_1 = kGrDxSetClass1,
+    DX9_SET_VIDEO_MEMORY = kGrDxSetVideoMemory,
 };
 
 // Change-mask bits of record 17 (the shared names are in GrDxLife.h).
@@ -132,8 +130,8 @@ enum : uint32_t {
 
 // Private input-queue messages.
 enum : uint32_t {
-    DX9_MSG_DRIVER_ERROR = 0x8000,
-    DX9_MSG_DEVICE_RESET = 0x8001,
+    DX9_MSG_DRIVER_ERROR = kGrDxMsgDriverError,
+    DX9_MSG_DEVICE_RESET = kGrDxMsgDeviceReset,
 };
 
 // One light of the device's table (record 29), in the form the shader
@@ -227,15 +225,7 @@ using Dx9TexSurfaceProc = uint32_t (*)(Dx9Device* device, uint32_t textureId, ui
                                        uint32_t renderTarget, uint32_t* format, uint32_t size[2],
                                        IDirect3DSurface9** surface);
 
-struct Dx9Hooks {
-    Dx9CreateProc create = nullptr;          // null: "d3d9.dll" by name
-    uint64_t (*videoMemory)() = nullptr;     // null: DxDiag, then DirectDraw
-    uint32_t (*osVersion)() = nullptr;       // null: the system's version word
-    uint64_t (*fileTime)() = nullptr;        // null: the system clock
-    void (*sleep)(uint32_t ms) = nullptr;    // null: the system's sleep
-    Dx9TexSurfaceProc texSurface = nullptr;  // null: the device textures
-    GrDxPaletteProc partPalette = nullptr;   // null: the model module's part palette
-};
+using Dx9Hooks = GrDxHooks<Dx9CreateProc, Dx9TexSurfaceProc>;
 
 // Installs the seams (null: the system's); tests call it before the first record.
 void Dx9SetHooks(const Dx9Hooks* hooks);
@@ -324,7 +314,6 @@ uint32_t Dx9FrameSleep(uint32_t interval, uint64_t elapsedMs);
 uint32_t& Dx9WindowCount();
 bool& Dx9ApplyingSettings();
 uint32_t& Dx9OsVersionWord();
-uint32_t Dx9SystemOsVersion();
 // Forgets the window count, the application mark and the report flag.
 void Dx9DevShutdown();
 uint32_t Dx9GetSetting(Dx9Device* device, uint32_t id, uint32_t fallback, bool* isSet = nullptr);

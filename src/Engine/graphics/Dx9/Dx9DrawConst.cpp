@@ -7,7 +7,6 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Time.h"
 #include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Shader.h"
 #include "Engine/graphics/DxCommon/GrDxDraw.h"
@@ -229,8 +228,7 @@ float Dx9TimeSeconds(uint64_t fileTime) {
 
 void Dx9SetTimeConst(Dx9Device* d, const Dx9DrawState* s) {
     if (s->registers[kGrTime] == kNone) return;
-    const Dx9Hooks& h = Dx9GetHooks();
-    const float t = Dx9TimeSeconds(h.fileTime ? h.fileTime() : TimeGetFileTime());
+    const float t = Dx9TimeSeconds(Dx9GetHooks().Now());
     const float v[4] = {t, t, t, t};
     Dx9LoadBuiltin(d, s, kGrTime, v);
 }

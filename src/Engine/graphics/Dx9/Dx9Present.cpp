@@ -4,7 +4,6 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Time.h"
 #include "Engine/graphics/Dx9/Dx9Dev.h"
 #include "Engine/graphics/Dx9/Dx9Draw.h"
 #include "Engine/graphics/Dx9/Dx9Buf.h"
@@ -31,17 +30,8 @@ struct Dx9PresentApi {
     static constexpr bool kNeedsWindow = true;
     static constexpr bool kMeasureEveryFrame = false;
     static constexpr bool kViewportOnTextureTarget = false;
-    static uint64_t Now() {
-        const Dx9Hooks& h = Dx9GetHooks();
-        return h.fileTime ? h.fileTime() : TimeGetFileTime();
-    }
-    static void Sleep(uint32_t ms) {
-        const Dx9Hooks& h = Dx9GetHooks();
-        if (h.sleep)
-            h.sleep(ms);
-        else
-            ::Sleep(ms);
-    }
+    static uint64_t Now() { return Dx9GetHooks().Now(); }
+    static void Sleep(uint32_t ms) { Dx9GetHooks().Sleep(ms); }
     static void EndScene(Dx9Device* d) { Dx9EndScene(d); }
     static void OverlayDraw(Dx9Device* d) { Dx9OverlayDraw(d); }
     static void BufferFrame(Dx9Device* d) { Dx9BufferFrame(d); }
@@ -152,8 +142,6 @@ using Present = GrDxPresentLayer<Dx9PresentApi>;
 using ReadBack = GrDxReadBackLayer<Dx9PresentApi>;
 static_assert(IGrDxPresent::kErrNotAvailable == D3DERR_NOTAVAILABLE);
 static_assert(IGrDxPresent::kErrInvalidCall == D3DERR_INVALIDCALL);
-
-static_assert(IGrDxPresent::kMsgDriverError == DX9_MSG_DRIVER_ERROR);
 
 }  // namespace
 

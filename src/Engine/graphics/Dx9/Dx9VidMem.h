@@ -1,7 +1,6 @@
 #pragma once
-// The video-memory query of the Direct3D 9 back end (the shared one).
+// The video-memory text reading of the Direct3D 9 back end (the shared one).
 
 #include "Engine/graphics/DxCommon/GrDxVidMem.h"
 
-inline uint64_t Dx9GetVideoMemory() { return GrDxQueryVideoMemory(); }
 inline uint64_t Dx9VideoMemoryFromText(const char* text) { return GrDxVideoMemoryFromText(text); }

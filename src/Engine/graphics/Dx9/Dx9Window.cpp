@@ -11,15 +11,6 @@ namespace {
 struct Traits {
     using Device = Dx9Device;
     using Precision = CGrDxPrecision;
-    static constexpr uint32_t kModeFullScreen = DX9_MODE_FULLSCREEN;
-    static constexpr uint32_t kModeWindowed = DX9_MODE_WINDOWED;
-    static constexpr uint32_t kModeHidden = DX9_MODE_HIDDEN;
-    static constexpr uint32_t kSetX = DX9_SET_X;
-    static constexpr uint32_t kSetY = DX9_SET_Y;
-    static constexpr uint32_t kSetWidth = DX9_SET_WIDTH;
-    static constexpr uint32_t kSetHeight = DX9_SET_HEIGHT;
-    static constexpr uint32_t kSetRefresh = DX9_SET_REFRESH;
-    static constexpr uint32_t kChangeRecover = DX9_CHANGE_RECOVER;
     static constexpr uint32_t kCapHal = DX9_CAP_HAL;
     static constexpr uint32_t kCompatSwallowSetCursor = DX9_COMPAT_SWALLOW_SETCURSOR;
     static constexpr WNDPROC Proc = Dx9WindowProc;
@@ -35,12 +26,8 @@ struct Traits {
     static uint32_t& WindowCount() { return Dx9WindowCount(); }
     static void CaptureDesktop(Device* d) { Dx9CaptureDesktop(d); }
     static void OverlayKey(Device* d, UINT message, WPARAM ch) { Dx9OverlayKey(d, message, ch); }
-    static bool IsWide(D3DFORMAT f) { return Dx9IsFormat32(f); }
     // Making a window takes the version word the driver rules read.
-    static void BeforeCreate(Device*) {
-        Dx9OsVersionWord() =
-            Dx9GetHooks().osVersion ? Dx9GetHooks().osVersion() : Dx9SystemOsVersion();
-    }
+    static void BeforeCreate(Device*) { Dx9OsVersionWord() = Dx9GetHooks().OsVersion(); }
 };
 
 using Window = GrDxWindow<Traits>;

@@ -28,11 +28,11 @@ constexpr uint32_t kFormatD16 = 80;
 constexpr uint32_t kStateDither = 26;
 constexpr uint32_t kStateLocalViewer = 142;
 constexpr uint32_t kStateNormalizeNormals = 143;
-constexpr uint32_t kSetFlags = 18;
-constexpr uint32_t kSetFrameCap = 3;
-constexpr uint32_t kSetReduction = 13;
-constexpr uint32_t kSetLinearMip = 14;
-constexpr uint32_t kMsgDeviceReset = 0x8001;
+constexpr uint32_t kSetFlags = kGrDxSetFlags;
+constexpr uint32_t kSetFrameCap = kGrDxSetFrameCap;
+constexpr uint32_t kSetReduction = kGrDxSetReduction;
+constexpr uint32_t kSetLinearMip = kGrDxSetLinearMip;
+constexpr uint32_t kMsgDeviceReset = kGrDxMsgDeviceReset;
 constexpr long kFail = static_cast<long>(0x80004005u);  // E_FAIL
 }  // namespace IGrDxDevLife
 

@@ -19,15 +19,31 @@ constexpr uint32_t kGrDxModeFullscreen = 0;
 constexpr uint32_t kGrDxModeHidden = 1;
 constexpr uint32_t kGrDxModeWindowed = 2;
 
-// Setting ids the device reads and reports.
+// Setting ids the device reads and reports (callback slots 3 and 7).
+constexpr uint32_t kGrDxSetBits = 0;
+constexpr uint32_t kGrDxSetDialogs = 2;
+constexpr uint32_t kGrDxSetFrameCap = 3;
 constexpr uint32_t kGrDxSetGamma = 4;
+constexpr uint32_t kGrDxSetMultisample = 5;
+constexpr uint32_t kGrDxSetX = 6;
+constexpr uint32_t kGrDxSetY = 7;
+constexpr uint32_t kGrDxSetRefresh = 8;
+constexpr uint32_t kGrDxSetQuality = 9;
 constexpr uint32_t kGrDxSetWidth = 10;
 constexpr uint32_t kGrDxSetHeight = 11;
+constexpr uint32_t kGrDxSetReduction = 13;
+constexpr uint32_t kGrDxSetLinearMip = 14;
+constexpr uint32_t kGrDxSetVsync = 15;
 constexpr uint32_t kGrDxSetDeviceId = 16;
 constexpr uint32_t kGrDxSetVendorId = 17;
+constexpr uint32_t kGrDxSetFlags = 18;
 constexpr uint32_t kGrDxSetClass0 = 19;
 constexpr uint32_t kGrDxSetClass1 = 20;
 constexpr uint32_t kGrDxSetVideoMemory = 23;
+
+// Private input-queue messages: a driver error and a device reset.
+constexpr uint32_t kGrDxMsgDriverError = 0x8000;
+constexpr uint32_t kGrDxMsgDeviceReset = 0x8001;
 
 // Change-mask bits of the apply-settings record: the front end sets the bit
 // of each setting it changes (ids in parentheses) and every bit when the mode

@@ -42,8 +42,8 @@ constexpr int32_t kErrDriverInternal = static_cast<int32_t>(0x88760827u);
 constexpr int32_t kErrOutOfVideoMemory = static_cast<int32_t>(0x8876017Cu);
 constexpr int32_t kErrNotAvailable = static_cast<int32_t>(0x8876086Au);
 constexpr int32_t kErrInvalidCall = static_cast<int32_t>(0x8876086Cu);
-constexpr uint32_t kMsgDriverError = 0x8000;  // posted to the window after a driver error
-constexpr uint32_t kNoTarget = 0xFFFFFFFFu;   // the back buffer is the target
+constexpr uint32_t kMsgDriverError = kGrDxMsgDriverError;  // posted after a driver error
+constexpr uint32_t kNoTarget = 0xFFFFFFFFu;                // the back buffer is the target
 }  // namespace IGrDxPresent
 
 // Releases a Direct3D object and forgets it.

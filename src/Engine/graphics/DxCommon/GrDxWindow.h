@@ -4,14 +4,12 @@
 // modes, the hardware cursor built from an engine texture, and the window
 // procedure, which hands input to the platform's input queue and turns
 // Alt+Enter and maximizing into display mode changes.
+// Display modes, setting ids and change bits are the shared ones (GrDxLife.h).
 // A back end instantiates GrDxWindow with traits that name its types and calls:
 //   Device, Precision, Format                    the back end's types
-//   kModeFullScreen, kModeWindowed, kModeHidden  display modes
-//   kSetX, kSetY, kSetWidth, kSetHeight, kSetRefresh, kChangeRecover,
-//   kCapHal, kCompatSwallowSetCursor             setting keys and flags
+//   kCapHal, kCompatSwallowSetCursor             its adapter and compatibility flags
 //   GetSetting, ReportSetting, ApplySettings, ApplyingSettings, WindowCount,
 //   CaptureDesktop, OverlayKey                   the back end's device calls
-//   IsWide(format)                               a 32-bit display format
 //   BeforeCreate(device)                         work before the first window
 //   Proc                                         the back end's window procedure
 // Windows only; it includes no Direct3D header.
@@ -36,15 +34,6 @@ concept GrDxWindowTraits = requires(typename T::Device* d, uint32_t u, bool* isS
                                     WPARAM w) {
     typename T::Device;
     typename T::Precision;
-    { T::kModeFullScreen } -> std::convertible_to<uint32_t>;
-    { T::kModeWindowed } -> std::convertible_to<uint32_t>;
-    { T::kModeHidden } -> std::convertible_to<uint32_t>;
-    { T::kSetX } -> std::convertible_to<uint32_t>;
-    { T::kSetY } -> std::convertible_to<uint32_t>;
-    { T::kSetWidth } -> std::convertible_to<uint32_t>;
-    { T::kSetHeight } -> std::convertible_to<uint32_t>;
-    { T::kSetRefresh } -> std::convertible_to<uint32_t>;
-    { T::kChangeRecover } -> std::convertible_to<uint32_t>;
     { T::kCapHal } -> std::convertible_to<uint32_t>;
     { T::kCompatSwallowSetCursor } -> std::convertible_to<uint32_t>;
     { T::Proc } -> std::convertible_to<WNDPROC>;
@@ -56,7 +45,6 @@ concept GrDxWindowTraits = requires(typename T::Device* d, uint32_t u, bool* isS
     { T::WindowCount() } -> std::same_as<uint32_t&>;
     T::CaptureDesktop(d);
     T::OverlayKey(d, m, w);
-    { T::IsWide(d->displayMode.Format) } -> std::convertible_to<bool>;
     T::BeforeCreate(d);
 };
 
@@ -139,7 +127,7 @@ struct GrDxWindow {
     }
 
     static void pClipCursor(Device* d) {
-        if (d->mode == T::kModeFullScreen) {
+        if (d->mode == kGrDxModeFullscreen) {
             ClipCursor(&d->client);
         } else {
             ClipCursor(nullptr);
@@ -154,17 +142,17 @@ struct GrDxWindow {
     static void pSwitchMode(Device* d, uint32_t target) {
         uint32_t previous = d->mode;
         pSelect(d, target);
-        bool ok = T::ApplySettings(d, T::kChangeRecover) != 0;
-        if (!ok && target == T::kModeFullScreen) {
+        bool ok = T::ApplySettings(d, kGrDxChangeRecover) != 0;
+        if (!ok && target == kGrDxModeFullscreen) {
             bool isSet = false;
-            uint32_t refresh = T::GetSetting(d, T::kSetRefresh, 0, &isSet);
-            T::ReportSetting(d, T::kModeFullScreen, T::kSetRefresh, 0);
-            ok = T::ApplySettings(d, T::kChangeRecover) != 0;
-            if (!ok && isSet) T::ReportSetting(d, T::kModeFullScreen, T::kSetRefresh, refresh);
+            uint32_t refresh = T::GetSetting(d, kGrDxSetRefresh, 0, &isSet);
+            T::ReportSetting(d, kGrDxModeFullscreen, kGrDxSetRefresh, 0);
+            ok = T::ApplySettings(d, kGrDxChangeRecover) != 0;
+            if (!ok && isSet) T::ReportSetting(d, kGrDxModeFullscreen, kGrDxSetRefresh, refresh);
         }
         if (!ok) {
             pSelect(d, previous);
-            T::ApplySettings(d, T::kChangeRecover);
+            T::ApplySettings(d, kGrDxChangeRecover);
         }
     }
 
@@ -204,16 +192,16 @@ struct GrDxWindow {
 
     static void ComputeClientRect(Device* d) {
         RECT r{0, 0, 256, 256};
-        if (d->mode == T::kModeFullScreen) {
+        if (d->mode == kGrDxModeFullscreen) {
             r.right = static_cast<LONG>(d->desktopMode.Width);
             r.bottom = static_cast<LONG>(d->desktopMode.Height);
-        } else if (d->mode == T::kModeWindowed) {
+        } else if (d->mode == kGrDxModeWindowed) {
             GetClientRect(d->window, &r);
             MapWindowPoints(d->window, nullptr, reinterpret_cast<POINT*>(&r), 2);
             bool xSet = false;
             bool ySet = false;
-            uint32_t x = T::GetSetting(d, T::kSetX, 0, &xSet);
-            uint32_t y = T::GetSetting(d, T::kSetY, 0, &ySet);
+            uint32_t x = T::GetSetting(d, kGrDxSetX, 0, &xSet);
+            uint32_t y = T::GetSetting(d, kGrDxSetY, 0, &ySet);
             LONG w = r.right - r.left;
             LONG h = r.bottom - r.top;
             if (xSet) r.left = static_cast<int32_t>(x);
@@ -223,11 +211,11 @@ struct GrDxWindow {
         }
         bool wSet = false;
         bool hSet = false;
-        uint32_t w = T::GetSetting(d, T::kSetWidth, 0, &wSet);
-        uint32_t h = T::GetSetting(d, T::kSetHeight, 0, &hSet);
+        uint32_t w = T::GetSetting(d, kGrDxSetWidth, 0, &wSet);
+        uint32_t h = T::GetSetting(d, kGrDxSetHeight, 0, &hSet);
         if (wSet) r.right = r.left + static_cast<LONG>(w);
         if (hSet) r.bottom = r.top + static_cast<LONG>(h);
-        if (d->mode != T::kModeFullScreen) {
+        if (d->mode != kGrDxModeFullscreen) {
             RECT m = pParent(d) ? RECT{0, 0, 0, 0} : d->margins;
             const RECT& wa = d->workArea;
             uint32_t width = static_cast<uint32_t>(r.right - r.left);
@@ -242,10 +230,10 @@ struct GrDxWindow {
             r.bottom = r.top + static_cast<LONG>(height);
         }
         d->client = r;
-        T::ReportSetting(d, d->mode, T::kSetX, static_cast<uint32_t>(r.left));
-        T::ReportSetting(d, d->mode, T::kSetY, static_cast<uint32_t>(r.top));
-        T::ReportSetting(d, d->mode, T::kSetWidth, static_cast<uint32_t>(r.right - r.left));
-        T::ReportSetting(d, d->mode, T::kSetHeight, static_cast<uint32_t>(r.bottom - r.top));
+        T::ReportSetting(d, d->mode, kGrDxSetX, static_cast<uint32_t>(r.left));
+        T::ReportSetting(d, d->mode, kGrDxSetY, static_cast<uint32_t>(r.top));
+        T::ReportSetting(d, d->mode, kGrDxSetWidth, static_cast<uint32_t>(r.right - r.left));
+        T::ReportSetting(d, d->mode, kGrDxSetHeight, static_cast<uint32_t>(r.bottom - r.top));
     }
 
     static void ApplyStyle(Device* d) {
@@ -255,10 +243,10 @@ struct GrDxWindow {
         if (parent) {
             SetParent(d->window, parent);
             style |= WS_CHILD;
-        } else if (d->mode == T::kModeFullScreen) {
+        } else if (d->mode == kGrDxModeFullscreen) {
             style |= WS_POPUP | WS_SYSMENU;
             order = HWND_TOPMOST;
-        } else if (d->mode == T::kModeWindowed) {
+        } else if (d->mode == kGrDxModeWindowed) {
             style |= WS_OVERLAPPEDWINDOW;
         } else {
             return;
@@ -269,12 +257,12 @@ struct GrDxWindow {
     }
 
     static void Move(Device* d) {
-        if (d->mode == T::kModeHidden) return;
-        int32_t x = static_cast<int32_t>(T::GetSetting(d, T::kSetX, 0));
-        int32_t y = static_cast<int32_t>(T::GetSetting(d, T::kSetY, 0));
-        int32_t w = static_cast<int32_t>(T::GetSetting(d, T::kSetWidth, 0));
-        int32_t h = static_cast<int32_t>(T::GetSetting(d, T::kSetHeight, 0));
-        if (d->mode == T::kModeFullScreen) {
+        if (d->mode == kGrDxModeHidden) return;
+        int32_t x = static_cast<int32_t>(T::GetSetting(d, kGrDxSetX, 0));
+        int32_t y = static_cast<int32_t>(T::GetSetting(d, kGrDxSetY, 0));
+        int32_t w = static_cast<int32_t>(T::GetSetting(d, kGrDxSetWidth, 0));
+        int32_t h = static_cast<int32_t>(T::GetSetting(d, kGrDxSetHeight, 0));
+        if (d->mode == kGrDxModeFullscreen) {
             ASSERTMSG(x == 0 && y == 0, "full-screen window away from the origin");
             SendMessageW(d->window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(w, h));
         } else if (pParent(d) == nullptr) {
@@ -300,7 +288,7 @@ struct GrDxWindow {
         SetCursor(nullptr);
         if (d->cursorTexture == 0xFFFFFFFFu || d->cb == nullptr || d->cb->textureBlt == nullptr)
             return;
-        bool wide = T::IsWide(d->displayMode.Format);
+        bool wide = GrDxIsFormat32(d->displayMode.Format);
         uint8_t mask[kCursorSize * kCursorSize] = {};
         uint32_t colour[kCursorSize * kCursorSize] = {};
         d->cb->textureBlt(d->cursorTexture, mask, 12, kCursorSize, 0);
@@ -372,8 +360,8 @@ struct GrDxWindow {
         if (d != nullptr) {
             switch (message) {
                 case WM_DESTROY:
-                    if (d->mode != T::kModeHidden) {
-                        d->mode = T::kModeHidden;
+                    if (d->mode != kGrDxModeHidden) {
+                        d->mode = kGrDxModeHidden;
                         uint32_t& n = T::WindowCount();
                         if (n) --n;
                         if (n == 0) {
@@ -391,9 +379,9 @@ struct GrDxWindow {
                         auto x = static_cast<int16_t>(LOWORD(lParam));
                         auto y = static_cast<int16_t>(HIWORD(lParam));
                         if (d->cb && d->cb->deviceSetSetting) {
-                            d->cb->deviceSetSetting(d->id, d->mode, T::kSetX,
+                            d->cb->deviceSetSetting(d->id, d->mode, kGrDxSetX,
                                                     static_cast<uint32_t>(int32_t(x)), 1);
-                            d->cb->deviceSetSetting(d->id, d->mode, T::kSetY,
+                            d->cb->deviceSetSetting(d->id, d->mode, kGrDxSetY,
                                                     static_cast<uint32_t>(int32_t(y)), 1);
                         }
                     }
@@ -404,9 +392,9 @@ struct GrDxWindow {
                         auto w = static_cast<int16_t>(LOWORD(lParam));
                         auto h = static_cast<int16_t>(HIWORD(lParam));
                         if (d->cb && d->cb->deviceSetSetting) {
-                            d->cb->deviceSetSetting(d->id, d->mode, T::kSetWidth,
+                            d->cb->deviceSetSetting(d->id, d->mode, kGrDxSetWidth,
                                                     static_cast<uint32_t>(int32_t(w)), 1);
-                            d->cb->deviceSetSetting(d->id, d->mode, T::kSetHeight,
+                            d->cb->deviceSetSetting(d->id, d->mode, kGrDxSetHeight,
                                                     static_cast<uint32_t>(int32_t(h)), 1);
                         }
                     }
@@ -433,13 +421,13 @@ struct GrDxWindow {
                     }
                     break;
                 case WM_DISPLAYCHANGE:
-                    if (d->mode == T::kModeWindowed && !T::ApplyingSettings()) {
+                    if (d->mode == kGrDxModeWindowed && !T::ApplyingSettings()) {
                         T::CaptureDesktop(d);
                         T::ApplySettings(d, kGrDxChangeDisplay);
                     }
                     break;
                 case WM_NCHITTEST:
-                    if (d->mode == T::kModeFullScreen) {
+                    if (d->mode == kGrDxModeFullscreen) {
                         handled = true;
                         result = HTCLIENT;
                     }
@@ -448,13 +436,13 @@ struct GrDxWindow {
                     uint32_t command = static_cast<uint32_t>(wParam & 0xFFF0);
                     if (command == SC_MAXIMIZE) {
                         if (minimized) ShowWindow(window, SW_RESTORE);
-                        pSwitchMode(d, T::kModeFullScreen);
+                        pSwitchMode(d, kGrDxModeFullscreen);
                         handled = true;
                     } else if (command == SC_KEYMENU) {
                         if (lParam == VK_RETURN &&
-                            (d->mode == T::kModeFullScreen || d->mode == T::kModeWindowed))
-                            pSwitchMode(d, d->mode == T::kModeFullScreen ? T::kModeWindowed
-                                                                         : T::kModeFullScreen);
+                            (d->mode == kGrDxModeFullscreen || d->mode == kGrDxModeWindowed))
+                            pSwitchMode(d, d->mode == kGrDxModeFullscreen ? kGrDxModeWindowed
+                                                                          : kGrDxModeFullscreen);
                         handled = true;
                     }
                     break;
@@ -469,7 +457,7 @@ struct GrDxWindow {
                 default:
                     break;
             }
-            if (d->window != nullptr && d->mode != T::kModeHidden &&
+            if (d->window != nullptr && d->mode != kGrDxModeHidden &&
                 OsInputWindowMessage(reinterpret_cast<uintptr_t>(window), message, wParam,
                                      static_cast<uintptr_t>(lParam)) != 0)
                 return result;

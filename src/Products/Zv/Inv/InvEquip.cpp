@@ -395,9 +395,9 @@ uint32_t InvVisibilityEntry(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_CLASS_START: {
             VisImages& im = pVisImages();
-            im.icons = UiArtLoadImageList(0, 7, 18, {24, 24}, {128, 64}, 157730, 8);
-            im.button = UiArtLoadImageList(0, 7, 18, {24, 24}, {64, 32}, 157732, 2);
-            im.highlight = UiArtLoadImageList(0, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1);
+            im.icons = UiArtLoadImageList(17, 7, 18, {24, 24}, {128, 64}, 157730, 8);
+            im.button = UiArtLoadImageList(17, 7, 18, {24, 24}, {64, 32}, 157732, 2);
+            im.highlight = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1);
             return 0;
         }
         case FR_MSG_CLASS_STOP: {

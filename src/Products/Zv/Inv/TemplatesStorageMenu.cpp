@@ -210,9 +210,9 @@ uint32_t TemplatesStorageIcon(FrameMsg* msg, FrWord w, FrWord l) {
             TmplMenuImages& im = pTmplMenuImages();
             ASSERTMSG(!im.highlight && !im.frame && !im.icons,
                       "TemplatesStorageIcon: images loaded twice");
-            im.highlight = UiArtLoadImageList(0, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1);
-            im.frame = UiArtLoadImageList(0, 7, 18, {24, 24}, {64, 32}, 265577, 2);
-            im.icons = UiArtLoadImageList(0, 7, 18, {24, 24}, {128, 64}, 265579, 10);
+            im.highlight = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1);
+            im.frame = UiArtLoadImageList(17, 7, 18, {24, 24}, {64, 32}, 265577, 2);
+            im.icons = UiArtLoadImageList(19, 7, 18, {24, 24}, {128, 64}, 265579, 10);
             return 0;
         }
         case FR_MSG_CLASS_STOP: {

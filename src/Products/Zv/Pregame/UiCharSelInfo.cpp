@@ -98,8 +98,10 @@ struct CUiChInfo {
         else
             MarginsInset(kSideLeft, &r, kLeftInset);
         for (uint32_t id : kOrder) {
+            // The rows the pane itself hides; a row still fading in, or
+            // empty and so clipped for now, keeps its place in the stack.
             const FrameId c = Child(id);
-            if (!FrIsShown(c)) continue;
+            if (!FrIsVisible(c)) continue;
             if (extent) {
                 MarginsInsetAccumulate(kSideTop, &r, half, extent);
                 MarginsMeasure(c, kPlaceStack, &r, extent, nullptr);

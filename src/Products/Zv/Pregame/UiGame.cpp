@@ -593,8 +593,9 @@ void pMapLoad(FrameId game, UiMapLoadRecord* r) {
     m.loadMode = kLoadMap;
     DnSetMode(kLoadMap);
     SndStopAll(500);
-    char16_t name[8];
-    FileMakeName(r->map, name);
+    // Map file 0 names no file: "(null)" asks for the default map.
+    char16_t name[8] = u"(null)";
+    if (r->map) FileMakeName(r->map, name);
     const uint32_t ok = MapLoad(name, 0, nullptr, 0);
     if (r->result) *r->result = ok;
     if (!ok) return;

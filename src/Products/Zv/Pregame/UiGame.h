@@ -11,6 +11,7 @@
 
 #include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "client/game/MsCli.h"
 
 enum : uint32_t {
     UI_GAME_CHILD_LOADING = 0,
@@ -98,25 +99,17 @@ struct UiNewCharacterRecord {
     uint8_t summary[64];
 };
 // The map load event's record {map file, mission id, music off, position,
-// size, flags, out result}.
-struct UiMapLoadRecord {
-    uint32_t map;
-    uint32_t missionId;
-    uint32_t musicOff;
-    uint32_t position;
-    uint32_t size;
-    uint32_t flags;
-    uint32_t* result;
-};
+// size, flags, out result}, as the mission client announces it.
+using UiMapLoadRecord = MsCliMapLoadRecord;
 
 // Game events the game root answers besides the travel events.
 enum : uint32_t {
-    UI_EVENT_VIEW_START = 0x10000013,
+    UI_EVENT_VIEW_START = MS_EVENT_VIEW_START,
     UI_EVENT_VIEW_START_ONCE = 0x1000006f,
     UI_EVENT_LOAD_CLOSE = 0x10000075,
-    UI_EVENT_MAP_LOAD = 0x10000095,
+    UI_EVENT_MAP_LOAD = MS_EVENT_MAP_LOAD,
     UI_EVENT_SUMMARY_UPLOAD = 0x10000098,
-    UI_EVENT_LOADING_SCREEN = 0x1000010e,
+    UI_EVENT_LOADING_SCREEN = MS_EVENT_LOADING_SCREEN,
     UI_EVENT_PLAY_AGAIN = 0x1000016d,
     UI_EVENT_TRAVEL_BASE = 0x10000176,
 };

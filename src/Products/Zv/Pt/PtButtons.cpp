@@ -33,34 +33,45 @@ namespace {
 constexpr uint32_t kModeFile = 293027, kInviteFile = 301079, kHoverFile = 152636;
 constexpr uint32_t kLayerImage = 0, kLayerHover = 5;
 
-// A class's lists; `started` marks them as taken even when a file is
-// missing, so that a second start or a stray stop is caught.
-struct PtList {
-    HFrameImageList list = nullptr;
-    HFrameImageList hover = nullptr;
+// A class's image lists, loaded at class start and released at class stop;
+// `started` marks them as taken even when a file is missing, so that a
+// second start or a stray stop is caught.
+template <size_t N>
+struct PtLists {
+    HFrameImageList at[N] = {};
     bool started = false;
 };
 
-void pStart(PtList& l, uint32_t file, uint32_t texW, uint32_t count, const char* who) {
+template <size_t N>
+void pListsTake(PtLists<N>& l, const char* who) {
     ASSERTMSG(!l.started, who);
     l.started = true;
-    l.list = UiArtLoadImageList(2, 7, 18, {22, 22}, {texW, 64}, file, count);
-    l.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kHoverFile, 1);
 }
 
-void pStop(PtList& l, const char* who) {
+template <size_t N>
+void pListsRelease(PtLists<N>& l, const char* who) {
     ASSERTMSG(l.started, who);
-    if (l.list) FrImageListDestroy(l.list);
-    if (l.hover) FrImageListDestroy(l.hover);
-    l = PtList{};
+    for (HFrameImageList h : l.at)
+        if (h) FrImageListDestroy(h);
+    l = PtLists<N>{};
+}
+
+// The mode toggles' and the invite button's: the picture sheet and the hover.
+enum : uint32_t { kListImage, kListHover };
+using PtList = PtLists<2>;
+
+void pStart(PtList& l, uint32_t file, uint32_t texW, uint32_t count, const char* who) {
+    pListsTake(l, who);
+    l.at[kListImage] = UiArtLoadImageList(2, 7, 18, {22, 22}, {texW, 64}, file, count);
+    l.at[kListHover] = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kHoverFile, 1);
 }
 
 void pDraw(FrameId frame, const FramePaintInfo* info, const PtList& l, uint32_t cell, bool hover) {
     const float r[4] = {0, 0, info->width, info->height};
-    if ((info->layerMask & (1u << kLayerImage)) && l.list)
-        FrContentAddImage(frame, r, l.list, cell, kLayerImage, nullptr);
-    if (hover && (info->layerMask & (1u << kLayerHover)) && l.hover)
-        FrContentAddImage(frame, r, l.hover, 0, kLayerHover, nullptr);
+    if ((info->layerMask & (1u << kLayerImage)) && l.at[kListImage])
+        FrContentAddImage(frame, r, l.at[kListImage], cell, kLayerImage, nullptr);
+    if (hover && (info->layerMask & (1u << kLayerHover)) && l.at[kListHover])
+        FrContentAddImage(frame, r, l.at[kListHover], 0, kLayerHover, nullptr);
 }
 
 void pTip(FrameId frame, uint32_t textId) {
@@ -84,7 +95,7 @@ struct CModeToggle {
     static void ClassStart() {
         pStart(pModeList(), kModeFile, 128, 6, "PtModeToggle: images loaded twice");
     }
-    static void ClassStop() { pStop(pModeList(), "PtModeToggle: images not loaded"); }
+    static void ClassStop() { pListsRelease(pModeList(), "PtModeToggle: images not loaded"); }
 
     void OnCreate(FrWord w) {
         mode = w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 0;
@@ -196,7 +207,7 @@ struct CInviteButton {
     static void ClassStart() {
         pStart(pInviteList(), kInviteFile, 256, 21, "PtInviteButton: images loaded twice");
     }
-    static void ClassStop() { pStop(pInviteList(), "PtInviteButton: images not loaded"); }
+    static void ClassStop() { pListsRelease(pInviteList(), "PtInviteButton: images not loaded"); }
 
     void OnCreate(FrWord) {
         FrSetMouseFlags(frame, FR_MOUSE_DEFAULT, 0);
@@ -246,11 +257,9 @@ struct CInviteButton {
 
 // ---- Commander button ------------------------------------------------------------------
 
-struct CommanderLists {
-    HFrameImageList states = nullptr;
-    HFrameImageList hover = nullptr;
-    bool started = false;
-};
+// The two states of the button and the hover.
+enum : uint32_t { kCommanderStates, kCommanderHover };
+using CommanderLists = PtLists<2>;
 CommanderLists& pCommanderLists() {
     static CommanderLists l;
     return l;
@@ -265,18 +274,13 @@ struct CCommanderBtn {
     }
     static void ClassStart() {
         CommanderLists& l = pCommanderLists();
-        ASSERTMSG(!l.started, "PtAgentCommanderBtn: images loaded twice");
-        l.started = true;
+        pListsTake(l, "PtAgentCommanderBtn: images loaded twice");
         const uint32_t cell[2] = {20, 20}, tex[2] = {64, 32};
-        l.states = UiArtLoadImageList(17, 7, 18, cell, tex, 229442, 2);
-        l.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 134700, 1);
+        l.at[kCommanderStates] = UiArtLoadImageList(17, 7, 18, cell, tex, 229442, 2);
+        l.at[kCommanderHover] = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 134700, 1);
     }
     static void ClassStop() {
-        CommanderLists& l = pCommanderLists();
-        ASSERTMSG(l.started, "PtAgentCommanderBtn: images not loaded");
-        if (l.states) FrImageListDestroy(l.states);
-        if (l.hover) FrImageListDestroy(l.hover);
-        l = CommanderLists{};
+        pListsRelease(pCommanderLists(), "PtAgentCommanderBtn: images not loaded");
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
@@ -286,11 +290,11 @@ struct CCommanderBtn {
                 const CommanderLists& l = pCommanderLists();
                 if (!(info->layerMask & (1u << kLayerImage))) return;
                 const float r[4] = {0, 0, info->width, info->height};
-                if (l.states)
-                    FrContentAddImage(frame, r, l.states, CtlQuery66(frame) ? 1 : 0, kLayerImage,
+                if (const HFrameImageList states = l.at[kCommanderStates])
+                    FrContentAddImage(frame, r, states, CtlQuery66(frame) ? 1 : 0, kLayerImage,
                                       nullptr);
-                if (l.hover && FrIsMouseOver(frame))
-                    FrContentAddImage(frame, r, l.hover, 0, kLayerImage, nullptr);
+                if (l.at[kCommanderHover] && FrIsMouseOver(frame))
+                    FrContentAddImage(frame, r, l.at[kCommanderHover], 0, kLayerImage, nullptr);
                 return;
             }
             case FR_MSG_MOUSE_OVER:
@@ -307,12 +311,10 @@ struct CCommanderBtn {
 
 // ---- Row menu --------------------------------------------------------------------------
 
-struct RowMenuLists {
-    HFrameImageList items = nullptr;  // 3 cells: disabled, off, on
-    HFrameImageList face = nullptr;   // 21 cells, the face at 19 and 20
-    HFrameImageList hover = nullptr;
-    bool started = false;
-};
+// The items (3 cells: disabled, off, on), the faces (21 cells, the face at
+// 19 and 20) and the hover.
+enum : uint32_t { kRowItems, kRowFace, kRowHover };
+using RowMenuLists = PtLists<3>;
 RowMenuLists& pRowMenuLists() {
     static RowMenuLists l;
     return l;
@@ -333,19 +335,12 @@ struct CRowMenuItem {
     static void ClassQuery(FrameClassInfo* info) { *info->baseProc = UiCtlToggleBtn; }
     static void ClassStart() {
         RowMenuLists& l = pRowMenuLists();
-        ASSERTMSG(!l.started, "PtRowMenuItem: images loaded twice");
-        l.started = true;
-        l.items = UiArtLoadImageList(19, 7, 18, {24, 24}, {64, 64}, 293022, 3);
-        l.face = UiArtLoadImageList(2, 7, 18, {22, 22}, {256, 64}, kInviteFile, 21);
-        l.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kHoverFile, 1);
+        pListsTake(l, "PtRowMenuItem: images loaded twice");
+        l.at[kRowItems] = UiArtLoadImageList(19, 7, 18, {24, 24}, {64, 64}, 293022, 3);
+        l.at[kRowFace] = UiArtLoadImageList(2, 7, 18, {22, 22}, {256, 64}, kInviteFile, 21);
+        l.at[kRowHover] = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kHoverFile, 1);
     }
-    static void ClassStop() {
-        RowMenuLists& l = pRowMenuLists();
-        ASSERTMSG(l.started, "PtRowMenuItem: images not loaded");
-        for (HFrameImageList h : {l.items, l.face, l.hover})
-            if (h) FrImageListDestroy(h);
-        l = RowMenuLists{};
-    }
+    static void ClassStop() { pListsRelease(pRowMenuLists(), "PtRowMenuItem: images not loaded"); }
 
     void OnCreate(FrWord) {
         tip = 0;
@@ -355,7 +350,8 @@ struct CRowMenuItem {
     void Paint(const FramePaintRectMsg* p) {
         const RowMenuLists& l = pRowMenuLists();
         if (p->partCode == UI_TOGGLE_PART_HIGHLIGHT) {
-            if (l.hover) FrContentAddImage(frame, p->rect, l.hover, 0, p->layer, p->outItem);
+            if (const HFrameImageList hover = l.at[kRowHover])
+                FrContentAddImage(frame, p->rect, hover, 0, p->layer, p->outItem);
             return;
         }
         const bool choice = pChoiceSet();
@@ -368,7 +364,7 @@ struct CRowMenuItem {
             const uint32_t want = choice ? 65933 : 68603;
             if (tip != want) pTip(frame, tip = want);
         }
-        if (const HFrameImageList list = face ? l.face : l.items)
+        if (const HFrameImageList list = l.at[face ? kRowFace : kRowItems])
             FrContentAddImage(frame, p->rect, list, cell, p->layer, p->outItem);
     }
 
@@ -391,10 +387,7 @@ struct CRowMenuItem {
 constexpr uint32_t kAssistFile = 93156, kAssistAction = 159;
 constexpr uint32_t kAssistMark = 1, kAssistMirrored = 2;
 
-struct AssistList {
-    HFrameImageList list = nullptr;
-    bool started = false;
-};
+using AssistList = PtLists<1>;
 AssistList& pAssistList() {
     static AssistList l;
     return l;
@@ -407,16 +400,10 @@ struct CAssistButton {
     static void ClassQuery(FrameClassInfo* info) { *info->baseProc = CtlBtnProc; }
     static void ClassStart() {
         AssistList& l = pAssistList();
-        ASSERTMSG(!l.started, "PtAssistButton: images loaded twice");
-        l.started = true;
-        l.list = UiArtLoadImageList(2, 7, 18, {32, 16}, {64, 32}, kAssistFile, 4);
+        pListsTake(l, "PtAssistButton: images loaded twice");
+        l.at[0] = UiArtLoadImageList(2, 7, 18, {32, 16}, {64, 32}, kAssistFile, 4);
     }
-    static void ClassStop() {
-        AssistList& l = pAssistList();
-        ASSERTMSG(l.started, "PtAssistButton: images not loaded");
-        if (l.list) FrImageListDestroy(l.list);
-        l = AssistList{};
-    }
+    static void ClassStop() { pListsRelease(pAssistList(), "PtAssistButton: images not loaded"); }
 
     void OnCreate(FrWord) {
         KeyText();
@@ -443,13 +430,13 @@ struct CAssistButton {
             case FR_MSG_PAINT: {
                 const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
                 const AssistList& l = pAssistList();
-                if (!(info->layerMask & (1u << kLayerImage)) || !l.list) return;
+                if (!(info->layerMask & (1u << kLayerImage)) || !l.at[0]) return;
                 float r[4] = {0, 0, info->width, info->height};
                 if (FrIsMouseOver(frame)) {
                     const float dx = info->width / 10, dy = info->height / 10;
                     r[0] -= dx, r[1] -= dy, r[2] += dx, r[3] += dy;
                 }
-                FrContentAddImage(frame, r, l.list, PtAssistButtonImage(bits), kLayerImage,
+                FrContentAddImage(frame, r, l.at[0], PtAssistButtonImage(bits), kLayerImage,
                                   nullptr);
                 return;
             }

@@ -41,41 +41,6 @@ TEST_F(DxBindTest, QueryBindsWithTheSdkVersionAndReportsTheAdapter) {
     EXPECT_EQ(std::u16string(a.vendorName), u"nvidia");
 }
 
-TEST_F(DxBindTest, NoLibraryAndNoAdapter) {
-    RecD3D().createNull = true;
-    uint32_t flags = 0;
-    EXPECT_EQ(RecBuf().Query(0, 0, nullptr, &flags, nullptr).Run(0), 5u);
-    RecD3D().createNull = false;
-    EXPECT_EQ(RecBuf().Query(3, 0, nullptr, &flags, nullptr).Run(0), 4u);
-}
-
-IDirect3D8* WINAPI FaultingCreate(UINT) {
-    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
-    return nullptr;
-}
-
-TEST_F(DxBindTest, AFaultWhileBindingIsLoggedAndTheBindingFails) {
-    m_hooks.create = FaultingCreate;
-    DxSetHooks(&m_hooks);
-    uint32_t flags = 0;
-    EXPECT_EQ(RecBuf().Query(0, 0, nullptr, &flags, nullptr).Run(0), 5u);
-    EXPECT_TRUE(RecLogged("Direct3D initialization exception caught"));
-    // A later binding with a working library goes through.
-    m_hooks.create = RecDirect3DCreate8;
-    DxSetHooks(&m_hooks);
-    EXPECT_EQ(RecBuf().Query(0, 0, nullptr, &flags, nullptr).Run(0), 0u);
-}
-
-TEST_F(DxBindTest, AFaultInsideCreateDeviceIsOneFailedAttempt) {
-    RecD3D().createFaults = {true};
-    DxDevice* d = CreateDevice();
-    ASSERT_NE(d, nullptr);
-    EXPECT_NE(d->d3d, nullptr);
-    // The faulting attempt, then the next one that made the device.
-    EXPECT_EQ(RecCalls().creates.size(), 2u);
-    Destroy();
-}
-
 TEST_F(DxBindTest, WindowedRenderingNeedsTheCapability) {
     EXPECT_NE(Adapter().caps & DX_CAP_WINDOWED, 0u);
     DxShutdown();

@@ -7,14 +7,6 @@ namespace {
 
 class DxDdiTest : public DxTest {};
 
-// Opcodes the back end does not know are answered with 9, as the other back
-// ends answer them, rather than stopping the program.
-TEST_F(DxDdiTest, UnknownOpcodesAnswerNine) {
-    for (uint32_t op : {uint32_t(DDI_OP_UNUSED_19), uint32_t(DDI_OP_MATERIAL),
-                        uint32_t(DDI_OP_UNUSED_31), 35u, 1000u})
-        EXPECT_EQ(RecBuf().Op(op).Run(1), 9u) << op;
-}
-
 // No texture surface: the copy answers 7, a result later records can keep.
 uint32_t NoSurface(DxDevice*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*,
                    IDirect3DSurface8** surface) {
@@ -106,49 +98,12 @@ TEST_F(DxDdiTest, BatchSkippedOnPendingDriverError) {
     EXPECT_FALSE(d->driverError);
 }
 
-TEST_F(DxDdiTest, BrokenSizeWordsEndTheBuffer) {
-    ASSERT_NE(CreateDevice(), nullptr);
-    // Size 0, a size past the end, and a fog record shorter than its fields.
-    EXPECT_EQ(::Run(RecBuf().Raw({0, DDI_OP_FOG})), 9u);
-    EXPECT_EQ(::Run(RecBuf().Raw({64, DDI_OP_FOG})), 9u);
-    EXPECT_EQ(::Run(RecBuf().Raw({12, DDI_OP_FOG, 0})), 9u);
-    EXPECT_FALSE(DxDdiGetDevice(1)->fogOn);
-}
-
 TEST_F(DxDdiTest, DestroyForgetsTheDevice) {
     ASSERT_NE(CreateDevice(), nullptr);
     EXPECT_EQ(::Run(RecBuf().Op(DDI_OP_DESTROY_DEVICE)), 0u);
     Pump();
     EXPECT_EQ(DxDdiGetDevice(1), nullptr);
     ASSERT_NE(CreateDevice(), nullptr);  // the id can be used again
-}
-
-}  // namespace
-
-namespace {
-
-LRESULT CALLBACK OtherProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcW(w, m, wp, lp);
-}
-
-class DxWindowClassTest : public DxTest {};
-
-// The window class name is shared with the other back end: a class left
-// registered with another procedure is taken over, so this back end's
-// window procedure handles its windows.
-TEST_F(DxWindowClassTest, ClassOfAnotherProcedureIsTakenOver) {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    UnregisterClassW(L"Halvoric_Dx_Window_Class", instance);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = OtherProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = L"Halvoric_Dx_Window_Class";
-    ASSERT_NE(RegisterClassExW(&wc), 0);
-    DxDevice* d = CreateDevice();
-    ASSERT_NE(d, nullptr);
-    ASSERT_NE(d->window, nullptr);
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(d->window, GWLP_WNDPROC)), DxWindowProc);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-UINT g_sdk = 0;
+using RecStore = RecStoreOf<RecD3DConfig, RecLog>;
 IDirect3DDevice8* g_device = nullptr;
 
 HRESULT pNext(std::deque<HRESULT>& q) { return RecNextResult(q); }
@@ -47,21 +47,27 @@ std::vector<DWORD> pFunctionTokens(const DWORD* code) {
     return out;
 }
 
-class CRecDevice : public CRecDevice8Stubs {
-public:
-    CRecDevice(UINT adapter, const D3DPRESENT_PARAMETERS& pp) : m_adapter(adapter) { Take(pp); }
+class CRecDevice;
 
-    void Take(const D3DPRESENT_PARAMETERS& pp) {
-        if (m_back) m_back->Release();
-        m_back = new CRecSurface(pp.BackBufferWidth, pp.BackBufferHeight, pp.BackBufferFormat);
-        if (m_depth) m_depth->Release();
-        m_depth =
-            new CRecSurface(pp.BackBufferWidth, pp.BackBufferHeight,
-                            pp.EnableAutoDepthStencil ? pp.AutoDepthStencilFormat : D3DFMT_D16);
+// The recording device's types and register counts (GrDxRecDevice.h).
+struct RecDevice8 {
+    using Stubs = CRecDevice8Stubs;
+    using Hooks = RecResHooks;
+    using Surface = CRecSurface;
+    using SurfaceInterface = IDirect3DSurface8;
+    using Viewport = D3DVIEWPORT8;
+    using Draw = RecDraw;
+    static constexpr UINT kVsRegisters = 96;
+    static constexpr UINT kPsRegisters = 8;
+};
+
+class CRecDevice : public CRecDeviceOf<RecDevice8> {
+public:
+    CRecDevice(UINT adapter, const D3DPRESENT_PARAMETERS& pp)
+        : CRecDeviceOf(pp), m_adapter(adapter) {
+        g_device = this;
     }
     ~CRecDevice() override {
-        m_back->Release();
-        m_depth->Release();
         if (g_device == this) g_device = nullptr;
     }
     HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override {
@@ -79,66 +85,22 @@ public:
         *caps = RecD3D().adapters.at(m_adapter).caps;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pp) override {
-        RecCalls().resets.push_back(*pp);
-        HRESULT hr = pNext(RecD3D().resetResults);
-        if (SUCCEEDED(hr)) Take(*pp);
-        return hr;
-    }
     HRESULT STDMETHODCALLTYPE GetDisplayMode(D3DDISPLAYMODE* mode) override {
         *mode = RecD3D().desktop;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT, D3DBACKBUFFER_TYPE,
                                             IDirect3DSurface8** out) override {
-        m_back->AddRef();
-        *out = m_back;
-        return S_OK;
+        return GetRenderTarget(out);
     }
     HRESULT STDMETHODCALLTYPE GetRenderTarget(IDirect3DSurface8** out) override {
         m_back->AddRef();
         *out = m_back;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface8** out) override {
-        m_depth->AddRef();
-        *out = m_depth;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE BeginScene() override {
-        RecCalls().calls.push_back("BeginScene");
-        return RecD3D().beginSceneResult;
-    }
-    HRESULT STDMETHODCALLTYPE EndScene() override {
-        RecCalls().calls.push_back("EndScene");
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR colour, float,
-                                    DWORD) override {
-        RecCalls().clears.push_back(flags);
-        RecCalls().clearColors.push_back(colour);
-        if (FAILED(RecD3D().clearResult)) return RecD3D().clearResult;
-        if (flags & D3DCLEAR_TARGET)
-            for (uint32_t& p : m_back->pixels) p = colour;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE Present(const RECT*, const RECT*, HWND, const RGNDATA*) override {
         ++RecCalls().presents;
         return pNext(RecD3D().presentResults);
-    }
-    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT8* vp) override {
-        RecCalls().viewports.push_back(*vp);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
-        RecCalls().renderStates.push_back({state, value});
-        m_states[state] = value;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                                   DWORD value) override {
-        RecCalls().stageStates.push_back({stage, static_cast<DWORD>(type), value});
-        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state,
                                            const D3DMATRIX* matrix) override {
@@ -181,11 +143,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetVertexShaderConstant(DWORD reg, const void* data,
                                                       DWORD count) override {
-        RecCalls().vsConstSets.push_back({reg, count});
-        if (reg + count > 96) return D3DERR_INVALIDCALL;
-        const float* f = static_cast<const float*>(data);
-        std::copy(f, f + 4 * count, m_vs.begin() + 4 * reg);
-        return S_OK;
+        return Constants(true, reg, static_cast<const float*>(data), count);
     }
     HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD* code, DWORD* handle) override {
         HRESULT hr = pNext(RecD3D().pixelShaderResults);
@@ -204,11 +162,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetPixelShaderConstant(DWORD reg, const void* data,
                                                      DWORD count) override {
-        RecCalls().psConstSets.push_back({reg, count});
-        if (reg + count > 8) return D3DERR_INVALIDCALL;
-        const float* f = static_cast<const float*>(data);
-        std::copy(f, f + 4 * count, m_ps.begin() + 4 * reg);
-        return S_OK;
+        return Constants(false, reg, static_cast<const float*>(data), count);
     }
     HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* passes) override {
         ++RecCalls().validates;
@@ -228,26 +182,16 @@ public:
     HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex,
                                                    UINT vertices, UINT start,
                                                    UINT primitives) override {
-        RecDraw d{};
-        d.indexed = true;
+        RecDraw d = Indexed(minIndex, vertices, start, primitives);
         d.type = type;
-        d.minIndex = minIndex;
-        d.vertices = vertices;
-        d.start = start;
-        d.primitives = primitives;
         return Draw(d);
     }
     HRESULT Draw(RecDraw draw) {
-        draw.stream = m_stream;
-        draw.stride = m_stride;
         draw.indices = m_indices;
         draw.baseVertex = m_baseVertex;
         draw.vertexShader = m_vertexShader;
         draw.pixelShader = m_pixelShader;
-        draw.renderStates = m_states;
-        draw.vsConst = m_vs;
-        draw.psConst = m_ps;
-        RecCalls().draws.push_back(std::move(draw));
+        Log(std::move(draw));
         RecFault fault = RecFault::None;
         if (!RecD3D().drawFaults.empty()) {
             fault = RecD3D().drawFaults.front();
@@ -257,37 +201,20 @@ public:
         if (fault == RecFault::Raise) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
         return pNext(RecD3D().drawResults);
     }
-    void STDMETHODCALLTYPE GetGammaRamp(D3DGAMMARAMP* ramp) override {
-        *ramp = RecD3D().deviceRamp;
-    }
-    void STDMETHODCALLTYPE SetGammaRamp(DWORD, const D3DGAMMARAMP* ramp) override {
-        RecCalls().gammaRamps.push_back(*ramp);
-        RecD3D().deviceRamp = *ramp;
-    }
+    void STDMETHODCALLTYPE GetGammaRamp(D3DGAMMARAMP* ramp) override { GetRamp(ramp); }
+    void STDMETHODCALLTYPE SetGammaRamp(DWORD, const D3DGAMMARAMP* ramp) override { SetRamp(ramp); }
     HRESULT STDMETHODCALLTYPE CreateImageSurface(UINT w, UINT h, D3DFORMAT f,
                                                  IDirect3DSurface8** out) override {
-        RecCalls().calls.push_back("CreateImageSurface " + std::to_string(w) + "x" +
-                                   std::to_string(h));
-        HRESULT hr = pNext(RecD3D().surfaceResults);
-        *out = SUCCEEDED(hr) ? new CRecSurface(w, h, f) : nullptr;
-        return hr;
+        return NewSurface("CreateImageSurface ", w, h, f, out);
     }
     HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT w, UINT h, D3DFORMAT f, D3DMULTISAMPLE_TYPE,
                                                  WINBOOL, IDirect3DSurface8** out) override {
-        RecCalls().calls.push_back("CreateRenderTarget " + std::to_string(w) + "x" +
-                                   std::to_string(h));
-        HRESULT hr = pNext(RecD3D().surfaceResults);
-        *out = SUCCEEDED(hr) ? new CRecSurface(w, h, f) : nullptr;
-        return hr;
+        return NewSurface("CreateRenderTarget ", w, h, f, out);
     }
     HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT f,
                                                         D3DMULTISAMPLE_TYPE,
                                                         IDirect3DSurface8** out) override {
-        RecCalls().calls.push_back("CreateDepthStencilSurface " + std::to_string(w) + "x" +
-                                   std::to_string(h));
-        HRESULT hr = RecD3D().depthSurfaceResult;
-        *out = SUCCEEDED(hr) ? new CRecSurface(w, h, f) : nullptr;
-        return hr;
+        return DepthSurface(w, h, f, out);
     }
     HRESULT STDMETHODCALLTYPE CopyRects(IDirect3DSurface8* src, const RECT* rects, UINT count,
                                         IDirect3DSurface8* dst, const POINT* points) override {
@@ -342,25 +269,18 @@ public:
     }
     HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                                  IDirect3DVertexBuffer8** out) override {
-        HRESULT hr = pNext(RecD3D().bufferResults);
-        *out = SUCCEEDED(hr) ? new CRecVertexBuffer(length) : nullptr;
-        RecCalls().bufferCreates.push_back({false, length, usage, fvf, D3DFMT_UNKNOWN, pool, *out});
-        return hr;
+        return MakeBuffer<CRecVertexBuffer>(
+            {false, length, usage, fvf, D3DFMT_UNKNOWN, pool, nullptr}, out);
     }
     HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format,
                                                 D3DPOOL pool,
                                                 IDirect3DIndexBuffer8** out) override {
-        HRESULT hr = pNext(RecD3D().bufferResults);
-        *out = SUCCEEDED(hr) ? new CRecIndexBuffer(length) : nullptr;
-        RecCalls().bufferCreates.push_back({true, length, usage, 0, format, pool, *out});
-        return hr;
+        return MakeBuffer<CRecIndexBuffer>({true, length, usage, 0, format, pool, nullptr}, out);
     }
     HRESULT STDMETHODCALLTYPE SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer,
                                               UINT stride) override {
         EXPECT_EQ(stream, 0u);
-        RecCalls().streams.push_back({buffer, stride});
-        m_stream = buffer;
-        m_stride = stride;
+        Stream(buffer, stride);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer8* buffer, UINT base) override {
@@ -371,14 +291,14 @@ public:
     }
 
 private:
+    HRESULT NewSurface(const char* call, UINT w, UINT h, D3DFORMAT f, IDirect3DSurface8** out) {
+        RecCalls().calls.push_back(call + std::to_string(w) + "x" + std::to_string(h));
+        HRESULT hr = pNext(RecD3D().surfaceResults);
+        *out = SUCCEEDED(hr) ? new CRecSurface(w, h, f) : nullptr;
+        return hr;
+    }
+
     UINT m_adapter;
-    CRecSurface* m_back = nullptr;
-    CRecSurface* m_depth = nullptr;
-    std::map<DWORD, DWORD> m_states;
-    std::vector<float> m_vs = std::vector<float>(96 * 4);
-    std::vector<float> m_ps = std::vector<float>(8 * 4);
-    void* m_stream = nullptr;
-    UINT m_stride = 0;
     void* m_indices = nullptr;
     UINT m_baseVertex = 0;
     DWORD m_vertexShader = 0;
@@ -391,100 +311,43 @@ class CRecD3D : public CRecD3DOf<CRecD3D8Stubs, RecResHooks, D3DADAPTER_IDENTIFI
 public:
     UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT a) override { return ModeCount(a); }
     HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT a, UINT i, D3DDISPLAYMODE* mode) override {
-        if (a >= RecD3D().adapters.size() || i >= RecD3D().adapters[a].modes.size())
-            return D3DERR_INVALIDCALL;
-        *mode = RecD3D().adapters[a].modes[i];
-        return S_OK;
+        return Mode(a, i, mode);
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT a, D3DDEVTYPE, D3DFORMAT, WINBOOL,
                                                          D3DMULTISAMPLE_TYPE type) override {
-        ++RecCalls().multisampleChecks;
-        const RecAdapter& ad = RecD3D().adapters.at(a);
-        return (ad.msSamples >> type) & 1 ? S_OK : D3DERR_NOTAVAILABLE;
+        return Samples(a, type);
     }
     HRESULT STDMETHODCALLTYPE CreateDevice(UINT a, D3DDEVTYPE type, HWND, DWORD behaviour,
                                            D3DPRESENT_PARAMETERS* pp,
                                            IDirect3DDevice8** out) override {
-        RecCalls().creates.push_back({a, type, behaviour, *pp});
-        CreateFault();
-        HRESULT hr = pNext(RecD3D().createResults);
-        CRecDevice* d = SUCCEEDED(hr) ? new CRecDevice(a, *pp) : nullptr;
-        if (d) g_device = d;
-        *out = d;
-        return hr;
+        return MakeDevice<CRecDevice>(a, type, behaviour, pp, out);
     }
 };
 
 }  // namespace
 
-bool RecLogged(const std::string& text) {
-    for (const std::string& l : RecLogLines())
-        if (l.find(text) != std::string::npos) return true;
-    return false;
-}
-
 RecAdapter RecHardwareAdapter(uint32_t vendor, uint32_t device, uint64_t driver) {
     RecAdapter a;
-    a.caps.DeviceType = D3DDEVTYPE_HAL;
+    RecFillHardwareAdapter(a, vendor, device, driver);
     a.caps.Caps2 = D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANRENDERWINDOWED;
-    a.caps.DevCaps = D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_HWTRANSFORMANDLIGHT;
     a.caps.MaxUserClipPlanes = 6;
     a.caps.PixelShaderVersion = D3DPS_VERSION(1, 4);
     a.caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
     a.caps.MaxVertexShaderConst = 96;
-    a.caps.MaxTextureBlendStages = 8;
     a.caps.MaxSimultaneousTextures = 4;
     a.caps.MaxActiveLights = 8;
     a.caps.MaxStreams = 16;
-    a.caps.TextureFilterCaps = D3DPTFILTERCAPS_MIPFLINEAR;
     a.caps.CubeTextureFilterCaps = D3DPTFILTERCAPS_MIPFLINEAR;
     a.caps.StencilCaps = D3DSTENCILCAPS_KEEP;
-    a.id.VendorId = vendor;
-    a.id.DeviceId = device;
-    a.id.DriverVersion.HighPart = static_cast<LONG>(driver >> 32);
-    a.id.DriverVersion.LowPart = static_cast<DWORD>(driver);
-    std::strcpy(a.id.Description, "Recording adapter");
-    a.modes = {{640, 480, 60, D3DFMT_X8R8G8B8}, {1024, 768, 75, D3DFMT_X8R8G8B8}};
     return a;
 }
 
-DWORD RecDraw::RenderState(D3DRENDERSTATETYPE state) const {
-    auto it = renderStates.find(state);
-    if (it != renderStates.end()) return it->second;
-    switch (state) {
-        case D3DRS_ZENABLE:
-        case D3DRS_ZWRITEENABLE:
-        case D3DRS_MULTISAMPLEANTIALIAS:
-        case D3DRS_LIGHTING:
-            return TRUE;
-        case D3DRS_ZFUNC:
-            return D3DCMP_LESSEQUAL;
-        case D3DRS_COLORWRITEENABLE:
-            return 15;
-        case D3DRS_TEXTUREFACTOR:
-            return 0xFFFFFFFFu;
-        default:
-            return 0;  // fog off, no ambient
-    }
-}
-
-RecD3DConfig& RecD3D() {
-    static RecD3DConfig c;
-    return c;
-}
-
-RecLog& RecCalls() {
-    static RecLog l;
-    return l;
-}
-
+RecD3DConfig& RecD3D() { return RecStore::D3D(); }
+RecLog& RecCalls() { return RecStore::Calls(); }
 IDirect3D8* WINAPI RecDirect3DCreate8(UINT sdkVersion) {
-    g_sdk = sdkVersion;
-    if (RecD3D().createNull) return nullptr;
-    return new CRecD3D;
+    return RecStore::Create<CRecD3D>(sdkVersion);
 }
-
-UINT RecSdkVersion() { return g_sdk; }
+UINT RecSdkVersion() { return RecStore::Sdk(); }
 IDirect3DDevice8* RecDevice() { return g_device; }
 
 // ---- Records -----------------------------------------------------------------------------
@@ -495,16 +358,6 @@ uint32_t RecBuf::Run(uint32_t deviceId) const {
 
 // ---- Fixture ------------------------------------------------------------------------------
 
-void DxRecTraits::ResetRecorder() {
-    RecD3D() = RecD3DConfig{};
-    RecD3D().adapters.push_back(RecHardwareAdapter());
-    RecCalls() = RecLog{};
-    RecTextureCreates().clear();
-}
+void DxRecTraits::ResetRecorder() { RecStore::Reset(RecHardwareAdapter()); }
 
 void DxRecTraits::InstallRecorder(DxHooks* hooks) { hooks->create = RecDirect3DCreate8; }
-
-std::vector<RecTextureCreate>& RecTextureCreates() {
-    static std::vector<RecTextureCreate> v;
-    return v;
-}

@@ -1,9 +1,10 @@
 #pragma once
-// Generated from the method lists of d3d8.h: every method of the seven
-// interfaces that the recording Direct3D 8 of the tests implements, with a
-// neutral answer (S_OK, 0 or nothing), beyond the methods that both versions
-// declare alike (GrDxRecStubs.h). The recording classes override what the
-// back end uses.
+// Generated from the method lists of d3d8.h: every method of the interface,
+// device and surface that the recording Direct3D 8 of the tests implements,
+// with a neutral answer (S_OK, 0 or nothing), beyond the methods that both
+// versions declare alike (GrDxRecStubs.h); its textures and buffers take the
+// shared resource stubs. The recording classes override what the back end
+// uses.
 
 #include <d3d8.h>
 
@@ -11,7 +12,6 @@
 
 class CRecD3D8Stubs : public CRecD3DStubs<CRecCom<IDirect3D8>> {
 public:
-    UINT STDMETHODCALLTYPE GetAdapterCount() override { return {}; }
     HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags,
                                                    D3DADAPTER_IDENTIFIER8* pIdentifier) override {
         return S_OK;
@@ -35,7 +35,6 @@ public:
                                             D3DCAPS8* pCaps) override {
         return S_OK;
     }
-    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override { return {}; }
     HRESULT STDMETHODCALLTYPE
     CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                  D3DPRESENT_PARAMETERS* pPresentationParameters,
@@ -46,7 +45,6 @@ public:
 
 class CRecDevice8Stubs : public CRecDeviceStubs<CRecCom<IDirect3DDevice8>> {
 public:
-    UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
     HRESULT STDMETHODCALLTYPE ResourceManagerDiscardBytes(DWORD Bytes) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8** ppD3D8) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8* pCaps) override { return S_OK; }
@@ -57,7 +55,6 @@ public:
     }
     void STDMETHODCALLTYPE SetCursorPosition(UINT XScreenSpace, UINT YScreenSpace,
                                              DWORD Flags) override {}
-    WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override { return {}; }
     HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(
         D3DPRESENT_PARAMETERS* pPresentationParameters, IDirect3DSwapChain8** pSwapChain) override {
         return S_OK;
@@ -230,7 +227,6 @@ public:
                                                      DWORD* pSizeOfData) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override { return S_OK; }
 };
 
 class CRecSurface8Stubs : public CRecSurfaceStubs<CRecCom<IDirect3DSurface8>> {
@@ -245,109 +241,13 @@ public:
     HRESULT STDMETHODCALLTYPE UnlockRect() override { return S_OK; }
 };
 
-class CRecTexture8Stubs : public CRecCom<IDirect3DTexture8> {
-public:
-    HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* data, DWORD data_size,
-                                             DWORD flags) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
-                                             DWORD* pSizeOfData) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override { return {}; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return {}; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return {}; }
-    DWORD STDMETHODCALLTYPE SetLOD(DWORD LODNew) override { return {}; }
-    DWORD STDMETHODCALLTYPE GetLOD() override { return {}; }
-    DWORD STDMETHODCALLTYPE GetLevelCount() override { return {}; }
-    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT Level,
-                                              IDirect3DSurface8** ppSurfaceLevel) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE LockRect(UINT level, D3DLOCKED_RECT* locked_rect, const RECT* rect,
-                                       DWORD flags) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE UnlockRect(UINT Level) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT* dirty_rect) override { return S_OK; }
-};
+template <class Interface>
+using CRecResource8Stubs = CRecResourceStubs<CRecCom<Interface>, IDirect3DDevice8>;
 
-class CRecCubeTexture8Stubs : public CRecCom<IDirect3DCubeTexture8> {
-public:
-    HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* data, DWORD data_size,
-                                             DWORD flags) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
-                                             DWORD* pSizeOfData) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override { return {}; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return {}; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return {}; }
-    DWORD STDMETHODCALLTYPE SetLOD(DWORD LODNew) override { return {}; }
-    DWORD STDMETHODCALLTYPE GetLOD() override { return {}; }
-    DWORD STDMETHODCALLTYPE GetLevelCount() override { return {}; }
-    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level,
-                                                IDirect3DSurface8** ppCubeMapSurface) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE LockRect(D3DCUBEMAP_FACES face, UINT level,
-                                       D3DLOCKED_RECT* locked_rect, const RECT* rect,
-                                       DWORD flags) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE AddDirtyRect(D3DCUBEMAP_FACES face, const RECT* dirty_rect) override {
-        return S_OK;
-    }
-};
-
-// Vertex and index buffers differ only in their interface and description.
-template <class Interface, class Desc>
-class CRecBuffer8Stubs : public CRecCom<Interface> {
-public:
-    HRESULT STDMETHODCALLTYPE GetDevice(struct IDirect3DDevice8** ppDevice) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* data, DWORD data_size,
-                                             DWORD flags) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID refguid, void* pData,
-                                             DWORD* pSizeOfData) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID refguid) override { return S_OK; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD PriorityNew) override { return {}; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return {}; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return {}; }
-    HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData,
-                                   DWORD Flags) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Unlock() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetDesc(Desc* pDesc) override { return S_OK; }
-};
-using CRecVertexBuffer8Stubs = CRecBuffer8Stubs<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>;
-using CRecIndexBuffer8Stubs = CRecBuffer8Stubs<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC>;
+using CRecTexture8Stubs = CRecResource8Stubs<IDirect3DTexture8>;
+using CRecCubeTexture8Stubs =
+    CRecCubeStubs<CRecResource8Stubs<IDirect3DCubeTexture8>, IDirect3DSurface8>;
+using CRecVertexBuffer8Stubs = CRecBufferStubs<CRecResource8Stubs<IDirect3DVertexBuffer8>,
+                                               D3DVERTEXBUFFER_DESC, D3DRTYPE_VERTEXBUFFER>;
+using CRecIndexBuffer8Stubs = CRecBufferStubs<CRecResource8Stubs<IDirect3DIndexBuffer8>,
+                                              D3DINDEXBUFFER_DESC, D3DRTYPE_INDEXBUFFER>;

@@ -45,14 +45,12 @@ void TexBltRect(uint32_t, void* const*, uint32_t, const uint32_t*, const uint32_
 void DxResTest::SetUp() {
     DxTest::SetUp();
     Engine() = ResEngine{};
-    m_cb = *RecCallbacks();
-    Geometry::Install(&m_cb);
+    Geometry::Install(&m_cb, &m_hooks);
     m_cb.textureGetKind = TexKind;
     m_cb.textureGetDesc = TexDesc;
     m_cb.textureGetUploadFormat = TexFormat;
     m_cb.textureBlt = TexBlt;
     m_cb.textureBltRect = TexBltRect;
-    m_hooks.partPalette = Geometry::Palette;
     DxSetHooks(&m_hooks);
     m_d3d = RecDirect3DCreate8(120);
     D3DPRESENT_PARAMETERS pp{};

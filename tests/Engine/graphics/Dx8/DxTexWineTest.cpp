@@ -1,6 +1,6 @@
 // The real "d3d8.dll" under the test display: a texture is uploaded and read
-// back, a render-target texture is cleared and read back through CopyRects,
-// and shared and dedicated buffers give back what was written into them.
+// back, and a render-target texture is cleared and read back through CopyRects
+// (the real buffers: GrDxBackEndTests.h).
 
 #include "DxResFixture.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -133,39 +133,6 @@ TEST_F(DxTexWineTest, TexturesAndRenderTargetsReadBack) {
     ASSERT_EQ(pixels.size(), 64u * 32u);
     for (uint32_t p : {pixels.front(), pixels[64 * 16 + 32], pixels.back()})
         EXPECT_EQ(p & 0xFFFFFF, 0x4080C0u);
-}
-
-TEST_F(DxTexWineTest, RealBuffersTakeAndGiveBackTheirData) {
-    struct Case {
-        bool index;
-        uint32_t fvf, count;
-    } cases[] = {{false, 0x2, 3}, {false, 0x152, 5}, {true, 0, 6}, {true, 0, 262144}};
-    std::vector<DxBufferAlloc*> allocs;
-    for (const Case& c : cases) {
-        DxBufferAlloc* a = c.index ? DxAllocIndices(m_d, c.count, false)
-                                   : DxAllocVertices(m_d, c.fvf, c.count, false);
-        ASSERT_NE(a, nullptr);
-        auto* p = static_cast<uint8_t*>(DxLockAlloc(m_d, a));
-        ASSERT_NE(p, nullptr);
-        for (uint32_t i = 0; i < a->size; ++i) p[i] = static_cast<uint8_t>(i * 7 + a->offset);
-        DxUnlockAlloc(a);
-        allocs.push_back(a);
-    }
-    EXPECT_EQ(allocs[0]->owner, allocs[1]->owner);
-    EXPECT_EQ(allocs[1]->offset, 36u) << "12 rounded up to a whole 36-byte vertex";
-    EXPECT_EQ(allocs[3]->owner->capacity, 524288u) << "262144 indices get their own buffer";
-    for (DxBufferAlloc* a : allocs) {
-        auto* p = static_cast<const uint8_t*>(DxLockAlloc(m_d, a));
-        ASSERT_NE(p, nullptr);
-        uint32_t wrong = 0;
-        for (uint32_t i = 0; i < a->size; ++i)
-            wrong += p[i] != static_cast<uint8_t>(i * 7 + a->offset);
-        DxUnlockAlloc(a);
-        EXPECT_EQ(wrong, 0u) << a->size;
-    }
-    DxBindStream(m_d, &m_d->draw, allocs[1]);
-    DxBindIndices(m_d, allocs[2], allocs[1]);
-    EXPECT_EQ(m_d->draw.stride, 36u);
 }
 
 }  // namespace

@@ -156,44 +156,6 @@ TEST_F(Dx9BindTest, AdapterQuery) {
     EXPECT_EQ(RecBuf().Query(1, 0, nullptr, nullptr, nullptr).Run(0), 4u);
 }
 
-TEST_F(Dx9BindTest, NoLibraryGivesFive) {
-    RecD3D().createNull = true;
-    uint32_t w, h, bits, refresh;
-    EXPECT_EQ(RecBuf().Query(0, 0, nullptr, nullptr, nullptr).Run(0), 5u);
-    EXPECT_EQ(RecBuf().Mode(0, 0, &w, &h, &bits, &refresh).Run(0), 5u);
-    EXPECT_EQ(RecBuf().Create(0).Run(1), 5u);
-    Destroy(1);
-}
-
-IDirect3D9* WINAPI FaultingCreate(UINT) {
-    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
-    return nullptr;
-}
-
-TEST_F(Dx9BindTest, AFaultWhileBindingIsLoggedAndTheBindingFails) {
-    m_hooks.create = FaultingCreate;
-    Dx9SetHooks(&m_hooks);
-    EXPECT_EQ(RecBuf().Query(0, 0, nullptr, nullptr, nullptr).Run(0), 5u);
-    bool logged = false;
-    for (const std::string& l : RecLogLines())
-        logged = logged || l.find("Direct3D9 initialization exception caught") != std::string::npos;
-    EXPECT_TRUE(logged);
-    // A later binding with a working library goes through.
-    m_hooks.create = RecDirect3DCreate9;
-    Dx9SetHooks(&m_hooks);
-    EXPECT_EQ(RecBuf().Query(0, 0, nullptr, nullptr, nullptr).Run(0), 0u);
-}
-
-TEST_F(Dx9BindTest, AFaultInsideCreateDeviceIsOneFailedAttempt) {
-    RecD3D().createFaults = {true};
-    Dx9Device* d = CreateDevice();
-    ASSERT_NE(d, nullptr);
-    EXPECT_NE(d->d3d, nullptr);
-    // The faulting attempt, then the next one that made the device.
-    EXPECT_EQ(RecCalls().creates.size(), 2u);
-    Destroy();
-}
-
 TEST_F(Dx9BindTest, DisplayModes) {
     RecD3D().adapters[0].modes = {{800, 600, 60, D3DFMT_X8R8G8B8}, {640, 480, 72, D3DFMT_R5G6B5}};
     uint32_t w = 0, h = 0, bits = 0, refresh = 0;

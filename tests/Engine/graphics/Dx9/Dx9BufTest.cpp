@@ -50,15 +50,13 @@ protected:
         Dx9Test::SetUp();
         Geometry() = GrDxResGeometry{};
         g_copies.clear();
-        m_cb = *RecCallbacks();
-        GeometryCallbacks::Install(&m_cb);
+        GeometryCallbacks::Install(&m_cb, &m_hooks);
         m_cb.cameraGetDepthRows = DepthRows;
         m_cb.vertexPlaneDistances = Distances;
         m_cb.geometryGetFvf = DynFvf;
         m_cb.geometryGetIndexCount = DynIndexCount;
         m_cb.geometryGetVertexCount = DynVertexCount;
         m_cb.geometryCopy = DynCopy;
-        m_hooks.partPalette = GeometryCallbacks::Palette;
         Dx9SetHooks(&m_hooks);
         m_d = CreateDevice();
         ASSERT_NE(m_d, nullptr);
@@ -562,56 +560,6 @@ TEST_F(Dx9BufTest, TextureReductionFollowsDisplaySetting13) {
     Front() = RecFront{};
     EXPECT_EQ(RecBuf().Op(DDI_OP_APPLY_SETTINGS, {DX9_CHANGE_REDUCTION}).Run(1), 0u);
     EXPECT_EQ(Dx9Tex(m_d).reduction, 0u) << "unset means 0";
-}
-
-// The real "d3d9.dll" under the test display: shared and dedicated buffers
-// are made, filled through locks, read back and bound.
-class Dx9BufWineTest : public Dx9Test {
-protected:
-    void SetUp() override {
-        Dx9Test::SetUp();
-        Dx9SetHooks(nullptr);
-    }
-};
-
-TEST_F(Dx9BufWineTest, RealBuffersTakeAndGiveBackTheirData) {
-    Front().Set(2, DX9_SET_WIDTH, 64);
-    Front().Set(2, DX9_SET_HEIGHT, 32);
-    ASSERT_EQ(RecBuf().Create(0).Run(1), 0u);
-    ASSERT_EQ(RecBuf().Op(DDI_OP_APPLY_SETTINGS, {0xFFFFFFFFu}).Run(1), 0u);
-    Dx9Device* d = Dx9DdiGetDevice(1);
-    ASSERT_NE(d->d3d, nullptr) << "Direct3D 9 is not available (is Mesa installed for Wine?)";
-
-    struct Case {
-        bool index;
-        uint32_t elementSize, count;
-    } cases[] = {{false, 12, 3}, {false, 32, 5}, {true, 2, 6}, {true, 2, 87381}};
-    std::vector<Dx9BufferAlloc*> allocs;
-    for (const Case& c : cases) {
-        Dx9BufferAlloc* a = c.index ? Dx9AllocIndices(d, c.count, false)
-                                    : Dx9AllocVertices(d, 0x2, c.elementSize, c.count, false);
-        ASSERT_NE(a, nullptr);
-        auto* p = static_cast<uint8_t*>(Dx9LockAlloc(d, a));
-        ASSERT_NE(p, nullptr);
-        for (uint32_t i = 0; i < a->size; ++i) p[i] = static_cast<uint8_t>(i * 7 + a->offset);
-        Dx9UnlockAlloc(d, a);
-        allocs.push_back(a);
-    }
-    EXPECT_EQ(allocs[0]->owner, allocs[1]->owner);
-    EXPECT_EQ(allocs[3]->owner->capacity, 174762u) << "87381 indices get their own buffer";
-    for (Dx9BufferAlloc* a : allocs) {
-        auto* p = static_cast<const uint8_t*>(Dx9LockAlloc(d, a));
-        ASSERT_NE(p, nullptr);
-        uint32_t wrong = 0;
-        for (uint32_t i = 0; i < a->size; ++i)
-            wrong += p[i] != static_cast<uint8_t>(i * 7 + a->offset);
-        Dx9UnlockAlloc(d, a);
-        EXPECT_EQ(wrong, 0u) << a->size;
-    }
-    Dx9BindStream(d, allocs[1]);
-    Dx9BindIndices(d, allocs[2]);
-    EXPECT_EQ(d->streamStride, 32u);
-    Destroy();
 }
 
 }  // namespace

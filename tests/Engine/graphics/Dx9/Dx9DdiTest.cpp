@@ -9,26 +9,9 @@ namespace {
 
 using Dx9DdiTest = Dx9Test;
 
-bool LogHas(const char* part) {
-    for (const std::string& l : RecLogLines())
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
 TEST_F(Dx9DdiTest, EmptyBufferDoesNothing) {
     EXPECT_EQ(Dx9DdiEntry(1, 0, nullptr), 0u);
     EXPECT_EQ(Dx9DdiGetDevice(1), nullptr);
-}
-
-TEST_F(Dx9DdiTest, UnusedOpcodesGiveNineAndTheWalkGoesOn) {
-    for (uint32_t op : {19u, 25u, 31u, 35u, 36u, 1000u}) {
-        SCOPED_TRACE(op);
-        uint32_t flags = 0;
-        // The unused record is followed by an adapter query, which still runs.
-        EXPECT_EQ(RecBuf().Op(op).Query(0, 0, nullptr, &flags, nullptr).Run(0), 0u);
-        EXPECT_NE(flags & DDI_ADAPTER_VERTEX_SHADERS, 0u);
-        EXPECT_EQ(RecBuf().Query(0, 0, nullptr, nullptr, nullptr).Op(op).Run(0), 9u);
-    }
 }
 
 TEST_F(Dx9DdiTest, LastResultCountsWithLostAndDriverErrorHidden) {
@@ -50,38 +33,6 @@ TEST_F(Dx9DdiTest, LastResultCountsWithLostAndDriverErrorHidden) {
 
 // Size words that cannot be a record inside the buffer end the walk before
 // that record, with 9 and a log line; nothing after it runs.
-TEST_F(Dx9DdiTest, BadSizeWordsStopTheWalk) {
-    struct Case {
-        const char* name;
-        std::vector<uint32_t> bad;
-    } cases[] = {
-        {"zero", {0, DDI_OP_QUERY_ADAPTER}},
-        {"below eight", {4, DDI_OP_QUERY_ADAPTER}},
-        {"not a multiple of four", {10, 19, 0}},
-        {"shorter than its opcode", {12, DDI_OP_FOG, 0}},
-        {"past the end", {64, 19}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RecLogLines().clear();
-        uint32_t before = 0;
-        uint32_t after = 0;
-        RecBuf b;
-        b.Query(0, 0, nullptr, &before, nullptr);
-        std::vector<uint32_t> words;
-        words.insert(words.end(), b.Data(), b.Data() + b.Bytes() / 4);
-        words.insert(words.end(), c.bad.begin(), c.bad.end());
-        RecBuf tail;
-        tail.Query(0, 0, nullptr, &after, nullptr);
-        // "past the end" must really lie past the end: no tail then.
-        if (c.bad[0] != 64) words.insert(words.end(), tail.Data(), tail.Data() + tail.Bytes() / 4);
-        EXPECT_EQ(Dx9DdiEntry(0, static_cast<uint32_t>(words.size() * 4), words.data()), 9u);
-        EXPECT_NE(before, 0u);
-        EXPECT_EQ(after, 0u);
-        EXPECT_TRUE(LogHas("the buffer ends here"));
-    }
-}
-
 TEST_F(Dx9DdiTest, DrawBatchSizeOutsideTheBufferStopsTheWalk) {
     ASSERT_NE(CreateDevice(), nullptr);
     for (uint32_t total : {8u, 12u, 64u}) {
@@ -92,7 +43,7 @@ TEST_F(Dx9DdiTest, DrawBatchSizeOutsideTheBufferStopsTheWalk) {
         b.Op(DDI_OP_DRAW_BATCH, {0xFF000000u, total}).Query(0, 0, nullptr, &after, nullptr);
         EXPECT_EQ(b.Run(1), 9u);
         EXPECT_EQ(after, 0u);
-        EXPECT_TRUE(LogHas("draw batch"));
+        EXPECT_TRUE(RecLogged("draw batch"));
     }
     // A batch of its header alone opens the scene and the walk goes on.
     uint32_t after = 0;

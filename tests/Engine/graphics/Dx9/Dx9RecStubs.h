@@ -1,9 +1,10 @@
 #pragma once
-// Generated from the method lists of d3d9.h: every method of the three
-// interfaces that the recording Direct3D 9 of the tests implements, with a
-// neutral answer (S_OK, 0 or nothing), beyond the methods that both versions
-// declare alike (GrDxRecStubs.h). The recording classes override what the
-// back end uses.
+// Generated from the method lists of d3d9.h: every method of the interface,
+// device and surface that the recording Direct3D 9 of the tests implements,
+// with a neutral answer (S_OK, 0 or nothing), beyond the methods that both
+// versions declare alike (GrDxRecStubs.h); its textures and buffers take the
+// shared resource stubs. The recording classes override what the back end
+// uses.
 
 #include <d3d9.h>
 
@@ -11,7 +12,6 @@
 
 class CRecD3D9Stubs : public CRecD3DStubs<CRecCom<IDirect3D9>> {
 public:
-    UINT STDMETHODCALLTYPE GetAdapterCount() override { return {}; }
     HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags,
                                                    D3DADAPTER_IDENTIFIER9* pIdentifier) override {
         return S_OK;
@@ -43,7 +43,6 @@ public:
                                             D3DCAPS9* pCaps) override {
         return S_OK;
     }
-    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override { return {}; }
     HRESULT STDMETHODCALLTYPE
     CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                  D3DPRESENT_PARAMETERS* pPresentationParameters,
@@ -54,7 +53,6 @@ public:
 
 class CRecDevice9Stubs : public CRecDeviceStubs<CRecCom<IDirect3DDevice9>> {
 public:
-    UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
     HRESULT STDMETHODCALLTYPE EvictManagedResources() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** ppD3D9) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* pCaps) override { return S_OK; }
@@ -66,7 +64,6 @@ public:
         return S_OK;
     }
     void STDMETHODCALLTYPE SetCursorPosition(int X, int Y, DWORD Flags) override {}
-    WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override { return {}; }
     HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(
         D3DPRESENT_PARAMETERS* pPresentationParameters, IDirect3DSwapChain9** pSwapChain) override {
         return S_OK;
@@ -330,7 +327,6 @@ public:
                                                       UINT BoolCount) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery) override {
         return S_OK;
     }
@@ -354,18 +350,8 @@ public:
     HRESULT STDMETHODCALLTYPE ReleaseDC(HDC hdc) override { return S_OK; }
 };
 
-// What the recorders' textures, cube textures and buffers (GrDxRecRes.h)
-// leave to their stub base: no device, no private data, no generated mips.
 template <class Interface>
-class CRecResource9Stubs : public CRecCom<Interface> {
-public:
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return S_OK; }
-};
+using CRecResource9Stubs = CRecResourceStubs<CRecCom<Interface>, IDirect3DDevice9>;
 
 template <class Interface>
 class CRecBaseTexture9Stubs : public CRecResource9Stubs<Interface> {
@@ -376,26 +362,8 @@ public:
 };
 
 using CRecTexture9Stubs = CRecBaseTexture9Stubs<IDirect3DTexture9>;
-
-class CRecCubeTexture9Stubs : public CRecBaseTexture9Stubs<IDirect3DCubeTexture9> {
-public:
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD p) override { return p; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT, D3DSURFACE_DESC*) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES, UINT,
-                                                IDirect3DSurface9**) override {
-        return E_FAIL;
-    }
-    HRESULT STDMETHODCALLTYPE AddDirtyRect(D3DCUBEMAP_FACES, const RECT*) override { return S_OK; }
-};
+using CRecCubeTexture9Stubs =
+    CRecCubeStubs<CRecBaseTexture9Stubs<IDirect3DCubeTexture9>, IDirect3DSurface9>;
 
 template <class Interface, class Desc, D3DRESOURCETYPE kType>
-class CRecBuffer9Stubs : public CRecResource9Stubs<Interface> {
-public:
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return kType; }
-    HRESULT STDMETHODCALLTYPE GetDesc(Desc*) override { return E_FAIL; }
-};
+using CRecBuffer9Stubs = CRecBufferStubs<CRecResource9Stubs<Interface>, Desc, kType>;

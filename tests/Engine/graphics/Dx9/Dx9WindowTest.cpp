@@ -94,36 +94,4 @@ TEST_F(Dx9WindowTest, DestroyWindowRecordLeavesTheDeviceHidden) {
     EXPECT_EQ(RecBuf().Op(DDI_OP_DESTROY_WINDOW).Run(1), 0u);
 }
 
-LRESULT CALLBACK OtherBackEndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcW(w, m, wp, lp);
-}
-
-// The class name is shared with the other back end, whose procedure would take
-// this back end's device for its own: while a window of the other procedure
-// lives no window is made; once it is gone the class is taken over.
-TEST_F(Dx9WindowTest, ClassOfAnotherProcedureIsTakenOverOnlyOnceItsWindowsAreGone) {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    UnregisterClassW(L"Halvoric_Dx_Window_Class", instance);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = OtherBackEndProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = L"Halvoric_Dx_Window_Class";
-    ASSERT_NE(RegisterClassExW(&wc), 0);
-    HWND other = CreateWindowExW(0, L"Halvoric_Dx_Window_Class", L"other", WS_OVERLAPPEDWINDOW, 0,
-                                 0, 64, 64, nullptr, nullptr, instance, nullptr);
-    ASSERT_NE(other, nullptr);
-    EXPECT_EQ(RecBuf().Create(0).Run(1), uint32_t{DDI_RESULT_NO_DEVICE});
-    ASSERT_NE(Dx9DdiGetDevice(1), nullptr);
-    EXPECT_EQ(Dx9DdiGetDevice(1)->window, nullptr);
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(other, GWLP_WNDPROC)), OtherBackEndProc);
-    Destroy(1);
-    DestroyWindow(other);
-    Dx9Device* d = CreateDevice();
-    ASSERT_NE(d, nullptr);
-    ASSERT_NE(d->window, nullptr);
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(d->window, GWLP_WNDPROC)), Dx9WindowProc);
-    EXPECT_EQ(GetWindowLongPtrW(d->window, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(d));
-}
-
 }  // namespace

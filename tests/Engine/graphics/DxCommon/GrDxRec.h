@@ -133,6 +133,12 @@ inline std::vector<std::string>& RecLogLines() {
     static std::vector<std::string> lines;
     return lines;
 }
+// Whether a logged line contains the text.
+inline bool RecLogged(const std::string& text) {
+    for (const std::string& l : RecLogLines())
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
 // The sleeps the back end asked for, and the test clock (100-ns file time).
 inline std::vector<uint32_t>& RecSleeps() {
     static std::vector<uint32_t> sleeps;

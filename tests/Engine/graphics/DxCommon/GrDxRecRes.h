@@ -7,6 +7,7 @@
 //
 //   struct Hooks {
 //       static RecD3DConfig& Config();  // the injected adapters and results
+//       static RecLog& Calls();         // the call log
 //       static HRESULT SurfaceLock();   // the result a surface lock gives
 //       static HRESULT BufferLock(void* buffer, UINT offset, UINT size, DWORD flags);
 //       static void BufferReleased(void* buffer);
@@ -27,6 +28,7 @@
 template <auto ConfigOf, auto CallsOf>
 struct RecResHooksOf {
     static auto& Config() { return ConfigOf(); }
+    static auto& Calls() { return CallsOf(); }
     static HRESULT SurfaceLock() { return ConfigOf().lockResult; }
     static HRESULT BufferLock(void* buffer, UINT offset, UINT size, DWORD flags) {
         CallsOf().bufferLocks.push_back({buffer, offset, size, flags});
@@ -76,6 +78,28 @@ public:
     }
 
 protected:
+    // A recording device (Device, made of the adapter and the parameters)
+    // unless a queued creation result or fault refuses it; every attempt logged.
+    template <class Device, class Out>
+    static HRESULT MakeDevice(UINT a, D3DDEVTYPE type, DWORD behaviour, D3DPRESENT_PARAMETERS* pp,
+                              Out** out) {
+        Hooks::Calls().creates.push_back({a, type, behaviour, *pp});
+        CreateFault();
+        HRESULT hr = RecNextResult(Hooks::Config().createResults);
+        *out = SUCCEEDED(hr) ? new Device(a, *pp) : nullptr;
+        return hr;
+    }
+    static HRESULT Mode(UINT a, UINT i, D3DDISPLAYMODE* mode) {
+        const auto& adapters = Hooks::Config().adapters;
+        if (a >= adapters.size() || i >= adapters[a].modes.size()) return D3DERR_INVALIDCALL;
+        *mode = adapters[a].modes[i];
+        return S_OK;
+    }
+    // Whether the adapter offers a sample count; every check counted.
+    static HRESULT Samples(UINT a, D3DMULTISAMPLE_TYPE type) {
+        ++Hooks::Calls().multisampleChecks;
+        return (Hooks::Config().adapters.at(a).msSamples >> type) & 1 ? S_OK : D3DERR_NOTAVAILABLE;
+    }
     // Raises the next queued creation fault (an access violation), if any.
     static void CreateFault() {
         auto& faults = Hooks::Config().createFaults;

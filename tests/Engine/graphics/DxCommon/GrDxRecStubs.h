@@ -2,7 +2,8 @@
 // The stub methods that the recording Direct3D 8 and 9 of the tests share:
 // the methods that both versions declare alike, with the same neutral answer
 // (S_OK, 0 or nothing). Each template sits between CRecCom<Interface> and a
-// version's stub class. Include it after d3d8.h or d3d9.h, whose types the
+// version's stub class; the resource templates take the version's device or
+// surface interface. Include it after d3d8.h or d3d9.h, whose types the
 // methods name.
 
 #include "Engine/graphics/DxCommon/GrDxRecCom.h"
@@ -10,6 +11,8 @@
 template <class Base>
 class CRecD3DStubs : public Base {
 public:
+    UINT STDMETHODCALLTYPE GetAdapterCount() override { return {}; }
+    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override { return {}; }
     HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override {
         return S_OK;
     }
@@ -33,6 +36,9 @@ public:
 template <class Base>
 class CRecDeviceStubs : public Base {
 public:
+    UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return {}; }
+    WINBOOL STDMETHODCALLTYPE ShowCursor(WINBOOL bShow) override { return {}; }
+    HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE
     GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters) override {
@@ -141,4 +147,40 @@ public:
                                        DWORD flags) override {
         return S_OK;
     }
+};
+
+// What the recorders' textures, cube textures and buffers (GrDxRecRes.h)
+// leave to their stub base: no device, no private data, no priority kept.
+template <class Base, class DeviceInterface>
+class CRecResourceStubs : public Base {
+public:
+    HRESULT STDMETHODCALLTYPE GetDevice(DeviceInterface**) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return S_OK; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+};
+
+// The cube texture methods that CRecCubeTextureOf leaves out.
+template <class Base, class SurfaceInterface>
+class CRecCubeStubs : public Base {
+public:
+    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT, D3DSURFACE_DESC*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES, UINT,
+                                                SurfaceInterface**) override {
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE AddDirtyRect(D3DCUBEMAP_FACES, const RECT*) override { return S_OK; }
+};
+
+// The buffer methods that CRecBufferOf leaves out: its type and no description.
+template <class Base, class Desc, D3DRESOURCETYPE kType>
+class CRecBufferStubs : public Base {
+public:
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return kType; }
+    HRESULT STDMETHODCALLTYPE GetDesc(Desc*) override { return E_FAIL; }
 };

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/graphics/DxCommon/GrDxRec.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrTrans.h"
 
@@ -82,8 +83,12 @@ struct GrDxResGeometryCallbacks {
         *m = nullptr;
     }
     static void Palette(uint32_t, uint32_t, const GrTransform** out) { *out = GrDxResPalette(); }
-    // Fills the geometry slots of a callback table.
-    static void Install(DdiCallbacks* cb) {
+    // A callback table of the recording front end's slots (GrDxRec.h) and
+    // the geometry slots; the back end's hooks take the part palette.
+    template <class Hooks>
+    static void Install(DdiCallbacks* cb, Hooks* hooks) {
+        *cb = *RecCallbacks();
+        hooks->partPalette = Palette;
         cb->geosetGetIndices = GeosetIndices;
         cb->vertexBlockGet = BlockGet;
         cb->vertexConvert = Convert;

@@ -3,11 +3,20 @@
 // display (Wine's Direct3D over Mesa's software renderer): an adapter query,
 // a device created by the settings record, clears read back, fog on the
 // device, a present and the end of the message loop when the last game
-// window goes. Windowed mode only: the virtual display cannot switch modes.
+// window goes; vertex and index buffers on the device. Windowed mode only:
+// the virtual display cannot switch modes.
 //
 // A back end's test folder includes this after its recording header and
 // instantiates the suite with the traits of GrDxOverlayWineTests.h plus
 //   static void ExpectAdapter(uint32_t flags, uint32_t videoMemory);  // record 26's answer
+//   using Alloc = ...;                            // a buffer allocation
+//   static constexpr uint32_t kWideStride;        // the wider test vertex's size
+//   static constexpr uint32_t kDedicatedIndices;  // the fewest indices given their own buffer
+//   static Alloc* AllocVertices(Device*, bool wide, uint32_t count);  // position only or wider
+//   static Alloc* AllocIndices(Device*, uint32_t count);
+//   static void* Lock(Device*, Alloc*);
+//   static void Unlock(Device*, Alloc*);
+//   static uint32_t Bind(Device*, Alloc* vertices, Alloc* indices);  // the stride bound
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Dx8, GrDxWineTest, B);
 
 #include <gtest/gtest.h>
@@ -94,4 +103,49 @@ TYPED_TEST_P(GrDxWineTest, RecordsCreateClearReadBackAndPresent) {
     EXPECT_TRUE(quit);
 }
 
-REGISTER_TYPED_TEST_SUITE_P(GrDxWineTest, RecordsCreateClearReadBackAndPresent);
+// Shared and dedicated buffers are made, filled through locks, read back and bound.
+TYPED_TEST_P(GrDxWineTest, RealBuffersTakeAndGiveBackTheirData) {
+    using B = TypeParam;
+    Front().Set(B::kModeWindowed, B::kSetWidth, 64);
+    Front().Set(B::kModeWindowed, B::kSetHeight, 32);
+    ASSERT_EQ(RecBuf().Create(0).Run(1), 0u);
+    ASSERT_EQ(RecBuf().Op(DDI_OP_APPLY_SETTINGS, {0xFFFFFFFFu}).Run(1), 0u);
+    auto* d = B::GetDevice(1);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->d3d, nullptr) << B::kName << " is not available (is Mesa installed for Wine?)";
+
+    struct Case {
+        bool index, wide;
+        uint32_t count;
+    } cases[] = {
+        {false, false, 3}, {false, true, 5}, {true, false, 6}, {true, false, B::kDedicatedIndices}};
+    std::vector<typename B::Alloc*> allocs;
+    for (const Case& c : cases) {
+        auto* a = c.index ? B::AllocIndices(d, c.count) : B::AllocVertices(d, c.wide, c.count);
+        ASSERT_NE(a, nullptr);
+        auto* p = static_cast<uint8_t*>(B::Lock(d, a));
+        ASSERT_NE(p, nullptr);
+        for (uint32_t i = 0; i < a->size; ++i) p[i] = static_cast<uint8_t>(i * 7 + a->offset);
+        B::Unlock(d, a);
+        allocs.push_back(a);
+    }
+    EXPECT_EQ(allocs[0]->owner, allocs[1]->owner);
+    // The first three vertices take 36 bytes, rounded up to a whole wider vertex.
+    const uint32_t wideStart = (36 + B::kWideStride - 1) / B::kWideStride * B::kWideStride;
+    EXPECT_EQ(allocs[1]->offset, wideStart);
+    EXPECT_EQ(allocs[3]->owner->capacity, B::kDedicatedIndices * 2)
+        << B::kDedicatedIndices << " indices get their own buffer";
+    for (auto* a : allocs) {
+        auto* p = static_cast<const uint8_t*>(B::Lock(d, a));
+        ASSERT_NE(p, nullptr);
+        uint32_t wrong = 0;
+        for (uint32_t i = 0; i < a->size; ++i)
+            wrong += p[i] != static_cast<uint8_t>(i * 7 + a->offset);
+        B::Unlock(d, a);
+        EXPECT_EQ(wrong, 0u) << a->size;
+    }
+    EXPECT_EQ(B::Bind(d, allocs[1], allocs[2]), B::kWideStride);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(GrDxWineTest, RecordsCreateClearReadBackAndPresent,
+                            RealBuffersTakeAndGiveBackTheirData);

@@ -92,6 +92,9 @@ protected:
         GrTransInit();
         m_device = GrDevCreate(3, 0, nullptr);
         ASSERT_NE(m_device, nullptr);
+        // Windowed, as the program runs: a frame system started over it reads
+        // the device's capabilities (a hardware cursor).
+        GrDevSelectMode(m_device, GR_MODE_WINDOWED);
         m_prop = PropCreate(PROP_FLAG_INTERACTIVE);
         PropSetCurrent(m_prop);
         TimeSetContextTime(TimeGetRealMs(), TimeSecondsToFileTime(1));

@@ -7,6 +7,9 @@
 
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiCharSelInfo.h"
@@ -202,6 +205,42 @@ TEST_F(UiChInfoPaneTest, ShowsTheSelectedCharacter) {
     FrMsgSendTop(pane, FR_MSG_MEASURE, reinterpret_cast<FrWord>(&m), 0);
     EXPECT_GE(size[0], 256.0f);
     EXPECT_GE(size[1], 140.0f);
+    FrDestroy(pane);
+}
+
+// The rows stand one under the other, half a line apart, whatever their
+// state when the pane was laid out before: a row that was empty then (and
+// so outside every visible area) takes its place once it has a text, and a
+// pane faded out to nothing still stacks its rows.
+TEST_F(UiChInfoPaneTest, RowsStackOnceTheirTextsArrive) {
+    Store(u"Abel Rook", Record({3, 0, 1, 12, 0, 0, 0, false}));
+    const FrameId pane =
+        FrCreate(m_parent, 0, 14, UiChInfoProc, reinterpret_cast<FrWord>(u"Abel Rook"), u"Info");
+    FrSetPosition(pane, FrPoint{0, 0}, FrSize{300, 220});
+    FrRectUpdateAll();
+    const uint32_t rows[] = {UI_CHINFO_CHILD_NAME,  UI_CHINFO_CHILD_PROFESSIONS,
+                             UI_CHINFO_CHILD_KIND,  UI_CHINFO_CHILD_CAMPAIGN,
+                             UI_CHINFO_CHILD_LEVEL, UI_CHINFO_CHILD_LOCATION};
+    const float half = FrGetFontHeight(pane) * 0.5f;
+    ASSERT_GT(half, 0.0f);
+    for (const bool faded : {false, true}) {
+        if (faded) FrSetAlpha(pane, 0);
+        for (uint32_t id : rows)
+            CtlTextSetPlain(FrGetChild(pane, id), faded ? u"Another line" : u"A line");
+        FrRectUpdateAll();
+        float above = 220;  // the pane's top edge (y up)
+        for (uint32_t id : rows) {
+            const FrameId row = FrGetChild(pane, id);
+            ASSERT_TRUE(FrIsVisible(row)) << id;
+            FrPoint at{};
+            FrSize size{};
+            FrGetGeometry(row, &at, &size, nullptr, nullptr);
+            EXPECT_GT(size.height, 0.0f) << "row " << id << (faded ? " faded" : "");
+            EXPECT_FLOAT_EQ(at.y + size.height, above - half)
+                << "row " << id << (faded ? " faded" : "");
+            above = at.y;
+        }
+    }
     FrDestroy(pane);
 }
 

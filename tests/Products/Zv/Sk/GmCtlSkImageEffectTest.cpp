@@ -88,6 +88,7 @@ class GmSkEffectClockFrameTest : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
+        m_recDevice.Stop();  // the engine fixture's devices below
         m_gr.SetUpEngine();
     }
     void TearDown() override {

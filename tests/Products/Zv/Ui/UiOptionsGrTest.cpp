@@ -38,6 +38,7 @@ class UiOptionsGrTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
+        m_recDevice.Stop();                               // the tests make the devices they need
         TimeSetContextTime(1000, 0x01D0000000000000ull);  // the graphics timing reads it
         RecReset();
         static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};

@@ -48,6 +48,7 @@ class UiOptionsTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
+        m_recDevice.Stop();  // the fixture's own device below
         // The graphics page reads the default device: a recording one in a window.
         TimeSetContextTime(1000, 0x01D0000000000000ull);
         RecReset();

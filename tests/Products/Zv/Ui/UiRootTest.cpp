@@ -69,8 +69,6 @@ protected:
         static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};
         GrSetBackEnds(&kBackEnds);
         GrDevInit();
-        m_device = GrDevCreate(3, 0, nullptr);
-        GrDevSetDefault(m_device);
         m_old = PropGetCurrent();
         // A context with its registered services (events, text store).
         m_prop = PropCreate(PROP_FLAG_INTERACTIVE);
@@ -89,6 +87,12 @@ protected:
         static FrGraphics gr{};
         FrSetGraphics(&gr);
         FrFrameSystemStart();
+        // The device comes after the root, so the frame system keeps no cursor
+        // images (the skins load none); it is made in the context with a clock.
+        PropSetCurrent(m_old);
+        m_device = GrDevCreate(3, 0, nullptr);
+        GrDevSetDefault(m_device);
+        PropSetCurrent(m_prop);
         m_log = LogQueueOpen(0);
         m_state = FrCreate(0, 0, 20, StateProc, 0, nullptr);
         FrSubscribe(m_state, UI_EVENT_GET_STATE);

@@ -7,9 +7,11 @@
 
 #include <vector>
 
+#include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"
 #include "BkTestBooks.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/model/Model.h"
 #include "Products/Zv/Win/BkContext.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
@@ -29,6 +31,10 @@ class CBookTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
+        // The scroll's roller is a model view: its model comes from a default
+        // in-memory archive, which lacks it (the model library's placeholder shows).
+        m_archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(m_archive);
         TimeUseContextClock();
         TimeSetContextTime(50000, 1);
         const std::vector<uint8_t> table = BookTable();
@@ -70,7 +76,12 @@ protected:
         CharMsgSetSender(nullptr);
         ConstTableReset();
         TimeUseRealClock();
+        EXPECT_EQ(ModelGetInstanceCount(), 0u);
+        ModelShutdown();
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
     }
+    HArchive m_archive = nullptr;
     // Opens the context on a book item as the book window fills it.
     static void OpenContext(uint32_t item, uint32_t book, uint32_t mask) {
         if (!BkContextExists()) BkContextCreate();
