@@ -20,6 +20,8 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTex2d.h"
 
 namespace {
 
@@ -52,12 +54,10 @@ struct CTextMl {
 
 // A one-stage material over an image file (null when it cannot be loaded).
 HFrMaterial pLoadImage(const char16_t* name) {
-    FrGraphics& g = FrGraphicsTable();
-    ASSERT(g.textureCreateFromFile && g.materialCreate);
-    HFrTexture tex = g.textureCreateFromFile(name, 48);
+    HFrTexture tex = GrTextureCreateFromFile(name, 48);
     if (!tex) return nullptr;
     uint32_t op = 7, arg = 0x192;
-    HFrMaterial m = g.materialCreate(1, &tex, &op, &arg, 0x3E0, 0);
+    HFrMaterial m = GrMatCreate(1, &tex, &op, &arg, nullptr, nullptr, 0x3E0, 0);
     HandleClose(tex);
     return m;
 }
@@ -587,15 +587,13 @@ void CtlTextMlSetBullet(const char16_t* name, const float size[2], const float v
     b = Bullet{};
     if (!name) return;
     ASSERTMSG(size && viewPos && viewSize && offset, "CtlTextMl: null bullet geometry");
-    FrGraphics& g = FrGraphicsTable();
-    ASSERT(g.textureCreateFromFile && g.materialCreate);
-    HFrTexture tex = g.textureCreateFromFile(name, 48);
+    HFrTexture tex = GrTextureCreateFromFile(name, 48);
     if (!tex) {
         LogPrintfW(kLogError, u"CtlTextMl: cannot load the list bullet \"%s\"", name);
         return;
     }
     uint32_t op = 7, arg = 0x192;
-    b.material = g.materialCreate(1, &tex, &op, &arg, 0x3E0, 0);
+    b.material = GrMatCreate(1, &tex, &op, &arg, nullptr, nullptr, 0x3E0, 0);
     HandleClose(tex);
     for (int i = 0; i < 2; ++i) {
         b.size[i] = size[i];

@@ -16,6 +16,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTrans.h"
 
@@ -66,8 +67,6 @@ ContentState& pState() {
     static ContentState s;
     return s;
 }
-
-FrGraphics& pGr() { return FrGraphicsTable(); }
 
 CContentPart* pPart(FrameId id) { return FrFromId(id)->content; }
 
@@ -195,13 +194,11 @@ void pDimmerRebuild(CContentDimmer* d) {
     ContentState& s = pState();
     if (!s.dimmerMaterial) {
         // Shared by all dimmers until the last one goes; made when first drawn.
-        FrGraphics& g = pGr();
-        ASSERT(g.textureCreateSolid && g.materialCreate);
         const uint32_t size[2] = {4, 4};
         const uint8_t black[4] = {0, 0, 0, 255};
-        HFrTexture tex = g.textureCreateSolid(size, black, 0);
+        HFrTexture tex = FrModelSolidTexture(size, black, 0);
         uint32_t op = 7, arg = 18;
-        s.dimmerMaterial = g.materialCreate(1, &tex, &op, &arg, 0x3E0, 10);
+        s.dimmerMaterial = GrMatCreate(1, &tex, &op, &arg, nullptr, nullptr, 0x3E0, 10);
         HandleClose(tex);
     }
     d->quad = FrModelQuad(rect, uvMin, uvMax, s.dimmerMaterial);

@@ -13,9 +13,11 @@
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/GrTrans.h"
 
 namespace {
@@ -66,8 +68,6 @@ CursorState& pState() {
     return s;
 }
 
-FrGraphics& pGr() { return FrGraphicsTable(); }
-
 // ---- The built-in arrow: 8 x 8 DXT1 blocks of colours 0x0000 and 0xFFFF;
 // index 3 (every index word not listed) is transparent.
 
@@ -111,8 +111,8 @@ void pReleaseRecord(FrCursorImage* r) {
 void pSetRecord(FrCursorImage* r, HFrTexture texture, FrCursorHotspot hotspot) {
     ASSERTMSG(texture != nullptr, "Cursor image without a texture");
     if (r->texture) {
-        ASSERT(pGr().textureCopy);
-        pGr().textureCopy(r->texture, texture, 0);
+        const uint32_t at[2] = {0, 0};
+        GrTextureCopy(r->texture, texture, at, 0);
     } else {
         r->texture = GrTextureDuplicate(texture);
     }
@@ -123,9 +123,8 @@ void pSetRecord(FrCursorImage* r, HFrTexture texture, FrCursorHotspot hotspot) {
 HFrMaterial pMaterial(FrCursorImage* r) {
     if (!r->material) {
         ASSERTMSG(r->texture != nullptr, "Cursor: showing a record without a texture");
-        ASSERT(pGr().materialCreate);
         uint32_t op = 7, arg = 0x192;
-        r->material = pGr().materialCreate(1, &r->texture, &op, &arg, 0x3E0, 0);
+        r->material = GrMatCreate(1, &r->texture, &op, &arg, nullptr, nullptr, 0x3E0, 0);
     }
     return r->material;
 }
@@ -192,8 +191,7 @@ HFrTexture pLoadImage(const char16_t* name) {
             if (StrCmpIW(n->name, name) == 0) return n->texture;
         }
     }
-    ASSERT(pGr().textureCreateFromFile);
-    HFrTexture texture = pGr().textureCreateFromFile(name, kTextureFlags);
+    HFrTexture texture = GrTextureCreateFromFile(name, kTextureFlags);
     if (!texture) return nullptr;
     auto* n = new (ALLOC(sizeof(FrCursorNamedImage))) FrCursorNamedImage;
     n->name = StrDupW(name);
@@ -370,8 +368,8 @@ void FrSetCursorId(FrameId frame, HFrTexture texture) {
     bool created;
     FrCursorImage* r = pOwnOrNew(frame, &created);
     if (r->texture) {
-        ASSERT(pGr().textureCopy);
-        pGr().textureCopy(r->texture, texture, 1);
+        const uint32_t at[2] = {0, 0};
+        GrTextureCopy(r->texture, texture, at, 1);
     } else {
         r->texture = GrTextureDuplicate(texture);
     }

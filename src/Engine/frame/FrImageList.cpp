@@ -3,6 +3,9 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
 
 namespace {
 
@@ -32,8 +35,6 @@ CFrameImageList::~CFrameImageList() {
     }
     for (HFrMaterial m : materials) HandleCloseSafe(m);
 }
-
-FrGraphics& pGr() { return FrGraphicsTable(); }
 
 CFrameImageList* pList(HFrameImageList h) {
     auto* l = HandleGetAs<CFrameImageList>(h, kAccessKey);
@@ -80,8 +81,7 @@ HFrTexture pPage(CFrameImageList* l, uint32_t source, uint32_t page) {
     Array<HFrTexture>& pages = l->pages[source];
     while (pages.Count() <= page) pages.Append(nullptr);
     if (!pages[page]) {
-        ASSERT(pGr().textureCreate);
-        pages[page] = pGr().textureCreate(l->sourceFormat[source], l->pageSize, 0, 112);
+        pages[page] = GrTextureCreateEmpty(l->sourceFormat[source], l->pageSize, 0, 112);
         ASSERTMSG(pages[page] != nullptr, "Image list page texture could not be created");
         if (page < l->materials.Count() && l->materials[page]) {
             HandleClose(l->materials[page]);
@@ -122,8 +122,7 @@ HFrameImageList FrImageListLoad(uint32_t format, uint32_t stageOp, uint32_t /*fl
     ASSERTMSG(textureSize[0] >= cellSize[0] && textureSize[1] >= cellSize[1],
               "Image list texture smaller than a cell");
     ASSERTMSG(fileName != nullptr, "Image list without a file name");
-    ASSERT(pGr().textureCreateFromFile);
-    HFrTexture texture = pGr().textureCreateFromFile(fileName, 112);
+    HFrTexture texture = GrTextureCreateFromFile(fileName, 112);
     if (!texture) {
         LogPrintfW(2, u"Frame: cannot load image list \"%s\"", fileName);
         return nullptr;
@@ -189,8 +188,7 @@ void FrImageListSetImage(HFrameImageList list, uint32_t index, HFrTexture source
     const uint32_t point[2] = {c.x, c.y};
     const uint32_t rect[4] = {sourcePoint[0], sourcePoint[1], sourcePoint[0] + l->cellSize[0],
                               sourcePoint[1] + l->cellSize[1]};
-    ASSERT(pGr().textureCopyRect);
-    pGr().textureCopyRect(page, point, source, rect, word, options & 1);
+    GrTextureCopyRect(page, source, point, rect, word, options & 1);
 }
 
 void FrImageListSetPixels(HFrameImageList list, uint32_t index, const uint32_t offset[2],
@@ -200,8 +198,7 @@ void FrImageListSetPixels(HFrameImageList list, uint32_t index, const uint32_t o
     Cell c = pCell(l, index);
     HFrTexture page = pPage(l, pSourceOf(l, options), c.page);
     const uint32_t point[2] = {c.x + offset[0], c.y + offset[1]};
-    ASSERT(pGr().textureCopyRect);
-    pGr().textureCopyRect(page, point, source, sourceRect, word, options & 1);
+    GrTextureCopyRect(page, source, point, sourceRect, word, options & 1);
 }
 
 void FrImageListCopyImage(HFrameImageList dst, uint32_t dstIndex, HFrameImageList src,
@@ -227,10 +224,9 @@ HFrMaterial FrImageListGetImage(HFrameImageList list, uint32_t index, float uvSi
         HFrTexture textures[2];
         uint32_t n = 0;
         for (uint32_t s = 0; s < l->sourceCount; ++s) textures[n++] = l->pages[s][c.page];
-        ASSERT(pGr().materialCreate);
         l->materials[c.page] =
-            pGr().materialCreate(n, textures, l->sourceStageOp, l->sourceStageArg,
-                                 l->materialFlags | 0x3E0, l->blendMode);
+            GrMatCreate(n, textures, l->sourceStageOp, l->sourceStageArg, nullptr, nullptr,
+                        l->materialFlags | 0x3E0, l->blendMode);
         ASSERTMSG(l->materials[c.page] != nullptr, "Image list material could not be created");
     }
     float pw = static_cast<float>(l->pageSize[0]), ph = static_cast<float>(l->pageSize[1]);
@@ -251,18 +247,16 @@ HFrTexture FrImageListGetUv(HFrameImageList list, uint32_t index, float uvSize[2
     uvHalfTexel[1] = 0.5f / static_cast<float>(p[1]);
     uvSize[0] = static_cast<float>(l->cellSize[0] - 1) / static_cast<float>(p[0]);
     uvSize[1] = static_cast<float>(l->cellSize[1] - 1) / static_cast<float>(p[1]);
-    FrGraphics& g = pGr();
-    ASSERT(g.textureCreate && g.textureCopyRect && g.textureCopy);
-    HFrTexture result = g.textureCreate(0, p, 0, 112);
-    HFrTexture scratch = g.textureCreate(0, p, 0, 112);
+    HFrTexture result = GrTextureCreateEmpty(0, p, 0, 112);
+    HFrTexture scratch = GrTextureCreateEmpty(0, p, 0, 112);
     ASSERTMSG(result && scratch, "Image list cell texture could not be created");
     uint32_t copied = 0;
     for (uint32_t s = 0; s < l->sourceCount; ++s) {
         if (c.page >= l->pages[s].Count() || !l->pages[s][c.page]) continue;
         const uint32_t origin[2] = {0, 0};
         const uint32_t rect[4] = {c.x, c.y, c.x + l->cellSize[0], c.y + l->cellSize[1]};
-        g.textureCopyRect(scratch, origin, l->pages[s][c.page], rect, 0, 0);
-        g.textureCopy(result, scratch, copied++ > 0 ? 1 : 0);
+        GrTextureCopyRect(scratch, l->pages[s][c.page], origin, rect, 0, 0);
+        GrTextureCopy(result, scratch, origin, copied++ > 0 ? 1 : 0);
     }
     HandleClose(scratch);
     return result;

@@ -8,8 +8,15 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/ByteIo.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTexProc.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 
 namespace {
 
@@ -27,8 +34,6 @@ ModelState& pState() {
     return s;
 }
 
-FrGraphics& pGr() { return FrGraphicsTable(); }
-
 struct Vertex {
     float x, y, z, u, v;
 };
@@ -37,11 +42,10 @@ struct Vertex {
 // when the builder made it, the material.
 HFrModel pFinish(uint32_t vertexCount, const Vertex* vertices, uint32_t indexCount,
                  const uint16_t* indices, HFrMaterial material, bool ownMaterial) {
-    FrGraphics& g = pGr();
-    ASSERT(g.geosetCreate && g.modelCreate);
-    HFrGeoset geoset = g.geosetCreate(vertexCount, &vertices[0].x, indexCount, indices, 0);
+    HFrGeoset geoset =
+        GrGeosetCreate(vertexCount, FR_MODEL_VERTEX_FORMAT, &vertices[0].x, indexCount, indices, 0);
     ASSERTMSG(geoset != nullptr, "Frame model: no geoset");
-    HFrModel model = g.modelCreate(geoset, material);
+    HFrModel model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
     ASSERTMSG(model != nullptr, "Frame model: the model could not be created");
     GrModelSetTag(model, FR_MODEL_TAG);
     GrModelSetLayer(model, FR_MODEL_LAYER);
@@ -60,8 +64,7 @@ HFrTexture pCachedTexture(const char16_t* name) {
     for (const TextureEntry& e : s.textures) {
         if (StrCmpIW(e.name, name) == 0) return e.texture;
     }
-    ASSERT(pGr().textureCreateFromFile);
-    HFrTexture texture = pGr().textureCreateFromFile(name, 48);
+    HFrTexture texture = GrTextureCreateFromFile(name, 48);
     if (!texture) {
         LogPrintfW(2, u"Frame: cannot load texture \"%s\"", name);
         return nullptr;
@@ -108,8 +111,8 @@ HFrMaterial FrModelTextureMaterial(const char16_t* name, uint32_t stageOp, uint3
     HFrTexture texture = pCachedTexture(name);
     if (!texture) return nullptr;
     if (!(stageArg & 0x100000)) stageArg |= 0x12;
-    ASSERT(pGr().materialCreate);
-    return pGr().materialCreate(1, &texture, &stageOp, &stageArg, 0x3E0, stageOp < 13 ? 0 : 12);
+    return GrMatCreate(1, &texture, &stageOp, &stageArg, nullptr, nullptr, 0x3E0,
+                       stageOp < 13 ? 0 : 12);
 }
 
 HFrModel FrModelTexture(const float rect[4], const char16_t* name, const uint32_t texSize[2],
@@ -161,19 +164,22 @@ HFrModel FrModelBorder(const float rect[4], const float border[4], const char16_
 
 HFrModel FrModelOutline(const float rect[4], const uint32_t* colour, uint32_t pattern) {
     ASSERT(colour != nullptr);
-    FrGraphics& g = pGr();
-    ASSERT(g.textureCreate && g.textureWritePixels && g.materialCreate);
     const uint32_t size[2] = {32, 32};
-    HFrTexture texture = g.textureCreate(0, size, 1, 0);
+    HFrTexture texture = GrTextureCreateEmpty(IMG_FORMAT_ARGB8888, size, 1, GR_TEX_LEVEL_COUNT);
     ASSERTMSG(texture != nullptr, "Frame model: no pattern texture");
     Array<uint32_t> pixels;
     pixels.GrowCount(32 * 32, true);
     for (uint32_t y = 0; y < 32; ++y) {
         for (uint32_t x = 0; x < 32; ++x) pixels[y * 32 + x] = (pattern >> x) & 1 ? *colour : 0;
     }
-    g.textureWritePixels(texture, pixels.Data());
+    // Written as a one-level source copied over the whole texture.
+    const uint8_t* table[2] = {reinterpret_cast<const uint8_t*>(pixels.Data()), nullptr};
+    HFrTexture source = GrTextureCreate(table, IMG_FORMAT_ARGB8888, size, 1, 0);
+    const uint32_t at[2] = {0, 0};
+    GrTextureCopy(texture, source, at, 0);
+    HandleClose(source);
     uint32_t op = 7, arg = 0x400312;
-    HFrMaterial material = g.materialCreate(1, &texture, &op, &arg, 0x3E0, 0);
+    HFrMaterial material = GrMatCreate(1, &texture, &op, &arg, nullptr, nullptr, 0x3E0, 0);
     HandleClose(texture);
     float x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
     float w = std::fabs(x1 - x0) / 32, h = std::fabs(y1 - y0) / 32;
@@ -183,6 +189,14 @@ HFrModel FrModelOutline(const float rect[4], const uint32_t* colour, uint32_t pa
                          {x0, y1, 0, 0, 0.5f}, {x0, y0, 0, h, 0.5f}};  // left
     static const uint16_t idx[12] = {0, 1, 1, 2, 3, 3, 4, 5, 5, 6, 7, 7};
     return pFinish(8, v, 12, idx, material, true);
+}
+
+HFrTexture FrModelSolidTexture(const uint32_t size[2], const uint8_t bgra[4], uint32_t flags) {
+    const uint32_t pixel = ByteLoad32(bgra);  // B, G, R, A in memory is ARGB 8888
+    Array<uint32_t> pixels;
+    for (uint32_t i = 0; i < size[0] * size[1]; ++i) pixels.Append(pixel);
+    uint8_t* table[2] = {reinterpret_cast<uint8_t*>(pixels.Data()), nullptr};
+    return GrTextureCreate(table, IMG_FORMAT_ARGB8888, size, 1, flags);
 }
 
 void FrModelFlushTextures() {

@@ -15,6 +15,8 @@
 
 constexpr uint32_t FR_MODEL_TAG = 0x656D7266;  // 'frme'
 constexpr uint32_t FR_MODEL_LAYER = 6;
+// The geosets' vertex format: position and one texture coordinate set (x, y, z, u, v).
+constexpr uint32_t FR_MODEL_VERTEX_FORMAT = 257;
 
 // Quad {x0, y0, x1, y1} with the texture rectangle uvMin..uvMax; the
 // material stays the caller's.
@@ -28,6 +30,8 @@ HFrModel FrModelBorder(const float rect[4], const float border[4], const char16_
 HFrModel FrModelOutline(const float rect[4], const uint32_t* colour, uint32_t pattern);
 // A new material on the cached texture of the name; 0 when it cannot be loaded.
 HFrMaterial FrModelTextureMaterial(const char16_t* name, uint32_t stageOp, uint32_t stageArg);
+// A one-level ARGB 8888 texture of one colour {B, G, R, A}.
+HFrTexture FrModelSolidTexture(const uint32_t size[2], const uint8_t bgra[4], uint32_t flags);
 void FrModelFlushTextures();
 // Cached named textures (diagnostics and tests).
 uint32_t FrModelTextureCount();

@@ -6,6 +6,7 @@
 // materials are the engine's and are named by the colour it decodes.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,25 +76,60 @@ inline std::vector<std::vector<float>> CtlTexTransforms(const CFakeGrObject* o) 
     return out;
 }
 
+// Engine materials that tests made under a name of their own (CtlNamedMaterial).
+inline std::map<const GrMaterial*, std::string>& CtlMaterialNames() {
+    static std::map<const GrMaterial*, std::string> names;
+    return names;
+}
+// A test's own namer of engine materials, asked before the names below
+// (an empty answer: not one of its own).
+inline std::string (*&CtlMaterialNamer())(const GrMaterial* material) {
+    static std::string (*namer)(const GrMaterial*) = nullptr;
+    return namer;
+}
+
+// A new engine material shown as name: one stage over an 8 x 8 texture of
+// its own (so equal materials are not shared with it).
+inline HHandle CtlNamedMaterial(const std::string& name) {
+    std::vector<uint32_t> texels(64, 0xFF102030u);
+    texels[0] = static_cast<uint32_t>(CtlMaterialNames().size());
+    const void* level[2] = {texels.data(), nullptr};
+    const uint32_t size[2] = {8, 8};
+    HHandle texture = GrTextureCreate(level, IMG_FORMAT_ARGB8888, size, 1, 0);
+    const uint32_t op = 7;
+    HHandle m = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0x3E0, 0);
+    HandleClose(texture);
+    CtlMaterialNames()[GrMaterialResolve(m)] = name;
+    return m;
+}
+
 // "solid:R,G,B,A/<material flags>/<texture flags>" of a one-texture engine
-// material, the colour as the engine decodes its first texel.
-inline std::string CtlEngineMaterialName(HHandle material) {
-    GrMaterial* m = GrMaterialResolve(material);
+// material over a solid colour (a 4 x 4 texture of one colour, as the solid
+// builders make), the colour as the engine decodes its first texel; any
+// other material is "material".
+inline std::string CtlEngineMaterialName(const GrMaterial* m) {
+    auto named = CtlMaterialNames().find(m);
+    if (named != CtlMaterialNames().end()) return named->second;
+    if (CtlMaterialNamer()) {
+        std::string own = CtlMaterialNamer()(m);
+        if (!own.empty()) return own;
+    }
     if (!m || !m->textureSet || m->textureSet->textureIds.Count() != 1) return "material";
     const uint32_t id = m->textureSet->textureIds[0];
-    std::vector<uint32_t> texels(16, 0);
-    DdiTextureBlt(id, texels.data(), IMG_FORMAT_ARGB8888, 16, 0);
     uint32_t size[2] = {}, levels = 0, flags = 0;
     DdiTextureGetDesc(id, size, &levels, &flags);
+    if (size[0] != 4 || size[1] != 4) return "material";
+    std::vector<uint32_t> texels(16, 0);
+    DdiTextureBlt(id, texels.data(), IMG_FORMAT_ARGB8888, 16, 0);
+    for (uint32_t t : texels)
+        if (t != texels[0]) return "material";
     const uint32_t c = texels[0];
     return "solid:" + std::to_string((c >> 16) & 255) + "," + std::to_string((c >> 8) & 255) + "," +
            std::to_string(c & 255) + "," + std::to_string(c >> 24) + "/" +
            std::to_string(m->flags) + "/" + std::to_string(flags);
 }
-// The name a stand-in or engine material shows in a model's kind.
-inline std::string CtlMaterialName(HHandle material) {
-    if (material && material->accessKey != 0) return CtlEngineMaterialName(material);
-    return FakeGet(material)->kind;
+inline std::string CtlEngineMaterialName(HHandle material) {
+    return CtlEngineMaterialName(GrMaterialResolve(material));
 }
 // What a control's solid colour R, G, B, A shows as: the engine's own solid
 // material of that colour, named as above.
@@ -118,8 +154,10 @@ inline void CtlPatchFrameTable() {
     static HFrModel (*buildText)(HFrFont, const char16_t*, uint32_t, float, const float*,
                                  const float*, const uint32_t*, uint32_t);
     table = FrGraphicsTable();
-    table.modelCreate = [](HFrGeoset geo, HFrMaterial mat) -> HFrModel {
-        return CtlEngineModel("model:" + CtlMaterialName(mat), FakeGet(geo)->vertices, {}, mat);
+    CtlMaterialNames().clear();
+    CtlMaterialNamer() = nullptr;
+    FakeModelKind() = [](const GrModel* m) {
+        return "model:" + CtlEngineMaterialName(m->parts[0].material);
     };
     buildText = table.fontBuildModel;
     table.fontBuildModel = [](HFrFont f, const char16_t* text, uint32_t length, float size,

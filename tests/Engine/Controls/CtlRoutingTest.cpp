@@ -56,12 +56,9 @@ protected:
         FakeFontInstall();
         CtlPatchFrameTable();
         // A device with a hardware cursor (the recording one, started below);
-        // cursor textures are named by their pictures.
+        // cursor textures show their picture's name (FrCursorFake.h).
+        FrCursorPutPictures({"hand.dds"});
         m_textures = GrTextureLiveCount();
-        static FrGraphics table;
-        table = FrGraphicsTable();
-        FrCursorFakeSlots(&table);
-        FrSetGraphics(&table);
         CtlNotes().clear();
 
         m_old = PropGetCurrent();
@@ -73,7 +70,7 @@ protected:
         steps.getScreenSize = pScreen;
         FrSetDriverSteps(&steps);
         FrInitialize(m_device.Start());
-        FrCursorNamePicture(FrCursorGetShownTexture(nullptr), "arrow");  // the built-in one
+        FrCursorNameArrow(FrCursorGetShownTexture(nullptr));  // the built-in one
 
         // The window {100, 200, 500, 500} and its buttons A {120, 400, 220, 430}
         // and B {240, 400, 340, 430}.

@@ -217,8 +217,8 @@ TEST_F(TextMlTest, NotifiedParentMayRewriteTheDecodedString) {
 
 TEST_F(TextMlTest, ImagesOfTheImageListArePlacedAsChildren) {
     FrameId t = Make(CtlTextMlProc, 0, 200, 100);
-    Fake().files[u"a.tga"] = true;
-    Fake().files[u"b.tga"] = true;
+    FakeAddFile(u"a.tga");
+    FakeAddFile(u"b.tga");
     const char16_t* names[] = {u"a.tga", u"b.tga"};
     CtlTextMlImagesMsg q{TextEncodeId(1), 2, names};
     FrSendMsg(t, CTLTEXTML_SETTEXTIMAGES, reinterpret_cast<FrWord>(&q), 0);
@@ -256,7 +256,7 @@ TEST_F(TextMlTest, ImagesOfTheImageListArePlacedAsChildren) {
 TEST_F(TextMlTest, ImagesByFileIdComeFromTheArchive) {
     char16_t name[8];
     FileMakeName(1337, name);
-    Fake().files[name] = true;
+    FakeAddFile(name);
     const char16_t* text = u"<img fileId=1337 size=(8,8)><img fileId=1338 size=(8,8)>";
     const std::string missing1337 = "file ID 1337 does not exist";
     const std::string missing1338 = "file ID 1338 does not exist";
@@ -294,7 +294,7 @@ TEST_F(TextMlTest, ImagesByFileIdComeFromTheArchive) {
 }
 
 TEST_F(TextMlTest, TextFlowsBesideASideImageUntilItPassesIt) {
-    Fake().files[u"a.tga"] = true;
+    FakeAddFile(u"a.tga");
     const char16_t* names[] = {u"a.tga"};
     struct Case {
         const char16_t* text;
@@ -328,7 +328,7 @@ TEST_F(TextMlTest, TextFlowsBesideASideImageUntilItPassesIt) {
 }
 
 TEST_F(TextMlTest, ListItemsIndentAndShowTheSharedBullet) {
-    Fake().files[u"dot.tga"] = true;
+    FakeAddFile(u"dot.tga");
     const float size[2] = {16, 16}, pos[2] = {0, 0}, view[2] = {1, 1}, offset[2] = {0, 3};
     CtlTextMlSetBullet(u"dot.tga", size, pos, view, offset);
     FrameId t = MakeText(u"a<li>b</li>c", 200, 100);

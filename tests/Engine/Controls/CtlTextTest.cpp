@@ -160,7 +160,7 @@ TEST_F(TextLabelDecodeTest, LateDecodingAfterPlainTextIsDropped) {
 class ImgTest : public ControlTest {
 protected:
     FrameId MakeImage(uint32_t style, float w, float h, float iw, float ih) {
-        m_material = FakeMake("material:picture");
+        m_material = CtlNamedMaterial("material:picture");
         FrameId f = Make(CtlImgProc, style, w, h);
         const float size[2] = {iw, ih}, tex[2] = {1, 1}, origin[2] = {0, 0};
         CtlImgSetImage(f, m_material, size, tex, origin);

@@ -1,5 +1,6 @@
 // Content layers, the render cache, the content models and image lists,
-// drawn through the recording graphics table of FrDrawTestUtil.h.
+// drawn through the recording graphics table of FrDrawTestUtil.h; models,
+// materials and textures are the engine's.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ namespace {
 // bits; the handles land in g_models[frame][layer].
 std::map<FrameId, std::map<uint32_t, CFakeGrObject*>> g_models;
 std::map<FrameId, uint32_t> g_paints;
+uint8_t g_alpha = 255;  // of the painter's materials
 
 uint32_t PainterProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_PAINT) {
@@ -35,7 +37,9 @@ uint32_t PainterProc(FrameMsg* msg, FrWord w, FrWord l) {
             const float rect[4] = {0, 0, info->width, info->height};
             const float uvSize[2] = {1, 1}, uvOrigin[2] = {0, 0};
             HFrModel out = nullptr;
-            FrContentAddQuad(msg->frameId, rect, nullptr, uvSize, uvOrigin, layer, &out);
+            HFrMaterial material = FakeMaterial(g_alpha);
+            FrContentAddQuad(msg->frameId, rect, material, uvSize, uvOrigin, layer, &out);
+            HandleClose(material);
             g_models[msg->frameId][layer] = FakeGet(out);
             HandleClose(out);  // the layer keeps its own reference
         }
@@ -49,6 +53,7 @@ protected:
         FakeInstall();
         g_models.clear();
         g_paints.clear();
+        g_alpha = 255;
         FrameTest::SetUp();
         m_device.Start();  // after the root: no cursor images
         FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
@@ -58,6 +63,7 @@ protected:
         FrContentShutdown();
         FrModelFlushTextures();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
+        EXPECT_EQ(FakeEngineLive(), 0) << "engine models, materials or textures left";
         EXPECT_EQ(FakeCacheRefs(), 0u);
         FrRectSetContentNotify(nullptr);
         m_device.Stop();
@@ -248,6 +254,9 @@ TEST_F(ContentTest, CaretLayerBlinksOnlyInTheFocusedFrame) {
 }
 
 TEST_F(ContentTest, DimmerFadesInBeneathTheModalFramesBackground) {
+    // The background is translucent, as drawn images are: the dimmer's
+    // material sorts before it.
+    g_alpha = 128;
     FrameId m = Painter(0, 100, 100, 100, 100, 1, FRAME_STYLE_MODAL);
     EXPECT_EQ(FrContentDimmerAlpha(m), 0u);  // transparent at creation
     Frame(0.1f);
@@ -276,13 +285,18 @@ TEST_F(ContentTest, AModalFrameWithoutContentRebuildsAndDropsItsCachedDimmer) {
     ASSERT_EQ(FakeBatches()[0].size(), 1u);
     const CFakeGrObject* first = FakeBatches()[0][0];
     EXPECT_EQ(FakeCacheRefs(), 1u);  // the dimmer, held by the command list
+    // The old dimmer is kept through the repaint, so that a new one cannot
+    // take its place in memory and pass for it.
+    CRefObject* old = first->engine;
+    old->AddRef();
     FakeBatches().clear();
     FrSetSize(m, FrSize{120, 120});  // a repaint rebuilds the dimmer
     Frame(0.1f);
     ASSERT_EQ(FakeBatches().size(), 1u);
     ASSERT_EQ(FakeBatches()[0].size(), 1u);
     EXPECT_NE(FakeBatches()[0][0], first);
-    EXPECT_EQ(FakeCacheRefs(), 1u);
+    EXPECT_EQ(FakeCacheRefs(), 1u);  // the old one's reference went with it
+    old->Release();
     FakeBatches().clear();
     FrDestroy(m);
     Frame(0.1f);
@@ -336,7 +350,8 @@ uint32_t TextureProc(FrameMsg* msg, FrWord w, FrWord l) {
         HFrModel out = reinterpret_cast<HFrModel>(1);
         FrContentAddTexture(msg->frameId, rect, u"Missing.tga", size, origin, texels, 7, 0x180, 0,
                             &out);
-        EXPECT_EQ(out, nullptr);
+        EXPECT_NE(out, nullptr);  // over the engine's fallback image
+        HandleCloseSafe(out);
         FrContentAddTexture(msg->frameId, rect, u"Ui\\Panel.TGA", size, origin, texels, 7, 0x180, 1,
                             nullptr);
         FrContentAddTexture(msg->frameId, rect, u"ui\\panel.tga", size, origin, texels, 13,
@@ -349,26 +364,33 @@ uint32_t TextureProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-TEST_F(ContentTest, TexturesLoadOnceByNameAndMissingOnesAddNothing) {
-    Fake().files[u"ui\\panel.tga"] = true;
+TEST_F(ContentTest, TexturesLoadOnceByNameAndMissingOnesShowTheEnginesFallback) {
+    FakeAddFile(u"ui\\panel.tga");
     FrameId f = FrCreate(0, 0, 1, TextureProc, 0, nullptr);
     FrSetPosition(f, FrPoint{0, 0}, FrSize{100, 100});
     Frame();
+    // The engine logs a missing file and hands out a texture of its fallback
+    // image, which the quad shows.
     EXPECT_NE(TakeLog().find("Missing.tga"), std::string::npos);
-    EXPECT_EQ(FrContentLayerModelCount(f, 0), 0u);
+    EXPECT_EQ(FrContentLayerModelCount(f, 0), 1u);
     EXPECT_EQ(FrContentLayerModelCount(f, 1), 2u);
     EXPECT_EQ(FrContentLayerModelCount(f, 2), 0u);
-    EXPECT_EQ(FrModelTextureCount(), 1u);
-    // Materials: {stages, flags, blend, op, arg}; 0x12 joins the argument
+    EXPECT_EQ(FrModelTextureCount(), 2u);
+    EXPECT_EQ(grtex_test::g_opens, 1u);  // both names are one file, read once
+    // Materials over the file's texture (8 x 8 red): 0x12 joins the argument
     // unless bit 20 is set; blend 12 from stage operation 13 on.
-    ASSERT_EQ(Fake().materialArgs.size(), 2u);
-    EXPECT_EQ(Fake().materialArgs[0], (std::vector<uint32_t>{1, 0x3E0, 0, 7, 0x192}));
-    EXPECT_EQ(Fake().materialArgs[1], (std::vector<uint32_t>{1, 0x3E0, 12, 13, 0x100180}));
-    // Half a texel inside a 64 x 32 texture: u 0.5/64 .. 63.5/64, v 0.5/32 .. 31.5/32.
-    HFrModel m = nullptr;
     Array<HFrModel> layer1;
     FrContentCollectLayer(f, 1, &layer1);
-    m = layer1[0];
+    ASSERT_EQ(layer1.Count(), 2u);
+    HFrTexture panel = GrTextureCreateFromFile(u"ui\\panel.tga", 48);  // the cached one
+    EXPECT_EQ(FakeTexels(panel), std::vector<uint32_t>(64, 0xFFFF0000u));
+    EXPECT_TRUE(FakeMaterialIs(FakeModelMaterial(layer1[0]), {panel}, {7}, {0x192}, 0x3E0, 0));
+    EXPECT_TRUE(FakeMaterialIs(FakeModelMaterial(layer1[1]), {panel}, {13}, {0x100180}, 0x3E0, 12));
+    EXPECT_EQ(FakeMaterialStages(FakeModelMaterial(layer1[1])),
+              (std::vector<uint32_t>{1, 13, 0x100180}));
+    HandleClose(panel);
+    // Half a texel inside a 64 x 32 texture: u 0.5/64 .. 63.5/64, v 0.5/32 .. 31.5/32.
+    HFrModel m = layer1[0];
     const std::vector<float>& v = FakeGet(m)->vertices;
     ASSERT_EQ(v.size(), 20u);
     EXPECT_FLOAT_EQ(v[3], 0.5f / 64);    // (x0, y0): uLeft
@@ -379,7 +401,7 @@ TEST_F(ContentTest, TexturesLoadOnceByNameAndMissingOnesAddNothing) {
 
 TEST(FrModelTest, BorderSplitsANarrowRectangleInTheRatioOfItsSides) {
     FakeInstall();
-    Fake().files[u"b.tga"] = true;
+    FakeAddFile(u"b.tga");
     const uint32_t size[2] = {64, 64};
     struct Case {
         float rect[4];
@@ -418,6 +440,7 @@ TEST(FrModelTest, BorderSplitsANarrowRectangleInTheRatioOfItsSides) {
     }
     FrModelFlushTextures();
     EXPECT_EQ(FakeLive(), 0);
+    EXPECT_EQ(FakeEngineLive(), 0);
     FrSetGraphics(nullptr);
 }
 
@@ -448,30 +471,48 @@ TEST(FrImageListTest, CellsPagesAndIndexes) {
     EXPECT_EQ(FrImageListAllocIndex(l), 0u);
     EXPECT_EQ(FrImageListAllocIndex(l), 3u);
     FrImageListAddSource(l, 4, 13, 0);
-    FakeCalls();
-    HFrTexture src = FakeMake("texture");
+    // A 32 x 32 source whose texel (x, y) is opaque 0xFF00yyxx.
+    std::vector<uint32_t> texels(32 * 32);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) texels[y * 32 + x] = 0xFF000000u | y << 8 | x;
+    const void* level[2] = {texels.data(), nullptr};
+    const uint32_t srcSize[2] = {32, 32};
+    HFrTexture src = GrTextureCreate(level, IMG_FORMAT_ARGB8888, srcSize, 1, 0);
     const uint32_t point[2] = {5, 6};
     FrImageListSetImage(l, 2, src, point, 0, 3);  // source 1, copy flag 1
-    EXPECT_EQ(FakeCalls(), "tex4:32x32 copy(0,0<-5,6,25,26)1");
     float uvSize[2], uvOrigin[2];
     HFrMaterial m = FrImageListGetImage(l, 2, uvSize, uvOrigin);
-    // Source 0's page is created empty; the material spans both sources.
-    EXPECT_EQ(FakeCalls(), "tex0:32x32");
-    EXPECT_EQ(Fake().materialArgs.back(),
-              (std::vector<uint32_t>{2, 0x3E0, 0, 7, 0x180, 13, 0x180}));
+    // Source 0's page is created empty (format 0); source 1's (format 4,
+    // RGB 888) holds the cell from (5, 6) at (0, 0); the material spans both.
+    std::vector<HHandle> pages = FakeMaterialTextures(GrMaterialResolve(m));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(FakeMaterialIs(GrMaterialResolve(m), pages, {7, 13}, {0x180, 0x180}, 0x3E0, 0));
+    uint32_t size[2] = {};
+    std::vector<uint32_t> page1 = FakeTexels(pages[1], size);
+    EXPECT_EQ(size[0], 32u);
+    EXPECT_EQ(size[1], 32u);
+    EXPECT_EQ(page1[0], texels[6 * 32 + 5]);
+    EXPECT_EQ(page1[19 * 32 + 19], texels[25 * 32 + 24]);
+    EXPECT_EQ(page1[20 * 32 + 20], 0xFF000000u);  // outside the cell: the empty page
+    for (HHandle p : pages) HandleClose(p);
     EXPECT_FLOAT_EQ(uvOrigin[0], 0.5f / 32);
     EXPECT_FLOAT_EQ(uvSize[0], 20.f / 32 - 1.f / 32);
     HandleClose(m);
+    // The cell's own 32 x 32 texture: source 0's cell, then source 1's
+    // blended over it.
     float uv[2], half[2];
     HFrTexture cellTex = FrImageListGetUv(l, 2, uv, half);
-    EXPECT_EQ(FakeCalls(),
-              "tex0:32x32 tex0:32x32 copy(0,0<-0,0,20,20)0 blit0 copy(0,0<-0,0,20,20)0 blit1");
+    std::vector<uint32_t> cell1 = FakeTexels(cellTex, size);
+    EXPECT_EQ(size[0], 32u);
+    EXPECT_EQ(cell1[0], texels[6 * 32 + 5]);
+    EXPECT_EQ(cell1[19 * 32 + 19], texels[25 * 32 + 24]);
     EXPECT_FLOAT_EQ(uv[0], 19.f / 32);
     EXPECT_FLOAT_EQ(half[1], 0.5f / 32);
     HandleClose(cellTex);
     HandleClose(src);
     FrImageListDestroy(l);
     EXPECT_EQ(FakeLive(), 0);
+    EXPECT_EQ(FakeEngineLive(), 0);
     FrSetGraphics(nullptr);
 }
 
@@ -517,7 +558,7 @@ TEST(FrModelTest, ContentModelsCarryTheFrameTagAndLayerAndAnIdentityWorld) {
     const Vector3 away{5, 6, 7};
     GrTransTranslate(GR_STACK_WORLD, &away);
     const float rect[4] = {10, 20, 110, 70}, uvMin[2] = {0, 0}, uvMax[2] = {1, 1};
-    HFrMaterial material = FakeMake("material");
+    HFrMaterial material = FakeMaterial();
     HFrModel model = FrModelQuad(rect, uvMin, uvMax, material);
     GrTransPop(GR_STACK_WORLD, 1);
     ASSERT_NE(FakeGet(model), nullptr);
@@ -531,6 +572,7 @@ TEST(FrModelTest, ContentModelsCarryTheFrameTagAndLayerAndAnIdentityWorld) {
     HandleClose(material);
     FrSetGraphics(nullptr);
     EXPECT_EQ(FakeLive(), 0);
+    EXPECT_EQ(FakeEngineLive(), 0);
     FakeEngineRecordsClear();
 }
 

@@ -19,9 +19,11 @@ namespace {
 
 void InstallCursorGraphics() {
     FakeInstall();
+    std::vector<std::string> names = {"arrow.dds", "sizewe.dds", "hand.dds", "size.dds"};
+    for (int i = 0; i < 20; ++i) names.push_back("cur" + std::string(1, char('a' + i)) + ".dds");
+    FrCursorPutPictures(names);
     static FrGraphics table;
     table = FakeTable();
-    FrCursorFakeSlots(&table);
     FrSetGraphics(&table);
 }
 
@@ -36,7 +38,7 @@ protected:
         // cursor shows a view of it.
         HFrTexture arrow = FrCursorGetShownTexture(nullptr);
         ASSERT_NE(arrow, nullptr);
-        FrCursorNamePicture(arrow, "arrow");
+        FrCursorNameArrow(arrow);
     }
     void TearDown() override {
         FrameTest::TearDown();
@@ -44,6 +46,7 @@ protected:
         m_device.Stop();
         // The device let go of the hardware cursor's texture.
         EXPECT_EQ(GrTextureLiveCount(), m_textures);
+        EXPECT_EQ(FakeEngineLive(), 0);
         FrSetGraphics(nullptr);
         FakeEngineRecordsClear();
     }
@@ -173,13 +176,13 @@ TEST_F(CursorTest, NamedImagesLoadOnceWhateverTheCase) {
     FrameId f = FrCreate(0, 0, 1, RecProc, 0, nullptr);
     for (const std::u16string& n : names) FrSetCursorName(f, n.c_str());
     EXPECT_EQ(FrCursorNamedImageCount(), 20u);
-    FakeCalls();
+    const uint32_t opens = grtex_test::g_opens;
     for (std::u16string n : names) {
         for (char16_t& c : n) c = (c >= u'a' && c <= u'z') ? c - 32 : c;
         FrSetStandardCursor(1, n.c_str(), {8, 0});
         EXPECT_EQ(FrCursorPicture(FrCursorGetShownTexture(nullptr)), "arrow");  // standard 0 shows
     }
-    EXPECT_EQ(FakeCalls(), "");  // every name was found in the cache
+    EXPECT_EQ(grtex_test::g_opens, opens);  // every name was found in the cache
     EXPECT_EQ(FrCursorNamedImageCount(), 20u);
 }
 
@@ -295,11 +298,12 @@ TEST(FrCursorScreenTest, WithoutAScreenAtTheStartTheCursorKeepsNoImages) {
         }
         EXPECT_EQ(FrCursorGetShownTexture(nullptr), nullptr);
         EXPECT_EQ(FrCursorGetModel(), nullptr);
+        const uint32_t opens = grtex_test::g_opens;
         FrSetStandardCursor(1, u"Size.dds", {16, 16});
         FrameId f = FrCreate(root, 0, 1, RecProc, 0, nullptr);
         FrSetCursorImage(f, u"Hand.dds", {3, 4});
         FrSetCursorName(f, u"Hand.dds");
-        EXPECT_EQ(FakeCalls(), "");  // nothing loaded
+        EXPECT_EQ(grtex_test::g_opens, opens);  // nothing loaded
         EXPECT_EQ(FrCursorNamedImageCount(), 0u);
         FrCursorUpdate(f);
         FrCursorApply();

@@ -6,7 +6,9 @@
 // device's records into the same line of calls, and batches map their draw
 // records back to the recorded models. Cache references are the engine
 // models' own. The frame system's projections push on the engine's own
-// transform stacks.
+// transform stacks. Content models, their geosets, materials and textures
+// are the engine's: records of the models read their vertices back from it,
+// and file textures load from a disk held in memory (FakeAddFile).
 
 #include <cstdio>
 #include <map>
@@ -16,13 +18,17 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrMatDesc.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTrans.h"
+#include "../graphics/GrMemDisk.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 
 // Live objects are counted, not handles: duplicates share one object.
 inline int& FakeLive() {
@@ -43,6 +49,8 @@ public:
     std::vector<float> vertices;
     std::vector<uint16_t> indices;
     CRefObject* engine = nullptr;
+    // Read back from the engine model at every look-up (a content model).
+    bool fromEngine = false;
 
 private:
     bool counted = true;
@@ -68,8 +76,6 @@ struct FakeGr {
     std::vector<std::string> calls;
     std::vector<std::vector<CFakeGrObject*>> batches;
     std::vector<std::vector<float>> viewports;
-    std::map<std::u16string, bool> files;  // loadable texture names
-    std::vector<std::vector<uint32_t>> materialArgs;
 };
 
 inline FakeGr& Fake() {
@@ -81,13 +87,125 @@ inline HHandle FakeMake(const std::string& kind) {
     return HandleCreate(new CFakeGrObject(kind), "Fake", 0, nullptr, nullptr);
 }
 
+// The kind a content model's record shows (default "model"); a test may
+// name it by the model's material.
+inline std::string (*&FakeModelKind())(const GrModel* model) {
+    static std::string (*kind)(const GrModel*) = nullptr;
+    return kind;
+}
+
+// Whether an engine model is a frame content model: one part over a geoset
+// of the frame's vertex format (x, y, z, u, v).
+inline const GrGeoset* FakeContentGeoset(const CRefObject* object) {
+    const auto* m = dynamic_cast<const GrModel*>(object);
+    if (!m || m->parts.Count() != 1 || !m->parts[0].geoset) return nullptr;
+    const GrGeoset* g = m->parts[0].geoset;
+    return g->Fvf() == 257 ? g : nullptr;
+}
+
+// The record of an engine model's object, null for none. A content model's
+// record is (re)read from the engine: kind, vertices and indices of its
+// geoset.
+inline CFakeGrObject* FakeRecordOf(CRefObject* object) {
+    if (const GrGeoset* g = FakeContentGeoset(object)) {
+        CFakeGrObject*& r = FakeEngineRecords()[object];
+        if (!r || !r->fromEngine) {
+            r = new CFakeGrObject("model", object);
+            r->fromEngine = true;
+            FakeEngineRecordList().push_back(r);
+        }
+        const auto* m = static_cast<const GrModel*>(object);
+        r->kind = FakeModelKind() ? FakeModelKind()(m) : "model";
+        const auto* v = reinterpret_cast<const float*>(g->VertexData());
+        r->vertices.assign(v, v + g->vertexCount * 5);
+        r->indices.assign(g->indices.Data(), g->indices.Data() + g->indices.Count());
+        return r;
+    }
+    auto it = FakeEngineRecords().find(object);
+    return it == FakeEngineRecords().end() ? nullptr : it->second;
+}
+
 // Stand-ins carry access key 0; an engine handle is looked up in the records.
 inline CFakeGrObject* FakeGet(HHandle h) {
-    if (h && h->accessKey != 0) {
-        auto it = FakeEngineRecords().find(h->object);
-        return it == FakeEngineRecords().end() ? nullptr : it->second;
-    }
+    if (h && h->accessKey != 0) return FakeRecordOf(h->object);
     return HandleGetAs<CFakeGrObject>(h, 0);
+}
+
+// ---- Engine textures and materials
+
+// Engine materials and textures alive beyond those at the last install: every
+// content model holds its material and textures, so 0 means none is left.
+inline uint32_t& FakeEngineBase() {
+    static uint32_t base = 0;
+    return base;
+}
+inline int FakeEngineLive() {
+    return static_cast<int>(GrMatCount() + GrTextureLiveCount()) -
+           static_cast<int>(FakeEngineBase());
+}
+
+// Puts an image file of that name on the memory disk (8 x 8 opaque red).
+inline void FakeAddFile(const std::u16string& name) {
+    grtex_test::g_files[name].bytes = grtex_test::HtexFile(8, 8, 1, grtex_test::kRed);
+}
+
+// A new engine material of one white stage, opaque unless alpha is below 255.
+inline HHandle FakeMaterial(uint8_t alpha = 255) {
+    const uint8_t white[4] = {255, 255, 255, alpha};
+    return GrMatCreateSolidColor(white, 0x3E0, 0);
+}
+
+// The material of a content model's part.
+inline GrMaterial* FakeModelMaterial(HHandle model) {
+    GrModel* m = GrModelResolve(model);
+    return m && m->parts.Count() ? m->parts[0].material : nullptr;
+}
+// The stages of an engine material: {count, op, stage word, ...} as made.
+inline std::vector<uint32_t> FakeMaterialStages(const GrMaterial* m) {
+    const auto* d = m ? dynamic_cast<const GrMatLayerDesc*>(m->description) : nullptr;
+    if (!d) return {};
+    std::vector<uint32_t> out{d->ops.Count()};
+    for (uint32_t i = 0; i < d->ops.Count(); ++i) {
+        out.push_back(d->ops[i]);
+        out.push_back(i < d->layerFlags.Count() ? d->layerFlags[i] : 0);
+    }
+    return out;
+}
+// Whether m is the material GrMatCreate makes of these textures, stages,
+// flags and blend mode (equal materials are one engine object).
+inline bool FakeMaterialIs(const GrMaterial* m, std::vector<HHandle> textures,
+                           std::vector<uint32_t> ops, std::vector<uint32_t> words, uint32_t flags,
+                           uint32_t blend) {
+    HHandle e = GrMatCreate(static_cast<uint32_t>(textures.size()), textures.data(), ops.data(),
+                            words.data(), nullptr, nullptr, flags, blend);
+    const bool same = GrMaterialResolve(e) == m;
+    HandleClose(e);
+    return same;
+}
+// The textures of an engine material, as new handles (closed by the caller).
+inline std::vector<HHandle> FakeMaterialTextures(const GrMaterial* m) {
+    std::vector<HHandle> out;
+    if (!m) return out;
+    for (CIGrTextureRef* r : m->textureRefs) out.push_back(GrTextureMakeHandle(r));
+    return out;
+}
+
+// The first level of the texture of that id as ARGB 8888 pixels, rows from
+// the top.
+inline std::vector<uint32_t> FakeTexelsOfId(uint32_t id, uint32_t size[2] = nullptr) {
+    uint32_t s[2] = {}, levels = 0, flags = 0;
+    DdiTextureGetDesc(id, s, &levels, &flags);
+    if (size) {
+        size[0] = s[0];
+        size[1] = s[1];
+    }
+    std::vector<uint32_t> out(s[0] * s[1], 0xDEADBEEFu);
+    if (!out.empty()) DdiTextureBlt(id, out.data(), IMG_FORMAT_ARGB8888, s[0] * 4, 0);
+    return out;
+}
+// The texture's first level as ARGB 8888 pixels, rows from the top.
+inline std::vector<uint32_t> FakeTexels(HHandle texture, uint32_t size[2] = nullptr) {
+    return FakeTexelsOfId(GrTextureGetId(texture), size);
 }
 
 inline std::string FakeFmt(const char* f, double a, double b, double c, double d) {
@@ -188,60 +306,24 @@ inline std::string FakeCalls() {
 
 inline FrGraphics FakeTable() {
     FrGraphics g{};
-    g.geosetCreate = [](uint32_t nv, const float* v, uint32_t ni, const uint16_t* idx,
-                        uint32_t) -> HFrGeoset {
-        HHandle h = FakeMake("geoset");
-        FakeGet(h)->vertices.assign(v, v + nv * 5);
-        FakeGet(h)->indices.assign(idx, idx + ni);
-        return h;
-    };
-    g.modelCreate = [](HFrGeoset geo, HFrMaterial material) -> HFrModel {
-        return FakeEngineModel("model", FakeGet(geo)->vertices, FakeGet(geo)->indices, material);
-    };
-    g.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
-        std::u16string n(name);
-        for (char16_t& c : n) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
-        if (!Fake().files.count(n)) return nullptr;
-        Fake().calls.push_back("load");
-        return FakeMake("texture");
-    };
-    g.textureCreate = [](uint32_t format, const uint32_t size[2], uint32_t,
-                         uint32_t) -> HFrTexture {
-        Fake().calls.push_back("tex" + std::to_string(format) + ":" + std::to_string(size[0]) +
-                               "x" + std::to_string(size[1]));
-        return FakeMake("texture");
-    };
-    g.textureCreateSolid = [](const uint32_t*, const uint8_t*, uint32_t) -> HFrTexture {
-        return FakeMake("texture");
-    };
-    g.textureWritePixels = [](HFrTexture, const uint32_t*) {};
-    g.textureCopyRect = [](HFrTexture, const uint32_t p[2], HFrTexture, const uint32_t r[4],
-                           uint32_t, uint32_t flag) {
-        Fake().calls.push_back("copy(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "<-" +
-                               std::to_string(r[0]) + "," + std::to_string(r[1]) + "," +
-                               std::to_string(r[2]) + "," + std::to_string(r[3]) + ")" +
-                               std::to_string(flag));
-    };
-    g.textureCopy = [](HFrTexture, HFrTexture, uint32_t blend) {
-        Fake().calls.push_back("blit" + std::to_string(blend));
-    };
-    g.materialCreate = [](uint32_t n, const HFrTexture* t, const uint32_t* ops,
-                          const uint32_t* args, uint32_t flags, uint32_t blend) -> HFrMaterial {
-        std::vector<uint32_t> rec{n, flags, blend};
-        for (uint32_t i = 0; i < n; ++i) {
-            ASSERT(t[i] != nullptr);
-            rec.push_back(ops[i]);
-            rec.push_back(args[i]);
-        }
-        Fake().materialArgs.push_back(rec);
-        return FakeMake("material");
-    };
     return g;
+}
+
+// The engine side of an install: an empty memory disk (read only, no file
+// opened yet) for file textures, no model kind namer, the engine's live
+// materials and textures as the base.
+inline void FakeEngineInstall() {
+    FakeModelKind() = nullptr;
+    grtex_test::g_files.clear();
+    grtex_test::g_opens = 0;
+    FileSetDiskProvider(&grtex_test::kReadOnlyDisk);
+    FakeEngineBase() = GrMatCount() + GrTextureLiveCount();
 }
 
 inline void FakeInstall() {
     Fake() = FakeGr{};
     FakeEngineRecordsClear();
+    FakeEngineInstall();
     GrTransShutdown();
     static FrGraphics table;
     table = FakeTable();

@@ -96,6 +96,7 @@ inline void FakeFontSlots(FrGraphics* g) {
 inline void FakeFontInstall() {
     Fake() = FakeGr{};
     FakeEngineRecordsClear();
+    FakeEngineInstall();
     GrTransShutdown();
     FontLog() = FakeFontLog{};
     static FrGraphics table;

@@ -102,11 +102,8 @@ public:
                         const uint32_t op = ByteLoad32(&bytes[at + 4]);
                         if (size < 8 || at + size > bytes.size()) break;
                         if (op == DDI_OP_DRAW_GEOSET || op == DDI_OP_DRAW_DYNAMIC) {
-                            const GrIdObject* model =
-                                GrIdFind(GR_ID_MODEL, ByteLoad32(&bytes[at + 8]));
-                            auto record = FakeEngineRecords().find(model);
-                            batch.push_back(record == FakeEngineRecords().end() ? nullptr
-                                                                                : record->second);
+                            GrIdObject* model = GrIdFind(GR_ID_MODEL, ByteLoad32(&bytes[at + 8]));
+                            batch.push_back(model ? FakeRecordOf(model) : nullptr);
                         }
                         at += size;
                     }

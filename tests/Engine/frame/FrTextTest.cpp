@@ -19,11 +19,11 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
 #include "Base/rtl/Prop.h"
+#include "../graphics/GrMemDisk.h"
 #include "FrFontFake.h"
 #include "FrRecDevice.h"
 #include "FrTestUtil.h"
 #include "TextTestUtil.h"
-#include "TestMemDisk.h"
 
 namespace {
 
@@ -431,14 +431,14 @@ class EngineTextTest : public TextTest {
 protected:
     void SetUp() override {
         TextTest::SetUp();
-        TestMemFiles()[u"Font.fnt"] = SolidBoxRange();
-        FileSetDiskProvider(&kTestMemDisk);
+        grtex_test::g_files[u"Font.fnt"].bytes = SolidBoxRange();
+        FileSetDiskProvider(&grtex_test::kReadOnlyDisk);
         FrGraphicsTable().fontMeasure = GrFontMeasure;
     }
     void TearDown() override {
         TextTest::TearDown();
         FileSetDiskProvider(nullptr);
-        TestMemFiles().clear();
+        grtex_test::g_files.clear();
     }
 };
 

@@ -10,7 +10,7 @@
 #include "Engine/graphics/FntRle.h"
 #include "Engine/graphics/FntTestNibbles.h"
 #include "Engine/graphics/GrFont.h"
-#include "TestMemDisk.h"
+#include "GrMemDisk.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ uint32_t Now() { return g_now; }
 
 struct GrFontFileTest : ::testing::Test {
     void SetUp() override {
-        FileSetDiskProvider(&kTestMemDisk);
+        FileSetDiskProvider(&grtex_test::kReadOnlyDisk);
         TimeSetRealClock(&Now, nullptr);
         g_now = 1000;
         GrFontEndFrame();
@@ -163,15 +163,15 @@ struct GrFontFileTest : ::testing::Test {
     void TearDown() override {
         FileSetDiskProvider(nullptr);
         TimeSetRealClock(nullptr, nullptr);
-        TestMemFiles().clear();
+        grtex_test::g_files.clear();
     }
 };
 
 TEST_F(GrFontFileTest, LoadSweepAndReload) {
     FntTestNibbles s;  // codes 0x41 and 0x42: 1 x 1 images of 255 and 0
     s.Put({0, 0, 0, 15, 0}).Align().Put({0, 0, 0, 0, 0}).Align();
-    TestMemFiles()[u"/f/latin.fnt"] = s.bytes;
-    TestMemFiles()[u"/f/cut.fnt"] = {s.bytes.begin(), s.bytes.end() - 1};
+    grtex_test::g_files[u"/f/latin.fnt"].bytes = s.bytes;
+    grtex_test::g_files[u"/f/cut.fnt"].bytes = {s.bytes.begin(), s.bytes.end() - 1};
     const uint32_t cell[2] = {8, 8};
     HGrFont font = GrFontCreate(0, cell);
     GrFontAddRange(font, 0x41, 0x50, u"/f/latin.fnt");
@@ -216,7 +216,7 @@ TEST_F(GrFontFileTest, DerivedThresholds) {
     // 4 x 2 grey: 102 102 189 189 / 189 189 255 0.
     FntTestNibbles s;
     s.Put({0, 3, 1, 1, 1, 1, 7, 7, 7, 7, 15, 0, 0, 0}).Align();
-    TestMemFiles()[u"/f/a.fnt"] = s.bytes;
+    grtex_test::g_files[u"/f/a.fnt"].bytes = s.bytes;
     const uint32_t cell[2] = {8, 8};
     HGrFont font = GrFontCreate(1, cell);
     GrFontAddRange(font, 0x41, 0x42, u"/f/a.fnt");

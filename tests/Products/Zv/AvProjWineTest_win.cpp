@@ -80,7 +80,7 @@ protected:
         GrDx9TestFileStore(kArrow, 2, quad);
         GrDx9TestFileStore(kGold, 0, gold);
         g_events.clear();
-        // The program's graphics tables: the frame system runs over the
+        // The program's graphics table: the frame system runs over the
         // screen, so its cursor keeps images.
         ZvFrGraphicsInstall();
         FrFrameSystemStart();

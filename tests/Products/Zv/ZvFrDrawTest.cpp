@@ -476,32 +476,23 @@ TEST_F(ZvFrGraphicsTest, ContentFarFromTheCentreIsProjectedOntoTheScreen) {
     FrDestroy(a);
 }
 
-// Pixel writes and copies through the table land in the texture's first level.
-TEST_F(ZvFrGraphicsTest, PixelWritesAndCopiesReachTheTexture) {
-    const FrGraphics g = ZvFrGraphicsTable();
-    const uint32_t size[2] = {4, 4};
-    HFrTexture a = g.textureCreate(0, size, 1, 0);
-    HFrTexture b = g.textureCreate(0, size, 1, 0);
-    ASSERT_NE(a, nullptr);
-    std::vector<uint32_t> pixels(16);
-    for (uint32_t i = 0; i < 16; ++i) pixels[i] = 0xFF000000u | i * 0x010203u;
-    g.textureWritePixels(a, pixels.data());
-    auto read = [](HFrTexture t) {
-        std::vector<uint32_t> out(16, 0xDEADBEEFu);
-        DdiTextureBlt(GrTextureGetId(t), out.data(), IMG_FORMAT_ARGB8888, 16, 0);
-        return out;
-    };
-    EXPECT_EQ(read(a), pixels);
-    // The 2 x 2 block at (1, 1) of a to (2, 0) of b; then all of a over b.
-    const uint32_t point[2] = {2, 0}, rect[4] = {1, 1, 3, 3};
-    g.textureCopyRect(b, point, a, rect, 0, 0);
-    std::vector<uint32_t> got = read(b);
-    EXPECT_EQ(got[0 * 4 + 2], pixels[1 * 4 + 1]);
-    EXPECT_EQ(got[1 * 4 + 3], pixels[2 * 4 + 2]);
-    g.textureCopy(b, a, 0);
-    EXPECT_EQ(read(b), pixels);
-    HandleClose(a);
-    HandleClose(b);
+// An outline's pattern is written into its 32 x 32 texture: texel x of
+// every row is the colour where bit x of the pattern is set, else 0.
+TEST_F(ZvFrGraphicsTest, OutlinePatternIsWrittenIntoItsTexture) {
+    const float rect[4] = {0, 0, 40, 20};
+    const uint32_t colour = 0xFF336699u, pattern = 0xF0F0000Fu;
+    HFrModel outline = FrModelOutline(rect, &colour, pattern);
+    ASSERT_NE(outline, nullptr);
+    GrModel* m = GrModelResolve(outline);
+    ASSERT_EQ(m->parts.Count(), 1u);
+    const uint32_t id = m->parts[0].material->textureSet->textureIds[0];
+    std::vector<uint32_t> got(32 * 32, 0xDEADBEEFu);
+    DdiTextureBlt(id, got.data(), IMG_FORMAT_ARGB8888, 32 * 4, 0);
+    std::vector<uint32_t> expected(32 * 32);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) expected[y * 32 + x] = (pattern >> x) & 1 ? colour : 0;
+    EXPECT_EQ(got, expected);
+    HandleClose(outline);
 }
 
 TEST_F(ZvFrGraphicsTest, CaptureWritesTheScreenAsABmp) {

@@ -224,18 +224,9 @@ void pWalk(const DnServices& t, std::vector<Slot>* out) {
     ZV_SLOT(devExists);
     ZV_SLOT(devGetWindow);
 }
-static_assert(sizeof(FrGraphics) == 11 * sizeof(void*), "a slot of FrGraphics is not walked");
+static_assert(sizeof(FrGraphics) == 2 * sizeof(void*), "a slot of FrGraphics is not walked");
 void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
     const char* const table = "FrGraphics";
-    ZV_SLOT(geosetCreate);
-    ZV_SLOT(modelCreate);
-    ZV_SLOT(textureCreateFromFile);
-    ZV_SLOT(textureCreate);
-    ZV_SLOT(textureCreateSolid);
-    ZV_SLOT(textureWritePixels);
-    ZV_SLOT(textureCopyRect);
-    ZV_SLOT(textureCopy);
-    ZV_SLOT(materialCreate);
     ZV_SLOT(fontMeasure);
     ZV_SLOT(fontBuildModel);
 }

@@ -13,16 +13,15 @@
 #include "Engine/frame/TextDecode.h"
 #include "Engine/frame/TextTestUtil.h"
 #include "Products/Zv/ZvUi.h"
+#include "Base/rtl/MemArchiveOver.h"
 
 namespace {
 
 // An archive in memory whose streams read in the background: a stream is
 // ready at the second readiness check of one open, and a close abandons the
 // read.
-class CSlowArchive : public IFileArchive {
+class CSlowArchive : public CMemArchiveOver {
 public:
-    CSlowArchive() : m_inner(FileMemArchiveCreate()) {}
-    uint32_t AccessFlags() override { return m_inner->AccessFlags(); }
     bool StreamOpen(FileId id, uint8_t stream, uint32_t flags, uint32_t* mark) override {
         m_checks[id] = 0;
         ++opens;
@@ -35,30 +34,9 @@ public:
     bool StreamIsReady(FileId id, uint8_t stream, uint32_t mark) override {
         return ++m_checks[id] >= 2 && m_inner->StreamIsReady(id, stream, mark);
     }
-    const void* StreamGetData(FileId id, uint8_t stream, uint32_t mark, uint32_t* size) override {
-        return m_inner->StreamGetData(id, stream, mark, size);
-    }
-    void DataRelease(const void* data) override { m_inner->DataRelease(data); }
-    bool StreamWrite(FileId id, uint8_t stream, const void* data, uint32_t size,
-                     uint32_t* mark) override {
-        return m_inner->StreamWrite(id, stream, data, size, mark);
-    }
-    bool Delete(FileId id) override { return m_inner->Delete(id); }
-    bool StreamExists(FileId id, uint8_t stream) override {
-        return m_inner->StreamExists(id, stream);
-    }
-    bool GetIdRange(FileId id, FileId* lowest, FileId* highest) override {
-        return m_inner->GetIdRange(id, lowest, highest);
-    }
-    void SetAutoCommit(uint32_t on) override { m_inner->SetAutoCommit(on); }
-    void Release() override {
-        m_inner->Release();
-        delete this;
-    }
     uint32_t opens = 0;
 
 private:
-    IFileArchive* m_inner;
     std::map<FileId, uint32_t> m_checks;
 };
 

@@ -14,11 +14,13 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrGraphics.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -44,13 +46,11 @@ Layer*& pLayer() {
 
 // A one-stage material over a texture of one colour {B, G, R, A}.
 HFrMaterial pSolidMaterial(const uint8_t bgra[4], uint32_t stageOp) {
-    FrGraphics& g = FrGraphicsTable();
-    if (!g.textureCreateSolid || !g.materialCreate) return 0;
     const uint32_t size[2] = {4, 4};
-    HFrTexture tex = g.textureCreateSolid(size, bgra, 0);
+    HFrTexture tex = FrModelSolidTexture(size, bgra, 0);
     if (!tex) return 0;
     const uint32_t arg = 18;
-    HFrMaterial m = g.materialCreate(1, &tex, &stageOp, &arg, kMaterialFlags, 10);
+    HFrMaterial m = GrMatCreate(1, &tex, &stageOp, &arg, nullptr, nullptr, kMaterialFlags, 10);
     HandleClose(tex);
     return m;
 }

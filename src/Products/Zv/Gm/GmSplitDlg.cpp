@@ -87,6 +87,9 @@ FrameId pButton(FrameId parent, uint32_t style, uint32_t id, const char16_t* nam
 
 class CGmGoldEdit final : public UiCtlInstance {
 public:
+    // The icons' image list is shared with the icon children, which hold it
+    // until they go: the field's own use ends with it.
+    void OnDestroy() override { GmGoldIconsRelease(); }
     void OnCreate(FrWord) override {
         for (uint32_t id : {GM_GOLD_EDIT_FIELD_GOLD, GM_GOLD_EDIT_FIELD_PLATINUM}) {
             const FrameId edit =
@@ -108,7 +111,6 @@ public:
             const EncodedText tip = TextEncodeId(gold ? kTextTipGold : kTextTipPlatinum);
             FrSetTip(icon, 0, UiTipText, tip, (StrLenW(tip) + 1) * sizeof(char16_t));
         }
-        GmGoldIconsRelease();
         for (uint32_t id : {GM_GOLD_EDIT_SPIN_GOLD, GM_GOLD_EDIT_SPIN_PLATINUM}) {
             const FrameId spin = FrCreate(frameId, 0x2000, id, UiCtlSpinner, 0,
                                           id == GM_GOLD_EDIT_SPIN_GOLD ? u"SpinGold" : u"SpinPlat");

@@ -16,6 +16,7 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Inv/InvBag.h"
@@ -58,12 +59,10 @@ ElementIcons& pIcons() {
 
 // A sheet as loaded, or (value non-zero) its own copy with the colours changed.
 HFrTexture pIconSheet(uint32_t file, float saturation, float value) {
-    const FrGraphics& g = FrGraphicsTable();
-    if (!g.textureCreateFromFile) return nullptr;
     char16_t name[16];
     FileMakeName(file, name);
     const bool adjusted = value != 0.0f;
-    HFrTexture t = g.textureCreateFromFile(name, adjusted ? 112 : 48);
+    HFrTexture t = GrTextureCreateFromFile(name, adjusted ? 112 : 48);
     if (t && adjusted) GrTextureAdjustColor(t, 0.0f, 1.0f, 0.0f, saturation, value);
     return t;
 }

@@ -10,6 +10,8 @@
 #include "Engine/frame/FrGraphics.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrTimer.h"
+#include "Engine/graphics/GrGeoset.h"
+#include "Engine/graphics/GrModel.h"
 #include "Products/Zv/Pregame/UiCreateArt.h"
 
 namespace {
@@ -31,8 +33,6 @@ std::unordered_map<FrameId, Instance>& pInstances() {
 }
 
 void pPaint(FrameId frame, const Instance& in) {
-    FrGraphics& g = FrGraphicsTable();
-    if (!g.geosetCreate || !g.modelCreate) return;
     const FrSize s = CrFrameSize(frame);
     const uint32_t style = FrTestStyle(frame, UI_ANIM_SELECTION_THIN);
     const float v[2][2] = {{0.5f, 1.0f}, {0.0f, 0.5f}};
@@ -40,9 +40,10 @@ void pPaint(FrameId frame, const Instance& in) {
         if (!in.materials[part]) continue;
         UiAnimSelectionRing ring;
         UiAnimSelectionBuildRing(style, s.width, s.height, v[part][0], v[part][1], in.phase, &ring);
-        HFrGeoset geoset = g.geosetCreate(10, &ring.vertices[0][0], 24, ring.indices, 0);
+        HFrGeoset geoset =
+            GrGeosetCreate(10, FR_MODEL_VERTEX_FORMAT, &ring.vertices[0][0], 24, ring.indices, 0);
         if (!geoset) continue;
-        HFrModel model = g.modelCreate(geoset, in.materials[part]);
+        HFrModel model = GrModelCreate(1, &geoset, &in.materials[part], nullptr, nullptr);
         HandleClose(geoset);
         if (!model) continue;
         FrContentAddItems(frame, 1, &model, kLayer);

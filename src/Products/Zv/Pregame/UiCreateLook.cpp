@@ -564,7 +564,11 @@ uint32_t pScaleSliderProc(FrameMsg* msg, FrWord w, FrWord l) {
             HFrModel& track = pScaleTracks()[slider];
             HandleCloseSafe(track);
             track = item ? HandleDuplicate(item) : nullptr;
-            if (m->outItem) *m->outItem = item;
+            // The caller takes the new reference when it asks for one.
+            if (m->outItem)
+                *m->outItem = item;
+            else
+                HandleCloseSafe(item);
             return 0;
         }
         default:

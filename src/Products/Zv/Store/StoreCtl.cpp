@@ -11,6 +11,8 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/TextApi.h"
@@ -241,13 +243,11 @@ void StoreSpringStep(StoreSpring* s, float dt) {
 }
 
 HHandle StoreImageMaterial(const char16_t* name, uint32_t greyed) {
-    const FrGraphics& g = FrGraphicsTable();
-    if (!g.textureCreateFromFile || !g.materialCreate) return nullptr;
-    HFrTexture texture = g.textureCreateFromFile(name, greyed ? 112 : 48);
+    HFrTexture texture = GrTextureCreateFromFile(name, greyed ? 112 : 48);
     if (!texture) return nullptr;
     if (greyed) GrTextureAdjustColor(texture, 0.0f, 1.0f, 0.0f, 0.3f, 0.8f);
     const uint32_t op = 7, word = 18;
-    HFrMaterial m = g.materialCreate(1, &texture, &op, &word, 992, 1);
+    HFrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 1);
     HandleCloseSafe(texture);
     return m;
 }

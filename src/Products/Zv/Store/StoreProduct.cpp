@@ -14,6 +14,8 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreCtl.h"
 #include "Products/Zv/Store/StorePages.h"
@@ -216,13 +218,11 @@ public:
         if (!row || !row[10]) return;
         char16_t name[4] = {};
         FileMakeName(row[10], name);
-        const FrGraphics& g = FrGraphicsTable();
-        if (!g.textureCreateFromFile || !g.materialCreate) return;
-        HFrTexture texture = g.textureCreateFromFile(name, 48);
+        HFrTexture texture = GrTextureCreateFromFile(name, 48);
         if (!texture) return;
         const bool wide = Kind() == 1;
         const uint32_t op = 7, word = wide ? 2578 : 402;
-        HFrMaterial m = g.materialCreate(1, &texture, &op, &word, 992, 1);
+        HFrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 1);
         HandleCloseSafe(texture);
         if (!m) return;
         const float size[2] = {wide ? 1024.0f : 128.0f, 128};

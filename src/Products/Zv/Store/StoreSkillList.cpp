@@ -19,6 +19,7 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreCtl.h"
 #include "Products/Zv/Store/StoreFile.h"
@@ -155,19 +156,17 @@ public:
         FrSize size{};
         FrGetGeometry(frameId, nullptr, &size, nullptr, nullptr);
         const float half = FrGetFontHeight(frameId) / 2;
-        const FrGraphics& g = FrGraphicsTable();
         for (uint32_t i = 0; i < 2; ++i) {
             if (!ready[i] || !skill[i] || !iconList[i]) continue;
             const float left = i * size.width / 2, bottom = half;
             const float rect[4] = {left, bottom, left + 32, bottom + 32};
             char16_t name[8] = {};
             FileMakeName(UiSkillGetImageFile(skill[i]), name);
-            if (g.textureCreateFromFile)
-                if (HHandle t = g.textureCreateFromFile(name, 48)) {
-                    const uint32_t at[2] = {4, 4};
-                    FrImageListSetImage(iconList[i], iconIndex[i], t, at, 0, 0);
-                    HandleClose(t);
-                }
+            if (HHandle t = GrTextureCreateFromFile(name, 48)) {
+                const uint32_t at[2] = {4, 4};
+                FrImageListSetImage(iconList[i], iconIndex[i], t, at, 0, 0);
+                HandleClose(t);
+            }
             if (g_overlay) {
                 FrImageListCopyImage(iconList[i], iconIndex[i], g_overlay, 0, 2);
                 if (pSkillFlags(skill[i]) & CONST_SKILL_FLAG_ELITE)

@@ -9,11 +9,14 @@
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -34,19 +37,17 @@ HFrMaterial pMapMaterial(uint32_t map) {
         const ConstMapRow* row = map < CONST_MAP_COUNT ? ConstMissionGetMap(map) : nullptr;
         file = row ? row[kMapPictureWord] : 0;
     }
-    const FrGraphics& g = FrGraphicsTable();
-    ASSERT(g.materialCreate && g.textureCreateFromFile && g.textureCreateSolid);
     HFrTexture texture = nullptr;
     if (file) {
-        texture = g.textureCreateFromFile(UiArtFileName(file).text, 16);
+        texture = GrTextureCreateFromFile(UiArtFileName(file).text, 16);
     } else {
         const uint32_t size[2] = {4, 4};
         const uint8_t magenta[4] = {255, 0, 255, 255};  // B, G, R, A
-        texture = g.textureCreateSolid(size, magenta, 0);
+        texture = FrModelSolidTexture(size, magenta, 0);
     }
     if (!texture) return nullptr;
     const uint32_t op = 7, arg = 402;
-    HFrMaterial material = g.materialCreate(1, &texture, &op, &arg, 0x3E0, 0);
+    HFrMaterial material = GrMatCreate(1, &texture, &op, &arg, nullptr, nullptr, 0x3E0, 0);
     HandleClose(texture);
     return material;
 }

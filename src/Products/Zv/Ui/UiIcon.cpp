@@ -4,6 +4,7 @@
 #include "Base/rtl/File.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrGraphics.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/UiStart.h"
@@ -61,8 +62,7 @@ HHandle pSkillTexture(uint32_t skill) {
     if (!file) return nullptr;
     char16_t name[8] = {};
     FileMakeName(file, name);
-    const FrGraphics& g = FrGraphicsTable();
-    return g.textureCreateFromFile ? g.textureCreateFromFile(name, 80) : nullptr;
+    return GrTextureCreateFromFile(name, 80);
 }
 
 class CItemCache final : public CUiIconCache {
@@ -115,6 +115,7 @@ struct Icons {
     CPvpUpgradeCache pvpUpgrades;
     CSkillCache skills;
     HFrameImageList frames = nullptr;
+    HHandle empty = nullptr;  // the empty slot's picture, loaded on first use
 };
 
 Icons& pIcons() {
@@ -147,6 +148,8 @@ void UiIconFramesFree() {
     s.pvpItems.Clear();
     s.pvpUpgrades.Clear();
     s.skills.Clear();
+    HandleCloseSafe(s.empty);
+    s.empty = nullptr;
 }
 
 uint32_t UiIconFramesLoaded() { return pIcons().frames ? 1u : 0u; }
@@ -220,12 +223,11 @@ void pSetTexture(HFrameImageList list, uint32_t cell, HHandle texture, uint32_t 
 }
 
 HHandle pEmptyTexture() {
-    static HHandle empty = nullptr;
+    HHandle& empty = pIcons().empty;
     if (!empty) {
         char16_t name[8] = {};
         FileMakeName(UI_ICON_FILE_EMPTY, name);
-        const FrGraphics& g = FrGraphicsTable();
-        if (g.textureCreateFromFile) empty = g.textureCreateFromFile(name, 80);
+        empty = GrTextureCreateFromFile(name, 80);
     }
     return empty;
 }
@@ -234,8 +236,7 @@ HHandle pEmptyTexture() {
 
 void UiIconSetFile(HFrameImageList list, uint32_t cell, const char16_t* name) {
     ASSERTMSG(name && name[0], "UiIcon: empty texture file name");
-    const FrGraphics& g = FrGraphicsTable();
-    HHandle texture = g.textureCreateFromFile ? g.textureCreateFromFile(name, 80) : nullptr;
+    HHandle texture = GrTextureCreateFromFile(name, 80);
     pSetTexture(list, cell, texture, 0);
     if (texture) HandleClose(texture);
     pFrameCell(list, cell, 0, 2);

@@ -10,6 +10,8 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTex2d.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "client/game/GuCli.h"
@@ -127,15 +129,13 @@ HFrMaterial pBuildMaterial(const TabardKey& key) {
     HFrTexture emblem = h.emblemTexture(key.base, noCape ? nullptr : key.cape,
                                         (key.flags & UI_TABARD_KEY_STYLE_800) ? 0u : 1u);
     if (!emblem) return nullptr;
-    const FrGraphics& g = FrGraphicsTable();
-    ASSERT(g.materialCreate && g.textureCreateFromFile);
     HFrMaterial material = nullptr;
     if ((key.flags & UI_TABARD_KEY_SHADED) && h.precacheMaterial) {
-        HFrTexture shade = g.textureCreateFromFile(UiArtFileName(UI_FILE_TABARD_SHADING).text, 16);
+        HFrTexture shade = GrTextureCreateFromFile(UiArtFileName(UI_FILE_TABARD_SHADING).text, 16);
         if (shade) {
             const HFrTexture textures[2] = {emblem, shade};
             const uint32_t ops[2] = {7, 0}, words[2] = {kStageWord, kStageWord};
-            material = g.materialCreate(2, textures, ops, words, 0x3E0, 0);
+            material = GrMatCreate(2, textures, ops, words, nullptr, nullptr, 0x3E0, 0);
             HandleClose(shade);
             if (material && !h.precacheMaterial(material)) {
                 HandleClose(material);
@@ -145,7 +145,7 @@ HFrMaterial pBuildMaterial(const TabardKey& key) {
     }
     if (!material) {
         const uint32_t op = 7, word = kStageWord;
-        material = g.materialCreate(1, &emblem, &op, &word, 0x3E0, 0);
+        material = GrMatCreate(1, &emblem, &op, &word, nullptr, nullptr, 0x3E0, 0);
     }
     HandleClose(emblem);
     return material;

@@ -14,6 +14,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
@@ -72,10 +73,10 @@ uint32_t pDragPictureProc(FrameMsg* msg, FrWord w, FrWord l) {
             const uint32_t cell = kPictures[FrGetUserData(msg->frameId)] * 4;
             const HFrTexture texture = FrImageListGetUv(pList().list, cell, uvSize, uvOrigin);
             const uint32_t op = kDragStageOp, arg = kDragStageArg;
-            const HFrMaterial material =
-                texture ? FrGraphicsTable().materialCreate(1, &texture, &op, &arg,
+            const HFrMaterial material = texture
+                                             ? GrMatCreate(1, &texture, &op, &arg, nullptr, nullptr,
                                                            kDragMaterialFlags, kDragBlend)
-                        : nullptr;
+                                             : nullptr;
             if (texture) HandleClose(texture);
             if (material) {
                 const float r[4] = {0, 0, info->width, info->height};

@@ -45,6 +45,7 @@
 #include "Products/Zv/Av/AvTrigger.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstTable.h"
+#include "Base/rtl/MemArchiveOver.h"
 
 namespace {
 
@@ -53,42 +54,14 @@ using namespace avchar_test;
 constexpr uint32_t kAttacker = 20, kTarget = 21;
 
 // An archive in memory that notes every stream asked for.
-class CNotingArchive : public IFileArchive {
+class CNotingArchive : public CMemArchiveOver {
 public:
-    CNotingArchive() : m_inner(FileMemArchiveCreate()) {}
-    uint32_t AccessFlags() override { return m_inner->AccessFlags(); }
     bool StreamOpen(FileId id, uint8_t stream, uint32_t flags, uint32_t* size) override {
         {
             std::lock_guard<std::mutex> g(m_lock);
             m_opened.insert(id);
         }
         return m_inner->StreamOpen(id, stream, flags, size);
-    }
-    void StreamClose(FileId id, uint8_t stream, uint32_t flags) override {
-        m_inner->StreamClose(id, stream, flags);
-    }
-    bool StreamIsReady(FileId id, uint8_t stream, uint32_t flags) override {
-        return m_inner->StreamIsReady(id, stream, flags);
-    }
-    const void* StreamGetData(FileId id, uint8_t stream, uint32_t flags, uint32_t* size) override {
-        return m_inner->StreamGetData(id, stream, flags, size);
-    }
-    void DataRelease(const void* data) override { m_inner->DataRelease(data); }
-    bool StreamWrite(FileId id, uint8_t stream, const void* data, uint32_t size,
-                     uint32_t* written) override {
-        return m_inner->StreamWrite(id, stream, data, size, written);
-    }
-    bool Delete(FileId id) override { return m_inner->Delete(id); }
-    bool StreamExists(FileId id, uint8_t stream) override {
-        return m_inner->StreamExists(id, stream);
-    }
-    bool GetIdRange(FileId id, FileId* first, FileId* last) override {
-        return m_inner->GetIdRange(id, first, last);
-    }
-    void SetAutoCommit(uint32_t on) override { m_inner->SetAutoCommit(on); }
-    void Release() override {
-        m_inner->Release();
-        delete this;
     }
     bool Opened(FileId id) {
         std::lock_guard<std::mutex> g(m_lock);
@@ -100,7 +73,6 @@ public:
     }
 
 private:
-    IFileArchive* m_inner;
     std::mutex m_lock;
     std::set<FileId> m_opened;
 };

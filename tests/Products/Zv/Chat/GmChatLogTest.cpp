@@ -294,7 +294,7 @@ TEST_F(GmChatLogTest, ModeButtonIconByState) {
     FileMakeName(GM_CHAT_FILE_BTN_ICONS, name);
     std::u16string loadable(name);
     for (char16_t& c : loadable) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
-    Fake().files[loadable] = true;
+    FakeAddFile(loadable);
     const FrameId btn = Make(GmChatBtnProc, 0x4000, 40, 32);
     EXPECT_NE(FrHasHandler(btn, UiCtlBtn), 0u);
     auto cell = [&](uint32_t state) {

@@ -33,6 +33,7 @@
 #include "client/game/ConstText.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemText.h"
+#include "Products/Zv/Ui/Controls/UiSkinArchive.h"
 
 namespace {
 
@@ -469,16 +470,10 @@ TEST_F(InvSalvageTest, MaterialsAfterComponentsAskFirstAndDecliningReenables) {
 }
 
 TEST_F(InvSalvageTest, MaterialsPicturesOfTheOptionAndTheWindow) {
-    // Every texture file loads (as a stand-in) and its name is kept.
-    static std::vector<std::u16string> names;
-    names.clear();
-    static FrGraphics table;
-    table = FrGraphicsTable();
-    table.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
-        names.push_back(name);
-        return FakeMake("sheet");
-    };
-    FrSetGraphics(&table);
+    // Every archive file holds a picture; the files read are noted.
+    UiSkinPictureLog() = UiSkinPictures{};
+    const HArchive archive = FileArchiveAttach(new CUiSkinArchive);
+    FileArchiveSetDefault(archive);
     // The target is a known item: its crafting materials are offered.
     ItCliItemInfo t{};
     t.id = kTarget;
@@ -499,9 +494,8 @@ TEST_F(InvSalvageTest, MaterialsPicturesOfTheOptionAndTheWindow) {
     EXPECT_NE(FrHasHandler(FrGetChild(FrGetChild(list, 0), 0), GmCtlItemImageProc), 0u);
     const FrameId image = FrGetChild(materials, 0);
     ASSERT_NE(FrHasHandler(image, CtlImgProc), 0u);
-    char16_t sheet[16];
-    FileMakeName(175137, sheet);
-    EXPECT_NE(std::find(names.begin(), names.end(), std::u16string(sheet)), names.end());
+    const std::vector<uint32_t>& asked = UiSkinPictureLog().asked;
+    EXPECT_NE(std::find(asked.begin(), asked.end(), 175137u), asked.end());
     std::vector<CtlItem> items;
     for (uint32_t layer = 0; layer < 8 && items.empty(); ++layer)
         items = CtlLayerItems(image, layer);
@@ -540,7 +534,8 @@ TEST_F(InvSalvageTest, MaterialsPicturesOfTheOptionAndTheWindow) {
     EXPECT_FALSE(FrIsVisible(picture));
     FrDestroy(window);
     window = 0;
-    FrSetGraphics(nullptr);
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
 }
 
 TEST_F(InvSalvageTest, UpgradeSendsExactlyOneAnswer) {

@@ -415,7 +415,7 @@ TEST_F(UiLoginTest, RatingNoticeFollowsTheServerRegion) {
     FileMakeName(106033, images);
     std::u16string lower(images);
     for (char16_t& c : lower) c = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-    Fake().files[lower] = true;
+    FakeAddFile(lower);
     Open();
     auto region = [](uint32_t value) {
         FrPlatformEventMsg m{{GC_EVENT_SESSION, 0, 4}, &value};
@@ -539,7 +539,7 @@ TEST_F(UiLoginTest, MatrixCardAsksForTheCellsAndSendsTheAnswer) {
     FileMakeName(282827, background);
     std::u16string lower(background);
     for (char16_t& c : lower) c = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-    Fake().files[lower] = true;
+    FakeAddFile(lower);
     auth->matrixCells = {0, 80, 40};
     auth->matrixAnswer = u"123456";
     Open();

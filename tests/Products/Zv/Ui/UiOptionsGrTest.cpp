@@ -67,12 +67,13 @@ protected:
         UiOptionsShutdownState();
         PrUnload();
         PrSetHooks(nullptr);
+        // The frames' models and named textures go first, the engine's ids after them.
+        ControlTextTest::TearDown();
         if (m_device) HandleClose(m_device);
         GrDevShutdown();
         GrPerfShutdown();
         GrIdShutdown();
         GrSetBackEnds(nullptr);
-        ControlTextTest::TearDown();
     }
     // A windowed device of the given size on an adapter with these modes.
     void Device(std::vector<RecMode> modes, uint32_t width = 1024, uint32_t height = 768) {

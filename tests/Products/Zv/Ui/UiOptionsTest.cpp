@@ -33,11 +33,11 @@
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "client/core/PrApi.h"
+#include "Products/Zv/Ui/Controls/UiSkinArchive.h"
 
 namespace {
 
-std::vector<FrWord> g_pageEvents;      // word 1 of each page-change broadcast
-std::vector<std::u16string> g_loaded;  // the texture files asked for
+std::vector<FrWord> g_pageEvents;  // word 1 of each page-change broadcast
 
 uint32_t EventSpy(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == UI_OPTIONS_EVENT_PAGE) g_pageEvents.push_back(w);
@@ -320,19 +320,11 @@ TEST_F(UiOptionsTest, MusicStatusShowsTheCellOfThePluginState) {
         {MUSIC_PLUGIN_PLAYING, true, 0},
         {7, false, 0},
     };
-    // Textures load from any file name, which is noted.
-    const FrGraphics old = FrGraphicsTable();
-    static FrGraphics table;
-    table = old;
-    table.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
-        g_loaded.push_back(name);
-        return FakeMake("tex");
-    };
-    FrSetGraphics(&table);
-    char16_t name[16];
-    FileMakeName(UI_OPTIONS_MUSIC_FILE, name);
+    // Every archive file holds a picture; the files read are noted.
+    const HArchive archive = FileArchiveAttach(new CUiSkinArchive);
+    FileArchiveSetDefault(archive);
     for (const auto& c : cases) {
-        g_loaded.clear();
+        UiSkinPictureLog() = UiSkinPictures{};
         MusicPluginState = c.state;
         const FrameId s = FrCreate(m_parent, 0x300, 19, UiCtlMusicStatus, 0, u"MusicLinkStatus");
         const FrameId image = FrGetChild(s, 0);
@@ -341,7 +333,8 @@ TEST_F(UiOptionsTest, MusicStatusShowsTheCellOfThePluginState) {
         if (c.shown) {
             EXPECT_EQ(CtlQuery65(image), c.cell) << c.state;
             EXPECT_NE(FrHasTip(image), 0u) << c.state;
-            EXPECT_EQ(g_loaded, std::vector<std::u16string>{name}) << c.state;
+            EXPECT_EQ(UiSkinPictureLog().asked, std::vector<uint32_t>{UI_OPTIONS_MUSIC_FILE})
+                << c.state;
             EXPECT_GT(size.width, 0) << c.state;
         } else {
             EXPECT_FLOAT_EQ(size.width, 0) << c.state;
@@ -349,7 +342,8 @@ TEST_F(UiOptionsTest, MusicStatusShowsTheCellOfThePluginState) {
         }
         FrDestroy(s);
     }
-    FrSetGraphics(&old);
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
 }
 
 }  // namespace

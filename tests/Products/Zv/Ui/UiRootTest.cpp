@@ -83,9 +83,8 @@ protected:
         UiStartHooks h{};
         h.openUrl = [](const char* url) { g_opened.push_back(url); };
         UiSetStartHooks(&h);
-        // Graphics that load no picture: the skins log and draw nothing.
+        // Graphics that draw nothing; the skins' pictures wait for an archive.
         static FrGraphics gr{};
-        gr.textureCreateFromFile = [](const char16_t*, uint32_t) -> HFrTexture { return nullptr; };
         FrSetGraphics(&gr);
         FrFrameSystemStart();
         // The device comes after the root, so the frame system keeps no cursor

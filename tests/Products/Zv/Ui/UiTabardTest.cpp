@@ -26,7 +26,11 @@ const uint32_t* g_ownCape = nullptr;
 
 HHandle TestEmblem(uint32_t base, const uint32_t* cape, uint32_t full) {
     PaintLog().push_back({base, cape != nullptr, full});
-    return FakeMake("emblem");
+    // An engine texture of its own (8 x 8 of one colour).
+    const std::vector<uint32_t> texels(64, 0xFF204060u);
+    const void* level[2] = {texels.data(), nullptr};
+    const uint32_t size[2] = {8, 8};
+    return GrTextureCreate(level, IMG_FORMAT_ARGB8888, size, 1, 0);
 }
 uint32_t g_precacheAnswer = 1;
 uint32_t Precache(HHandle) { return g_precacheAnswer; }
@@ -184,36 +188,41 @@ TEST_F(UiTabardTest, OwnGuildTabardWaitsForACapeAndFollowsItsChanges) {
     EXPECT_EQ(UiTabardGetEntry(1)->cape[6], 8u);
 }
 
-std::vector<std::string>& MaterialLog() {
-    static std::vector<std::string> log;
-    return log;
+// The material of a tabard's picture (layer 5), painted.
+GrMaterial* PictureMaterial(FrameId f) {
+    const std::vector<CtlItem> items = CtlLayerItems(f, 5);
+    const GrModel* m = items.size() == 1 ? CtlModelOf(items[0].object) : nullptr;
+    return m ? m->parts[0].material : nullptr;
 }
 
 TEST_F(UiTabardTest, ShadedTabardFallsBackToOneStageWhenTheDeviceCannotPrepareIt) {
-    static FrGraphics table;
-    table = FrGraphicsTable();
-    table.materialCreate = [](uint32_t n, const HFrTexture* t, const uint32_t* ops,
-                              const uint32_t* args, uint32_t flags, uint32_t) -> HFrMaterial {
-        std::string r = std::to_string(n) + ":";
-        for (uint32_t i = 0; i < n; ++i)
-            r += FakeGet(t[i])->kind + "/" + std::to_string(ops[i]) + "/" +
-                 std::to_string(args[i]) + " ";
-        MaterialLog().push_back(r + std::to_string(flags));
-        return FakeMake("material");
-    };
-    FrSetGraphics(&table);
-    MaterialLog().clear();
-    Tabard(UI_TABARD_STYLE_SHADED, kCapeA);
+    const FrameId shaded = Tabard(UI_TABARD_STYLE_SHADED, kCapeA);
     Paint();
     ASSERT_EQ(SkinLog().names.size(), 1u);
     EXPECT_EQ(SkinLog().names[0], FileName(107270));
+    // What the engine makes of the emblem (stage operation 7) and the shading
+    // file (operation 0), word 18 each, material flags 992: a later stage of
+    // operation 0 starts the material anew, so the shading stage is all of it.
+    GrMaterial* m = PictureMaterial(shaded);
+    EXPECT_EQ(FakeMaterialStages(m), (std::vector<uint32_t>{1, 0, 18}));
+    std::vector<HHandle> textures = FakeMaterialTextures(m);
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(UiSkinPictureId(GrTextureGetId(textures[0])), 107270u);
+    HHandle emblem = TestEmblem(3, kCapeA, 1);
+    EXPECT_TRUE(FakeMaterialIs(m, {emblem, textures[0]}, {7, 0}, {18, 18}, 992, 0));
+    HandleClose(emblem);
+    for (HHandle t : textures) HandleClose(t);
+    // The device cannot prepare the two stages: the emblem alone, as unshaded.
     g_precacheAnswer = 0;
-    Tabard(UI_TABARD_STYLE_SHADED, kCapeB);
-    Tabard(0, kCapeB);
+    const FrameId fallen = Tabard(UI_TABARD_STYLE_SHADED, kCapeB), plain = Tabard(0, kCapeB);
     Paint();
-    EXPECT_EQ(MaterialLog(), (std::vector<std::string>{"2:emblem/7/18 tex#0/0/18 992",
-                                                       "2:emblem/7/18 tex#1/0/18 992",
-                                                       "1:emblem/7/18 992", "1:emblem/7/18 992"}));
+    for (FrameId f : {fallen, plain}) {
+        m = PictureMaterial(f);
+        EXPECT_EQ(FakeMaterialStages(m), (std::vector<uint32_t>{1, 7, 18})) << f;
+        textures = FakeMaterialTextures(m);
+        EXPECT_TRUE(FakeMaterialIs(m, textures, {7}, {18}, 992, 0)) << f;
+        for (HHandle t : textures) HandleClose(t);
+    }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(ArtTest, HighlightTextureFollowsTheFlagsAroundTheGrownRectangle) {
         EXPECT_EQ(ItemTexture(items[0]), FileName(c.file));
         // Grown by 2 on every side.
         EXPECT_EQ(Rect(items[0]), (std::vector<float>{8, 18, 112, 42}));
-        EXPECT_EQ(SkinLog().stages.back().first, 7u);  // option a is the stage operation
+        EXPECT_EQ(ItemStage(items[0]).first, 7u);  // option a is the stage operation
         ASSERT_NE(out, nullptr);
         HandleClose(out);
     }
@@ -80,7 +80,7 @@ TEST_F(ArtTest, TitleBandSpansTheWidthSixtyFourHigh) {
     const std::vector<float> uv = Uv(items[0]);
     const float expected[4] = {0.5f / 256, 0.5f / 64, 255.5f / 256, 63.5f / 64};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(uv[i], expected[i]);
-    EXPECT_EQ(SkinLog().stages.back(), (std::pair<uint32_t, uint32_t>{7, 18}));
+    EXPECT_EQ(ItemStage(items[0]), (std::pair<uint32_t, uint32_t>{7, 18}));
 }
 
 class ArtEngineTest : public SkinEngineTest {};
@@ -242,7 +242,7 @@ TEST_F(ArtTest, PanelFramesItselfAndBulletMarksTheLeftEdge) {
     EXPECT_EQ(ItemTexture(items[0]), FileName(192402));
     // 16 x 16 left of the frame, reaching 4 above its upper edge (y1 = 20).
     EXPECT_EQ(Rect(items[0]), (std::vector<float>{-16, 8, 0, 24}));
-    EXPECT_EQ(SkinLog().stages.back().first, 4u);
+    EXPECT_EQ(ItemStage(items[0]).first, 4u);
 }
 
 }  // namespace

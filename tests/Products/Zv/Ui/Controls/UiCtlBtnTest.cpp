@@ -148,10 +148,13 @@ TEST_F(UiCtlBtnTest, MouseOverAddsTheOverlay) {
     // Margins (10, 11, 10, 9): frame rectangle (-10, -11, 90, 19).
     Hover(50, 25);
     EXPECT_EQ(UiSkinLayer(f, 0), "f134705(-10,-11,90,19) f134700/14(-10,-11,90,19)");
-    bool flagged = false;
-    for (const auto& rec : Fake().materialArgs)
-        if (rec.size() >= 5 && rec[3] == 14) flagged = (rec[4] & 0x100000) != 0;
-    EXPECT_TRUE(flagged) << "overlay without texture flag 0x100000";
+    const std::vector<UiSkinItem> items = UiSkinItems(f, 0);
+    ASSERT_EQ(items.size(), 2u);
+    const std::vector<uint32_t> stages =
+        FakeMaterialStages(CtlModelOf(items[1].object)->parts[0].material);
+    ASSERT_EQ(stages.size(), 3u);
+    EXPECT_EQ(stages[1], 14u);
+    EXPECT_NE(stages[2] & 0x100000, 0u) << "overlay without texture flag 0x100000";
     Hover(500, 500);
     EXPECT_EQ(UiSkinLayer(f, 0), "f134705(-10,-11,90,19)");
 }
@@ -448,16 +451,25 @@ TEST_F(UiCtlBtnTest, MessageDialogAndViewHooks) {
     FrDestroy(dlg);
 }
 
-TEST_F(UiCtlBtnTest, MissingArtIsSkipped) {
-    UiSkin().missing = true;
+// Art the archive lacks is asked for by its archive name; its textures wait
+// for the files and show them once the engine's load pump finds them.
+TEST_F(UiCtlBtnTest, MissingArtWaitsForItsFiles) {
+    UiSkinPictureLog().missing = true;
     FrameId f = Button(0, uint32_t{UI_BTN_STYLE_SKINNED} | CTLBTN_STYLE_TOGGLE);
     Check(f);
-    EXPECT_EQ(UiSkinLayer(f, 0), "");
-    EXPECT_EQ(UiSkinLayer(f, 4), "");
-    const std::vector<uint32_t>& asked = UiSkin().asked;
+    const std::vector<uint32_t>& asked = UiSkinPictureLog().asked;
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134699u), asked.end());
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134704u), asked.end());
-    EXPECT_NE(TakeLog().find("cannot load"), std::string::npos);
+    const std::string waiting = UiSkinLayer(f, 0);
+    EXPECT_FALSE(waiting.empty());
+    EXPECT_EQ(waiting.find("f134"), std::string::npos);  // no picture yet
+    UiSkinPictureLog().missing = false;
+    UiSkinPumpLoads();
+    FrameId g = Button(0, uint32_t{UI_BTN_STYLE_SKINNED} | CTLBTN_STYLE_TOGGLE);
+    Check(g);
+    EXPECT_NE(UiSkinLayer(g, 0).find("f134"), std::string::npos);
+    EXPECT_EQ(UiSkinLayer(f, 0), UiSkinLayer(g, 0));
+    EXPECT_EQ(UiSkinLayer(f, 4), UiSkinLayer(g, 4));
 }
 
 TEST_F(UiCtlBtnTest, LoadingAListTwiceIsFatal) {

@@ -324,22 +324,28 @@ TEST_F(UiCtlDlgTest, MoveAndResizeEndAnnounceTheWindow) {
     EXPECT_EQ(FrTraceJoin(), "event:" + std::to_string(f) + " moved");
 }
 
-TEST_F(UiCtlDlgTest, MissingArtIsSkipped) {
+// Art the archive lacks is asked for by its archive name; its textures wait
+// for the files and show them once the engine's load pump finds them.
+TEST_F(UiCtlDlgTest, MissingArtWaitsForItsFiles) {
     // Class start loads the close box once per run of the frame system:
     // take the files away before the first dialog frame exists.
-    UiSkin().missing = true;
+    UiSkinPictureLog().missing = true;
     FrameId f = Window(UI_DLG_CLOSABLE | UI_DLG_TITLE);
     Tint(f, 0xFF102030);
-    EXPECT_EQ(UiSkinLayer(f, 1), "");
-    EXPECT_EQ(UiSkinLayer(f, 2), "");
-    EXPECT_EQ(UiSkinLayer(f, 0),
-              CtlSolidColour(16, 32, 48, 255) + "(-7,-7,179,64)");  // needs no file
-    // Every file was asked for, by its archive name.
-    std::vector<uint32_t> asked = UiSkin().asked;
+    std::vector<uint32_t> asked = UiSkinPictureLog().asked;
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134733u), asked.end());
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134731u), asked.end());
     EXPECT_NE(std::find(asked.begin(), asked.end(), 134712u), asked.end());
-    EXPECT_NE(TakeLog().find("cannot load"), std::string::npos);
+    EXPECT_EQ(UiSkinLayer(f, 1).find("f134"), std::string::npos);  // no picture yet
+    EXPECT_EQ(UiSkinLayer(f, 0),
+              CtlSolidColour(16, 32, 48, 255) + "(-7,-7,179,64)");  // needs no file
+    UiSkinPictureLog().missing = false;
+    UiSkinPumpLoads();
+    FrameId g = Window(UI_DLG_CLOSABLE | UI_DLG_TITLE);
+    Tint(g, 0xFF102030);
+    EXPECT_NE(UiSkinLayer(g, 1).find("f134"), std::string::npos);
+    EXPECT_EQ(UiSkinLayer(f, 1), UiSkinLayer(g, 1));
+    EXPECT_EQ(UiSkinLayer(f, 2), UiSkinLayer(g, 2));
 }
 
 TEST_F(UiCtlDlgTest, LoadingTheCloseBoxTwiceIsFatal) {

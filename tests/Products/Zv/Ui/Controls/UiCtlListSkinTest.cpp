@@ -43,7 +43,7 @@ TEST_F(ListSkinTest, DropListBackgroundFollowsOpenEnabledAndHover) {
     items = CtlLayerItems(d, 0);
     ASSERT_EQ(Textures(items), (std::vector<std::u16string>{FileName(300838), FileName(134700)}));
     EXPECT_EQ(Rect(items[1]), (std::vector<float>{-11, -6, 103, 12}));
-    EXPECT_EQ(SkinLog().stages.back(), (std::pair<uint32_t, uint32_t>{14, 0x100000}));
+    EXPECT_EQ(ItemStage(items[1]), (std::pair<uint32_t, uint32_t>{14, 0x100000}));
     SetMouseOver(d, false);
 
     FrEnable(d, 1);

@@ -3,6 +3,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrMsg.h"
+#include "UiSkinArchive.h"
 #include "UiSkinPrefs.h"
 #include "client/core/PrApi.h"
 
@@ -26,7 +27,8 @@ void UiSkinPrefsStart() {
     h.timeNowMs = []() -> uint32_t { return 1000; };
     h.getUserLanguage = []() -> uint32_t { return 1; };
     PrSetHooks(&h);
-    pArchive() = FileArchiveAttach(FileMemArchiveCreate());
+    // The skins' pictures stay in the archive beside the preferences.
+    pArchive() = FileArchiveAttach(new CUiSkinArchive);
     FileArchiveSetDefault(pArchive());
     PrUnload();
     PrLoad();

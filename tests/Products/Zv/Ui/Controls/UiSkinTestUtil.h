@@ -1,9 +1,9 @@
 #pragma once
 // The controls' test world (frame system, recording graphics, stand-in font,
-// text decoding) with textures that name the archive file they were asked
-// for, so a test reads back which file each skin drew over which rectangle
-// on which content layer. Archive files "exist" unless a test takes them
-// away; then the frame content logs and skips them.
+// text decoding) with a default archive whose pictures name their file
+// (UiSkinArchive.h), so a test reads back which file each skin drew over
+// which rectangle on which content layer. Archive files exist unless a test
+// takes them away; then their textures wait for them.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,9 @@
 
 #include "Base/rtl/File.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "UiSkinArchive.h"
 
 struct UiSkinFiles {
-    bool missing = false;             // every texture load fails
-    std::vector<uint32_t> asked;      // file ids asked for, in order
     std::vector<std::string> solids;  // solid colours asked for
 };
 
@@ -82,38 +81,35 @@ inline uint32_t UiSkinCell(const UiSkinItem& s, float pageWidth, float cellWidth
     return static_cast<uint32_t>(s.uv[0] * pageWidth / cellWidth + 0.01f);
 }
 
-// The colour a model was tinted with (0 when never).
-inline uint32_t UiSkinTint(const UiSkinItem& s) { return CtlColour(s.object); }
+// The colour a model was tinted with (0 when never: a content model of the
+// engine starts opaque white).
+inline uint32_t UiSkinTint(const UiSkinItem& s) {
+    const uint32_t c = CtlColour(s.object);
+    return c == 0xFFFFFFFFu ? 0 : c;
+}
 
+// Names the skins' materials by the file their first texture's picture
+// spells (UiSkinArchive.h): "f<file>" with "/<stage op>" unless 7.
 inline void UiSkinPatchTable() {
-    static FrGraphics table;
-    table = FrGraphicsTable();
-    table.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
-        const uint32_t id = UiSkinFileOf(name);
-        UiSkin().asked.push_back(id);
-        if (UiSkin().missing || id == 0) return nullptr;
-        return FakeMake("f" + std::to_string(id));
+    CtlMaterialNamer() = [](const GrMaterial* m) -> std::string {
+        if (!m || !m->textureSet || m->textureSet->textureIds.Count() == 0) return "";
+        const uint32_t id = UiSkinPictureId(m->textureSet->textureIds[0]);
+        if (id == 0) return "";
+        const std::vector<uint32_t> stages = FakeMaterialStages(m);
+        std::string kind = "f" + std::to_string(id);
+        if (stages.size() >= 2 && stages[1] != 7) kind += "/" + std::to_string(stages[1]);
+        return kind;
     };
-    table.materialCreate = [](uint32_t n, const HFrTexture* t, const uint32_t* ops,
-                              const uint32_t* args, uint32_t flags, uint32_t blend) -> HFrMaterial {
-        std::vector<uint32_t> rec{n, flags, blend};
-        for (uint32_t i = 0; i < n; ++i) {
-            rec.push_back(ops[i]);
-            rec.push_back(args[i]);
-        }
-        Fake().materialArgs.push_back(rec);
-        std::string kind = n ? FakeGet(t[0])->kind : "material";
-        if (n && ops[0] != 7) kind += "/" + std::to_string(ops[0]);
-        return FakeMake(kind);
-    };
-    FrSetGraphics(&table);
 }
 
 class UiSkinTest : public ControlTextTest {
 protected:
     void SetUp() override {
         UiSkin() = UiSkinFiles{};
+        UiSkinPictureLog() = UiSkinPictures{};
         ControlTextTest::SetUp();
+        m_archive = FileArchiveAttach(new CUiSkinArchive);
+        FileArchiveSetDefault(m_archive);
         UiSkinPatchTable();
         // Text ids 0 to 7 decode to "t0" .. "t7".
         Strings({u"t0", u"t1", u"t2", u"t3", u"t4", u"t5", u"t6", u"t7"});
@@ -125,5 +121,11 @@ protected:
         Paint();
         return f;
     }
+    void TearDown() override {
+        ControlTextTest::TearDown();
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
+    }
     static FrameRect Margins(FrameId f) { return FrGetMargins(f); }
+    HArchive m_archive = nullptr;
 };

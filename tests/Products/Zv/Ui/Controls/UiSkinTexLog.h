@@ -1,13 +1,14 @@
 #pragma once
-// The controls' test frame system with a graphics table that loads every
-// texture name it is asked for and remembers it, so that tests read back which
-// archive file each content item shows, over which rectangle and on which
-// layer. Items name their texture through their kinds: a texture is
-// "tex#<n>" (n indexes the names asked for), its material "mat:" + that and
-// its model "model:" + the material's kind.
+// The controls' test frame system over a default archive in which every file
+// holds a picture that names it (UiSkinArchive.h), so that tests read back
+// which archive file each content item shows, over which rectangle and on
+// which layer. Items name their texture through their kinds: a material over
+// a picture is "mat:tex#<n>" (n indexes the names of the pictures read) and
+// its model "model:" + that.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -18,23 +19,33 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrImageList.h"
+#include "UiSkinArchive.h"
 
 struct UiSkinLog {
-    std::vector<std::u16string> names;  // texture names asked for, by tex# index
-    // Stage operation and word of each material, in order of creation.
-    std::vector<std::pair<uint32_t, uint32_t>> stages;
+    std::vector<std::u16string> names;  // pictures read from the archive, by tex# index
 };
-
-inline UiSkinLog& SkinLog() {
-    static UiSkinLog log;
-    return log;
-}
 
 // The archive texture name of a file id.
 inline std::u16string FileName(uint32_t id) {
     char16_t name[4] = {};
     FileMakeName(id, name);
     return name;
+}
+
+inline UiSkinLog& SkinLog() {
+    static UiSkinLog log;
+    log.names.clear();
+    for (uint32_t id : UiSkinPictureLog().asked) log.names.push_back(FileName(id));
+    return log;
+}
+
+// The stage operation and word of the material an item's model shows.
+inline std::pair<uint32_t, uint32_t> ItemStage(const CtlItem& item) {
+    const GrModel* m = CtlModelOf(item.object);
+    const std::vector<uint32_t> stages =
+        FakeMaterialStages(m && m->parts.Count() ? m->parts[0].material : nullptr);
+    return stages.size() >= 3 ? std::pair<uint32_t, uint32_t>{stages[1], stages[2]}
+                              : std::pair<uint32_t, uint32_t>{~0u, ~0u};
 }
 
 // The texture name an item shows ("" when it is not textured).
@@ -60,26 +71,27 @@ inline uint32_t SkinPaintProc(FrameMsg* msg, FrWord w, FrWord l) {
 class SkinTest : public ControlTextTest {
 protected:
     void SetUp() override {
+        UiSkinPictureLog() = UiSkinPictures{};
         ControlTextTest::SetUp();
-        SkinLog() = UiSkinLog{};
         SkinPaintHook() = nullptr;
-        static FrGraphics table;
-        table = FrGraphicsTable();
-        table.textureCreateFromFile = [](const char16_t* name, uint32_t) -> HFrTexture {
-            SkinLog().names.push_back(name);
-            return FakeMake("tex#" + std::to_string(SkinLog().names.size() - 1));
+        m_archive = FileArchiveAttach(new CUiSkinArchive);
+        FileArchiveSetDefault(m_archive);
+        CtlMaterialNamer() = [](const GrMaterial* m) -> std::string {
+            if (!m || !m->textureSet || m->textureSet->textureIds.Count() == 0) return "";
+            const uint32_t id = UiSkinPictureId(m->textureSet->textureIds[0]);
+            if (id == 0) return "";
+            const std::vector<uint32_t>& asked = UiSkinPictureLog().asked;
+            const auto at = std::find(asked.begin(), asked.end(), id);
+            return "mat:tex#" + std::to_string(at - asked.begin());
         };
-        table.materialCreate = [](uint32_t n, const HFrTexture* t, const uint32_t* ops,
-                                  const uint32_t* args, uint32_t, uint32_t) -> HFrMaterial {
-            SkinLog().stages.emplace_back(n ? ops[0] : 0, n ? args[0] : 0);
-            return FakeMake("mat:" + (n && t[0] ? FakeGet(t[0])->kind : std::string()));
-        };
-        FrSetGraphics(&table);
     }
     void TearDown() override {
         SkinPaintHook() = nullptr;
         ControlTextTest::TearDown();
+        FileArchiveSetDefault(nullptr);
+        HandleClose(m_archive);
     }
+    HArchive m_archive = nullptr;
     static void SetMouseOver(FrameId f, bool over) {
         IFrame::FrSetState(IFrame::FrFromId(f), over ? 0u : uint32_t{FRAME_STATE_MOUSE_OVER},
                            over ? uint32_t{FRAME_STATE_MOUSE_OVER} : 0u, 0);
