@@ -2112,4 +2112,21 @@ TEST_F(ZvEnterWorldWine, PlayOnACardEntersTheWorldOnTheDevice) {
     EXPECT_TRUE(isView) << "the game root opened another frame than the game view";
     EXPECT_FALSE(pregame) << "the pregame frame outlived the loading screen";
     EXPECT_EQ(character, u"Wanderer");
+
+    // A picture left on the screen (magenta over both buffers of the swap
+    // chain) is gone after the view's next frames: the view clears what lies
+    // behind its panes every frame.
+    InContext([&] {
+        const GrColor magenta = 0xFFFF00FFu;
+        for (int i = 0; i < 2; ++i) {
+            GrDevClear(nullptr, 3, &magenta);
+            GrDevEndScene(nullptr);
+            GrDevEndFrame(nullptr);
+        }
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+    });
+    Frames(3);
+    ASSERT_EQ(pPreviewPixels().size(), size_t(320 * 240)) << "no frame was read back";
+    EXPECT_EQ(pPreviewCount(0xFF00FF), 0u) << "the earlier picture shows behind the view";
 }

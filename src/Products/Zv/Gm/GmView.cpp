@@ -517,6 +517,15 @@ namespace {
 void pUpdate(FrameId view, float elapsed) {
     GmViewState& s = pState();
     ModelAdvanceTime(elapsed);
+    // Every frame starts from black behind the panes, so nothing of an earlier
+    // screen stays: the world pass clears depth only, and it does not run at
+    // all while the camera has no view (no agent to follow yet). The clear is
+    // a scene of its own: the world pass prepares materials outside a scene.
+    if (GrDevExists()) {
+        const GrColor black = 0xFF000000u;
+        GrDevClear(nullptr, 3, &black);
+        GrDevEndScene(nullptr);
+    }
     if ((s.flags & GM_VIEW_NO_WORLD) || !pCameraSet() || !s.frustumValid || !MapIsLoaded()) return;
     const Vector3 up{0, 0, -1};
     const uint32_t viewMarks = GrTransGetMarkCount(GR_STACK_VIEW);
