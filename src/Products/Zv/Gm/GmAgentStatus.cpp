@@ -501,25 +501,19 @@ namespace {
 
 constexpr uint32_t kDotConditionFlags[4] = {128, 2, 0x800, 0x8000};
 
-struct DotLists {
-    HFrameImageList conditions = nullptr;
-    HFrameImageList dot = nullptr;
-};
-DotLists& pDotLists() {
-    static DotLists lists;
+// The condition marks and the dot, both 16 x 16 cells on a 32 x 32 texture.
+enum : uint32_t { kDotListConditions, kDotListDot };
+constexpr UiArtListFile kDotListFiles[2] = {{0, 7, 18, {16, 16}, {32, 32}, kFileConditions, 4},
+                                            {0, 7, 18, {16, 16}, {32, 32}, kFileDot, 3}};
+UiArtListSet<2>& pDotLists() {
+    static UiArtListSet<2> lists;
     return lists;
 }
+HFrameImageList pDotList(uint32_t which) { return pDotLists()[which]; }
 
 std::map<FrameId, uint32_t>& pDots() {
     static std::map<FrameId, uint32_t> dots;
     return dots;
-}
-
-HFrameImageList pLoadList(uint32_t file, uint32_t count) {
-    const uint32_t cell[2] = {16, 16}, texture[2] = {32, 32};
-    const HFrameImageList list = UiArtLoadImageList(0, 7, 18, cell, texture, file, count);
-    if (!list) LogPrintfA(kLogError, "GmAgentStatusDot: images (file %u) missing", file);
-    return list;
 }
 
 // Shows a child; a change of what shows re-measures the strip.
@@ -537,7 +531,8 @@ void pDotConditions(FrameId f, uint32_t flags) {
 void pDotState(FrameId f, uint32_t state) {
     const int32_t cell = GmAgentStatusDotCell(state);
     const FrameId c = FrGetChild(f, 0);
-    if (c && cell >= 0 && pDotLists().dot) CtlSend67Args2(c, pDotLists().dot, uint32_t(cell));
+    if (c && cell >= 0 && pDotList(kDotListDot))
+        CtlSend67Args2(c, pDotList(kDotListDot), uint32_t(cell));
     pDotShow(f, 0, cell >= 0);
 }
 
@@ -570,24 +565,22 @@ uint32_t GmAgentStatusDot(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CLASS_START:
-            ASSERTMSG(!pDotLists().conditions && !pDotLists().dot,
-                      "GmAgentStatusDot: images loaded twice");
-            pDotLists().conditions = pLoadList(kFileConditions, 4);
-            pDotLists().dot = pLoadList(kFileDot, 3);
+            pDotLists().Take(kDotListFiles, "GmAgentStatusDot: images loaded twice");
+            for (uint32_t i = 0; i < 2; ++i)
+                if (!pDotList(i))
+                    LogPrintfA(kLogError, "GmAgentStatusDot: images (file %u) missing",
+                               kDotListFiles[i].fileId);
             return 0;
         case FR_MSG_CLASS_STOP:
-            for (HFrameImageList* list : {&pDotLists().conditions, &pDotLists().dot}) {
-                if (*list) FrImageListDestroy(*list);
-                *list = nullptr;
-            }
+            pDotLists().Release();
             return 0;
         case FR_MSG_CREATE: {
             FrSetMouseFlags(f, 0, ~0u);
             for (uint32_t i = 0; i < GM_DOT_CHILDREN; ++i) {
                 const FrameId c = FrCreate(f, 0, i, CtlImageListProc, 0, nullptr);
                 FrShow(c, 0);
-                if (i > 0 && pDotLists().conditions)
-                    CtlSend67Args2(c, pDotLists().conditions, i - 1);
+                if (i > 0 && pDotList(kDotListConditions))
+                    CtlSend67Args2(c, pDotList(kDotListConditions), i - 1);
             }
             FrSubscribe(f, AV_EVENT_CHAR_FLAGS);
             FrSubscribe(f, AV_EVENT_MARK_VALUE);

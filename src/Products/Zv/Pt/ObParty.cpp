@@ -46,10 +46,8 @@ constexpr uint32_t kObPartyNoPressStyle = 0x4000;
 
 // The frame cells and the glow, shared by every observe button while the
 // class is in use.
-struct ObButtonLists {
-    HFrameImageList frames = nullptr, glow = nullptr;
-    bool started = false;
-};
+enum : uint32_t { kObListFrames, kObListGlow };
+using ObButtonLists = UiArtListSet<2>;
 ObButtonLists& pObLists() {
     static ObButtonLists l;
     return l;
@@ -326,7 +324,8 @@ void pObPaint(FrameId frame, const FramePaintInfo* info) {
     const uint32_t mask = info->layerMask;
     if (mask & 1u) {
         if (popOut) {
-            if (l.frames) FrContentAddImage(frame, content, l.frames, pressed ? 5 : 4, 0, nullptr);
+            if (l[kObListFrames])
+                FrContentAddImage(frame, content, l[kObListFrames], pressed ? 5 : 4, 0, nullptr);
         } else {
             const auto it = pObMaterials().find(frame);
             if (it != pObMaterials().end() && it->second) {
@@ -346,13 +345,13 @@ void pObPaint(FrameId frame, const FramePaintInfo* info) {
             }
         }
     }
-    if (!popOut && (mask & 2u) && l.frames) {
+    if (!popOut && (mask & 2u) && l[kObListFrames]) {
         const uint32_t cell = PtObserveButtonFrameCell(
             checked, pressed, over, FrTestStyle(frame, kObPartyNoPressStyle) != 0);
-        FrContentAddImage(frame, outer, l.frames, cell, 1, nullptr);
+        FrContentAddImage(frame, outer, l[kObListFrames], cell, 1, nullptr);
     }
-    if ((mask & (1u << 8)) && over && l.glow)
-        FrContentAddImage(frame, content, l.glow, 0, 8, nullptr);
+    if ((mask & (1u << 8)) && over && l[kObListGlow])
+        FrContentAddImage(frame, content, l[kObListGlow], 0, 8, nullptr);
 }
 
 }  // namespace
@@ -364,22 +363,14 @@ uint32_t PtObserveButton(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_QUERY:
             if (const auto* q = reinterpret_cast<const FrameClassInfo*>(w)) *q->baseProc = UiCtlBtn;
             return 0;
-        case FR_MSG_CLASS_START: {
-            ObButtonLists& lists = pObLists();
-            ASSERTMSG(!lists.started, "PtObserveButton: images loaded twice");
-            lists.started = true;
-            lists.frames = UiArtLoadImageList(2, 7, 18, {32, 32}, {128, 64}, kObPartyFramesFile, 6);
-            lists.glow =
-                UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kObPartyGlowFile, 1);
+        case FR_MSG_CLASS_START:
+            pObLists().Take({{2, 7, 18, {32, 32}, {128, 64}, kObPartyFramesFile, 6},
+                             {21, 14, 0x100000, {32, 32}, {32, 32}, kObPartyGlowFile, 1}},
+                            "PtObserveButton: images loaded twice");
             return 0;
-        }
-        case FR_MSG_CLASS_STOP: {
-            ObButtonLists& lists = pObLists();
-            if (lists.frames) FrImageListDestroy(lists.frames);
-            if (lists.glow) FrImageListDestroy(lists.glow);
-            lists = ObButtonLists{};
+        case FR_MSG_CLASS_STOP:
+            pObLists().Release();
             return 0;
-        }
         case FR_MSG_DESTROY:
             pObDropMaterial(msg->frameId);
             break;

@@ -125,21 +125,18 @@ bool pBgEntryTexts(const PyCliBattleRecord* r, uint32_t mode, EncodedText* title
 
 // The entries' four 64 x 64 icons, loaded while the entry class is in use.
 constexpr FileId kBgIconFile = 283989;
-HFrameImageList& pBgIcons() {
-    static HFrameImageList list = nullptr;
-    return list;
+UiArtListSet<1>& pBgIconSet() {
+    static UiArtListSet<1> set;
+    return set;
 }
+HFrameImageList pBgIcons() { return pBgIconSet()[0]; }
 
 void pBgIconsStart() {
-    ASSERTMSG(!pBgIcons(), "PtBattleGuide: entry icons loaded twice");
-    const uint32_t cell[2] = {64, 64}, tex[2] = {128, 128};
-    pBgIcons() = UiArtLoadImageList(19, 7, 18, cell, tex, kBgIconFile, 4);
+    pBgIconSet().Take({{19, 7, 18, {64, 64}, {128, 128}, kBgIconFile, 4}},
+                      "PtBattleGuide: entry icons loaded twice");
 }
 
-void pBgIconsStop() {
-    if (pBgIcons()) FrImageListDestroy(pBgIcons());
-    pBgIcons() = nullptr;
-}
+void pBgIconsStop() { pBgIconSet().Release(); }
 
 void pBgSetIcon(FrameId img, uint32_t icon) {
     if (!pBgIcons()) return;

@@ -33,37 +33,16 @@ namespace {
 constexpr uint32_t kModeFile = 293027, kInviteFile = 301079, kHoverFile = 152636;
 constexpr uint32_t kLayerImage = 0, kLayerHover = 5;
 
-// A class's image lists, loaded at class start and released at class stop;
-// `started` marks them as taken even when a file is missing, so that a
-// second start or a stray stop is caught.
-template <size_t N>
-struct PtLists {
-    HFrameImageList at[N] = {};
-    bool started = false;
-};
-
-template <size_t N>
-void pListsTake(PtLists<N>& l, const char* who) {
-    ASSERTMSG(!l.started, who);
-    l.started = true;
-}
-
-template <size_t N>
-void pListsRelease(PtLists<N>& l, const char* who) {
-    ASSERTMSG(l.started, who);
-    for (HFrameImageList h : l.at)
-        if (h) FrImageListDestroy(h);
-    l = PtLists<N>{};
-}
-
-// The mode toggles' and the invite button's: the picture sheet and the hover.
+// Each class takes its image lists at class start and releases them at class
+// stop; a second start or a stray stop is caught. The mode toggles' and the
+// invite button's lists: the picture sheet and the hover.
 enum : uint32_t { kListImage, kListHover };
-using PtList = PtLists<2>;
+using PtList = UiArtListSet<2>;
 
 void pStart(PtList& l, uint32_t file, uint32_t texW, uint32_t count, const char* who) {
-    pListsTake(l, who);
-    l.at[kListImage] = UiArtLoadImageList(2, 7, 18, {22, 22}, {texW, 64}, file, count);
-    l.at[kListHover] = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kHoverFile, 1);
+    l.Take({{2, 7, 18, {22, 22}, {texW, 64}, file, count},
+            {21, 14, 0x100000, {32, 32}, {32, 32}, kHoverFile, 1}},
+           who);
 }
 
 void pDraw(FrameId frame, const FramePaintInfo* info, const PtList& l, uint32_t cell, bool hover) {
@@ -95,7 +74,7 @@ struct CModeToggle {
     static void ClassStart() {
         pStart(pModeList(), kModeFile, 128, 6, "PtModeToggle: images loaded twice");
     }
-    static void ClassStop() { pListsRelease(pModeList(), "PtModeToggle: images not loaded"); }
+    static void ClassStop() { pModeList().Release("PtModeToggle: images not loaded"); }
 
     void OnCreate(FrWord w) {
         mode = w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 0;
@@ -207,7 +186,7 @@ struct CInviteButton {
     static void ClassStart() {
         pStart(pInviteList(), kInviteFile, 256, 21, "PtInviteButton: images loaded twice");
     }
-    static void ClassStop() { pListsRelease(pInviteList(), "PtInviteButton: images not loaded"); }
+    static void ClassStop() { pInviteList().Release("PtInviteButton: images not loaded"); }
 
     void OnCreate(FrWord) {
         FrSetMouseFlags(frame, FR_MOUSE_DEFAULT, 0);
@@ -259,7 +238,7 @@ struct CInviteButton {
 
 // The two states of the button and the hover.
 enum : uint32_t { kCommanderStates, kCommanderHover };
-using CommanderLists = PtLists<2>;
+using CommanderLists = UiArtListSet<2>;
 CommanderLists& pCommanderLists() {
     static CommanderLists l;
     return l;
@@ -273,15 +252,11 @@ struct CCommanderBtn {
         *info->style |= CTLBTN_STYLE_TOGGLE;
     }
     static void ClassStart() {
-        CommanderLists& l = pCommanderLists();
-        pListsTake(l, "PtAgentCommanderBtn: images loaded twice");
-        const uint32_t cell[2] = {20, 20}, tex[2] = {64, 32};
-        l.at[kCommanderStates] = UiArtLoadImageList(17, 7, 18, cell, tex, 229442, 2);
-        l.at[kCommanderHover] = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 134700, 1);
+        pCommanderLists().Take({{17, 7, 18, {20, 20}, {64, 32}, 229442, 2},
+                                {21, 14, 0x100000, {32, 32}, {32, 32}, 134700, 1}},
+                               "PtAgentCommanderBtn: images loaded twice");
     }
-    static void ClassStop() {
-        pListsRelease(pCommanderLists(), "PtAgentCommanderBtn: images not loaded");
-    }
+    static void ClassStop() { pCommanderLists().Release("PtAgentCommanderBtn: images not loaded"); }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         switch (msg->msgId) {
@@ -314,7 +289,7 @@ struct CCommanderBtn {
 // The items (3 cells: disabled, off, on), the faces (21 cells, the face at
 // 19 and 20) and the hover.
 enum : uint32_t { kRowItems, kRowFace, kRowHover };
-using RowMenuLists = PtLists<3>;
+using RowMenuLists = UiArtListSet<3>;
 RowMenuLists& pRowMenuLists() {
     static RowMenuLists l;
     return l;
@@ -334,13 +309,12 @@ struct CRowMenuItem {
 
     static void ClassQuery(FrameClassInfo* info) { *info->baseProc = UiCtlToggleBtn; }
     static void ClassStart() {
-        RowMenuLists& l = pRowMenuLists();
-        pListsTake(l, "PtRowMenuItem: images loaded twice");
-        l.at[kRowItems] = UiArtLoadImageList(19, 7, 18, {24, 24}, {64, 64}, 293022, 3);
-        l.at[kRowFace] = UiArtLoadImageList(2, 7, 18, {22, 22}, {256, 64}, kInviteFile, 21);
-        l.at[kRowHover] = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kHoverFile, 1);
+        pRowMenuLists().Take({{19, 7, 18, {24, 24}, {64, 64}, 293022, 3},
+                              {2, 7, 18, {22, 22}, {256, 64}, kInviteFile, 21},
+                              {21, 14, 0x100000, {32, 32}, {32, 32}, kHoverFile, 1}},
+                             "PtRowMenuItem: images loaded twice");
     }
-    static void ClassStop() { pListsRelease(pRowMenuLists(), "PtRowMenuItem: images not loaded"); }
+    static void ClassStop() { pRowMenuLists().Release("PtRowMenuItem: images not loaded"); }
 
     void OnCreate(FrWord) {
         tip = 0;
@@ -387,7 +361,7 @@ struct CRowMenuItem {
 constexpr uint32_t kAssistFile = 93156, kAssistAction = 159;
 constexpr uint32_t kAssistMark = 1, kAssistMirrored = 2;
 
-using AssistList = PtLists<1>;
+using AssistList = UiArtListSet<1>;
 AssistList& pAssistList() {
     static AssistList l;
     return l;
@@ -399,11 +373,10 @@ struct CAssistButton {
 
     static void ClassQuery(FrameClassInfo* info) { *info->baseProc = CtlBtnProc; }
     static void ClassStart() {
-        AssistList& l = pAssistList();
-        pListsTake(l, "PtAssistButton: images loaded twice");
-        l.at[0] = UiArtLoadImageList(2, 7, 18, {32, 16}, {64, 32}, kAssistFile, 4);
+        pAssistList().Take({{2, 7, 18, {32, 16}, {64, 32}, kAssistFile, 4}},
+                           "PtAssistButton: images loaded twice");
     }
-    static void ClassStop() { pListsRelease(pAssistList(), "PtAssistButton: images not loaded"); }
+    static void ClassStop() { pAssistList().Release("PtAssistButton: images not loaded"); }
 
     void OnCreate(FrWord) {
         KeyText();

@@ -122,10 +122,11 @@ void pSrEachRow(FrameId list, F f) {
 
 // The relation icons (asked us, we asked, both): 32 x 16 cells.
 constexpr FileId kSrRelationIcons = 265576;
-HFrameImageList& pSrIcons() {
-    static HFrameImageList list = nullptr;
-    return list;
+UiArtListSet<1>& pSrIconSet() {
+    static UiArtListSet<1> set;
+    return set;
 }
+HFrameImageList pSrIcons() { return pSrIconSet()[0]; }
 
 // Row style that makes an entry row its own tooltip.
 constexpr uint32_t kSrTipStyle = 0x400;
@@ -143,13 +144,9 @@ struct CSrEntry {
     const PyCliSearchEntry* Entry() const { return PyCliSearchGetEntry(id); }
 
     static void ClassStart() {
-        const uint32_t cell[2] = {32, 16}, tex[2] = {128, 16};
-        pSrIcons() = UiArtLoadImageList(19, 7, 18, cell, tex, kSrRelationIcons, 3);
+        pSrIconSet().Take({{19, 7, 18, {32, 16}, {128, 16}, kSrRelationIcons, 3}});
     }
-    static void ClassStop() {
-        if (pSrIcons()) FrImageListDestroy(pSrIcons());
-        pSrIcons() = nullptr;
-    }
+    static void ClassStop() { pSrIconSet().Release(); }
 
     void OnCreate(FrWord w) {
         // The tooltip's create parameter points at the copy of the entry id.

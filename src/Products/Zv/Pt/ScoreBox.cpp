@@ -52,21 +52,17 @@ const char16_t* pScoreCheckedText(const char16_t* text, uint32_t boxId, const ch
 constexpr uint32_t kScoreIconFile = 332780, kScoreIconCells = 18;
 
 // One sheet of 52 x 52 icons shared by every box while the box class runs.
-HFrameImageList& pScoreIcons() {
-    static HFrameImageList list = nullptr;
-    return list;
+UiArtListSet<1>& pScoreIconSet() {
+    static UiArtListSet<1> set;
+    return set;
 }
+HFrameImageList pScoreIcons() { return pScoreIconSet()[0]; }
 
 void pScoreIconsLoad() {
-    if (pScoreIcons()) return;
-    const uint32_t cell[2] = {52, 52}, tex[2] = {512, 128};
-    pScoreIcons() = UiArtLoadImageList(2, 7, 0, cell, tex, kScoreIconFile, kScoreIconCells);
+    pScoreIconSet().Take({{2, 7, 0, {52, 52}, {512, 128}, kScoreIconFile, kScoreIconCells}});
 }
 
-void pScoreIconsFree() {
-    if (pScoreIcons()) FrImageListDestroy(pScoreIcons());
-    pScoreIcons() = nullptr;
-}
+void pScoreIconsFree() { pScoreIconSet().Release(); }
 
 }  // namespace
 

@@ -53,26 +53,21 @@ constexpr uint32_t kCrIconFile = 143027, kCrIconFirst = 20;  // icon children 20
 
 // The material icons of the entry class: 41 cells of 16 by 16 on a 128 by
 // 128 texture; without the file the cells show their counts only.
-HFrameImageList& pCrIcons() {
-    static HFrameImageList icons = nullptr;
-    return icons;
+UiArtListSet<1>& pCrIconSet() {
+    static UiArtListSet<1> set;
+    return set;
 }
+HFrameImageList pCrIcons() { return pCrIconSet()[0]; }
 
 void pCrIconsStart() {
-    HFrameImageList& icons = pCrIcons();
-    ASSERTMSG(!icons, "VnCraftItem: material icons loaded twice");
-    const uint32_t cell[2] = {16, 16}, tex[2] = {128, 128};
-    icons = UiArtLoadImageList(19, 1, 0, cell, tex, kCrIconFile, VN_MATERIALS);
-    if (!icons)
+    pCrIconSet().Take({{19, 1, 0, {16, 16}, {128, 128}, kCrIconFile, VN_MATERIALS}},
+                      "VnCraftItem: material icons loaded twice");
+    if (!pCrIcons())
         LogPrintfA(kLogError, "VnCraftItem: material icons (file %u) missing, drawn without them",
                    kCrIconFile);
 }
 
-void pCrIconsStop() {
-    HFrameImageList& icons = pCrIcons();
-    if (icons) FrImageListDestroy(icons);
-    icons = nullptr;
-}
+void pCrIconsStop() { pCrIconSet().Release(); }
 
 // A formula of an item the crafter offers; null (logged) without one.
 const ConstFormulaRow* pCrFormula(uint32_t item) {

@@ -42,10 +42,11 @@ namespace {
 
 // The tabard button strip: 10 cells of 21 x 21 in a 128 x 64 texture.
 constexpr uint32_t kVnTabArtFile = 111776, kVnTabArtCells = 10;
-HFrameImageList& pVnTabArt() {
-    static HFrameImageList list = nullptr;
-    return list;
+UiArtListSet<1>& pVnTabArtSet() {
+    static UiArtListSet<1> set;
+    return set;
 }
+HFrameImageList pVnTabArt() { return pVnTabArtSet()[0]; }
 
 constexpr uint32_t kVnTabNotifyChanged = 6, kVnTabNotifyClicked = 6, kVnTabColours = 16;
 constexpr uint32_t kVnTabShadeStart = 8;
@@ -201,7 +202,8 @@ public:
 // (3 cells of 64 x 64: 0 the rim, 1 the selection, 2 the backing).
 constexpr uint32_t kVnEmblemFrameFile = 61201, kVnEmblemCell = 64;
 struct VnEmblemLists {
-    HFrameImageList emblems = nullptr, frames = nullptr;
+    HFrameImageList emblems = nullptr;
+    UiArtListSet<1> frames;
     bool missingLogged = false;
 };
 VnEmblemLists& pVnEmblemLists() {
@@ -221,15 +223,16 @@ public:
         const uint32_t cellSize[2] = {kVnEmblemCell, kVnEmblemCell};
         l.emblems = FrImageListCreate(19, 0, 0, cellSize, ConstCapeEmblemCount());
         if (l.emblems) FrImageListAddSource(l.emblems, 19, 7, 0);
-        l.frames = UiArtLoadImageList(19, 7, 0, cellSize, {256, 64}, kVnEmblemFrameFile, 3);
+        l.frames.Take(
+            {{19, 7, 0, {kVnEmblemCell, kVnEmblemCell}, {256, 64}, kVnEmblemFrameFile, 3}});
         // Without a device there are no pictures; on one the frames are game data.
-        if (!l.frames && GrDevExists())
+        if (!l.frames[0] && GrDevExists())
             LogPrintfA(kLogError, "VnGuildTabardEmblem: the emblem frames do not load");
     }
     static void ClassStop() {
         VnEmblemLists& l = pVnEmblemLists();
         if (l.emblems) FrImageListDestroy(l.emblems);
-        if (l.frames) FrImageListDestroy(l.frames);
+        l.frames.Release();
         l = VnEmblemLists{};
     }
 
@@ -270,14 +273,14 @@ public:
         if (!info || !(info->layerMask & 1u) || !l.emblems || cell == 0xFFFFFFFFu) return;
         // The backing, the emblem over it, the selection when selected and
         // the rim, composed in the swatch's cell.
-        if (l.frames) FrImageListCopyImage(l.emblems, cell, l.frames, 2, 0);
+        if (l.frames[0]) FrImageListCopyImage(l.emblems, cell, l.frames[0], 2, 0);
         if (texture) {
             const uint32_t at[2] = {0, 0};
             FrImageListSetImage(l.emblems, cell, texture, at, 0, 1);
         }
-        if (l.frames) {
-            if (selected) FrImageListCopyImage(l.emblems, cell, l.frames, 1, 2);
-            FrImageListCopyImage(l.emblems, cell, l.frames, 0, selected ? 3 : 2);
+        if (l.frames[0]) {
+            if (selected) FrImageListCopyImage(l.emblems, cell, l.frames[0], 1, 2);
+            FrImageListCopyImage(l.emblems, cell, l.frames[0], 0, selected ? 3 : 2);
         }
         const float rect[4] = {0, 0, info->width, info->height};
         HFrModel item = nullptr;
@@ -651,14 +654,11 @@ uint32_t VnTabardButtonCell(uint32_t style, bool pressed) {
 
 uint32_t VnTabardButtonArt(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
-        case FR_MSG_CLASS_START: {
-            const uint32_t cell[2] = {21, 21}, tex[2] = {128, 64};
-            pVnTabArt() = UiArtLoadImageList(3, 7, 18, cell, tex, kVnTabArtFile, kVnTabArtCells);
+        case FR_MSG_CLASS_START:
+            pVnTabArtSet().Take({{3, 7, 18, {21, 21}, {128, 64}, kVnTabArtFile, kVnTabArtCells}});
             return 0;
-        }
         case FR_MSG_CLASS_STOP:
-            if (pVnTabArt()) FrImageListDestroy(pVnTabArt());
-            pVnTabArt() = nullptr;
+            pVnTabArtSet().Release();
             return 0;
         case FR_MSG_GET_MARGINS:
             if (l) *reinterpret_cast<FrameRect*>(l) = FrameRect{0, 0, 0, 0};

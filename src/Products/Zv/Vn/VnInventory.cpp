@@ -269,12 +269,8 @@ public:
 };
 
 // Bag buttons and their shared image lists.
-struct VnBagArt {
-    HFrameImageList cells = nullptr;
-    uint32_t refs = 0;
-};
-VnBagArt& pArt() {
-    static VnBagArt art;
+UiArtListSet<1>& pArt() {
+    static UiArtListSet<1> art;
     return art;
 }
 
@@ -445,16 +441,10 @@ uint32_t VnBagButton(FrameMsg* msg, FrWord w, FrWord l) {
             *reinterpret_cast<FrameClassInfo*>(w)->style |= CTLBTN_STYLE_TOGGLE;
             return CtlBtnInherit(msg, w, l);
         case FR_MSG_CLASS_START:
-            if (pArt().refs++ == 0) {
-                const uint32_t cell[2] = {32, 32}, tex[2] = {256, 128};
-                pArt().cells = UiArtLoadImageList(0, 7, 0, cell, tex, kFileBagCells, 20);
-            }
+            pArt().Take({{0, 7, 0, {32, 32}, {256, 128}, kFileBagCells, 20}});
             return FrDefProc(msg, w, l);
         case FR_MSG_CLASS_STOP:
-            if (--pArt().refs == 0 && pArt().cells) {
-                FrImageListDestroy(pArt().cells);
-                pArt().cells = nullptr;
-            }
+            pArt().Release();
             return FrDefProc(msg, w, l);
         case FR_MSG_CREATE:
             *msg->instance = reinterpret_cast<uintptr_t>(
@@ -476,8 +466,8 @@ uint32_t VnBagButton(FrameMsg* msg, FrWord w, FrWord l) {
             const int32_t cell = VnBagButtonCell(b->bag, FrIsEnabled(f) != 0, CtlQuery67(f) != 0,
                                                  CtlQuery66(f) != 0);
             const float r[4] = {0, 0, info->width, info->height};
-            if (cell >= 0 && pArt().cells)
-                FrContentAddImage(f, r, pArt().cells, static_cast<uint32_t>(cell), 1, nullptr);
+            if (cell >= 0 && pArt()[0])
+                FrContentAddImage(f, r, pArt()[0], static_cast<uint32_t>(cell), 1, nullptr);
             if (FrIsMouseOver(f)) {
                 char16_t name[4] = {};
                 FileMakeName(kFileHover, name);

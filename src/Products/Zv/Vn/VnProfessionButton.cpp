@@ -24,29 +24,21 @@ struct ProfButton {
 };
 
 // The class's image lists: the icons, the checked overlay and the hover overlay.
-struct ProfArt {
-    HFrameImageList icons = nullptr, checked = nullptr, hover = nullptr;
-};
+enum : uint32_t { kArtIcons, kArtChecked, kArtHover };
+using ProfArt = UiArtListSet<3>;
 ProfArt& pArt() {
     static ProfArt art;
     return art;
 }
 
 void pStart() {
-    ProfArt& a = pArt();
-    ASSERTMSG(!a.icons && !a.checked && !a.hover, "VnProfessionButton: art loaded twice");
-    a.icons = UiArtLoadImageList(0, 7, 18, {32, 32}, {256, 128}, 152638, 22);
-    a.checked = UiArtLoadImageList(17, 7, 18, {32, 32}, {32, 32}, 152641, 1);
-    a.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 152639, 1);
+    pArt().Take({{0, 7, 18, {32, 32}, {256, 128}, 152638, 22},
+                 {17, 7, 18, {32, 32}, {32, 32}, 152641, 1},
+                 {21, 14, 0x100000, {32, 32}, {32, 32}, 152639, 1}},
+                "VnProfessionButton: art loaded twice");
 }
 
-void pStop() {
-    ProfArt& a = pArt();
-    for (HFrameImageList* l : {&a.icons, &a.checked, &a.hover}) {
-        if (*l) FrImageListDestroy(*l);
-        *l = nullptr;
-    }
-}
+void pStop() { pArt().Release(); }
 
 void pSetProfession(FrameId frame, ProfButton* b, uint32_t profession) {
     b->profession = profession;
@@ -61,14 +53,14 @@ void pPaint(FrameId frame, const ProfButton* b, const FramePaintInfo* info) {
     ASSERTMSG(b->profession <= VN_PROF_ANY, "VnProfessionButton: profession out of range");
     const float r[4] = {0, 0, info->width, info->height};
     const ProfArt& a = pArt();
-    if ((info->layerMask & 1) && a.icons) {
+    if ((info->layerMask & 1) && a[kArtIcons]) {
         const uint32_t cell = VnProfessionButtonCell(b->profession) + (CtlQuery67(frame) ? 1 : 0);
-        FrContentAddImage(frame, r, a.icons, cell, 0, nullptr);
+        FrContentAddImage(frame, r, a[kArtIcons], cell, 0, nullptr);
     }
-    if ((info->layerMask & 2) && a.checked && CtlQuery66(frame))
-        FrContentAddImage(frame, r, a.checked, 0, 1, nullptr);
-    if ((info->layerMask & 4) && a.hover && FrIsMouseOver(frame))
-        FrContentAddImage(frame, r, a.hover, 0, 2, nullptr);
+    if ((info->layerMask & 2) && a[kArtChecked] && CtlQuery66(frame))
+        FrContentAddImage(frame, r, a[kArtChecked], 0, 1, nullptr);
+    if ((info->layerMask & 4) && a[kArtHover] && FrIsMouseOver(frame))
+        FrContentAddImage(frame, r, a[kArtHover], 0, 2, nullptr);
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ bool pUiLocked(uint32_t item) {
 struct UiCategoryButton {
     uint32_t category = 46;
 };
-struct UiCategoryArt {
-    HFrameImageList icons = nullptr, checked = nullptr, hover = nullptr;
-};
+// The class's image lists: the icons, the checked overlay and the hover overlay.
+enum : uint32_t { kArtIcons, kArtChecked, kArtHover };
+using UiCategoryArt = UiArtListSet<3>;
 UiCategoryArt& pUiArt() {
     static UiCategoryArt art;
     return art;
@@ -71,14 +71,14 @@ UiCategoryArt& pUiArt() {
 void pUiPaint(FrameId frame, const UiCategoryButton* b, const FramePaintInfo* info) {
     const float r[4] = {0, 0, info->width, info->height};
     const UiCategoryArt& a = pUiArt();
-    if ((info->layerMask & 1) && a.icons) {
+    if ((info->layerMask & 1) && a[kArtIcons]) {
         const uint32_t cell = VnUnlockItemCategoryCell(b->category) + (CtlQuery67(frame) ? 1 : 0);
-        FrContentAddImage(frame, r, a.icons, cell, 0, nullptr);
+        FrContentAddImage(frame, r, a[kArtIcons], cell, 0, nullptr);
     }
-    if ((info->layerMask & 2) && a.checked && CtlQuery66(frame))
-        FrContentAddImage(frame, r, a.checked, 0, 1, nullptr);
-    if ((info->layerMask & 4) && a.hover && FrIsMouseOver(frame))
-        FrContentAddImage(frame, r, a.hover, 0, 2, nullptr);
+    if ((info->layerMask & 2) && a[kArtChecked] && CtlQuery66(frame))
+        FrContentAddImage(frame, r, a[kArtChecked], 0, 1, nullptr);
+    if ((info->layerMask & 4) && a[kArtHover] && FrIsMouseOver(frame))
+        FrContentAddImage(frame, r, a[kArtHover], 0, 2, nullptr);
 }
 
 // ---- Entry --------------------------------------------------------------------------
@@ -482,22 +482,15 @@ uint32_t VnUnlockItemCategoryButton(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CLASS_QUERY:
             return CtlBtnInherit(msg, w, l);
-        case FR_MSG_CLASS_START: {
-            UiCategoryArt& a = pUiArt();
-            ASSERTMSG(!a.icons && !a.checked && !a.hover, "VnUnlockItem: art loaded twice");
-            a.icons = UiArtLoadImageList(0, 7, 18, {32, 32}, {256, 128}, 152635, 24);
-            a.checked = UiArtLoadImageList(17, 7, 18, {32, 32}, {32, 32}, 152641, 1);
-            a.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1);
+        case FR_MSG_CLASS_START:
+            pUiArt().Take({{0, 7, 18, {32, 32}, {256, 128}, 152635, 24},
+                           {17, 7, 18, {32, 32}, {32, 32}, 152641, 1},
+                           {21, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1}},
+                          "VnUnlockItem: art loaded twice");
             return FrDefProc(msg, w, l);
-        }
-        case FR_MSG_CLASS_STOP: {
-            UiCategoryArt& a = pUiArt();
-            for (HFrameImageList* list : {&a.icons, &a.checked, &a.hover}) {
-                if (*list) FrImageListDestroy(*list);
-                *list = nullptr;
-            }
+        case FR_MSG_CLASS_STOP:
+            pUiArt().Release();
             return FrDefProc(msg, w, l);
-        }
         case FR_MSG_CREATE:
             ASSERTMSG(msg->instance && !*msg->instance, "VnUnlockItem: instance present");
             *msg->instance = reinterpret_cast<uintptr_t>(

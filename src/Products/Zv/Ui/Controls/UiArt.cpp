@@ -29,18 +29,13 @@ namespace {
 
 // The class image lists of the small button and the window buttons.
 struct ArtState {
-    HFrameImageList smallButton = nullptr;
-    HFrameImageList windowButton = nullptr;
+    UiArtListSet<1> smallButton;
+    UiArtListSet<1> windowButton;
 };
 
 ArtState& pState() {
     static ArtState s;
     return s;
-}
-
-void pFreeList(HFrameImageList* list) {
-    HandleCloseSafe(*list);
-    *list = nullptr;
 }
 
 // One cell of a class list over a part rectangle; nothing while the list is missing.
@@ -148,16 +143,15 @@ uint32_t UiArtSmallButton(FrameMsg* msg, FrWord w, FrWord l) {
                 const bool resting = !FrIsMouseOver(f) && !CtlQuery66(f) && !CtlQuery67(f);
                 cell = resting ? 0 : 1;
             }
-            pPaintCell(f, s.smallButton, cell, m);
+            pPaintCell(f, s.smallButton[0], cell, m);
             return 0;
         }
         case FR_MSG_CLASS_START:
-            ASSERTMSG(s.smallButton == nullptr, "UiArtSmallButton: image list loaded twice");
-            s.smallButton =
-                UiArtLoadImageList(19, 7, 0, {32, 16}, {64, 32}, UI_ART_FILE_SMALL_BUTTON, 3);
+            s.smallButton.Take({{19, 7, 0, {32, 16}, {64, 32}, UI_ART_FILE_SMALL_BUTTON, 3}},
+                               "UiArtSmallButton: image list loaded twice");
             break;
         case FR_MSG_CLASS_STOP:
-            pFreeList(&s.smallButton);
+            s.smallButton.Release();
             break;
         case FR_MSG_GET_MARGINS:
             pNoMargins(l);
@@ -185,19 +179,18 @@ uint32_t UiArtWindowButton(FrameMsg* msg, FrWord w, FrWord l) {
             else if (FrTestStyle(f, UI_ART_WINDOW_BUTTON_RESTORE))
                 cell = 2;
             if (CtlQuery67(f)) ++cell;
-            pPaintCell(f, s.windowButton, cell, m);
+            pPaintCell(f, s.windowButton[0], cell, m);
             return 0;
         }
         case FR_MSG_CLASS_QUERY:
             *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlBtnProc;
             break;
         case FR_MSG_CLASS_START:
-            ASSERTMSG(s.windowButton == nullptr, "UiArtWindowButton: image list loaded twice");
-            s.windowButton =
-                UiArtLoadImageList(17, 7, 18, {21, 21}, {128, 32}, UI_ART_FILE_WINDOW_BUTTON, 6);
+            s.windowButton.Take({{17, 7, 18, {21, 21}, {128, 32}, UI_ART_FILE_WINDOW_BUTTON, 6}},
+                                "UiArtWindowButton: image list loaded twice");
             break;
         case FR_MSG_CLASS_STOP:
-            pFreeList(&s.windowButton);
+            s.windowButton.Release();
             break;
         case FR_MSG_GET_MARGINS:
             pNoMargins(l);
