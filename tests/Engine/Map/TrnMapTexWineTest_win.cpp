@@ -30,7 +30,6 @@
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTrans.h"
-#include "Engine/graphics/Img/ImgFmt.h"
 #include "MapTestFixture.h"
 #include "TrnTestBits.h"
 
@@ -178,13 +177,7 @@ void pRun(float shineStrength, float shineHeight, uint32_t detail) {
     GrTransIdentity(GR_STACK_VIEW);
     GrTransLookAt(GR_STACK_VIEW, &eye, &target, &up);
     GrModelSetCamera(model);
-    const GrColor black = 0xFF000000u;
-    GrDevClear(dev, 3, &black);
-    GrDevDrawModels(dev, 1, &model, 0);
-    const uint32_t shot[2] = {kSize, kSize};
-    std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
-    GrDevEndFrame(dev);
+    const std::vector<uint32_t> pixels = GrDx9TestDrawRead(dev, model, kSize, kSize);
 
     // The light at a cell's centre: the mean of its four middle light
     // texels; with the cell's four corner intensities equal (flat ground) a

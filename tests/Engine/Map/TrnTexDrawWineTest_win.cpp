@@ -24,7 +24,6 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
-#include "Engine/graphics/Img/ImgFmt.h"
 #include "MapTestFixture.h"
 
 namespace {
@@ -126,12 +125,7 @@ TEST(TrnTexDrawWineTest, TexturedChunkShowsLayersAndLight) {
     GrModelSetTransform(quad, 0);
     for (uint32_t stack : {GR_STACK_VIEW, GR_STACK_PROJECTION, GR_STACK_WORLD})
         GrTransPop(stack, 1);
-    const GrColor black = 0xFF000000u;
-    GrDevClear(dev, 3, &black);
-    GrDevDrawModels(dev, 1, &quad, 0);
-    const uint32_t shot[2] = {kSize, kSize};
-    std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+    const std::vector<uint32_t> pixels = GrDx9TestDrawRead(dev, quad, kSize, kSize);
 
     // Blue over red by alpha 8/15 where texture 1 covers only some corners.
     const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kMixed{255 * 7 / 15.0, 0, 255 * 8 / 15.0};
@@ -155,7 +149,6 @@ TEST(TrnTexDrawWineTest, TexturedChunkShowsLayersAndLight) {
             EXPECT_NEAR(got[i], want[i], 5.0)
                 << c.what << " channel " << i << " pixel " << std::hex << p;
     }
-    GrDevEndFrame(dev);
 
     HandleClose(quad);
     TrnDestroy(t);

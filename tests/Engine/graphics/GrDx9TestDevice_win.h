@@ -27,6 +27,7 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 
 // An in-memory archive, made the default for files by id.
 inline HArchive GrDx9TestArchiveAttach() {
@@ -80,6 +81,21 @@ inline void GrDx9TestModelPlace(HGrModel model, const Vector3& at) {
     GrModelSetTransform(model, 0);
     GrTransPop(GR_STACK_WORLD, 1);
     GrModelSetCamera(model);
+}
+
+// The model drawn over a black clear and the top-left width x height pixels
+// read back (0xAARRGGBB, rows from the top; a pixel the read leaves keeps
+// 0x12345678), the frame then ended.
+inline std::vector<uint32_t> GrDx9TestDrawRead(HGrDevice dev, HGrModel model, uint32_t width,
+                                               uint32_t height) {
+    const GrColor black = 0xFF000000u;
+    GrDevClear(dev, 3, &black);
+    GrDevDrawModels(dev, 1, &model, 0);
+    const uint32_t size[2] = {width, height};
+    std::vector<uint32_t> pixels(size_t(width) * height, 0x12345678u);
+    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, size, pixels.data());
+    GrDevEndFrame(dev);
+    return pixels;
 }
 
 // Bytes written as stream `stream` of the id in the default archive.

@@ -101,13 +101,7 @@ protected:
         GrTransIdentity(GR_STACK_WORLD);
         GrModelSetTransform(model, 0);
         GrModelSetCamera(model);
-        const GrColor black = 0xFF000000u;
-        GrDevClear(m_dev, 3, &black);
-        GrDevDrawModels(m_dev, 1, &model, 0);
-        const uint32_t size[2] = {kSize, kSize};
-        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-        GrDevReadPixels(m_dev, IMG_FORMAT_ARGB8888, size, pixels.data());
-        GrDevEndFrame(m_dev);
+        std::vector<uint32_t> pixels = GrDx9TestDrawRead(m_dev, model, kSize, kSize);
         HandleClose(model);
         HandleClose(material);
         HandleClose(geoset);

@@ -14,27 +14,7 @@
 
 namespace {
 
-class CompassWineTest : public UiWineRootTestOf<640, 480> {
-public:
-    static uint32_t PixelUnits(float x, float y) { return Pixel(x, y); }
-    static std::vector<uint8_t> Texture(const std::function<uint32_t(uint32_t, uint32_t)>& c) {
-        return Tga(c);
-    }
-
-protected:
-    void TearDown() override {
-        CompassSetWorld(nullptr);
-        UiWineRootTestOf<640, 480>::TearDown();
-    }
-};
-
-uint32_t pCompassWatcher(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_FRAME_END) {
-        CompassWineTest::ReadBackFrame();
-        return 0;
-    }
-    return FrDefProc(msg, w, l);
-}
+uint32_t pCompassWatcher(FrameMsg* msg, FrWord w, FrWord l);
 
 // Two agents, each in one plain pass: agent 1 2000 units ahead (+x, the view
 // direction), agent 2 2000 units to the right (-y when facing +x).
@@ -68,6 +48,65 @@ void pCompassPictures(CompassDxtImage* picture, CompassDxtImage* fill) {
     *fill = {};
 }
 
+class CompassWineTest : public UiWineRootTestOf<640, 480> {
+public:
+    static uint32_t PixelUnits(float x, float y) { return Pixel(x, y); }
+    static std::vector<uint8_t> Texture(const std::function<uint32_t(uint32_t, uint32_t)>& c) {
+        return Tga(c);
+    }
+
+protected:
+    // The compass's lower-left corner (frame units, y up).
+    static constexpr float kOx = 40, kOy = 40;
+
+    void TearDown() override {
+        CompassSetWorld(nullptr);
+        UiWineRootTestOf<640, 480>::TearDown();
+    }
+    // The UI started over these archive files, the first frame left unread.
+    void StartWith(const std::vector<std::pair<FileId, std::vector<uint8_t>>>& files) {
+        UiStartHooks h{};
+        h.firstFrameDrawn = [] {};
+        Start(h, files);
+    }
+    // The test world set, a watcher that reads every frame back at its end,
+    // and a 200 x 220 compass at (kOx, kOy).
+    void ShowCompass() {
+        static const CompassWorld kWorld{pFindCompassAgents,
+                                         pCompassAgentAt,
+                                         pCompassAgentColour,
+                                         pCompassFacesX,
+                                         pCompassMapRect,
+                                         pCompassPictures,
+                                         nullptr};
+        CompassSetWorld(&kWorld);
+        m_watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
+        FrSubscribe(m_watcher, FR_MSG_FRAME_END);
+        m_compass = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
+        ASSERT_NE(m_compass, 0u);
+        FrSetPosition(m_compass, FrPoint{kOx, kOy}, FrSize{200, 220});
+    }
+    // Four frames drawn, at least one read back.
+    void DrawCompass() {
+        for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+        ASSERT_GT(Frames(), 0u);
+    }
+    void DropCompass() {
+        FrDestroy(m_compass);
+        FrDestroy(m_watcher);
+        m_compass = m_watcher = 0;
+    }
+    FrameId m_compass = 0, m_watcher = 0;
+};
+
+uint32_t pCompassWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_FRAME_END) {
+        CompassWineTest::ReadBackFrame();
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
 bool pNear(uint32_t got, uint32_t want, int tolerance = 40) {
     for (int shift : {0, 8, 16})
         if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > tolerance)
@@ -76,24 +115,13 @@ bool pNear(uint32_t got, uint32_t want, int tolerance = 40) {
 }
 
 TEST_F(CompassWineTest, DrawsTheMapDotsAndQuestMarkerAtTheirDiscPositions) {
-    UiStartHooks h{};
-    h.firstFrameDrawn = [] {};
     // The dot image white, the quest image green on its left half (inside the range).
     auto white = Texture([](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     auto quest = Texture([](uint32_t x, uint32_t) { return x < 64 ? 0xFF00FF00u : 0xFFFF00FFu; });
     // The face's images are missing from the archive: the compass leaves the
     // face out rather than cover the map with their fallback.
-    ASSERT_NO_FATAL_FAILURE(Start(h, {{FileId(50465), white}, {FileId(111829), quest}}));
-    const CompassWorld world{
-        pFindCompassAgents, pCompassAgentAt, pCompassAgentColour, pCompassFacesX, pCompassMapRect,
-        pCompassPictures,   nullptr};
-    CompassSetWorld(&world);
-    const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
-    FrSubscribe(watcher, FR_MSG_FRAME_END);
-    const float ox = 40, oy = 40;  // the compass's lower-left corner (frame units, y up)
-    const FrameId c = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
-    ASSERT_NE(c, 0u);
-    FrSetPosition(c, FrPoint{ox, oy}, FrSize{200, 220});
+    ASSERT_NO_FATAL_FAILURE(StartWith({{FileId(50465), white}, {FileId(111829), quest}}));
+    ASSERT_NO_FATAL_FAILURE(ShowCompass());
     // The quest point 3000 units to the left (+y when facing +x).
     uint32_t rec[3] = {5, 0, 0};
     const float qx = 0, qy = 3000;
@@ -104,9 +132,8 @@ TEST_F(CompassWineTest, DrawsTheMapDotsAndQuestMarkerAtTheirDiscPositions) {
     // behind, from 2000 left to 2000 right.
     const float line[8] = {-2000, 2000, 0, 0, -2000, -2000, 0, 0};
     const CompassLineShow show{2, line};
-    FrMsgSendTop(c, 67, reinterpret_cast<FrWord>(&show), 0);
-    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
-    ASSERT_GT(Frames(), 0u);
+    FrMsgSendTop(m_compass, 67, reinterpret_cast<FrWord>(&show), 0);
+    ASSERT_NO_FATAL_FAILURE(DrawCompass());
 
     // A 200 x 220 frame: the disc square is its lower 200 x 200, the disc's
     // middle (100, 100) from its lower-left. A world offset d turns into the
@@ -125,28 +152,27 @@ TEST_F(CompassWineTest, DrawsTheMapDotsAndQuestMarkerAtTheirDiscPositions) {
         {"map", 60, 60, kGrey},
     };
     for (const Spot& s : spots) {
-        const uint32_t got = CompassWineTest::PixelUnits(ox + s.x, oy + s.y);
+        const uint32_t got = CompassWineTest::PixelUnits(kOx + s.x, kOy + s.y);
         EXPECT_TRUE(pNear(got, s.colour))
             << s.what << " at " << s.x << "," << s.y << ": " << std::hex << got;
     }
     // The yellow ribbon (3.84 units wide) lights the grey map up along the line:
     // red and green go to full, off the ribbon the map stays grey.
     for (const float x : {100.0f, 100 - 1000 * k, 100 + 1000 * k}) {
-        const uint32_t on = CompassWineTest::PixelUnits(ox + x, oy + 100 + 2000 * k);
+        const uint32_t on = CompassWineTest::PixelUnits(kOx + x, kOy + 100 + 2000 * k);
         EXPECT_GE((on >> 16) & 0xFF, 0xF0u) << "line at " << x << ": " << std::hex << on;
         EXPECT_GE((on >> 8) & 0xFF, 0xF0u) << "line at " << x << ": " << std::hex << on;
-        const uint32_t off = CompassWineTest::PixelUnits(ox + x, oy + 100 + 2000 * k + 6);
+        const uint32_t off = CompassWineTest::PixelUnits(kOx + x, kOy + 100 + 2000 * k + 6);
         EXPECT_TRUE(pNear(off, kGrey)) << "beside the line at " << x << ": " << std::hex << off;
     }
     // Off the disc (the square's corner) the map does not show; the dots are
     // 4.69 units in half size (0.0234375 of the side): 9 units beside one is map.
     for (const Vector2 at : {Vector2{4, 4}, Vector2{196, 196}}) {
-        const uint32_t got = CompassWineTest::PixelUnits(ox + at.x, oy + at.y);
+        const uint32_t got = CompassWineTest::PixelUnits(kOx + at.x, kOy + at.y);
         EXPECT_FALSE(pNear(got, kGrey)) << at.x << "," << at.y << ": " << std::hex << got;
     }
-    EXPECT_TRUE(pNear(CompassWineTest::PixelUnits(ox + 100 + 2000 * k + 9, oy + 100), kGrey));
-    FrDestroy(c);
-    FrDestroy(watcher);
+    EXPECT_TRUE(pNear(CompassWineTest::PixelUnits(kOx + 100 + 2000 * k + 9, kOy + 100), kGrey));
+    DropCompass();
 }
 
 // Map markers of the character client: one that may show on the compass
@@ -154,15 +180,9 @@ TEST_F(CompassWineTest, DrawsTheMapDotsAndQuestMarkerAtTheirDiscPositions) {
 // that may not (flags 0) 3000 units to the left, which leaves the map grey.
 // No explored-cell grid is known, so the allowed marker shows.
 TEST_F(CompassWineTest, DrawsAnAllowedMarkersIconAtItsDiscPosition) {
-    UiStartHooks h{};
-    h.firstFrameDrawn = [] {};
     constexpr FileId kIcon = 0x3711;
     auto green = Texture([](uint32_t, uint32_t) { return 0xFF00FF00u; });
-    ASSERT_NO_FATAL_FAILURE(Start(h, {{kIcon, green}}));
-    const CompassWorld world{
-        pFindCompassAgents, pCompassAgentAt, pCompassAgentColour, pCompassFacesX, pCompassMapRect,
-        pCompassPictures,   nullptr};
-    CompassSetWorld(&world);
+    ASSERT_NO_FATAL_FAILURE(StartWith({{kIcon, green}}));
     CharCliMarker shown{1, -3000, 0, 0, 0};
     shown.flags = 2;
     shown.iconFile = kIcon;
@@ -170,14 +190,8 @@ TEST_F(CompassWineTest, DrawsAnAllowedMarkersIconAtItsDiscPosition) {
     hidden.iconFile = kIcon;
     CharCliMarkerSet(&shown);
     CharCliMarkerSet(&hidden);
-    const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
-    FrSubscribe(watcher, FR_MSG_FRAME_END);
-    const float ox = 40, oy = 40;
-    const FrameId c = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
-    ASSERT_NE(c, 0u);
-    FrSetPosition(c, FrPoint{ox, oy}, FrSize{200, 220});
-    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
-    ASSERT_GT(Frames(), 0u);
+    ASSERT_NO_FATAL_FAILURE(ShowCompass());
+    ASSERT_NO_FATAL_FAILURE(DrawCompass());
 
     // As for the agents: d = (-3000, 0) facing +x is drawn at (100, 100 + 3000 k).
     // r = 3000 x 0.40625 / 4500 = 0.271 lies in the middle band: alpha 158, so
@@ -186,15 +200,14 @@ TEST_F(CompassWineTest, DrawsAnAllowedMarkersIconAtItsDiscPosition) {
     const float k = 200 * 0.40625f / 4500;
     const uint32_t want = 0xFF32CF32u;
     for (const float dx : {0.0f, -8.0f, 8.0f}) {
-        const uint32_t got = CompassWineTest::PixelUnits(ox + 100 + dx, oy + 100 + 3000 * k);
+        const uint32_t got = CompassWineTest::PixelUnits(kOx + 100 + dx, kOy + 100 + 3000 * k);
         EXPECT_TRUE(pNear(got, want)) << "marker at +" << dx << ": " << std::hex << got;
     }
-    const uint32_t beside = CompassWineTest::PixelUnits(ox + 100 + 16, oy + 100 + 3000 * k);
+    const uint32_t beside = CompassWineTest::PixelUnits(kOx + 100 + 16, kOy + 100 + 3000 * k);
     EXPECT_TRUE(pNear(beside, kGrey)) << "beside the marker: " << std::hex << beside;
-    const uint32_t left = CompassWineTest::PixelUnits(ox + 100 - 3000 * k, oy + 100);
+    const uint32_t left = CompassWineTest::PixelUnits(kOx + 100 - 3000 * k, kOy + 100);
     EXPECT_TRUE(pNear(left, kGrey)) << "the marker of flags 0: " << std::hex << left;
-    FrDestroy(c);
-    FrDestroy(watcher);
+    DropCompass();
     CharCliShutdown();
 }
 
@@ -220,40 +233,23 @@ TEST_F(CompassWineTest, TheFaceLaysItsPicturesOverTheMapByTheirAlpha) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        UiStartHooks h{};
-        h.firstFrameDrawn = [] {};
         auto uniform = [](uint32_t c) { return Texture([c](uint32_t, uint32_t) { return c; }); };
         constexpr FileId kBlack = 0x3712;
-        ASSERT_NO_FATAL_FAILURE(Start(h, {{FileId(143016), uniform(k.rim)},
-                                          {FileId(143015), uniform(k.rose)},
-                                          {FileId(143017), uniform(k.light)},
-                                          {kBlack, uniform(0xFF000000u)}}));
+        ASSERT_NO_FATAL_FAILURE(StartWith({{FileId(143016), uniform(k.rim)},
+                                           {FileId(143015), uniform(k.rose)},
+                                           {FileId(143017), uniform(k.light)},
+                                           {kBlack, uniform(0xFF000000u)}}));
         // Black under everything each frame, so that translucent layers do not pile up.
         const FrameId back = Background(kBlack);
-        const CompassWorld world{pFindCompassAgents,
-                                 pCompassAgentAt,
-                                 pCompassAgentColour,
-                                 pCompassFacesX,
-                                 pCompassMapRect,
-                                 pCompassPictures,
-                                 nullptr};
-        CompassSetWorld(&world);
-        const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
-        FrSubscribe(watcher, FR_MSG_FRAME_END);
-        const float ox = 40, oy = 40;
-        const FrameId c = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
-        ASSERT_NE(c, 0u);
-        FrSetPosition(c, FrPoint{ox, oy}, FrSize{200, 220});
-        for (uint32_t i = 0; i < 4; ++i) DrawFrame();
-        ASSERT_GT(Frames(), 0u);
+        ASSERT_NO_FATAL_FAILURE(ShowCompass());
+        ASSERT_NO_FATAL_FAILURE(DrawCompass());
         // (100, 140) lies on the map between the dots; (4, 4) is in the
         // disc's square but 136 units from its middle.
-        const uint32_t on = CompassWineTest::PixelUnits(ox + 100, oy + 140);
+        const uint32_t on = CompassWineTest::PixelUnits(kOx + 100, kOy + 140);
         EXPECT_TRUE(pNear(on, k.onMap, 8)) << std::hex << on;
-        const uint32_t off = CompassWineTest::PixelUnits(ox + 4, oy + 4);
+        const uint32_t off = CompassWineTest::PixelUnits(kOx + 4, kOy + 4);
         EXPECT_TRUE(pNear(off, k.offDisc, 8)) << std::hex << off;
-        FrDestroy(c);
-        FrDestroy(watcher);
+        DropCompass();
         FrDestroy(back);
         TearDown();
     }
@@ -274,13 +270,11 @@ TEST_F(CompassWineTest, TheButtonBandLaysItsPictureOverWhatLiesBelowByItsAlpha) 
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        UiStartHooks h{};
-        h.firstFrameDrawn = [] {};
         constexpr FileId kBlack = 0x3712;
         const uint32_t band = k.band;
         ASSERT_NO_FATAL_FAILURE(
-            Start(h, {{FileId(256680), Texture([band](uint32_t, uint32_t) { return band; })},
-                      {kBlack, Texture([](uint32_t, uint32_t) { return 0xFF000000u; })}}));
+            StartWith({{FileId(256680), Texture([band](uint32_t, uint32_t) { return band; })},
+                       {kBlack, Texture([](uint32_t, uint32_t) { return 0xFF000000u; })}}));
         const FrameId back = Background(kBlack);
         MsCliInstance instance{};
         instance.type = 1;
@@ -288,26 +282,11 @@ TEST_F(CompassWineTest, TheButtonBandLaysItsPictureOverWhatLiesBelowByItsAlpha) 
         const float none = INFINITY;
         const CharCliActiveHero hero{11, 101, 0, 0, none, none, {}};
         CharCliHeroSetActive(&hero);
-        const CompassWorld world{pFindCompassAgents,
-                                 pCompassAgentAt,
-                                 pCompassAgentColour,
-                                 pCompassFacesX,
-                                 pCompassMapRect,
-                                 pCompassPictures,
-                                 nullptr};
-        CompassSetWorld(&world);
-        const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
-        FrSubscribe(watcher, FR_MSG_FRAME_END);
-        const float ox = 40, oy = 40;
-        const FrameId c = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
-        ASSERT_NE(c, 0u);
-        FrSetPosition(c, FrPoint{ox, oy}, FrSize{200, 220});
-        for (uint32_t i = 0; i < 4; ++i) DrawFrame();
-        ASSERT_GT(Frames(), 0u);
-        const uint32_t got = CompassWineTest::PixelUnits(ox + 4, oy + 216);
+        ASSERT_NO_FATAL_FAILURE(ShowCompass());
+        ASSERT_NO_FATAL_FAILURE(DrawCompass());
+        const uint32_t got = CompassWineTest::PixelUnits(kOx + 4, kOy + 216);
         EXPECT_TRUE(pNear(got, k.want, 8)) << std::hex << got;
-        FrDestroy(c);
-        FrDestroy(watcher);
+        DropCompass();
         FrDestroy(back);
         CharCliHeroRemoveActive(11);
         MsCliShutdown();
@@ -335,33 +314,20 @@ TEST_F(CompassWineTest, TheFlagButtonsShowTheirOwnCellsOfTheSheet) {
             uint8_t* p = &sheet[18 + (y * 256 + x) * 4];
             p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 0xFF;
         }
-    UiStartHooks h{};
-    h.firstFrameDrawn = [] {};
-    ASSERT_NO_FATAL_FAILURE(Start(h, {{FileId(256681), sheet}}));
+    ASSERT_NO_FATAL_FAILURE(StartWith({{FileId(256681), sheet}}));
     MsCliInstance instance{};
     instance.type = 1;
     MsCliSetInstance(&instance);
     const CharCliActiveHero hero{11, 101, 0, 0, INFINITY, INFINITY, {}};
     CharCliHeroSetActive(&hero);
-    const CompassWorld world{
-        pFindCompassAgents, pCompassAgentAt, pCompassAgentColour, pCompassFacesX, pCompassMapRect,
-        pCompassPictures,   nullptr};
-    CompassSetWorld(&world);
-    const FrameId watcher = FrCreate(m_root, 0, 61, pCompassWatcher, 0, nullptr);
-    FrSubscribe(watcher, FR_MSG_FRAME_END);
-    const float ox = 40, oy = 40;
-    const FrameId c = FrCreate(m_root, 0, 13, CompassFrameProc, 0, u"Compass");
-    ASSERT_NE(c, 0u);
-    FrSetPosition(c, FrPoint{ox, oy}, FrSize{200, 220});
-    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
-    ASSERT_GT(Frames(), 0u);
+    ASSERT_NO_FATAL_FAILURE(ShowCompass());
+    ASSERT_NO_FATAL_FAILURE(DrawCompass());
     const float u = 200.0f / 256, y = 220 - 31 * u;
-    const uint32_t party = CompassWineTest::PixelUnits(ox + 70 * u, oy + y);
+    const uint32_t party = CompassWineTest::PixelUnits(kOx + 70 * u, kOy + y);
     EXPECT_TRUE(pNear(party, cellColour(0), 8)) << std::hex << party;
-    const uint32_t none = CompassWineTest::PixelUnits(ox + 200 * u, oy + y);
+    const uint32_t none = CompassWineTest::PixelUnits(kOx + 200 * u, kOy + y);
     EXPECT_TRUE(pNear(none, cellColour(23), 8)) << std::hex << none;
-    FrDestroy(c);
-    FrDestroy(watcher);
+    DropCompass();
     CharCliHeroRemoveActive(11);
     MsCliShutdown();
 }

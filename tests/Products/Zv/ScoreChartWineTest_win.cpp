@@ -20,8 +20,6 @@
 
 namespace {
 
-class ScoreChartWineTest : public UiWineRootTest {};
-
 uint32_t pScoreWatcher(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_FRAME_END) {
         UiWineRootTest::ReadBackFrame();
@@ -29,6 +27,38 @@ uint32_t pScoreWatcher(FrameMsg* msg, FrWord w, FrWord l) {
     }
     return FrDefProc(msg, w, l);
 }
+
+class ScoreChartWineTest : public UiWineRootTest {
+protected:
+    void TearDown() override {
+        if (m_watcher) FrDestroy(m_watcher);
+        m_watcher = 0;
+        UiWineRootTest::TearDown();
+    }
+    // The UI started over these archive files, with a watcher that reads
+    // every frame back at its end (the first frame is not read on its own).
+    void StartWatched(const std::vector<std::pair<FileId, std::vector<uint8_t>>>& files) {
+        UiStartHooks h{};
+        h.firstFrameDrawn = [] {};
+        ASSERT_NO_FATAL_FAILURE(Start(h, files));
+        m_watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
+        FrSubscribe(m_watcher, FR_MSG_FRAME_END);
+    }
+    // The history graph in mode 2 over the whole screen.
+    FrameId ShowGraph() {
+        const uint32_t mode = 2;
+        const FrameId graph =
+            FrCreate(m_root, 0, 62, ScoreHistoryGraph, reinterpret_cast<FrWord>(&mode), nullptr);
+        if (graph) FrSetPosition(graph, FrPoint{0, 0}, FrRectGetScreen());
+        return graph;
+    }
+    // Four frames drawn, at least one read back.
+    void DrawFour() {
+        for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+        ASSERT_GT(Frames(), 0u);
+    }
+    FrameId m_watcher = 0;
+};
 
 constexpr uint32_t kScoreTeam = 2, kScoreTeamColour = 0xFF00E000u;  // green
 
@@ -40,9 +70,7 @@ bool pScoreNear(uint32_t got, uint32_t want, int tolerance) {
 }
 
 TEST_F(ScoreChartWineTest, ValuesAboveTheRangeDrawAlongTheTop) {
-    UiStartHooks h{};
-    h.firstFrameDrawn = [] {};
-    ASSERT_NO_FATAL_FAILURE(Start(h, {}));
+    ASSERT_NO_FATAL_FAILURE(StartWatched({}));
     // Team colours 1-7 of the game rules: team 2 green.
     TableChunk colours = ZeroTable("TCOL", 7, 8);
     for (uint32_t team = 1; team < 8; ++team) colours.words[team * 7] = 0xFF400000u;
@@ -53,15 +81,9 @@ TEST_F(ScoreChartWineTest, ValuesAboveTheRangeDrawAlongTheTop) {
     for (uint32_t i = 0; i < 200; ++i) ChCliScoreAddSample(kScoreTeam, 0, 0, 4000);
 
     const FrSize screen = FrRectGetScreen();
-    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
-    FrSubscribe(watcher, FR_MSG_FRAME_END);
-    const uint32_t mode = 2;
-    const FrameId graph =
-        FrCreate(m_root, 0, 62, ScoreHistoryGraph, reinterpret_cast<FrWord>(&mode), nullptr);
+    const FrameId graph = ShowGraph();
     ASSERT_NE(graph, 0u);
-    FrSetPosition(graph, FrPoint{0, 0}, screen);
-    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
-    ASSERT_GT(Frames(), 0u);
+    ASSERT_NO_FATAL_FAILURE(DrawFour());
     // The ribbon is 3 units wide around the top edge: 1 unit below the top it
     // shows the team colour at alpha 0xC0 over the panel (0xE0 x 0.75 = 0xA8 green).
     const uint32_t top = Pixel(screen.width / 2, screen.height - 1);
@@ -76,7 +98,6 @@ TEST_F(ScoreChartWineTest, ValuesAboveTheRangeDrawAlongTheTop) {
         EXPECT_TRUE(pScoreNear(past, 0, 40)) << std::hex << past;
     }
     FrDestroy(graph);
-    FrDestroy(watcher);
     ChCliShutdown();
     ConstTableReset();
 }
@@ -97,19 +118,11 @@ bool pScoreGrey(uint32_t px, int level, int tolerance) {
 }
 
 TEST_F(ScoreChartWineTest, TheGridAndTimeLabelsShowOverThePanel) {
-    UiStartHooks h{};
-    h.firstFrameDrawn = [] {};
-    ASSERT_NO_FATAL_FAILURE(Start(h, {{111770, pScoreLabelFont()}}));
+    ASSERT_NO_FATAL_FAILURE(StartWatched({{111770, pScoreLabelFont()}}));
     const FrSize screen = FrRectGetScreen();
-    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
-    FrSubscribe(watcher, FR_MSG_FRAME_END);
-    const uint32_t mode = 2;
-    const FrameId graph =
-        FrCreate(m_root, 0, 62, ScoreHistoryGraph, reinterpret_cast<FrWord>(&mode), nullptr);
+    const FrameId graph = ShowGraph();
     ASSERT_NE(graph, 0u);
-    FrSetPosition(graph, FrPoint{0, 0}, screen);
-    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
-    ASSERT_GT(Frames(), 0u);
+    ASSERT_NO_FATAL_FAILURE(DrawFour());
     // The grid's lines are drawn one pixel wide; look at the pixel rows
     // around a line's height (frame units, y up).
     const auto band = [&](float y, uint32_t* grey, uint32_t* dark) {
@@ -140,7 +153,6 @@ TEST_F(ScoreChartWineTest, TheGridAndTimeLabelsShowOverThePanel) {
     EXPECT_GT(label & 0xFF, 0x80u) << std::hex << label;
     EXPECT_TRUE(pScoreGrey(Pixel(40, 40), 0, 0x18)) << std::hex << Pixel(40, 40);
     FrDestroy(graph);
-    FrDestroy(watcher);
 }
 
 // The icon sheet: 512 x 128, nine 52 x 52 cells a row from the top left;
@@ -162,11 +174,7 @@ std::vector<uint8_t> pScoreIconSheet() {
 }
 
 TEST_F(ScoreChartWineTest, AScoreBoxShowsItsIconsCell) {
-    UiStartHooks h{};
-    h.firstFrameDrawn = [] {};
-    ASSERT_NO_FATAL_FAILURE(Start(h, {{332780, pScoreIconSheet()}}));
-    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
-    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    ASSERT_NO_FATAL_FAILURE(StartWatched({{332780, pScoreIconSheet()}}));
     // Icon kind 10 without texts and without a team colour (no tint).
     ScoreBoxRecord r{};
     r.iconKind = 10;
@@ -177,8 +185,7 @@ TEST_F(ScoreChartWineTest, AScoreBoxShowsItsIconsCell) {
     // The box at (100, 100), 150 x 100: the icon alone is centred at its top,
     // x 149-201 and y 148-200 (y up), so its middle is (175, 174).
     FrSetPosition(box, FrPoint{100, 100}, FrSize{150, 100});
-    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
-    ASSERT_GT(Frames(), 0u);
+    ASSERT_NO_FATAL_FAILURE(DrawFour());
     const uint32_t icon = Pixel(175, 174);
     EXPECT_TRUE(pScoreNear(icon, 0x00E000u, 40)) << std::hex << icon;
     // Kind 18 names no cell: the icon goes.
@@ -186,7 +193,6 @@ TEST_F(ScoreChartWineTest, AScoreBoxShowsItsIconsCell) {
     FrSendMsg(box, SCORE_BOX_MSG_UPDATE, reinterpret_cast<FrWord>(&e), 0);
     EXPECT_EQ(FrGetChild(box, SCORE_BOX_ICON), 0u);
     FrDestroy(box);
-    FrDestroy(watcher);
 }
 
 // The observe buttons' frame sheet: 128 x 64, four 32 x 32 cells a row from
@@ -212,11 +218,7 @@ std::vector<uint8_t> pObserveSheet() {
 }
 
 TEST_F(ScoreChartWineTest, ObserveButtonsDrawTheirFrameCellsAndTeamFace) {
-    UiStartHooks h{};
-    h.firstFrameDrawn = [] {};
-    ASSERT_NO_FATAL_FAILURE(Start(h, {{158269, pObserveSheet()}}));
-    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
-    FrSubscribe(watcher, FR_MSG_FRAME_END);
+    ASSERT_NO_FATAL_FAILURE(StartWatched({{158269, pObserveSheet()}}));
     // A pop-out button shows its face (cell 4, red) over the whole button.
     const FrameId pop = FrCreate(m_root, 0x400000, 64, PtObserveButton, 0, nullptr);
     FrSetPosition(pop, FrPoint{100, 100}, FrSize{64, 64});
@@ -233,8 +235,7 @@ TEST_F(ScoreChartWineTest, ObserveButtonsDrawTheirFrameCellsAndTeamFace) {
     const FrameId team = FrCreate(m_root, 0x214000, 65, PtObserveButton, 0, nullptr);
     FrSendMsg(team, PT_OBSERVE_SET_TEAM, 3, 0);
     FrSetPosition(team, FrPoint{300, 100}, FrSize{64, 64});
-    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
-    ASSERT_GT(Frames(), 0u);
+    ASSERT_NO_FATAL_FAILURE(DrawFour());
     EXPECT_TRUE(pScoreNear(Pixel(132, 132), 0xE00000u, 40)) << std::hex << Pixel(132, 132);
     // The border of the 64-unit button is 8 units wide (4 texels of 32).
     EXPECT_TRUE(pScoreNear(Pixel(303, 132), 0x0000E0u, 40)) << std::hex << Pixel(303, 132);
@@ -244,11 +245,10 @@ TEST_F(ScoreChartWineTest, ObserveButtonsDrawTheirFrameCellsAndTeamFace) {
     // Checked: the selected frame (cell 1, green), 4 units larger on every
     // side, so it shows 2 units outside the button.
     CtlSend65W(team, 1);
-    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    ASSERT_NO_FATAL_FAILURE(DrawFour());
     EXPECT_TRUE(pScoreNear(Pixel(298, 132), 0x00E000u, 40)) << std::hex << Pixel(298, 132);
     FrDestroy(team);
     FrDestroy(pop);
-    FrDestroy(watcher);
     ConstTableReset();
 }
 
@@ -261,9 +261,7 @@ TEST_F(ScoreChartWineTest, ATeamsEmblemStandsOnItsButtonAQuarterTurnRound) {
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w / 2; ++x)
             std::memset(&emblem[18 + (size_t(y) * w + x) * 4], 0xFF, 4);
-    UiStartHooks hooks{};
-    hooks.firstFrameDrawn = [] {};
-    ASSERT_NO_FATAL_FAILURE(Start(hooks, {{kEmblemFile, emblem}}));
+    ASSERT_NO_FATAL_FAILURE(StartWatched({{kEmblemFile, emblem}}));
     // Team colour 2's tint {0.3, 1, 0, 1, 1}: the base stays red (brightness
     // 0.3 - 0.3), the white emblem white (0.3 + 0.6, capped).
     TableChunk colours = ZeroTable("TCOL", 7, 8);
@@ -279,13 +277,10 @@ TEST_F(ScoreChartWineTest, ATeamsEmblemStandsOnItsButtonAQuarterTurnRound) {
     team.hasCape = 1;
     team.cape[5] = kEmblem;
     MsCliTeamSet(&team);
-    const FrameId watcher = FrCreate(m_root, 0, 61, pScoreWatcher, 0, nullptr);
-    FrSubscribe(watcher, FR_MSG_FRAME_END);
     const FrameId button = FrCreate(m_root, 0x214000, 65, PtObserveButton, 0, nullptr);
     FrSendMsg(button, PT_OBSERVE_SET_TEAM, kTeam, 0);
     FrSetPosition(button, FrPoint{300, 100}, FrSize{96, 96});
-    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
-    ASSERT_GT(Frames(), 0u);
+    ASSERT_NO_FATAL_FAILURE(DrawFour());
     // Turned a quarter, the emblem's white half lies across the face: left
     // and right agree at each height, while the upper and lower halves differ
     // (one white, one the red base).
@@ -298,7 +293,6 @@ TEST_F(ScoreChartWineTest, ATeamsEmblemStandsOnItsButtonAQuarterTurnRound) {
     EXPECT_TRUE(pScoreNear(whiteUp ? lowLeft : upLeft, 0xFF0000u, 24))
         << std::hex << upLeft << " " << lowLeft;
     FrDestroy(button);
-    FrDestroy(watcher);
     MsCliTeamsClear();
     ConstTableReset();
 }

@@ -18,7 +18,6 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexCube.h"
 #include "Engine/graphics/GrTrans.h"
-#include "Engine/graphics/Img/ImgFmt.h"
 
 namespace {
 
@@ -65,13 +64,7 @@ TEST(Dx9FontWineTest, SolidGlyphShowsTheFullCoverageColour) {
         ASSERT_NE(text, nullptr);
         GrDx9TestModelPlace(text, Vector3{0, 0, 50});
 
-        const GrColor black = 0xFF000000u;
-        GrDevClear(dev, 3, &black);
-        GrDevDrawModels(dev, 1, &text, 0);
-        const uint32_t size[2] = {kWidth, kHeight};
-        std::vector<uint32_t> pixels(kWidth * kHeight, 0x12345678u);
-        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, size, pixels.data());
-        GrDevEndFrame(dev);
+        const std::vector<uint32_t> pixels = GrDx9TestDrawRead(dev, text, kWidth, kHeight);
         HandleClose(text);
 
         // Where the ink covers fully, the pixel is the full-coverage colour;
