@@ -147,27 +147,12 @@ inline std::string CtlSolidColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return name.substr(0, name.find('/'));
 }
 
-// Content models and text models are engine models; a content model's kind
-// names its material ("model:solid:R,G,B,A/..." for a solid colour).
+// Content models are engine models; a content model's kind names its
+// material ("model:solid:R,G,B,A/..." for a solid colour).
 inline void CtlPatchFrameTable() {
-    static FrGraphics table;
-    static HFrModel (*buildText)(HFrFont, const char16_t*, uint32_t, float, const float*,
-                                 const float*, const uint32_t*, uint32_t);
-    table = FrGraphicsTable();
     CtlMaterialNames().clear();
     CtlMaterialNamer() = nullptr;
     FakeModelKind() = [](const GrModel* m) {
         return "model:" + CtlEngineMaterialName(m->parts[0].material);
     };
-    buildText = table.fontBuildModel;
-    table.fontBuildModel = [](HFrFont f, const char16_t* text, uint32_t length, float size,
-                              const float origin[2], const float clip[4], const uint32_t* colour,
-                              uint32_t flags) -> HFrModel {
-        HFrModel standIn = buildText(f, text, length, size, origin, clip, colour, flags);
-        HFrModel model = CtlEngineModel("text", {}, {}, nullptr);
-        FontLog().models.back().model = FakeGet(model);
-        HandleClose(standIn);
-        return model;
-    };
-    FrSetGraphics(&table);
 }

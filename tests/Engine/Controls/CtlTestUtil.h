@@ -118,7 +118,6 @@ protected:
         m_recDevice.Stop();
         FakeEngineRecordsClear();
         FrRectSetContentNotify(nullptr);
-        FrSetGraphics(nullptr);
     }
     FrameId Make(FrameProc proc, uint32_t style, float w, float h, FrWord param = 0,
                  FrameId parent = 0) {

@@ -17,7 +17,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatDesc.h"
@@ -304,11 +304,6 @@ inline std::string FakeCalls() {
     return all;
 }
 
-inline FrGraphics FakeTable() {
-    FrGraphics g{};
-    return g;
-}
-
 // The engine side of an install: an empty memory disk (read only, no file
 // opened yet) for file textures, no model kind namer, the engine's live
 // materials and textures as the base.
@@ -325,7 +320,4 @@ inline void FakeInstall() {
     FakeEngineRecordsClear();
     FakeEngineInstall();
     GrTransShutdown();
-    static FrGraphics table;
-    table = FakeTable();
-    FrSetGraphics(&table);
 }

@@ -53,7 +53,6 @@ protected:
         EXPECT_EQ(FakeCacheRefs(), 0u);
         FrRectSetContentNotify(nullptr);
         m_device.Stop();
-        FrSetGraphics(nullptr);
     }
     // The default device the cache's viewports go to.
     FrRecDevice m_device;
@@ -414,40 +413,12 @@ TEST_F(TextTest, FramesInheritTheirParentsStyleAndMeasure) {
 
 // ---- Lines measured by the engine's font ----------------------------------------
 
-// The fixture's font file "Font.fnt" (codes from 32, cell 8 x 16): every
-// glyph a solid 6 x 16 box of intensity 255, written by hand as nibbles (low
-// nibble first): top 0; width - 1 = 5; height - 1 = 15 as the small number
-// 15, 1 ((15 & 7) + 8 x 1); mode 15 (two-tone from 255); one run of 96
-// pixels: 15 (16 pixels), five more 15s (75) and the 5 that ends it. The 12
-// nibbles are the bytes 0x50 0x1F 0xFF 0xFF 0xFF 0x5F, once per code 32 to 126.
-std::vector<uint8_t> SolidBoxRange() {
-    const uint8_t glyph[6] = {0x50, 0x1F, 0xFF, 0xFF, 0xFF, 0x5F};
-    std::vector<uint8_t> bytes;
-    for (uint32_t code = 32; code < 127; ++code) bytes.insert(bytes.end(), glyph, glyph + 6);
-    return bytes;
-}
-
-class EngineTextTest : public TextTest {
-protected:
-    void SetUp() override {
-        TextTest::SetUp();
-        grtex_test::g_files[u"Font.fnt"].bytes = SolidBoxRange();
-        FileSetDiskProvider(&grtex_test::kReadOnlyDisk);
-        FrGraphicsTable().fontMeasure = GrFontMeasure;
-    }
-    void TearDown() override {
-        TextTest::TearDown();
-        FileSetDiskProvider(nullptr);
-        grtex_test::g_files.clear();
-    }
-};
-
 // A 16-pixel cell has an outline of (16 + 23) / 24 = 1 pixel and a space of
 // (16 + 3) / 4 = 4. Letters are placed one outline pixel apart with one more
 // after each: a word of n letters is 6 n + 2 n - 1 = 8 n - 1 pixels, a space
 // adds 4 and the word after it its outline gap, 1 + 8 n - 1. At line height
 // 16 a pixel is a unit, at 32 (grid unit 2) two.
-TEST_F(EngineTextTest, LinesBreakWhereTheEnginesGlyphsNoLongerFit) {
+TEST_F(TextTest, LinesBreakWhereTheEnginesGlyphsNoLongerFit) {
     struct Case {
         const char* what;
         const char16_t* text;

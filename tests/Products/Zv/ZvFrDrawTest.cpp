@@ -50,7 +50,6 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/Model.h"
 #include "Engine/graphics/RecBackEnd.h"
-#include "Products/Zv/ZvFrGraphics.h"
 #include "client/core/EvtApi.h"
 #include "ZvGraphicsTeardown.h"
 #include "TestFile.h"
@@ -123,7 +122,6 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     const uint32_t op = 0;
     g_material = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 1);
     HandleClose(texture);
-    ZvFrGraphicsInstall();
     FrDriverSteps steps{};
     steps.getScreenSize = pScreen;
     FrSetDriverSteps(&steps);
@@ -169,7 +167,6 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     HandleClose(device);
     EvtGrShutdown();
     FrSetDriverSteps(nullptr);
-    FrSetGraphics(nullptr);
     PropSet(PROP_SLOT_EVENT, nullptr);
     delete ctx;
     PropSetCurrent(old);
@@ -282,7 +279,6 @@ protected:
         PropSet(PROP_SLOT_EVENT, m_ctx);
         m_device = GrDevCreate(3, 0, nullptr);
         ASSERT_NE(m_device, nullptr);
-        ZvFrGraphicsInstall();
         FrDriverSteps steps{};
         steps.getScreenSize = pScreen;
         FrSetDriverSteps(&steps);
@@ -297,7 +293,6 @@ protected:
         HandleClose(m_device);
         EvtGrShutdown();
         FrSetDriverSteps(nullptr);
-        FrSetGraphics(nullptr);
         PropSet(PROP_SLOT_EVENT, nullptr);
         delete m_ctx;
         PropSetCurrent(m_old);
