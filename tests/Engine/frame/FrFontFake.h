@@ -61,17 +61,25 @@ inline FakeFontLog& FontLog() {
 }
 
 // One glyph image of the font file as nibbles (low nibble first): top 0;
-// width - 1; height - 1 = 15 as the small number 15, 1 ((15 & 7) + 8 x 1);
-// mode 15 (two-tone from 255); then one run of 16 w pixels of intensity 255:
-// a first 15 stands for 16 pixels, each further 15 for 15 more, and the last
-// nibble for the rest. 6 x 16: 16 + 5 x 15 + 5 = 96; 14 x 16: 16 + 13 x 15 +
-// 13 = 224.
+// width - 1 and height - 1 as small numbers (below 8 one nibble, else
+// (n & 7) + 8 x the next: 13 is 13, 1 and 15 is 15, 1); mode 15 (two-tone
+// from 255); then one run of 16 w pixels of intensity 255: a first 15 stands
+// for 16 pixels, each further 15 for 15 more, and the last nibble for the
+// rest (6 x 16: 16 + 5 x 15 + 5 = 96; 14 x 16: 16 + 13 x 15 + 13 = 224). A
+// glyph ends on a whole byte.
 inline void TestFontGlyph(uint32_t width, std::vector<uint8_t>* out) {
-    std::vector<uint8_t> n = {0, uint8_t(width - 1), 15, 1, 15, 15};
+    std::vector<uint8_t> n = {0};
+    if (width - 1 < 8) {
+        n.push_back(uint8_t(width - 1));
+    } else {
+        n.push_back(uint8_t(8 | ((width - 1) & 7)));
+        n.push_back(uint8_t((width - 1) / 8));
+    }
+    n.insert(n.end(), {15, 1, 15, 15});
     uint32_t left = 16 * width - 16;
     for (; left >= 15; left -= 15) n.push_back(15);
     n.push_back(uint8_t(left));
-    ASSERT(n.size() % 2 == 0);
+    if (n.size() % 2) n.push_back(0);
     for (size_t i = 0; i < n.size(); i += 2) out->push_back(uint8_t(n[i] | n[i + 1] << 4));
 }
 
