@@ -1,5 +1,5 @@
 #pragma once
-// The controls' test world (frame system, recording graphics, stand-in font,
+// The controls' test world (frame system, recording graphics, test font,
 // text decoding) with a default archive whose pictures name their file
 // (UiSkinArchive.h), so a test reads back which file each skin drew over
 // which rectangle on which content layer. Archive files exist unless a test
