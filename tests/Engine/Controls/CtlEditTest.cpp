@@ -486,8 +486,8 @@ TEST_F(EditTest, ImeCompositionIsClampedToTheText) {
     EXPECT_TRUE(Kind(e, 7, CtlSolidColour(160, 150, 220, 96)).empty());
     const auto k1 = Kind(e, 4, CtlSolidColour(100, 200, 100, 255));
     ASSERT_EQ(k1.size(), 1u);
-    EXPECT_FLOAT_EQ(k1[0].rect[0], 28);  // 19.2 + 7 + 1 = 27.2
-    EXPECT_FLOAT_EQ(k1[0].rect[2], 42);  // 19.2 + 23 - 1 = 41.2
+    EXPECT_FLOAT_EQ(k1[0].rect[0], 28);         // 19.2 + 7 + 1 = 27.2
+    EXPECT_FLOAT_EQ(k1[0].rect[2], 42);         // 19.2 + 23 - 1 = 41.2
     EXPECT_EQ(CtlLayerItems(e, 4).size(), 2u);  // kind 2's empty clause at most; kind 9 never
 
     // A cursor message past the text is clamped too.

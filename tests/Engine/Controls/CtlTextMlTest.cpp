@@ -305,7 +305,8 @@ TEST_F(TextMlTest, TextFlowsBesideASideImageUntilItPassesIt) {
         float ys[3];
     } cases[] = {
         // A 20 x 30 image at the top left of a 60-unit control; words are 31
-        // wide (two with their space 67), so one fits beside it per line. Past its lower edge (70) the
+        // wide (two with their space 67), so one fits beside it per line. Past its lower edge (70)
+        // the
         // text regains the full width...
         {u"<img=0 size=(20,30)>aaaa bbbb cccc", {20, 20, 0}, {84, 66, 48}},
         // ...unless textFlow=0 keeps the column,
