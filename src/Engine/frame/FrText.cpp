@@ -285,8 +285,8 @@ uint32_t FrTextLayout(uint32_t frameStyle, const char16_t* text, uint32_t length
         }
         if (models) {
             const float origin[2] = {bx, by};
-            HFrModel model = GrFontBuildModel(font, text + line.start, line.fit.drawn, h,
-                                                  origin, box, &colour, runFlags);
+            HFrModel model = GrFontBuildModel(font, text + line.start, line.fit.drawn, h, origin,
+                                              box, &colour, runFlags);
             // A line with nothing visible (empty, or clipped away) has no model.
             if (model) models->Append(model);
         }

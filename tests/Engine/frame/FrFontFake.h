@@ -3,10 +3,12 @@
 // fixtures define their fonts over "Font.fnt" (TestFontInstall puts it on the
 // memory disk): codes from 32, cell 8 x 16, every code below U+3000 a solid
 // 6 x 16 box and every code from U+3000 a solid 14 x 16 box. At a 16-unit
-// line (one pixel a unit) the engine keeps an outline pixel on each side of a
-// glyph and drops the last one of a run: n narrow letters are 8 n - 1 units
-// wide, n wide ones 16 n - 1, and a space (16 + 3) / 4 = 4. The engine's
-// build trace logs what each text model was asked to draw.
+// line (one pixel a unit) a letter takes its 6 pixels and an outline pixel
+// after it, and one more before it unless it starts the run: n letters are
+// 8 n - 1 units wide. Other characters (digits, punctuation, everything from
+// U+3000) are plain boxes without outline: n narrow ones 6 n, n wide ones
+// 14 n ("a1" 13, "1a" 14). A space is (16 + 3) / 4 = 4. The engine's build
+// trace logs what each text model was asked to draw.
 
 #include <string>
 #include <vector>

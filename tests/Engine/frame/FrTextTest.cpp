@@ -1,8 +1,8 @@
 // Frame text: line breaking, line pitch and alignment, effect precedence,
 // styles, and text added to content layers. The test font (FrFontFake.h)
-// makes n narrow characters 8 n - 1 units and n wide ones 16 n - 1 units
-// wide at the line height of 16 used here, a space 4, so every expectation
-// is worked out by hand.
+// makes n letters 8 n - 1 units and n wide characters 14 n units wide at
+// the line height of 16 used here, a space 4, so every expectation is
+// worked out by hand.
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,7 @@ TEST_F(TextTest, LineBreaking) {
         // The spaces before a break are not drawn; the next line starts after the break.
         {u"ab   cdefgh", 48, 0, {u"ab", u"cdefgh"}, 11},
         // Wide text breaks between any two characters, but not before the
-        // full stop U+3002: "あいう" fit (47 of 48), "う。え" goes on.
+        // full stop U+3002: "あいう" fit (42 of 48), "う。え" goes on.
         {u"あいう。え", 48, 0, {u"あい", u"う。え"}, 5},
         // Nor after the opening bracket U+300C.
         {u"あい「うえ", 48, 0, {u"あい", u"「うえ"}, 5},
