@@ -58,7 +58,6 @@ inline void FuzzFramesStop(const FuzzFrames& f) {
     FrModelFlushTextures();
     FrTextShutdown();
     FrFontShutdown();
-    FrSetGraphics(nullptr);
     FakeEngineRecordsClear();
     PropSetCurrent(f.old);
     PropDestroy(f.context);

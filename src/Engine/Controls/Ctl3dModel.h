@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrMsg.h"
 
 enum : uint32_t {

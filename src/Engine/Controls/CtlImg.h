@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
 

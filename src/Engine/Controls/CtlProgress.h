@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "Engine/frame/EncodedText.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrMsg.h"
 
 enum : uint32_t {

@@ -15,7 +15,7 @@
 #include "Engine/Controls/CtlTextBtn.h"
 #include "Engine/Controls/CtlTextMlParse.h"
 #include "Engine/frame/FrContent.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"

@@ -9,7 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrameParts.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"

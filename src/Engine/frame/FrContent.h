@@ -16,7 +16,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Engine/frame/FrFrame.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 
 struct FrTextMsg;
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "Engine/frame/FrFrame.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrMouse.h"
 

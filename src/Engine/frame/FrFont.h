@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 
 struct FrFontDef {
     uint32_t word;  // flag word handed to text layout with the font

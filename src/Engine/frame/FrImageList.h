@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 
 using HFrameImageList = HHandle;
 

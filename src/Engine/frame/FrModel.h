@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 
 constexpr uint32_t FR_MODEL_TAG = 0x656D7266;  // 'frme'
 constexpr uint32_t FR_MODEL_LAYER = 6;

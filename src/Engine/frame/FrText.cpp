@@ -14,6 +14,7 @@
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/TextDecode.h"
+#include "Engine/graphics/GrFont.h"
 
 namespace {
 
@@ -67,8 +68,6 @@ TextState& pState() {
 
 const FrTextStyle kDefaultStyle = {0, 0, 0xFFFFFFFFu, nullptr};
 
-FrGraphics& pGr() { return FrGraphicsTable(); }
-
 uint64_t pKey(FrameId frame, uint32_t word) { return (uint64_t{frame} << 32) | word; }
 
 float pRoundTo(float v, float unit) { return std::round(v / unit) * unit; }
@@ -76,7 +75,7 @@ float pRoundTo(float v, float unit) { return std::round(v / unit) * unit; }
 float pMeasureWidth(HFrFont font, const char16_t* text, uint32_t n, float h, uint32_t flags) {
     if (n == 0) return 0;
     float width = 0;
-    pGr().fontMeasure(font, text, n, 3.0e38f, h, flags, nullptr, &width);
+    GrFontMeasure(font, text, n, 3.0e38f, h, flags, nullptr, &width);
     return width;
 }
 
@@ -91,7 +90,7 @@ FitLine pFitLine(HFrFont font, const char16_t* p, uint32_t remaining, float maxW
                  uint32_t flags, bool oneLine, bool indented) {
     uint32_t n = 0;
     float width = 0;
-    pGr().fontMeasure(font, p, remaining, maxWidth < 0 ? 0 : maxWidth, h, flags, &n, &width);
+    GrFontMeasure(font, p, remaining, maxWidth < 0 ? 0 : maxWidth, h, flags, &n, &width);
     if (oneLine) return {n, n, width};
     for (uint32_t i = 0; i < n; ++i) {
         if (p[i] == 10) return {i, i + 1, pMeasureWidth(font, p, i, h, flags)};
@@ -184,7 +183,6 @@ uint32_t FrTextLayout(uint32_t frameStyle, const char16_t* text, uint32_t length
     ASSERT(!(recFlags & FR_TEXT_REC_CONSUMED) || record->consumed);
     ASSERT(!(recFlags & FR_TEXT_REC_LINES) || record->lines);
     ASSERT(!(recFlags & FR_TEXT_REC_CONTINUATION) || record->continuation);
-    ASSERT(pGr().fontMeasure);
 
     const FrTextStyle* style =
         FrTextGetStyle(styleIndex == FR_TEXT_FRAME_STYLE ? frameStyle : styleIndex);
@@ -286,10 +284,9 @@ uint32_t FrTextLayout(uint32_t frameStyle, const char16_t* text, uint32_t length
             record->lines->Append(out);
         }
         if (models) {
-            ASSERT(pGr().fontBuildModel);
             const float origin[2] = {bx, by};
-            HFrModel model = pGr().fontBuildModel(font, text + line.start, line.fit.drawn, h,
-                                                  origin, box, &colour, runFlags);
+            HFrModel model = GrFontBuildModel(font, text + line.start, line.fit.drawn, h, origin,
+                                              box, &colour, runFlags);
             // A line with nothing visible (empty, or clipped away) has no model.
             if (model) models->Append(model);
         }

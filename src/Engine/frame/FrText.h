@@ -17,7 +17,7 @@
 #include "Base/rtl/Array.h"
 #include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrFrame.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrRect.h"
 
 struct FrTextStyle {

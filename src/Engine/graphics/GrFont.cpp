@@ -533,9 +533,16 @@ CIGrTextureRef* pGrFontPlaceBand(uint8_t* const* image, const uint32_t imageSize
 
 }  // namespace
 
-HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, float size,
-                          const float origin[2], const float clip[4], const uint32_t* colour,
-                          uint32_t flags) {
+namespace {
+
+GrFontBuildTraceProc& pBuildTrace() {
+    static GrFontBuildTraceProc proc = nullptr;
+    return proc;
+}
+
+HGrModel pBuildModel(HGrFont font, const char16_t* text, uint32_t length, float size,
+                     const float origin[2], const float clip[4], const uint32_t* colour,
+                     uint32_t flags) {
     CGrFont* f = Get(font);
     ASSERTMSG(f != nullptr, "not a font handle");
     ASSERT(text != nullptr);
@@ -649,6 +656,29 @@ HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, f
     f->Release();
     return model;
 }
+
+}  // namespace
+
+HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, float size,
+                          const float origin[2], const float clip[4], const uint32_t* colour,
+                          uint32_t flags) {
+    HGrModel model = pBuildModel(font, text, length, size, origin, clip, colour, flags);
+    if (GrFontBuildTraceProc trace = pBuildTrace()) {
+        const GrFontBuildRecord record{font,
+                                       text,
+                                       length,
+                                       size,
+                                       {origin[0], origin[1]},
+                                       {clip[0], clip[1], clip[2], clip[3]},
+                                       colour[0],
+                                       flags,
+                                       model};
+        trace(record);
+    }
+    return model;
+}
+
+void GrFontSetBuildTrace(GrFontBuildTraceProc proc) { pBuildTrace() = proc; }
 
 uint32_t GrFontGetPageCount() { return State().cache.pages.Count(); }
 

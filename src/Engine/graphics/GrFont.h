@@ -66,6 +66,23 @@ void GrFontMeasure(HGrFont font, const char16_t* text, uint32_t length, float ma
 HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, float size,
                           const float origin[2], const float clip[4], const uint32_t* colour,
                           uint32_t flags);
+// What one GrFontBuildModel call was asked to draw and the model it made
+// (0: nothing visible); text points into the caller's run.
+struct GrFontBuildRecord {
+    HGrFont font;
+    const char16_t* text;
+    uint32_t length;
+    float size;
+    float origin[2];
+    float clip[4];
+    uint32_t colour;
+    uint32_t flags;
+    HGrModel model;
+};
+using GrFontBuildTraceProc = void (*)(const GrFontBuildRecord& record);
+// Diagnostics: proc hears of every text model built, after it is made (null:
+// none). The tests of the frame system read the lines it drew through it.
+void GrFontSetBuildTrace(GrFontBuildTraceProc proc);
 // Glyph pages in the shared cache (diagnostics and tests); the cache lives
 // from the first font created to the last destroyed.
 uint32_t GrFontGetPageCount();

@@ -29,7 +29,6 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Ui/UiStart.h"
-#include "Products/Zv/ZvFrGraphics.h"
 #include "client/net/GcConn.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvPrefs.h"
@@ -96,7 +95,6 @@ uint32_t ZvUiInit(LogQueueRec**, ClientConfig* config) {
     // the text store's way to the text files they name.
     ZvGameLoadTables();
     ZvUiInstallTextFiles();
-    ZvFrGraphicsInstall();
     FrDriverSteps steps{};
     steps.getScreenSize = pScreenSize;
     steps.folderExists = pSteps().folderExists;

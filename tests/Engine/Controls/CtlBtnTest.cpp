@@ -265,14 +265,16 @@ TEST_F(BtnTest, MeasureAndCheckBoxLayout) {
     FrameId wide = Make(CtlBtnProc, 0x80000, 100, 30);
     EXPECT_FLOAT_EQ(Measure(wide).width, 72);  // 4.5 x 16
     FrameId six = Make(CtlBtnProc, 0xC0000, 100, 30);
-    CtlBtnSetPlain(six, u"abc");  // 24 wide, under 6 x 16
+    CtlBtnSetPlain(six, u"abc");  // 23 wide, under 6 x 16
     EXPECT_FLOAT_EQ(Measure(six).width, 96);
 
     FrameId c = Make(CtlBtnProc, CTLBTN_STYLE_TOGGLE, 100, 30);
     FrPushHandler(c, SkinProc, 0);
-    CtlBtnSetPlain(c, u"ab");  // 16 units of text
+    // 8 x 3 - 1 = 23 units of text, above the width factor's floor of one
+    // line height (16).
+    CtlBtnSetPlain(c, u"abc");
     s = Measure(c);
-    EXPECT_FLOAT_EQ(s.width, 16 + 4 + 12);
+    EXPECT_FLOAT_EQ(s.width, 23 + 4 + 12);
     EXPECT_FLOAT_EQ(s.height, 16);
     Paint();
     // The box (filled by the base's layer colour) sits centred on the left of
@@ -285,15 +287,15 @@ TEST_F(BtnTest, MeasureAndCheckBoxLayout) {
     EXPECT_FLOAT_EQ(box[0].rect[2], 12);
     EXPECT_FLOAT_EQ(box[0].rect[3], 17);
     ASSERT_FALSE(FontLog().models.empty());
-    EXPECT_EQ(FontLog().models.back().text, u"ab");
+    EXPECT_EQ(FontLog().models.back().text, u"abc");
     EXPECT_FLOAT_EQ(FontLog().models.back().origin[0], 16);  // box width + gap
     // The base draws no background for a skin-less control, but the button's own face.
     EXPECT_EQ(Face(c), "model:" + CtlSolid(64, 64, 64, 255));
     // With the NOBOX style there is no box and the text starts at 0.
     FrameId n = Make(CtlBtnProc, CTLBTN_STYLE_TOGGLE | CTLBTN_STYLE_NOBOX, 100, 30);
     FrPushHandler(n, SkinProc, 0);
-    CtlBtnSetPlain(n, u"ab");
-    EXPECT_FLOAT_EQ(Measure(n).width, 16);
+    CtlBtnSetPlain(n, u"abc");
+    EXPECT_FLOAT_EQ(Measure(n).width, 23);
 }
 
 TEST_F(BtnTest, BlinkHidesTheTextOnAlternatePhasesAndStopsVisible) {

@@ -368,8 +368,9 @@ TEST_F(DropListTest, FieldButtonAndLabelDrawing) {
     CtlSend73(d);
     Paint();
     EXPECT_EQ(CtlLayerItems(d, 0)[0].kind, "model:" + CtlSolid(128, 128, 255, 255));
-    // Measure: the widest decoded label (5 cells of 8) or the line height.
-    EXPECT_FLOAT_EQ(Measure(d).width, 40);
+    // Measure: the widest decoded label ("apple" and "Brown", 8 x 5 - 1) or
+    // the line height.
+    EXPECT_FLOAT_EQ(Measure(d).width, 39);
     EXPECT_FLOAT_EQ(Measure(d).height, 16);
 }
 

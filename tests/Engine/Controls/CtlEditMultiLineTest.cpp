@@ -52,7 +52,8 @@ protected:
         CtlEditSetImeProcs(nullptr);
         ControlTest::TearDown();
     }
-    // Client 80 x 48: ten 8-unit characters a line, three 16-unit lines.
+    // Client 80 x 48: ten letters a line (8 x 10 - 1 = 79, eleven 87), three
+    // 16-unit lines.
     FrameId Edit(uint32_t style = 0) {
         return Make(CtlEditProc, CTLEDIT_STYLE_MULTILINE | CTLEDIT_STYLE_NOSCROLLBAR | style, 88,
                     56);
@@ -120,10 +121,10 @@ TEST_F(MultiEditTest, DownKeepsTheHorizontalOffset) {
     Paint();
     Key(e, 30);
     Key(e, 30);
-    Key(e, 30);  // caret 3, offset 24
+    Key(e, 30);  // caret 3, offset 8 x 3 - 1 = 23
     Bar();
     Key(e, 28);  // "bb": its end
-    Key(e, 28);  // "cccccc": back at offset 24
+    Key(e, 28);  // "cccccc": back at offset 23
     Type(e, u"X");
     EXPECT_EQ(Text(e), u"aaaa\nbb\ncccXccc\nd\neeeeeeee");
     Paint();
@@ -131,7 +132,7 @@ TEST_F(MultiEditTest, DownKeepsTheHorizontalOffset) {
     Key(e, 28);  // "d", below the view: it scrolls one line
     Key(e, 28);  // the fifth line: one more
     EXPECT_EQ(Bar(), "page:1 range:0,2 pos:1 page:1 range:0,2 pos:2");
-    Type(e, u"Y");  // three characters fit into 24 units
+    Type(e, u"Y");  // three letters fit into 23 units
     EXPECT_EQ(Text(e), u"aaaa\nbb\ncccXccc\nd\neeeYeeeee");
 
     // Ctrl+Home and Ctrl+End bring the text's start and end into view.

@@ -405,18 +405,18 @@ TEST_F(EditTest, FocusSelectsAllAndDrivesTheIme) {
 }
 
 TEST_F(EditTest, ScrollsInStepsOf80) {
-    // 8 units per character; the client is 110 - 2 x 4 = 102 wide.
+    // n letters are 8 n - 1 units wide; the client is 110 - 2 x 4 = 102 wide.
     FrameId e = Edit(0, 110, 24);
-    std::u16string s(40, u'm');  // 320 wide
+    std::u16string s(40, u'm');  // 319 wide
     CtlEditSetText(e, s.c_str());
-    CtlEditSetSelection(e, 12, 12);  // 96: inside
+    CtlEditSetSelection(e, 12, 12);  // 95: inside
     Paint();
     const float u = FrGetSnapUnit();
-    EXPECT_FLOAT_EQ(Caret(e).first, 96 - u);
-    CtlEditSetSelection(e, 14, 14);  // 112: 10 past the right edge, one step of 80
+    EXPECT_FLOAT_EQ(Caret(e).first, 95 - u);
+    CtlEditSetSelection(e, 14, 14);  // 111: 9 past the right edge, one step of 80
     Paint();
-    EXPECT_FLOAT_EQ(Caret(e).first, 112 - 80 - u);
-    // The end never leaves a gap: 320 - 102 = 218 is the farthest scroll.
+    EXPECT_FLOAT_EQ(Caret(e).first, 111 - 80 - u);
+    // The end never leaves a gap: 319 - 102 = 217 is the farthest scroll.
     Key(e, 23);
     Paint();
     EXPECT_FLOAT_EQ(Caret(e).second, 102);  // moved in by one unit at the right edge
@@ -442,15 +442,23 @@ TEST_F(EditTest, MouseSetsCaretAndSelectsWords) {
         FrameMouseMsg m{0, dbl, x, 8, 1, 1, mods};
         FrMsgSendTop(e, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&m), 0);
     };
-    click(21, 0, 0);  // 2.6 characters: the boundary at 3 is nearer
+    // Boundaries of "ab cd ef": "ab" 15, a space 4 more (19), "ab c" 19 + 1 +
+    // 7 = 27. 21 is 2 past 19 and 6 short of 27: the boundary at 3 is nearer.
+    click(21, 0, 0);
     Type(e, u"X");
     EXPECT_EQ(Text(e), u"ab Xcd ef");
-    click(4, 0, 0);
-    click(44, 0, FR_MOD_SHIFT);  // extends to 5.5 -> 6 (rounds to the nearer side)
+    // "a" ends at 7: 3.5 is a tie, which keeps the left boundary 0.
+    click(3.5f, 0, 0);
+    // "ab Xc" ends at 27 + 8 = 35, "ab X" at 27: 33 is nearer 35, so the
+    // selection reaches 5.
+    click(33, 0, FR_MOD_SHIFT);
     Type(e, u"-");
     EXPECT_EQ(Text(e), u"-d ef");
-    click(28, 0, 0);  // 3.5: a tie keeps the left boundary
-    click(28, 1, 0);  // the double click selects the caret's word "ef"
+    // "-" is no letter: a plain 6-wide box with no outline gap. "-d" = 6 + 1 +
+    // 7 = 14, the space 4 more (18), "-d e" 18 + 1 + 7 = 26: 22 is a tie
+    // between 3 and 4 and keeps 3.
+    click(22, 0, 0);
+    click(22, 1, 0);  // the double click selects the caret's word "ef"
     EXPECT_EQ(Text(e), u"-d ef");
     Type(e, u"!");
     EXPECT_EQ(Text(e), u"-d !");
@@ -471,15 +479,15 @@ TEST_F(EditTest, ImeCompositionIsClampedToTheText) {
     EXPECT_EQ(Text(e), u"abc");
     EXPECT_EQ(CtlNotesJoin(), "6:0");
     Paint();
-    const float reserve = 1.2f * 16;
     // The IME's selection (anchor 3, caret 3 after clamping) is empty; the
     // clauses lie within the text: {1, 3} inset by 1, {3, 3} and kind 9 not
-    // drawn as a selection.
+    // drawn as a selection. "a" ends at 7, "ab" at 15, "abc" at 23; rectangles
+    // snap up to whole units, after the IME's reserve 1.2 x 16 = 19.2.
     EXPECT_TRUE(Kind(e, 7, CtlSolidColour(160, 150, 220, 96)).empty());
     const auto k1 = Kind(e, 4, CtlSolidColour(100, 200, 100, 255));
     ASSERT_EQ(k1.size(), 1u);
-    EXPECT_NEAR(k1[0].rect[0], reserve + 8 + 1, 1);
-    EXPECT_NEAR(k1[0].rect[2], reserve + 24 - 1, 1);
+    EXPECT_FLOAT_EQ(k1[0].rect[0], 28);         // 19.2 + 7 + 1 = 27.2
+    EXPECT_FLOAT_EQ(k1[0].rect[2], 42);         // 19.2 + 23 - 1 = 41.2
     EXPECT_EQ(CtlLayerItems(e, 4).size(), 2u);  // kind 2's empty clause at most; kind 9 never
 
     // A cursor message past the text is clamped too.
@@ -488,8 +496,8 @@ TEST_F(EditTest, ImeCompositionIsClampedToTheText) {
     Paint();
     const auto sel = Kind(e, 7, CtlSolidColour(160, 150, 220, 96));
     ASSERT_EQ(sel.size(), 1u);
-    EXPECT_NEAR(sel[0].rect[0], reserve + 16, 1);
-    EXPECT_NEAR(sel[0].rect[2], reserve + 24, 1);
+    EXPECT_FLOAT_EQ(sel[0].rect[0], 35);  // 19.2 + 15 = 34.2
+    EXPECT_FLOAT_EQ(sel[0].rect[2], 43);  // 19.2 + 23 = 42.2
 
     // A composition is ignored while the IME is closed or the edit read-only.
     FrInputLanguageMsg off{0, 0};
@@ -519,11 +527,14 @@ TEST_F(EditTest, BackgroundAndCharacterMarks) {
     CtlEditCharMarksMsg m{6, marks};
     FrSendMsg(e, CTLEDIT_SETCHARMARKS, reinterpret_cast<FrWord>(&m), 0);
     Paint();
+    // Prefixes of "abcdef" end at 8 n - 1: characters 1 to 3 span 7 to 23,
+    // character 4 spans 31 to 39.
     auto red = Kind(e, 4, CtlSolidColour(250, 50, 50, 128));
     ASSERT_EQ(red.size(), 2u);
-    EXPECT_NEAR(red[0].rect[0], 8, 0.01);
-    EXPECT_NEAR(red[0].rect[2], 24, 0.01);
-    EXPECT_NEAR(red[1].rect[0], 32, 0.01);
+    EXPECT_NEAR(red[0].rect[0], 7, 0.01);
+    EXPECT_NEAR(red[0].rect[2], 23, 0.01);
+    EXPECT_NEAR(red[1].rect[0], 31, 0.01);
+    EXPECT_NEAR(red[1].rect[2], 39, 0.01);
     EXPECT_EQ(CtlLayerItems(e, 4).size(), 2u);
 }
 

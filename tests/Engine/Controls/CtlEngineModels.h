@@ -1,9 +1,10 @@
 #pragma once
-// Engine models in place of the frame tests' stand-in content and text
-// models, each with a record (kind, vertices) that the stand-in table's slots
-// and the tests read, so what the controls set on them directly (colour,
-// world and texture transforms) is read back from the engine. Solid-colour
-// materials are the engine's and are named by the colour it decodes.
+// Engine models as the controls' tests read them: content models made by a
+// test carry a record (kind, vertices), and what the controls set on content
+// and text models directly (colour, world and texture transforms) is read
+// back from the engine. Text models are the engine's own, built by its font.
+// Solid-colour materials are the engine's and are named by the colour it
+// decodes.
 
 #include <cstdint>
 #include <map>
@@ -41,6 +42,22 @@ inline HHandle CtlEngineModel(const std::string& kind, const std::vector<float>&
     CtlRowsTranslation(rows, 0, 0, kCtlUnsetWorldZ);
     CtlModelSetWorld(h, rows);
     return h;
+}
+
+// Text models the engine holds: live engine models whose one material draws
+// from a 256 x 256 glyph page of the engine's shared text cache.
+inline int CtlLiveTextModels() {
+    int n = 0;
+    for (uint32_t id = 1; id < 0x4000; ++id) {
+        const auto* m = static_cast<const GrModel*>(GrIdFind(GR_ID_MODEL, id));
+        if (!m || m->parts.Count() == 0 || !m->parts[0].material) continue;
+        const GrTexSet* set = m->parts[0].material->textureSet;
+        if (!set || set->textureIds.Count() != 1) continue;
+        uint32_t size[2] = {}, levels = 0, flags = 0;
+        DdiTextureGetDesc(set->textureIds[0], size, &levels, &flags);
+        if (size[0] == 256 && size[1] == 256) ++n;
+    }
+    return n;
 }
 
 inline const GrModel* CtlModelOf(const CFakeGrObject* o) {
@@ -147,27 +164,12 @@ inline std::string CtlSolidColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return name.substr(0, name.find('/'));
 }
 
-// Content models and text models are engine models; a content model's kind
-// names its material ("model:solid:R,G,B,A/..." for a solid colour).
+// Content models are engine models; a content model's kind names its
+// material ("model:solid:R,G,B,A/..." for a solid colour).
 inline void CtlPatchFrameTable() {
-    static FrGraphics table;
-    static HFrModel (*buildText)(HFrFont, const char16_t*, uint32_t, float, const float*,
-                                 const float*, const uint32_t*, uint32_t);
-    table = FrGraphicsTable();
     CtlMaterialNames().clear();
     CtlMaterialNamer() = nullptr;
     FakeModelKind() = [](const GrModel* m) {
         return "model:" + CtlEngineMaterialName(m->parts[0].material);
     };
-    buildText = table.fontBuildModel;
-    table.fontBuildModel = [](HFrFont f, const char16_t* text, uint32_t length, float size,
-                              const float origin[2], const float clip[4], const uint32_t* colour,
-                              uint32_t flags) -> HFrModel {
-        HFrModel standIn = buildText(f, text, length, size, origin, clip, colour, flags);
-        HFrModel model = CtlEngineModel("text", {}, {}, nullptr);
-        FontLog().models.back().model = FakeGet(model);
-        HandleClose(standIn);
-        return model;
-    };
-    FrSetGraphics(&table);
 }

@@ -262,9 +262,7 @@ TEST_F(ImeWindowTest, ReadingWindowMeasuresItsStrings) {
     std::u16string one = Pack({u"abc"});
     CtlImeReadingRecord rec{0, 1, 0, 0, one.data()};
     FrSendMsg(r, CTLIMEREAD_SET, reinterpret_cast<FrWord>(&rec), 0);
-    const float abc = FrMeasureText(r, u"abc", ~0u, std::array<float, 4>{0, 0, 1e6f, 1e6f}.data(),
-                                    16, FR_TEXT_FRAME_STYLE, 0, nullptr)
-                          .width;
+    const float abc = 8 * 3 - 1;  // n letters of the test font: 8 n - 1
     FrSize m = Measure(r);
     EXPECT_FLOAT_EQ(m.height, 4 * font + 6);
     EXPECT_FLOAT_EQ(m.width, std::max(font, abc));
@@ -316,9 +314,7 @@ TEST_F(ImeWindowTest, ReadingWindowDrawsStringsAndTheSelectedBand) {
     rec = CtlImeReadingRecord{1, 2, 0, 0, two.data()};
     FrSendMsg(r, CTLIMEREAD_SET, reinterpret_cast<FrWord>(&rec), 0);
     Paint();
-    const float ab = FrMeasureText(r, u"ab", ~0u, std::array<float, 4>{0, 0, 1e6f, 1e6f}.data(), 16,
-                                   FR_TEXT_FRAME_STYLE, 0, nullptr)
-                         .width;
+    const float ab = 8 * 2 - 1;
     ASSERT_EQ(Drawn().size(), 2u);
     EXPECT_EQ(Drawn()[0].first, u"ab");
     EXPECT_FLOAT_EQ(Drawn()[0].second, 0);

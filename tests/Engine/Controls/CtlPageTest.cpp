@@ -361,7 +361,7 @@ TEST_F(TextBtnTest, ColoursPlainTextAndDrawing) {
     EXPECT_EQ(CtlTextBtnGetTextLength(b), 3u);
     CtlTextBtnGetText(b, buf, 2);
     EXPECT_EQ(std::u16string(buf), u"a");
-    EXPECT_FLOAT_EQ(Measure(b).width, 24);  // 3 cells of 8
+    EXPECT_FLOAT_EQ(Measure(b).width, 23);  // 3 letters: 8 x 3 - 1
 
     uint32_t red = 0xFFFF0000u;
     FrSendMsg(b, CTLTEXTBTN_SETCOLOR, reinterpret_cast<FrWord>(&red), 0);

@@ -96,7 +96,6 @@ protected:
         PropSetCurrent(m_old);
         PropDestroy(m_prop);
         FrSetDriverSteps(nullptr);
-        FrSetGraphics(nullptr);
     }
     FrRecDevice m_device;
     uint32_t m_textures = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh frame system over the recording device, with the recording
-// graphics table and stand-in font of the frame tests, and helpers that
+// A fresh frame system over the recording device, with the test font of the
+// frame tests (FrFontFake.h) on the memory disk, and helpers that
 // deliver mouse and action messages, press keys through the key routing, run
 // one content pass and read back what a layer holds. Content and text models
 // are engine models (CtlEngineModels.h).
@@ -118,7 +118,6 @@ protected:
         m_recDevice.Stop();
         FakeEngineRecordsClear();
         FrRectSetContentNotify(nullptr);
-        FrSetGraphics(nullptr);
     }
     FrameId Make(FrameProc proc, uint32_t style, float w, float h, FrWord param = 0,
                  FrameId parent = 0) {

@@ -1,7 +1,8 @@
 // Rich text control: markup runs drawn with their styles, line breaks, link
 // buttons and their notification, the link list of the link-list style, the
-// decoded and encoded copies and measuring. The stand-in font's narrow
-// characters are 8 units wide and lines 16 units high (advance 18).
+// decoded and encoded copies and measuring. The test font's lines are 16
+// units high (advance 18); a run of n letters is 8 n - 1 units wide, and a
+// bold letter alone 6 + 1 + 1 = 8 (its outline unit and the bold one).
 
 #include "Engine/Controls/CtlTextMl.h"
 
@@ -58,8 +59,10 @@ TEST_F(TextMlTest, RunsTakeTheStyleOfTheirTags) {
     EXPECT_EQ(CtlNotesJoin(), "9:0");
     const std::vector<Drawn> d = Draw();
     ASSERT_EQ(d.size(), 5u);
+    // Each run starts where the one before it ends: "a" 7, bold "b" 8, "c" 7,
+    // "red" 23.
     const char16_t* texts[] = {u"a", u"b", u"c", u"red", u"w"};
-    const float xs[] = {0, 8, 16, 24, 48};
+    const float xs[] = {0, 7, 7 + 8, 15 + 7, 22 + 23};
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(d[i].text, texts[i]);
         EXPECT_FLOAT_EQ(d[i].x, xs[i]) << i;
@@ -93,12 +96,12 @@ TEST_F(TextMlTest, BreaksMoveDownByTheirLineAdvances) {
         EXPECT_FLOAT_EQ(d[i].y, ys[i]) << i;
     }
     const FrSize s = Measure(t, 200, 100);
-    EXPECT_FLOAT_EQ(s.width, 8);
+    EXPECT_FLOAT_EQ(s.width, 7);  // one letter a line
     EXPECT_FLOAT_EQ(s.height, 100 - 3);
 }
 
 TEST_F(TextMlTest, LinkPiecesBecomeButtonsThatNotifyTheirId) {
-    // "go far" is 48 units: in 30 units it wraps after "go".
+    // "go far" is 15 + 4 + 1 + 23 = 43 units: in 30 units it wraps after "go".
     FrameId t = MakeText(u"<a=7>go far</a>", 30, 100);
     CtlNotesJoin();
     Paint();
@@ -301,8 +304,9 @@ TEST_F(TextMlTest, TextFlowsBesideASideImageUntilItPassesIt) {
         float xs[3];
         float ys[3];
     } cases[] = {
-        // A 20 x 30 image at the top left of a 60-unit control; words are 32
-        // wide, so one fits beside it per line. Past its lower edge (70) the
+        // A 20 x 30 image at the top left of a 60-unit control; words are 31
+        // wide (two with their space 67), so one fits beside it per line. Past its lower edge (70)
+        // the
         // text regains the full width...
         {u"<img=0 size=(20,30)>aaaa bbbb cccc", {20, 20, 0}, {84, 66, 48}},
         // ...unless textFlow=0 keeps the column,
@@ -334,10 +338,11 @@ TEST_F(TextMlTest, ListItemsIndentAndShowTheSharedBullet) {
     FrameId t = MakeText(u"a<li>b</li>c", 200, 100);
     const std::vector<Drawn> d = Draw();
     ASSERT_EQ(d.size(), 3u);
-    // The item starts a line indented by 3 line heights (48); "c" follows it.
+    // The item starts a line indented by 3 line heights (48); "c" follows
+    // it, after the 7 units of "b".
     EXPECT_FLOAT_EQ(d[1].x, 48);
     EXPECT_FLOAT_EQ(d[1].y, 84 - 18);
-    EXPECT_FLOAT_EQ(d[2].x, 56);
+    EXPECT_FLOAT_EQ(d[2].x, 48 + 7);
     const std::vector<FrameId> kids = Children(t);
     ASSERT_EQ(kids.size(), 1u);
     FrPoint p;
@@ -371,7 +376,7 @@ TEST_F(TextMlTest, DecodedAndEncodedCopies) {
     FrSendMsg(t, CTLTEXTML_GETENCODED, 0, reinterpret_cast<FrWord>(&a));
     const std::u16string enc(TextEncodeId(2));
     EXPECT_EQ(std::u16string(a.Data(), a.Count()), std::u16string(enc.c_str(), enc.size() + 1));
-    EXPECT_FLOAT_EQ(Measure(t).width, 24);
+    EXPECT_FLOAT_EQ(Measure(t).width, 15 + 8);  // "ab" and the bold "c"
     EXPECT_FLOAT_EQ(Measure(t).height, 16);
     a.Free();
 }

@@ -162,17 +162,17 @@ TEST_F(TextSelTest, NumberColumnTakesItsWidthFromTheLeftEdge) {
 TEST_F(TextSelTest, MeasuresTextNumberAndEmptyItems) {
     FrameId plain = Make(CtlTextSelectableProc, 0, 100, 20);
     FrameId one = Make(CtlTextSelectableProc, CTLTEXTSEL_STYLE_ONELINE, 100, 20);
-    // The stand-in font: 8 x 16 per character.
+    // The test font: lines 16 high, n letters 8 n - 1 wide.
     EXPECT_FLOAT_EQ(Measure(plain).width, 0);
     EXPECT_FLOAT_EQ(Measure(plain).height, 0);
     EXPECT_FLOAT_EQ(Measure(one).width, 0);
     EXPECT_FLOAT_EQ(Measure(one).height, 16);
     EXPECT_FLOAT_EQ(Measure(one, 100, 10).height, 10);
     Set(plain, u"ab");
-    EXPECT_FLOAT_EQ(Measure(plain).width, 16);
+    EXPECT_FLOAT_EQ(Measure(plain).width, 15);
     EXPECT_FLOAT_EQ(Measure(plain).height, 16);
     CtlTextSelectableSetNumber(plain, 42, 30);
-    EXPECT_FLOAT_EQ(Measure(plain).width, 46);
+    EXPECT_FLOAT_EQ(Measure(plain).width, 15 + 30);
     EXPECT_FLOAT_EQ(Measure(plain, 40, 1000).width, 40);
     CtlTextSelectableSetNumber(one, 1, 30);
     EXPECT_FLOAT_EQ(Measure(one).width, 30);
@@ -181,7 +181,7 @@ TEST_F(TextSelTest, MeasuresTextNumberAndEmptyItems) {
     EXPECT_FLOAT_EQ(Measure(one, 20, 12).height, 12);
     // The frame adds the margins 1, 0, 1, 2.
     FrSize s = FrMeasure(plain, FrSize{1000, 1000});
-    EXPECT_FLOAT_EQ(s.width, 48);
+    EXPECT_FLOAT_EQ(s.width, 1 + 45 + 1);
     EXPECT_FLOAT_EQ(s.height, 18);
 }
 
@@ -372,7 +372,7 @@ TEST_F(TextSelDecodeTest, EncodedTextDecodesNotifiesAndDecodesAgainOnLocaleChang
     EXPECT_EQ(CtlNotesJoin(), "9:0");
     CtlTextSelectableGetText(f, &a);
     EXPECT_EQ(std::u16string(a.Data(), a.Count()), std::u16string(u"three", 6));
-    EXPECT_FLOAT_EQ(Measure(f).width, 40);
+    EXPECT_FLOAT_EQ(Measure(f).width, 39);  // 8 x 5 - 1
     // The same words again: no new decoding.
     FrSendMsg(f, CTLTEXTSEL_SETTEXT, reinterpret_cast<FrWord>(TextEncodeId(3)), 0);
     EXPECT_EQ(FrTextRequestCount(), 0u);

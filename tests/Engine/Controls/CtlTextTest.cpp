@@ -35,14 +35,15 @@ std::u16string Source(FrameId f) {
 }
 
 TEST_F(TextLabelTest, StyleBitsAlignTheText) {
-    // "ab" is 16 x 16 in a 100 x 100 label; lines run down from the top.
+    // "ab" is 8 x 2 - 1 = 15 x 16 in a 100 x 100 label; lines run down from
+    // the top. Centred: 50 - 7.5 = 42.5, rounded to the grid unit 1: 43.
     struct Case {
         uint32_t style;
         float x, y;
     } cases[] = {
         {0, 0, 84},
-        {CTLTEXT_STYLE_HCENTER, 42, 84},
-        {CTLTEXT_STYLE_RIGHT, 84, 84},
+        {CTLTEXT_STYLE_HCENTER, 43, 84},
+        {CTLTEXT_STYLE_RIGHT, 100 - 15, 84},
         {CTLTEXT_STYLE_VCENTER, 0, 42},
         {CTLTEXT_STYLE_BOTTOM, 0, 0},
     };
@@ -75,7 +76,7 @@ TEST_F(TextLabelTest, MeasureSourceShownAndColour) {
     EXPECT_EQ(Source(t), std::u16string(1, 0));
     EXPECT_EQ(Shown(t), std::u16string(1, 0));
     CtlTextSetPlain(t, u"abc");
-    EXPECT_FLOAT_EQ(Measure(t).width, 24);
+    EXPECT_FLOAT_EQ(Measure(t).width, 23);  // 8 x 3 - 1
     EXPECT_FLOAT_EQ(Measure(t).height, 16);
     EXPECT_EQ(Source(t), std::u16string(u"abc", 4));
     EXPECT_EQ(Shown(t), std::u16string(u"abc", 4));
@@ -110,7 +111,7 @@ TEST_F(TextLabelTest, ModelVariantRecoloursItsModelsWithoutARepaint) {
     ASSERT_EQ(FontLog().models.size(), 2u);
     EXPECT_EQ(CtlColour(FontLog().models[1].model), 0x80FFFFFFu);
     EXPECT_EQ(GrFontGetCount(), 1u);
-    EXPECT_EQ(CtlEngineLive(), 2);  // two lines
+    EXPECT_EQ(CtlLiveTextModels(), 2);  // two lines
 }
 
 class TextLabelDecodeTest : public ControlTextTest {};
@@ -125,7 +126,7 @@ TEST_F(TextLabelDecodeTest, EncodedLabelWaitsThenNotifiesAndRedecodesOnLocaleCha
     Decode();
     EXPECT_EQ(CtlNotesJoin(), "6:0");
     EXPECT_EQ(Shown(t), std::u16string(u"three", 6));
-    EXPECT_FLOAT_EQ(Measure(t).width, 40);
+    EXPECT_FLOAT_EQ(Measure(t).width, 39);  // 8 x 5 - 1
     // The source is still the encoded words.
     Array<char16_t> src;
     CtlTextGet(t, &src);

@@ -67,7 +67,6 @@ protected:
         EXPECT_EQ(FakeCacheRefs(), 0u);
         FrRectSetContentNotify(nullptr);
         m_device.Stop();
-        FrSetGraphics(nullptr);
     }
     // The default device the cache's viewports go to.
     FrRecDevice m_device;
@@ -441,7 +440,6 @@ TEST(FrModelTest, BorderSplitsANarrowRectangleInTheRatioOfItsSides) {
     FrModelFlushTextures();
     EXPECT_EQ(FakeLive(), 0);
     EXPECT_EQ(FakeEngineLive(), 0);
-    FrSetGraphics(nullptr);
 }
 
 TEST(FrImageListTest, CellsPagesAndIndexes) {
@@ -513,7 +511,6 @@ TEST(FrImageListTest, CellsPagesAndIndexes) {
     FrImageListDestroy(l);
     EXPECT_EQ(FakeLive(), 0);
     EXPECT_EQ(FakeEngineLive(), 0);
-    FrSetGraphics(nullptr);
 }
 
 TEST(FrImageListDeathTest, BadIndexesAndSourcesAreFatal) {
@@ -543,7 +540,6 @@ TEST(FrImageListDeathTest, BadIndexesAndSourcesAreFatal) {
         "at most two sources");
     const uint32_t wide[2] = {600, 4};
     EXPECT_DEATH(FrImageListCreate(0, 7, 0, wide, 0), "larger than a page");
-    FrSetGraphics(nullptr);
 }
 
 }  // namespace
@@ -570,7 +566,6 @@ TEST(FrModelTest, ContentModelsCarryTheFrameTagAndLayerAndAnIdentityWorld) {
         EXPECT_EQ(world->rows[i / 4][i % 4], i / 4 == i % 4 ? 1.0f : 0.0f) << i;
     HandleClose(model);
     HandleClose(material);
-    FrSetGraphics(nullptr);
     EXPECT_EQ(FakeLive(), 0);
     EXPECT_EQ(FakeEngineLive(), 0);
     FakeEngineRecordsClear();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Base/rtl/ByteIo.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/graphics/GrDdi.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrId.h"

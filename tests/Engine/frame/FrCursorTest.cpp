@@ -22,9 +22,6 @@ void InstallCursorGraphics() {
     std::vector<std::string> names = {"arrow.dds", "sizewe.dds", "hand.dds", "size.dds"};
     for (int i = 0; i < 20; ++i) names.push_back("cur" + std::string(1, char('a' + i)) + ".dds");
     FrCursorPutPictures(names);
-    static FrGraphics table;
-    table = FakeTable();
-    FrSetGraphics(&table);
 }
 
 class CursorTest : public FrameTest {
@@ -47,7 +44,6 @@ protected:
         // The device let go of the hardware cursor's texture.
         EXPECT_EQ(GrTextureLiveCount(), m_textures);
         EXPECT_EQ(FakeEngineLive(), 0);
-        FrSetGraphics(nullptr);
         FakeEngineRecordsClear();
     }
     virtual uint32_t Caps() { return 0x10; }
@@ -315,7 +311,6 @@ TEST(FrCursorScreenTest, WithoutAScreenAtTheStartTheCursorKeepsNoImages) {
         FrFrameSystemStop();
         device.Stop();
         EXPECT_EQ(FakeLive(), 0);
-        FrSetGraphics(nullptr);
         FakeEngineRecordsClear();
     }
 }

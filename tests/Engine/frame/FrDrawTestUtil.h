@@ -17,7 +17,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Handle.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrId.h"
 #include "Engine/graphics/GrMatDesc.h"
@@ -94,31 +94,39 @@ inline std::string (*&FakeModelKind())(const GrModel* model) {
     return kind;
 }
 
-// Whether an engine model is a frame content model: one part over a geoset
-// of the frame's vertex format (x, y, z, u, v).
-inline const GrGeoset* FakeContentGeoset(const CRefObject* object) {
+// Whether an engine model is drawn like frame content: every part over a
+// geoset of the frame's vertex format (x, y, z, u, v). Frame content models
+// have one part; a long text line has one per glyph strip.
+inline const GrModel* FakeContentModel(const CRefObject* object) {
     const auto* m = dynamic_cast<const GrModel*>(object);
-    if (!m || m->parts.Count() != 1 || !m->parts[0].geoset) return nullptr;
-    const GrGeoset* g = m->parts[0].geoset;
-    return g->Fvf() == 257 ? g : nullptr;
+    if (!m || m->parts.Count() == 0) return nullptr;
+    for (const GrModelPart& p : m->parts)
+        if (!p.geoset || p.geoset->Fvf() != 257) return nullptr;
+    return m;
 }
 
 // The record of an engine model's object, null for none. A content model's
 // record is (re)read from the engine: kind, vertices and indices of its
-// geoset.
+// geosets (indices of later parts shifted past the earlier vertices).
 inline CFakeGrObject* FakeRecordOf(CRefObject* object) {
-    if (const GrGeoset* g = FakeContentGeoset(object)) {
+    if (const GrModel* m = FakeContentModel(object)) {
         CFakeGrObject*& r = FakeEngineRecords()[object];
         if (!r || !r->fromEngine) {
             r = new CFakeGrObject("model", object);
             r->fromEngine = true;
             FakeEngineRecordList().push_back(r);
         }
-        const auto* m = static_cast<const GrModel*>(object);
         r->kind = FakeModelKind() ? FakeModelKind()(m) : "model";
-        const auto* v = reinterpret_cast<const float*>(g->VertexData());
-        r->vertices.assign(v, v + g->vertexCount * 5);
-        r->indices.assign(g->indices.Data(), g->indices.Data() + g->indices.Count());
+        r->vertices.clear();
+        r->indices.clear();
+        for (const GrModelPart& p : m->parts) {
+            const GrGeoset* g = p.geoset;
+            const uint32_t base = static_cast<uint32_t>(r->vertices.size() / 5);
+            const auto* v = reinterpret_cast<const float*>(g->VertexData());
+            r->vertices.insert(r->vertices.end(), v, v + g->vertexCount * 5);
+            for (uint32_t i = 0; i < g->indices.Count(); ++i)
+                r->indices.push_back(static_cast<uint16_t>(base + g->indices[i]));
+        }
         return r;
     }
     auto it = FakeEngineRecords().find(object);
@@ -304,11 +312,6 @@ inline std::string FakeCalls() {
     return all;
 }
 
-inline FrGraphics FakeTable() {
-    FrGraphics g{};
-    return g;
-}
-
 // The engine side of an install: an empty memory disk (read only, no file
 // opened yet) for file textures, no model kind namer, the engine's live
 // materials and textures as the base.
@@ -325,7 +328,4 @@ inline void FakeInstall() {
     FakeEngineRecordsClear();
     FakeEngineInstall();
     GrTransShutdown();
-    static FrGraphics table;
-    table = FakeTable();
-    FrSetGraphics(&table);
 }

@@ -69,7 +69,6 @@ protected:
         PropSetCurrent(m_old);
         PropDestroy(m_prop);
         FrSetDriverSteps(nullptr);
-        FrSetGraphics(nullptr);
     }
     void Send(uint32_t type, const void* data, uint32_t size) {
         EvtDispatch(&m_ctx->handlers, EVT_MODE_LIVE, type, size, data, nullptr);

@@ -23,7 +23,6 @@ protected:
         FrameTest::TearDown();
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
         EXPECT_EQ(GrFontGetCount(), 0u) << "fonts left";
-        FrSetGraphics(nullptr);
     }
     // The engine's font of an index with its height and word; the reference is closed.
     FontFacts Get(uint32_t index, float* height = nullptr, uint32_t* word = nullptr) {

@@ -1,7 +1,8 @@
 // Frame text: line breaking, line pitch and alignment, effect precedence,
-// styles, and text added to content layers. The stand-in font (FrFontFake.h)
-// makes a narrow character 8 units and a wide one 16 units wide at the line
-// height of 16 used here, so every expectation is worked out by hand.
+// styles, and text added to content layers. The test font (FrFontFake.h)
+// makes n letters 8 n - 1 units and n wide characters 14 n units wide at
+// the line height of 16 used here, a space 4, so every expectation is
+// worked out by hand.
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,6 @@ protected:
         EXPECT_EQ(FakeCacheRefs(), 0u);
         FrRectSetContentNotify(nullptr);
         m_device.Stop();
-        FrSetGraphics(nullptr);
     }
     // The default device the cache's viewports go to.
     FrRecDevice m_device;
@@ -93,20 +93,23 @@ TEST_F(TextTest, LineBreaking) {
         uint32_t consumed;
     };
     const Case cases[] = {
-        // 10 characters fit into 80: the space before "world" is the break.
+        // 10 characters fit into 80 (39 + 4 + 1 + 31 = 75; all 11 are 83):
+        // the space before "world" is the break.
         {u"hello world", 80, 0, {u"hello", u"world"}, 11},
         // A line feed ends a line and is skipped.
         {u"ab\ncd", 400, 0, {u"ab", u"cd"}, 5},
         {u"ab\n\ncd", 400, 0, {u"ab", u"", u"cd"}, 6},
-        // A word longer than the line is cut at the last fitting character.
+        // A word longer than the line is cut at the last fitting character
+        // (5 letters are 39 wide, 6 are 47).
         {u"abcdefghijkl", 40, 0, {u"abcde", u"fghij", u"kl"}, 12},
         // One line only: cut, the rest left over.
         {u"abcdefghijkl", 40, FR_TEXT_ONE_LINE, {u"abcde"}, 5},
-        {u"ab cd ef", 40, FR_TEXT_ONE_LINE, {u"ab cd"}, 5},
+        // "ab cd" is 15 + 4 + 1 + 15 = 35 wide, "ab cd " 39.
+        {u"ab cd ef", 38, FR_TEXT_ONE_LINE, {u"ab cd"}, 5},
         // The spaces before a break are not drawn; the next line starts after the break.
         {u"ab   cdefgh", 48, 0, {u"ab", u"cdefgh"}, 11},
         // Wide text breaks between any two characters, but not before the
-        // full stop U+3002: "あいう" fit (48), "う。え" goes on.
+        // full stop U+3002: "あいう" fit (42 of 48), "う。え" goes on.
         {u"あいう。え", 48, 0, {u"あい", u"う。え"}, 5},
         // Nor after the opening bracket U+300C.
         {u"あい「うえ", 48, 0, {u"あい", u"「うえ"}, 5},
@@ -137,7 +140,7 @@ TEST_F(TextTest, EmptyOrInvertedRectanglesStillLayOutOneLine) {
 }
 
 TEST_F(TextTest, LinePitchAlignmentAndBounds) {
-    // Lines of 1, 2 and 3 characters (8, 16, 24 wide), line height 16,
+    // Lines of 1, 2 and 3 characters (7, 15, 23 wide), line height 16,
     // pitch 16 + 2 x grid unit 1 = 18.
     const float rect[4] = {10, 0, 110, 100};
     struct Case {
@@ -152,11 +155,12 @@ TEST_F(TextTest, LinePitchAlignmentAndBounds) {
         {FR_TEXT_BOTTOM, {10, 10, 10}, {36, 18, 0}},
         // Centred: ((0 + 100) + (18 x 3 - 2)) / 2 - 16 = 60; block 24..76.
         {FR_TEXT_VCENTER, {10, 10, 10}, {60, 42, 24}},
-        // Right: 110 - width; centred: 60 - width / 2.
-        {FR_TEXT_RIGHT, {102, 94, 86}, {84, 66, 48}},
-        {FR_TEXT_CENTER, {56, 52, 48}, {84, 66, 48}},
+        // Right: 110 - width; centred: 60 - width / 2 (56.5, 52.5, 48.5)
+        // rounded to the grid unit.
+        {FR_TEXT_RIGHT, {103, 95, 87}, {84, 66, 48}},
+        {FR_TEXT_CENTER, {57, 53, 49}, {84, 66, 48}},
     };
-    const float widths[3] = {8, 16, 24};
+    const float widths[3] = {7, 15, 23};
     for (const Case& c : cases) {
         Laid laid = Layout(u"a\nbb\nccc", rect, c.flags);
         ASSERT_EQ(laid.boxes.size(), 3u);
@@ -167,7 +171,7 @@ TEST_F(TextTest, LinePitchAlignmentAndBounds) {
         }
         EXPECT_FLOAT_EQ(laid.bounds[0], std::min({c.x[0], c.x[1], c.x[2]}));
         EXPECT_FLOAT_EQ(laid.bounds[1], c.y[2]);
-        EXPECT_FLOAT_EQ(laid.bounds[2], std::max({c.x[0] + 8, c.x[1] + 16, c.x[2] + 24}));
+        EXPECT_FLOAT_EQ(laid.bounds[2], std::max({c.x[0] + 7, c.x[1] + 15, c.x[2] + 23}));
         EXPECT_FLOAT_EQ(laid.bounds[3], c.y[0] + 16);
     }
 }
@@ -191,19 +195,20 @@ TEST_F(TextTest, LineLimitFollowsTheHeight) {
 
 TEST_F(TextTest, PositionsSnapToTheGridUnit) {
     // Grid unit 1.25: line height 16 x 1.25 = 20, pitch 20 + 2.5 = 22.5;
-    // x0 = 3 rounds to 2.5 (3 / 1.25 = 2.4), y1 - h = 77 rounds to 77.5.
+    // x0 = 3 rounds to 2.5 (3 / 1.25 = 2.4), y1 - h = 77 rounds to 77.5;
+    // "a" is 7 pixels of 1.25 units, 8.75 wide.
     FrRectSetScreen(800, 600, 1.25f);
     const float rect[4] = {3, 0, 203, 97};
     Laid laid = Layout(u"a\nb", rect);
     ASSERT_EQ(laid.boxes.size(), 2u);
-    EXPECT_EQ(laid.boxes[0], (std::vector<float>{2.5f, 77.5f, 12.5f, 97.5f}));
+    EXPECT_EQ(laid.boxes[0], (std::vector<float>{2.5f, 77.5f, 11.25f, 97.5f}));
     // 77 - 22.5 = 54.5 rounds to 55.
-    EXPECT_EQ(laid.boxes[1], (std::vector<float>{2.5f, 55, 12.5f, 75}));
+    EXPECT_EQ(laid.boxes[1], (std::vector<float>{2.5f, 55, 11.25f, 75}));
 }
 
 TEST_F(TextTest, ContinuationShortensTheFirstLineAndReportsWhereTextEnds) {
     const float rect[4] = {0, 0, 80, 100};
-    // 30 units already used: the first line has 50, 6 characters, and "abcdefgh"
+    // 30 units already used: the first line has 50, 6 characters (47), and "abcdefgh"
     // has no break: nothing goes on the first line.
     float cont[2] = {30, 0};
     Laid laid = Layout(u"abcdefgh", rect, 0, cont);
@@ -212,12 +217,12 @@ TEST_F(TextTest, ContinuationShortensTheFirstLineAndReportsWhereTextEnds) {
     float cont2[2] = {30, 0};
     laid = Layout(u"ab cdefgh", rect, 0, cont2);
     EXPECT_EQ(laid.lines, (Lines{u"ab", u"cdefgh"}));
-    EXPECT_EQ(laid.boxes[0], (std::vector<float>{30, 84, 46, 100}));
-    EXPECT_EQ(laid.boxes[1], (std::vector<float>{0, 66, 48, 82}));
+    EXPECT_EQ(laid.boxes[0], (std::vector<float>{30, 84, 45, 100}));
+    EXPECT_EQ(laid.boxes[1], (std::vector<float>{0, 66, 47, 82}));
     // The bounds start at the line's own x; the continuation ends after the
-    // last line: x = 0 + 48, y = one pitch down.
+    // last line: x = 0 + 47, y = one pitch down.
     EXPECT_FLOAT_EQ(laid.bounds[0], 0);
-    EXPECT_FLOAT_EQ(cont2[0], 48);
+    EXPECT_FLOAT_EQ(cont2[0], 47);
     EXPECT_FLOAT_EQ(cont2[1], -18);
 }
 
@@ -236,15 +241,16 @@ TEST_F(TextTest, EffectPrecedenceStyleColourAndFlags) {
         uint32_t colour;
         uint32_t flags;  // as handed to the glyph model
         uint32_t colourOut;
+        float width;  // "ab": 6 + 6 + 3 gaps of 1, or of 2 with the wide flag 0x01
     };
     const Case cases[] = {
-        {0, 0x01 | 0x08 | 0x10 | 0x40, 0, 0x01, kWhite},
-        {0, 0x08 | 0x10 | 0x40, 0, 0x08, kWhite},
-        {0, 0x10 | 0x40 | 0x100, 0, 0x140, kWhite},
-        {0, 0x10 | 0x80, 0x80102030u, 0x90, 0x80102030u},
-        {1, 0x10, 0, 0x40, red},                        // the style's effect wins over 0x10
-        {1, 0x08, 0x00102030u, 0x08, red},              // alpha 0: the style's colour
-        {2, 0x08 | 0x02, 0, 0x01 | 0x02 | 0x200, red},  // the font's word 0x01 wins
+        {0, 0x01 | 0x08 | 0x10 | 0x40, 0, 0x01, kWhite, 18},
+        {0, 0x08 | 0x10 | 0x40, 0, 0x08, kWhite, 15},
+        {0, 0x10 | 0x40 | 0x100, 0, 0x140, kWhite, 15},
+        {0, 0x10 | 0x80, 0x80102030u, 0x90, 0x80102030u, 15},
+        {1, 0x10, 0, 0x40, red, 15},                        // the style's effect wins over 0x10
+        {1, 0x08, 0x00102030u, 0x08, red, 15},              // alpha 0: the style's colour
+        {2, 0x08 | 0x02, 0, 0x01 | 0x02 | 0x200, red, 18},  // the font's word 0x01 wins
     };
     for (const Case& c : cases) {
         FontLog().models.clear();
@@ -259,7 +265,7 @@ TEST_F(TextTest, EffectPrecedenceStyleColourAndFlags) {
         EXPECT_FLOAT_EQ(m.size, 16);
         EXPECT_FLOAT_EQ(m.origin[0], 0);
         EXPECT_FLOAT_EQ(m.origin[1], 4);
-        EXPECT_EQ(std::vector<float>(m.clip, m.clip + 4), (std::vector<float>{0, 4, 16, 20}));
+        EXPECT_EQ(std::vector<float>(m.clip, m.clip + 4), (std::vector<float>{0, 4, c.width, 20}));
         for (HFrModel h : models) HandleClose(h);
     }
 }
@@ -295,8 +301,11 @@ TEST_F(TextTest, TextContentGoesIntoTheLayerAndIsDrawn) {
     FrSetUserData(f, 6);
     FrSetPosition(f, FrPoint{100, 100}, FrSize{200, 100});
     FrRectUpdateAll();
+    const uint32_t materials = GrMatCount();
     FrContentPass(0.016f);
     EXPECT_EQ(FrContentLayerModelCount(f, 6), 2u);
+    // A short line is one glyph strip: one material each.
+    EXPECT_EQ(GrMatCount(), materials + 2);
     ASSERT_EQ(FontLog().models.size(), 2u);
     EXPECT_EQ(FontLog().models[0].text, u"one");
     EXPECT_EQ(FontLog().models[1].text, u"two");
@@ -315,7 +324,7 @@ TEST_F(TextTest, TextContentGoesIntoTheLayerAndIsDrawn) {
     FrInvalidate(f);
     FrContentPass(0.016f);
     EXPECT_EQ(FrContentLayerModelCount(f, 6), 2u);
-    EXPECT_EQ(FakeLive(), 2);  // two new lines
+    EXPECT_EQ(GrMatCount(), materials + 2);  // two new lines, the old ones gone
     EXPECT_EQ(GrFontGetCount(), 1u);
 }
 
@@ -385,7 +394,7 @@ TEST_F(TextTest, CaretLayerTextIsHiddenUntilFocusThenBlinks) {
 
 TEST_F(TextTest, FramesInheritTheirParentsStyleAndMeasure) {
     const uint32_t cell[2] = {10, 20};
-    const char16_t* names[] = {u"Big.fnt"};
+    const char16_t* names[] = {u"Font.fnt"};
     const uint32_t ranges[][2] = {{32, 0xFFFF}};
     FrFontDefine(0, 0, 1, 0, cell, 1, names, ranges);
     FrTextDefineStyle(1, 1, 0, &kWhite, u"Big");
@@ -398,14 +407,15 @@ TEST_F(TextTest, FramesInheritTheirParentsStyleAndMeasure) {
     EXPECT_FLOAT_EQ(FrGetFontHeight(child), 20);
     EXPECT_FLOAT_EQ(FrQueryFontHeight(0), 16);
     EXPECT_FLOAT_EQ(FrGetFontHeight(m_root), 16);
-    // Measuring with the frame's style (cell 20: narrow characters 10 wide):
-    // "abc" 30 wide; two lines of pitch 22 are 42 tall.
+    // Measuring with the frame's style (cell 20, a pixel a unit: the 6-pixel
+    // boxes, outline (20 + 23) / 24 = 1): "abc" 23 wide; two lines of pitch
+    // 22 are 42 tall.
     const float rect[4] = {0, 0, 100, 100};
     FrSize size = FrMeasureText(child, u"abc", 3, rect, 0, FR_TEXT_FRAME_STYLE, 0, nullptr);
-    EXPECT_FLOAT_EQ(size.width, 30);
+    EXPECT_FLOAT_EQ(size.width, 23);
     EXPECT_FLOAT_EQ(size.height, 20);
     size = FrMeasureText(child, u"abc\nd", 5, rect, 0, FR_TEXT_FRAME_STYLE, 0, nullptr);
-    EXPECT_FLOAT_EQ(size.width, 30);
+    EXPECT_FLOAT_EQ(size.width, 23);
     EXPECT_FLOAT_EQ(size.height, 42);
     size = FrMeasureText(child, u"", 0, rect, 0, FR_TEXT_FRAME_STYLE, 0, nullptr);
     EXPECT_FLOAT_EQ(size.width, 0);
@@ -414,40 +424,12 @@ TEST_F(TextTest, FramesInheritTheirParentsStyleAndMeasure) {
 
 // ---- Lines measured by the engine's font ----------------------------------------
 
-// The fixture's font file "Font.fnt" (codes from 32, cell 8 x 16): every
-// glyph a solid 6 x 16 box of intensity 255, written by hand as nibbles (low
-// nibble first): top 0; width - 1 = 5; height - 1 = 15 as the small number
-// 15, 1 ((15 & 7) + 8 x 1); mode 15 (two-tone from 255); one run of 96
-// pixels: 15 (16 pixels), five more 15s (75) and the 5 that ends it. The 12
-// nibbles are the bytes 0x50 0x1F 0xFF 0xFF 0xFF 0x5F, once per code 32 to 126.
-std::vector<uint8_t> SolidBoxRange() {
-    const uint8_t glyph[6] = {0x50, 0x1F, 0xFF, 0xFF, 0xFF, 0x5F};
-    std::vector<uint8_t> bytes;
-    for (uint32_t code = 32; code < 127; ++code) bytes.insert(bytes.end(), glyph, glyph + 6);
-    return bytes;
-}
-
-class EngineTextTest : public TextTest {
-protected:
-    void SetUp() override {
-        TextTest::SetUp();
-        grtex_test::g_files[u"Font.fnt"].bytes = SolidBoxRange();
-        FileSetDiskProvider(&grtex_test::kReadOnlyDisk);
-        FrGraphicsTable().fontMeasure = GrFontMeasure;
-    }
-    void TearDown() override {
-        TextTest::TearDown();
-        FileSetDiskProvider(nullptr);
-        grtex_test::g_files.clear();
-    }
-};
-
 // A 16-pixel cell has an outline of (16 + 23) / 24 = 1 pixel and a space of
 // (16 + 3) / 4 = 4. Letters are placed one outline pixel apart with one more
 // after each: a word of n letters is 6 n + 2 n - 1 = 8 n - 1 pixels, a space
 // adds 4 and the word after it its outline gap, 1 + 8 n - 1. At line height
 // 16 a pixel is a unit, at 32 (grid unit 2) two.
-TEST_F(EngineTextTest, LinesBreakWhereTheEnginesGlyphsNoLongerFit) {
+TEST_F(TextTest, LinesBreakWhereTheEnginesGlyphsNoLongerFit) {
     struct Case {
         const char* what;
         const char16_t* text;

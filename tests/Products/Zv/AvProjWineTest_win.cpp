@@ -34,7 +34,6 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvProj.h"
 #include "Products/Zv/Av/AvSelect.h"
-#include "Products/Zv/ZvFrGraphics.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvStartup.h"
 #include "client/game/CharCliAgent.h"
@@ -82,7 +81,6 @@ protected:
         g_events.clear();
         // The program's graphics table: the frame system runs over the
         // screen, so its cursor keeps images.
-        ZvFrGraphicsInstall();
         FrFrameSystemStart();
         m_frame = FrCreate(0, 0, 1, pListener, 0, nullptr);
         FrSubscribe(m_frame, AV_EVENT_SELECTION);
@@ -96,7 +94,6 @@ protected:
         if (MapGetCurrent()) MapUnload();
         MapVisShutdown();
         FrFrameSystemStop();
-        FrSetGraphics(nullptr);
     }
     void AddCharacter(uint32_t id, float x) {
         AgAgentInfo info{};

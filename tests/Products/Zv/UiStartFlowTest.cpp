@@ -103,7 +103,6 @@ protected:
         FrFontShutdown();
         EvtGrShutdown();
         FrSetDriverSteps(nullptr);
-        FrSetGraphics(nullptr);
         UiSetStartHooks(nullptr);
         PrUnload();
         PrSetHooks(nullptr);

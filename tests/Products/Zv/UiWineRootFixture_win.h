@@ -140,7 +140,6 @@ protected:
             FrFontShutdown();
             EvtGrShutdown();
             FrSetDriverSteps(nullptr);
-            FrSetGraphics(nullptr);
         }
         m_uiStarted = false;
         if (!m_started) return;

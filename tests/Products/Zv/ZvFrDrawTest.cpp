@@ -50,7 +50,6 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/model/Model.h"
 #include "Engine/graphics/RecBackEnd.h"
-#include "Products/Zv/ZvFrGraphics.h"
 #include "client/core/EvtApi.h"
 #include "ZvGraphicsTeardown.h"
 #include "TestFile.h"
@@ -123,7 +122,6 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     const uint32_t op = 0;
     g_material = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 1);
     HandleClose(texture);
-    ZvFrGraphicsInstall();
     FrDriverSteps steps{};
     steps.getScreenSize = pScreen;
     FrSetDriverSteps(&steps);
@@ -169,7 +167,6 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     HandleClose(device);
     EvtGrShutdown();
     FrSetDriverSteps(nullptr);
-    FrSetGraphics(nullptr);
     PropSet(PROP_SLOT_EVENT, nullptr);
     delete ctx;
     PropSetCurrent(old);
@@ -179,7 +176,7 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
     (void)a;
 }
 
-// ---- Textures, materials and screen capture through the program's table ----
+// ---- Textures, materials and screen capture through the engine ----
 
 // Files held in memory: read by the texture loader, written by the capture.
 std::map<std::u16string, std::vector<uint8_t>> g_files;
@@ -262,7 +259,7 @@ uint32_t TexturedProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-class ZvFrGraphicsTest : public testing::Test {
+class ZvFrEngineTest : public testing::Test {
 protected:
     void SetUp() override {
         RecReset();
@@ -282,7 +279,6 @@ protected:
         PropSet(PROP_SLOT_EVENT, m_ctx);
         m_device = GrDevCreate(3, 0, nullptr);
         ASSERT_NE(m_device, nullptr);
-        ZvFrGraphicsInstall();
         FrDriverSteps steps{};
         steps.getScreenSize = pScreen;
         FrSetDriverSteps(&steps);
@@ -297,7 +293,6 @@ protected:
         HandleClose(m_device);
         EvtGrShutdown();
         FrSetDriverSteps(nullptr);
-        FrSetGraphics(nullptr);
         PropSet(PROP_SLOT_EVENT, nullptr);
         delete m_ctx;
         PropSetCurrent(m_old);
@@ -323,7 +318,7 @@ protected:
     PropContext* m_old = nullptr;
 };
 
-TEST_F(ZvFrGraphicsTest, TexturedModelAndImageListDrawWithTheirTextures) {
+TEST_F(ZvFrEngineTest, TexturedModelAndImageListDrawWithTheirTextures) {
     g_files[u"panel.bmp"] = BmpFile(8, 8, 0x336699);
     g_files[u"icons.bmp"] = BmpFile(16, 16, 0xCC0000);
     const uint32_t cell[2] = {16, 16};
@@ -371,7 +366,7 @@ TEST_F(ZvFrGraphicsTest, TexturedModelAndImageListDrawWithTheirTextures) {
 
 // The standard controls draw through the engine: a button's face is a
 // solid-colour texture the engine made, showing the face colour.
-TEST_F(ZvFrGraphicsTest, ButtonFaceDrawsAsAnEngineSolidColour) {
+TEST_F(ZvFrEngineTest, ButtonFaceDrawsAsAnEngineSolidColour) {
     FrameId b = FrCreate(0, 0, 1, CtlBtnProc, 0, nullptr);
     FrSetPosition(b, FrPoint{100, 100}, FrSize{100, 30});
     Rec().records.clear();
@@ -402,7 +397,7 @@ TEST_F(ZvFrGraphicsTest, ButtonFaceDrawsAsAnEngineSolidColour) {
 // The model view shows a model file through the program's own tables: the
 // local world's quad (a model on disk here) becomes an instance, and its
 // part is drawn in the instance's base colour {0.4, 0.4, 0.5}.
-TEST_F(ZvFrGraphicsTest, ModelViewShowsAModelFileThroughTheProgramsTable) {
+TEST_F(ZvFrEngineTest, ModelViewShowsAModelFileThroughTheEngine) {
     g_files[u"quad.mdl"] = TestReadFile(std::string(ZV_LW_BUILT) + "/quad.mdl");
     ASSERT_FALSE(g_files[u"quad.mdl"].empty());
     FrameId v = FrCreate(0, FRAME_STYLE_VIEWPORT, 1, Ctl3dModelProc, 0, nullptr);
@@ -428,7 +423,7 @@ TEST_F(ZvFrGraphicsTest, ModelViewShowsAModelFileThroughTheProgramsTable) {
 }
 
 // Without a hardware cursor the arrow is drawn last, over the interface.
-TEST_F(ZvFrGraphicsTest, DrawnCursorIsTheLastTexturedDraw) {
+TEST_F(ZvFrEngineTest, DrawnCursorIsTheLastTexturedDraw) {
     ASSERT_NE(FrCursorGetModel(), nullptr);
     g_files[u"panel.bmp"] = BmpFile(8, 8, 0x336699);
     FrameId a = FrCreate(0, 0, 1, TexturedProc, 0, nullptr);
@@ -463,7 +458,7 @@ TEST_F(ZvFrGraphicsTest, DrawnCursorIsTheLastTexturedDraw) {
 
 // Content is given in client coordinates: a frame far from the screen's
 // centre (all of it outside -1..1 without the frame projection) still draws.
-TEST_F(ZvFrGraphicsTest, ContentFarFromTheCentreIsProjectedOntoTheScreen) {
+TEST_F(ZvFrEngineTest, ContentFarFromTheCentreIsProjectedOntoTheScreen) {
     g_files[u"panel.bmp"] = BmpFile(8, 8, 0x336699);
     FrameId a = FrCreate(0, 0, 1, TexturedProc, 0, nullptr);
     FrSetUserData(a, 3);
@@ -478,7 +473,7 @@ TEST_F(ZvFrGraphicsTest, ContentFarFromTheCentreIsProjectedOntoTheScreen) {
 
 // An outline's pattern is written into its 32 x 32 texture: texel x of
 // every row is the colour where bit x of the pattern is set, else 0.
-TEST_F(ZvFrGraphicsTest, OutlinePatternIsWrittenIntoItsTexture) {
+TEST_F(ZvFrEngineTest, OutlinePatternIsWrittenIntoItsTexture) {
     const float rect[4] = {0, 0, 40, 20};
     const uint32_t colour = 0xFF336699u, pattern = 0xF0F0000Fu;
     HFrModel outline = FrModelOutline(rect, &colour, pattern);
@@ -495,7 +490,7 @@ TEST_F(ZvFrGraphicsTest, OutlinePatternIsWrittenIntoItsTexture) {
     HandleClose(outline);
 }
 
-TEST_F(ZvFrGraphicsTest, CaptureWritesTheScreenAsABmp) {
+TEST_F(ZvFrEngineTest, CaptureWritesTheScreenAsABmp) {
     FrCaptureStart(4, 2);
     EXPECT_EQ(GrDevGetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_WIDTH), 4u);
     EXPECT_EQ(GrDevGetModeSetting(nullptr, GR_MODE_CAPTURE, GR_SET_HEIGHT), 2u);
@@ -550,7 +545,7 @@ uint32_t TextProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-TEST_F(ZvFrGraphicsTest, TextIsLaidOutWithTheEngineFontAndDrawn) {
+TEST_F(ZvFrEngineTest, TextIsLaidOutWithTheEngineFontAndDrawn) {
     FrFontInstall();
     const uint32_t white = 0xFFFFFFFFu;
     FrTextDefineStyle(0, 0, 0, &white, u"Plain");

@@ -26,7 +26,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrFont.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
@@ -306,7 +306,6 @@ TEST(ZvPregameWine, SceneModelsAreDrawnWhereTheStartPoseShowsThem) {
     FrFontShutdown();
     EvtGrShutdown();
     FrSetDriverSteps(nullptr);
-    FrSetGraphics(nullptr);
     UiSetStartHooks(nullptr);
     DnSetHooks(nullptr);
     DnSetServices(nullptr);

@@ -31,7 +31,7 @@
 #include "Engine/Controls/CtlIme.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrFont.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrText.h"
@@ -223,12 +223,6 @@ void pWalk(const DnServices& t, std::vector<Slot>* out) {
     ZV_SLOT(mapBloatTerrainTexture);
     ZV_SLOT(devExists);
     ZV_SLOT(devGetWindow);
-}
-static_assert(sizeof(FrGraphics) == 2 * sizeof(void*), "a slot of FrGraphics is not walked");
-void pWalk(const FrGraphics& t, std::vector<Slot>* out) {
-    const char* const table = "FrGraphics";
-    ZV_SLOT(fontMeasure);
-    ZV_SLOT(fontBuildModel);
 }
 static_assert(sizeof(GrBackEnds) == 2 * sizeof(void*), "a slot of GrBackEnds is not walked");
 void pWalk(const GrBackEnds& t, std::vector<Slot>* out) {
@@ -590,7 +584,6 @@ void pStarted() {
     pWalk(r.program, &r.slots);
     pWalk(UiGetStartHooks(), &r.slots);
     pWalk(DnServicesTable(), &r.slots);
-    pWalk(FrGraphicsTable(), &r.slots);
     pWalk(GrBackEndTable(), &r.slots);
     pWalk(SndDeviceTable(), &r.slots);
     pWalk(CtlEditGetServices(), &r.slots);
@@ -794,7 +787,6 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     FrFontShutdown();
     EvtGrShutdown();
     FrSetDriverSteps(nullptr);
-    FrSetGraphics(nullptr);
     UiSetStartHooks(nullptr);
     DnSetHooks(nullptr);
     DnSetServices(nullptr);

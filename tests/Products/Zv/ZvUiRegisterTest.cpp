@@ -20,16 +20,12 @@ namespace {
 class ZvUiRegisterTest : public testing::Test {
 protected:
     void SetUp() override {
-        FrGraphics g = FakeTable();
-        FakeFontSlots(&g);
-        FrSetGraphics(&g);
         m_log = LogQueueOpen(0);
     }
     void TearDown() override {
         LogQueueClose(m_log);
         FrFontShutdown();
         FrTextShutdown();
-        FrSetGraphics(nullptr);
         ConstTableReset();
     }
     static void Load(const std::vector<TableChunk>& tables) {

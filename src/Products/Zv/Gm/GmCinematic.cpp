@@ -12,7 +12,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/frame/FrContent.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMouse.h"

@@ -9,7 +9,7 @@
 #include "Base/rtl/File.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrCursor.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"

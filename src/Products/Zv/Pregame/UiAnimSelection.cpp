@@ -7,7 +7,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/frame/FrContent.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/graphics/GrGeoset.h"

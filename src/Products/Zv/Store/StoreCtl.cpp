@@ -10,7 +10,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrFrame.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"

@@ -13,7 +13,7 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Products/Zv/Store/StoreCart.h"

@@ -13,7 +13,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrContent.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"

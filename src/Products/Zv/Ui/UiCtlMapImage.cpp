@@ -8,7 +8,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlText.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrModel.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrRect.h"

@@ -790,8 +790,8 @@ TEST_F(UiCharSelTest, TheCarouselControlKeepsItsCards) {
 // the carousel has a size; a new caption replaces the old models, and the
 // models go with the carousel.
 TEST_F(UiCharSelTest, CarouselCaptionsAreBuiltOnceDecoded) {
-    // Stand-in graphics and the engine models that stand in for text models.
-    const auto live = [] { return FakeLive() + CtlEngineLive(); };
+    // Each caption line is an engine text model holding one glyph-strip material.
+    const auto live = [] { return GrMatCount(); };
     Strings({u"zero", u"Warrior", u"Ranger"});
     const UiCardSelectParams params{0.4f, 0.4f, 0, 1, 1, 8};
     const FrameId parent = FrCreate(m_holder, 0, 5, CarouselParent, 0, nullptr);
@@ -799,7 +799,7 @@ TEST_F(UiCharSelTest, CarouselCaptionsAreBuiltOnceDecoded) {
         FrCreate(parent, 128, 3, UiCardSelectProc, reinterpret_cast<FrWord>(&params), u"Carousel");
     const UiCardSelectAdd card{1, nullptr, 0, 0, 1, 1};
     FrSendMsg(c, UI_CARDSEL_MSG_ADD, reinterpret_cast<FrWord>(&card), 0);
-    const int before = live();
+    const uint32_t before = live();
     const UiCardSelectCaption caption{0, 0, 0, TextEncodeId(1)};
     FrSendMsg(c, UI_CARDSEL_MSG_SET_CAPTION, reinterpret_cast<FrWord>(&caption), 0);
     Decode();
@@ -807,14 +807,13 @@ TEST_F(UiCharSelTest, CarouselCaptionsAreBuiltOnceDecoded) {
     FrSetPosition(parent, FrPoint{0, 0}, FrSize{400, 300});
     FrSetPosition(c, FrPoint{0, 0}, FrSize{400, 300});
     FrRectUpdateAll();
-    const int built = live();
+    const uint32_t built = live();
     EXPECT_GT(built, before) << "the decoded caption was not built";
     const UiCardSelectCaption other{0, 0, 0, TextEncodeId(2)};
     FrSendMsg(c, UI_CARDSEL_MSG_SET_CAPTION, reinterpret_cast<FrWord>(&other), 0);
     Decode();
     EXPECT_EQ(live(), built) << "the old caption's models were kept";
     FrDestroy(c);
-    // (The frame text keeps its own cached glyph material until the fixture ends.)
     EXPECT_LT(live(), built) << "caption models left behind";
     FrDestroy(parent);
 }

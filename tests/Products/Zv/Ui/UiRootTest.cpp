@@ -15,7 +15,7 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/frame/FrDriver.h"
-#include "Engine/frame/FrGraphics.h"
+#include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrBackEnd.h"
@@ -83,9 +83,7 @@ protected:
         UiStartHooks h{};
         h.openUrl = [](const char* url) { g_opened.push_back(url); };
         UiSetStartHooks(&h);
-        // Graphics that draw nothing; the skins' pictures wait for an archive.
-        static FrGraphics gr{};
-        FrSetGraphics(&gr);
+        // The skins' pictures wait for an archive.
         FrFrameSystemStart();
         // The device comes after the root, so the frame system keeps no cursor
         // images (the skins load none); it is made in the context with a clock.
@@ -103,7 +101,6 @@ protected:
         LogQueueClose(m_log);
         FrFrameSystemStop();
         MsCliShutdown();
-        FrSetGraphics(nullptr);
         UiRootShutdownState();
         UiSetStartHooks(nullptr);
         PrUnload();

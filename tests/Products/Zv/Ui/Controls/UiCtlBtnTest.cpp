@@ -197,8 +197,8 @@ TEST_F(UiCtlBtnTest, Margins) {
 }
 
 TEST_F(UiCtlBtnTest, MinimumWidths) {
-    // The fake font draws narrow characters half a line high: "OK" measures
-    // 16 x 16 with its 16-unit line, so a width of 16 (the line height).
+    // The test font: "OK" measures 15 x 16 with its 16-unit line, and a
+    // button is at least as wide as its line is high: 16.
     const struct {
         uint32_t flags;
         const char16_t* text;
@@ -208,8 +208,8 @@ TEST_F(UiCtlBtnTest, MinimumWidths) {
         {UI_BTN_MIN_WIDTH_100, u"OK", 100},
         {UI_BTN_MIN_WIDTH_120, u"OK", 120},
         {UI_BTN_MIN_WIDTH_100 | UI_BTN_MIN_WIDTH_120, u"OK", 100},
-        // 30 characters of 8 units: 240 stays.
-        {UI_BTN_MIN_WIDTH_120, u"abcdefghijabcdefghijabcdefghij", 240},
+        // 30 characters, 8 x 30 - 1 units: 239 stays.
+        {UI_BTN_MIN_WIDTH_120, u"abcdefghijabcdefghijabcdefghij", 239},
     };
     for (const auto& c : cases) {
         FrameId f = Button(c.flags, 0);

@@ -1,5 +1,5 @@
 #pragma once
-// The controls' test world (frame system, recording graphics, stand-in font,
+// The controls' test world (frame system, recording graphics, test font,
 // text decoding) with a default archive whose pictures name their file
 // (UiSkinArchive.h), so a test reads back which file each skin drew over
 // which rectangle on which content layer. Archive files exist unless a test
@@ -51,15 +51,14 @@ inline std::vector<UiSkinItem> UiSkinItems(FrameId frame, uint32_t layer) {
                      it.object};
         if (s.what.compare(0, 6, "model:") == 0) s.what = s.what.substr(6);
         if (s.what.compare(0, 6, "solid:") == 0) s.what = s.what.substr(0, s.what.find('/'));
-        if (s.what == "text") {
-            for (const FakeTextModel& m : FontLog().models) {
-                if (m.model != it.object) continue;
-                s.what = "text:" + std::string(m.text.begin(), m.text.end());
-                s.rect[0] = m.clip[0];
-                s.rect[1] = m.clip[1];
-                s.rect[2] = m.clip[2];
-                s.rect[3] = m.clip[3];
-            }
+        // A text line is known by its model, which the font log lists.
+        for (const FakeTextModel& m : FontLog().models) {
+            if (!m.model || m.model != it.object) continue;
+            s.what = "text:" + std::string(m.text.begin(), m.text.end());
+            s.rect[0] = m.clip[0];
+            s.rect[1] = m.clip[1];
+            s.rect[2] = m.clip[2];
+            s.rect[3] = m.clip[3];
         }
         out.push_back(s);
     }
