@@ -228,12 +228,15 @@ void pF32(Array<uint8_t>* out, float v) {
     ByteWriter(out).U32(bits);
 }
 
-bool pCopyTable(ByteReader& r, uint32_t tag, bool leadingZero, Array<uint8_t>* out) {
+// Copies a table of 4-byte entries; entries receives a reader over them.
+bool pCopyTable(ByteReader& r, uint32_t tag, bool leadingZero, Array<uint8_t>* out,
+                ByteReader* entries) {
     if (!MsChunkReadTag(MS_CHUNK_MODE_STRIPPED, r, tag, nullptr)) return false;
     if (leadingZero && r.U8() != 0) return false;
     const uint32_t count = r.U16();
-    if (!r.Ok() || r.Left() / 4 < count) return false;
-    const uint8_t* body = r.Take(4ull * count);
+    *entries = r.Sub(4ull * count);
+    if (!r.Ok()) return false;
+    const uint8_t* body = entries->Data();
     uint32_t lengthAt = 0;
     MsChunkWriteTag(MS_CHUNK_MODE_BLOATED, tag, 0, &lengthAt, *out);
     ByteWriter w(out);
@@ -245,11 +248,13 @@ bool pCopyTable(ByteReader& r, uint32_t tag, bool leadingZero, Array<uint8_t>* o
 }
 
 // The prop indexes of a tag 4 or 6 table must name props of tag 0.
-bool pIndexesValid(const uint8_t* entries, uint32_t count, uint32_t indexOffset,
-                   uint32_t propCount) {
-    for (uint32_t i = 0; i < count; ++i)
-        if (ByteLoad16(entries + 4 * i + indexOffset) >= propCount) return false;
-    return true;
+bool pIndexesValid(ByteReader entries, uint32_t indexOffset, uint32_t propCount) {
+    while (!entries.AtEnd()) {
+        ByteReader e = entries.Sub(4);
+        e.Skip(indexOffset);
+        if (e.U16() >= propCount) return false;
+    }
+    return entries.Ok();
 }
 
 }  // namespace
@@ -347,13 +352,13 @@ uint32_t PropsBloat(uint32_t size, const uint8_t* packed, const char16_t* names,
     MsChunkPatchLength(MS_CHUNK_MODE_BLOATED, lengthAt, *out);
 
     // Tags 4 and 6: copied; their prop indexes must name props of tag 0.
-    const uint8_t* ids = r.Cursor();
-    if (!pCopyTable(r, 4, false, out)) return 0;
-    if (!pIndexesValid(ids + 3, ByteLoad16(ids + 1), 2, count)) return 0;
+    ByteReader entries;
+    if (!pCopyTable(r, 4, false, out, &entries)) return 0;
+    if (!pIndexesValid(entries, 2, count)) return 0;
     const uint8_t* next = r.Cursor();
     if (next && *next == 6) {
-        if (!pCopyTable(r, 6, true, out)) return 0;
-        if (!pIndexesValid(next + 4, ByteLoad16(next + 2), 0, count)) return 0;
+        if (!pCopyTable(r, 6, true, out, &entries)) return 0;
+        if (!pIndexesValid(entries, 0, count)) return 0;
     }
     if (!MsChunkReadEnd(MS_CHUNK_MODE_STRIPPED, r)) return 0;
     MsChunkWriteTag(MS_CHUNK_MODE_BLOATED, 255, 0, nullptr, *out);
