@@ -746,12 +746,15 @@ void pOnConnected(const GcConnectGameRecord& r) {
         pEnter(s.connecting);
 }
 
+// A posted server event: {u32 code; u32; u32 size; size bytes}.
 void pOnPosted(const EvtDispatchInfo* info, const void* data) {
-    if (info->size < 12) return;
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    const uint32_t code = ByteLoad32(p), size = ByteLoad32(p + 8);
-    if (size > info->size - 12) return;
-    MsCliOnServerEvent(code, p + 12, size);
+    ByteReader r(data, info->size);
+    const uint32_t code = r.U32();
+    r.U32();
+    const uint32_t size = r.U32();
+    const uint8_t* payload = r.Take(size);
+    if (!r.Ok()) return;
+    MsCliOnServerEvent(code, payload, size);
 }
 
 void pOnFrameEvent(const EvtDispatchInfo*, const void*) { MsCliOnFrame(); }
@@ -798,11 +801,13 @@ void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size) {
         }
         case GC_EVENT_GAME_LOST: {
             State& s = pS();
-            if (size != 4 || !s.connected) return;
+            ByteReader r(data, size);
+            const uint32_t reason = r.U32();
+            if (!r.Ok() || !r.AtEnd() || !s.connected) return;
             s.connected = 0;
             s.entryStep = kEntryNone;
             s.instance.flags &= ~2u;
-            pBroadcast(MS_EVENT_WORLD_LEFT, ByteLoad32(static_cast<const uint8_t*>(data)));
+            pBroadcast(MS_EVENT_WORLD_LEFT, reason);
             return;
         }
         default:
