@@ -66,7 +66,8 @@ struct Skeleton {
     Array<uint8_t> vis;
 };
 
-// Records {u32; u32 m; m x item} (with lead more bytes before the items), copied.
+// Records {u32; u32 m; m x item} (with lead more bytes before the items),
+// stepped over and copied to out when there is one.
 bool pList(ByteReader& r, uint32_t count, uint32_t lead, uint32_t item, Array<uint8_t>* out) {
     const size_t from = r.Pos();
     for (uint32_t i = 0; i < count; ++i) {
@@ -74,7 +75,7 @@ bool pList(ByteReader& r, uint32_t count, uint32_t lead, uint32_t item, Array<ui
         uint32_t m = r.U32();
         if (!r.Ok() || !r.Skip(lead + uint64_t(m) * item)) return false;
     }
-    out->Append(r.Data() + from, uint32_t(r.Pos() - from));
+    if (out) out->Append(r.Data() + from, uint32_t(r.Pos() - from));
     return true;
 }
 
@@ -681,12 +682,7 @@ uint32_t PartialSkeleton(const uint8_t* data, const uint8_t* end, MdlSkeletonSou
     uint32_t lists[4];
     for (uint32_t& n : lists) n = h.U8();
     auto list = [&r](uint32_t count, uint32_t lead, uint32_t item) {
-        for (uint32_t i = 0; i < count; ++i) {
-            r.U32();
-            uint32_t m = r.U32();
-            if (!r.Ok() || !r.Skip(lead + uint64_t(m) * item)) return false;
-        }
-        return true;
+        return pList(r, count, lead, item, nullptr);
     };
     if (!r.Skip(16ull * boundsCount) || !r.Skip(24ull * linkCount)) return 0;
     const uint32_t bones = out->boneCount;
