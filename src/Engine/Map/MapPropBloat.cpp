@@ -283,16 +283,20 @@ uint32_t PropsBloat(uint32_t size, const uint8_t* packed, const char16_t* names,
     if (count) {
         const uint32_t recordsAt = out->Count();
         for (uint32_t i = 0; i < count; ++i) {
-            if (r.Left() < 20) return 0;
-            const uint32_t nameIndex = r.U16();
-            const float x = r.F32(), y = r.F32(), z = r.F32();
-            const float a0 = float(r.U8()) * kTwoPi / 256.0f;
-            const float a1 = float(r.U8()) * kTwoPi / 256.0f;
-            const float a2 = float(r.U8()) * kTwoPi / 256.0f;
-            const float scale = float(r.U8()) * (2.0f - 0.0078125f) / 256.0f + 0.0078125f;
-            const uint32_t flags = r.U8();
-            const uint32_t points = r.U8();
-            if (!r.Ok() || r.Left() / 4 < points) return 0;
+            // {u16 name; f32 x, y, z; u8 angles[3], scale, flags, points}, then
+            // the points' i16 offsets.
+            ByteReader rec = r.Sub(20);
+            if (!r.Ok()) return 0;
+            const uint32_t nameIndex = rec.U16();
+            const float x = rec.F32(), y = rec.F32(), z = rec.F32();
+            const float a0 = float(rec.U8()) * kTwoPi / 256.0f;
+            const float a1 = float(rec.U8()) * kTwoPi / 256.0f;
+            const float a2 = float(rec.U8()) * kTwoPi / 256.0f;
+            const float scale = float(rec.U8()) * (2.0f - 0.0078125f) / 256.0f + 0.0078125f;
+            const uint32_t flags = rec.U8();
+            const uint32_t points = rec.U8();
+            ByteReader offsets = r.Sub(4ull * points);
+            if (!r.Ok()) return 0;
             const float s0 = std::sin(a0), c0 = std::cos(a0);
             const float s1 = std::sin(a1), c1 = std::cos(a1);
             const float s2 = std::sin(a2), c2 = std::cos(a2);
@@ -312,8 +316,8 @@ uint32_t PropsBloat(uint32_t size, const uint8_t* packed, const char16_t* names,
             o.U8(flags);
             o.U8(points);
             for (uint32_t k = 0; k < points; ++k) {
-                const float dx = float(r.I16());
-                const float dy = float(r.I16());
+                const float dx = float(offsets.I16());
+                const float dy = float(offsets.I16());
                 pF32(out, x + dx);
                 pF32(out, y + dy);
             }
