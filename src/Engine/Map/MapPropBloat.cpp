@@ -228,12 +228,15 @@ void pF32(Array<uint8_t>* out, float v) {
     ByteWriter(out).U32(bits);
 }
 
-bool pCopyTable(ByteReader& r, uint32_t tag, bool leadingZero, Array<uint8_t>* out) {
+// Copies a table of 4-byte entries; entries receives a reader over them.
+bool pCopyTable(ByteReader& r, uint32_t tag, bool leadingZero, Array<uint8_t>* out,
+                ByteReader* entries) {
     if (!MsChunkReadTag(MS_CHUNK_MODE_STRIPPED, r, tag, nullptr)) return false;
     if (leadingZero && r.U8() != 0) return false;
     const uint32_t count = r.U16();
-    if (!r.Ok() || r.Left() / 4 < count) return false;
-    const uint8_t* body = r.Take(4ull * count);
+    *entries = r.Sub(4ull * count);
+    if (!r.Ok()) return false;
+    const uint8_t* body = entries->Data();
     uint32_t lengthAt = 0;
     MsChunkWriteTag(MS_CHUNK_MODE_BLOATED, tag, 0, &lengthAt, *out);
     ByteWriter w(out);
@@ -245,11 +248,13 @@ bool pCopyTable(ByteReader& r, uint32_t tag, bool leadingZero, Array<uint8_t>* o
 }
 
 // The prop indexes of a tag 4 or 6 table must name props of tag 0.
-bool pIndexesValid(const uint8_t* entries, uint32_t count, uint32_t indexOffset,
-                   uint32_t propCount) {
-    for (uint32_t i = 0; i < count; ++i)
-        if (ByteLoad16(entries + 4 * i + indexOffset) >= propCount) return false;
-    return true;
+bool pIndexesValid(ByteReader entries, uint32_t indexOffset, uint32_t propCount) {
+    while (!entries.AtEnd()) {
+        ByteReader e = entries.Sub(4);
+        e.Skip(indexOffset);
+        if (e.U16() >= propCount) return false;
+    }
+    return entries.Ok();
 }
 
 }  // namespace
@@ -278,16 +283,20 @@ uint32_t PropsBloat(uint32_t size, const uint8_t* packed, const char16_t* names,
     if (count) {
         const uint32_t recordsAt = out->Count();
         for (uint32_t i = 0; i < count; ++i) {
-            if (r.Left() < 20) return 0;
-            const uint32_t nameIndex = r.U16();
-            const float x = r.F32(), y = r.F32(), z = r.F32();
-            const float a0 = float(r.U8()) * kTwoPi / 256.0f;
-            const float a1 = float(r.U8()) * kTwoPi / 256.0f;
-            const float a2 = float(r.U8()) * kTwoPi / 256.0f;
-            const float scale = float(r.U8()) * (2.0f - 0.0078125f) / 256.0f + 0.0078125f;
-            const uint32_t flags = r.U8();
-            const uint32_t points = r.U8();
-            if (!r.Ok() || r.Left() / 4 < points) return 0;
+            // {u16 name; f32 x, y, z; u8 angles[3], scale, flags, points}, then
+            // the points' i16 offsets.
+            ByteReader rec = r.Sub(20);
+            if (!r.Ok()) return 0;
+            const uint32_t nameIndex = rec.U16();
+            const float x = rec.F32(), y = rec.F32(), z = rec.F32();
+            const float a0 = float(rec.U8()) * kTwoPi / 256.0f;
+            const float a1 = float(rec.U8()) * kTwoPi / 256.0f;
+            const float a2 = float(rec.U8()) * kTwoPi / 256.0f;
+            const float scale = float(rec.U8()) * (2.0f - 0.0078125f) / 256.0f + 0.0078125f;
+            const uint32_t flags = rec.U8();
+            const uint32_t points = rec.U8();
+            ByteReader offsets = r.Sub(4ull * points);
+            if (!r.Ok()) return 0;
             const float s0 = std::sin(a0), c0 = std::cos(a0);
             const float s1 = std::sin(a1), c1 = std::cos(a1);
             const float s2 = std::sin(a2), c2 = std::cos(a2);
@@ -307,8 +316,8 @@ uint32_t PropsBloat(uint32_t size, const uint8_t* packed, const char16_t* names,
             o.U8(flags);
             o.U8(points);
             for (uint32_t k = 0; k < points; ++k) {
-                const float dx = float(r.I16());
-                const float dy = float(r.I16());
+                const float dx = float(offsets.I16());
+                const float dy = float(offsets.I16());
                 pF32(out, x + dx);
                 pF32(out, y + dy);
             }
@@ -347,13 +356,13 @@ uint32_t PropsBloat(uint32_t size, const uint8_t* packed, const char16_t* names,
     MsChunkPatchLength(MS_CHUNK_MODE_BLOATED, lengthAt, *out);
 
     // Tags 4 and 6: copied; their prop indexes must name props of tag 0.
-    const uint8_t* ids = r.Cursor();
-    if (!pCopyTable(r, 4, false, out)) return 0;
-    if (!pIndexesValid(ids + 3, ByteLoad16(ids + 1), 2, count)) return 0;
+    ByteReader entries;
+    if (!pCopyTable(r, 4, false, out, &entries)) return 0;
+    if (!pIndexesValid(entries, 2, count)) return 0;
     const uint8_t* next = r.Cursor();
     if (next && *next == 6) {
-        if (!pCopyTable(r, 6, true, out)) return 0;
-        if (!pIndexesValid(next + 4, ByteLoad16(next + 2), 0, count)) return 0;
+        if (!pCopyTable(r, 6, true, out, &entries)) return 0;
+        if (!pIndexesValid(entries, 0, count)) return 0;
     }
     if (!MsChunkReadEnd(MS_CHUNK_MODE_STRIPPED, r)) return 0;
     MsChunkWriteTag(MS_CHUNK_MODE_BLOATED, 255, 0, nullptr, *out);

@@ -39,21 +39,26 @@ float pF32(const uint8_t* p) {
     return f;
 }
 
-bool pFits(size_t size, uint64_t at, uint64_t n) { return at <= size && n <= size - at; }
+// A reader over the piece or node blob from offset at (failed when at lies
+// past its end).
+ByteReader pAt(const std::vector<uint8_t>& blob, uint32_t at) {
+    ByteReader r(blob.data(), blob.size());
+    r.Seek(at);
+    return r;
+}
 
 // Every piece list and piece of every blocker lies inside the piece blob.
 bool pCheckBlockers(const StHandle& h) {
-    const size_t size = h.pieces.size();
     for (uint32_t i = 0; i < h.blockerCount; ++i) {
-        const uint32_t list = ByteLoad32(&h.blockers[size_t(i) * kEntrySize]);
-        if (!pFits(size, list, 4)) return false;
-        const uint32_t n = ByteLoad32(&h.pieces[list]);
-        if (!pFits(size, uint64_t(list) + 4, uint64_t(n) * 4)) return false;
+        ByteReader at = pAt(h.pieces, ByteLoad32(&h.blockers[size_t(i) * kEntrySize]));
+        const uint32_t n = at.U32();
+        ByteReader list = at.Sub(uint64_t(n) * 4);
+        if (!at.Ok()) return false;
         for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t piece = ByteLoad32(&h.pieces[list + 4 + 4 * size_t(k)]);
-            if (!pFits(size, piece, 8)) return false;
-            const uint32_t planes = ByteLoad32(&h.pieces[piece + 4]);
-            if (!pFits(size, uint64_t(piece) + 8, uint64_t(planes) * 16)) return false;
+            ByteReader piece = pAt(h.pieces, list.U32());
+            piece.U32();
+            const uint32_t planes = piece.U32();
+            if (!piece.Skip(uint64_t(planes) * 16)) return false;
         }
     }
     return true;
@@ -63,22 +68,22 @@ bool pCheckBlockers(const StHandle& h) {
 // blockers, and each child lies after its parent and is reached once (so
 // the walk is a tree and ends).
 bool pCheckNodes(const StHandle& h) {
-    const size_t size = h.nodes.size();
-    if (size == 0) return true;
+    if (h.nodes.empty()) return true;
     std::vector<uint32_t> todo = {0};
     std::unordered_set<uint32_t> seen;
     while (!todo.empty()) {
         const uint32_t at = todo.back();
         todo.pop_back();
         if (!seen.insert(at).second) return false;
-        if (!pFits(size, at, kNodeHeader)) return false;
-        const uint8_t* node = &h.nodes[at];
-        const uint32_t n = ByteLoad32(node + 12);
-        if (!pFits(size, uint64_t(at) + kNodeHeader, uint64_t(n) * 4)) return false;
+        ByteReader node = pAt(h.nodes, at);
+        const uint32_t children[2] = {node.U32(), node.U32()};
+        node.U32();
+        const uint32_t n = node.U32();
+        ByteReader list = node.Sub(uint64_t(n) * 4);
+        if (!node.Ok()) return false;
         for (uint32_t k = 0; k < n; ++k)
-            if (ByteLoad32(node + kNodeHeader + 4 * k) >= h.blockerCount) return false;
-        for (int c = 0; c < 2; ++c) {
-            const uint32_t child = ByteLoad32(node + 4 * c);
+            if (list.U32() >= h.blockerCount) return false;
+        for (uint32_t child : children) {
             if (child == 0) continue;
             if (child <= at) return false;
             todo.push_back(child);

@@ -128,6 +128,18 @@ uint8_t* pDecodeDxt3(const uint8_t* data, uint32_t size, uint32_t side, uint32_t
 
 void pNameText(const char16_t* name, char16_t out[64]) { TrnTextureFormatName(name, out); }
 
+// The trailer of a bloated texture: the length of its leading image; false
+// when the data carries no such trailer.
+bool pReadTrailer(const uint8_t* data, uint32_t size, uint32_t* leading) {
+    if (data == nullptr || size < kTrailerBytes) return false;
+    ByteReader r(data + size - kTrailerBytes, kTrailerBytes);
+    const uint32_t length = r.U32(), marker = r.U32(), tag = r.U32();
+    if (!r.Ok() || tag != kTrnTextureTag || marker != 0 || length > size - kTrailerBytes)
+        return false;
+    *leading = length;
+    return true;
+}
+
 }  // namespace
 
 void TrnTextureFormatName(const char16_t* name, char16_t out[64]) {
@@ -144,10 +156,8 @@ void TrnTextureFormatName(const char16_t* name, char16_t out[64]) {
 }
 
 uint32_t TrnTextureIsBloated(const uint8_t* data, uint32_t size) {
-    if (data == nullptr || size < kTrailerBytes) return 0;
-    ByteReader r(data + size - kTrailerBytes, kTrailerBytes);
-    uint32_t length = r.U32(), marker = r.U32(), tag = r.U32();
-    return tag == kTrnTextureTag && marker == 0 && length <= size - kTrailerBytes;
+    uint32_t leading = 0;
+    return pReadTrailer(data, size, &leading) ? 1 : 0;
 }
 
 uint32_t TrnTextureBloat(const uint8_t* data, uint32_t size, Array<uint8_t>* out) {
@@ -254,22 +264,24 @@ uint32_t TrnTextureLoad(TrnTexture* t, HFile file) {
         }
     }
     uint32_t result = 0;
-    if (data != nullptr && TrnTextureIsBloated(data, size)) {
-        const uint32_t leading = ByteLoad32(data + size - kTrailerBytes);
+    uint32_t leading = 0;
+    if (pReadTrailer(data, size, &leading)) {
         HRiff riff = RiffOpen(RIFF_FLAG_BORROWED, size - kTrailerBytes - leading, data + leading);
         if (riff != nullptr) {
             uint32_t tileBytes = 0, colourBytes = 0;
             const uint8_t* tileData = RiffLockChunk(riff, 1, &tileBytes);
             const uint8_t* colour = RiffLockChunk(riff, 2, &colourBytes);
             uint8_t* tiles = tileData ? pDecodeDxt3(tileData, tileBytes, 128, 4) : nullptr;
+            // The average colour chunk is one u16.
+            ByteReader c(colour, colourBytes);
+            const uint16_t average = c.U16();
             uint8_t* full = nullptr;
-            if (tiles != nullptr && colour != nullptr && colourBytes == 2)
-                full = pDecodeDxt3(data, leading, 256, 9);
+            if (tiles != nullptr && c.Ok() && c.AtEnd()) full = pDecodeDxt3(data, leading, 256, 9);
             if (full != nullptr) {
                 pFreeImages(t);
                 t->tiles = tiles;
                 t->full = full;
-                t->averageColor = ByteLoad16(colour);
+                t->averageColor = average;
                 result = 1;
             } else {
                 MemFree(tiles);

@@ -28,27 +28,29 @@ struct AnimHeader {
 
 uint32_t pReadBounds(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
     const uint32_t n = h.boundsCount;
-    if (n > r.Left() / 16) {
-        r.Fail();
-        return MDL_LOAD_BOUNDS_TABLE;
-    }
-    const uint8_t* table = r.Take(16ull * n);
+    const ByteReader table = r.Sub(16ull * n);
     if (!r.Ok()) return MDL_LOAD_BOUNDS_TABLE;
     if (n == 0) return 0;
+    // Record i: {u32 kind; f32 radius, top, bottom}.
+    auto at = [&](uint32_t i) {
+        ByteReader p = table;
+        p.Skip(16ull * i);
+        return p;
+    };
     auto record = [&](uint32_t i) {
-        const uint8_t* p = table + 16 * i;
+        ByteReader p = at(i);
+        p.U32();
         MdlBounds b;
-        uint32_t bits[3] = {ByteLoad32(p + 4), ByteLoad32(p + 8), ByteLoad32(p + 12)};
-        std::memcpy(&b.radius, &bits[0], 4);
-        std::memcpy(&b.top, &bits[1], 4);
-        std::memcpy(&b.bottom, &bits[2], 4);
+        b.radius = p.F32();
+        b.top = p.F32();
+        b.bottom = p.F32();
         return b;
     };
     // One cursor: kind k takes the record at the cursor when it has kind k,
     // else the first record.
     uint32_t cursor = 0;
     for (uint32_t k = 0; k < 3; ++k) {
-        if (cursor < n && ByteLoad32(table + 16 * cursor) == k) {
+        if (cursor < n && at(cursor).U32() == k) {
             a->bounds[k] = record(cursor);
             ++cursor;
         } else {
@@ -60,47 +62,47 @@ uint32_t pReadBounds(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
 
 uint32_t pReadLinks(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
     const uint32_t n = h.linkCount;
-    if (n > r.Left() / 24) {
-        r.Fail();
-        return MDL_LOAD_LINKS;
-    }
+    ByteReader links = r.Sub(24ull * n);
+    if (!r.Ok()) return MDL_LOAD_LINKS;
     if (n == 0) return 0;
     a->links = static_cast<ModelLinkLocation*>(ALLOC(sizeof(ModelLinkLocation) * n));
     a->linkCount = n;
     for (uint32_t i = 0; i < n; ++i) {
         ModelLinkLocation& l = a->links[i];
-        l.id = r.U32();
-        l.x = r.F32();
-        l.y = r.F32();
-        l.z = r.F32();
-        l.bone = r.U32();
-        l.visSlot = r.U32();
+        l.id = links.U32();
+        l.x = links.F32();
+        l.y = links.F32();
+        l.z = links.F32();
+        l.bone = links.U32();
+        l.visSlot = links.U32();
     }
     return 0;
 }
 
 uint32_t pReadBones(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
     const uint32_t n = h.boneCount;
-    if (n == 0 || n > r.Left() / 22) return MDL_LOAD_BONES;
-    const uint8_t* files = r.Take(16ull * n);
-    size_t keysStart = r.Pos();
-    for (uint32_t i = 0; i < n; ++i) {
-        uint64_t p = r.U16(), rot = r.U16(), s = r.U16();
-        if (!r.Skip(static_cast<size_t>(std::min<uint64_t>((p + s) * 16 + rot * 20, SIZE_MAX))))
-            return MDL_LOAD_BONES;
-    }
+    if (n == 0) return MDL_LOAD_BONES;
+    ByteReader files = r.Sub(16ull * n);
+    // Per bone: u16 position, rotation and scale key counts, then the keys
+    // (16 bytes a position or scale key, 20 a rotation key).
+    auto keySize = [](ByteReader& k) {
+        uint64_t p = k.U16(), rot = k.U16(), s = k.U16();
+        return (p + s) * 16 + rot * 20;
+    };
+    const size_t keysStart = r.Pos();
+    for (uint32_t i = 0; i < n; ++i)
+        if (!r.Skip(keySize(r))) return MDL_LOAD_BONES;
     if (!r.Ok()) return MDL_LOAD_BONES;
-    size_t keysSize = r.Pos() - keysStart;
-    auto* block = static_cast<uint8_t*>(ALLOC(sizeof(MdlBone) * n + keysSize));
+    ByteReader keys(r.Data() + keysStart, r.Pos() - keysStart);
+    auto* block = static_cast<uint8_t*>(ALLOC(sizeof(MdlBone) * n + keys.Size()));
     a->bones = reinterpret_cast<MdlBone*>(block);
     a->boneCount = n;
-    uint8_t* keys = block + sizeof(MdlBone) * n;
-    std::memcpy(keys, r.Data() + keysStart, keysSize);
+    uint8_t* copy = block + sizeof(MdlBone) * n;
+    std::memcpy(copy, keys.Data(), keys.Size());
     for (uint32_t i = 0; i < n; ++i) {
-        std::memcpy(a->bones[i].file, files + 16 * i, 16);
-        a->bones[i].keys = keys;
-        uint32_t p = ByteLoad16(keys), rot = ByteLoad16(keys + 2), s = ByteLoad16(keys + 4);
-        keys += 6 + (p + s) * 16 + rot * 20;
+        files.Bytes(a->bones[i].file, 16);
+        a->bones[i].keys = copy + keys.Pos();
+        keys.Skip(keySize(keys));
     }
     return 0;
 }
@@ -112,10 +114,6 @@ uint64_t pListTail(const uint8_t* head, void* itemSize) {
 }
 
 uint32_t pReadVisRecords(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
-    if (h.visCount > r.Left() / 12) {
-        r.Fail();
-        return MDL_LOAD_VIS_RECORDS;
-    }
     return MdlTableRead(r, h.visCount, 12, pVisTail, nullptr, &a->visSlotRecords)
                ? 0
                : MDL_LOAD_VIS_RECORDS;
@@ -123,7 +121,7 @@ uint32_t pReadVisRecords(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
 
 uint32_t pReadTags(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
     const uint32_t n = h.tagCount;
-    const uint8_t* ticks = r.Take(4ull * n);
+    ByteReader ticks = r.Sub(4ull * n);
     const uint8_t* values = r.Take(n);
     if (!r.Ok()) return MDL_LOAD_TAGS;
     if (n == 0) return 0;
@@ -131,27 +129,28 @@ uint32_t pReadTags(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
     a->tagCount = n;
     for (uint32_t i = 0; i < n; ++i) {
         a->tags[i].value = values[i];
-        a->tags[i].seconds =
-            static_cast<float>(static_cast<int32_t>(ByteLoad32(ticks + 4 * i))) * 0.00001f;
+        a->tags[i].seconds = static_cast<float>(ticks.I32()) * 0.00001f;
     }
     return 0;
 }
 
 uint32_t pReadSequences(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
     const uint32_t n = h.sequenceCount;
-    if (n == 0 || n > r.Left() / 23) return MDL_LOAD_SEQUENCES;
+    if (n == 0) return MDL_LOAD_SEQUENCES;
+    ByteReader q = r.Sub(23ull * n);
+    if (!r.Ok()) return MDL_LOAD_SEQUENCES;
     a->sequences = static_cast<ModelSequence*>(ALLOC(sizeof(ModelSequence) * n));
     a->sequenceCount = n;
     for (uint32_t i = 0; i < n; ++i) {
         ModelSequence& s = a->sequences[i];
-        s.source = r.U8();
-        s.animationId = r.U32();
-        s.startTick = r.U32();
-        s.endTick = r.U32();
-        uint32_t first = r.U8();
-        uint32_t endTag = r.U8();
-        s.word = r.U32();
-        s.flags = r.U32();
+        s.source = q.U8();
+        s.animationId = q.U32();
+        s.startTick = q.U32();
+        s.endTick = q.U32();
+        uint32_t first = q.U8();
+        uint32_t endTag = q.U8();
+        s.word = q.U32();
+        s.flags = q.U32();
         // The tag range must lie within the tag table.
         if (first > endTag || endTag > a->tagCount) return MDL_LOAD_SEQUENCES;
         s.tagCount = endTag - first;
@@ -178,24 +177,26 @@ uint32_t pReadSounds(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
 uint32_t pReadTexAnims(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
     const uint32_t n = h.texAnimCount;
     if (n == 0) return 0;
-    if (n > r.Left() / 24) return MDL_LOAD_TEX_ANIMS;
-    const uint8_t* files = r.Take(20ull * n);
-    size_t keysStart = r.Pos();
-    for (uint32_t i = 0; i < n; ++i) {
-        uint64_t p = r.U16(), s = r.U16();
-        if (!r.Skip(static_cast<size_t>((p + s) * 16))) return MDL_LOAD_TEX_ANIMS;
-    }
+    ByteReader files = r.Sub(20ull * n);
+    // Per record: u16 position and scale key counts, then 16-byte keys.
+    auto keySize = [](ByteReader& k) {
+        uint64_t p = k.U16(), s = k.U16();
+        return (p + s) * 16;
+    };
+    const size_t keysStart = r.Pos();
+    for (uint32_t i = 0; i < n; ++i)
+        if (!r.Skip(keySize(r))) return MDL_LOAD_TEX_ANIMS;
     if (!r.Ok()) return MDL_LOAD_TEX_ANIMS;
-    size_t keysSize = r.Pos() - keysStart;
-    auto* block = static_cast<uint8_t*>(ALLOC(sizeof(AnimStageRecord) * n + keysSize));
+    ByteReader keys(r.Data() + keysStart, r.Pos() - keysStart);
+    auto* block = static_cast<uint8_t*>(ALLOC(sizeof(AnimStageRecord) * n + keys.Size()));
     a->texAnims = reinterpret_cast<AnimStageRecord*>(block);
     a->texAnimCount = n;
-    uint8_t* keys = block + sizeof(AnimStageRecord) * n;
-    std::memcpy(keys, r.Data() + keysStart, keysSize);
+    uint8_t* copy = block + sizeof(AnimStageRecord) * n;
+    std::memcpy(copy, keys.Data(), keys.Size());
     for (uint32_t i = 0; i < n; ++i) {
-        std::memcpy(a->texAnims[i].file, files + 20 * i, 20);
-        a->texAnims[i].keys = keys;
-        keys += 4 + (ByteLoad16(keys) + ByteLoad16(keys + 2)) * 16;
+        files.Bytes(a->texAnims[i].file, 20);
+        a->texAnims[i].keys = copy + keys.Pos();
+        keys.Skip(keySize(keys));
     }
     return 0;
 }
@@ -215,14 +216,14 @@ uint32_t pReadLists(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
 
 uint32_t pReadPairs(ByteReader& r, CMdlAnimData* a, const AnimHeader& h) {
     const uint32_t n = h.pairCount;
-    const uint8_t* words = r.Take(4ull * n);
+    ByteReader words = r.Sub(4ull * n);
     const uint8_t* pairs = r.Take(8ull * n);
     if (!r.Ok()) return MDL_LOAD_PAIRS;
     if (n == 0) return 0;
     auto* block = static_cast<uint8_t*>(ALLOC(12ull * n));
     a->pairWords = reinterpret_cast<uint32_t*>(block);
     a->pairCount = n;
-    for (uint32_t i = 0; i < n; ++i) a->pairWords[i] = ByteLoad32(words + 4 * i);
+    for (uint32_t i = 0; i < n; ++i) a->pairWords[i] = words.U32();
     a->pairs = block + 4 * n;
     std::memcpy(a->pairs, pairs, 8 * n);
     return 0;

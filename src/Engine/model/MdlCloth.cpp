@@ -17,30 +17,51 @@ constexpr uint32_t kUnplaced = UINT32_MAX;
 
 // Reads n u32 / u16 / f32 values; false when the reader runs out.
 bool pReadU32s(ByteReader* r, uint64_t n, Array<uint32_t>* out) {
-    if (n * 4 > r->Left()) return r->Fail(), false;
+    ByteReader values = r->Sub(n * 4);
+    if (!r->Ok()) return false;
     out->Clear();
     out->GrowCount(uint32_t(n), true);
-    for (uint32_t i = 0; i < n; ++i) (*out)[i] = r->U32();
-    return r->Ok();
+    for (uint32_t i = 0; i < n; ++i) (*out)[i] = values.U32();
+    return values.Ok();
 }
 bool pReadU16s(ByteReader* r, uint64_t n, Array<uint16_t>* out) {
-    if (n * 2 > r->Left()) return r->Fail(), false;
+    ByteReader values = r->Sub(n * 2);
+    if (!r->Ok()) return false;
     out->Clear();
     out->GrowCount(uint32_t(n), true);
-    for (uint32_t i = 0; i < n; ++i) (*out)[i] = r->U16();
-    return r->Ok();
+    for (uint32_t i = 0; i < n; ++i) (*out)[i] = values.U16();
+    return values.Ok();
 }
 bool pReadF32s(ByteReader* r, uint64_t n, Array<float>* out) {
-    if (n * 4 > r->Left()) return r->Fail(), false;
+    ByteReader values = r->Sub(n * 4);
+    if (!r->Ok()) return false;
     out->Clear();
     out->GrowCount(uint32_t(n), true);
     // The bits are copied, not passed as floats: on 32-bit x86 a float return
     // goes through the x87 stack, which quiets a signalling NaN's bits.
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t bits = r->U32();
+        const uint32_t bits = values.U32();
         std::memcpy(&(*out)[i], &bits, 4);
     }
-    return r->Ok();
+    return values.Ok();
+}
+
+// Sets the weights from 3-byte records {u16 vertex; u8 weight}; slot gives a
+// vertex's place in the weights, or -1 when the vertex may carry none.
+template <class Slot>
+bool pSetWeights(MdlClothRecord* c, ByteReader records, Slot slot) {
+    while (!records.AtEnd()) {
+        const uint32_t v = records.U16(), weight = records.U8();
+        const int64_t at = slot(v);
+        if (!records.Ok() || at < 0) return false;
+        c->weights[uint32_t(at)] = weight * 0.003921569f;
+    }
+    return true;
+}
+
+// The slot of an unreduced cloth's vertex: its place after the locked ones.
+int64_t pUnreducedSlot(uint32_t v, uint32_t locked, uint32_t count) {
+    return v < locked || v >= count ? -1 : int64_t(v) - locked;
 }
 
 bool pAllBelow(const Array<uint16_t>& values, uint32_t limit) {
@@ -108,7 +129,7 @@ bool pExpandOne(ByteReader* r, MdlClothRecord* c) {
     if (!r->Ok() || !pReadArrays(r, c)) return false;
     // The reduction's vertex format has room for eight texture sets.
     if (c->texSets > 8) return false;
-    const uint8_t* weights = r->Take(size_t(weightRecords) * 3);
+    const ByteReader weights = r->Sub(weightRecords * 3ull);
     if (!r->Ok()) return false;
 
     const uint32_t n = c->vertexCount, k = c->lockedCount;
@@ -125,13 +146,10 @@ bool pExpandOne(ByteReader* r, MdlClothRecord* c) {
         if (k == 0 || c->indexCount == 0) return false;
         MeshBuildAdjacency(fpv * 4, n, c->vertices.Data(), c->indexCount, c->indices.Data(), 0.1f,
                            &adjacency);
-        if (!ClothReduce(c, &adjacency, weightRecords, weights)) return false;
+        if (!ClothReduce(c, &adjacency, weights)) return false;
     } else {
-        for (uint32_t i = 0; i < weightRecords; ++i) {
-            const uint32_t v = ByteLoad16(weights + 3 * i);
-            if (v < k || v >= n) return false;
-            c->weights[v - k] = weights[3 * i + 2] * 0.003921569f;
-        }
+        if (!pSetWeights(c, weights, [&](uint32_t v) { return pUnreducedSlot(v, k, n); }))
+            return false;
     }
 
     // Constraints of the full mesh as it now stands.
@@ -243,8 +261,7 @@ uint32_t ClothBuildConstraints(const float* vertices, uint32_t stride, uint32_t 
     return 1;
 }
 
-uint32_t ClothReduce(MdlClothRecord* c, const MeshAdjacency* adjacency, uint32_t weightCount,
-                     const uint8_t* weightRecords) {
+uint32_t ClothReduce(MdlClothRecord* c, const MeshAdjacency* adjacency, ByteReader weightRecords) {
     const uint32_t n = c->vertexCount, k = c->lockedCount;
     const uint32_t fpv = MdlClothVertexFloats(c->texSets);
     ASSERT(c->texSets <= 8);
@@ -259,12 +276,8 @@ uint32_t ClothReduce(MdlClothRecord* c, const MeshAdjacency* adjacency, uint32_t
     // Nothing left to simulate apart: the full mesh is simulated.
     if (reduced.Count() == 0) {
         c->flags |= MDL_CLOTH_NO_REDUCTION;
-        for (uint32_t i = 0; i < weightCount; ++i) {
-            const uint32_t v = ByteLoad16(weightRecords + 3 * i);
-            if (v < k || v >= n) return 0;
-            c->weights[v - k] = weightRecords[3 * i + 2] * 0.003921569f;
-        }
-        return 1;
+        auto slot = [&](uint32_t v) { return pUnreducedSlot(v, k, n); };
+        return pSetWeights(c, weightRecords, slot) ? 1 : 0;
     }
 
     // b. New places: locked vertices, then the reduced list's, then the rest.
@@ -337,12 +350,10 @@ uint32_t ClothReduce(MdlClothRecord* c, const MeshAdjacency* adjacency, uint32_t
         for (uint32_t i = 0; i < n; ++i) moved[newIndex[i]] = c->bindings[i];
         c->bindings = std::move(moved);
     }
-    for (uint32_t i = 0; i < weightCount; ++i) {
-        const uint32_t v = ByteLoad16(weightRecords + 3 * i);
-        if (v >= n || newIndex[v] < k) return 0;
-        c->weights[newIndex[v] - k] = weightRecords[3 * i + 2] * 0.003921569f;
-    }
-    return 1;
+    auto slot = [&](uint32_t v) {
+        return v >= n || newIndex[v] < k ? -1 : int64_t(newIndex[v]) - k;
+    };
+    return pSetWeights(c, weightRecords, slot) ? 1 : 0;
 }
 
 uint32_t ClothValidate(uint32_t simVertexCount, uint32_t indexCount, const uint16_t* indices,

@@ -106,11 +106,11 @@ uint32_t ClothBuildConstraints(const float* vertices, uint32_t stride, uint32_t 
 // bindings and flags are those of the packed record), reorders the vertices
 // (locked ones, then those of the reduced mesh, then the rest), binds the
 // render vertices to the reduced triangles and sets the weights from the
-// weightCount 3-byte weight records. Returns 0 when the record cannot be
-// reduced soundly (an unused vertex, a weight of a locked vertex, a render
-// vertex no triangle can hold).
-uint32_t ClothReduce(MdlClothRecord* cloth, const MeshAdjacency* adjacency, uint32_t weightCount,
-                     const uint8_t* weightRecords);
+// 3-byte weight records {u16 vertex; u8 weight} of the reader. Returns 0 when
+// the record cannot be reduced soundly (an unused vertex, a weight of a
+// locked vertex, a render vertex no triangle can hold).
+uint32_t ClothReduce(MdlClothRecord* cloth, const MeshAdjacency* adjacency,
+                     ByteReader weightRecords);
 
 // 1 when every locked vertex is used by the simulation mesh and every edge
 // can be reached from a locked vertex; else 0 (an unreached edge is logged).

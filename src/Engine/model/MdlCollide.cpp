@@ -49,13 +49,11 @@ struct OpenChunks {
     OpenChunks& operator=(const OpenChunks&) = delete;
 };
 
-// Appends n 16-byte records of r to out (null: skipped over).
-void pTakeRecords(ByteReader& r, uint32_t n, Array<MdlCollideRecord>* out) {
-    const uint8_t* p = r.Take(16ull * n);
-    if (!p || !out) return;
-    for (uint32_t i = 0; i < n; ++i) {
+// Appends the 16-byte records of a reader over exactly them to out.
+void pTakeRecords(ByteReader records, Array<MdlCollideRecord>* out) {
+    while (!records.AtEnd()) {
         MdlCollideRecord rec;
-        std::memcpy(rec.bytes, p + 16 * i, 16);
+        if (!records.Bytes(rec.bytes, 16)) return;
         out->Append(rec);
     }
 }
@@ -69,9 +67,10 @@ void pReadRecordChunk(HRiff riff, uint32_t id, uint32_t version, bool nonZero,
     if (!data) return;
     ByteReader r(data, size);
     uint32_t v = r.U32(), n = r.U32();
-    // The count is compared with the bytes left, so n x 16 cannot wrap.
-    if (r.Ok() && v == version && !(nonZero && n == 0) && n <= r.Left() / 16)
-        pTakeRecords(r, n, out);
+    if (r.Ok() && v == version && !(nonZero && n == 0)) {
+        ByteReader records = r.Sub(16ull * n);
+        if (r.Ok()) pTakeRecords(records, out);
+    }
     RiffUnlockChunk(riff, id);
 }
 
@@ -122,16 +121,14 @@ void ModelReadGroupChunk(HFile file, Array<uint32_t>* kinds, Array<uint32_t>* co
     if (r.Ok() && v == 1 && groups != 0) {
         for (uint32_t g = 0; g < groups; ++g) {
             uint32_t kind = r.U32(), n = r.U32();
-            if (!r.Ok() || n > r.Left() / 16) break;
+            ByteReader group = r.Sub(16ull * n);
+            if (!r.Ok()) break;
             // A group of a kind the format does not know is passed over.
             uint32_t mapped = MdlCollideMapGroupKind(kind);
-            if (!mapped) {
-                r.Skip(16ull * n);
-                continue;
-            }
+            if (!mapped) continue;
             kinds->Append(mapped);
             counts->Append(n);
-            pTakeRecords(r, n, records);
+            pTakeRecords(group, records);
         }
     }
     RiffUnlockChunk(chunks.riff, MDL_EXPANDED_COLLISION_RECORDS);

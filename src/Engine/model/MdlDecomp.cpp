@@ -85,10 +85,10 @@ bool pCollisionList(HRiff packed, HRiff collision) {
         ByteReader r(in.data, in.size);
         uint32_t version = r.U32();
         uint32_t n = r.U32();
-        if (version != 2 || n > r.Left() / 16)
+        if (version != 2 || !r.Skip(16ull * n))
             ok = false;
         else
-            out->Append(in.data, 8 + 16 * n);
+            out->Append(in.data, uint32_t(r.Pos()));
     }
     RiffEndChunk(collision, MDL_EXPANDED_COLLISION_LIST);
     return ok;
@@ -107,7 +107,7 @@ bool pCollisionRecords(HRiff packed, HRiff collision) {
         for (uint32_t i = 0; ok && i < n; ++i) {
             r.U32();
             uint32_t m = r.U32();
-            ok = r.Ok() && m <= r.Left() / 16 && r.Skip(16 * size_t(m));
+            ok = r.Ok() && r.Skip(16ull * m);
         }
         if (ok) out->Append(in.data, in.size);
     }

@@ -133,7 +133,8 @@ void MdlDecompAnglesToQuat(uint16_t w0, uint16_t w1, uint16_t w2, float quat[4])
 
 // Where the sections of another file's expanded skeleton lie, for combining.
 struct MdlSkeletonSource {
-    const uint8_t* header = nullptr;  // 88 bytes
+    const uint8_t* header = nullptr;                               // 88 bytes
+    uint32_t modelSignature = 0, visSignature = 0, boneCount = 0;  // from the header
     const uint8_t* tagTicks = nullptr;
     const uint8_t* tagValues = nullptr;
     uint32_t tagCount = 0;

@@ -27,11 +27,8 @@ enum : uint32_t {
 
 // Copies the next n bytes of r to w; false when they are not there.
 bool pCopy(ByteReader& r, ByteWriter& w, uint64_t n) {
-    if (n > r.Left()) {
-        r.Fail();
-        return false;
-    }
-    const uint8_t* p = r.Take(size_t(n));
+    const uint8_t* p = r.Take(n);
+    if (!r.Ok()) return false;
     w.Bytes(p, size_t(n));
     return true;
 }
@@ -44,41 +41,27 @@ bool pCopyRecords(ByteReader& r, ByteWriter& w, uint32_t count, uint32_t headSiz
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* head = r.Take(headSize);
         if (!head) return false;
-        uint64_t n = tail(head);
-        if (n > r.Left() || !r.Skip(size_t(n))) {
-            r.Fail();
-            return false;
-        }
+        if (!r.Skip(tail(head))) return false;
     }
     w.Bytes(r.Data() + start, r.Pos() - start);
     return true;
 }
 
+// The streams of a packed mesh, each a reader over exactly its bytes.
 struct MeshStreams {
     uint32_t flags, material, indexCount, vertexCount, texSets, groups, boneTotal, seams;
-    const uint8_t* indices;
-    const uint8_t* positions;
-    const uint8_t* normals;
-    const uint8_t* extra1;
-    const uint8_t* extra2;
+    ByteReader indices, positions, normals, extra1, extra2;
     uint32_t uRuns, vRuns;
-    const uint8_t* uLengths;
-    const uint8_t* vLengths;
-    const uint8_t* uInts;
-    const uint8_t* vInts;
-    const uint8_t* fractions;
-    const uint8_t* groupSizes;
-    const uint8_t* groupBones;
-    const uint8_t* bones;
-    const uint8_t* seamRecords;
+    ByteReader uLengths, vLengths, uInts, vInts, fractions;
+    ByteReader groupSizes, groupBones, bones, seamRecords;
 };
 
 // The run lengths cover exactly total coordinate pairs, none of them 0.
-bool pRunsCover(const uint8_t* lengths, uint32_t runs, uint64_t total) {
+bool pRunsCover(ByteReader lengths, uint64_t total) {
     uint64_t sum = 0;
-    for (uint32_t i = 0; i < runs; ++i) {
-        uint32_t n = ByteLoad16(lengths + 2 * i);
-        if (n == 0) return false;
+    while (!lengths.AtEnd()) {
+        uint32_t n = lengths.U16();
+        if (n == 0 || !lengths.Ok()) return false;
         sum += n;
     }
     return sum == total;
@@ -98,43 +81,37 @@ bool pReadMesh(ByteReader& r, MeshStreams* m) {
     if (!r.Ok() || m->indexCount == 0 || m->vertexCount == 0) return false;
     if (m->texSets > MDL_FVF_MAX_TEX_SETS) return false;
     const uint64_t ic = m->indexCount, vc = m->vertexCount;
-    auto take = [&r](uint64_t n) -> const uint8_t* {
-        if (n > r.Left()) {
-            r.Fail();
-            return nullptr;
-        }
-        return r.Take(size_t(n));
-    };
-    m->indices = take(2 * ic);
-    m->positions = take(12 * vc);
-    m->normals = take(4 * vc);
-    m->extra1 = (m->flags & kMeshExtra1) ? take(4 * vc) : nullptr;
-    m->extra2 = (m->flags & kMeshExtra2) ? take(4 * vc) : nullptr;
+    m->indices = r.Sub(2 * ic);
+    m->positions = r.Sub(12 * vc);
+    m->normals = r.Sub(4 * vc);
+    if (m->flags & kMeshExtra1) m->extra1 = r.Sub(4 * vc);
+    if (m->flags & kMeshExtra2) m->extra2 = r.Sub(4 * vc);
     m->uRuns = r.U16();
     m->vRuns = r.U16();
-    m->uLengths = take(2ull * m->uRuns);
-    m->vLengths = take(2ull * m->vRuns);
-    m->uInts = take(2ull * m->uRuns);
-    m->vInts = take(2ull * m->vRuns);
+    m->uLengths = r.Sub(2ull * m->uRuns);
+    m->vLengths = r.Sub(2ull * m->vRuns);
+    m->uInts = r.Sub(2ull * m->uRuns);
+    m->vInts = r.Sub(2ull * m->vRuns);
     const uint64_t pairs = uint64_t(m->texSets) * vc;
-    m->fractions = take(4 * pairs);
-    m->groupSizes = take(2ull * m->groups);
-    m->groupBones = take(m->groups);
-    m->bones = take(m->boneTotal);
-    m->seamRecords = take(12ull * m->seams);
+    m->fractions = r.Sub(4 * pairs);
+    m->groupSizes = r.Sub(2ull * m->groups);
+    m->groupBones = r.Sub(m->groups);
+    m->bones = r.Sub(m->boneTotal);
+    m->seamRecords = r.Sub(12ull * m->seams);
     if (!r.Ok()) return false;
     // The runs cover the coordinate pairs and the groups the vertices
     // exactly, and the groups' bone counts the bone list.
-    if (!pRunsCover(m->uLengths, m->uRuns, pairs) || !pRunsCover(m->vLengths, m->vRuns, pairs))
-        return false;
+    if (!pRunsCover(m->uLengths, pairs) || !pRunsCover(m->vLengths, pairs)) return false;
     uint64_t vertices = 0, bones = 0;
+    ByteReader sizes = m->groupSizes, groupBones = m->groupBones;
     for (uint32_t g = 0; g < m->groups; ++g) {
-        vertices += ByteLoad16(m->groupSizes + 2 * g);
-        bones += m->groupBones[g];
+        vertices += sizes.U16();
+        bones += groupBones.U8();
     }
     if (m->groups && (vertices != vc || bones != m->boneTotal)) return false;
+    ByteReader indices = m->indices;
     for (uint32_t i = 0; i < m->indexCount; ++i)
-        if (ByteLoad16(m->indices + 2 * i) >= m->vertexCount) return false;
+        if (indices.U16() >= m->vertexCount) return false;
     return true;
 }
 
@@ -142,23 +119,26 @@ bool pReadMesh(ByteReader& r, MeshStreams* m) {
 void pDecodeUv(const MeshStreams& m, Array<float>* uv) {
     const uint32_t vc = m.vertexCount;
     uv->GrowCount(2 * m.texSets * vc, true);
-    uint32_t uRun = 0, vRun = 0, uUsed = 0, vUsed = 0;
+    // A run gives its whole part to its length in pairs; the next run's
+    // length and whole part are read when one ends (0 past the last).
+    ByteReader uLengths = m.uLengths, vLengths = m.vLengths, uInts = m.uInts, vInts = m.vInts;
+    ByteReader fractions = m.fractions;
+    uint32_t uLength = uLengths.U16(), vLength = vLengths.U16(), uUsed = 0, vUsed = 0;
+    float uWhole = float(uInts.I16()), vWhole = float(vInts.I16());
     const float kFraction = 1.5259022e-5f;
     for (uint32_t s = 0; s < m.texSets; ++s) {
         float* out = uv->Data() + 2 * s * vc;
         for (uint32_t v = 0; v < vc; ++v) {
-            const uint8_t* pair = m.fractions + 4 * (uint64_t(s) * vc + v);
-            float u = float(int16_t(ByteLoad16(m.uInts + 2 * uRun))) + ByteLoad16(pair) * kFraction;
-            float w =
-                float(int16_t(ByteLoad16(m.vInts + 2 * vRun))) + ByteLoad16(pair + 2) * kFraction;
-            out[2 * v] = u;
-            out[2 * v + 1] = w;
-            if (++uUsed == ByteLoad16(m.uLengths + 2 * uRun)) {
-                ++uRun;
+            out[2 * v] = uWhole + fractions.U16() * kFraction;
+            out[2 * v + 1] = vWhole + fractions.U16() * kFraction;
+            if (++uUsed == uLength) {
+                uLength = uLengths.U16();
+                uWhole = float(uInts.I16());
                 uUsed = 0;
             }
-            if (++vUsed == ByteLoad16(m.vLengths + 2 * vRun)) {
-                ++vRun;
+            if (++vUsed == vLength) {
+                vLength = vLengths.U16();
+                vWhole = float(vInts.I16());
                 vUsed = 0;
             }
         }
@@ -172,31 +152,32 @@ bool pExpandMesh(ByteReader& r, ByteWriter& w, uint32_t forceMatrix, float error
 
     Array<float> normals, extra1, extra2, uv;
     normals.GrowCount(3 * vc, true);
-    if (!MdlDecompNormal(vc, m.normals, normals.Data())) return false;
-    if (m.extra1) {
+    const bool hasExtra1 = m.flags & kMeshExtra1, hasExtra2 = m.flags & kMeshExtra2;
+    if (!MdlDecompNormal(vc, m.normals.Data(), normals.Data())) return false;
+    if (hasExtra1) {
         extra1.GrowCount(3 * vc, true);
-        if (!MdlDecompNormal(vc, m.extra1, extra1.Data())) return false;
+        if (!MdlDecompNormal(vc, m.extra1.Data(), extra1.Data())) return false;
     }
-    if (m.extra2) {
+    if (hasExtra2) {
         extra2.GrowCount(3 * vc, true);
-        if (!MdlDecompNormal(vc, m.extra2, extra2.Data())) return false;
+        if (!MdlDecompNormal(vc, m.extra2.Data(), extra2.Data())) return false;
     }
     pDecodeUv(m, &uv);
 
     ModelFvf fvf = 0;
     uint32_t stride = 0;
-    if (!ModelFvfForMesh(1, m.extra1 != nullptr, m.extra2 != nullptr, forceMatrix, m.texSets,
-                         m.groups, &fvf, &stride))
+    if (!ModelFvfForMesh(1, hasExtra1, hasExtra2, forceMatrix, m.texSets, m.groups, &fvf, &stride))
         return false;
     const GrFvfCode code = ModelFvfToGrFvf(fvf);
 
     Array<float> positions;
     positions.GrowCount(3 * vc, true);
-    ByteReader pr(m.positions, 12 * size_t(vc));
+    ByteReader pr = m.positions;
     for (uint32_t i = 0; i < 3 * vc; ++i) positions[i] = pr.F32();
     Array<uint32_t> groupSizes;
     groupSizes.GrowCount(m.groups, true);
-    for (uint32_t g = 0; g < m.groups; ++g) groupSizes[g] = ByteLoad16(m.groupSizes + 2 * g);
+    ByteReader sizes = m.groupSizes;
+    for (uint32_t g = 0; g < m.groups; ++g) groupSizes[g] = sizes.U16();
     const float* sets[MDL_FVF_MAX_TEX_SETS] = {};
     for (uint32_t s = 0; s < m.texSets; ++s) sets[s] = uv.Data() + 2 * s * vc;
 
@@ -204,16 +185,21 @@ bool pExpandMesh(ByteReader& r, ByteWriter& w, uint32_t forceMatrix, float error
     vertices.GrowCount(stride * vc, true);
     std::memset(vertices.Data(), 0, vertices.Count());
     ModelVertexBuild(vertices.Data(), code, stride, vc, positions.Data(), normals.Data(),
-                     m.extra1 ? extra1.Data() : nullptr, m.extra2 ? extra2.Data() : nullptr, sets,
+                     hasExtra1 ? extra1.Data() : nullptr, hasExtra2 ? extra2.Data() : nullptr, sets,
                      m.groups, groupSizes.Data());
 
     Array<uint16_t> indices;
     indices.GrowCount(ic, true);
-    for (uint32_t i = 0; i < ic; ++i) indices[i] = ByteLoad16(m.indices + 2 * i);
+    ByteReader ir = m.indices;
+    for (uint32_t i = 0; i < ic; ++i) indices[i] = ir.U16();
+    // A seam record is {u32 vertex; 8 more bytes}.
     Array<uint16_t> seamVertices;
     seamVertices.GrowCount(m.seams, true);
-    for (uint32_t i = 0; i < m.seams; ++i)
-        seamVertices[i] = uint16_t(ByteLoad32(m.seamRecords + 12 * i));
+    ByteReader seams = m.seamRecords;
+    for (uint32_t i = 0; i < m.seams; ++i) {
+        seamVertices[i] = uint16_t(seams.U32());
+        seams.Skip(8);
+    }
 
     Array<uint16_t> lod1, lod2;
     uint32_t lod1Count = ic, lod2Count = ic;
@@ -232,15 +218,16 @@ bool pExpandMesh(ByteReader& r, ByteWriter& w, uint32_t forceMatrix, float error
     w.U32(m.groups);
     w.U32(m.boneTotal);
     w.U32(m.seams);
-    w.Bytes(m.indices, 2 * size_t(ic));
+    w.Bytes(m.indices.Data(), m.indices.Size());
     if (lod1Count != ic)
         for (uint16_t i : lod1) w.U16(i);
     if (lod2Count != lod1Count)
         for (uint16_t i : lod2) w.U16(i);
     w.Bytes(vertices.Data(), vertices.Count());
-    for (uint32_t g = 0; g < m.groups; ++g) w.U32(m.groupBones[g]);
-    for (uint32_t b = 0; b < m.boneTotal; ++b) w.U32(m.bones[b]);
-    w.Bytes(m.seamRecords, 12 * size_t(m.seams));
+    ByteReader groupBones = m.groupBones, bones = m.bones;
+    for (uint32_t g = 0; g < m.groups; ++g) w.U32(groupBones.U8());
+    for (uint32_t b = 0; b < m.boneTotal; ++b) w.U32(bones.U8());
+    w.Bytes(m.seamRecords.Data(), m.seamRecords.Size());
     return true;
 }
 
@@ -304,22 +291,30 @@ uint32_t MdlDecompGeometry(const uint8_t* data, const uint8_t* end, Array<uint8_
     const size_t size = data && end > data ? size_t(end - data) : 0;
     if (size < 5) return 1;
     ByteReader r(data, size);
-    if (size >= 40) *modelFlags = ByteLoad32(data + 36);
-    const uint8_t* h = r.Take(kPackedHeader);
-    if (!h) return 0;
+    // The model flags at 36 are reported even when the header is cut short.
+    ByteReader flagsAt = r;
+    flagsAt.Skip(36);
+    const uint32_t modelWord = flagsAt.U32();
+    if (flagsAt.Ok()) *modelFlags = modelWord;
+    ByteReader h = r.Sub(kPackedHeader);
+    if (!r.Ok()) return 0;
     const uint32_t start = out->Count();
     ByteWriter w(out);
-    w.Bytes(h, kPackedHeader);
+    w.Bytes(h.Data(), kPackedHeader);
     w.Zeros(kExpandedHeader - kPackedHeader);
     auto header = [out, start]() { return out->Data() + start; };
 
-    const uint32_t flags = ByteLoad32(h + 8);
-    const uint32_t materials = h[24], named = h[25], consts = ByteLoad16(h + 26);
-    const uint32_t stages = h[28], namedStages = h[29], refs = ByteLoad16(h + 30);
-    const uint32_t typeSwitch = ByteLoad32(h + 32);
-    float error1, error2;
-    std::memcpy(&error1, h + 40, 4);
-    std::memcpy(&error2, h + 44, 4);
+    // {u32 version, word; u32 flags at 8; 12 bytes; u8 materials, named;
+    //  u16 constants; u8 stages, named stages; u16 references; u32 type
+    //  switch; u32 model flags; f32 errors of the two levels}
+    h.Skip(8);
+    const uint32_t flags = h.U32();
+    h.Skip(12);
+    const uint32_t materials = h.U8(), named = h.U8(), consts = h.U16();
+    const uint32_t stages = h.U8(), namedStages = h.U8(), refs = h.U16();
+    const uint32_t typeSwitch = h.U32();
+    h.U32();
+    const float error1 = h.F32(), error2 = h.F32();
 
     if (flags & 0x2) {
         uint32_t n = r.U32();
@@ -353,8 +348,8 @@ uint32_t MdlDecompGeometry(const uint8_t* data, const uint8_t* end, Array<uint8_
     }
     if (flags & 0x20) {
         uint32_t packedSize = r.U32(), count = r.U32();
-        if (!r.Ok() || count == 0 || packedSize > r.Left()) return 0;
         const uint8_t* records = r.Take(packedSize);
+        if (!r.Ok() || count == 0) return 0;
         const uint32_t at = out->Count();
         w.U32(0);
         w.U32(count);

@@ -37,6 +37,7 @@ struct Sound {
 // The sections of the packed chunk in their expanded form.
 struct Skeleton {
     const uint8_t* header;
+    uint32_t modelSignature, visSignature;
     uint32_t boundsCount;
     const uint8_t* bounds;
     uint32_t linkCount = 0;
@@ -65,23 +66,16 @@ struct Skeleton {
     Array<uint8_t> vis;
 };
 
-const uint8_t* pTake(ByteReader& r, uint64_t n) {
-    if (n > r.Left()) {
-        r.Fail();
-        return nullptr;
-    }
-    return r.Take(size_t(n));
-}
-
-// Records {u32; u32 m; m x item} (with lead more bytes before the items), copied.
+// Records {u32; u32 m; m x item} (with lead more bytes before the items),
+// stepped over and copied to out when there is one.
 bool pList(ByteReader& r, uint32_t count, uint32_t lead, uint32_t item, Array<uint8_t>* out) {
     const size_t from = r.Pos();
     for (uint32_t i = 0; i < count; ++i) {
         r.U32();
         uint32_t m = r.U32();
-        if (!r.Ok() || !pTake(r, lead + uint64_t(m) * item)) return false;
+        if (!r.Ok() || !r.Skip(lead + uint64_t(m) * item)) return false;
     }
-    out->Append(r.Data() + from, uint32_t(r.Pos() - from));
+    if (out) out->Append(r.Data() + from, uint32_t(r.Pos() - from));
     return true;
 }
 
@@ -100,7 +94,7 @@ bool pKeys(ByteReader& r, uint32_t count, bool rotation, ByteWriter& w) {
     }
     if (count) r.Seek(size_t(c - r.Data()));
     if (!rotation) {
-        const uint8_t* values = pTake(r, 12ull * count);
+        const uint8_t* values = r.Take(12ull * count);
         if (!values && count) return false;
         w.Bytes(values, 12 * size_t(count));
         return true;
@@ -133,14 +127,14 @@ bool pKeys(ByteReader& r, uint32_t count, bool rotation, ByteWriter& w) {
 bool pBones(ByteReader& r, Skeleton* s) {
     s->boneCount = r.U32();
     s->boneWord = r.U32();
-    if (!r.Ok() || s->boneCount > r.Left() / 22) return false;
+    if (!r.Ok()) return false;
     Array<uint8_t> keys;
     ByteWriter table(&s->bones), kw(&keys);
     for (uint32_t i = 0; i < s->boneCount; ++i) {
-        const uint8_t* rec = r.Take(22);
-        if (!rec) return false;
-        table.Bytes(rec, 16);
-        uint32_t p = ByteLoad16(rec + 16), rot = ByteLoad16(rec + 18), sc = ByteLoad16(rec + 20);
+        ByteReader rec = r.Sub(22);
+        if (!r.Ok()) return false;
+        table.Bytes(rec.Take(16), 16);
+        uint32_t p = rec.U16(), rot = rec.U16(), sc = rec.U16();
         kw.U16(p);
         kw.U16(rot);
         kw.U16(sc);
@@ -155,14 +149,14 @@ bool pBones(ByteReader& r, Skeleton* s) {
 bool pTexAnims(ByteReader& r, Skeleton* s) {
     s->texAnimCount = r.U32();
     s->texAnimWord = r.U32();
-    if (!r.Ok() || s->texAnimCount > r.Left() / 24) return false;
+    if (!r.Ok()) return false;
     Array<uint8_t> keys;
     ByteWriter table(&s->texAnims), kw(&keys);
     for (uint32_t i = 0; i < s->texAnimCount; ++i) {
-        const uint8_t* rec = r.Take(24);
-        if (!rec) return false;
-        table.Bytes(rec, 20);
-        uint32_t p = ByteLoad16(rec + 20), sc = ByteLoad16(rec + 22);
+        ByteReader rec = r.Sub(24);
+        if (!r.Ok()) return false;
+        table.Bytes(rec.Take(20), 20);
+        uint32_t p = rec.U16(), sc = rec.U16();
         kw.U16(p);
         kw.U16(sc);
         if (!pKeys(r, p, false, kw) || !pKeys(r, sc, false, kw)) return false;
@@ -173,17 +167,22 @@ bool pTexAnims(ByteReader& r, Skeleton* s) {
 
 // Reads every section of the packed chunk in its packed order.
 bool pRead(ByteReader& r, Skeleton* s) {
-    const uint8_t* h = r.Take(kPackedHeader);
-    if (!h) return false;
-    s->header = h;
-    const uint32_t flags = ByteLoad32(h + 8);
-    s->boundsCount = ByteLoad32(h + 20);
-    const uint32_t sequenceCount = ByteLoad32(h + 24);
-    s->bounds = pTake(r, 16ull * s->boundsCount);
+    // {u32 version, word; u32 flags at 8; model and vis signatures at 12 and
+    //  16; bounds and sequence counts at 20 and 24; ...}
+    ByteReader h = r.Sub(kPackedHeader);
+    if (!r.Ok()) return false;
+    s->header = h.Data();
+    h.Skip(8);
+    const uint32_t flags = h.U32();
+    s->modelSignature = h.U32();
+    s->visSignature = h.U32();
+    s->boundsCount = h.U32();
+    const uint32_t sequenceCount = h.U32();
+    s->bounds = r.Take(16ull * s->boundsCount);
     if (!r.Ok()) return false;
     if (flags & 0x8) {
         s->linkCount = r.U32();
-        const uint8_t* p = pTake(r, 24ull * s->linkCount);
+        const uint8_t* p = r.Take(24ull * s->linkCount);
         if (!r.Ok()) return false;
         s->links.Append(p, 24 * s->linkCount);
     }
@@ -191,30 +190,34 @@ bool pRead(ByteReader& r, Skeleton* s) {
     if (flags & 0x100) {
         s->tagCount = r.U32();
         if (!r.Ok() || s->tagCount > 0xFFFF) return false;
-        s->tagTicks = pTake(r, 4ull * s->tagCount);
-        s->tagValues = pTake(r, s->tagCount);
+        s->tagTicks = r.Take(4ull * s->tagCount);
+        s->tagValues = r.Take(s->tagCount);
         if (!r.Ok()) return false;
     }
-    if (sequenceCount == 0 || sequenceCount > r.Left() / 22) return false;
+    if (sequenceCount == 0) return false;
+    ByteReader records = r.Sub(22ull * sequenceCount);
+    if (!r.Ok()) return false;
     s->sequences.Reserve(sequenceCount);
     for (uint32_t i = 0; i < sequenceCount; ++i) {
         Sequence q{};
-        q.animId = r.U32();
-        q.start = r.U32();
-        q.end = r.U32();
-        q.firstTag = r.U8();
-        q.endTag = r.U8();
-        q.flags = r.U32();
-        q.word = r.U32();
+        q.animId = records.U32();
+        q.start = records.U32();
+        q.end = records.U32();
+        q.firstTag = records.U8();
+        q.endTag = records.U8();
+        q.flags = records.U32();
+        q.word = records.U32();
         s->sequences.Append(q);
     }
     if (flags & 0x4000) {
         s->boneListCount = r.U32();
         if (!r.Ok() || s->boneListCount == 0 || s->boneListCount > 0xFFFF) return false;
         const size_t from = r.Pos();
+        // Each {12 bytes; u32 m; m x u32}.
         for (uint32_t i = 0; i < s->boneListCount; ++i) {
-            const uint8_t* head = pTake(r, 16);
-            if (!head || !pTake(r, 4ull * ByteLoad32(head + 12))) return false;
+            ByteReader head = r.Sub(16);
+            head.Skip(12);
+            if (!r.Ok() || !r.Skip(4ull * head.U32())) return false;
         }
         s->boneLists.Append(r.Data() + from, uint32_t(r.Pos() - from));
     }
@@ -223,8 +226,8 @@ bool pRead(ByteReader& r, Skeleton* s) {
         s->soundTargetCount = r.U32();
         s->soundCount = word & 0xFFFF;
         s->wideSounds = (word & 0x10000) ? 1 : 0;
-        s->sounds = pTake(r, uint64_t(s->soundCount) * (s->wideSounds ? 21 : 20));
-        s->soundTargets = pTake(r, 12ull * s->soundTargetCount);
+        s->sounds = r.Take(uint64_t(s->soundCount) * (s->wideSounds ? 21 : 20));
+        s->soundTargets = r.Take(12ull * s->soundTargetCount);
         if (!r.Ok()) return false;
     }
     if (flags & 0x40) {
@@ -244,9 +247,9 @@ bool pRead(ByteReader& r, Skeleton* s) {
     if (flags & 0x8000) {
         s->pairCount = r.U32();
         if (!r.Ok() || s->pairCount > 0xFFFF) return false;
-        const uint8_t* words = pTake(r, 4ull * s->pairCount);
-        const uint8_t* a = pTake(r, s->pairCount);
-        const uint8_t* b = pTake(r, s->pairCount);
+        const uint8_t* words = r.Take(4ull * s->pairCount);
+        const uint8_t* a = r.Take(s->pairCount);
+        const uint8_t* b = r.Take(s->pairCount);
         if (!r.Ok()) return false;
         ByteWriter w(&s->pairs);
         w.Bytes(words, 4 * size_t(s->pairCount));
@@ -324,13 +327,13 @@ struct Combiner {
             LogPrintfA(kLogError, "MdlBloat: Parse error");
             return false;
         }
-        const uint8_t* h = s->layout.header;
+        const MdlSkeletonSource& l = s->layout;
         const char* differ = nullptr;
-        if (ByteLoad32(h + 12) != ByteLoad32(own->header + 12))
+        if (l.modelSignature != own->modelSignature)
             differ = "MdlBloat: Model signatures differ";
-        else if (ByteLoad32(h + 44) != own->boneCount)
+        else if (l.boneCount != own->boneCount)
             differ = "MdlBloat: Animation counts differ";
-        else if (ByteLoad32(h + 16) != ByteLoad32(own->header + 16))
+        else if (l.visSignature != own->visSignature)
             differ = "MdlBloat: Vis signatures differ";
         if (differ) {
             RiffUnlockChunk(s->riff, 4001);
@@ -360,9 +363,9 @@ struct Combiner {
             const uint8_t* at = cursor;
             if (!RiffNextString(&cursor, end)) return false;
             // The name as 16-bit text (the chunk need not be aligned).
-            const uint32_t chars = uint32_t(cursor - at) / 2;
+            ByteReader text(at, size_t(cursor - at));
             Array<char16_t> name;
-            for (uint32_t k = 0; k < chars; ++k) name.Append(char16_t(ByteLoad16(at + 2 * k)));
+            while (text.Left() >= 2) name.Append(char16_t(text.U16()));
             const FileId id = FileNameToId(name.Data());
             if (!id) {
                 // A disk path can only be joined to the folder of a model
@@ -660,61 +663,72 @@ uint32_t PartialSkeleton(const uint8_t* data, const uint8_t* end, MdlSkeletonSou
     *out = MdlSkeletonSource{};
     if (!data || end <= data) return 0;
     ByteReader r(data, size_t(end - data));
-    const uint8_t* h = r.Take(kExpandedHeader);
-    if (!h) return 0;
-    out->header = h;
-    auto fits = [&r](uint64_t n) { return pTake(r, n) != nullptr || (n == 0 && r.Ok()); };
-    auto list = [&r, &fits](uint32_t count, uint32_t lead, uint32_t item) {
-        for (uint32_t i = 0; i < count; ++i) {
-            r.U32();
-            uint32_t m = r.U32();
-            if (!r.Ok() || !fits(lead + uint64_t(m) * item)) return false;
-        }
-        return true;
+    ByteReader h = r.Sub(kExpandedHeader);
+    if (!r.Ok()) return 0;
+    out->header = h.Data();
+    // The counts of the expanded header, in its order.
+    h.Skip(12);
+    out->modelSignature = h.U32();
+    out->visSignature = h.U32();
+    const uint32_t boundsCount = h.U32(), sequenceCount = h.U32();
+    h.Skip(16);
+    out->boneCount = h.U32();
+    h.U32();  // bone word
+    const uint32_t linkCount = h.U32(), vis = h.U32();
+    const uint32_t tagCount = h.U16(), pairCount = h.U16();
+    const uint32_t soundCount = h.U32(), soundTargetCount = h.U32(), texAnims = h.U32();
+    h.U32();  // texture animation word
+    const uint32_t list1Count = h.U16(), boneListCount = h.U16();
+    uint32_t lists[4];
+    for (uint32_t& n : lists) n = h.U8();
+    auto list = [&r](uint32_t count, uint32_t lead, uint32_t item) {
+        return pList(r, count, lead, item, nullptr);
     };
-    if (!fits(16ull * ByteLoad32(h + 20)) || !fits(24ull * ByteLoad32(h + 52))) return 0;
-    const uint32_t bones = ByteLoad32(h + 44);
-    if (!fits(16ull * bones)) return 0;
+    if (!r.Skip(16ull * boundsCount) || !r.Skip(24ull * linkCount)) return 0;
+    const uint32_t bones = out->boneCount;
+    if (!r.Skip(16ull * bones)) return 0;
     for (uint32_t i = 0; i < bones; ++i) {
         uint64_t p = r.U16(), rot = r.U16(), s = r.U16();
-        if (!r.Ok() || !fits((p + s) * 16 + rot * 20)) return 0;
+        if (!r.Ok() || !r.Skip((p + s) * 16 + rot * 20)) return 0;
     }
-    const uint32_t vis = ByteLoad32(h + 56);
     for (uint32_t i = 0; i < vis; ++i) {
         r.U32();
         uint32_t m = r.U32();
         r.U32();
         if (m > 0xFFFF) LogPrintfA(kLogError, "PartialSkeleton decomp error");
-        if (!r.Ok() || m > 0xFFFF || !fits(4ull * m)) return 0;
+        if (!r.Ok() || m > 0xFFFF || !r.Skip(4ull * m)) return 0;
     }
-    out->tagCount = ByteLoad16(h + 60);
+    out->tagCount = tagCount;
     out->tagTicks = r.Cursor();
-    if (!fits(4ull * out->tagCount)) return 0;
+    if (!r.Skip(4ull * out->tagCount)) return 0;
     out->tagValues = r.Cursor();
-    if (!fits(out->tagCount)) return 0;
-    out->sequenceCount = ByteLoad32(h + 24);
+    if (!r.Skip(out->tagCount)) return 0;
+    out->sequenceCount = sequenceCount;
     out->sequences = r.Cursor();
-    if (out->sequenceCount > r.Left() / kSequenceSize) return 0;
+    ByteReader records = r.Sub(uint64_t(kSequenceSize) * sequenceCount);
+    if (!r.Ok()) return 0;
     for (uint32_t i = 0; i < out->sequenceCount; ++i) {
-        const uint8_t* q = r.Take(kSequenceSize);
-        // The tag range lies within the tag table.
-        if (q[13] > q[14] || q[14] > out->tagCount) return 0;
+        // The tag range (bytes 13 and 14) lies within the tag table.
+        ByteReader q = records.Sub(kSequenceSize);
+        q.Skip(13);
+        const uint32_t first = q.U8(), endTag = q.U8();
+        if (first > endTag || endTag > out->tagCount) return 0;
     }
-    for (uint32_t i = 0; i < ByteLoad16(h + 82); ++i) {
-        const uint8_t* head = pTake(r, 16);
-        if (!head || !fits(4ull * ByteLoad32(head + 12))) return 0;
+    for (uint32_t i = 0; i < boneListCount; ++i) {
+        ByteReader head = r.Sub(16);
+        head.Skip(12);
+        if (!r.Ok() || !r.Skip(4ull * head.U32())) return 0;
     }
-    if (!fits(22ull * ByteLoad32(h + 64) + 12ull * ByteLoad32(h + 68))) return 0;
-    const uint32_t texAnims = ByteLoad32(h + 72);
-    if (!fits(20ull * texAnims)) return 0;
+    if (!r.Skip(22ull * soundCount + 12ull * soundTargetCount)) return 0;
+    if (!r.Skip(20ull * texAnims)) return 0;
     for (uint32_t i = 0; i < texAnims; ++i) {
         uint64_t p = r.U16(), s = r.U16();
-        if (!r.Ok() || !fits((p + s) * 16)) return 0;
+        if (!r.Ok() || !r.Skip((p + s) * 16)) return 0;
     }
-    if (!list(ByteLoad16(h + 80), 0, 8) || !list(h[84], 0, 8) || !list(h[85], 0, 8) ||
-        !list(h[86], 0, 5) || !list(h[87], 0, 20))
+    if (!list(list1Count, 0, 8) || !list(lists[0], 0, 8) || !list(lists[1], 0, 8) ||
+        !list(lists[2], 0, 5) || !list(lists[3], 0, 20))
         return 0;
-    if (!fits(12ull * ByteLoad16(h + 62))) return 0;
+    if (!r.Skip(12ull * pairCount)) return 0;
     return r.AtEnd() ? 1 : 0;
 }
 
@@ -722,9 +736,13 @@ uint32_t MdlDecompSkeleton(const uint8_t* data, const uint8_t* end, Array<uint8_
                            const char16_t* name, HRiff packed, MdlSkeletonOut* result) {
     const size_t size = data && end > data ? size_t(end - data) : 0;
     if (size < 5) return 1;
-    if (size >= 32) result->animFlags = ByteLoad32(data + 28);
-    Skeleton s;
     ByteReader r(data, size);
+    // The animation flags at 28 are reported even when the header is cut short.
+    ByteReader flagsAt = r;
+    flagsAt.Skip(28);
+    const uint32_t animFlags = flagsAt.U32();
+    if (flagsAt.Ok()) result->animFlags = animFlags;
+    Skeleton s;
     if (!pRead(r, &s)) return 0;
 
     // Combine the skeletons that chunk 3005 names.

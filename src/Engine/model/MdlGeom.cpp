@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Mem.h"
@@ -103,9 +104,9 @@ uint32_t pReadStageMaterials(ByteReader& r, CMdlGeomData* g, const GeomHeader& h
     if (m == 0 && n == 0) return 0;
     const bool hasTypes = h.stageTypeSwitch != 0;
     const uint8_t* mats = r.Take(8 * m);
-    const uint8_t* flags = r.Take(2 * n);
+    ByteReader flags = r.Sub(2 * n);
     const uint8_t* sources = r.Take(n);
-    const uint8_t* animIds = r.Take(4 * n);
+    ByteReader animIds = r.Sub(4 * n);
     const uint8_t* ops = r.Take(n);
     const uint8_t* refs = r.Take(n);
     const uint8_t* types = hasTypes ? r.Take(n) : nullptr;
@@ -123,9 +124,9 @@ uint32_t pReadStageMaterials(ByteReader& r, CMdlGeomData* g, const GeomHeader& h
     uint32_t** st = g->stageArrays;
 
     for (uint32_t s = 0; s < n; ++s) {
-        uint32_t runFlags = MdlStageFlagsFromFile(ByteLoad16(flags + 2 * s));
+        uint32_t runFlags = MdlStageFlagsFromFile(flags.U16());
         int32_t source = static_cast<int8_t>(sources[s]);
-        uint32_t animId = ByteLoad32(animIds + 4 * s);
+        uint32_t animId = animIds.U32();
         uint32_t texRef = refs[s];
         // Damaged stages: a source below -3, or a negative source that keeps
         // an animation without owning its coordinates.
@@ -144,16 +145,17 @@ uint32_t pReadStageMaterials(ByteReader& r, CMdlGeomData* g, const GeomHeader& h
         st[MDL_STAGE_TEX_REFS][s] = texRef;
     }
     uint32_t first = 0;
+    ByteReader recs(mats, 8 * size_t(m));
     for (uint32_t i = 0; i < m; ++i) {
-        const uint8_t* rec = mats + 8 * i;
-        uint32_t materialByte = rec[6];
-        uint32_t count = rec[7];
+        // {u8 blend, u8 sort order, u32 word, u8 material byte, u8 stage count}
+        const uint32_t blend = recs.U8(), sort = recs.U8(), word = recs.U32();
+        const uint32_t materialByte = recs.U8(), count = recs.U8();
         if (materialByte == 8) return MDL_LOAD_MATERIALS;
         uint32_t* out = block + MDL_MAT_WORDS * i;
-        MdlBlendFromFile(rec[0], &out[MDL_MAT_BLEND_FLAGS], &out[MDL_MAT_BLEND_AUX]);
+        MdlBlendFromFile(blend, &out[MDL_MAT_BLEND_FLAGS], &out[MDL_MAT_BLEND_AUX]);
         out[MDL_MAT_STAGE_COUNT] = count;
-        out[MDL_MAT_SORT_ORDER] = MdlSortOrderFromFile(rec[1] & 127);
-        out[MDL_MAT_WORD] = ByteLoad32(rec + 2);
+        out[MDL_MAT_SORT_ORDER] = MdlSortOrderFromFile(sort & 127);
+        out[MDL_MAT_WORD] = word;
         out[MDL_MAT_ZERO] = 0;
         out[MDL_MAT_BYTE] = materialByte;
         uint32_t ored = 0;
@@ -168,11 +170,11 @@ uint32_t pReadNamedMaterials(ByteReader& r, CMdlGeomData* g, const GeomHeader& h
     const uint32_t m = h.namedCount, n = h.namedStageCount, c = h.constCount, q = h.refCount;
     const bool hasTypes = h.stageTypeSwitch != 0;
     const uint8_t* mats = r.Take(9 * m);
-    const uint8_t* flags = r.Take(2 * n);
+    ByteReader flags = r.Sub(2 * n);
     const uint8_t* refs = r.Take(n);
     const uint8_t* types = hasTypes ? r.Take(n) : nullptr;
-    const uint8_t* constA = r.Take(4 * c);
-    const uint8_t* constB = r.Take(4 * c);
+    ByteReader constA = r.Sub(4 * c);
+    ByteReader constB = r.Sub(4 * c);
     if (!r.Ok()) return MDL_LOAD_MATERIALS;
     // The constant names: c NUL-terminated 8-bit strings.
     size_t namesStart = r.Pos();
@@ -184,8 +186,8 @@ uint32_t pReadNamedMaterials(ByteReader& r, CMdlGeomData* g, const GeomHeader& h
         if (!r.Ok()) return MDL_LOAD_MATERIALS;
     }
     size_t namesSize = r.Pos() - namesStart;
-    const uint8_t* refA = r.Take(4 * q);
-    const uint8_t* refIds = r.Take(4 * q);
+    ByteReader refA = r.Sub(4 * q);
+    ByteReader refIds = r.Sub(4 * q);
     if (!r.Ok()) return MDL_LOAD_MATERIALS;
 
     uint32_t stageSum = 0, constSum = 0;
@@ -200,19 +202,20 @@ uint32_t pReadNamedMaterials(ByteReader& r, CMdlGeomData* g, const GeomHeader& h
         g->namedCount = m;
     }
     uint32_t firstConst = 0;
+    ByteReader recs(mats, 9 * size_t(m));
     for (uint32_t i = 0; i < m; ++i) {
-        const uint8_t* rec = mats + 9 * i;
+        // {u8 blend, u8 name, u32 word, u8 stages, u8 constants, u8 references}
         MdlNamedMaterial& out = g->named[i];
-        MdlBlendFromFile(rec[0], &out.blendFlags, &out.blendAux);
+        MdlBlendFromFile(recs.U8(), &out.blendFlags, &out.blendAux);
         out.blendAux |= 1;
-        out.nameIndex = rec[1];
-        out.materialWord = ByteLoad32(rec + 2);
-        out.stageCount = rec[6];
+        out.nameIndex = recs.U8();
+        out.materialWord = recs.U32();
+        out.stageCount = recs.U8();
         out.zero = 0;
         out.firstConstant = firstConst;
-        firstConst += rec[7];
+        firstConst += recs.U8();
         out.endConstant = firstConst;
-        out.referenceCount = rec[8];
+        out.referenceCount = recs.U8();
     }
     if (n) {
         g->namedStages = static_cast<MdlNamedStage*>(ALLOCZERO(sizeof(MdlNamedStage) * n));
@@ -220,7 +223,7 @@ uint32_t pReadNamedMaterials(ByteReader& r, CMdlGeomData* g, const GeomHeader& h
     }
     for (uint32_t s = 0; s < n; ++s) {
         MdlNamedStage& out = g->namedStages[s];
-        out.flags = MdlStageFlagsFromFile(ByteLoad16(flags + 2 * s));
+        out.flags = MdlStageFlagsFromFile(flags.U16());
         out.texRef = refs[s];
         out.stageType = pStageType(hasTypes, types ? types[s] : 0, refs[s]);
     }
@@ -232,8 +235,8 @@ uint32_t pReadNamedMaterials(ByteReader& r, CMdlGeomData* g, const GeomHeader& h
         const char* name = g->constNames;
         for (uint32_t i = 0; i < c; ++i) {
             MdlConstRecord& out = g->constants[i];
-            out.a = ByteLoad32(constA + 4 * i);
-            out.b = ByteLoad32(constB + 4 * i);
+            out.a = constA.U32();
+            out.b = constB.U32();
             out.zero = 0;
             out.constId = GrMatConstGetId(name);
             out.name = name;
@@ -246,9 +249,9 @@ uint32_t pReadNamedMaterials(ByteReader& r, CMdlGeomData* g, const GeomHeader& h
     }
     for (uint32_t i = 0; i < q; ++i) {
         MdlRefRecord& out = g->refRecords[i];
-        out.a = ByteLoad32(refA + 4 * i);
+        out.a = refA.U32();
         out.zero = 0;
-        out.texAnimId = ByteLoad32(refIds + 4 * i);
+        out.texAnimId = refIds.U32();
         if (out.texAnimId == 0) g->flags |= MDL_GEOM_MODEL_8000;
     }
     return 0;
@@ -256,9 +259,11 @@ uint32_t pReadNamedMaterials(ByteReader& r, CMdlGeomData* g, const GeomHeader& h
 
 uint32_t pReadCloth(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     if (!(h.sectionFlags & 0x20)) return 0;
-    const uint8_t* at = r.Cursor();
-    if (!at || r.Left() < 4 || !MdlClothParse(&r, &g->cloths)) return MDL_LOAD_CLOTH;
-    g->clothSize = ByteLoad32(at);
+    // The section's byte size, which the parser steps over.
+    ByteReader size = r;
+    const uint32_t clothSize = size.U32();
+    if (!size.Ok() || !MdlClothParse(&r, &g->cloths)) return MDL_LOAD_CLOTH;
+    g->clothSize = clothSize;
     if (g->cloths.Count()) g->flags |= MDL_GEOM_EFFECTS;
     return 0;
 }
@@ -266,17 +271,20 @@ uint32_t pReadCloth(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
 uint32_t pReadRecords48(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     if (!(h.sectionFlags & 0x80)) return 0;
     const uint32_t n = h.rec48Count;
-    const uint8_t* recs = r.Take(48 * n);
-    if (!recs) return MDL_LOAD_RECORDS48;
+    ByteReader heads = r.Sub(48ull * n);
+    if (!r.Ok()) return MDL_LOAD_RECORDS48;
+    const uint8_t* recs = heads.Data();
+    // Each record ends in the counts of its 24- and 16-byte items.
     uint64_t sum24 = 0, sum16 = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        sum24 += ByteLoad32(recs + 48 * i + 40);
-        sum16 += ByteLoad32(recs + 48 * i + 44);
+        heads.Skip(40);
+        sum24 += heads.U32();
+        sum16 += heads.U32();
     }
     if (sum24 == 0 || sum16 == 0) return MDL_LOAD_RECORDS48;
     uint64_t size = 48ull * n + 24 * sum24 + 16 * sum16;
-    if (size - 48ull * n > r.Left()) return MDL_LOAD_RECORDS48;
-    const uint8_t* items = r.Take(static_cast<size_t>(size - 48ull * n));
+    const uint8_t* items = r.Take(size - 48ull * n);
+    if (!r.Ok()) return MDL_LOAD_RECORDS48;
     auto* block = static_cast<uint8_t*>(ALLOC(size));
     std::memcpy(block, recs, 48 * n);
     std::memcpy(block + 48 * n, items, static_cast<size_t>(size - 48ull * n));
@@ -297,11 +305,10 @@ struct MeshLayout {
     uint32_t vertexSize;
 };
 
-bool pIndicesBelow(const uint8_t* p, uint32_t count, uint32_t limit) {
-    for (uint32_t i = 0; i < count; ++i) {
-        if (ByteLoad16(p + 2 * i) >= limit) return false;
-    }
-    return true;
+bool pIndicesBelow(ByteReader indices, uint32_t limit) {
+    while (indices.Left() >= 2)
+        if (indices.U16() >= limit) return false;
+    return indices.Ok();
 }
 
 // Copies count little-endian u16 indices and returns the largest (0 for
@@ -346,23 +353,24 @@ uint32_t pReadMeshes(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
         if (L.lod1Extra) r.Take(2ull * ic1);
         if (L.lod2Extra) r.Take(2ull * ic2);
         if (!r.Ok()) return MDL_LOAD_MESHES;
-        const uint8_t* verts = r.Take(uint64_t(vc) * L.vertexSize);
-        const uint8_t* sizes = r.Take(4ull * groups);
-        const uint8_t* bones = r.Take(4ull * boneTotal);
-        if (!r.Take(12ull * seams) || !r.Ok()) return MDL_LOAD_MESHES;
+        ByteReader verts = r.Sub(uint64_t(vc) * L.vertexSize);
+        ByteReader sizes = r.Sub(4ull * groups);
+        ByteReader bones = r.Sub(4ull * boneTotal);
+        if (!r.Skip(12ull * seams)) return MDL_LOAD_MESHES;
         // The groups' bone counts cover the bone list exactly, and every
         // vertex's matrix index names a group.
         uint64_t sum = 0;
-        for (uint32_t k = 0; k < groups; ++k) sum += ByteLoad32(sizes + 4 * k);
+        for (uint32_t k = 0; k < groups; ++k) sum += sizes.U32();
         if (sum != boneTotal) return MDL_LOAD_MESHES;
         // Bone numbers stay within what the engine's bone palettes can name.
         for (uint32_t k = 0; k < boneTotal; ++k)
-            if (ByteLoad32(bones + 4 * k) > kGrGeosetMaxBone) return MDL_LOAD_MESHES;
+            if (bones.U32() > kGrGeosetMaxBone) return MDL_LOAD_MESHES;
         if (code & GR_FVF_MATRIX_INDEX) {
             uint32_t at = ModelFvfComponentOffset(code, GR_FVF_MATRIX_INDEX);
             for (uint32_t v = 0; v < vc; ++v) {
-                if (ByteLoad32(verts + uint64_t(v) * L.vertexSize + at) >= groups)
-                    return MDL_LOAD_MESHES;
+                ByteReader vertex = verts.Sub(L.vertexSize);
+                vertex.Skip(at);
+                if (vertex.U32() >= groups) return MDL_LOAD_MESHES;
             }
         }
         arrayBytes += 2ull * (ic + (L.lod1Extra ? ic1 : 0) + (L.lod2Extra ? ic2 : 0));
@@ -436,8 +444,8 @@ uint32_t pReadPosGeometry(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t ic = r.U32(), vc = r.U32();
         if (!r.Ok() || ic == 0 || vc == 0) return MDL_LOAD_MESHES;
-        const uint8_t* ix = r.Take(2ull * ic);
-        if (!r.Take(12ull * vc) || !pIndicesBelow(ix, ic, vc)) return MDL_LOAD_MESHES;
+        ByteReader ix = r.Sub(2ull * ic);
+        if (!r.Skip(12ull * vc) || !pIndicesBelow(ix, vc)) return MDL_LOAD_MESHES;
         bytes += ((2ull * ic + 3) & ~3ull) + 12ull * vc;
     }
     size_t headsSize = sizeof(MdlPosGeometry) * n;
@@ -470,8 +478,7 @@ uint32_t pSkipIndexedRecords(ByteReader& r, CMdlGeomData*, const GeomHeader& h) 
         r.U32();
         uint64_t ic = r.U32(), vc = r.U32();
         uint64_t n = 2 * ic + 12 * vc;
-        if (!r.Ok() || ic == 0 || vc == 0 || n > r.Left() || !r.Skip(size_t(n)))
-            return MDL_LOAD_MESHES;
+        if (!r.Ok() || ic == 0 || vc == 0 || !r.Skip(n)) return MDL_LOAD_MESHES;
     }
     return 0;
 }
@@ -493,7 +500,6 @@ uint32_t pReadBounds(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
 uint32_t pReadVisibility(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     const uint32_t n = h.visSlotCount;
     if (n == 0) return 0;
-    if (n > r.Left() / 4) return MDL_LOAD_VISIBILITY;
     size_t start = r.Pos();
     uint64_t entries = 0;
     for (uint32_t i = 0; i < n; ++i) {
@@ -525,21 +531,36 @@ uint32_t pReadClouds(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     if (c == 0 || a == 0) return MDL_LOAD_CLOUDS;
     uint64_t expected = 88ull * c + 80ull * a + 24ull * x;
     if (expected != size) return MDL_LOAD_CLOUDS;
-    const uint8_t* src = r.Take(size);
-    if (!src) return MDL_LOAD_CLOUDS;
+    ByteReader all = r.Sub(size);
+    if (!r.Ok()) return MDL_LOAD_CLOUDS;
+    const uint8_t* src = all.Data();
+    ByteReader clouds = all.Sub(88ull * c), attachments = all.Sub(80ull * a);
+    all.Skip(20ull * x);
+    ByteReader obstacles = all.Sub(4ull * x);
+    // Of each cloud: bone at 4, material at 8 and attachment count at 80.
+    struct CloudHead {
+        uint32_t bone, material, attachments;
+    };
+    std::vector<CloudHead> heads(c);
+    uint64_t claimed = 0;
+    for (CloudHead& head : heads) {
+        ByteReader rec = clouds.Sub(88);
+        rec.Skip(4);
+        head.bone = rec.U32();
+        head.material = rec.U32();
+        rec.Skip(68);
+        head.attachments = rec.U32();
+        claimed += head.attachments;
+    }
     // Owners by the clouds' attachment counts, which must not claim more
     // records than there are.
-    uint64_t claimed = 0;
-    for (uint32_t i = 0; i < c; ++i) claimed += ByteLoad32(src + 88 * i + 80);
     if (claimed > a) return MDL_LOAD_CLOUDS;
     // Cloud materials name an existing stage or named material, and bones
     // stay within what the engine's bone palettes can name.
-    for (uint32_t i = 0; i < c; ++i) {
-        uint32_t mat = ByteLoad32(src + 88 * i + 8);
-        if (mat >= g->materialCount && mat - g->materialCount >= g->namedCount)
+    for (const CloudHead& head : heads) {
+        if (head.material >= g->materialCount && head.material - g->materialCount >= g->namedCount)
             return MDL_LOAD_CLOUDS;
-        uint32_t bone = ByteLoad32(src + 88 * i + 4);
-        if (bone != kNoBone && bone > kGrGeosetMaxBone) return MDL_LOAD_CLOUDS;
+        if (head.bone != kNoBone && head.bone > kGrGeosetMaxBone) return MDL_LOAD_CLOUDS;
     }
 
     auto* block = static_cast<uint8_t*>(ALLOC(uint64_t(size) + 2ull * a));
@@ -552,9 +573,7 @@ uint32_t pReadClouds(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
     g->aux4 = g->aux16 + 16 * x;
     g->obstacleTypes = reinterpret_cast<uint32_t*>(g->aux4 + 4 * x);
     std::memcpy(g->aux16, src + 88 * c + 80 * a, 20 * x);
-    for (uint32_t i = 0; i < x; ++i)
-        g->obstacleTypes[i] =
-            MdlObstacleTypeFromFile(ByteLoad32(src + 88 * c + 80 * a + 20 * x + 4 * i));
+    for (uint32_t i = 0; i < x; ++i) g->obstacleTypes[i] = MdlObstacleTypeFromFile(obstacles.U32());
 
     struct Item {
         uint32_t index;
@@ -562,13 +581,16 @@ uint32_t pReadClouds(ByteReader& r, CMdlGeomData* g, const GeomHeader& h) {
         uint32_t key;
     };
     Item* items = static_cast<Item*>(ALLOC(sizeof(Item) * a));
-    uint32_t owner = 0, left = c ? ByteLoad32(src + 80) : 0;
+    uint32_t owner = 0, left = c ? heads[0].attachments : 0;
     for (uint32_t i = 0; i < a; ++i) {
         while (owner < c && left == 0) {
             ++owner;
-            left = owner < c ? ByteLoad32(src + 88 * owner + 80) : 0;
+            left = owner < c ? heads[owner].attachments : 0;
         }
-        items[i] = {i, owner < c ? owner : 0xFFu, src[88 * c + 80 * i + 16]};
+        // The sort key is byte 16 of the attachment.
+        ByteReader rec = attachments.Sub(80);
+        rec.Skip(16);
+        items[i] = {i, owner < c ? owner : 0xFFu, rec.U8()};
         if (left) --left;
     }
     std::stable_sort(items, items + a,

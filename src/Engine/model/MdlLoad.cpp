@@ -115,6 +115,13 @@ void pBloat(FileId id, uint32_t flags) {
     HandleClose(packed);
 }
 
+// Whether a geometry or skeleton chunk starts with the version it is read in.
+bool pVersionOk(const uint8_t* data, uint32_t size) {
+    ByteReader r(data, size);
+    const uint32_t version = r.U32();
+    return r.Ok() && version == MDL_CHUNK_VERSION;
+}
+
 }  // namespace
 
 uint32_t MdlNameListRead(const uint8_t* data, uint32_t size, MdlNameList* out) {
@@ -180,7 +187,7 @@ uint32_t ModelGeometryLoad(CMdlGeomData* part, const char16_t* name, HRiff riff)
     const uint8_t* data = RiffLockChunk(riff, MDL_CHUNK_GEOMETRY, &size);
     uint32_t code = 0;
     if (data) {
-        if (size < 4 || ByteLoad32(data) != MDL_CHUNK_VERSION)
+        if (!pVersionOk(data, size))
             code = MDL_LOAD_VERSION;
         else
             code = ModelGeometryParse(part, data, data + size);
@@ -202,7 +209,7 @@ uint32_t ModelAnimLoad(CMdlAnimData* part, const char16_t* name, HRiff riff) {
     const uint8_t* data = RiffLockChunk(riff, MDL_CHUNK_SKELETON, &size);
     uint32_t code = 0;
     if (data) {
-        if (size < 4 || ByteLoad32(data) != MDL_CHUNK_VERSION)
+        if (!pVersionOk(data, size))
             code = MDL_LOAD_VERSION;
         else
             code = ModelAnimParse(part, data, data + size);

@@ -15,11 +15,7 @@ bool MdlTableRead(ByteReader& r, uint32_t count, uint32_t headSize, MdlTailSizeP
         const uint8_t* head = r.Take(headSize);
         if (!head) return false;
         uint64_t t = tail ? tail(head, context) : 0;
-        if (t > r.Left()) {
-            r.Fail();
-            return false;
-        }
-        r.Skip(static_cast<size_t>(t));
+        if (!r.Skip(t)) return false;
         total += headSize + t;
     }
     uint64_t pointers = uint64_t(count) * sizeof(uint8_t*);
@@ -40,12 +36,9 @@ bool MdlTableRead(ByteReader& r, uint32_t count, uint32_t headSize, MdlTailSizeP
 
 bool MdlBytesCopy(ByteReader& r, uint64_t size, uint8_t** out) {
     *out = nullptr;
-    if (size > r.Left()) {
-        r.Fail();
-        return false;
-    }
-    if (size == 0) return r.Ok();
-    const uint8_t* p = r.Take(static_cast<size_t>(size));
+    const uint8_t* p = r.Take(size);
+    if (!r.Ok()) return false;
+    if (size == 0) return true;
     *out = static_cast<uint8_t*>(ALLOC(size));
     std::memcpy(*out, p, static_cast<size_t>(size));
     return true;

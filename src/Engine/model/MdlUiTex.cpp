@@ -48,13 +48,16 @@ HGrTexture pDiskImage(const char16_t* name, uint32_t flags) {
         if (chunk) {
             // The 16-byte head, both 1s, and an image start between the head
             // and the chunk's end.
-            if (chunkSize >= 16 && ByteLoad32(chunk) == 1 && ByteLoad32(chunk + 8) == 1) {
-                const uint32_t at = ByteLoad32(chunk + 12);
-                if (at >= 16 && at <= chunkSize) {
+            ByteReader r(chunk, chunkSize);
+            const uint32_t first = r.U32();
+            r.U32();
+            const uint32_t second = r.U32(), at = r.U32();
+            if (r.Ok() && first == 1 && second == 1) {
+                if (at >= 16 && r.Seek(at)) {
                     ImgImage* block = nullptr;
                     uint32_t format = 0, imageSize[2] = {}, levels = 0;
-                    if (GrTextureDecodeFile(chunk + at, chunkSize - at, &block, &format, imageSize,
-                                            &levels))
+                    if (GrTextureDecodeFile(r.Data() + r.Pos(), uint32_t(r.Left()), &block, &format,
+                                            imageSize, &levels))
                         texture =
                             GrTextureCreate(block, format, imageSize, levels, flags | GR_TEX_ADOPT);
                     else

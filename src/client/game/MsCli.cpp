@@ -135,12 +135,15 @@ const MsCliTeam* pTeam(uint32_t teamId) {
     return it == s.teams.end() ? nullptr : &it->second;
 }
 
-std::u16string pText(const uint8_t* p, uint32_t chars) {
+// A text field of chars 16-bit characters, read whole; the text ends at its
+// first 0 or at the field's end.
+std::u16string pText(ByteReader& r, uint32_t chars) {
     std::u16string out;
+    bool ended = false;
     for (uint32_t i = 0; i < chars; ++i) {
-        const char16_t c = char16_t(ByteLoad16(p + 2 * i));
-        if (c == 0) break;
-        out.push_back(c);
+        const char16_t c = char16_t(r.U16());
+        ended = ended || c == 0;
+        if (!ended) out.push_back(c);
     }
     return out;
 }
@@ -399,17 +402,18 @@ void MsCliObserveJoin(uint32_t matchId) {
 }
 
 uint32_t MsCliOnObserveMatch(const uint32_t* message, void*) {
-    const auto* p = reinterpret_cast<const uint8_t*>(message);
+    ByteReader m(message, MS_MSG_OBSERVE_SIZE);
+    m.U32();  // the message code
     State& s = pS();
     auto match = std::make_unique<Match>();
     ObserveMatch& r = match->record;
-    r.id = ByteLoad32(p + 4);
-    r.mapId = ByteLoad32(p + 8);
-    r.minutes = ByteLoad32(p + 12);
-    r.type = ByteLoad32(p + 16);
-    r.event = ByteLoad32(p + 20);
-    r.word5 = ByteLoad32(p + 24);
-    r.teamCount = ByteLoad32(p + 28);
+    r.id = m.U32();
+    r.mapId = m.U32();
+    r.minutes = m.U32();
+    r.type = m.U32();
+    r.event = m.U32();
+    r.word5 = m.U32();
+    r.teamCount = m.U32();
     // The map and the type index the UI's tables; the list is held to its cap.
     if (r.id == 0 || r.mapId >= MS_MAP_NONE || r.type >= MS_OBSERVE_TYPES) {
         LogPrintfA(kLogError, "MsCli: match %u (map %u, type %u) ignored", r.id, r.mapId, r.type);
@@ -421,18 +425,18 @@ uint32_t MsCliOnObserveMatch(const uint32_t* message, void*) {
         return 1;
     }
     for (uint32_t t = 0; t < 2; ++t) {
-        const uint8_t* q = p + 32 + t * MS_MSG_OBSERVE_TEAM_SIZE;
+        ByteReader q = m.Sub(MS_MSG_OBSERVE_TEAM_SIZE);
         ObserveTeam& team = r.teams[t];
-        team.colour = ByteLoad32(q);
+        team.colour = q.U32();
         if (team.colour >= MS_TEAM_COLORS) {
             LogPrintfA(kLogError, "MsCli: team colour %u of match %u ignored", team.colour, r.id);
             team.colour = 0;
         }
-        const uint32_t flags = ByteLoad32(q + 4);
+        const uint32_t flags = q.U32();
         team.flag = flags & 1;
         team.hasCape = (flags >> 1) & 1;
-        for (uint32_t i = 0; i < 7; ++i) team.cape[i] = ByteLoad32(q + 8 + 4 * i);
-        match->names[t] = pText(q + 36, MS_TEAM_NAME_CHARS);
+        for (uint32_t i = 0; i < 7; ++i) team.cape[i] = q.U32();
+        match->names[t] = pText(q, MS_TEAM_NAME_CHARS);
         team.name = match->names[t].c_str();
     }
     s.pending.push_back(std::move(match));
@@ -450,28 +454,25 @@ uint32_t MsCliOnObserveEnd(const uint32_t*, void*) {
 // ---- Score boxes -------------------------------------------------------------------------------
 
 uint32_t MsCliOnScoreBox(const uint32_t* message, void*) {
-    const auto* p = reinterpret_cast<const uint8_t*>(message);
-    const uint32_t id = ByteLoad32(p + 4);
+    ByteReader m(message, MS_MSG_SCORE_BOX_SIZE);
+    m.U32();  // the message code
+    const uint32_t id = m.U32();
     if (id >= MS_SCORE_BOXES) {
         LogPrintfA(kLogError, "MsCli: score box %u ignored", id);
         return 1;
     }
     Box& box = pS().boxes[id];
-    const uint8_t* q = p + 16;
-    box.label = pText(q, MS_SCORE_TEXT_CHARS);
-    q += 2 * MS_SCORE_TEXT_CHARS;
-    const uint32_t labelColour = ByteLoad32(q);
-    box.value = pText(q + 4, MS_SCORE_TEXT_CHARS);
-    q += 4 + 2 * MS_SCORE_TEXT_CHARS;
     ScoreBoxRecord& r = box.record;
-    r.flags = ByteLoad32(p + 8);
-    r.clockLimit = ByteLoad32(p + 12);
+    r.flags = m.U32();
+    r.clockLimit = m.U32();
+    box.label = pText(m, MS_SCORE_TEXT_CHARS);
+    r.labelColour = m.U32();
+    box.value = pText(m, MS_SCORE_TEXT_CHARS);
     r.label = box.label.c_str();
-    r.labelColour = labelColour;
     r.value = box.value.c_str();
-    r.valueColour = ByteLoad32(q);
-    r.iconKind = ByteLoad32(q + 4);
-    r.iconTeamColour = ByteLoad32(q + 8);
+    r.valueColour = m.U32();
+    r.iconKind = m.U32();
+    r.iconTeamColour = m.U32();
     if (r.iconTeamColour >= MS_TEAM_COLORS) {
         LogPrintfA(kLogError, "MsCli: icon colour %u of score box %u ignored", r.iconTeamColour,
                    id);
@@ -746,12 +747,15 @@ void pOnConnected(const GcConnectGameRecord& r) {
         pEnter(s.connecting);
 }
 
+// A posted server event: {u32 code; u32; u32 size; size bytes}.
 void pOnPosted(const EvtDispatchInfo* info, const void* data) {
-    if (info->size < 12) return;
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    const uint32_t code = ByteLoad32(p), size = ByteLoad32(p + 8);
-    if (size > info->size - 12) return;
-    MsCliOnServerEvent(code, p + 12, size);
+    ByteReader r(data, info->size);
+    const uint32_t code = r.U32();
+    r.U32();
+    const uint32_t size = r.U32();
+    const uint8_t* payload = r.Take(size);
+    if (!r.Ok()) return;
+    MsCliOnServerEvent(code, payload, size);
 }
 
 void pOnFrameEvent(const EvtDispatchInfo*, const void*) { MsCliOnFrame(); }
@@ -798,11 +802,13 @@ void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size) {
         }
         case GC_EVENT_GAME_LOST: {
             State& s = pS();
-            if (size != 4 || !s.connected) return;
+            ByteReader r(data, size);
+            const uint32_t reason = r.U32();
+            if (!r.Ok() || !r.AtEnd() || !s.connected) return;
             s.connected = 0;
             s.entryStep = kEntryNone;
             s.instance.flags &= ~2u;
-            pBroadcast(MS_EVENT_WORLD_LEFT, ByteLoad32(static_cast<const uint8_t*>(data)));
+            pBroadcast(MS_EVENT_WORLD_LEFT, reason);
             return;
         }
         default:

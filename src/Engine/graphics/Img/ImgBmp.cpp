@@ -104,7 +104,10 @@ private:
 
 void pImgBmpDecodeRle8(const uint8_t* data, uint64_t at, uint64_t end, uint8_t* image, uint32_t w,
                        uint32_t h) {
-    auto next = [&]() -> uint8_t { return at < end ? data[at++] : 0; };
+    // The packed bytes lie in [at, end); reads past them give 0.
+    ByteReader packed(data, size_t(end));
+    packed.Skip(at);
+    auto next = [&]() -> uint8_t { return packed.U8(); };
     CRle8 rle(image, w, h);
     while (!rle.Done()) {
         uint8_t a = next(), b = next();

@@ -69,14 +69,13 @@ private:
 // Reads the stream of a chunk MSB first; bits past the chunk's whole words read as 0.
 class CBitReader {
 public:
-    CBitReader(const uint8_t* payload, uint32_t words) : m_payload(payload), m_words(words) {}
+    explicit CBitReader(ByteReader payload) : m_payload(payload) {}
     uint32_t Read(uint32_t n) {
         uint32_t v = 0;
         for (uint32_t i = 0; i < n; ++i, ++m_pos) {
-            uint64_t word = m_pos / 32;
-            uint32_t bit =
-                word < m_words ? (ByteLoad32(m_payload + 4 * word) >> (31 - m_pos % 32)) & 1 : 0;
-            v = v << 1 | bit;
+            // A failed reader gives 0 words from then on.
+            if (m_pos % 32 == 0) m_word = m_payload.U32();
+            v = v << 1 | ((m_word >> (31 - m_pos % 32)) & 1);
         }
         return v;
     }
@@ -93,8 +92,8 @@ public:
     uint64_t WordsUsed() const { return (m_pos + 31) / 32; }
 
 private:
-    const uint8_t* m_payload;
-    uint64_t m_words;
+    ByteReader m_payload;
+    uint32_t m_word = 0;
     uint64_t m_pos = 0;
 };
 
@@ -137,16 +136,15 @@ void pMirrorBlock(uint8_t* dst, const uint8_t* src, bool flipX, bool flipY) {
     ByteStore32(dst + 12, outIdx);
 }
 
-// Decodes the level from a chunk's flags and its payload of payloadSize bytes.
-void pDecodeLevel(uint32_t flags, const uint8_t* payload, uint32_t payloadSize, ImgFormat format,
-                  uint32_t w, uint32_t h, uint8_t* dst, CBlockBits& doneA, CBlockBits& doneB) {
-    const uint32_t words = payloadSize / 4;
+// Decodes the level from a chunk's flags and a reader over its payload.
+void pDecodeLevel(uint32_t flags, const ByteReader& payload, ImgFormat format, uint32_t w,
+                  uint32_t h, uint8_t* dst, CBlockBits& doneA, CBlockBits& doneB) {
     const uint32_t bw = (w + 3) / 4, blocks = bw * ((h + 3) / 4);
     const Layout L = pLayout(format);
     const uint32_t colourAt = L.words - 2;
     doneA.Reset(blocks);
     doneB.Reset(blocks);
-    CBitReader rd(payload, flags ? words : 0);
+    CBitReader rd(flags ? payload : ByteReader());
 
     const bool mirror = (flags & IMG_HTEX_MIRROR) && pMirrorLevel(format, w, h);
     if (mirror)
@@ -189,13 +187,10 @@ void pDecodeLevel(uint32_t flags, const uint8_t* payload, uint32_t payloadSize, 
         });
     }
 
-    // Raw words; reads past the chunk give 0.
-    uint64_t raw = flags ? rd.WordsUsed() : 0;
-    auto next = [&]() -> uint32_t {
-        uint32_t v = raw < words ? ByteLoad32(payload + 4 * raw) : 0;
-        ++raw;
-        return v;
-    };
+    // Raw words after those the stream touched; reads past the chunk give 0.
+    ByteReader raw = payload;
+    raw.Skip(flags ? 4 * rd.WordsUsed() : 0);
+    auto next = [&]() { return raw.U32(); };
     if (L.first)
         for (uint32_t i = 0; i < blocks; ++i)
             if (!doneA.Get(i)) {
@@ -465,16 +460,17 @@ uint32_t ImgHtexProbe(const uint8_t* data, uint32_t size, ImgFormat* format, Img
         if (n == chain) break;
         // The chunk's size counts its 8-byte header.
         const uint32_t chunk = r.U32(), flags = r.U32();
-        if (!r.Ok() || chunk < 9 || chunk - 8 > r.Left() || flags > 31) return 0;
+        if (!r.Ok() || chunk < 9 || flags > 31) return 0;
+        ByteReader payload = r.Sub(chunk - 8);
+        if (!r.Ok()) return 0;
         // Every block that is not a mirrored border takes at least a sixth of a
         // bit (a run of 18 blocks costs 3 bits); a chunk too small for its level
         // cannot come from the encoder.
         uint32_t lw = ImgCalcLevelSide(w, n), lh = ImgCalcLevelSide(h, n);
         uint64_t blocks = uint64_t((lw + 3) / 4) * ((lh + 3) / 4);
         if ((flags & IMG_HTEX_MIRROR) && pMirrorLevel(f, lw, lh)) blocks -= kMirrorBlocks;
-        if (uint64_t(chunk - 8) * 8 * 6 < blocks) return 0;
+        if (uint64_t(payload.Size()) * 8 * 6 < blocks) return 0;
         ++n;
-        r.Skip(chunk - 8);
         if (r.AtEnd()) break;
     }
     *format = f;
@@ -496,9 +492,9 @@ void ImgHtexDecode(const uint8_t* data, uint32_t size, ImgFormat format, const I
     r.Skip(12);
     for (uint32_t level = 0; level < levels; ++level) {
         const uint32_t chunk = r.U32(), flags = r.U32();
-        ASSERTMSG(r.Ok() && chunk >= 9 && chunk - 8 <= r.Left(), "ImgHtex: chunk outside the data");
-        const uint8_t* payload = r.Take(chunk - 8);
-        pDecodeLevel(flags, payload, chunk - 8, format, w, h, levelTable[level], doneA, doneB);
+        const ByteReader payload = r.Sub(chunk >= 9 ? chunk - 8 : ~0ull);
+        ASSERTMSG(r.Ok(), "ImgHtex: chunk outside the data");
+        pDecodeLevel(flags, payload, format, w, h, levelTable[level], doneA, doneB);
         w = w > 1 ? w >> 1 : 1;
         h = h > 1 ? h >> 1 : 1;
     }

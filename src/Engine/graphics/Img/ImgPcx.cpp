@@ -46,7 +46,10 @@ bool pRead(const uint8_t* d, uint32_t size, Header* h) {
 // Scan lines, planes within a line; runs are cut at the end of a plane's line.
 void pImgPcxDecodeRle(const uint8_t* data, uint64_t at, uint64_t end, uint8_t* image, uint32_t w,
                       uint32_t h, uint32_t planes) {
-    auto next = [&]() -> uint8_t { return at < end ? data[at++] : 0; };
+    // The packed bytes lie in [at, end); reads past them give 0.
+    ByteReader packed(data, size_t(end));
+    packed.Skip(at);
+    auto next = [&]() -> uint8_t { return packed.U8(); };
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = image + uint64_t(y) * w * planes;
         for (uint32_t p = 0; p < planes; ++p) {

@@ -59,39 +59,34 @@ bool pHasFooter(const uint8_t* data, uint32_t size) {
 }
 
 // Palette from the colour map; entries outside the map are opaque black.
-void pImgTgaReadColorMap(uint32_t* palette, const uint8_t* map, uint32_t first, uint32_t length,
+void pImgTgaReadColorMap(uint32_t* palette, ByteReader map, uint32_t first, uint32_t length,
                          uint32_t bits) {
     ASSERTMSG(bits == 15 || bits == 16 || bits == 24 || bits == 32,
               "ImgTga: colour map entry size");
     for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u;
-    const uint32_t step = (bits + 7) / 8;
     for (uint32_t k = 0; k < length && first + k < 256; ++k) {
-        const uint8_t* e = map + uint64_t(k) * step;
         uint32_t c;
         if (bits <= 16) {
-            uint32_t v = ByteLoad16(e);
+            uint32_t v = map.U16();
             auto widen = [](uint32_t x) { return (x << 3) | (x >> 2); };
             uint32_t alpha = bits == 15 || (v & 0x8000) ? 0xFFu : 0u;
             c = alpha << 24 | widen((v >> 10) & 31) << 16 | widen((v >> 5) & 31) << 8 |
                 widen(v & 31);
         } else if (bits == 24) {
+            uint8_t e[3];
+            map.Bytes(e, 3);
             c = 0xFF000000u | uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
         } else {
-            c = ByteLoad32(e);
+            c = map.U32();
         }
         palette[first + k] = c;
     }
 }
 
-// Source of pixel bytes that reads 0 past its end.
-struct Source {
-    const uint8_t* data;
-    uint64_t pos, end;
-    uint8_t Byte() { return pos < end ? data[pos++] : 0; }
-    void Pixel(uint8_t* out, uint32_t bpp) {
-        for (uint32_t i = 0; i < bpp; ++i) out[i] = Byte();
-    }
-};
+// One pixel's bytes from the source; bytes past its end read as 0.
+void pPixel(ByteReader& src, uint8_t* out, uint32_t bpp) {
+    for (uint32_t i = 0; i < bpp; ++i) out[i] = src.U8();
+}
 
 // Destination walk: file pixel k goes to its place in the top-down image.
 struct Walk {
@@ -106,25 +101,25 @@ struct Walk {
     }
 };
 
-void pImgTgaCopyRaw(Source& src, const Walk& walk) {
+void pImgTgaCopyRaw(ByteReader& src, const Walk& walk) {
     const uint64_t n = uint64_t(walk.width) * walk.height;
-    for (uint64_t k = 0; k < n; ++k) src.Pixel(walk.At(k), walk.bpp);
+    for (uint64_t k = 0; k < n; ++k) pPixel(src, walk.At(k), walk.bpp);
 }
 
 // Packets run on across row ends.
-void pImgTgaDecodeRle(Source& src, const Walk& walk) {
+void pImgTgaDecodeRle(ByteReader& src, const Walk& walk) {
     const uint64_t n = uint64_t(walk.width) * walk.height;
     uint64_t k = 0;
     while (k < n) {
-        uint32_t h = src.Byte();
+        uint32_t h = src.U8();
         uint32_t count = (h & 127) + 1;
         if (h >= 128) {
             uint8_t pixel[4];
-            src.Pixel(pixel, walk.bpp);
+            pPixel(src, pixel, walk.bpp);
             for (uint32_t i = 0; i < count && k < n; ++i, ++k)
                 std::memcpy(walk.At(k), pixel, walk.bpp);
         } else {
-            for (uint32_t i = 0; i < count && k < n; ++i, ++k) src.Pixel(walk.At(k), walk.bpp);
+            for (uint32_t i = 0; i < count && k < n; ++i, ++k) pPixel(src, walk.At(k), walk.bpp);
         }
     }
 }
@@ -242,7 +237,11 @@ void ImgTgaDecode(const uint8_t* data, uint32_t size, ImgFormat format, const Im
     pRead(data, size, &h);  // the header was checked when the file was probed
     const uint64_t mapAt = kHeader + h.idLength;
     const uint64_t start = mapAt + pMapBytes(h);
-    if (palette) pImgTgaReadColorMap(palette, data + mapAt, h.mapFirst, h.mapLength, h.mapBits);
+    if (palette) {
+        ByteReader r(data, size);
+        r.Skip(mapAt);
+        pImgTgaReadColorMap(palette, r.Sub(pMapBytes(h)), h.mapFirst, h.mapLength, h.mapBits);
+    }
     uint64_t end = size;
     if (pHasFooter(data, size)) {
         end = size - kFooter;
@@ -251,7 +250,9 @@ void ImgTgaDecode(const uint8_t* data, uint32_t size, ImgFormat format, const Im
         if (ext && ext < end) end = ext;
         if (dev && dev < end) end = dev;
     }
-    Source src{data, start, end};
+    // The pixel bytes lie in [start, end).
+    ByteReader src(data, size_t(end));
+    src.Skip(start);
     Walk walk{levelTable[0],        imgSize->width,
               imgSize->height,      ImgFormatGetBits(format) / 8,
               (h.desc & 0x20) != 0, (h.desc & 0x10) != 0};
