@@ -19,9 +19,7 @@ namespace {
 
 class ZvUiRegisterTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_log = LogQueueOpen(0);
-    }
+    void SetUp() override { m_log = LogQueueOpen(0); }
     void TearDown() override {
         LogQueueClose(m_log);
         FrFontShutdown();
