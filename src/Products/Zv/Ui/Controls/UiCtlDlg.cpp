@@ -134,7 +134,8 @@ void pPaint(FrameId frame, uint32_t flags, uint32_t tint, const FramePaintInfo* 
         uint32_t active = info->ncActive, hover = info->ncHover;
         // The content pass does not fill the codes: ask the non-client part.
         if (!active && !hover) FrNonclientGetState(frame, &active, &hover);
-        FrContentAddImage(frame, box, pState().closeBox[0], pCloseBoxCell(active, hover), 2, nullptr);
+        FrContentAddImage(frame, box, pState().closeBox[0], pCloseBoxCell(active, hover), 2,
+                          nullptr);
     }
 }
 

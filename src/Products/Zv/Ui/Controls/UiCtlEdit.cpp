@@ -189,7 +189,8 @@ uint32_t UiCtlEditBox(FrameMsg* msg, FrWord w, FrWord l) {
                     if (!FrHasFocus(frame) || !s.indicator[0]) return 0;
                     const uint32_t cell = pIndicatorCell(s.imeMode, s.imeState);
                     if (cell != kNoIndicator)
-                        FrContentAddImage(frame, m->rect, s.indicator[0], cell, m->layer, m->outItem);
+                        FrContentAddImage(frame, m->rect, s.indicator[0], cell, m->layer,
+                                          m->outItem);
                     return 0;
                 }
                 case CTLEDIT_PART_SELECTION:
