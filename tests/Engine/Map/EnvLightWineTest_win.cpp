@@ -108,7 +108,6 @@ TEST(EnvLightWineTest, AMapsSunAndAmbientLightALitModel) {
 
     const Vector3 eye{0, -2000, -1000}, target{0, 0, 0}, up{0, 0, -1};
     Vector3 dir{};
-    const uint32_t shot[2] = {kSize, kSize};
     for (const LightCase& c : kCases) {
         SCOPED_TRACE(testing::Message()
                      << "normal " << c.normal[0] << ", " << c.normal[1] << ", " << c.normal[2]);
@@ -116,15 +115,12 @@ TEST(EnvLightWineTest, AMapsSunAndAmbientLightALitModel) {
         g_drawn = pLitQuad(c.normal, material, &geoset);
         ASSERT_NE(g_drawn, nullptr);
         MapUpdate(&eye, &target, 0.02f, &up, &dir);
-        const GrColor black = 0xFF000000u;
-        GrDevClear(dev, 3, &black);
         Array<HHandle> scene;
         uint32_t flag = 0;
         uint8_t colour[4] = {};
-        MapDraw(&scene, nullptr, 0.02f, &flag, colour);
-        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
-        GrDevEndFrame(dev);
+        const std::vector<uint32_t> pixels =
+            GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize,
+                                   [&] { MapDraw(&scene, nullptr, 0.02f, &flag, colour); });
         const uint32_t p = pixels[16 * kSize + 16];
         const int got[3] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
         for (int k = 0; k < 3; ++k)

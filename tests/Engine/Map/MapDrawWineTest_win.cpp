@@ -114,26 +114,22 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     EXPECT_NEAR(listener->y, -322.0f, 2.0f);  // 360 x 2000 / sqrt(2000^2 + 1000^2)
     EXPECT_NEAR(listener->z, -161.0f, 2.0f);  // 360 x 1000 / sqrt(...)
     const GrColor black = 0xFF000000u;
-    GrDevClear(dev, 3, &black);
     Array<HHandle> scene;
     uint32_t flag = 9;
     uint8_t color[4] = {};
-    MapDraw(&scene, nullptr, 0.02f, &flag, color);
+    std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(
+        dev, black, kSize, kSize, [&] { MapDraw(&scene, nullptr, 0.02f, &flag, color); });
     // The default water lies at level 0 on the flat ground: water is in sight,
     // and the sky and the water join the terrain's quad in the scene.
     EXPECT_EQ(flag, 1u);
     uint32_t quads = 0;
     for (HHandle h : scene) quads += h == g_quad ? 1u : 0u;
     ASSERT_EQ(quads, 1u);
-    const uint32_t shot[2] = {kSize, kSize};
-    std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
     auto px = [&](uint32_t x, uint32_t y) { return pixels[y * kSize + x] & 0xFFFFFFu; };
     for (auto [x, y] : {std::pair{16u, 16u}, {9u, 9u}, {22u, 22u}})
         EXPECT_EQ(px(x, y), 0xFFFFFFu) << x << "," << y;
     for (auto [x, y] : {std::pair{1u, 1u}, {30u, 30u}, {16u, 2u}})
         EXPECT_EQ(px(x, y), 0u) << x << "," << y;
-    GrDevEndFrame(dev);
 
     // A map whose environment fogs red from 0 to 40 units: the quad at depth
     // 20 is half fog, (255, 255, 255) x 0.5 + (255, 0, 0) x 0.5.
@@ -144,16 +140,15 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     ASSERT_NE(MapGetCurrent()->environment, nullptr);
     MapUpdate(&eye, &target, 0.02f, &up, &dir);
-    GrDevClear(dev, 3, &black);
-    scene.Clear();
-    MapDraw(&scene, nullptr, 0.02f, &flag, color);
-    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+    pixels = GrDx9TestClearDrawRead(dev, black, kSize, kSize, [&] {
+        scene.Clear();
+        MapDraw(&scene, nullptr, 0.02f, &flag, color);
+    });
     const uint32_t mid = px(16, 16);
     EXPECT_EQ(mid >> 16, 0xFFu) << std::hex << mid;
     EXPECT_NEAR(double((mid >> 8) & 0xFF), 128.0, 8.0) << std::hex << mid;
     EXPECT_NEAR(double(mid & 0xFF), 128.0, 8.0) << std::hex << mid;
     EXPECT_EQ(px(1, 1), 0u);  // the clear colour is not fogged
-    GrDevEndFrame(dev);
 
     // A map with sound emitters: their voices start on the mute device, and
     // unloading stops them all.

@@ -133,22 +133,18 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
                             0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f};
     const Vector3 eye{0, -30, 0}, target{0, 30, 40}, up{0, -1, 0};
     const GrColor black = 0xFF000000u;
-    const uint32_t shot[2] = {kSize, kSize};
-    std::vector<uint32_t> pixels(kSize * kSize);
     std::vector<uint32_t> lumas;
     uint32_t ringLuma = 0;
     for (uint32_t frame = 0; frame < 16; ++frame) {
         Vector3 dir{};
         ModelAdvanceTime(0.25f);
         MapUpdate(&eye, &target, 0.25f, &up, &dir);
-        GrDevClear(dev, 3, &black);
         Array<HHandle> scene;
         uint32_t flag = 9;
         uint8_t color[4] = {};
-        MapDraw(&scene, nullptr, 0.25f, &flag, color);
+        const std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(
+            dev, black, kSize, kSize, [&] { MapDraw(&scene, nullptr, 0.25f, &flag, color); });
         EXPECT_GE(scene.Count(), 1u) << "the prop's models join the draw list";
-        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
-        GrDevEndFrame(dev);
         EXPECT_NEAR(PropsGetOpacity(map->props, 0), want[frame], 1e-5f) << "frame " << frame;
 
         const uint32_t centre = pLuma(pixels[16 * kSize + 16]);

@@ -219,14 +219,7 @@ TEST_P(MapSkyDeviceWineTest, ProgrammableSkyBlendsItsTextures) {
             pMapSetCamera(MAP_CAMERA_LEVEL, &eye, &target, &up, 0.0f);
             GrModelListSetCamera(list.Count(), list.Data());
             GrTransPop(GR_STACK_VIEW, 1);
-            const GrColor black = 0xFF000000u;
-            GrDevClear(dev, 3, &black);
-            GrDevDrawModels(dev, list.Count(), list.Data(), 0);
-            const uint32_t shot[2] = {kSize, kSize};
-            std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-            GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
-            GrDevEndFrame(dev);
-            p = pixels[8 * kSize + 32];
+            p = GrDx9TestDrawRead(dev, list.Count(), list.Data(), kSize, kSize)[8 * kSize + 32];
         }
         EXPECT_EQ(sky->mainProgram, 1u);
         ASSERT_EQ(sky->layerCount, uint32_t(c.count));

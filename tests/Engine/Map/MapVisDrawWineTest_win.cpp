@@ -125,20 +125,15 @@ TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
     MapUpdate(&eye3, &target, 0.02f, &up, &dir);
     EXPECT_TRUE(pCellVisible(kCells[0][0], kCells[0][1]));
     EXPECT_FALSE(pCellVisible(kCells[1][0], kCells[1][1]));
-    const GrColor black = 0xFF000000u;
-    GrDevClear(dev, 3, &black);
     Array<HHandle> scene;
-    MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
+    const std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(
+        dev, 0xFF000000u, kSize, kSize, [&] { MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr); });
     // The terrain gave one quad (the sky and the water join the scene too).
     uint32_t quads = 0;
     for (HHandle h : scene) quads += (h == g_quads[0] || h == g_quads[1]) ? 1u : 0u;
     ASSERT_EQ(quads, 1u);
-    const uint32_t shot[2] = {kSize, kSize};
-    std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
     EXPECT_EQ(pixels[16 * kSize + 8] & 0xFFFFFFu, 0xFFFFFFu);  // the cell before the ridge
     EXPECT_EQ(pixels[16 * kSize + 24] & 0xFFFFFFu, 0u);        // the cell behind it
-    GrDevEndFrame(dev);
 
     MapUnload();
     MapTrnZnSetCalls(nullptr);

@@ -101,17 +101,14 @@ std::vector<uint32_t> pFrame(HGrDevice dev, const Vector3& eye, const Vector3& t
     MapUpdate(&eye, &target, 0.02f, &up, &dir);
     if (afterUpdate) afterUpdate();
     const GrColor clear = 0xFF00FF00u;  // green: what nothing covers
-    GrDevClear(dev, 3, &clear);
-    MapDrawReflection(extraCount, extra, 0.02f);
-    Array<HHandle> scene;
-    if (extraCount) GrModelListSetCamera(extraCount, extra);
-    for (uint32_t i = 0; i < extraCount; ++i) scene.Append(extra[i]);
-    uint8_t colour[4] = {};
-    MapDraw(&scene, nullptr, 0.02f, flag, colour);
-    const uint32_t shot[2] = {kSize, kSize};
-    std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
-    GrDevEndFrame(dev);
+    std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(dev, clear, kSize, kSize, [&] {
+        MapDrawReflection(extraCount, extra, 0.02f);
+        Array<HHandle> scene;
+        if (extraCount) GrModelListSetCamera(extraCount, extra);
+        for (uint32_t i = 0; i < extraCount; ++i) scene.Append(extra[i]);
+        uint8_t colour[4] = {};
+        MapDraw(&scene, nullptr, 0.02f, flag, colour);
+    });
     GrTransPop(GR_STACK_VIEW, 1);
     return pixels;
 }

@@ -121,12 +121,9 @@ TEST(PostProcWineTest, BloomAndTintPassesColourTheScene) {
         const uint32_t black = 0xFF000000u;
         PostProcRender(&scene, nullptr, 1, &black);
         EXPECT_EQ(scene.Count(), 1u) << "the pass path adds no fallback quad";
-        const uint32_t shot[2] = {kSize, kSize};
-        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+        const std::vector<uint32_t> pixels = GrDx9TestReadEnd(dev, kSize, kSize);
         for (uint32_t at : {0u, kSize * kSize / 2 + kSize / 2, kSize * kSize - 1})
             pExpectColour(pixels[at], c.want, c.what);
-        GrDevEndFrame(dev);
     }
 
     // The zoom alone: target 3 still holds the last frame's scene (128, 64,
@@ -148,12 +145,9 @@ TEST(PostProcWineTest, BloomAndTintPassesColourTheScene) {
         scene.Append(quad);
         const uint32_t black = 0xFF000000u;
         PostProcRender(&scene, nullptr, 1, &black);
-        const uint32_t shot[2] = {kSize, kSize};
-        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
+        const std::vector<uint32_t> pixels = GrDx9TestReadEnd(dev, kSize, kSize);
         for (uint32_t at : {0u, kSize * kSize / 2 + kSize / 2, kSize * kSize - 1})
             pExpectColour(pixels[at], {64, 32, 144}, "zoom");
-        GrDevEndFrame(dev);
     }
 
     PostProcShutdown();
@@ -217,10 +211,7 @@ TEST(PostProcWineTest, TheDistortionMovesTheSceneOnItsWave) {
         PostProcClearTarget(1, 1, 0xFF000000u);
         PostProcCompositeDistortion(3, 1, 0, 0.0f, 0.0f, 1.0f, tint, c.amplitude, 1.0f, 7.0f);
         PostProcRestoreBackBuffer();
-        const uint32_t shot[2] = {kSize, kSize};
-        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
-        GrDevEndFrame(dev);
+        const std::vector<uint32_t> pixels = GrDx9TestReadEnd(dev, kSize, kSize);
         // Three pixels clear of the edge on each side: black, then white.
         for (const Row& r : c.rows) {
             const uint32_t left = uint32_t(r.edge - 3.0f), right = uint32_t(r.edge + 3.0f);

@@ -182,16 +182,12 @@ void pDrawRamp(bool withDisc, RampFrame* out) {
         if (frame > 0 && t->tasks.total == 0) break;
     }
     EXPECT_EQ(t->tasks.total, 0u);
-    const GrColor black = 0xFF000000u;
-    GrDevClear(dev, 3, &black);
     Array<HHandle> scene;
-    MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
-    out->models = scene.Count();
-    out->water = map->visFlags & MAP_VIS_WATER;
-    const uint32_t shot[2] = {kSize, kSize};
-    out->pixels.assign(kSize * kSize, 0x12345678u);
-    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, out->pixels.data());
-    GrDevEndFrame(dev);
+    out->pixels = GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize, [&] {
+        MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
+        out->models = scene.Count();
+        out->water = map->visFlags & MAP_VIS_WATER;
+    });
     if (disc) HandleClose(disc);
     MapUnload();
     MapTrnZnSetCalls(nullptr);

@@ -149,13 +149,9 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
         if (c.model) GrModelSetCamera(c.model);
 
     const GrColor clear = 0xFF203040u;
-    const uint32_t shot[2] = {kSize, kSize};
     auto frame = [&](Array<HHandle>* list) {
-        std::vector<uint32_t> pixels(kSize * kSize, 0);
-        GrDevClear(dev, 3, &clear);
-        PostProcRender(list, nullptr, 0, nullptr);
-        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
-        GrDevEndFrame(dev);
+        const std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(
+            dev, clear, kSize, kSize, [&] { PostProcRender(list, nullptr, 0, nullptr); });
         std::vector<uint8_t> mask(kSize * kSize);
         for (size_t i = 0; i < pixels.size(); ++i)
             mask[i] = (pixels[i] & 0xFFFFFFu) != (clear & 0xFFFFFFu);
@@ -166,7 +162,7 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     Array<HHandle> scene;
     uint32_t flag = 0;
     uint8_t colour[4] = {};
-    std::vector<uint32_t> pixels(kSize * kSize, 0);
+    std::vector<uint32_t> pixels;
     auto coloured = [](uint32_t p, uint32_t* red, uint32_t* green) {
         const int32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
         // Red or green with little blue; between the halves both (filtering).
@@ -178,10 +174,8 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     for (int f = 0; f < 40; ++f) {
         scene.Clear();
         MapUpdate(&eye, &target, 0.02f, &up, &dir);
-        GrDevClear(dev, 3, &clear);
-        MapDraw(&scene, nullptr, 0.02f, &flag, colour);
-        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
-        GrDevEndFrame(dev);
+        pixels = GrDx9TestClearDrawRead(dev, clear, kSize, kSize,
+                                        [&] { MapDraw(&scene, nullptr, 0.02f, &flag, colour); });
         uint32_t red = 0, green = 0;
         for (uint32_t p : pixels) coloured(p, &red, &green);
         if (f >= 1 && red > 0 && green > 0) break;

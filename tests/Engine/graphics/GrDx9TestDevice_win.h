@@ -83,19 +83,38 @@ inline void GrDx9TestModelPlace(HGrModel model, const Vector3& at) {
     GrModelSetCamera(model);
 }
 
-// The model drawn over a black clear and the top-left width x height pixels
-// read back (0xAARRGGBB, rows from the top; a pixel the read leaves keeps
-// 0x12345678), the frame then ended.
-inline std::vector<uint32_t> GrDx9TestDrawRead(HGrDevice dev, HGrModel model, uint32_t width,
-                                               uint32_t height) {
-    const GrColor black = 0xFF000000u;
-    GrDevClear(dev, 3, &black);
-    GrDevDrawModels(dev, 1, &model, 0);
+// The top-left width x height pixels of the frame drawn so far read back
+// (0xAARRGGBB, rows from the top; a pixel the read leaves keeps 0x12345678),
+// the frame then ended.
+inline std::vector<uint32_t> GrDx9TestReadEnd(HGrDevice dev, uint32_t width, uint32_t height) {
     const uint32_t size[2] = {width, height};
     std::vector<uint32_t> pixels(size_t(width) * height, 0x12345678u);
     GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, size, pixels.data());
     GrDevEndFrame(dev);
     return pixels;
+}
+
+// Colour and depth cleared to `clear`, draw() run, then read back and ended
+// as GrDx9TestReadEnd does. Checks that must end the test belong after the
+// call, not inside draw.
+template <class Draw>
+inline std::vector<uint32_t> GrDx9TestClearDrawRead(HGrDevice dev, GrColor clear, uint32_t width,
+                                                    uint32_t height, Draw&& draw) {
+    GrDevClear(dev, 3, &clear);
+    draw();
+    return GrDx9TestReadEnd(dev, width, height);
+}
+
+// The models drawn over a black clear and read back as GrDx9TestClearDrawRead does.
+inline std::vector<uint32_t> GrDx9TestDrawRead(HGrDevice dev, uint32_t count,
+                                               const HGrModel* models, uint32_t width,
+                                               uint32_t height) {
+    return GrDx9TestClearDrawRead(dev, 0xFF000000u, width, height,
+                                  [&] { GrDevDrawModels(dev, count, models, 0); });
+}
+inline std::vector<uint32_t> GrDx9TestDrawRead(HGrDevice dev, HGrModel model, uint32_t width,
+                                               uint32_t height) {
+    return GrDx9TestDrawRead(dev, 1, &model, width, height);
 }
 
 // Bytes written as stream `stream` of the id in the default archive.

@@ -77,12 +77,7 @@ TEST_F(MdlCombineWineTest, WeldedSeamIsDrawnWithoutAGap) {
     GrTransPop(GR_STACK_WORLD, 1);
     GrModelSetCamera(model);
 
-    const GrColor black = 0xFF000000u;
-    GrDevClear(dev, 3, &black);
-    GrDevDrawModels(dev, 1, &model, 0);
-    const uint32_t size[2] = {kSize, kSize};
-    std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, size, pixels.data());
+    const std::vector<uint32_t> pixels = GrDx9TestDrawRead(dev, model, kSize, kSize);
     auto pixel = [&](uint32_t x, uint32_t y) { return pixels[y * kSize + x] & 0xFFFFFFu; };
     // Every row from the head's top to the body's bottom, across the seam
     // (rows 13 to 19 hold the seam and both sides of it), is covered.
@@ -94,7 +89,6 @@ TEST_F(MdlCombineWineTest, WeldedSeamIsDrawnWithoutAGap) {
     for (auto [x, y] :
          {std::pair{1u, 1u}, {30u, 30u}, {16u, 2u}, {2u, 16u}, {29u, 16u}, {16u, 29u}})
         EXPECT_EQ(pixel(x, y), 0u) << x << "," << y;
-    GrDevEndFrame(dev);
 
     HandleClose(model);
     HandleClose(material);

@@ -100,12 +100,7 @@ TEST(MdlDrawWineTest, ArchiveModelIsDrawnWhereItsTrianglesLie) {
     GrTransPop(GR_STACK_WORLD, 1);
     GrModelSetCamera(model);
 
-    const GrColor black = 0xFF000000u;
-    GrDevClear(dev, 3, &black);
-    GrDevDrawModels(dev, 1, &model, 0);
-    const uint32_t size[2] = {kSize, kSize};
-    std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-    GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, size, pixels.data());
+    const std::vector<uint32_t> pixels = GrDx9TestDrawRead(dev, model, kSize, kSize);
     auto at2 = [&](uint32_t x, uint32_t y) { return pixels[y * kSize + x] & 0xFFFFFFu; };
     // Inside: the middle and points near the quad's corners (8..24 each way).
     for (auto [x, y] : {std::pair{16u, 16u}, {9u, 9u}, {22u, 9u}, {9u, 22u}, {22u, 22u}})
@@ -113,7 +108,6 @@ TEST(MdlDrawWineTest, ArchiveModelIsDrawnWhereItsTrianglesLie) {
     // Outside: the corners and the edges' middles of the view.
     for (auto [x, y] : {std::pair{1u, 1u}, {30u, 30u}, {16u, 2u}, {2u, 16u}, {29u, 16u}})
         EXPECT_EQ(at2(x, y), 0u) << x << "," << y;
-    GrDevEndFrame(dev);
 
     HandleClose(model);
     for (HGrGeoset s : geosets) HandleClose(s);

@@ -136,18 +136,13 @@ TEST(MdlImpProgramWineTest, APictureShowsItsHazeAndIsPremultipliedByItsAlpha) {
     for (uint32_t stack : {GR_STACK_TEXTURE, GR_STACK_VIEW, GR_STACK_PROJECTION, GR_STACK_WORLD})
         GrTransPop(stack, 1);
 
-    const GrColor blue = 0xFF0000FFu, black = 0xFF000000u;
-    const uint32_t shot[2] = {kSize, kSize};
+    const GrColor blue = 0xFF0000FFu;
     for (const HazeCase& c : kHazeCases) {
         SCOPED_TRACE(testing::Message() << "fog " << c.start << ".." << c.end << ", height "
                                         << c.low << ".." << c.high);
         GrDevSetFog(dev, &blue, c.start, c.end);
         GrDevSetFogHeight(dev, c.low, c.high);
-        GrDevClear(dev, 3, &black);
-        GrDevDrawModels(dev, 1, &quad, 0);
-        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, shot, pixels.data());
-        GrDevEndFrame(dev);
+        const std::vector<uint32_t> pixels = GrDx9TestDrawRead(dev, quad, kSize, kSize);
         for (uint32_t at : {0u, kSize * kSize / 2 + kSize / 2, kSize * kSize - 1}) {
             const uint32_t p = pixels[at];
             EXPECT_LE(std::abs(int(p >> 16 & 0xFF) - c.want.r), kTolerance) << std::hex << p;

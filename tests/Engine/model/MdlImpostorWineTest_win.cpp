@@ -70,7 +70,6 @@ protected:
         const GrColor none = 0;
         GrDevSetFog(m_dev, &none, 0, 0);
         GrDevSetFogHeight(m_dev, 0, 0);
-        const uint32_t size[2] = {kSize, kSize};
         pixels->assign(kSize * kSize, 0x12345678u);
         bool listed = false;
         for (int frame = 0; frame < 100; ++frame) {
@@ -83,11 +82,9 @@ protected:
             Array<HGrModel> list;
             ModelUpdate(m_model, &list, 0.02f, 0);
             GrModelListSetCamera(list.Count(), list.Data());
-            const GrColor blue = 0xFF0000FFu;
-            GrDevClear(m_dev, 3, &blue);
-            GrDevDrawModels(m_dev, list.Count(), list.Data(), 0);
-            GrDevReadPixels(m_dev, IMG_FORMAT_ARGB8888, size, pixels->data());
-            GrDevEndFrame(m_dev);
+            *pixels = GrDx9TestClearDrawRead(m_dev, 0xFF0000FFu, kSize, kSize, [&] {
+                GrDevDrawModels(m_dev, list.Count(), list.Data(), 0);
+            });
             listed = list.Count() == 1 && list[0] == wanted(m_model);
             if (listed && ((*pixels)[16 * kSize + 16] & 0xFFFFFFu) != 0x0000FFu) break;
             Sleep(20);

@@ -91,7 +91,6 @@ protected:
         HGrLight light = GrLightCreateInZone(zone, 0, none3, 0.0f);
         GrLightSetAmbient(light, white, 1.0f);
         GrLightEnable(light);
-        const uint32_t size[2] = {kSize, kSize};
         std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
         for (int frame = 0; frame < 100; ++frame) {
             ModelAdvanceTime(0.02f);
@@ -99,11 +98,7 @@ protected:
             ModelUpdate(model, &list, 0.02f, 0);
             GrModelListSetCamera(list.Count(), list.Data());
             GrModelListSetLightZone(list.Count(), list.Data(), zone);
-            const GrColor black = 0xFF000000u;
-            GrDevClear(m_dev, 3, &black);
-            GrDevDrawModels(m_dev, list.Count(), list.Data(), 0);
-            GrDevReadPixels(m_dev, IMG_FORMAT_ARGB8888, size, pixels.data());
-            GrDevEndFrame(m_dev);
+            pixels = GrDx9TestDrawRead(m_dev, list.Count(), list.Data(), kSize, kSize);
             if (list.Count() == 1 && MDL_RESOLVE(model)->alpha == 255) break;
             Sleep(20);
         }

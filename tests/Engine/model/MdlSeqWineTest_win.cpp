@@ -63,12 +63,7 @@ TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
         ModelUpdate(h, &list, seconds, MDL_UPDATE_NO_VIEW);
         EXPECT_EQ(list.Count(), 1u);
         GrModelListSetCamera(list.Count(), list.Data());
-        const GrColor black = 0xFF000000u;
-        GrDevClear(dev, 3, &black);
-        GrDevDrawModels(dev, list.Count(), list.Data(), 0);
-        const uint32_t size[2] = {kSize, kSize};
-        GrDevReadPixels(dev, IMG_FORMAT_ARGB8888, size, pixels.data());
-        GrDevEndFrame(dev);
+        pixels = GrDx9TestDrawRead(dev, list.Count(), list.Data(), kSize, kSize);
     };
     auto lit = [&](uint32_t x, uint32_t y) { return (pixels[y * kSize + x] & 0xFFFFFFu) != 0; };
     // The quad spans x in [left, right] pixels on the middle row; pixels a

@@ -63,14 +63,7 @@ protected:
         GrModelSetTransform(inst->grModel, 0);
         GrTransPop(GR_STACK_WORLD, 1);
         GrModelSetCamera(inst->grModel);
-        const GrColor black = 0xFF000000u;
-        GrDevClear(m_dev, 3, &black);
-        GrDevDrawModels(m_dev, 1, &inst->grModel, 0);
-        const uint32_t size[2] = {kSize, kSize};
-        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-        GrDevReadPixels(m_dev, IMG_FORMAT_ARGB8888, size, pixels.data());
-        GrDevEndFrame(m_dev);
-        return pixels;
+        return GrDx9TestDrawRead(m_dev, inst->grModel, kSize, kSize);
     }
 
     HArchive m_archive = nullptr;

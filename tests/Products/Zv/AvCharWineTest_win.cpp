@@ -93,12 +93,9 @@ protected:
         const uint32_t streaks = AvCollect(&list, &first, elapsed, &count);
         if (streakModels) *streakModels = streaks;
         GrModelListSetCamera(count, list.Data() + first);
-        GrDevClear(m_dev, 3, &background);
-        GrDevDrawModels(m_dev, count, list.Data() + first, 0);
-        const uint32_t size[2] = {kSize, kSize};
-        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-        GrDevReadPixels(m_dev, IMG_FORMAT_ARGB8888, size, pixels.data());
-        GrDevEndFrame(m_dev);
+        std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(m_dev, background, kSize, kSize, [&] {
+            GrDevDrawModels(m_dev, count, list.Data() + first, 0);
+        });
         for (HGrModel h : list) HandleClose(h);
         return pixels;
     }

@@ -125,13 +125,8 @@ protected:
         uint32_t first = 0, count = 0;
         AvCollect(&list, &first, elapsed, &count);
         GrModelListSetCamera(count, list.Data() + first);
-        const GrColor black = 0xFF000000u;
-        GrDevClear(m_dev, 3, &black);
-        GrDevDrawModels(m_dev, count, list.Data() + first, 0);
-        const uint32_t size[2] = {kSize, kSize};
-        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-        GrDevReadPixels(m_dev, IMG_FORMAT_ARGB8888, size, pixels.data());
-        GrDevEndFrame(m_dev);
+        std::vector<uint32_t> pixels =
+            GrDx9TestDrawRead(m_dev, count, list.Data() + first, kSize, kSize);
         for (HGrModel h : list) HandleClose(h);
         return pixels;
     }

@@ -124,21 +124,18 @@ protected:
         GrTransLookAt(GR_STACK_VIEW, &view, &m_at, &up);
         Vector3 dir{};
         MapUpdate(&view, &m_at, elapsed, &up, &dir);
-        const GrColor black = 0xFF000000u;
-        GrDevClear(m_dev, 3, &black);
-        Array<HHandle> scene;
-        MapDraw(&scene, nullptr, elapsed, nullptr, nullptr);
-        m_sceneModels = scene.Count();
-        // The footprints gathered ahead of the agent pieces.
-        m_footprintModels = first;
-        if (first) {
-            GrModelListSetCamera(first, list.Data());
-            GrDevDrawModels(m_dev, first, list.Data(), 0);
-        }
-        const uint32_t size[2] = {kSize, kSize};
-        std::vector<uint32_t> pixels(kSize * kSize, 0x12345678u);
-        GrDevReadPixels(m_dev, IMG_FORMAT_ARGB8888, size, pixels.data());
-        GrDevEndFrame(m_dev);
+        std::vector<uint32_t> pixels =
+            GrDx9TestClearDrawRead(m_dev, 0xFF000000u, kSize, kSize, [&] {
+                Array<HHandle> scene;
+                MapDraw(&scene, nullptr, elapsed, nullptr, nullptr);
+                m_sceneModels = scene.Count();
+                // The footprints gathered ahead of the agent pieces.
+                m_footprintModels = first;
+                if (first) {
+                    GrModelListSetCamera(first, list.Data());
+                    GrDevDrawModels(m_dev, first, list.Data(), 0);
+                }
+            });
         for (HGrModel h : list) HandleClose(h);
         return pixels;
     }

@@ -34,12 +34,10 @@ GmColorPickHooks& pHooks() {
 }
 
 // The class list of the swatch pictures, loaded while a picker exists.
-struct ClassList {
-    HFrameImageList list = nullptr;
-    uint32_t refs = 0;
-};
-ClassList& pClass() {
-    static ClassList c;
+constexpr UiArtListFile kClassFiles[1] = {
+    {kImageFormat, kImageFlags, kTextureFlags, {32, 32}, {128, 32}, kFileSwatches, 4}};
+UiArtListSet<1>& pClass() {
+    static UiArtListSet<1> c;
     return c;
 }
 
@@ -69,7 +67,7 @@ void pRetint(ColorPickRec* r, const uint32_t* colours, uint32_t selected) {
             FrSendMsg(old, CTLBTN_SETCHECK, 0, 0);
     float uvSize[2], halfTexel[2];
     HFrTexture picture =
-        pClass().list ? FrImageListGetUv(pClass().list, kImageSwatch, uvSize, halfTexel) : nullptr;
+        pClass()[0] ? FrImageListGetUv(pClass()[0], kImageSwatch, uvSize, halfTexel) : nullptr;
     const uint32_t size[2] = {32, 32}, origin[2] = {0, 0}, rect[4] = {0, 0, 32, 32};
     for (uint32_t i = 0; i < r->count; ++i) {
         if (picture && r->list && colours) {
@@ -87,7 +85,7 @@ void pRetint(ColorPickRec* r, const uint32_t* colours, uint32_t selected) {
             }
         }
         const FrameId swatch = FrGetChild(r->frameId, i);
-        const GmColorSwatchImages images{&pClass().list, 0, &r->list,
+        const GmColorSwatchImages images{&pClass().at[0], 0, &r->list,
                                          r->firstPlain && i == 0 ? 1u : 0u};
         FrSendMsg(swatch, GM_COLOR_SWATCH_SET, reinterpret_cast<FrWord>(&images), 0);
         if (i == selected) FrSendMsg(swatch, CTLBTN_SETCHECK, 1, 0);
@@ -133,23 +131,12 @@ void GmColorSwatchSpring(float* current, float* velocity, float target, float dt
 uint32_t GmCtlColorPickProc(FrameMsg* msg, FrWord w, FrWord l) {
     ColorPickRec* r = pRec<ColorPickRec>(msg);
     switch (msg->msgId) {
-        case FR_MSG_CLASS_START: {
-            ClassList& c = pClass();
-            if (c.refs++ == 0) {
-                const uint32_t cell[2] = {32, 32}, texture[2] = {128, 32};
-                c.list = UiArtLoadImageList(kImageFormat, kImageFlags, kTextureFlags, cell, texture,
-                                            kFileSwatches, 4);
-            }
+        case FR_MSG_CLASS_START:
+            pClass().Take(kClassFiles);
             break;
-        }
-        case FR_MSG_CLASS_STOP: {
-            ClassList& c = pClass();
-            if (c.refs > 0 && --c.refs == 0) {
-                if (c.list) FrImageListDestroy(c.list);
-                c.list = nullptr;
-            }
+        case FR_MSG_CLASS_STOP:
+            pClass().Release();
             break;
-        }
         case FR_MSG_CREATE: {
             const auto* c =
                 w ? reinterpret_cast<const GmColorPickCreate*>(*reinterpret_cast<const FrWord*>(w))

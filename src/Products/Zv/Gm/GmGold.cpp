@@ -30,12 +30,10 @@ constexpr uint32_t kIconCellPlatinum = 0, kIconCellGold = 1, kIconLayer = 5;
 constexpr uint32_t kIconDragCharacter = 0x400, kIconDragStorage = 0x800;
 constexpr float kIconMax = 32.0f, kPartGap = 4.0f;
 
-struct IconList {
-    HFrameImageList list = nullptr;
-    uint32_t refs = 0;
-};
-IconList& pIcons() {
-    static IconList l;
+// The platinum and gold pictures, 32 x 32 cells on a 64 x 32 texture.
+constexpr UiArtListFile kIconFiles[1] = {{17, 7, 0, {32, 32}, {64, 32}, kFileIcons, 2}};
+UiArtListSet<1>& pIcons() {
+    static UiArtListSet<1> l;
     return l;
 }
 
@@ -208,22 +206,11 @@ struct CGmGold {
 
 }  // namespace
 
-void GmGoldIconsAddRef() {
-    IconList& l = pIcons();
-    if (l.refs++ > 0) return;
-    const uint32_t cell[2] = {32, 32}, texture[2] = {64, 32};
-    l.list = UiArtLoadImageList(17, 7, 0, cell, texture, kFileIcons, 2);
-}
+void GmGoldIconsAddRef() { pIcons().Take(kIconFiles); }
 
-void GmGoldIconsRelease() {
-    IconList& l = pIcons();
-    ASSERTMSG(l.refs > 0, "GmGold: the icons are released with no control");
-    if (--l.refs > 0) return;
-    if (l.list) FrImageListDestroy(l.list);
-    l.list = nullptr;
-}
+void GmGoldIconsRelease() { pIcons().Release("GmGold: the icons are released with no control"); }
 
-HFrameImageList GmGoldIcons() { return pIcons().list; }
+HFrameImageList GmGoldIcons() { return pIcons()[0]; }
 
 uint32_t GmGold(FrameMsg* msg, FrWord w, FrWord l) {
     auto* g = msg->instance ? reinterpret_cast<CGmGold*>(*msg->instance) : nullptr;
@@ -273,9 +260,9 @@ uint32_t GmGoldIcon(FrameMsg* msg, FrWord w, FrWord l) {
             break;
         case FR_MSG_PAINT: {
             const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
-            if (info && (info->layerMask & (1u << kIconLayer)) && pIcons().list) {
+            if (info && (info->layerMask & (1u << kIconLayer)) && pIcons()[0]) {
                 const float r[4] = {0, 0, info->width, info->height};
-                FrContentAddImage(msg->frameId, r, pIcons().list, FrGetUserData(msg->frameId),
+                FrContentAddImage(msg->frameId, r, pIcons()[0], FrGetUserData(msg->frameId),
                                   kIconLayer, nullptr);
             }
             break;

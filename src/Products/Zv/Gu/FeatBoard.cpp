@@ -52,31 +52,17 @@ constexpr uint32_t kFeatWordDetail = 1, kFeatWordCategory = 2, kFeatWordRank = 3
                    kFeatWordValue = 4, kFeatWordName = 5, kFeatWordMembers = 6,
                    kFeatWordMember0 = 7, kFeatMembersMax = 8;
 
-// An image list shared by the frames of one class: loaded by the first, released by the last.
-struct FeatArt {
-    HFrameImageList list = nullptr;
-    uint32_t users = 0;
-};
-FeatArt& pFeatMedalArt() {
-    static FeatArt a;
+// Image lists shared by the frames of one class: loaded by the first, released by the last.
+// The medals (32 x 32 cells on 32 x 128) and the detail art (64 x 96 on 256 x 128).
+constexpr UiArtListFile kFeatMedalFiles[1] = {{17, 7, 0, {32, 32}, {32, 128}, kFeatMedals, 3}};
+constexpr UiArtListFile kFeatDetailFiles[1] = {{2, 7, 0, {64, 96}, {256, 128}, kFeatDetailArt, 4}};
+UiArtListSet<1>& pFeatMedalArt() {
+    static UiArtListSet<1> a;
     return a;
 }
-FeatArt& pFeatDetailArt() {
-    static FeatArt a;
+UiArtListSet<1>& pFeatDetailArt() {
+    static UiArtListSet<1> a;
     return a;
-}
-
-void pFeatArtStart(FeatArt& a, FileId file, uint32_t format, const uint32_t (&cell)[2],
-                   const uint32_t (&tex)[2], uint32_t cells) {
-    if (a.users++) return;
-    ASSERTMSG(!a.list, "FeatBoard: art loaded twice");
-    a.list = UiArtLoadImageList(format, 7, 0, cell, tex, file, cells);
-}
-
-void pFeatArtStop(FeatArt& a) {
-    if (!a.users || --a.users) return;
-    if (a.list) FrImageListDestroy(a.list);
-    a.list = nullptr;
 }
 
 // The white wash (alpha 32) of every other entry row, made while entry rows exist.
@@ -291,7 +277,7 @@ public:
         rank = e[kFeatWordRank];
         const uint32_t font = rank == 0 ? 8 : rank < 3 ? 7 : 0;
         if (rank < 3) {
-            const CtlImageListRef medal{pFeatMedalArt().list, rank};
+            const CtlImageListRef medal{pFeatMedalArt()[0], rank};
             const FrameId m = FrCreate(frameId, 0, FEAT_ROW_MEDAL, CtlImageListProc,
                                        medal.list ? reinterpret_cast<FrWord>(&medal) : 0, nullptr);
             FrSetMouseFlags(m, 0, ~0u);
@@ -375,14 +361,13 @@ public:
 
 uint32_t pFeatEntryProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_CLASS_START) {
-        const uint32_t cell[2] = {32, 32}, tex[2] = {32, 128};
-        pFeatArtStart(pFeatMedalArt(), kFeatMedals, 17, cell, tex, 3);
+        pFeatMedalArt().Take(kFeatMedalFiles);
         const uint8_t white[4] = {0xFF, 0xFF, 0xFF, 0x20};
         if (!pFeatStripe()) pFeatStripe() = GrMatCreateSolidColor(white, 0x3E0, 0x12);
         return FrDefProc(msg, w, l);
     }
     if (msg->msgId == FR_MSG_CLASS_STOP) {
-        pFeatArtStop(pFeatMedalArt());
+        pFeatMedalArt().Release();
         HandleCloseSafe(pFeatStripe());
         pFeatStripe() = nullptr;
         return FrDefProc(msg, w, l);
@@ -401,7 +386,7 @@ public:
         const uint32_t* e = d ? MsCliFeatGetEntry(d[0], d[1], d[2]) : nullptr;
         if (!e) return;  // the entry left the mission client's cache: the tip stays empty
         const uint32_t rank = e[kFeatWordRank];
-        const CtlImageListRef medal{pFeatDetailArt().list, std::min(rank, 3u)};
+        const CtlImageListRef medal{pFeatDetailArt()[0], std::min(rank, 3u)};
         FrCreate(frameId, 0, FEAT_TIP_MEDAL, CtlImageListProc,
                  medal.list ? reinterpret_cast<FrWord>(&medal) : 0, nullptr);
         const EncodedText place =
@@ -501,13 +486,11 @@ uint32_t pFeatTipProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_QUERY:
             UiCtlTipInherit(reinterpret_cast<FrameClassInfo*>(w));
             break;
-        case FR_MSG_CLASS_START: {
-            const uint32_t cell[2] = {64, 96}, tex[2] = {256, 128};
-            pFeatArtStart(pFeatDetailArt(), kFeatDetailArt, 2, cell, tex, 4);
+        case FR_MSG_CLASS_START:
+            pFeatDetailArt().Take(kFeatDetailFiles);
             return FrDefProc(msg, w, l);
-        }
         case FR_MSG_CLASS_STOP:
-            pFeatArtStop(pFeatDetailArt());
+            pFeatDetailArt().Release();
             return FrDefProc(msg, w, l);
         default:
             break;

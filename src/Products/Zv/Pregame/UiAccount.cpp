@@ -68,37 +68,27 @@ void pLogout() { pHooks().logout ? pHooks().logout() : GcLogout(); }
 
 // ---- The state image list both pages share ------------------------------------------------
 
-struct StateImages {
-    HFrameImageList list;
-    uint32_t users;
-};
-StateImages& pImages() {
-    static StateImages s{};
+// The valid and invalid marks, 32 x 32 cells on a 64 x 64 sheet.
+constexpr UiArtListFile kStateFiles[1] = {{0, 7, 26, {32, 32}, {64, 64}, kStateFile, 4}};
+UiArtListSet<1>& pImages() {
+    static UiArtListSet<1> s;
     return s;
 }
 // The pages' classes start and stop apart: the list lives while either does.
 void pImagesAcquire() {
-    StateImages& s = pImages();
-    if (s.users++ > 0) return;
-    const uint32_t cell[2] = {32, 32}, sheet[2] = {64, 64};
-    s.list = UiArtLoadImageList(0, 7, 26, cell, sheet, kStateFile, 4);
-    if (!s.list) LogPrintfA(kLogError, "ActCreate: state images (file %u) missing", kStateFile);
+    if (pImages().Take(kStateFiles) && !pImages()[0])
+        LogPrintfA(kLogError, "ActCreate: state images (file %u) missing", kStateFile);
 }
-void pImagesRelease() {
-    StateImages& s = pImages();
-    if (s.users == 0 || --s.users > 0) return;
-    if (s.list) FrImageListDestroy(s.list);
-    s.list = 0;
-}
+void pImagesRelease() { pImages().Release(); }
 
 FrameId pStateImage(FrameId parent, uint32_t id, const char16_t* name) {
     const FrameId f = FrCreate(parent, 0x300, id, CtlImageListProc, 0, name);
-    if (pImages().list) CtlSend67Args2(f, pImages().list, ACT_CELL_INVALID);
+    if (pImages()[0]) CtlSend67Args2(f, pImages()[0], ACT_CELL_INVALID);
     return f;
 }
 void pSetCell(FrameId image, uint32_t valid) {
-    if (pImages().list)
-        CtlSend67Args2(image, pImages().list, valid ? ACT_CELL_VALID : ACT_CELL_INVALID);
+    if (pImages()[0])
+        CtlSend67Args2(image, pImages()[0], valid ? ACT_CELL_VALID : ACT_CELL_INVALID);
 }
 
 FrameId pLabel(FrameId parent, uint32_t id, uint32_t textId, const char16_t* name) {

@@ -281,12 +281,9 @@ namespace {
 // decrease button in the top row of the file, the increase button's below.
 constexpr uint32_t kBtnArtFile = 109042;
 
-struct BtnArt {
-    HFrameImageList list;
-    uint32_t users;
-};
-BtnArt& pArt() {
-    static BtnArt art{};
+constexpr UiArtListFile kBtnArtFiles[1] = {{17, 7, 18, {32, 32}, {128, 64}, kBtnArtFile, 8}};
+UiArtListSet<1>& pArt() {
+    static UiArtListSet<1> art;
     return art;
 }
 
@@ -308,24 +305,18 @@ uint32_t AttribBtnDraw(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId btn = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CLASS_START:
-            if (pArt().users++ == 0) {
-                static const uint32_t kCell[2] = {32, 32}, kTexture[2] = {128, 64};
-                pArt().list = UiArtLoadImageList(17, 7, 18, kCell, kTexture, kBtnArtFile, 8);
-            }
+            pArt().Take(kBtnArtFiles);
             break;
         case FR_MSG_CLASS_STOP:
-            if (pArt().users && --pArt().users == 0) {
-                if (pArt().list) FrImageListDestroy(pArt().list);
-                pArt().list = nullptr;
-            }
+            pArt().Release();
             break;
         case FR_MSG_PAINT_RECT: {
             const auto* r = reinterpret_cast<const FramePaintRectMsg*>(w);
             if (r->partCode != 0) break;
-            if (pArt().list) {
+            if (pArt()[0]) {
                 float square[4];
                 pSquare(r->rect, 0, 0, square);
-                FrContentAddImage(btn, square, pArt().list, pBtnState(btn) + 4 * FrGetUserData(btn),
+                FrContentAddImage(btn, square, pArt()[0], pBtnState(btn) + 4 * FrGetUserData(btn),
                                   r->layer, r->outItem);
             }
             return 0;

@@ -476,46 +476,33 @@ const FrameMouseMsg* pLeftPress(FrWord w) {
 
 // ---- Morale and counter ---------------------------------------------------------------
 
-struct IconList {
-    HFrameImageList list;
-    uint32_t refs;
-};
-IconList& pIcons(uint32_t which) {
-    static IconList lists[2] = {};
+// The counter picture and the morale-up picture, 56 x 56 cells on a 64 x 64 texture.
+constexpr UiArtListFile kIconFiles[2][1] = {
+    {{0, UI_SKIN_BLEND_DEFAULT, 0, {56, 56}, {64, 64}, kFileCounterIcon, 1}},
+    {{0, UI_SKIN_BLEND_DEFAULT, 0, {56, 56}, {64, 64}, kFileMoraleUp, 1}}};
+UiArtListSet<1>& pIcons(uint32_t which) {
+    static UiArtListSet<1> lists[2];
     return lists[which];
 }
 
 void pIconsAddRef(uint32_t which) {
-    IconList& l = pIcons(which);
-    if (l.refs++ > 0) return;
-    ASSERTMSG(!l.list, "GmEffect: an icon list loaded twice");
+    UiArtListSet<1>& l = pIcons(which);
+    if (!l.Take(kIconFiles[which]) || which == 0 || !l[0]) return;
+    // The second morale picture comes from a file of its own.
     const uint32_t cell[2] = {56, 56}, texture[2] = {64, 64};
-    if (which == 0) {
-        l.list =
-            UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, kFileCounterIcon, 1);
-        return;
-    }
-    l.list = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, kFileMoraleUp, 1);
-    if (!l.list) return;
-    // The second picture comes from a file of its own.
     const HFrameImageList other =
         UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, kFileMoraleDown, 1);
     if (!other) return;
-    const uint32_t index = FrImageListAllocIndex(l.list);
-    FrImageListCopyImage(l.list, index, other, 0, 0);
+    const uint32_t index = FrImageListAllocIndex(l[0]);
+    FrImageListCopyImage(l[0], index, other, 0, 0);
     FrImageListDestroy(other);
 }
 
-void pIconsRelease(uint32_t which) {
-    IconList& l = pIcons(which);
-    if (l.refs == 0 || --l.refs > 0) return;
-    if (l.list) FrImageListDestroy(l.list);
-    l.list = nullptr;
-}
+void pIconsRelease(uint32_t which) { pIcons(which).Release(); }
 
 void pCreateIconAndText(FrameId entry, uint32_t which) {
     const FrameId icon = FrCreate(entry, 0, kChildIcon, CtlImageListProc, 0, nullptr);
-    if (icon && pIcons(which).list) CtlSend67Args2(icon, pIcons(which).list, 0);
+    if (icon && pIcons(which)[0]) CtlSend67Args2(icon, pIcons(which)[0], 0);
     const FrameId text = FrCreate(entry, kStyleCount, kChildText, CtlTextProc, 0, nullptr);
     (void)text;
 }
@@ -548,7 +535,7 @@ void pMoraleUpdate(SimpleRec* r) {
         return;
     }
     const FrameId icon = FrGetChild(r->frame, kChildIcon);
-    if (icon && pIcons(1).list) FrSendMsg(icon, CTLIMGLIST_SETINDEX, morale > 100 ? 0 : 1, 0);
+    if (icon && pIcons(1)[0]) FrSendMsg(icon, CTLIMGLIST_SETINDEX, morale > 100 ? 0 : 1, 0);
     char16_t text[16];
     GmEffectMoraleText(morale, text, std::size(text));
     if (const FrameId t = FrGetChild(r->frame, kChildText)) CtlTextSetPlain(t, text);

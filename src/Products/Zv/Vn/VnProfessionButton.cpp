@@ -24,7 +24,6 @@ struct ProfButton {
 };
 
 // The class's image lists: the icons, the checked overlay and the hover overlay.
-enum : uint32_t { kArtIcons, kArtChecked, kArtHover };
 using ProfArt = UiArtListSet<3>;
 ProfArt& pArt() {
     static ProfArt art;
@@ -51,19 +50,22 @@ void pSetProfession(FrameId frame, ProfButton* b, uint32_t profession) {
 
 void pPaint(FrameId frame, const ProfButton* b, const FramePaintInfo* info) {
     ASSERTMSG(b->profession <= VN_PROF_ANY, "VnProfessionButton: profession out of range");
-    const float r[4] = {0, 0, info->width, info->height};
-    const ProfArt& a = pArt();
-    if ((info->layerMask & 1) && a[kArtIcons]) {
-        const uint32_t cell = VnProfessionButtonCell(b->profession) + (CtlQuery67(frame) ? 1 : 0);
-        FrContentAddImage(frame, r, a[kArtIcons], cell, 0, nullptr);
-    }
-    if ((info->layerMask & 2) && a[kArtChecked] && CtlQuery66(frame))
-        FrContentAddImage(frame, r, a[kArtChecked], 0, 1, nullptr);
-    if ((info->layerMask & 4) && a[kArtHover] && FrIsMouseOver(frame))
-        FrContentAddImage(frame, r, a[kArtHover], 0, 2, nullptr);
+    VnIconButtonPaint(frame, pArt(), VnProfessionButtonCell(b->profession), info);
 }
 
 }  // namespace
+
+void VnIconButtonPaint(FrameId frame, const UiArtListSet<3>& art, uint32_t cell,
+                       const FramePaintInfo* info) {
+    const float r[4] = {0, 0, info->width, info->height};
+    if ((info->layerMask & 1) && art[VN_ICON_ART_ICONS])
+        FrContentAddImage(frame, r, art[VN_ICON_ART_ICONS], cell + (CtlQuery67(frame) ? 1 : 0), 0,
+                          nullptr);
+    if ((info->layerMask & 2) && art[VN_ICON_ART_CHECKED] && CtlQuery66(frame))
+        FrContentAddImage(frame, r, art[VN_ICON_ART_CHECKED], 0, 1, nullptr);
+    if ((info->layerMask & 4) && art[VN_ICON_ART_HOVER] && FrIsMouseOver(frame))
+        FrContentAddImage(frame, r, art[VN_ICON_ART_HOVER], 0, 2, nullptr);
+}
 
 uint32_t VnProfessionButtonCell(uint32_t profession) {
     constexpr uint32_t kCells[12] = {20, 0, 2, 10, 8, 4, 6, 12, 14, 18, 16, 20};

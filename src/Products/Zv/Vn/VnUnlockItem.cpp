@@ -28,6 +28,7 @@
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnItem.h"
+#include "Products/Zv/Vn/VnProfessionButton.h"
 #include "Products/Zv/Vn/VnReward.h"
 #include "Products/Zv/Vn/VnRules.h"
 #include "client/game/AcctCli.h"
@@ -61,7 +62,6 @@ struct UiCategoryButton {
     uint32_t category = 46;
 };
 // The class's image lists: the icons, the checked overlay and the hover overlay.
-enum : uint32_t { kArtIcons, kArtChecked, kArtHover };
 using UiCategoryArt = UiArtListSet<3>;
 UiCategoryArt& pUiArt() {
     static UiCategoryArt art;
@@ -69,16 +69,7 @@ UiCategoryArt& pUiArt() {
 }
 
 void pUiPaint(FrameId frame, const UiCategoryButton* b, const FramePaintInfo* info) {
-    const float r[4] = {0, 0, info->width, info->height};
-    const UiCategoryArt& a = pUiArt();
-    if ((info->layerMask & 1) && a[kArtIcons]) {
-        const uint32_t cell = VnUnlockItemCategoryCell(b->category) + (CtlQuery67(frame) ? 1 : 0);
-        FrContentAddImage(frame, r, a[kArtIcons], cell, 0, nullptr);
-    }
-    if ((info->layerMask & 2) && a[kArtChecked] && CtlQuery66(frame))
-        FrContentAddImage(frame, r, a[kArtChecked], 0, 1, nullptr);
-    if ((info->layerMask & 4) && a[kArtHover] && FrIsMouseOver(frame))
-        FrContentAddImage(frame, r, a[kArtHover], 0, 2, nullptr);
+    VnIconButtonPaint(frame, pUiArt(), VnUnlockItemCategoryCell(b->category), info);
 }
 
 // ---- Entry --------------------------------------------------------------------------

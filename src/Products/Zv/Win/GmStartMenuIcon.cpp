@@ -32,30 +32,17 @@ constexpr uint32_t kDragStageOp = 7, kDragStageArg = 18, kDragMaterialFlags = 99
 constexpr uint32_t kDragColour = 0x80808080;
 constexpr float kDragExtent = 0.875f;
 
-struct IconList {
-    HFrameImageList list = nullptr;
-    uint32_t refs = 0;
-};
-IconList& pList() {
-    static IconList l;
+// The entry pictures, four 24 x 24 cells an entry on a 256 x 256 texture.
+constexpr UiArtListFile kIconFiles[1] = {
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {24, 24}, {256, 256}, kFileIcons, 72}};
+UiArtListSet<1>& pList() {
+    static UiArtListSet<1> l;
     return l;
 }
 
-void pAddRef() {
-    IconList& l = pList();
-    if (l.refs++ > 0) return;
-    ASSERTMSG(l.list == nullptr, "GmStartMenuIcon: the image list is loaded twice");
-    const uint32_t cell[2] = {24, 24}, texture[2] = {256, 256};
-    l.list = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cell, texture, kFileIcons, 72);
-}
+void pAddRef() { pList().Take(kIconFiles); }
 
-void pRelease() {
-    IconList& l = pList();
-    ASSERTMSG(l.refs > 0, "GmStartMenuIcon: the image list is closed with no icon");
-    if (--l.refs > 0) return;
-    if (l.list) FrImageListDestroy(l.list);
-    l.list = nullptr;
-}
+void pRelease() { pList().Release("GmStartMenuIcon: the image list is closed with no icon"); }
 
 void pCursorImage(FrameId frame, uint32_t file, uint32_t x, uint32_t y) {
     char16_t name[16];
@@ -68,10 +55,10 @@ void pCursorImage(FrameId frame, uint32_t file, uint32_t x, uint32_t y) {
 uint32_t pDragPictureProc(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_PAINT) {
         const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
-        if ((info->layerMask & (1u << kLayer)) && pList().list) {
+        if ((info->layerMask & (1u << kLayer)) && pList()[0]) {
             float uvSize[2] = {}, uvOrigin[2] = {};
             const uint32_t cell = kPictures[FrGetUserData(msg->frameId)] * 4;
-            const HFrTexture texture = FrImageListGetUv(pList().list, cell, uvSize, uvOrigin);
+            const HFrTexture texture = FrImageListGetUv(pList()[0], cell, uvSize, uvOrigin);
             const uint32_t op = kDragStageOp, arg = kDragStageArg;
             const HFrMaterial material = texture
                                              ? GrMatCreate(1, &texture, &op, &arg, nullptr, nullptr,
@@ -127,12 +114,12 @@ struct CStartMenuIcon {
     bool Hot() const { return FrIsMouseOver(frame) || FrHasFocus(frame) || highlighted; }
 
     void Paint(const FramePaintInfo* info) {
-        if (!(info->layerMask & (1u << kLayer)) || !pList().list) return;
+        if (!(info->layerMask & (1u << kLayer)) || !pList()[0]) return;
         uint32_t pressed = 0;
         FrSendMsg(frame, CTLBTN_GETPRESSED, 0, reinterpret_cast<FrWord>(&pressed));
         const uint32_t state = (pressed ? 2 : 0) + (Hot() ? 1 : 0);
         const float r[4] = {0, -3, info->width * 8 / 7, info->height};
-        FrContentAddImage(frame, r, pList().list, baseCell + state, kLayer, nullptr);
+        FrContentAddImage(frame, r, pList()[0], baseCell + state, kLayer, nullptr);
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord l) {
@@ -240,7 +227,7 @@ uint32_t GmStartMenuIconPicture(uint32_t entry) {
     return kPictures[entry];
 }
 
-uint32_t GmStartMenuIconListRefs() { return pList().refs; }
+uint32_t GmStartMenuIconListRefs() { return pList().users; }
 
 void GmStartMenuIconShowDragPicture(uint32_t entry) {
     const FrameId f = FrCreateCursorFrame(0, pDragPictureProc, 0, FrSize{24, 24}, FrPoint{12, 12});

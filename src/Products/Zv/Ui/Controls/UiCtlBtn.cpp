@@ -28,9 +28,14 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kGrey = 0xFFA0A0A0u;
 
+constexpr UiArtListFile kCheckMarkFiles[1] = {
+    {IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0, {21, 21}, {128, 32}, UI_FILE_BTN_CHECK, 6}};
+constexpr UiArtListFile kTipCloseBoxFiles[1] = {
+    {IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0, {16, 16}, {64, 16}, UI_FILE_CLOSE_BOX, 3}};
+
 struct BtnSkinState {
-    HFrameImageList checkMarks = nullptr;
-    HFrameImageList tipCloseBox = nullptr;
+    UiArtListSet<1> checkMarks;
+    UiArtListSet<1> tipCloseBox;
 };
 
 BtnSkinState& pState() {
@@ -109,8 +114,8 @@ void pBtnPart(const FrameMsg* msg, const FramePaintRectMsg* r) {
     const bool checked = CtlQuery66(frame) != 0;
     const bool pressed = CtlQuery67(frame) != 0;
     if (r->partCode == 1) {
-        if (pState().checkMarks)
-            FrContentAddImage(frame, r->rect, pState().checkMarks,
+        if (pState().checkMarks[0])
+            FrContentAddImage(frame, r->rect, pState().checkMarks[0],
                               pCheckCell(enabled, pressed, checked), r->layer, r->outItem);
     } else if (r->partCode == 0 && (msg->style & UI_BTN_STYLE_SKINNED)) {
         const FileId file = pBtnBackground(pFlags(msg), msg->style, enabled, checked || pressed);
@@ -158,13 +163,13 @@ void pTipPaint(const FrameMsg* msg, const FramePaintInfo* info) {
     if (info->layerMask & 2)
         pNinePart(frame, r, (tint >> 24) ? UI_FILE_TIP_BORDER_FILLED : UI_FILE_TIP_BORDER, 32, 32,
                   UI_SKIN_BLEND_DEFAULT, 0, 1);
-    if ((info->layerMask & 4) && (pFlags(msg) & UI_TIP_CLOSABLE) && pState().tipCloseBox) {
+    if ((info->layerMask & 4) && (pFlags(msg) & UI_TIP_CLOSABLE) && pState().tipCloseBox[0]) {
         const float box[4] = {r[2] - 20, r[3] - 20, r[2] - 4, r[3] - 4};
         uint32_t active = info->ncActive, hover = info->ncHover;
         // The content pass does not fill the codes: ask the non-client part.
         if (!active && !hover) FrNonclientGetState(frame, &active, &hover);
         const uint32_t cell = hover == FR_HIT_CLOSE ? (active == FR_HIT_CLOSE ? 2 : 1) : 0;
-        FrContentAddImage(frame, box, pState().tipCloseBox, cell, 2, nullptr);
+        FrContentAddImage(frame, box, pState().tipCloseBox[0], cell, 2, nullptr);
     }
 }
 
@@ -193,13 +198,10 @@ uint32_t UiCtlBtn(FrameMsg* msg, FrWord w, FrWord l) {
             *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlBtnProc;
             return 0;
         case FR_MSG_CLASS_START:
-            ASSERTMSG(pState().checkMarks == nullptr, "UiCtlBtn: check marks loaded twice");
-            pState().checkMarks = UiArtLoadImageList(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0,
-                                                     {21, 21}, {128, 32}, UI_FILE_BTN_CHECK, 6);
+            pState().checkMarks.Take(kCheckMarkFiles, "UiCtlBtn: check marks loaded twice");
             return 0;
         case FR_MSG_CLASS_STOP:
-            HandleCloseSafe(pState().checkMarks);
-            pState().checkMarks = nullptr;
+            pState().checkMarks.Release();
             return 0;
         case FR_MSG_PAINT_RECT:
             pBtnPart(msg, reinterpret_cast<const FramePaintRectMsg*>(w));
@@ -271,13 +273,10 @@ uint32_t UiCtlTip(FrameMsg* msg, FrWord w, FrWord l) {
     const bool closable = (pFlags(msg) & UI_TIP_CLOSABLE) != 0;
     switch (msg->msgId) {
         case FR_MSG_CLASS_START:
-            ASSERTMSG(pState().tipCloseBox == nullptr, "UiCtlTip: close box loaded twice");
-            pState().tipCloseBox = UiArtLoadImageList(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0,
-                                                      {16, 16}, {64, 16}, UI_FILE_CLOSE_BOX, 3);
+            pState().tipCloseBox.Take(kTipCloseBoxFiles, "UiCtlTip: close box loaded twice");
             return 0;
         case FR_MSG_CLASS_STOP:
-            HandleCloseSafe(pState().tipCloseBox);
-            pState().tipCloseBox = nullptr;
+            pState().tipCloseBox.Release();
             return 0;
         case FR_MSG_CREATE:
             *msg->instance = 0;

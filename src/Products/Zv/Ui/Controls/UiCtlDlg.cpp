@@ -23,7 +23,7 @@
 namespace {
 
 struct DlgState {
-    HFrameImageList closeBox = nullptr;
+    UiArtListSet<1> closeBox;
 };
 
 DlgState& pState() {
@@ -51,11 +51,8 @@ void pNinePart(FrameId frame, const float rect[4], FileId file, uint32_t texW, u
     FrContentAddBorderThirds(frame, rect, name, size, UI_SKIN_BLEND_DEFAULT, 0, layer, out);
 }
 
-HFrameImageList pCloseBoxLoad() {
-    const uint32_t cell[2] = {16, 16}, texture[2] = {64, 16};
-    return UiArtLoadImageList(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0, cell, texture,
-                              UI_FILE_CLOSE_BOX, 3);
-}
+constexpr UiArtListFile kCloseBoxFiles[1] = {
+    {IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0, {16, 16}, {64, 16}, UI_FILE_CLOSE_BOX, 3}};
 
 // Offsets of the close box's upper right corner from the frame's: (-8, -2)
 // with a title band, (-10, +2) without.
@@ -130,14 +127,15 @@ void pPaint(FrameId frame, uint32_t flags, uint32_t tint, const FramePaintInfo* 
         }
     }
     if ((mask & 8) && titled) UiCtlDlgPaintCaption(frame, flags, r);
-    if ((mask & 4) && (flags & UI_DLG_CLOSABLE) && pState().closeBox) {
+    if ((mask & 4) && (flags & UI_DLG_CLOSABLE) && pState().closeBox[0]) {
         float dx, dy;
         pCloseOffsets(flags, &dx, &dy);
         const float box[4] = {r[2] + dx - 16, r[3] + dy - 16, r[2] + dx, r[3] + dy};
         uint32_t active = info->ncActive, hover = info->ncHover;
         // The content pass does not fill the codes: ask the non-client part.
         if (!active && !hover) FrNonclientGetState(frame, &active, &hover);
-        FrContentAddImage(frame, box, pState().closeBox, pCloseBoxCell(active, hover), 2, nullptr);
+        FrContentAddImage(frame, box, pState().closeBox[0], pCloseBoxCell(active, hover), 2,
+                          nullptr);
     }
 }
 
@@ -171,12 +169,10 @@ uint32_t UiCtlDlg(FrameMsg* msg, FrWord w, FrWord l) {
     const uint32_t flags = msg->flags & ~FR_HANDLER_LIVE;
     switch (msg->msgId) {
         case FR_MSG_CLASS_START:
-            ASSERTMSG(pState().closeBox == nullptr, "UiCtlDlg: close box loaded twice");
-            pState().closeBox = pCloseBoxLoad();
+            pState().closeBox.Take(kCloseBoxFiles, "UiCtlDlg: close box loaded twice");
             return 0;
         case FR_MSG_CLASS_STOP:
-            HandleCloseSafe(pState().closeBox);
-            pState().closeBox = nullptr;
+            pState().closeBox.Release();
             return 0;
         case FR_MSG_PAINT:
             pPaint(frame, flags, static_cast<uint32_t>(*msg->instance),

@@ -32,13 +32,16 @@ enum : uint32_t {
 
 constexpr uint32_t kIndicatorCells = 24;
 constexpr uint32_t kNoIndicator = ~0u;
+// The input method's mode marks, 17 x 17 cells on a 128 x 128 texture.
+constexpr UiArtListFile kIndicatorFiles[1] = {
+    {17, 7, 0, {17, 17}, {128, 128}, kFileImeIndicator, kIndicatorCells}};
 
 // The skin's resources (class start to class stop) and the input method's
 // last reported mode and conversion state (message 19 on its way to the edit).
 struct EditSkinState {
     HFrMaterial caret = nullptr;
     HFrMaterial selection = nullptr;
-    HFrameImageList indicator = nullptr;
+    UiArtListSet<1> indicator;
     uint32_t imeMode = 0;
     uint32_t imeState = 0;
 };
@@ -50,21 +53,20 @@ EditSkinState& pState() {
 
 void pCreateResources() {
     EditSkinState& s = pState();
-    ASSERTMSG(s.caret == nullptr && s.selection == nullptr && s.indicator == nullptr,
+    ASSERTMSG(s.caret == nullptr && s.selection == nullptr && s.indicator.users == 0,
               "UiCtlEditBox: resources created twice");
     const uint8_t caret[4] = {240, 240, 240, 255};     // B, G, R, A
     const uint8_t selection[4] = {220, 150, 160, 96};  // B, G, R, A
     s.caret = GrMatCreateSolidColor(caret, 0, 0);
     s.selection = GrMatCreateSolidColor(selection, 0, 0);
-    const uint32_t cell[2] = {17, 17}, tex[2] = {128, 128};
-    s.indicator = UiArtLoadImageList(17, 7, 0, cell, tex, kFileImeIndicator, kIndicatorCells);
+    s.indicator.Take(kIndicatorFiles);
 }
 
 void pFreeResources() {
     EditSkinState& s = pState();
     HandleCloseSafe(s.caret);
     HandleCloseSafe(s.selection);
-    HandleCloseSafe(s.indicator);
+    s.indicator.Release();
     s = EditSkinState{};
 }
 
@@ -184,10 +186,11 @@ uint32_t UiCtlEditBox(FrameMsg* msg, FrWord w, FrWord l) {
                     pQuad(frame, s.caret, m);
                     return 0;
                 case CTLEDIT_PART_IMEINDICATOR: {
-                    if (!FrHasFocus(frame) || !s.indicator) return 0;
+                    if (!FrHasFocus(frame) || !s.indicator[0]) return 0;
                     const uint32_t cell = pIndicatorCell(s.imeMode, s.imeState);
                     if (cell != kNoIndicator)
-                        FrContentAddImage(frame, m->rect, s.indicator, cell, m->layer, m->outItem);
+                        FrContentAddImage(frame, m->rect, s.indicator[0], cell, m->layer,
+                                          m->outItem);
                     return 0;
                 }
                 case CTLEDIT_PART_SELECTION:

@@ -14,10 +14,17 @@
 
 namespace {
 
+constexpr UiArtListFile kExpandFiles[1] = {
+    {17, UI_SKIN_BLEND_DEFAULT, 26, {16, 16}, {32, 32}, UI_FILE_BTN_EXPAND, 4}};
+// The close boxes: plain, flag 0x02, flag 0x04.
+constexpr UiArtListFile kCloseBoxFiles[3] = {
+    {0, UI_SKIN_BLEND_DEFAULT, 18, {16, 16}, {32, 16}, UI_FILE_HINT_CLOSE, 2},
+    {0, UI_SKIN_BLEND_DEFAULT, 18, {16, 16}, {32, 16}, UI_FILE_HINT_CLOSE_ALT, 2},
+    {0, UI_SKIN_BLEND_DEFAULT, 18, {16, 16}, {32, 16}, UI_FILE_HINT_CLOSE_ALT, 2}};
+
 struct HintSkinState {
-    HFrameImageList expand = nullptr;
-    uint32_t expandStarted = 0;        // the class is started (its list may have failed to load)
-    HFrameImageList closeBox[3] = {};  // plain, flag 0x02, flag 0x04
+    UiArtListSet<1> expand;
+    UiArtListSet<3> closeBox;
 };
 
 HintSkinState& pState() {
@@ -67,24 +74,18 @@ uint32_t UiCtlBtnExpand(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case FR_MSG_CLASS_START:
-            ASSERTMSG(!pState().expandStarted, "UiCtlBtnExpand: image list loaded twice");
-            pState().expandStarted = 1;
-            pState().expand = UiArtLoadImageList(17, UI_SKIN_BLEND_DEFAULT, 26, {16, 16}, {32, 32},
-                                                 UI_FILE_BTN_EXPAND, 4);
+            pState().expand.Take(kExpandFiles, "UiCtlBtnExpand: image list loaded twice");
             return 0;
         case FR_MSG_CLASS_STOP:
             // A missing texture leaves no list: the class still stops.
-            ASSERTMSG(pState().expandStarted, "UiCtlBtnExpand: image list freed unloaded");
-            pState().expandStarted = 0;
-            HandleCloseSafe(pState().expand);
-            pState().expand = nullptr;
+            pState().expand.Release("UiCtlBtnExpand: image list freed unloaded");
             return 0;
         case FR_MSG_PAINT_RECT: {
             const auto* r = reinterpret_cast<const FramePaintRectMsg*>(w);
             if (r->partCode != 0) break;
-            if (pState().expand) {
+            if (pState().expand[0]) {
                 const uint32_t cell = (CtlQuery66(frame) ? 2 : 0) + (FrIsMouseOver(frame) ? 1 : 0);
-                FrContentAddImage(frame, r->rect, pState().expand, cell, r->layer, r->outItem);
+                FrContentAddImage(frame, r->rect, pState().expand[0], cell, r->layer, r->outItem);
             }
             return 0;
         }
@@ -101,22 +102,11 @@ uint32_t UiCtlHint(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;
     const bool closable = (pFlags(msg) & UI_HINT_CLOSABLE) != 0;
     switch (msg->msgId) {
-        case FR_MSG_CLASS_START: {
-            HintSkinState& s = pState();
-            ASSERTMSG(s.closeBox[0] == nullptr, "UiCtlHint: close boxes loaded twice");
-            s.closeBox[0] = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 18, {16, 16}, {32, 16},
-                                               UI_FILE_HINT_CLOSE, 2);
-            s.closeBox[1] = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 18, {16, 16}, {32, 16},
-                                               UI_FILE_HINT_CLOSE_ALT, 2);
-            s.closeBox[2] = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 18, {16, 16}, {32, 16},
-                                               UI_FILE_HINT_CLOSE_ALT, 2);
+        case FR_MSG_CLASS_START:
+            pState().closeBox.Take(kCloseBoxFiles, "UiCtlHint: close boxes loaded twice");
             return 0;
-        }
         case FR_MSG_CLASS_STOP:
-            for (HFrameImageList& list : pState().closeBox) {
-                HandleCloseSafe(list);
-                list = nullptr;
-            }
+            pState().closeBox.Release();
             return 0;
         case FR_MSG_PAINT:
             pHintPaint(msg, reinterpret_cast<const FramePaintInfo*>(w));

@@ -42,8 +42,10 @@ constexpr uint32_t kRunText = 16;
 constexpr uint32_t kRunNumber = 17;
 
 // The scroll bars' arrow image lists: [0] vertical, [1] horizontal.
+constexpr UiArtListFile kArrowFiles[2] = {{17, 7, 18, {16, 16}, {64, 16}, kFileArrowsVert, 4},
+                                          {17, 7, 18, {16, 16}, {64, 16}, kFileArrowsHorz, 4}};
 struct ListSkinState {
-    HFrameImageList arrows[2] = {nullptr, nullptr};
+    UiArtListSet<2> arrows;
 };
 
 ListSkinState& pState() {
@@ -190,18 +192,11 @@ uint32_t UiCtlScrollSkin(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_QUERY:
             *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlScrollProc;
             break;
-        case FR_MSG_CLASS_START: {
-            ASSERTMSG(s.arrows[0] == nullptr, "UiCtlScrollSkin: image lists loaded twice");
-            const uint32_t cell[2] = {16, 16}, tex[2] = {64, 16};
-            s.arrows[0] = UiArtLoadImageList(17, 7, 18, cell, tex, kFileArrowsVert, 4);
-            s.arrows[1] = UiArtLoadImageList(17, 7, 18, cell, tex, kFileArrowsHorz, 4);
+        case FR_MSG_CLASS_START:
+            s.arrows.Take(kArrowFiles, "UiCtlScrollSkin: image lists loaded twice");
             break;
-        }
         case FR_MSG_CLASS_STOP:
-            for (HFrameImageList& list : s.arrows) {
-                HandleCloseSafe(list);
-                list = nullptr;
-            }
+            s.arrows.Release();
             break;
         case FR_MSG_PAINT_RECT: {
             const auto* m = reinterpret_cast<const FramePaintRectMsg*>(w);

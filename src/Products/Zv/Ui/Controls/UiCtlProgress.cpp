@@ -31,13 +31,9 @@ constexpr float kFlashSeconds = 0.3f;
 constexpr float kPulseRise = 0.2f, kPulseEnd = 1.2f;
 constexpr uint32_t kTextColour = 0xFFF0F0F0u;
 
-struct PipState {
-    HFrameImageList list = nullptr;
-    uint32_t uses = 0;
-};
-
-PipState& pPips() {
-    static PipState s;
+constexpr UiArtListFile kPipFiles[1] = {{17, 7, 18, {10, 16}, {32, 16}, UI_FILE_PROGRESS_PIPS, 2}};
+UiArtListSet<1>& pPips() {
+    static UiArtListSet<1> s;
     return s;
 }
 
@@ -593,19 +589,10 @@ HFrModel UiCtlProgressBuildPlainBar(const float rect[4], uint32_t value, uint32_
     return model;
 }
 
-void UiCtlProgressPipsAcquire() {
-    PipState& s = pPips();
-    if (s.uses++ > 0) return;
-    const uint32_t cell[2] = {10, 16}, texture[2] = {32, 16};
-    s.list = UiArtLoadImageList(17, 7, 18, cell, texture, UI_FILE_PROGRESS_PIPS, 2);
-}
+void UiCtlProgressPipsAcquire() { pPips().Take(kPipFiles); }
 
 void UiCtlProgressPipsRelease() {
-    PipState& s = pPips();
-    ASSERTMSG(s.uses > 0, "UiCtlProgress: pips released more than acquired");
-    if (--s.uses > 0) return;
-    if (s.list) FrImageListDestroy(s.list);
-    s.list = nullptr;
+    pPips().Release("UiCtlProgress: pips released more than acquired");
 }
 
 void UiCtlProgressDrawPips(FrameId frame, uint32_t layer, const float r[4], int32_t count,
@@ -613,10 +600,10 @@ void UiCtlProgressDrawPips(FrameId frame, uint32_t layer, const float r[4], int3
     ASSERTMSG(frame != 0 && layer < 10, "UiCtlProgressDrawPips: frame or layer");
     ASSERTMSG(r[0] <= r[2] && r[1] <= r[3], "UiCtlProgressDrawPips: rectangle");
     ASSERTMSG(count != 0 && height > 0 && gap >= 0, "UiCtlProgressDrawPips: count, height or gap");
-    PipState& s = pPips();
-    if (!s.list) return;  // the pip image could not be loaded: no pips
+    const HFrameImageList list = pPips()[0];
+    if (!list) return;  // the pip image could not be loaded: no pips
     float cell[2];
-    FrImageListGetCellSize(s.list, cell);
+    FrImageListGetCellSize(list, cell);
     const float c = (r[0] + r[2]) / 2, w = cell[0] / cell[1] * height;
     const float k = static_cast<float>(count < 0 ? -static_cast<int64_t>(count) : count);
     const float span = k * w + w;
@@ -638,7 +625,7 @@ void UiCtlProgressDrawPips(FrameId frame, uint32_t layer, const float r[4], int3
     for (uint32_t left = static_cast<uint32_t>(k); left > 0 && r[0] <= p0 && p1 <= r[2]; --left) {
         const float box[4] = {p0, m - height / 2, p1, m + height / 2};
         HFrModel item = nullptr;
-        FrContentAddImage(frame, box, s.list, image, layer, items ? &item : nullptr);
+        FrContentAddImage(frame, box, list, image, layer, items ? &item : nullptr);
         if (items && item) items->Append(item);
         p0 += step;
         p1 += step;

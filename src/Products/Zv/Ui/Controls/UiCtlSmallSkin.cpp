@@ -35,12 +35,11 @@ enum : uint32_t {
     kFileDropListFrame = 142998,
 };
 
-// The bullets' shared image list and its measures.
-constexpr uint32_t kBulletCell[2] = {13, 13};
-constexpr uint32_t kBulletTexture[2] = {32, 16};
+// The bullets' shared image list: 13 x 13 cells on a 32 x 16 texture.
+constexpr UiArtListFile kBulletFiles[1] = {{2, 7, 18, {13, 13}, {32, 16}, kFileBullet, 2}};
 
 struct SmallSkinState {
-    HFrameImageList bullets = nullptr;
+    UiArtListSet<1> bullets;
 };
 
 SmallSkinState& pState() {
@@ -174,15 +173,13 @@ uint32_t UiCtlBullet(FrameMsg* msg, FrWord w, FrWord l) {
             *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlImageListProc;
             break;
         case FR_MSG_CLASS_START:
-            ASSERTMSG(s.bullets == nullptr, "UiCtlBullet: image list loaded twice");
-            s.bullets = UiArtLoadImageList(2, 7, 18, kBulletCell, kBulletTexture, kFileBullet, 2);
+            s.bullets.Take(kBulletFiles, "UiCtlBullet: image list loaded twice");
             break;
         case FR_MSG_CLASS_STOP:
-            HandleCloseSafe(s.bullets);
-            s.bullets = nullptr;
+            s.bullets.Release();
             break;
         case FR_MSG_CREATED:
-            if (s.bullets) CtlSend67Args2(frame, s.bullets, 0);
+            if (s.bullets[0]) CtlSend67Args2(frame, s.bullets[0], 0);
             break;
         case FR_MSG_GET_MARGINS:
             pMargins(l) = FrameRect{0, 0, 2, 0};
@@ -195,7 +192,7 @@ uint32_t UiCtlBullet(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case UI_BULLET_SET:
             // Without its art file the bullet has no images to choose from.
-            if (!s.bullets) return 0;
+            if (!s.bullets[0]) return 0;
             return FrSendMsg(frame, CTLIMGLIST_SETINDEX, w ? 0 : 1, 0);
     }
     return FrDefProc(msg, w, l);
