@@ -155,6 +155,17 @@ void pRecordFrame(uint32_t kind, CFrame* f) {
     s.commandFrames.Append(f);
 }
 
+// A modal frame's dimmer lies beneath its layer 0: it gets a draw call of its
+// own ahead of the frame's layers, as the engine orders one call's models by
+// sort bucket and would draw an opaque background first, under the dimmer.
+void pRecordDimmer(CFrame* f) {
+    HFrModel quad = FrContentGetDimmerQuad(f->msg.id);
+    if (!quad) return;
+    pFlush();
+    pState().pending[0].Append(quad);
+    pFlush();
+}
+
 void pBuildCommands() {
     CacheState& s = pState();
     FrSize screen = FrRectGetScreen();
@@ -189,9 +200,10 @@ void pBuildCommands() {
             }
             for (uint32_t l = g.first; l <= g.last; ++l) {
                 while (s.pending.Count() <= slot) s.pending.AppendNew().SetStep(64);
+                if (l == 0) pRecordDimmer(f);
                 Array<HFrModel>& batch = s.pending[slot];
                 uint32_t before = batch.Count();
-                if (!FrContentCollectLayer(f->msg.id, l, &batch)) {
+                if (!FrContentCollectOwnLayer(f->msg.id, l, &batch)) {
                     if (!renderPending) stop = true;
                     break;
                 }

@@ -585,11 +585,22 @@ void FrContentInvalidate(FrameId id, uint32_t command, uint32_t mask) {
 }
 
 bool FrContentCollectLayer(FrameId id, uint32_t layer, Array<HFrModel>* out) {
+    if (layer == 0) {
+        if (HFrModel quad = FrContentGetDimmerQuad(id)) out->Append(quad);
+    }
+    return FrContentCollectOwnLayer(id, layer, out);
+}
+
+bool FrContentCollectOwnLayer(FrameId id, uint32_t layer, Array<HFrModel>* out) {
     CContentPart* c = pPart(id);
-    if (layer == 0 && c->dimmer && c->dimmer->quad) out->Append(c->dimmer->quad);
     if (layer >= c->layers.Count()) return false;
     out->Append(c->layers[layer].Data(), c->layers[layer].Count());
     return true;
+}
+
+HFrModel FrContentGetDimmerQuad(FrameId id) {
+    CContentPart* c = pPart(id);
+    return c->dimmer ? c->dimmer->quad : nullptr;
 }
 
 uint32_t FrContentLayerModelCount(FrameId id, uint32_t layer) {

@@ -103,6 +103,11 @@ void FrContentInvalidate(FrameId frame, uint32_t command, uint32_t mask);
 // Appends the models of one layer (layer 0: the dimmer's quad first); false
 // when the frame never used a layer this high.
 bool FrContentCollectLayer(FrameId frame, uint32_t layer, Array<HFrModel>* out);
+// The same without the dimmer's quad, for the render cache, which draws the
+// quad on its own first.
+bool FrContentCollectOwnLayer(FrameId frame, uint32_t layer, Array<HFrModel>* out);
+// The frame's dimmer quad, or null (no dimmer, or not built yet).
+HFrModel FrContentGetDimmerQuad(FrameId frame);
 // Models in one layer (tests and diagnostics).
 uint32_t FrContentLayerModelCount(FrameId frame, uint32_t layer);
 // Whether the frame has a dimmer, and its current alpha byte (0 without one).

@@ -253,18 +253,19 @@ TEST_F(ContentTest, CaretLayerBlinksOnlyInTheFocusedFrame) {
 }
 
 TEST_F(ContentTest, DimmerFadesInBeneathTheModalFramesBackground) {
-    // The background is translucent, as drawn images are: the dimmer's
-    // material sorts before it.
     g_alpha = 128;
     FrameId m = Painter(0, 100, 100, 100, 100, 1, FRAME_STYLE_MODAL);
     EXPECT_EQ(FrContentDimmerAlpha(m), 0u);  // transparent at creation
     Frame(0.1f);
     // round((0.2 - 0.2 * ((0.25 - 0.1) * 4)^2) * 255) = round(32.64) = 33
     EXPECT_EQ(FrContentDimmerAlpha(m), 33u);
-    ASSERT_EQ(FakeBatches().size(), 1u);
-    ASSERT_EQ(FakeBatches()[0].size(), 2u);
-    EXPECT_EQ(FakeBatches()[0][1], g_models[m][0]);  // the dimmer lies beneath
+    // The dimmer lies beneath: drawn alone before the background, so that no
+    // sort bucket inside one draw call can put the background under it.
+    ASSERT_EQ(FakeBatches().size(), 2u);
+    ASSERT_EQ(FakeBatches()[0].size(), 1u);
+    EXPECT_EQ(FakeBatches()[1], (std::vector<CFakeGrObject*>{g_models[m][0]}));
     CFakeGrObject* quad = FakeBatches()[0][0];
+    EXPECT_NE(quad, g_models[m][0]);
     EXPECT_EQ(FakeAlpha(quad), 33u);
     // The whole screen in the root's content coordinates.
     EXPECT_EQ(quad->vertices, (std::vector<float>{0, 0,   0, 0, 1, 800, 0,   0, 1, 1,

@@ -26,7 +26,9 @@ namespace {
 
 constexpr uint32_t kBarFull = 2048;
 constexpr uint32_t kEntryStyle = 0x100, kTextStyle = 0x20300, kProgressStyle = 0x80;
-constexpr uint32_t kBorderFile = 143005, kBorderLayer = 7;
+// The border goes on the background layer, which is the one its paint
+// rebuilds: layer 7 is the caret layer, hidden in a frame without focus.
+constexpr uint32_t kBorderFile = 143005, kBorderLayer = 0;
 constexpr float kSmoothTime = 0.5f;
 
 struct Entry {

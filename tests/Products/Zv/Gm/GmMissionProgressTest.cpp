@@ -1,7 +1,8 @@
 // Mission progress: the smoothing spring against the closed form of a
 // critically damped spring, entries made once per bar, a negative value
 // shown empty, an unnamed bar logged and left out, vertical bars without
-// names in a container taller than wide, and the horizontal stacking.
+// names in a container taller than wide, the horizontal stacking, and the
+// entry's border shown without focus.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "LogCapture.h"
 #include "Products/Zv/Gm/GmMissionProgress.h"
 #include "Products/Zv/Ui/Controls/UiCtlProgress.h"
+#include "Products/Zv/Ui/Controls/UiSkinTexLog.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -42,15 +44,17 @@ TEST(GmMissionProgressRules, SmoothingFollowsACriticallyDampedSpring) {
     }
 }
 
-class GmMissionProgressTest : public ControlTextTest {
+// Over an archive in which every file holds a picture, so the entry's border
+// texture is found.
+class GmMissionProgressTest : public SkinTest {
 protected:
     void SetUp() override {
-        ControlTextTest::SetUp();
+        SkinTest::SetUp();
         m_log = LogQueueOpen(0);
     }
     void TearDown() override {
         MsCliShutdown();
-        ControlTextTest::TearDown();
+        SkinTest::TearDown();
         LogQueueClose(m_log);
     }
     // A bar named by text id (0: no name).
@@ -125,6 +129,37 @@ TEST_F(GmMissionProgressTest, WideContainerStacksNamedBarsFromTheBottom) {
     EXPECT_FLOAT_EQ(pb.y, sa.height + 3.0f);
     EXPECT_FLOAT_EQ(sa.width, 300.0f);
     EXPECT_GE(sa.height, 16.0f);
+}
+
+// The entry's nine-part border of file 143005 over its rectangle, on the
+// background layer: the caret layer is hidden in a frame without focus,
+// which an entry never takes.
+TEST_F(GmMissionProgressTest, EntryBorderShowsWithoutFocus) {
+    const FrameId c = Make(GmMissionProgress, 0, 300, 120);
+    Bar(1, 742, 0.5f);
+    const FrameId e = FrGetChild(c, 1);
+    ASSERT_NE(e, 0u);
+    FrSetAlpha(e, 1.0f);  // past the fade-in, which starts it hidden
+    FrRectUpdateAll();
+    FrSize size{};
+    FrGetGeometry(e, nullptr, &size, nullptr, nullptr);
+    ASSERT_GT(size.width, 0.0f);
+    // A full repaint, then one of the background alone: the border is there each time.
+    for (uint32_t mask : {0xFFFFFFFFu, 1u}) {
+        FrInvalidateLayers(e, mask);
+        Paint();
+        std::vector<uint32_t> layers;
+        for (uint32_t layer = 0; layer < FrContentLayerCount; ++layer)
+            for (const CtlItem& it : CtlLayerItems(e, layer)) {
+                if (ItemTexture(it) != FileName(143005)) continue;
+                layers.push_back(layer);
+                EXPECT_EQ(CtlModelOf(it.object)->parts[0].visible, 1u) << "layer " << layer;
+                EXPECT_EQ(std::vector<float>(it.rect, it.rect + 4),
+                          (std::vector<float>{0, 0, size.width, size.height}));
+            }
+        EXPECT_EQ(layers, std::vector<uint32_t>{0}) << std::hex << mask;
+        EXPECT_EQ(FrHasFocus(e), 0u);
+    }
 }
 
 }  // namespace
