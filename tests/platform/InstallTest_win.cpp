@@ -397,13 +397,15 @@ TEST_F(InstallFixture, FolderCheck) {
     EXPECT_EQ(std::u16string(path), base + u"\\a\\b");
     EXPECT_FALSE(Exists(base));
 
-    // The free space boundary, from the disk's own figure in units of 1000000 bytes.
+    // The free space boundary, from the disk's own figure in units of 1000000
+    // bytes; 50 MB either side, since other programs may write meanwhile.
     std::u16string temp = TempDir(u"");
     ULARGE_INTEGER freeBytes{};
     ASSERT_TRUE(GetDiskFreeSpaceExW(W(temp), &freeBytes, nullptr, nullptr));
     const uint64_t mb = freeBytes.QuadPart / 1000000u;
+    ASSERT_GT(mb, 50u);
     StrCopyW(path, temp.c_str(), MAX_PATH);
-    InFolderCheckQuiet(MAX_PATH, path, mb, message, sizeof(message));
+    InFolderCheckQuiet(MAX_PATH, path, mb - 50, message, sizeof(message));
     EXPECT_EQ(message[0], 0) << message;
     InFolderCheckQuiet(MAX_PATH, path, mb + 50, message, sizeof(message));
     char want[128];
