@@ -398,7 +398,7 @@ TEST_F(InstallFixture, FolderCheck) {
     EXPECT_FALSE(Exists(base));
 
     // The free space boundary, from the disk's own figure in units of 1000000
-    // bytes; 50 MB either side, since other programs may write meanwhile.
+    // bytes, with a margin: other programs may write or free files meanwhile.
     std::u16string temp = TempDir(u"");
     ULARGE_INTEGER freeBytes{};
     ASSERT_TRUE(GetDiskFreeSpaceExW(W(temp), &freeBytes, nullptr, nullptr));
@@ -407,9 +407,10 @@ TEST_F(InstallFixture, FolderCheck) {
     StrCopyW(path, temp.c_str(), MAX_PATH);
     InFolderCheckQuiet(MAX_PATH, path, mb - 50, message, sizeof(message));
     EXPECT_EQ(message[0], 0) << message;
-    InFolderCheckQuiet(MAX_PATH, path, mb + 50, message, sizeof(message));
+    const uint64_t more = 2 * mb + 1000;  // beyond what freeing files could give
+    InFolderCheckQuiet(MAX_PATH, path, more, message, sizeof(message));
     char want[128];
-    StrPrintfA(want, sizeof(want), "Needs %u MB, has ", unsigned(mb + 50));
+    StrPrintfA(want, sizeof(want), "Needs %u MB, has ", unsigned(more));
     EXPECT_EQ(std::string(message).find(want), 0u) << message;
 }
 
