@@ -203,7 +203,8 @@ BkBarClass& pBkBar() {
     return c;
 }
 
-// Part 1 is the first arrow, 2 the second, 3 the track, 4 the thumb.
+// Part 1 is the first arrow, 2 the second, 3 the track, 4 the thumb; each
+// goes on the layer the bar paints it in (layer 7 would hide it as a caret).
 uint32_t pBkBarPaintPart(FrameId frame, const FramePaintRectMsg* r) {
     uint32_t pressed = 0;
     FrSendMsg(frame, CTLSCROLL_GETPRESSEDPART, 0, reinterpret_cast<FrWord>(&pressed));
@@ -217,12 +218,12 @@ uint32_t pBkBarPaintPart(FrameId frame, const FramePaintRectMsg* r) {
     }
     if (r->partCode == 3) {
         FileMakeName(FileId(kBkBarTrack), name);
-        FrContentAddTexture(frame, r->rect, name, tex, origin, tex, 7, 0, 7, r->outItem);
+        FrContentAddTexture(frame, r->rect, name, tex, origin, tex, 7, 0, r->layer, r->outItem);
         return 1;
     }
     if (r->partCode == 4) {
         FileMakeName(FileId(kBkBarThumb), name);
-        FrContentAddBorderThirds(frame, r->rect, name, tex, 7, 0, 7, r->outItem);
+        FrContentAddBorderThirds(frame, r->rect, name, tex, 7, 0, r->layer, r->outItem);
         return 1;
     }
     return 0;
