@@ -20,7 +20,7 @@ constexpr uint32_t kBkSymbolCells = 15;
 // The symbol strip: five rows of three states, 32 x 32 cells on 256 x 64.
 constexpr UiArtListFile kBkSymbolFiles[1] = {
     {0, UI_SKIN_BLEND_DEFAULT, 0, {32, 32}, {256, 64}, kBkSymbolFile, kBkSymbolCells}};
-// The corner strips, plain then close: three 64 x 36 states on 64 x 128 each.
+// The corner strips, close then plain: three 64 x 36 states on 64 x 128 each.
 constexpr UiArtListFile kBkCornerFiles[2] = {
     {0, UI_SKIN_BLEND_DEFAULT, 0, {64, 36}, {64, 128}, kBkCornerCloseFile, 3},
     {0, UI_SKIN_BLEND_DEFAULT, 0, {64, 36}, {64, 128}, kBkCornerFile, 3}};
@@ -29,7 +29,7 @@ UiArtListSet<1>& pBkSymbolLists() {
     static UiArtListSet<1> l;
     return l;
 }
-// [0] is the close strip and [1] the plain one, in the order they load.
+// [0] is the close strip and [1] the plain one.
 UiArtListSet<2>& pBkCornerLists() {
     static UiArtListSet<2> l;
     return l;
