@@ -130,6 +130,12 @@ protected:
         FrRectUpdateAll();
         FrContentPass(0.016f);
     }
+    // Moves the real mouse over the point (frame units, screen 800 x 600) and paints.
+    static void Hover(float x, float y) {
+        FrMouseEvent e{0, 0, x / 800.0f, y / 600.0f, 0, 0};
+        FrMouseOnMove(&e);
+        Paint();
+    }
     static uint32_t Mouse(FrameId f, uint32_t msg, float x, float y, uint32_t button = 0,
                           uint32_t buttons = 0, uint32_t over = 1) {
         FrameMouseMsg m{button, 0, x, y, over, buttons, 0};

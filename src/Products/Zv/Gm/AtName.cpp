@@ -49,10 +49,13 @@ struct AtParty : AtAvoid {
     bool setUp = false;
 };
 
-HFrameImageList& pMarkerList() {
-    static HFrameImageList list = nullptr;
-    return list;
+// The party marker: one 16 x 16 picture.
+constexpr UiArtListFile kMarkerFiles[1] = {{0, 7, 0, {16, 16}, {16, 16}, kMarkerFile, 1}};
+UiArtListSet<1>& pMarkerSet() {
+    static UiArtListSet<1> l;
+    return l;
 }
+HFrameImageList pMarkerList() { return pMarkerSet()[0]; }
 
 void pApplyLines(FrameId f, const AtNameDesc& d) {
     const FrameId c0 = FrGetChild(f, 0), c1 = FrGetChild(f, 1);
@@ -323,14 +326,7 @@ uint32_t AtPartyProc(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 void AtPartyInit() {
-    HFrameImageList& list = pMarkerList();
-    ASSERTMSG(list == nullptr, "AtParty: the marker image list is loaded twice");
-    const uint32_t cell[2] = {16, 16}, tex[2] = {16, 16};
-    list = UiArtLoadImageList(0, 7, 0, cell, tex, kMarkerFile, 1);
+    pMarkerSet().Take(kMarkerFiles, "AtParty: the marker image list is loaded twice");
 }
 
-void AtPartyShutdown() {
-    HFrameImageList& list = pMarkerList();
-    if (list) FrImageListDestroy(list);
-    list = nullptr;
-}
+void AtPartyShutdown() { pMarkerSet().Release(); }

@@ -30,10 +30,13 @@ FrameProc& pStatusProc() {
     return proc;
 }
 
-HFrameImageList& pCloseImages() {
-    static HFrameImageList list = nullptr;
-    return list;
+// The close button's three states, 16 x 16 cells on a 16 x 64 texture.
+constexpr UiArtListFile kCloseImageFiles[1] = {{0, 7, 18, {16, 16}, {16, 64}, kCloseImageFile, 3}};
+UiArtListSet<1>& pCloseImageSet() {
+    static UiArtListSet<1> l;
+    return l;
 }
+HFrameImageList pCloseImages() { return pCloseImageSet()[0]; }
 
 void pUpdate(FrameId f, uint32_t target, uint32_t selection) {
     const bool shown = target != 0 && selection != 0;
@@ -138,17 +141,12 @@ uint32_t GmAgentSelectionClose(FrameMsg* msg, FrWord w, FrWord l) {
                 if (q->baseProc) *q->baseProc = CtlBtnProc;
             return 0;
         case FR_MSG_CLASS_START:
-            if (!pCloseImages()) {
-                const uint32_t cell[2] = {16, 16}, texture[2] = {16, 64};
-                pCloseImages() = UiArtLoadImageList(0, 7, 18, cell, texture, kCloseImageFile, 3);
-                if (!pCloseImages())
-                    LogPrintfA(kLogError, "GmTarget: close button images (file %u) missing",
-                               kCloseImageFile);
-            }
+            if (pCloseImageSet().Take(kCloseImageFiles) && !pCloseImages())
+                LogPrintfA(kLogError, "GmTarget: close button images (file %u) missing",
+                           kCloseImageFile);
             return 0;
         case FR_MSG_CLASS_STOP:
-            if (pCloseImages()) FrImageListDestroy(pCloseImages());
-            pCloseImages() = nullptr;
+            pCloseImageSet().Release();
             return 0;
         case FR_MSG_PAINT: {
             const auto* p = reinterpret_cast<const FramePaintInfo*>(w);

@@ -178,10 +178,13 @@ void pMemberChoose(FrameId f, MemberRow& s, uint32_t op) {
 }
 
 // The member image list: loaded while any menu button face lives.
-HFrameImageList& pMemberImages() {
-    static HFrameImageList images = nullptr;
-    return images;
+constexpr UiArtListFile kMemberImageFiles[1] = {
+    {19, 7, 18, {32, 16}, {64, 32}, kMemberImageFile, 3}};
+UiArtListSet<1>& pMemberImageSet() {
+    static UiArtListSet<1> l;
+    return l;
 }
+HFrameImageList pMemberImages() { return pMemberImageSet()[0]; }
 
 // The menu button face: a toggle button that shows image 0 of the member
 // image list when enabled and image 2 when disabled, on its content and
@@ -191,18 +194,12 @@ uint32_t pMemberFace(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_QUERY:
             UiCtlToggleBtnInherit(reinterpret_cast<FrameClassInfo*>(w));
             return 0;
-        case FR_MSG_CLASS_START: {
-            HFrameImageList& images = pMemberImages();
-            ASSERTMSG(images == nullptr, "GuildMember: member images loaded twice");
-            images = UiArtLoadImageList(19, 7, 18, {32, 16}, {64, 32}, kMemberImageFile, 3);
+        case FR_MSG_CLASS_START:
+            pMemberImageSet().Take(kMemberImageFiles, "GuildMember: member images loaded twice");
             return 0;
-        }
-        case FR_MSG_CLASS_STOP: {
-            HFrameImageList& images = pMemberImages();
-            if (images) FrImageListDestroy(images);
-            images = nullptr;
+        case FR_MSG_CLASS_STOP:
+            pMemberImageSet().Release();
             return 0;
-        }
         case FR_MSG_PAINT_RECT: {
             const auto* p = reinterpret_cast<const FramePaintRectMsg*>(w);
             if (p->partCode == UI_TOGGLE_PART_BACK_ON || p->partCode == UI_TOGGLE_PART_BACK_OFF)

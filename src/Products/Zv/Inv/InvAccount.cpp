@@ -53,13 +53,11 @@ struct TabInfo {
     uint32_t position, tipText, cell, locked;
 };
 
-// The tab icons, loaded while any tab lives.
-struct TabIcons {
-    uint32_t live = 0;
-    HFrameImageList list = nullptr;
-};
-TabIcons& pIcons() {
-    static TabIcons icons;
+// The tab icons, loaded while any tab lives: 32 x 32 cells on a 128 x 128 texture.
+constexpr UiArtListFile kTabIconFiles[1] = {
+    {17, 7, 18, {32, 32}, {128, 128}, kFileTabIcons, kTabIconCells}};
+UiArtListSet<1>& pIcons() {
+    static UiArtListSet<1> icons;
     return icons;
 }
 
@@ -303,11 +301,7 @@ TabInfo pTabInfo(FrameId tab) {
 }
 
 void pTabCreate(FrameId tab) {
-    TabIcons& icons = pIcons();
-    if (icons.live++ == 0) {
-        const uint32_t cell[2] = {32, 32}, texture[2] = {128, 128};
-        icons.list = UiArtLoadImageList(17, 7, 18, cell, texture, kFileTabIcons, kTabIconCells);
-    }
+    pIcons().Take(kTabIconFiles);
     FrSetMouseFlags(tab, FR_MOUSE_DROP_TARGET, 0);
     const TabInfo t = pTabInfo(tab);
     if (t.tipText) {
@@ -317,22 +311,16 @@ void pTabCreate(FrameId tab) {
     }
 }
 
-void pTabDestroy() {
-    TabIcons& icons = pIcons();
-    if (--icons.live == 0 && icons.list) {
-        FrImageListDestroy(icons.list);
-        icons.list = nullptr;
-    }
-}
+void pTabDestroy() { pIcons().Release(); }
 
 void pTabPaint(FrameId tab, const FramePaintInfo* info) {
     const TabInfo t = pTabInfo(tab);
     FrSetAlpha(tab, t.locked ? 0.5f : 1.0f);
-    if (!(info->layerMask & (1u << kTabLayer)) || !pIcons().list) return;
+    if (!(info->layerMask & (1u << kTabLayer)) || !pIcons()[0]) return;
     const float side = std::min(info->width, info->height);
     const float x = info->frameRect[0] + 10, y = info->frameRect[1] - 4;
     const float r[4] = {x, y, x + side, y + side};
-    FrContentAddImage(tab, r, pIcons().list, t.cell, kTabLayer, nullptr);
+    FrContentAddImage(tab, r, pIcons()[0], t.cell, kTabLayer, nullptr);
 }
 
 uint32_t pTabDropAnswer(FrameId tab, const FrameDragMsg* d) {

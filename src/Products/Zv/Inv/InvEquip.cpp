@@ -53,31 +53,32 @@ constexpr uint32_t kOptionTexts[7] = {812, 89054, 813, 816, 814, 815, 817};
 constexpr uint32_t kOptionGroups[7] = {0, 0, 1, 3, 2, 2, 3};
 constexpr uint32_t kVisMenuStyle = 640;
 
-struct VisImages {
-    HFrameImageList icons = nullptr, button = nullptr, highlight = nullptr;
-    uint32_t users = 0;
-};
-VisImages& pVisImages() {
-    static VisImages images;
+// The entry's icons, its button back and its highlight, in that order.
+enum : size_t { kVisIcons, kVisButton, kVisHighlight };
+constexpr UiArtListFile kVisFiles[3] = {{17, 7, 18, {24, 24}, {128, 64}, 157730, 8},
+                                        {17, 7, 18, {24, 24}, {64, 32}, 157732, 2},
+                                        {21, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1}};
+UiArtListSet<3>& pVisImages() {
+    static UiArtListSet<3> images;
     return images;
 }
 
 void pVisPaint(FrameId frame, const FramePaintRectMsg* p) {
-    const VisImages& im = pVisImages();
+    const UiArtListSet<3>& im = pVisImages();
     HFrameImageList list = nullptr;
     uint32_t cell = 0;
     switch (p->partCode) {
         case UI_TOGGLE_PART_BACK_ON:
         case UI_TOGGLE_PART_BACK_OFF:
-            list = im.button;
+            list = im[kVisButton];
             cell = p->partCode == UI_TOGGLE_PART_BACK_ON ? 1 : 0;
             break;
         case UI_TOGGLE_PART_HIGHLIGHT:
-            list = im.highlight;
+            list = im[kVisHighlight];
             break;
         case UI_TOGGLE_PART_CONTENT_ON:
         case UI_TOGGLE_PART_CONTENT_OFF:
-            list = im.icons;
+            list = im[kVisIcons];
             cell = InvVisibilityIconCell(p->word, p->partCode);
             break;
         default:
@@ -393,21 +394,12 @@ uint32_t InvVisibilityEntry(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_QUERY:
             UiCtlToggleBtnInherit(reinterpret_cast<FrameClassInfo*>(w));
             return 0;
-        case FR_MSG_CLASS_START: {
-            VisImages& im = pVisImages();
-            im.icons = UiArtLoadImageList(17, 7, 18, {24, 24}, {128, 64}, 157730, 8);
-            im.button = UiArtLoadImageList(17, 7, 18, {24, 24}, {64, 32}, 157732, 2);
-            im.highlight = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1);
+        case FR_MSG_CLASS_START:
+            pVisImages().Take(kVisFiles);
             return 0;
-        }
-        case FR_MSG_CLASS_STOP: {
-            VisImages& im = pVisImages();
-            for (HFrameImageList* list : {&im.icons, &im.button, &im.highlight}) {
-                if (*list) FrImageListDestroy(*list);
-                *list = nullptr;
-            }
+        case FR_MSG_CLASS_STOP:
+            pVisImages().Release();
             return 0;
-        }
         case FR_MSG_PAINT_RECT:
             pVisPaint(msg->frameId, reinterpret_cast<const FramePaintRectMsg*>(w));
             return 1;

@@ -87,62 +87,33 @@ void pStackMeasure(FrameId frame, const uint32_t* ids, uint32_t count, FrameMeas
 // ---- Option entry ----------------------------------------------------------------------------
 
 // The option sheet (cells of 64 x 64), shared by the live option entries.
-struct OptionSheet {
-    HFrameImageList list = nullptr;
-    uint32_t users = 0;
-};
-
-OptionSheet& pOptionSheet() {
-    static OptionSheet sheet;
+constexpr UiArtListFile kOptionSheetFiles[1] = {
+    {17, 7, 18, {64, 64}, {256, 256}, INV_SALVAGE_OPTION_SHEET_FILE, 11}};
+UiArtListSet<1>& pOptionSheet() {
+    static UiArtListSet<1> sheet;
     return sheet;
-}
-
-void pOptionSheetAcquire() {
-    OptionSheet& s = pOptionSheet();
-    if (s.users++ != 0) return;
-    const uint32_t cell[2] = {64, 64}, texture[2] = {256, 256};
-    s.list = UiArtLoadImageList(17, 7, 18, cell, texture, INV_SALVAGE_OPTION_SHEET_FILE, 11);
-}
-
-void pOptionSheetRelease() {
-    OptionSheet& s = pOptionSheet();
-    if (s.users == 0 || --s.users != 0) return;
-    if (s.list) FrImageListDestroy(s.list);
-    s.list = nullptr;
 }
 
 // The salvage sheet (cells of 64 x 64), shared by the live salvage windows.
-OptionSheet& pSalvageSheet() {
-    static OptionSheet sheet;
+constexpr UiArtListFile kSalvageSheetFiles[1] = {
+    {17, 7, 0, {64, 64}, {256, 64}, INV_SALVAGE_SHEET_FILE, 3}};
+UiArtListSet<1>& pSalvageSheet() {
+    static UiArtListSet<1> sheet;
     return sheet;
-}
-
-void pSalvageSheetAcquire() {
-    OptionSheet& s = pSalvageSheet();
-    if (s.users++ != 0) return;
-    const uint32_t cell[2] = {64, 64}, texture[2] = {256, 64};
-    s.list = UiArtLoadImageList(17, 7, 0, cell, texture, INV_SALVAGE_SHEET_FILE, 3);
-}
-
-void pSalvageSheetRelease() {
-    OptionSheet& s = pSalvageSheet();
-    if (s.users == 0 || --s.users != 0) return;
-    if (s.list) FrImageListDestroy(s.list);
-    s.list = nullptr;
 }
 
 class CInvSalvageOption final : public UiCtlInstance {
 public:
     void OnCreate(FrWord arg) override {
         item = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : 0;
-        pOptionSheetAcquire();
+        pOptionSheet().Take(kOptionSheetFiles);
         if (item) {
             const GmItemImageCreate c{0, 0, item, GM_ITEM_SOURCE_ITEM};
             FrCreate(frameId, 0, 0, GmCtlItemImageProc, reinterpret_cast<FrWord>(&c), nullptr);
         } else {
             // Without an item: the option sheet's picture of the crafting materials.
             const FrameId image = FrCreate(frameId, 0, 0, CtlImgProc, 0, nullptr);
-            if (HFrameImageList list = pOptionSheet().list) {
+            if (HFrameImageList list = pOptionSheet()[0]) {
                 float uvSize[2], uvOrigin[2];
                 const float size[2] = {64, 64};
                 HFrMaterial m =
@@ -169,7 +140,7 @@ public:
             CtlTextMlSetText(name, TextEncodeId(kTextNoItem));
         }
     }
-    void OnDestroy() override { pOptionSheetRelease(); }
+    void OnDestroy() override { pOptionSheet().Release(); }
     void OnMouseDown(FrWord) override { FrNotifyParent(frameId, 7, FrGetChildId(frameId), 0); }
     void OnLayout(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
@@ -242,10 +213,10 @@ public:
         pButton(frameId, 0x8300, INV_SALVAGE_OK, kTextSalvage);
         pText(frameId, INV_SALVAGE_TITLE, 0x300);
         // The materials picture, shown while the crafting materials are chosen.
-        pSalvageSheetAcquire();
+        pSalvageSheet().Take(kSalvageSheetFiles);
         const FrameId picture =
             FrCreate(frameId, 0x300, INV_SALVAGE_PICTURE, CtlImgProc, 0, nullptr);
-        if (HFrameImageList sheet = pSalvageSheet().list) {
+        if (HFrameImageList sheet = pSalvageSheet()[0]) {
             float uvSize[2], uvOrigin[2];
             const float size[2] = {32, 32};
             HFrMaterial m = FrImageListGetImage(sheet, 0, uvSize, uvOrigin);
@@ -351,7 +322,7 @@ public:
         cancelled = true;
     }
     void OnDestroy() override {
-        pSalvageSheetRelease();
+        pSalvageSheet().Release();
         if (!stack) {
             const uint32_t none[2] = {0, 0};
             FrBroadcast(kEventSalvageDone, reinterpret_cast<FrWord>(none), 0);

@@ -36,12 +36,9 @@ constexpr uint32_t kBagEquippableOnly = 4;
 constexpr uint32_t kPaintLayer = 5, kLayer = 1;
 constexpr float kHoverSeconds = 0.5f;
 
-struct SlotSheet {
-    HFrameImageList list = nullptr;
-    uint32_t live = 0;
-};
-SlotSheet& pSheet() {
-    static SlotSheet s;
+// The slot pictures, shared by the live slots; its user count is the slots alive.
+UiArtListSet<1>& pSheet() {
+    static UiArtListSet<1> s;
     return s;
 }
 
@@ -188,7 +185,7 @@ uint32_t InvSlotApplySound(uint32_t v, uint32_t dataFlags) {
     }
 }
 
-uint32_t InvSlotLiveCount() { return pSheet().live; }
+uint32_t InvSlotLiveCount() { return pSheet().users; }
 
 uint32_t InvSlotSheetFile() {
     // The local player's composite picks the sheet by one field of its appearance.
@@ -218,12 +215,10 @@ struct CInvSlot {
 
     void OnCreate(FrWord) {
         picture = kPictureNone;
-        SlotSheet& s = pSheet();
-        if (s.live++ == 0) {
-            const uint32_t cell[2] = {52, 64}, texture[2] = {260, 256};
-            s.list =
-                UiArtLoadImageList(19, 7, 0, cell, texture, InvSlotSheetFile(), kSheetPictures);
-        }
+        // 52 x 64 cells on a 260 x 256 texture, from the sheet the player's looks pick.
+        const UiArtListFile sheet[1] = {
+            {19, 7, 0, {52, 64}, {260, 256}, InvSlotSheetFile(), kSheetPictures}};
+        pSheet().Take(sheet);
         FrSubscribe(frame, 0x10000170);
         FrSubscribe(frame, ITEM_EVENT_ITEM_LEFT);
         FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);
@@ -233,11 +228,7 @@ struct CInvSlot {
 
     ~CInvSlot() {
         HandleCloseSafe(dragTexture);
-        SlotSheet& s = pSheet();
-        if (--s.live == 0 && s.list) {
-            FrImageListDestroy(s.list);
-            s.list = nullptr;
-        }
+        pSheet().Release();
     }
 
     void UpdateLook() {
@@ -263,12 +254,12 @@ struct CInvSlot {
     }
 
     void Paint(const FramePaintInfo* info) {
-        if (!(info->layerMask & (1u << kPaintLayer)) || !pSheet().list) return;
+        if (!(info->layerMask & (1u << kPaintLayer)) || !pSheet()[0]) return;
         if ((flags & INV_SLOT_DRAGGING) || marked || (flags & INV_SLOT_DIMMED)) return;
         const bool always = picture == kPictureOpenBag || picture == kPictureBehindEquipped;
         if (!always && (item || picture == kPictureNone)) return;
         const float r[4] = {0, 0, info->width, info->height};
-        FrContentAddImage(frame, r, pSheet().list, picture, kLayer, nullptr);
+        FrContentAddImage(frame, r, pSheet()[0], picture, kLayer, nullptr);
     }
 
     void StartDrag() {
@@ -479,7 +470,7 @@ struct CInvSlot {
                 break;
             }
             case INV_SLOT_SET_PICTURE:
-                ASSERTMSG(pSheet().live > 0, "InvSlot: a picture before the slot sheet");
+                ASSERTMSG(pSheet().users > 0, "InvSlot: a picture before the slot sheet");
                 picture = static_cast<uint32_t>(w);
                 UpdateLook();
                 break;

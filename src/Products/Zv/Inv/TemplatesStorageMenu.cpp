@@ -33,11 +33,13 @@ constexpr TmplMenuEntry kTmplMenuEntries[TEMPLATES_ENTRIES] = {
     {kTmplMenuActionSave, 2, 54457},
 };
 
-struct TmplMenuImages {
-    HFrameImageList highlight = nullptr, frame = nullptr, icons = nullptr;
-};
-TmplMenuImages& pTmplMenuImages() {
-    static TmplMenuImages images;
+// The icons' highlight, frame and pictures, in that order.
+enum : size_t { kTmplHighlight, kTmplFrame, kTmplIcons };
+constexpr UiArtListFile kTmplMenuFiles[3] = {{21, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1},
+                                             {17, 7, 18, {24, 24}, {64, 32}, 265577, 2},
+                                             {19, 7, 18, {24, 24}, {128, 64}, 265579, 10}};
+UiArtListSet<3>& pTmplMenuImages() {
+    static UiArtListSet<3> images;
     return images;
 }
 
@@ -157,22 +159,22 @@ struct CTemplatesStorageMenu {
 };
 
 void pTmplIconPaint(FrameId frame, const FramePaintRectMsg* p) {
-    const TmplMenuImages& im = pTmplMenuImages();
+    const UiArtListSet<3>& im = pTmplMenuImages();
     HFrameImageList list = nullptr;
     uint32_t cell = 0;
     switch (p->partCode) {
         case UI_TOGGLE_PART_BACK_ON:
         case UI_TOGGLE_PART_BACK_OFF:
-            list = im.frame;
+            list = im[kTmplFrame];
             cell = p->partCode == UI_TOGGLE_PART_BACK_ON ? 1 : 0;
             break;
         case UI_TOGGLE_PART_HIGHLIGHT:
-            list = im.highlight;
+            list = im[kTmplHighlight];
             break;
         case UI_TOGGLE_PART_CONTENT_ON:
         case UI_TOGGLE_PART_CONTENT_OFF:
             ASSERTMSG(p->word < 5, "TemplatesStorageIcon: icon index");
-            list = im.icons;
+            list = im[kTmplIcons];
             cell = 2 * p->word + (p->partCode == UI_TOGGLE_PART_CONTENT_ON ? 1 : 0);
             break;
         default:
@@ -206,23 +208,12 @@ uint32_t TemplatesStorageIcon(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_QUERY:
             UiCtlToggleBtnInherit(reinterpret_cast<FrameClassInfo*>(w));
             return 0;
-        case FR_MSG_CLASS_START: {
-            TmplMenuImages& im = pTmplMenuImages();
-            ASSERTMSG(!im.highlight && !im.frame && !im.icons,
-                      "TemplatesStorageIcon: images loaded twice");
-            im.highlight = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1);
-            im.frame = UiArtLoadImageList(17, 7, 18, {24, 24}, {64, 32}, 265577, 2);
-            im.icons = UiArtLoadImageList(19, 7, 18, {24, 24}, {128, 64}, 265579, 10);
+        case FR_MSG_CLASS_START:
+            pTmplMenuImages().Take(kTmplMenuFiles, "TemplatesStorageIcon: images loaded twice");
             return 0;
-        }
-        case FR_MSG_CLASS_STOP: {
-            TmplMenuImages& im = pTmplMenuImages();
-            for (HFrameImageList* list : {&im.highlight, &im.frame, &im.icons}) {
-                if (*list) FrImageListDestroy(*list);
-                *list = nullptr;
-            }
+        case FR_MSG_CLASS_STOP:
+            pTmplMenuImages().Release();
             return 0;
-        }
         case FR_MSG_PAINT_RECT:
             pTmplIconPaint(msg->frameId, reinterpret_cast<const FramePaintRectMsg*>(w));
             return 1;

@@ -28,11 +28,11 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
-#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/GmName.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiInterfaceState.h"
+#include "Products/Zv/Ui/UiNameCreator.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/game/ConstText.h"
@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr uint32_t kStateFile = 157942;
+constexpr uint32_t kStateFile = UI_NAME_CHECK_IMAGE_FILE;
 constexpr uint32_t kCountryCodeNone = '_' | ('_' << 8);
 constexpr float kCountryListHeight = 160;
 constexpr uint32_t kStartBannerFile = 192400;
@@ -68,27 +68,22 @@ void pLogout() { pHooks().logout ? pHooks().logout() : GcLogout(); }
 
 // ---- The state image list both pages share ------------------------------------------------
 
-// The valid and invalid marks, 32 x 32 cells on a 64 x 64 sheet.
-constexpr UiArtListFile kStateFiles[1] = {{0, 7, 26, {32, 32}, {64, 64}, kStateFile, 4}};
-UiArtListSet<1>& pImages() {
-    static UiArtListSet<1> s;
-    return s;
-}
-// The pages' classes start and stop apart: the list lives while either does.
+// The valid and invalid marks are the name checks' tick and cross list. The
+// pages' classes start and stop apart: the list lives while any user does.
 void pImagesAcquire() {
-    if (pImages().Take(kStateFiles) && !pImages()[0])
+    if (UiNameCheckImagesTake() && !UiNameCheckImages())
         LogPrintfA(kLogError, "ActCreate: state images (file %u) missing", kStateFile);
 }
-void pImagesRelease() { pImages().Release(); }
+void pImagesRelease() { UiNameCheckImagesRelease(); }
 
 FrameId pStateImage(FrameId parent, uint32_t id, const char16_t* name) {
     const FrameId f = FrCreate(parent, 0x300, id, CtlImageListProc, 0, name);
-    if (pImages()[0]) CtlSend67Args2(f, pImages()[0], ACT_CELL_INVALID);
+    if (HFrameImageList list = UiNameCheckImages()) CtlSend67Args2(f, list, ACT_CELL_INVALID);
     return f;
 }
 void pSetCell(FrameId image, uint32_t valid) {
-    if (pImages()[0])
-        CtlSend67Args2(image, pImages()[0], valid ? ACT_CELL_VALID : ACT_CELL_INVALID);
+    if (HFrameImageList list = UiNameCheckImages())
+        CtlSend67Args2(image, list, valid ? ACT_CELL_VALID : ACT_CELL_INVALID);
 }
 
 FrameId pLabel(FrameId parent, uint32_t id, uint32_t textId, const char16_t* name) {

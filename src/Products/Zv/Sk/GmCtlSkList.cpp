@@ -276,40 +276,37 @@ void pDropFill(FrameId menu, const DropState& s) {
 
 uint32_t pDropCode(uint32_t kind) { return kind == 1 ? 6 : kind == 2 ? 7 : kind == 3 ? 8 : 9; }
 
-// Image lists of the icons: background, icons and frame.
-struct DropImages {
-    HFrameImageList background = nullptr, icons = nullptr, frame = nullptr;
-};
-DropImages& pImages() {
-    static DropImages images;
+// Image lists of the icons: background, icons and frame, in that order.
+enum : size_t { kDropBackground, kDropIcons, kDropFrame };
+constexpr UiArtListFile kDropFiles[3] = {
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {24, 24}, {64, 64}, 293022, 3},
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {24, 24}, {256, 128}, 277156, 36},
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {32, 32}, {32, 32}, 152636, 1}};
+UiArtListSet<3>& pImages() {
+    static UiArtListSet<3> images;
     return images;
-}
-
-void pReleaseList(HFrameImageList& list) {
-    if (list) FrImageListDestroy(list);
-    list = nullptr;
 }
 
 constexpr uint32_t kIconBaseCell[17] = {16, 14, 12, 9, 7, 18, 20, 22, 24,
                                         26, 28, 30, 4, 2, 0,  34, 32};
 
 void pPaintPart(FrameId frame, const FramePaintRectMsg* p) {
-    const DropImages& im = pImages();
+    const UiArtListSet<3>& im = pImages();
     const bool enabled = FrIsEnabled(frame) != 0;
     HFrameImageList list = nullptr;
     uint32_t cell = 0;
     switch (p->partCode) {
         case UI_TOGGLE_PART_BACK_ON:
         case UI_TOGGLE_PART_BACK_OFF:
-            list = im.background;
+            list = im[kDropBackground];
             cell = !enabled ? 0 : p->partCode == UI_TOGGLE_PART_BACK_ON ? 2 : 1;
             break;
         case UI_TOGGLE_PART_HIGHLIGHT:
-            list = im.frame;
+            list = im[kDropFrame];
             break;
         case UI_TOGGLE_PART_CONTENT_ON:
         case UI_TOGGLE_PART_CONTENT_OFF:
-            list = im.icons;
+            list = im[kDropIcons];
             ASSERTMSG(p->word < 17, "GmCtlSkListDrop: icon out of range");
             // Only icons 0-4 have a greyed picture; the others keep theirs.
             if (!enabled && p->word <= 4)
@@ -390,23 +387,12 @@ uint32_t GmCtlSkListDropItem(FrameMsg* msg, FrWord w, FrWord l) {
             // The menu's button must toggle; entry icons are created inert.
             UiCtlToggleBtnInherit(reinterpret_cast<FrameClassInfo*>(w));
             return 0;
-        case FR_MSG_CLASS_START: {
-            DropImages& im = pImages();
-            im.background =
-                UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {24, 24}, {64, 64}, 293022, 3);
-            im.icons =
-                UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {24, 24}, {256, 128}, 277156, 36);
-            im.frame =
-                UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {32, 32}, {32, 32}, 152636, 1);
+        case FR_MSG_CLASS_START:
+            pImages().Take(kDropFiles);
             return 0;
-        }
-        case FR_MSG_CLASS_STOP: {
-            DropImages& im = pImages();
-            pReleaseList(im.background);
-            pReleaseList(im.icons);
-            pReleaseList(im.frame);
+        case FR_MSG_CLASS_STOP:
+            pImages().Release();
             return 0;
-        }
         case FR_MSG_PAINT_RECT:
             pPaintPart(msg->frameId, reinterpret_cast<const FramePaintRectMsg*>(w));
             return 1;

@@ -95,21 +95,17 @@ struct SkStatRec {
     uint32_t kind;
 };
 
-HFrameImageList& pIcons() {
-    static HFrameImageList list = nullptr;
-    return list;
+// The stat icons, 16 x 16 cells on a 128 x 32 texture.
+constexpr UiArtListFile kIconFiles[1] = {{19, 7, 18, {16, 16}, {128, 32}, kIconFile, 11}};
+UiArtListSet<1>& pIconSet() {
+    static UiArtListSet<1> l;
+    return l;
 }
+HFrameImageList pIcons() { return pIconSet()[0]; }
 
-void pClassStart() {
-    ASSERTMSG(!pIcons(), "GmCtlSkStat: the icon list is loaded twice");
-    static const uint32_t kCell[2] = {16, 16}, kTexture[2] = {128, 32};
-    pIcons() = UiArtLoadImageList(19, 7, 18, kCell, kTexture, kIconFile, 11);
-}
+void pClassStart() { pIconSet().Take(kIconFiles, "GmCtlSkStat: the icon list is loaded twice"); }
 
-void pClassStop() {
-    if (pIcons()) FrImageListDestroy(pIcons());
-    pIcons() = nullptr;
-}
+void pClassStop() { pIconSet().Release(); }
 
 void pCreate(FrameMsg* msg, FrWord w) {
     auto** slot = reinterpret_cast<SkStatRec**>(msg->instance);

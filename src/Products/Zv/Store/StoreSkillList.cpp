@@ -91,7 +91,12 @@ public:
 
 // ---- Row ------------------------------------------------------------------------------
 
-HFrameImageList g_overlay = nullptr;
+// The rows' overlay pictures, 56 x 56 cells on a 256 x 128 texture.
+constexpr UiArtListFile kOverlayFiles[1] = {{7, 7, 18, {56, 56}, {256, 128}, kFileOverlay, 5}};
+UiArtListSet<1>& pOverlaySet() {
+    static UiArtListSet<1> l;
+    return l;
+}
 
 class CStoreSkillRowObj final : public UiCtlInstance {
 public:
@@ -167,10 +172,10 @@ public:
                 FrImageListSetImage(iconList[i], iconIndex[i], t, at, 0, 0);
                 HandleClose(t);
             }
-            if (g_overlay) {
-                FrImageListCopyImage(iconList[i], iconIndex[i], g_overlay, 0, 2);
+            if (HFrameImageList overlay = pOverlaySet()[0]) {
+                FrImageListCopyImage(iconList[i], iconIndex[i], overlay, 0, 2);
                 if (pSkillFlags(skill[i]) & CONST_SKILL_FLAG_ELITE)
-                    FrImageListCopyImage(iconList[i], iconIndex[i], g_overlay, 2, 3);
+                    FrImageListCopyImage(iconList[i], iconIndex[i], overlay, 2, 3);
             }
             FrContentAddImage(frameId, rect, iconList[i], iconIndex[i], 1, nullptr);
         }
@@ -364,16 +369,12 @@ uint32_t CStoreSkillHeader(FrameMsg* msg, FrWord w, FrWord l) {
 
 uint32_t CStoreSkillRow(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
-        case FR_MSG_CLASS_START: {
-            ASSERTMSG(g_overlay == nullptr,
-                      "StoreSkillList: the overlay images are loaded already");
-            const uint32_t cell[2] = {56, 56}, texture[2] = {256, 128};
-            g_overlay = UiArtLoadImageList(7, 7, 18, cell, texture, kFileOverlay, 5);
+        case FR_MSG_CLASS_START:
+            pOverlaySet().Take(kOverlayFiles,
+                               "StoreSkillList: the overlay images are loaded already");
             return 0;
-        }
         case FR_MSG_CLASS_STOP:
-            if (g_overlay) FrImageListDestroy(g_overlay);
-            g_overlay = nullptr;
+            pOverlaySet().Release();
             return 0;
         case STORE_SKILL_ROW_MSG_SET:
             if (auto* row = pObj<CStoreSkillRowObj>(msg); row && w)

@@ -61,12 +61,11 @@ void pLengths(uint32_t kind, uint32_t rule, uint32_t* minimum, uint32_t* maximum
     }
 }
 
-struct CheckImages {
-    HFrameImageList list;
-    uint32_t users;
-};
-CheckImages& pImages() {
-    static CheckImages s{};
+// The tick and cross marks, 32 x 32 cells on a 64 x 64 sheet.
+constexpr UiArtListFile kCheckImageFiles[1] = {
+    {0, 7, 26, {32, 32}, {64, 64}, UI_NAME_CHECK_IMAGE_FILE, 4}};
+UiArtListSet<1>& pImages() {
+    static UiArtListSet<1> s;
     return s;
 }
 
@@ -463,24 +462,17 @@ void UiNameCheckLineText(uint32_t kind, uint32_t check, uint32_t rule, uint32_t 
     *textId = id + (passed ? 1 : 0);
 }
 
+bool UiNameCheckImagesTake() { return pImages().Take(kCheckImageFiles); }
+
 void UiNameCheckImagesAcquire() {
-    CheckImages& s = pImages();
-    if (s.users++ > 0) return;
-    const uint32_t cell[2] = {32, 32}, sheet[2] = {64, 64};
-    s.list = UiArtLoadImageList(0, 7, 26, cell, sheet, UI_NAME_CHECK_IMAGE_FILE, 4);
-    if (!s.list)
+    if (UiNameCheckImagesTake() && !UiNameCheckImages())
         LogPrintfA(kLogError, "UiNameCreator: check images (file %u) missing",
                    UI_NAME_CHECK_IMAGE_FILE);
 }
 
-void UiNameCheckImagesRelease() {
-    CheckImages& s = pImages();
-    if (s.users == 0 || --s.users > 0) return;
-    if (s.list) FrImageListDestroy(s.list);
-    s.list = 0;
-}
+void UiNameCheckImagesRelease() { pImages().Release(); }
 
-HFrameImageList UiNameCheckImages() { return pImages().list; }
+HFrameImageList UiNameCheckImages() { return pImages()[0]; }
 
 uint32_t UiNameCreator(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<CUiNameCreator>::Proc(msg, w, l);

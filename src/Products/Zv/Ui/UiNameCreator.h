@@ -73,7 +73,9 @@ void UiNameCheckLineText(uint32_t kind, uint32_t check, uint32_t rule, uint32_t 
 
 // The tick and cross images the check lines share with other dialogs that
 // show the same marks; each user acquires and releases it (0 while the
-// archive lacks the file).
+// archive lacks the file). The first take loads the list and returns true;
+// Acquire also logs a missing file then.
+bool UiNameCheckImagesTake();
 void UiNameCheckImagesAcquire();
 void UiNameCheckImagesRelease();
 HFrameImageList UiNameCheckImages();

@@ -30,12 +30,17 @@ constexpr uint32_t kTextNo = 26;
 constexpr uint32_t kIconCell = 1;
 constexpr float kCountdownSeconds = -3.0f;
 
-// The dialog icons: one list for every reconnect dialog, held while the class is in use.
-struct IconState {
-    HFrameImageList icons = nullptr;
-};
-IconState& pIcons() {
-    static IconState s;
+// The dialog icons: one list for every reconnect dialog, held while the class is in use
+// (64 x 64 cells on a 256 x 64 texture).
+constexpr UiArtListFile kIconFiles[1] = {{IMG_FORMAT_ARGB8888,
+                                          UI_SKIN_BLEND_DEFAULT,
+                                          0,
+                                          {64, 64},
+                                          {256, 64},
+                                          UI_RECONNECT_ICON_FILE,
+                                          3}};
+UiArtListSet<1>& pIcons() {
+    static UiArtListSet<1> s;
     return s;
 }
 
@@ -45,19 +50,9 @@ struct CReconnect {
 
     static void ClassQuery(FrameClassInfo* info) { *info->style |= 0x10; }
 
-    static void ClassStart() {
-        IconState& s = pIcons();
-        ASSERTMSG(s.icons == nullptr, "UiReconnect: icons loaded twice");
-        const uint32_t cell[2] = {64, 64}, texture[2] = {256, 64};
-        s.icons = UiArtLoadImageList(IMG_FORMAT_ARGB8888, UI_SKIN_BLEND_DEFAULT, 0, cell, texture,
-                                     UI_RECONNECT_ICON_FILE, 3);
-    }
+    static void ClassStart() { pIcons().Take(kIconFiles, "UiReconnect: icons loaded twice"); }
 
-    static void ClassStop() {
-        IconState& s = pIcons();
-        if (s.icons) FrImageListDestroy(s.icons);
-        s.icons = nullptr;
-    }
+    static void ClassStop() { pIcons().Release(); }
 
     void OnCreate(FrWord w) {
         const FrWord param = w ? *reinterpret_cast<const FrWord*>(w) : 0;
@@ -73,9 +68,9 @@ struct CReconnect {
             FrCreate(frame, 0x8000, UI_RECONNECT_MESSAGE, UiCtlViewSkin, 0, u"TxtMessage");
         const CtlViewContent content{0, CtlTextMlProc, reinterpret_cast<FrWord>(args->message)};
         FrSendMsg(view, CTLVIEW_SETCONTENT, reinterpret_cast<FrWord>(&content), 0);
-        const CtlImageListRef icon{pIcons().icons, kIconCell};
+        const CtlImageListRef icon{pIcons()[0], kIconCell};
         FrCreate(frame, 0, UI_RECONNECT_ICON, CtlImageListProc,
-                 pIcons().icons ? reinterpret_cast<FrWord>(&icon) : 0, u"ImgIcon");
+                 pIcons()[0] ? reinterpret_cast<FrWord>(&icon) : 0, u"ImgIcon");
 
         if (args->countdown) {
             UiTimerSet(&countdown, int32_t(kCountdownSeconds));

@@ -759,11 +759,11 @@ struct CAtnPartyListFrame {
 namespace {
 
 // Lists A (the mode icons), B (the button backs) and C (the hover frame).
-struct ModeImages {
-    HFrameImageList lists[3];
-};
-ModeImages& pModeImages() {
-    static ModeImages m{};
+constexpr UiArtListFile kModeFiles[3] = {{19, 7, 18, {24, 24}, {128, 32}, 293024, 4},
+                                         {19, 7, 18, {24, 24}, {64, 64}, 293022, 3},
+                                         {21, 14, 0x100000, {32, 32}, {32, 32}, 152636, 1}};
+UiArtListSet<3>& pModeImages() {
+    static UiArtListSet<3> m;
     return m;
 }
 
@@ -797,34 +797,23 @@ bool AtnViewModeItemImage(uint32_t part, uint32_t value, uint32_t* list, uint32_
 }
 
 uint32_t AtnViewModeItem(FrameMsg* msg, FrWord w, FrWord l) {
-    ModeImages& im = pModeImages();
+    UiArtListSet<3>& im = pModeImages();
     switch (msg->msgId) {
         case FR_MSG_CLASS_QUERY:
             // The menu's button toggles; the entries' icons are created inert.
             UiCtlToggleBtnInherit(reinterpret_cast<FrameClassInfo*>(w));
             return 0;
-        case FR_MSG_CLASS_START: {
-            ASSERTMSG(!im.lists[0] && !im.lists[1] && !im.lists[2],
-                      "AtnViewModeItem: lists loaded twice");
-            static const uint32_t kA[2] = {128, 32}, kB[2] = {64, 64}, kC[2] = {32, 32};
-            im.lists[ATN_MODE_LIST_A] = UiArtLoadImageList(19, 7, 18, {24, 24}, kA, 293024, 4);
-            im.lists[ATN_MODE_LIST_B] = UiArtLoadImageList(19, 7, 18, {24, 24}, kB, 293022, 3);
-            im.lists[ATN_MODE_LIST_C] =
-                UiArtLoadImageList(21, 14, 0x100000, {32, 32}, kC, 152636, 1);
+        case FR_MSG_CLASS_START:
+            im.Take(kModeFiles, "AtnViewModeItem: lists loaded twice");
             return 0;
-        }
         case FR_MSG_CLASS_STOP:
-            for (HFrameImageList& list : im.lists) {
-                if (list) FrImageListDestroy(list);
-                list = nullptr;
-            }
+            im.Release();
             return 0;
         case FR_MSG_PAINT_RECT: {
             const auto* p = reinterpret_cast<const FramePaintRectMsg*>(w);
             uint32_t list = 0, cell = 0;
-            if (p && AtnViewModeItemImage(p->partCode, p->word, &list, &cell) && im.lists[list])
-                FrContentAddImage(msg->frameId, p->rect, im.lists[list], cell, p->layer,
-                                  p->outItem);
+            if (p && AtnViewModeItemImage(p->partCode, p->word, &list, &cell) && im[list])
+                FrContentAddImage(msg->frameId, p->rect, im[list], cell, p->layer, p->outItem);
             return 1;
         }
         case FR_MSG_MEASURE: {

@@ -8,7 +8,6 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrContent.h"
-#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/graphics/GrMaterial.h"
@@ -194,13 +193,11 @@ namespace {
 
 constexpr uint32_t kBkBarArrows = 329770, kBkBarTrack = 329771, kBkBarThumb = 329772;
 
-struct BkBarClass {
-    bool started = false;
-    HHandle arrows = nullptr;
-};
-BkBarClass& pBkBar() {
-    static BkBarClass c;
-    return c;
+// The arrow cells: 16 x 16 on a 64 x 16 texture.
+constexpr UiArtListFile kBkBarFiles[1] = {{0, 7, 0, {16, 16}, {64, 16}, kBkBarArrows, 4}};
+UiArtListSet<1>& pBkBar() {
+    static UiArtListSet<1> l;
+    return l;
 }
 
 // Part 1 is the first arrow, 2 the second, 3 the track, 4 the thumb; each
@@ -212,8 +209,7 @@ uint32_t pBkBarPaintPart(FrameId frame, const FramePaintRectMsg* r) {
     const uint32_t tex[2] = {16, 16}, origin[2] = {0, 0};
     if (r->partCode == 1 || r->partCode == 2) {
         const uint32_t cell = r->partCode == 1 ? (pressed == 1 ? 3 : 1) : (pressed == 2 ? 2 : 0);
-        if (pBkBar().arrows)
-            FrContentAddImage(frame, r->rect, pBkBar().arrows, cell, r->layer, r->outItem);
+        if (pBkBar()[0]) FrContentAddImage(frame, r->rect, pBkBar()[0], cell, r->layer, r->outItem);
         return 1;
     }
     if (r->partCode == 3) {
@@ -236,16 +232,11 @@ uint32_t BkScrollBar(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CLASS_QUERY:
             *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlScrollProc;
             break;
-        case FR_MSG_CLASS_START: {
-            ASSERTMSG(!pBkBar().started, "BkArt: scroll bar image list loaded twice");
-            pBkBar().started = true;
-            const uint32_t cell[2] = {16, 16}, tex[2] = {64, 16};
-            pBkBar().arrows = UiArtLoadImageList(0, 7, 0, cell, tex, kBkBarArrows, 4);
+        case FR_MSG_CLASS_START:
+            pBkBar().Take(kBkBarFiles, "BkArt: scroll bar image list loaded twice");
             break;
-        }
         case FR_MSG_CLASS_STOP:
-            if (pBkBar().arrows) FrImageListDestroy(pBkBar().arrows);
-            pBkBar() = BkBarClass{};
+            pBkBar().Release();
             break;
         case FR_MSG_PAINT_RECT:
             if (pBkBarPaintPart(msg->frameId, reinterpret_cast<const FramePaintRectMsg*>(w)))

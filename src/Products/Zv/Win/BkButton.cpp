@@ -3,13 +3,11 @@
 
 #include <algorithm>
 
-#include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/frame/CtlInstance.h"
 #include "Engine/frame/FrContent.h"
-#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -19,22 +17,25 @@ namespace {
 constexpr uint32_t kBkSymbolFile = 329741, kBkCornerCloseFile = 329767, kBkCornerFile = 332772;
 constexpr uint32_t kBkSymbolCells = 15;
 
-HHandle& pBkSymbolList() {
-    static HHandle h = nullptr;
-    return h;
+// The symbol strip: five rows of three states, 32 x 32 cells on 256 x 64.
+constexpr UiArtListFile kBkSymbolFiles[1] = {
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {32, 32}, {256, 64}, kBkSymbolFile, kBkSymbolCells}};
+// The corner strips, close then plain: three 64 x 36 states on 64 x 128 each.
+constexpr UiArtListFile kBkCornerFiles[2] = {
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {64, 36}, {64, 128}, kBkCornerCloseFile, 3},
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {64, 36}, {64, 128}, kBkCornerFile, 3}};
+
+UiArtListSet<1>& pBkSymbolLists() {
+    static UiArtListSet<1> l;
+    return l;
 }
-HHandle& pBkCornerList(uint32_t close) {
-    static HHandle h[2] = {};
-    return h[close ? 1 : 0];
+// [0] is the close strip and [1] the plain one.
+UiArtListSet<2>& pBkCornerLists() {
+    static UiArtListSet<2> l;
+    return l;
 }
-bool& pBkSymbolStarted() {
-    static bool b = false;
-    return b;
-}
-bool& pBkCornerStarted() {
-    static bool b = false;
-    return b;
-}
+HHandle pBkSymbolList() { return pBkSymbolLists()[0]; }
+HHandle pBkCornerList(uint32_t close) { return pBkCornerLists()[close ? 0 : 1]; }
 
 uint32_t pBkPressedState(FrameId frame) {
     uint32_t pressed = 0;
@@ -50,16 +51,9 @@ struct CBkSymbolButton {
 
     static void ClassQuery(FrameClassInfo* info) { *info->baseProc = CtlBtnProc; }
     static void ClassStart() {
-        ASSERTMSG(!pBkSymbolStarted(), "BkButton: symbol strip loaded twice");
-        pBkSymbolStarted() = true;
-        pBkSymbolList() = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {32, 32}, {256, 64},
-                                             kBkSymbolFile, kBkSymbolCells);
+        pBkSymbolLists().Take(kBkSymbolFiles, "BkButton: symbol strip loaded twice");
     }
-    static void ClassStop() {
-        if (pBkSymbolList()) FrImageListDestroy(pBkSymbolList());
-        pBkSymbolList() = nullptr;
-        pBkSymbolStarted() = false;
-    }
+    static void ClassStop() { pBkSymbolLists().Release(); }
     uint32_t Cell() const {
         const uint32_t state = stateOverride != 3 ? stateOverride : pBkPressedState(frame);
         return std::min(row * 3 + state, kBkSymbolCells);
@@ -114,20 +108,9 @@ struct CBkCornerButton {
     FrameId frame;
     static void ClassQuery(FrameClassInfo* info) { *info->baseProc = CtlBtnProc; }
     static void ClassStart() {
-        ASSERTMSG(!pBkCornerStarted(), "BkButton: corner strips loaded twice");
-        pBkCornerStarted() = true;
-        pBkCornerList(1) = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {64, 36}, {64, 128},
-                                              kBkCornerCloseFile, 3);
-        pBkCornerList(0) =
-            UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, {64, 36}, {64, 128}, kBkCornerFile, 3);
+        pBkCornerLists().Take(kBkCornerFiles, "BkButton: corner strips loaded twice");
     }
-    static void ClassStop() {
-        for (uint32_t c = 0; c < 2; ++c) {
-            if (pBkCornerList(c)) FrImageListDestroy(pBkCornerList(c));
-            pBkCornerList(c) = nullptr;
-        }
-        pBkCornerStarted() = false;
-    }
+    static void ClassStop() { pBkCornerLists().Release(); }
 };
 
 uint32_t pBkCornerProc(FrameMsg* msg, FrWord w, FrWord l) {

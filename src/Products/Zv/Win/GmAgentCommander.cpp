@@ -53,40 +53,35 @@ constexpr FileId kCmdArtBehaviour = 0x0104125a, kCmdArtAttack = 0x0104125b,
 constexpr uint32_t kCmdLayerHover = 5;
 
 // One button class's image lists: its cells and the hover frame.
-struct CmdArt {
-    HFrameImageList cells = nullptr, hover = nullptr;
-};
-CmdArt& pCmdArt(uint32_t button) {
-    static CmdArt art[2];  // 0 behaviour, 1 attack
+enum : size_t { kCmdCells, kCmdHover };
+constexpr UiArtListFile kCmdArtFiles[2][2] = {
+    // 0 behaviour, 1 attack
+    {{2, 7, 18, {32, 32}, {128, 64}, kCmdArtBehaviour, 6},
+     {21, 14, 0x100000, {32, 32}, {32, 32}, kCmdArtHover, 1}},
+    {{2, 7, 18, {32, 32}, {128, 32}, kCmdArtAttack, 4},
+     {21, 14, 0x100000, {32, 32}, {32, 32}, kCmdArtHover, 1}}};
+UiArtListSet<2>& pCmdArt(uint32_t button) {
+    static UiArtListSet<2> art[2];
     return art[button];
 }
 
 void pCmdArtStart(uint32_t button) {
-    CmdArt& a = pCmdArt(button);
-    ASSERTMSG(!a.cells && !a.hover, "GmAgentCommander: button art loaded twice");
-    a.cells = button ? UiArtLoadImageList(2, 7, 18, {32, 32}, {128, 32}, kCmdArtAttack, 4)
-                     : UiArtLoadImageList(2, 7, 18, {32, 32}, {128, 64}, kCmdArtBehaviour, 6);
-    a.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kCmdArtHover, 1);
+    pCmdArt(button).Take(kCmdArtFiles[button], "GmAgentCommander: button art loaded twice");
 }
 
-void pCmdArtStop(uint32_t button) {
-    CmdArt& a = pCmdArt(button);
-    for (HFrameImageList* l : {&a.cells, &a.hover}) {
-        if (*l) FrImageListDestroy(*l);
-        *l = nullptr;
-    }
-}
+void pCmdArtStop(uint32_t button) { pCmdArt(button).Release(); }
 
 // Paints cell `image` centred in a 32 x 32 square, and the hover frame over it.
 void pCmdPaint(FrameId frame, FrWord w, uint32_t button, uint32_t image) {
     const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
     if (!info) return;
-    const CmdArt& a = pCmdArt(button);
+    const UiArtListSet<2>& a = pCmdArt(button);
     const float x = (info->width - 32) / 2, y = (info->height - 32) / 2;
     const float r[4] = {x, y, x + 32, y + 32};
-    if ((info->layerMask & 1) && a.cells) FrContentAddImage(frame, r, a.cells, image, 0, nullptr);
-    if ((info->layerMask & (1u << kCmdLayerHover)) && a.hover && FrIsMouseOver(frame))
-        FrContentAddImage(frame, r, a.hover, 0, kCmdLayerHover, nullptr);
+    if ((info->layerMask & 1) && a[kCmdCells])
+        FrContentAddImage(frame, r, a[kCmdCells], image, 0, nullptr);
+    if ((info->layerMask & (1u << kCmdLayerHover)) && a[kCmdHover] && FrIsMouseOver(frame))
+        FrContentAddImage(frame, r, a[kCmdHover], 0, kCmdLayerHover, nullptr);
 }
 
 GmAgentCommanderHooks& pCmdHooks() {

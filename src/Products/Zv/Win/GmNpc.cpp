@@ -50,25 +50,14 @@ GmNpcHooks& pHooks() {
 }
 
 // The option icons' two lists, loaded while the option class is in use.
-HFrameImageList& pList(uint32_t which) {
-    static HFrameImageList lists[2] = {};
-    return lists[which];
+constexpr UiArtListFile kListFiles[2] = {
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {32, 32}, {256, 128}, kFileIconsA, 26},
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {16, 16}, {128, 64}, kFileIconsB, 22}};
+UiArtListSet<2>& pLists() {
+    static UiArtListSet<2> l;
+    return l;
 }
-void pLoadLists() {
-    const uint32_t files[2] = {kFileIconsA, kFileIconsB};
-    const uint32_t cells[2][2] = {{32, 32}, {16, 16}}, pages[2][2] = {{256, 128}, {128, 64}};
-    const uint32_t counts[2] = {26, 22};
-    for (uint32_t i = 0; i < 2; ++i) {
-        pList(i) = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cells[i], pages[i], files[i],
-                                      counts[i]);
-    }
-}
-void pCloseLists() {
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (pList(i)) FrImageListDestroy(pList(i));
-        pList(i) = nullptr;
-    }
-}
+HFrameImageList pList(uint32_t which) { return pLists()[which]; }
 
 FrameId pFirstCreated(FrameId parent) { return FrGetRelative(parent, FR_REL_FIRST_CREATED, 0); }
 FrameId pNextCreated(FrameId parent, FrameId f) {
@@ -490,10 +479,10 @@ uint32_t GmNpcContent(FrameMsg* msg, FrWord w, FrWord l) {
 uint32_t GmNpcOptionLine(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CLASS_START:
-            pLoadLists();
+            pLists().Take(kListFiles);
             break;
         case FR_MSG_CLASS_STOP:
-            pCloseLists();
+            pLists().Release();
             break;
         case FR_MSG_MOUSE_OVER_CHANGED: {
             const auto* change = reinterpret_cast<const FrameId*>(w);

@@ -42,27 +42,12 @@ constexpr uint32_t kPetMsgCellSize = 65, kPetMsgClick = 64;
 constexpr FileId kPetArtButtons = 0x01045a5e, kPetArtHover = 0x0102573b;
 
 // The class's image lists: six button cells (off and on of each) and the hover frame.
-struct PetArt {
-    HFrameImageList buttons = nullptr, hover = nullptr;
-};
-PetArt& pPetArt() {
-    static PetArt art;
+enum : size_t { kPetButtonCells, kPetHover };
+constexpr UiArtListFile kPetArtFiles[2] = {{2, 7, 18, {32, 32}, {128, 64}, kPetArtButtons, 6},
+                                           {21, 14, 0x100000, {32, 32}, {32, 32}, kPetArtHover, 1}};
+UiArtListSet<2>& pPetArt() {
+    static UiArtListSet<2> art;
     return art;
-}
-
-void pPetArtStart() {
-    PetArt& a = pPetArt();
-    ASSERTMSG(!a.buttons && !a.hover, "GmPetCommander: art loaded twice");
-    a.buttons = UiArtLoadImageList(2, 7, 18, {32, 32}, {128, 64}, kPetArtButtons, 6);
-    a.hover = UiArtLoadImageList(21, 14, 0x100000, {32, 32}, {32, 32}, kPetArtHover, 1);
-}
-
-void pPetArtStop() {
-    PetArt& a = pPetArt();
-    for (HFrameImageList* l : {&a.buttons, &a.hover}) {
-        if (*l) FrImageListDestroy(*l);
-        *l = nullptr;
-    }
 }
 
 uint32_t pPetPlayerTarget() {
@@ -168,14 +153,14 @@ public:
     void OnPaint(FrWord w) override {
         const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
         if (!info) return;
-        const PetArt& a = pPetArt();
+        const UiArtListSet<2>& a = pPetArt();
         const float r[4] = {0, 0, info->width, info->height};
-        if ((info->layerMask & 1) && a.buttons) {
+        if ((info->layerMask & 1) && a[kPetButtonCells]) {
             const uint32_t lit = pPetAsk(frameId, kPetAskBehaviour, 1) == index ? 1 : 0;
-            FrContentAddImage(frameId, r, a.buttons, 2 * index + lit, 0, nullptr);
+            FrContentAddImage(frameId, r, a[kPetButtonCells], 2 * index + lit, 0, nullptr);
         }
-        if ((info->layerMask & (1u << 5)) && a.hover && FrIsMouseOver(frameId))
-            FrContentAddImage(frameId, r, a.hover, 0, 5, nullptr);
+        if ((info->layerMask & (1u << 5)) && a[kPetHover] && FrIsMouseOver(frameId))
+            FrContentAddImage(frameId, r, a[kPetHover], 0, 5, nullptr);
     }
     void OnMeasure(FrWord w) override {
         if (auto* s = reinterpret_cast<FrSize*>(w)) *s = FrSize{32, 32};
@@ -186,10 +171,10 @@ public:
 uint32_t pPetButtonProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CLASS_START:
-            pPetArtStart();
+            pPetArt().Take(kPetArtFiles, "GmPetCommander: art loaded twice");
             return FrDefProc(msg, w, l);
         case FR_MSG_CLASS_STOP:
-            pPetArtStop();
+            pPetArt().Release();
             return FrDefProc(msg, w, l);
         case kPetMsgClick:
             if (msg->instance && *msg->instance) UiCtlInstanceGet<CGmPetButton>(msg)->Click();

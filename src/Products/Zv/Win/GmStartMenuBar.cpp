@@ -40,10 +40,14 @@ constexpr uint32_t kBorderLayer = 0;
 
 uint32_t pSeparatorId(uint32_t n) { return uint32_t(-16 + int32_t(n)); }
 
-HFrameImageList& pBarList() {
-    static HFrameImageList list = nullptr;
-    return list;
+// The bar's four states, 128 x 27 cells on a 128 x 128 texture.
+constexpr UiArtListFile kBarFiles[1] = {
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {128, 27}, {128, 128}, kFileBar, 4}};
+UiArtListSet<1>& pBarLists() {
+    static UiArtListSet<1> l;
+    return l;
 }
+HFrameImageList pBarList() { return pBarLists()[0]; }
 
 void pSetColour(FrameId text, uint32_t colour) {
     FrSendMsg(text, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
@@ -308,14 +312,9 @@ struct CStartMenuBar {
         *info->baseCreateParam = 0;
     }
     static void ClassStart() {
-        ASSERTMSG(pBarList() == nullptr, "GmStartMenu: the bar's image list is loaded twice");
-        const uint32_t cell[2] = {128, 27}, tex[2] = {128, 128};
-        pBarList() = UiArtLoadImageList(0, UI_SKIN_BLEND_DEFAULT, 0, cell, tex, kFileBar, 4);
+        pBarLists().Take(kBarFiles, "GmStartMenu: the bar's image list is loaded twice");
     }
-    static void ClassStop() {
-        if (pBarList()) FrImageListDestroy(pBarList());
-        pBarList() = nullptr;
-    }
+    static void ClassStop() { pBarLists().Release(); }
 
     void OnCreate(FrWord) {
         FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);

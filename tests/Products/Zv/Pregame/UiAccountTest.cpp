@@ -17,11 +17,13 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrImageList.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiAccount.h"
+#include "Products/Zv/Ui/UiNameCreator.h"
 #include "client/game/ConstTable.h"
 #include "client/net/GcApi.h"
 
@@ -365,6 +367,29 @@ TEST_F(ActCreateTest, CancelledRequestAndCancelButton) {
     Press(ACT_CREATE_BTN_CANCEL);
     EXPECT_EQ(TheCalls().parentCodes, std::vector<uint32_t>{6});
     EXPECT_EQ(TheCalls().logouts, 1u);
+}
+
+TEST_F(ActCreateTest, StateMarksAreTheNameChecksList) {
+    // The address and e-mail pages hold the valid and invalid marks: 32 x 32
+    // cells of a 64 x 64 sheet, four of them (the recording back end stands in
+    // for the file).
+    ToEmailPage();
+    const HFrameImageList marks = UiNameCheckImages();
+    ASSERT_NE(marks, nullptr);
+    float cell[2] = {};
+    uint32_t page[2] = {};
+    FrImageListGetCellSize(marks, cell);
+    FrImageListGetPageSize(marks, page);
+    EXPECT_EQ((std::vector<float>{cell[0], cell[1], float(page[0]), float(page[1])}),
+              (std::vector<float>{32, 32, 64, 64}));
+    EXPECT_EQ(FrImageListAllocIndex(marks), 4u);
+
+    // A name-check user takes the same list without loading another, and its
+    // release leaves the list to the pages.
+    EXPECT_FALSE(UiNameCheckImagesTake());
+    EXPECT_EQ(UiNameCheckImages(), marks);
+    UiNameCheckImagesRelease();
+    EXPECT_EQ(UiNameCheckImages(), marks);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlTestUtil.h"
-#include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Vn/VnProfessionButton.h"
 #include "Products/Zv/Vn/VnUnlockItem.h"
 
@@ -16,11 +15,6 @@ namespace {
 
 class VnIconButtonTest : public ControlTextTest {
 protected:
-    static void MoveTo(float x, float y) {
-        FrMouseEvent e{0, 0, x / 800.0f, y / 600.0f, 0, 0};
-        FrMouseOnMove(&e);
-        Paint();
-    }
     // The layer's pictures over the whole 32 x 32 button (the button's own
     // background sits one pixel inside it).
     static std::vector<CtlItem> Pictures(FrameId f, uint32_t layer) {
@@ -56,7 +50,7 @@ TEST_F(VnIconButtonTest, IconFollowsPressCheckAndHover) {
         SCOPED_TRACE(c.name);
         const FrameId b = Make(c.proc, CTLBTN_STYLE_TOGGLE, 32, 32);
         FrSendMsg(b, c.setMsg, c.value, 0);
-        MoveTo(700, 500);
+        Hover(700, 500);
 
         // Idle: the icon over the whole button, no overlays.
         auto icons = Pictures(b, 0);
@@ -71,7 +65,7 @@ TEST_F(VnIconButtonTest, IconFollowsPressCheckAndHover) {
         EXPECT_EQ(Count(b, 2), 0u);
 
         // Hovered: the hover overlay joins.
-        MoveTo(20, 20);
+        Hover(20, 20);
         EXPECT_EQ(Count(b, 2), 1u);
         EXPECT_EQ(Count(b, 1), 0u);
 
@@ -94,7 +88,7 @@ TEST_F(VnIconButtonTest, IconFollowsPressCheckAndHover) {
         EXPECT_FLOAT_EQ(icons[0].uv[0], pU0(c.cell));
 
         // Mouse gone: checked stays, hover leaves.
-        MoveTo(700, 500);
+        Hover(700, 500);
         EXPECT_EQ(Count(b, 1), 1u);
         EXPECT_EQ(Count(b, 2), 0u);
         FrDestroy(b);

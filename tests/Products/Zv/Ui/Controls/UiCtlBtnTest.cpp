@@ -63,12 +63,6 @@ protected:
         CtlSend65W(f, 1);
         Paint();
     }
-    // Moves the real mouse over the point (frame units, screen 800 x 600).
-    static void Hover(float x, float y) {
-        FrMouseEvent e{0, 0, x / 800.0f, y / 600.0f, 0, 0};
-        FrMouseOnMove(&e);
-        Paint();
-    }
     static CtlCheckMetrics Metrics(FrameId f) {
         CtlCheckMetrics m{};
         FrSendMsg(f, CTLBTN_GETCHECKMETRICS, 0, reinterpret_cast<FrWord>(&m));

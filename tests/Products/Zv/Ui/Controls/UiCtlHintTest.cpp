@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
-#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "UiSkinTestUtil.h"
@@ -24,11 +23,6 @@ uint32_t UiCtlHintPlainProc(FrameMsg* msg, FrWord w, FrWord l) {
 
 class UiCtlHintTest : public UiSkinTest {
 protected:
-    static void Hover(float x, float y) {
-        FrMouseEvent e{0, 0, x / 800.0f, y / 600.0f, 0, 0};
-        FrMouseOnMove(&e);
-        Paint();
-    }
     // The items of the frame drawn from one archive file, on any layer.
     static std::vector<UiSkinItem> Images(FrameId f, const std::string& file) {
         std::vector<UiSkinItem> all;
