@@ -36,8 +36,9 @@ TEST_F(BkBarTest, TrackAndThumbDrawOnTheLayersTheBarPaintsThem) {
                 const std::u16string tex = ItemTexture(it);
                 if (tex == FileName(329771)) track.push_back(layer);
                 if (tex == FileName(329772)) thumb.push_back(layer);
-                if (tex == FileName(329771) || tex == FileName(329772))
+                if (tex == FileName(329771) || tex == FileName(329772)) {
                     EXPECT_EQ(CtlModelOf(it.object)->parts[0].visible, 1u) << "layer " << layer;
+                }
             }
         EXPECT_EQ(track, std::vector<uint32_t>{4}) << std::hex << mask;
         EXPECT_EQ(thumb, std::vector<uint32_t>{5}) << std::hex << mask;
