@@ -2196,29 +2196,25 @@ FormSection pReadFormSection(const std::string& name) {
     return out;
 }
 
-// The rectangle (left, bottom, width, height; y upward) that a form entry gives
-// in a container of cw x ch: an anchored edge keeps its distance to that edge,
-// both edges of an axis stretch it, no anchor keeps the offset from the centre.
+// One axis of a form entry in a container: the near edge's offset and the
+// length. An anchored edge keeps its distance to that edge, both edges stretch
+// the entry, no anchor keeps its centre's offset from the container's centre.
+std::pair<double, double> pFormAxis(bool nearEdge, bool farEdge, double pos, double len,
+                                    double design, double container) {
+    const double size = nearEdge && farEdge ? container - design + len : len;
+    if (nearEdge) return {pos, size};
+    if (farEdge) return {container - (design - pos - len) - size, size};
+    return {(pos + len / 2 - design / 2) + (container - size) / 2, size};
+}
+
+// The rectangle (y upward) that a form entry gives in a container of cw x ch.
 PaneBox pFormRect(const FormSection& form, const FormEntry& e, double cw, double ch) {
     auto has = [&](char a) {
         return e.anchors.find(a) != std::string::npos ||
                e.anchors.find(char(a + 32)) != std::string::npos;
     };
-    const double w = has('L') && has('R') ? cw - form.width + e.w : e.w;
-    const double h = has('T') && has('B') ? ch - form.height + e.h : e.h;
-    double x, top;
-    if (has('L'))
-        x = e.x;
-    else if (has('R'))
-        x = cw - (form.width - e.x - e.w) - w;
-    else
-        x = (e.x + e.w / 2 - form.width / 2) + (cw - w) / 2;
-    if (has('T'))
-        top = e.y;
-    else if (has('B'))
-        top = ch - (form.height - e.y - e.h) - h;
-    else
-        top = (e.y + e.h / 2 - form.height / 2) + (ch - h) / 2;
+    const auto [x, w] = pFormAxis(has('L'), has('R'), e.x, e.w, form.width, cw);
+    const auto [top, h] = pFormAxis(has('T'), has('B'), e.y, e.h, form.height, ch);
     const double bottom = ch - top - h;
     return PaneBox{x, bottom, x + w, bottom + h};
 }
