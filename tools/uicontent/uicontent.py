@@ -590,7 +590,47 @@ FORMS = [
     ("CharCreate-CameraHelp", [("DefSize", [380, 240]), ("TxtHelp", [80, 16, 284, 200, "LRT"]),
                                ("ImgHelp", [8, 16, 64, 128, "LT"])]),
     # The game view: the chat pane's size (its place comes from its window preference).
-    ("GmView", [("DefSize", [4096, 4096]), ("Chat", [16, 2896, 1400, 1000, "LB"])]),
+    # The game view's heads-up panes, laid out for an 800 x 600 window and up:
+    # the effects and the party column (damage and skill monitors beside the
+    # party window) in the upper left; the target with its trade button, the
+    # notices and the dialogue panels down the top centre; the compass, the
+    # district choice, mission progress and status and the hints down the
+    # right side; the skill bar with the bars above it and the level progress
+    # under it at the bottom centre; the chat in the lower left; the download
+    # status and the start menu in the lower right. The observer's auto camera
+    # takes the hints' place, its parties display the party column's.
+    ("GmView", [
+        ("DefSize", [4096, 4096]),
+        ("Effects", [8, 8, 240, 32, "LT"]),
+        ("DamageMonitor", [192, 48, 28, 240, "LT"]),
+        ("SkillMonitor", [224, 48, 32, 240, "LT"]),
+        ("ObservedPartiesHud", [8, 48, 248, 240, "LT"]),
+        ("Target", [1928, 8, 240, 40, "T"]),
+        ("BtnTrade", [2172, 16, 72, 24, "T"]),
+        ("Blurb", [1928, 56, 240, 32, "T"]),
+        ("NotifyText", [1928, 96, 240, 48, "T"]),
+        ("NpcDialogue1", [1928, 152, 240, 100, "T"]),
+        ("NpcDialogue2", [1928, 260, 240, 100, "T"]),
+        ("Compass", [3928, 8, 160, 160, "RT"]),
+        ("District", [3928, 172, 160, 24, "RT"]),
+        ("MissionProgress", [3888, 204, 200, 32, "RT"]),
+        ("MissionStatus", [3888, 244, 200, 120, "RT"]),
+        ("Hint", [3888, 372, 200, 100, "RT"]),
+        ("ObserveAuto", [3888, 372, 200, 32, "RT"]),
+        ("SkillUpkeep", [1888, 3890, 320, 28, "B"]),
+        ("SkillWarmup", [1948, 3924, 200, 16, "B"]),
+        ("Bundle", [1932, 3946, 48, 32, "B"]),
+        ("WeaponBar", [1988, 3946, 120, 32, "B"]),
+        ("StatEnergy", [1888, 3984, 320, 14, "B"]),
+        ("StatHealth", [1888, 4002, 320, 14, "B"]),
+        ("SkillBar", [1888, 4024, 320, 48, "B"]),
+        ("LevelProgress", [1888, 4076, 320, 12, "B"]),
+        ("Chat", [8, 3848, 220, 240, "LB"]),
+        ("DnStat", [3888, 3992, 200, 60, "RB"]),
+        ("StartMenuBar", [3888, 4060, 200, 28, "RB"]),
+    ]),
+    # The party window in the upper left, under the effects.
+    ("GmView-Party", [("DefSize", [4096, 4096]), ("Party", [8, 48, 180, 240, "LT"])]),
     # The gold amount dialog: prompt, amount field with its Max button, OK and Cancel.
     ("GmGoldSplit", [
         ("DefSize", [320, 150]),

@@ -2064,35 +2064,43 @@ TEST_F(ZvGameFlowWine, TheMatchSelectionObservesAPeersMatchAndTheObserverViewHas
 // character current, the game server is connected and its instance entered:
 // the loading screen comes up, the map loads under it, then the game view
 // starts and draws over the default map.
-class ZvEnterWorldWine : public ZvLwDeviceWineTest {};
+class ZvEnterWorldWine : public ZvLwDeviceWineTest {
+protected:
+    // Logs in, presses Play on the card of "Wanderer" and waits for the game view.
+    void EnterWorld() {
+        GcLoginRecord login{};
+        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
+        InContext([&] {
+            ASSERT_NO_FATAL_FAILURE(StartUi());
+            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
+                           reinterpret_cast<FrWord>(&login), 0);
+            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+            pWatchEntry();
+        });
+        Frames(10);
+        const size_t requestsBefore = game.TakeSeen().serverRequests.size();
+        InContext([&] {
+            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
+                      0);
+            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
+            ASSERT_NE(play, 0u);
+            FrNotifyParent(play, 6, 0, 0);
+        });
+        FrameId view = 0;
+        ASSERT_TRUE(Pump([&] {
+            InContext([&] { view = FrGetChild(Game(), UI_GAME_CHILD_VIEW); });
+            return view != 0;
+        })) << "the game view did not start";
+        const std::vector<std::vector<uint32_t>> requests = game.TakeSeen().serverRequests;
+        EXPECT_EQ(requests.size(), requestsBefore + 1) << "one game-server request for the play";
+        ASSERT_NO_FATAL_FAILURE(pExpectEntered());
+    }
+};
 
 TEST_F(ZvEnterWorldWine, PlayOnACardEntersTheWorldOnTheDevice) {
-    GcLoginRecord login{};
-    ASSERT_NO_FATAL_FAILURE(LogIn(&login));
-    InContext([&] {
-        ASSERT_NO_FATAL_FAILURE(StartUi());
-        FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6, reinterpret_cast<FrWord>(&login),
-                       0);
-        ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
-        pWatchEntry();
-    });
-    Frames(10);
-    const size_t requestsBefore = game.TakeSeen().serverRequests.size();
-    InContext([&] {
-        const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
-        FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"), 0);
-        const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
-        ASSERT_NE(play, 0u);
-        FrNotifyParent(play, 6, 0, 0);
-    });
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
     FrameId view = 0;
-    ASSERT_TRUE(Pump([&] {
-        InContext([&] { view = FrGetChild(Game(), UI_GAME_CHILD_VIEW); });
-        return view != 0;
-    })) << "the game view did not start";
-    const std::vector<std::vector<uint32_t>> requests = game.TakeSeen().serverRequests;
-    EXPECT_EQ(requests.size(), requestsBefore + 1) << "one game-server request for the play";
-    ASSERT_NO_FATAL_FAILURE(pExpectEntered());
     // A second of frames of the game view over the empty world.
     Frames(60);
     uint32_t state = 0, loaded = 0;
@@ -2128,4 +2136,153 @@ TEST_F(ZvEnterWorldWine, PlayOnACardEntersTheWorldOnTheDevice) {
     Frames(3);
     ASSERT_EQ(pPreviewPixels().size(), size_t(320 * 240)) << "no frame was read back";
     EXPECT_EQ(pPreviewCount(0xFF00FF), 0u) << "the earlier picture shows behind the view";
+}
+
+namespace {
+
+// One control of a section of the built form file: x, y, width, height, anchors.
+struct FormEntry {
+    double x = 0, y = 0, w = 0, h = 0;
+    std::string anchors;
+};
+// A rectangle: left, bottom, right, top (y upward).
+struct PaneBox {
+    double left, bottom, right, top;
+};
+struct FormSection {
+    double width = 0, height = 0;
+    std::vector<std::pair<std::string, FormEntry>> entries;
+};
+
+// Reads a section of the built form file (UTF-16 text, "[name]" then "key=values").
+FormSection pReadFormSection(const std::string& name) {
+    const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_LW_BUILT, "forms.ini");
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) text += char(bytes[i]);
+    FormSection out;
+    bool inside = false;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line[0] == '[') {
+            inside = line == "[" + name + "]";
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (!inside || eq == std::string::npos) continue;
+        std::vector<std::string> fields;
+        for (size_t p = eq + 1;;) {
+            const size_t comma = line.find(',', p);
+            fields.push_back(
+                line.substr(p, comma == std::string::npos ? std::string::npos : comma - p));
+            if (comma == std::string::npos) break;
+            p = comma + 1;
+        }
+        const std::string key = line.substr(0, eq);
+        if (key == "DefSize" && fields.size() >= 2) {
+            out.width = std::stod(fields[0]);
+            out.height = std::stod(fields[1]);
+        } else if (fields.size() >= 4) {
+            FormEntry e{std::stod(fields[0]), std::stod(fields[1]), std::stod(fields[2]),
+                        std::stod(fields[3]), fields.size() > 4 ? fields[4] : ""};
+            out.entries.emplace_back(key, e);
+        }
+    }
+    return out;
+}
+
+// One axis of a form entry in a container: the near edge's offset and the
+// length. An anchored edge keeps its distance to that edge, both edges stretch
+// the entry, no anchor keeps its centre's offset from the container's centre.
+std::pair<double, double> pFormAxis(bool nearEdge, bool farEdge, double pos, double len,
+                                    double design, double container) {
+    const double size = nearEdge && farEdge ? container - design + len : len;
+    if (nearEdge) return {pos, size};
+    if (farEdge) return {container - (design - pos - len) - size, size};
+    return {(pos + len / 2 - design / 2) + (container - size) / 2, size};
+}
+
+// The rectangle (y upward) that a form entry gives in a container of cw x ch.
+PaneBox pFormRect(const FormSection& form, const FormEntry& e, double cw, double ch) {
+    auto has = [&](char a) {
+        return e.anchors.find(a) != std::string::npos ||
+               e.anchors.find(char(a + 32)) != std::string::npos;
+    };
+    const auto [x, w] = pFormAxis(has('L'), has('R'), e.x, e.w, form.width, cw);
+    const auto [top, h] = pFormAxis(has('T'), has('B'), e.y, e.h, form.height, ch);
+    const double bottom = ch - top - h;
+    return PaneBox{x, bottom, x + w, bottom + h};
+}
+
+}  // namespace
+
+// The heads-up panes of the game view the program starts into each stand where
+// the view's layout form puts them, wholly on the screen, and no two overlap.
+TEST_F(ZvEnterWorldWine, TheHeadsUpPanesStandApartOnTheScreenWhereTheFormPutsThem) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    Frames(10);
+    const FormSection form = pReadFormSection("GmView");
+    const FormSection party = pReadFormSection("GmView-Party");
+    ASSERT_GT(form.width, 0.0) << "the built form file has no game view form";
+    // The panes the player view creates at its start, by child id and frame name.
+    const std::pair<uint32_t, const char*> panes[] = {
+        {11, "Bundle"},        {12, "Chat"},         {13, "Compass"},       {14, "DamageMonitor"},
+        {74, "Effects"},       {76, "DnStat"},       {78, "LevelProgress"}, {83, "MissionProgress"},
+        {84, "MissionStatus"}, {91, "NpcDialogue1"}, {92, "NpcDialogue2"},  {93, "Blurb"},
+        {94, "Hint"},          {95, "NotifyText"},   {100, "SkillBar"},     {101, "SkillMonitor"},
+        {102, "SkillUpkeep"},  {103, "SkillWarmup"}, {107, "StatEnergy"},   {108, "StatHealth"},
+        {109, "StartMenuBar"}, {110, "Target"},      {111, "BtnTrade"},     {112, "WeaponBar"},
+        {75, "District"},      {88, "Party"},
+    };
+    struct Placed {
+        std::string name;
+        PaneBox rect;
+    };
+    std::vector<Placed> placed;
+    InContext([&] {
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        for (const auto& [id, name] : panes) {
+            const FrameId pane = FrGetChild(view, id);
+            // The district choice and the party window exist only in an outpost
+            // with districts and in a party.
+            if (!pane && (id == 75 || id == 88)) continue;
+            ASSERT_NE(pane, 0u) << name << " was not created";
+            const FormSection& f = id == 88 ? party : form;
+            const auto entry = std::find_if(f.entries.begin(), f.entries.end(),
+                                            [&](const auto& e) { return e.first == name; });
+            ASSERT_NE(entry, f.entries.end()) << name << " has no place in the view's form";
+            FrPoint pos{};
+            FrSize size{}, container{};
+            FrGetGeometry(pane, &pos, &size, &container, nullptr);
+            const PaneBox want = pFormRect(f, entry->second, container.width, container.height);
+            const PaneBox got{pos.x, pos.y, pos.x + size.width, pos.y + size.height};
+            EXPECT_NEAR(got.left, want.left, 1.0) << name;
+            EXPECT_NEAR(got.bottom, want.bottom, 1.0) << name;
+            EXPECT_NEAR(got.right, want.right, 1.0) << name;
+            EXPECT_NEAR(got.top, want.top, 1.0) << name;
+            EXPECT_TRUE(got.left >= 0 && got.bottom >= 0 && got.right <= container.width &&
+                        got.top <= container.height && got.right > got.left && got.top > got.bottom)
+                << name << " leaves the " << container.width << " x " << container.height
+                << " view: " << got.left << ", " << got.bottom << " .. " << got.right << ", "
+                << got.top;
+            placed.push_back({name, got});
+        }
+    });
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+            const PaneBox& a = placed[i].rect;
+            const PaneBox& b = placed[j].rect;
+            const bool apart =
+                a.right <= b.left || b.right <= a.left || a.top <= b.bottom || b.top <= a.bottom;
+            EXPECT_TRUE(apart) << placed[i].name << " (" << a.left << ", " << a.bottom << " .. "
+                               << a.right << ", " << a.top << ") overlaps " << placed[j].name
+                               << " (" << b.left << ", " << b.bottom << " .. " << b.right << ", "
+                               << b.top << ")";
+        }
 }
