@@ -652,18 +652,21 @@ FORMS = [
     ]),
     # The chat window: filter buttons and tabs over the log, the mode button
     # and the edit lines under it; the whisper tab adds the name line.
+    # The chat window at its place in the game view (220 x 240): the filter
+    # buttons and tabs along the top, the log below them, the state switch
+    # and the message line (a whisper's name field before it) along the bottom.
     ("GmChat", [
-        ("DefSize", [1400, 1000]),
-        ("Filters", [0, 0, 1400, 32, "LRT"]),
-        ("Tabs", [0, 36, 1400, 40, "LRT"]),
-        ("Log", [0, 80, 1400, 872, "LRTB"]),
-        ("BtnStateSwitch", [0, 960, 40, 32, "LB"]),
-        ("EditMessage", [44, 960, 1356, 32, "LRB"]),
-        ("EditName", [44, 960, 300, 32, "LB"]),
+        ("DefSize", [220, 240]),
+        ("Filters", [0, 0, 220, 32, "LRT"]),
+        ("Tabs", [0, 36, 220, 40, "LRT"]),
+        ("Log", [0, 80, 220, 120, "LRTB"]),
+        ("BtnStateSwitch", [0, 204, 40, 32, "LB"]),
+        ("EditMessage", [44, 204, 176, 32, "LRB"]),
+        ("EditName", [44, 204, 80, 32, "LB"]),
     ]),
-    ("GmChat-MessageOnly", [("DefSize", [1400, 1000]), ("EditMessage", [44, 960, 1356, 32, "LRB"])]),
-    ("GmChat-NameAndMessage", [("DefSize", [1400, 1000]), ("EditName", [44, 960, 300, 32, "LB"]),
-                               ("EditMessage", [348, 960, 1052, 32, "LRB"])]),
+    ("GmChat-MessageOnly", [("DefSize", [220, 240]), ("EditMessage", [44, 204, 176, 32, "LRB"])]),
+    ("GmChat-NameAndMessage", [("DefSize", [220, 240]), ("EditName", [44, 204, 80, 32, "LB"]),
+                               ("EditMessage", [128, 204, 92, 32, "LRB"])]),
     # The stack split dialog: prompt, count field and spinner, Max, OK and Cancel.
     ("GmItemSplit", [
         ("DefSize", [320, 150]),
