@@ -100,7 +100,12 @@ inline void TestFontInstall() {
     FontLog() = FakeFontLog{};
     grtex_test::g_files[u"Font.fnt"].bytes = TestFontFile();
     GrFontSetBuildTrace([](const GrFontBuildRecord& r) {
-        FontLog().models.push_back(FakeTextModel{r.model ? FakeGet(r.model) : nullptr,
+        CFakeGrObject* record = r.model ? FakeGet(r.model) : nullptr;
+        // Records follow engine objects by address: an earlier line whose
+        // record this is lost its model, which the new one replaced.
+        for (FakeTextModel& m : FontLog().models)
+            if (record && m.model == record) m.model = nullptr;
+        FontLog().models.push_back(FakeTextModel{record,
                                                  std::u16string(r.text, r.length),
                                                  r.size,
                                                  {r.origin[0], r.origin[1]},
