@@ -1,0 +1,27 @@
+#pragma once
+// Codes of the messages the game server sends to this client (protocol 0)
+// whose layout is this project's own: each is described, field by field, in
+// docs/game-protocol.md, and each code is named here and nowhere else. The
+// codes lie outside every code the client sends or receives otherwise.
+//
+// Ranges, one per area of game state (a new message takes the next free code
+// of its area's range):
+//   0x1b0-0x1b2  character creation
+//   0x200-0x20f  entering a map: the instance, agents appearing, moving, leaving
+//   0x210-0x21f  maps and travel: map change, explored cells
+//   0x220-0x24f  the character's own state: vitals, experience, attributes,
+//                professions, skills and the skill bar, effects, titles, factions
+//   0x250-0x27f  what agents do: attacks, casts, damage, death, heroes, pets,
+//                dialogue, speech
+//   0x280-0x2af  items: records, bags, equipment, gold, storage, merchants, trade
+//   0x2b0-0x2df  people and purposes: chat, friends, party, guild, quests,
+//                missions, compass marks
+//   0x2e0-0x2ef  the game's windows: credits and other window content
+
+#include <cstdint>
+
+// ---- Character creation -------------------------------------------------------------------
+
+constexpr uint32_t GAME_MSG_CHAR_CREATED = 0x1b0;       // a new character {key, name, word, data}
+constexpr uint32_t GAME_MSG_CHAR_CREATE_REFUSED = 0x1b1;  // {code}
+constexpr uint32_t GAME_MSG_CREATION_PROFESSION = 0x1b2;  // {agent, profession, 5 words}
