@@ -345,6 +345,9 @@ bool CTsAuthPeer::Step() {
             case 0:
                 keepAlive.push_back(TsWord(m, 4));
                 break;
+            case 19:
+                passwordLength = TsWord(m, 8);
+                break;
             case 4:
                 OnLogin(m, false);
                 break;

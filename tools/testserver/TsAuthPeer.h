@@ -100,6 +100,7 @@ public:
     std::vector<uint32_t> codes;      // every message code in order
     std::vector<uint32_t> keepAlive;  // clock words of message 0
     uint32_t loginsAccepted = 0, loginsRefused = 0;
+    uint32_t passwordLength = 0;  // the typed length message 19 reported
     std::vector<uint8_t> uploaded;
     uint32_t uploadStarts = 0, uploadChunks = 0;
     std::vector<uint32_t> chunkSizes;
