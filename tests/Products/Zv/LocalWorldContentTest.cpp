@@ -586,6 +586,17 @@ TEST_F(LwTextTest, PlaceholdersTakeTheirParameters) {
                        TextEncodeFmt(8, TEXT_PARAM_STR1, u"Red Lions", TEXT_PARAM_END),
                        TEXT_PARAM_END),
          u"Red Lions [3]"},
+        // Money: 2498 units, 2499-2501 thousands with a remainder padded to three digits.
+        {TextEncodeFmt(2501, TEXT_PARAM_TEXT1,
+                       TextEncodeFmt(2499, TEXT_PARAM_TEXT1,
+                                     TextEncodeFmt(2498, TEXT_PARAM_NUM1, 1u, TEXT_PARAM_END),
+                                     TEXT_PARAM_NUM1, 2u, TEXT_PARAM_END),
+                       TEXT_PARAM_NUM1, 345u, TEXT_PARAM_END),
+         u"1,002,345"},
+        {TextEncodeFmt(2500, TEXT_PARAM_TEXT1,
+                       TextEncodeFmt(2498, TEXT_PARAM_NUM1, 9u, TEXT_PARAM_END), TEXT_PARAM_NUM1,
+                       45u, TEXT_PARAM_END),
+         u"9,045"},
     };
     for (uint32_t i = 0; i < std::size(cases); ++i) TextRequestDecode(cases[i].text, OnText, i);
     Pump();

@@ -40,11 +40,13 @@ std::vector<std::u16string> g_guildWindowNames;
 std::vector<std::u16string> g_guildWindowMoney;
 constexpr uint32_t kGuildGoldInventory = 6;
 
-// Money reaches the text store as a literal; the amounts are kept.
+// Amounts below a thousand reach the text store as money text 2498 with the
+// number; the amounts are kept.
 ConstEncodedText pGuildEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
-    if (count == 1 && params[0].string) {
-        g_guildWindowMoney.emplace_back(params[0].string);
-        return TextEncodeFmt(textId, TEXT_PARAM_STR1, params[0].string, TEXT_PARAM_END);
+    if (textId == 2498 && count == 1 && params[0].tag == 1) {
+        const std::string digits = std::to_string(params[0].number);
+        g_guildWindowMoney.emplace_back(digits.begin(), digits.end());
+        return TextEncodeFmt(textId, TEXT_PARAM_NUM1, params[0].number, TEXT_PARAM_END);
     }
     return TextEncodeId(textId);
 }
