@@ -586,6 +586,8 @@ TEST_F(LwTextTest, PlaceholdersTakeTheirParameters) {
                        TextEncodeFmt(8, TEXT_PARAM_STR1, u"Red Lions", TEXT_PARAM_END),
                        TEXT_PARAM_END),
          u"Red Lions [3]"},
+        // Text 2 is the line break tooltips and lists join their lines with.
+        {TextEncodeId(2), u"\n"},
         // Money: 2498 units, 2499-2501 thousands with a remainder padded to three digits.
         {TextEncodeFmt(2501, TEXT_PARAM_TEXT1,
                        TextEncodeFmt(2499, TEXT_PARAM_TEXT1,
