@@ -420,6 +420,38 @@ void pGuildScrollTick() {
     FrRectUpdateAll();
 }
 
+// An officer's long roster: the wheel over the inline invite form (its
+// field and its button) scrolls the view as it does over a row.
+TEST_F(GuildWindowTest, TheWheelOverTheInviteFormScrollsTheRoster) {
+    GuCliSetReady();
+    Join(GU_RANK_OFFICER);
+    for (uint32_t i = 0; i < 60; ++i) {
+        const char16_t name[4] = {u'M', char16_t(u'0' + i / 10), char16_t(u'0' + i % 10), 0};
+        Member(i + 1, name, GU_RANK_INVITEE, 1);
+    }
+    Open();
+    ASSERT_NE(Roster(), 0u);
+    const FrameId view = FrGetChild(FrGetChild(Roster(), 0), GUILD_LIST_VIEW);
+    ASSERT_NE(FrGetChild(view, CTLVIEW_CHILD_VBAR), 0u) << "no scroll bar on a long roster";
+    const FrameId form = FrGetChild(Category(GU_RANK_INVITEE), GUILD_CATEGORY_FORM);
+    ASSERT_NE(form, 0u);
+    ASSERT_TRUE(FrIsVisible(form));
+    for (uint32_t part : {uint32_t{GUILD_INVITE_EDIT}, uint32_t{GUILD_INVITE_BUTTON}}) {
+        const FrameId child = FrGetChild(form, part);
+        ASSERT_NE(child, 0u);
+        FrPoint at{};
+        FrSize size{};
+        FrGetGeometry(child, &at, &size, nullptr, nullptr);
+        const FrPoint over = FrMapPoint(child, FrPoint{size.width / 2, size.height / 2}, 0);
+        const float top0 = pGuildScreenTop(form);
+        // Away from the reader (a negative amount) moves the content up.
+        const FrMouseEvent wheel = pGuildMouseAt(over, uint32_t(-120), 0);
+        FrMouseOnWheel(&wheel);
+        pGuildScrollTick();
+        EXPECT_FLOAT_EQ(pGuildScreenTop(form) - top0, 32) << "part " << part;
+    }
+}
+
 TEST_F(GuildWindowTest, ALongRosterScrollsByTheWheelAndTheBarAndStillSelects) {
     GuCliSetReady();
     Join(GU_RANK_MEMBER);
