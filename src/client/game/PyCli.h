@@ -166,8 +166,9 @@ void PyCliPartyRemoveMinion(uint32_t partyId, uint32_t agentId);
 void PyCliPartySetExtraCount(uint32_t partyId, uint32_t count);
 void PyCliPartyRemove(uint32_t partyId);
 
-// Invitation lists: 0 received, 1 sent; a sent invitation names the invited party.
-void PyCliInviteAdd(uint32_t list, uint32_t invitationId, uint32_t partyId);
+// Invitation lists: 0 received, 1 sent. An invitation's id is the id of the
+// party it names: the inviting party (received) or the invited one (sent).
+void PyCliInviteAdd(uint32_t list, uint32_t invitationId);
 void PyCliInviteRemove(uint32_t list, uint32_t invitationId);
 
 void PyCliRecordSet(const PyCliBattleRecord* record);
