@@ -8,6 +8,7 @@
 
 #include "MsgTestServer.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -52,6 +53,9 @@ struct TsCharacter {
     std::u16string name;
     std::vector<uint8_t> data;  // at most 64 bytes
     uint32_t value = 0;
+    // The character's 16-byte id in the list; all zero until the peer first
+    // lists it, which gives it the next serial (kept across renames).
+    std::array<uint8_t, 16> id{};
 };
 
 class CTsAuthPeer {

@@ -248,6 +248,10 @@ TEST_F(GcApiTest, LoginCharacterListPlayHandOverAndLeave) {
     EXPECT_EQ(Name(info.name), u"Alpha");
     EXPECT_EQ(info.dataSize, 3u);
     EXPECT_EQ(info.restriction, 7u);
+    // Each listed character carries an id of its own.
+    GcCharInfo second;
+    ASSERT_EQ(GcGetCharacterInfoAt(1, &second), 1u);
+    EXPECT_NE(std::memcmp(info.description, second.description, 16), 0);
     EXPECT_EQ(GcGetCharacterInfoAt(2, &info), 0u);
     EXPECT_EQ(GcGetAccountEntitlement(89), 2u);
     EXPECT_EQ(GcGetAccountEntitlement(7), 1u);
