@@ -420,6 +420,16 @@ TEST_F(FcSrvTest, FailedConnectsAlternatePortsAndWaitTenSeconds) {
     FcSrvPoll();
     ASSERT_EQ(world.sockets.size(), 4u);
     EXPECT_EQ(ExeAddrGetPort(&world.sockets[3]->address), 6112u);
+    // So does one the client dropped itself (it sent damaged data).
+    Connect(world.sockets[3]);
+    EXPECT_EQ(Feed(world.sockets[3], HelloReply(0xF1, 1, 2)), 1u);
+    ASSERT_TRUE(IsCurrent(kLoop + 1));
+    FcSrvDropServer();
+    Close(world.sockets[3]);
+    world.now += 10000;
+    FcSrvPoll();
+    ASSERT_EQ(world.sockets.size(), 5u);
+    EXPECT_EQ(ExeAddrGetPort(&world.sockets[4]->address), 6112u);
 }
 
 TEST_F(FcSrvTest, SelectionByHelloDelay) {
