@@ -1,5 +1,6 @@
 #include "LwGame_win.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -437,7 +438,11 @@ void CLwGame::pRun() {
                 s->authPeer->gamePort = m_gamePort;
                 // The test account has accepted the agreement version that
                 // the game-rule table asks for in its territory (3): 10.
+                // LW_AGREEMENT_ACCEPTED names another (0: none yet), so that
+                // the client shows the agreement after each login.
                 s->authPeer->agreementVersion = 10;
+                if (const char* accepted = std::getenv("LW_AGREEMENT_ACCEPTED"))
+                    s->authPeer->agreementVersion = uint32_t(std::strtoul(accepted, nullptr, 10));
                 // One bought character slot beside the two listed characters,
                 // so that a new character can be created.
                 s->authPeer->extraEntitlements = {1, 0, 1, 0};

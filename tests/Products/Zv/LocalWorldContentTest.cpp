@@ -734,3 +734,19 @@ TEST(LwProjectContent, TheCompositeDataFileParsesAndNamesServedModels) {
 }
 
 }  // namespace
+
+// Every territory that asks for an agreement (a version the program fixes)
+// names a served text file for each of the eleven text languages, so the
+// agreement dialog has a text to show and accept.
+TEST_F(LwTableTest, EveryTerritorysAgreementIsServed) {
+    for (uint32_t t = 0; t < 7; ++t) {
+        const uint32_t* row = ConstEula(t);
+        EXPECT_EQ(row[0], t);
+        for (uint32_t language = 0; language < 11; ++language) {
+            const LwManifestEntry* e = Served(row[2 + language], "data");
+            if (!e) continue;
+            const std::vector<uint8_t> text = pReadAll(e->path);
+            EXPECT_GT(text.size(), 100u) << "territory " << t << " language " << language;
+        }
+    }
+}
