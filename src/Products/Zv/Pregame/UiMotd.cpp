@@ -157,8 +157,11 @@ struct CEntry {
         else if (n->childId == kEntryHeader && (n->code == 5 || n->code == 7))
             Toggle(true);
         else if (n->childId == kEntryBody && n->code == CTLTEXTML_NOTIFY_LINK) {
+            // The notify word is the downloaded markup's link id: the control
+            // looks the link up by it and fills at most the buffer.
             char16_t target[256] = {};
-            FrSendMsg(Child(kEntryBody), CTLTEXTML_GETLINKTEXT, n->word1,
+            const CtlTextMlLinkTextMsg q{static_cast<uint32_t>(n->word1), 256};
+            FrSendMsg(Child(kEntryBody), CTLTEXTML_GETLINKTEXT, reinterpret_cast<FrWord>(&q),
                       reinterpret_cast<FrWord>(target));
             if (target[0]) UiUrlOpenW(target);
         }
