@@ -414,3 +414,38 @@ TEST_F(MdlAnimFxTest, StreaksFollowTheirSlotsInTheirBonesFrame) {
     EXPECT_EQ(s1->trails[1]->color, 0xFFFFFFFFu);
     EXPECT_EQ(s0->trails[1]->count, 0u);
 }
+
+// Spawn lists from files that never end: a model spawning itself and a cycle
+// of two (the writer's spawn-self, spawn-a and spawn-b). The first repeat of
+// a model in the chain is refused with a log line and loads without its child.
+TEST_F(MdlAnimFxTest, SpawnCyclesAreRefusedAndTheModelLoadsWithoutTheChild) {
+    const struct {
+        std::vector<std::pair<FileId, std::string>> files;
+        uint32_t instances;  // the model and each spawned child it keeps alive
+    } cases[] = {
+        {{{0x5101, "spawn-self"}}, 2},
+        {{{0x5102, "spawn-a"}, {0x5103, "spawn-b"}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files[0].second);
+        MdlLogLines().clear();
+        for (const auto& [id, fixture] : c.files) {
+            const std::vector<uint8_t> bytes = MdlFixtureBytes(fixture);
+            uint32_t error = 0;
+            HFile f = FileOpenStream(nullptr, id, 2, FILE_FLAG_WRITE, &error);
+            ASSERT_EQ(FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+            HandleClose(f);
+        }
+        char16_t name[4];
+        FileMakeName(c.files[0].first, name);
+        const Vector3 origin = {0, 0, 0};
+        const uint32_t before = ModelGetInstanceCount();
+        HModel h = ModelCreate(name, &origin, MDL_FLAG_NO_IMPOSTOR, nullptr);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(ModelIsReady(h));
+        EXPECT_TRUE(Logged(u"spawns a model that spawned it; its child is not loaded"));
+        EXPECT_LE(ModelGetInstanceCount() - before, c.instances);
+        HandleClose(h);
+        EXPECT_EQ(ModelGetInstanceCount(), before);
+    }
+}
