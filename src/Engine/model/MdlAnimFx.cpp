@@ -116,9 +116,6 @@ void pRunActions(ModelInstance* inst, uint32_t k, bool on) {
     }
 }
 
-// Runs spawn event `event` of data: kind 0 creates the model named in the
-// instance's own spawn names and links it by its link id, for good when
-// the event lies at the end of time, else until its animation ends.
 // The models whose spawn events are creating a child right now (a child is
 // built, and spawns its own children, inside its parent's spawn), and the
 // generation the next new instance takes.
@@ -155,6 +152,9 @@ bool pSpawnAllowed(const ModelInstance* inst) {
     return true;
 }
 
+// Runs spawn event `event` of data: kind 0 creates the model named in the
+// instance's own spawn names and links it by its link id, for good when
+// the event lies at the end of time, else until its animation ends.
 void pSpawn(ModelInstance* inst, const CMdlAnimData* data, uint32_t event) {
     const CMdlAnimData* own = inst->animData;
     if (event >= data->pairCount || !own) return;
