@@ -417,8 +417,9 @@ def write_fixtures(folder):
     bad_props(put)
     sight_fixtures(put)
     # A packed map whose props are the ones above; its Props chunk's name
-    # list is the props' models (the hut by its absolute path here).
-    names = model_names(folder)
+    # list is the props' models (the hut by its archive name; a map's names
+    # stay inside the content folders, so the rock is a relative name here).
+    names = ['rock.mdl'] + model_names(folder)[1:]
     chunks = MB.basic_chunks(1, MB.locations_packed(MB.LOC_LISTS), MB.SOUND_NAMES)
     chunks += [(MB.PROPS, packed_props(18), names),
                (MB.SIGHT, u32(SIGHT_MAGIC) + u32(2) + u8(255), None)]

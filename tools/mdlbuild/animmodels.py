@@ -105,6 +105,10 @@ from the format's description, field by field.
                    file 0x5101, spawned when it is built (event time 0x7FFFFFFF)
   spawn-a, spawn-b the same in two files, 0x5102 spawning 0x5103 and 0x5103
                    spawning 0x5102: a cycle of two
+  escape-drive, escape-up, escape-share
+                   spawn-self with C:\\Windows\\win.ini, ..\\..\\x and
+                   \\\\127.0.0.1\\share\\x as its spawn name (chunk 4014) and its
+                   one sound name (chunk 4006): names that leave the content folders
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -439,6 +443,17 @@ def spawn_model(child_id):
                    names4014=[M.archive_name(child_id)])
 
 
+ESCAPE_NAMES = {'escape-drive': 'C:\\Windows\\win.ini', 'escape-up': '..\\..\\x',
+                'escape-share': '\\\\127.0.0.1\\share\\x'}
+
+
+def escape_model(name):
+    """spawn-self with a spawn and a sound name outside the content folders."""
+    skel = M.skeleton(pairs=[(0x7FFFFFFF, M.u32(0) + M.u32(0))])
+    return M.model(geom=M.basic_geometry(), skel=skel, textures=['quad.tex'],
+                   names4014=[name], names4006=[name])
+
+
 def models():
     return impostor_models() + [('lightning.mdl', lightning_model()),
                                 ('cloth-step.mdl', cloth_step_model()),
@@ -451,6 +466,7 @@ def models():
             ('spawn-self.mdl', spawn_model(0x5101)),
             ('spawn-a.mdl', spawn_model(0x5103)),
             ('spawn-b.mdl', spawn_model(0x5102)),
+            ] + [(f + '.mdl', escape_model(n)) for f, n in ESCAPE_NAMES.items()] + [
             ('wine-seq.mdl', wine_seq_model()),
             ('lit-seq.mdl', lit_seq_model()),
             ('seq.mdl', seq_model()),

@@ -449,3 +449,54 @@ TEST_F(MdlAnimFxTest, SpawnCyclesAreRefusedAndTheModelLoadsWithoutTheChild) {
         EXPECT_EQ(ModelGetInstanceCount(), before);
     }
 }
+
+namespace {
+
+std::vector<std::u16string>& DiskPaths() {
+    static std::vector<std::u16string> paths;
+    return paths;
+}
+
+// A disk that records every path asked of it and opens none.
+bool RecordPath(char16_t*, const char16_t* path, uint32_t) {
+    DiskPaths().push_back(path);
+    return false;
+}
+
+// Spawn and sound names of a model file that leave the content folders (a
+// drive, "..", a share): the lists are refused with a log line each, the
+// model still loads, and no such name reaches the disk.
+TEST_F(MdlAnimFxTest, NamesOutsideTheContentFoldersNeverReachTheDisk) {
+    const FileDiskProvider recording{RecordPath, nullptr, nullptr, nullptr};
+    const struct {
+        const char* fixture;
+        const char16_t* name;
+    } cases[] = {{"escape-drive", u"C:\\Windows\\win.ini"},
+                 {"escape-up", u"..\\..\\x"},
+                 {"escape-share", u"\\\\127.0.0.1\\share\\x"}};
+    FileId id = 0x5110;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        MdlLogLines().clear();
+        DiskPaths().clear();
+        FileSetDiskProvider(&recording);
+        HModel h = nullptr;
+        ModelInstance* inst = Make(id++, c.fixture, {0, 0, 0}, &h);
+        FileSetDiskProvider(nullptr);
+        ASSERT_NE(inst, nullptr);
+        EXPECT_TRUE(ModelIsReady(h));
+        EXPECT_EQ(inst->animData->names4014.count, 0u);
+        EXPECT_EQ(inst->animData->names4006.count, 0u);
+        uint32_t lines = 0;
+        for (const MdlLogLine& l : MdlLogLines())
+            if (l.text.find(u"leaves the content folders") != std::u16string::npos) ++lines;
+        EXPECT_EQ(lines, 2u);
+        for (const std::u16string& p : DiskPaths()) {
+            EXPECT_EQ(p.find(u"win.ini"), std::u16string::npos);
+            EXPECT_EQ(p.find(u"share"), std::u16string::npos);
+            EXPECT_EQ(p.find(u".."), std::u16string::npos);
+        }
+    }
+}
+
+}  // namespace
