@@ -214,4 +214,30 @@ TEST_F(UiMotdLinkTest, LinkIdsOfTheBodyAreLookedUpNotDereferenced) {
     FrDestroy(recorder);
 }
 
+// Downloaded texts with characters below the text's first character word (a
+// tab, control codes) show them as spaces; the entry and its links still work.
+TEST_F(UiMotdLinkTest, ControlCharactersOfADownloadedTextShowAsSpaces) {
+    Urls().clear();
+    const FrameId recorder = Make(FrDefProc, 0, 10, 10);
+    FrPushHandler(recorder, pUrlRecorder, 0);
+    FrSubscribe(recorder, UI_EVENT_URL_OPEN);
+    ActMotdEntryRecord r;
+    r.header = u"Ne\x01ws";
+    r.body = u"Go\t\x02<a=8>there</a>";
+    r.expanded = 1;
+    const FrameId entry = Make(ActMotdEntry, 0, 330, 400, reinterpret_cast<FrWord>(&r));
+    Paint();
+    TextPump(40);
+    Paint();
+    const FrameId body = FrGetChild(entry, 2);
+    ASSERT_NE(body, 0u);
+    Array<char16_t> shown;
+    FrSendMsg(body, CTLTEXTML_GETTEXT, 0, reinterpret_cast<FrWord>(&shown));
+    EXPECT_EQ(std::u16string(shown.Data()), u"Go  <a=8>there</a>");
+    FrNotifyParent(body, CTLTEXTML_NOTIFY_LINK, 8, 0);
+    EXPECT_EQ(Urls(), std::vector<std::string>{"there"});
+    FrDestroy(entry);
+    FrDestroy(recorder);
+}
+
 }  // namespace
