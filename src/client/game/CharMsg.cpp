@@ -7,6 +7,7 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliRequests.h"
+#include "client/game/CharCliStateMsg.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ void CharMsgRegister() {
     MsgChannelRegister(kGameProtocol, 0, kSend, uint32_t(std::size(kSend)), kRecv,
                        uint32_t(std::size(kRecv)));
     CharCliRequestsRegister();
+    CharCliStateRegister();
 }
 
 uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {
