@@ -14,6 +14,7 @@
 #include "client/game/CharCliHero.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/CharCliSkill.h"
+#include "client/game/CharCliStateMsg.h"
 #include "client/game/CharCliTrade.h"
 #include "client/game/CharData.h"
 #include "client/game/CharMsg.h"
@@ -199,6 +200,7 @@ void CharCliShutdown() {
     CharCliHeroShutdown();
     CharCliQuestShutdown();
     CharCliSkillShutdown();
+    CharCliStateShutdown();
     CharCliTradeShutdown();
     State*& s = pSlot();
     delete s;

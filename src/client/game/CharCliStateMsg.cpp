@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -67,21 +68,87 @@ uint32_t pRefuse(uint32_t code, const char* what, uint32_t value) {
 
 bool pSkillOk(uint32_t skill) { return skill < CONST_SKILL_COUNT; }
 
+// Reports that need the agent's view and its player's row, which come with
+// the agent messages: while an entry's map loads they wait with them.
+struct Held {
+    uint32_t code;
+    uint32_t words[5];
+};
+struct HoldState {
+    bool holding = false;
+    std::vector<Held> held;
+};
+HoldState*& pHoldSlot() {
+    static HoldState* s = nullptr;
+    return s;
+}
+HoldState& pHold() {
+    HoldState*& s = pHoldSlot();
+    if (!s) s = new HoldState;
+    return *s;
+}
+
+void pApplyVital(const uint32_t* w) {
+    const uint32_t agent = w[0], vital = w[1], maximum = w[2];
+    float value, rate;
+    MemCopy(&value, &w[3], sizeof(value));
+    MemCopy(&rate, &w[4], sizeof(rate));
+    const CharCliViewCalls* v = CharCliGetViewCalls();
+    if (!v) return;  // no presentation to show it
+    if (v->setVitalMaximum) v->setVitalMaximum(agent, vital, maximum);
+    if (v->setVitalTarget) v->setVitalTarget(agent, vital, value);
+    if (v->setVitalRate) v->setVitalRate(agent, vital, rate);
+}
+
+void pApplyLevel(const uint32_t* w) {
+    CharCliAgentSetLevel(w[0], w[1]);
+    if (const CharCliViewCalls* v = CharCliGetViewCalls(); v && v->setLevel)
+        v->setLevel(w[0], w[1]);
+}
+
+void pApplyProfessions(const uint32_t* w) {
+    if (!CharCliAgentSetProfessions(w[0], w[1], w[2])) {
+        LogPrintfA(kLogError, "CharCli: professions of agent %u ignored: no player has it", w[0]);
+        return;
+    }
+    CharCliBroadcast(CHAR_EVENT_PROFESSION, w[0], w[1]);
+}
+
+void pApply(const Held& h) {
+    switch (h.code) {
+        case GAME_MSG_CHAR_VITAL:
+            return pApplyVital(h.words);
+        case GAME_MSG_CHAR_LEVEL:
+            return pApplyLevel(h.words);
+        case GAME_MSG_CHAR_PROFESSIONS:
+            return pApplyProfessions(h.words);
+        default:
+            return;
+    }
+}
+
+uint32_t pTake(const Held& h) {
+    HoldState& s = pHold();
+    if (s.holding)
+        s.held.push_back(h);
+    else
+        pApply(h);
+    return 1;
+}
+
 uint32_t pOnVital(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kVital);
     const uint32_t agent = in.U32(), vital = in.U32(), maximum = in.U32();
-    const float value = in.F32(), rate = in.F32();
+    const uint32_t valueBits = in.U32(), rateBits = in.U32();
     if (!in.Ok()) return 0;
+    float value, rate;
+    MemCopy(&value, &valueBits, sizeof(value));
+    MemCopy(&rate, &rateBits, sizeof(rate));
     if (agent == 0) return pRefuse(m[0], "agent", agent);
     if (vital != kVitalEnergy && vital != kVitalHealth) return pRefuse(m[0], "vital", vital);
     if (!std::isfinite(value) || value < 0.0f || value > 1.0f || !std::isfinite(rate))
         return pRefuse(m[0], "value of vital", vital);
-    const CharCliViewCalls* v = CharCliGetViewCalls();
-    if (!v) return 1;  // no presentation to show it
-    if (v->setVitalMaximum) v->setVitalMaximum(agent, vital, maximum);
-    if (v->setVitalTarget) v->setVitalTarget(agent, vital, value);
-    if (v->setVitalRate) v->setVitalRate(agent, vital, rate);
-    return 1;
+    return pTake({GAME_MSG_CHAR_VITAL, {agent, vital, maximum, valueBits, rateBits}});
 }
 
 uint32_t pOnPoints(const uint32_t* m, void*) {
@@ -99,10 +166,7 @@ uint32_t pOnLevel(const uint32_t* m, void*) {
     if (!in.Ok()) return 0;
     if (agent == 0) return pRefuse(m[0], "agent", agent);
     if (level > kLevelMax) return pRefuse(m[0], "level", level);
-    CharCliAgentSetLevel(agent, level);
-    if (const CharCliViewCalls* v = CharCliGetViewCalls(); v && v->setLevel)
-        v->setLevel(agent, level);
-    return 1;
+    return pTake({GAME_MSG_CHAR_LEVEL, {agent, level}});
 }
 
 uint32_t pOnProfessions(const uint32_t* m, void*) {
@@ -111,10 +175,8 @@ uint32_t pOnProfessions(const uint32_t* m, void*) {
     if (!in.Ok()) return 0;
     if (primary > kProfessionMax || secondary > kProfessionMax)
         return pRefuse(m[0], "profession", primary > kProfessionMax ? primary : secondary);
-    if (!CharCliAgentSetProfessions(agent, primary, secondary))
-        return pRefuse(m[0], "agent without a player", agent);
-    CharCliBroadcast(CHAR_EVENT_PROFESSION, agent, primary);
-    return 1;
+    if (agent == 0) return pRefuse(m[0], "agent", agent);
+    return pTake({GAME_MSG_CHAR_PROFESSIONS, {agent, primary, secondary}});
 }
 
 uint32_t pOnSecondaries(const uint32_t* m, void*) {
@@ -456,4 +518,35 @@ const MsgRecvEntry kRecv[] = {
 void CharCliStateRegister() {
     using ICharStateMsg::kRecv;
     MsgChannelRegister(0, 0, nullptr, 0, kRecv, uint32_t(std::size(kRecv)));
+}
+
+void CharCliStateBeginEntry() {
+    ICharStateMsg::HoldState& s = ICharStateMsg::pHold();
+    s.held.clear();
+    s.holding = true;
+}
+
+void CharCliStateMapReady() {
+    ICharStateMsg::HoldState& s = ICharStateMsg::pHold();
+    s.holding = false;
+    // A report applied may begin another entry: apply from a copy, stop when holding again.
+    std::vector<ICharStateMsg::Held> held;
+    held.swap(s.held);
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (ICharStateMsg::pHold().holding) {
+            ICharStateMsg::pHold().held.insert(ICharStateMsg::pHold().held.end(),
+                                               held.begin() + long(i), held.end());
+            return;
+        }
+        ICharStateMsg::pApply(held[i]);
+    }
+}
+
+uint32_t CharCliStateHeldCount() {
+    return ICharStateMsg::pHoldSlot() ? uint32_t(ICharStateMsg::pHoldSlot()->held.size()) : 0;
+}
+
+void CharCliStateShutdown() {
+    delete ICharStateMsg::pHoldSlot();
+    ICharStateMsg::pHoldSlot() = nullptr;
 }

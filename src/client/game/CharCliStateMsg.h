@@ -12,6 +12,19 @@
 // Adds the receive definitions to the game protocol; CharMsgRegister calls it.
 void CharCliStateRegister();
 
+// The vitals, level and professions of an agent need its view and its
+// player's row, which the agent messages bring: while an entry's map loads
+// (the agent messages are held) these reports are held too, in order, and
+// applied once the map is loaded, after the agent messages.
+//
+//   CharCliStateBeginEntry();   // the instance message: hold from now on
+//   CharCliStateMapReady();     // the held agent messages applied: ours apply now
+void CharCliStateBeginEntry();
+void CharCliStateMapReady();
+uint32_t CharCliStateHeldCount();  // reports held (tests)
+// Drops what is held (the connection is gone, or the client shuts down).
+void CharCliStateShutdown();
+
 // Events these reports raise beyond those of the services they call.
 enum : uint32_t {
     CHAR_EVENT_ATTRIBUTE_REMOVED = 0x1000002d,  // {agent, attribute}

@@ -22,6 +22,7 @@
 #include "client/game/CharCliEffect.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/CharCliSkill.h"
+#include "client/game/CharCliStateMsg.h"
 #include "client/game/CharCliTrade.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstTable.h"
@@ -391,6 +392,32 @@ TEST_F(CharCliSheetPeerTest, OutOfRangeReportsAreLoggedAndIgnored) {
     cursor = 0;
     CharCliNotice n{};
     EXPECT_EQ(CharCliNoticeEnum(&cursor, &n), 0u);
+}
+
+// While an entry's map loads the vitals, level and professions wait for the
+// agent messages; the other reports apply at once. Once the map is loaded
+// they apply in the order they came.
+TEST_F(CharCliSheetPeerTest, AgentReportsWaitForTheEnteredMap) {
+    CharCliStateBeginEntry();
+    ASSERT_EQ(ToClient({Msg(0x220, {kAgent, 0, 40, Bits(0.5f), 0}),
+                        Msg(0x220, {kAgent, 0, 40, Bits(0.25f), Bits(0.125f)}),
+                        Msg(0x222, {kAgent, 12}), Msg(0x223, {kAgent, 3, 4}), Msg(0x229, {7, 0})}),
+              1u);
+    EXPECT_EQ(CharCliStateHeldCount(), 4u);
+    EXPECT_TRUE(Vitals().empty());
+    EXPECT_EQ(ShownLevel(), 0u);
+    EXPECT_EQ(CharCliAgentGetPrimaryProfession(kAgent), 0u);
+    EXPECT_EQ(CharCliSkillIsUnlocked(7), 1u);
+    CharCliStateMapReady();
+    EXPECT_EQ(CharCliStateHeldCount(), 0u);
+    EXPECT_FLOAT_EQ((Vitals()[{kAgent, 0}].target), 0.25f);  // the later report last
+    EXPECT_FLOAT_EQ((Vitals()[{kAgent, 0}].rate), 0.125f);
+    EXPECT_EQ(ShownLevel(), 12u);
+    EXPECT_EQ(CharCliAgentGetPrimaryProfession(kAgent), 3u);
+    EXPECT_EQ(CharCliAgentGetSecondaryProfession(kAgent), 4u);
+    // Later reports apply at once.
+    ASSERT_EQ(ToClient({Msg(0x222, {kAgent, 13})}), 1u);
+    EXPECT_EQ(ShownLevel(), 13u);
 }
 
 // A table with the local world's skill types: 1-24 used with 0x4d (type 5).
