@@ -1,24 +1,25 @@
 #pragma once
-// The local world's character sheets (tools/testserver TsSvcChar.h), one per
-// character of the test account, kept across play connections so that what a
-// player bought or placed is there when the character comes back. A play
-// connection sends its character's sheet once its agent has entered, hands
-// the sheet every request the client sends and ticks it with the map's clock.
+// The local world's character sheets (tools/testserver TsSvcChar.h) in its
+// map: one sheet per character of the test account, kept across play
+// connections so that what a player bought or placed is there when the
+// character comes back, and a world service per play connection that sends
+// the character's sheet in the entering sequence, answers the client's
+// requests with it and ends effects and recharges on the clock.
 //
-//   CTsCharSheet& sheet = chars.Sheet(character);
-//   LwCharLink link{&sheet, server.received.size()};
-//   LwCharEnter(link, server, agentId, GetTickCount());
-//   LwCharServe(link, server, GetTickCount(), log);   // after each receive
-//   LwCharTick(link, server, GetTickCount(), log);    // with the map's tick
+//   CLwCharService chars(&sheets.Sheet(character));
+//   world.AddService(&chars);   // before world.Enter
+//
+// Times on the sheet are the machine's millisecond clock (GetTickCount), so
+// they go on across connections.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "MsgTestServer.h"
 #include "TsAuthPeer.h"
 #include "TsSvcChar.h"
+#include "TsWorld.h"
 
 class CLwChars {
 public:
@@ -30,17 +31,17 @@ private:
     std::map<std::u16string, CTsCharSheet> m_sheets;
 };
 
-// A play connection's link to its character's sheet: the requests of the
-// connection the sheet has answered so far.
-struct LwCharLink {
-    CTsCharSheet* sheet = nullptr;
-    size_t answered = 0;
-};
+class CLwCharService : public ITsWorldService {
+public:
+    explicit CLwCharService(CTsCharSheet* sheet) : m_sheet(sheet) {}
+    // The whole sheet for the controlled agent, before "all reported".
+    void OnEnter(CTsWorld& world) override;
+    // The sheet's requests (attributes, the bar, a profession, a skill's use,
+    // an upkeep's end); a refused one is logged.
+    bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
+    void OnTick(CTsWorld& world, uint32_t ms) override;
 
-using LwCharLog = std::function<void(const std::string&)>;
-// Sends the whole sheet for the character's agent.
-void LwCharEnter(LwCharLink& link, CTsMsgServer& server, uint32_t agentId, uint32_t nowMs);
-// Answers the requests received since the last call; a refused one is logged.
-void LwCharServe(LwCharLink& link, CTsMsgServer& server, uint32_t nowMs, const LwCharLog& log);
-// Ends the effects whose time is over and reports finished recharges.
-void LwCharTick(LwCharLink& link, CTsMsgServer& server, uint32_t nowMs, const LwCharLog& log);
+private:
+    void pSend(CTsWorld& world, const CTsCharSheet::Msgs& messages);
+    CTsCharSheet* m_sheet;
+};

@@ -282,6 +282,9 @@ std::vector<uint8_t> CTsCharSheet::pTitleMsg(uint32_t title) const {
 
 CTsCharSheet::Msgs CTsCharSheet::Enter(uint32_t agentId, uint32_t nowMs) {
     agent = agentId;
+    // Effects and upkeeps stayed in the instance left.
+    effects.clear();
+    upkeeps.clear();
     pSetVital(0, m_vitalAt[0] == 0 ? 0.75f : Vital(0, nowMs), nowMs);
     pSetVital(1, Vital(1, nowMs), nowMs);
     Msgs out;
