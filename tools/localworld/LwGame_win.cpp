@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 
+#include "LwChar_win.h"
 #include "TsAuthPeer.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
@@ -149,6 +150,8 @@ struct CLwGame::Session {
     size_t checked = 0, noted = 0, observed = 0, partied = 0;
     bool scoreSent = false;
     uint32_t accepted = 0, refused = 0, summaries = 0, purchases = 0;
+    // The play connection's character sheet service, which its world uses.
+    std::unique_ptr<CLwCharService> chars;
     // A play connection's map (none for a creation connection).
     std::unique_ptr<CTsWorld> world;
     size_t worldSeen = 0;
@@ -318,6 +321,12 @@ void CLwGame::pEnterWorld(Session& s) {
         own.level = (TsWord(c.data, 28) >> 4) & 0x1F;
     }
     own.primary = own.appearance >> 20 & 0xF;
+    // The character's sheet, sent in the entering sequence (LwChar_win.h).
+    TsCharacter played{own.name, {}, 0};
+    for (const TsCharacter& c : m_characters)
+        if (c.name == own.name) played = c;
+    s.chars = std::make_unique<CLwCharService>(&m_chars.Sheet(played));
+    w.AddService(s.chars.get());
     w.Connect();
     w.Enter(own, LwWorldOthers());
 }

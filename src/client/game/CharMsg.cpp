@@ -7,6 +7,7 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliRequests.h"
+#include "client/game/CharCliStateMsg.h"
 #include "client/game/CharCliWorld.h"
 #include "client/game/GameMsgCodes.h"
 
@@ -133,6 +134,7 @@ void CharMsgRegister() {
     MsgChannelRegister(kGameProtocol, 0, kSend, uint32_t(std::size(kSend)), kRecv,
                        uint32_t(std::size(kRecv)));
     CharCliRequestsRegister();
+    CharCliStateRegister();
     CharCliWorldRegister();
 }
 
