@@ -46,7 +46,7 @@ public:
 // A map as the server knows it: the instance words and the walkable rectangle.
 struct TsWorldMap {
     uint32_t mapId = 0;
-    uint32_t mapFile = 0x3500;
+    uint32_t mapFile = 0x3510;
     uint32_t instanceType = 1;  // 0 outpost, 1 explorable area
     uint32_t flags = 2;         // bit 1 live instance, bit 2 developer instance
     uint32_t district = 1, region = 2, mission = 0;
