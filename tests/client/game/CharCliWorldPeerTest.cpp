@@ -260,6 +260,26 @@ TEST_F(CharCliWorldPeerTest, MovesAndLeavesFollowTheServer) {
     AgAgentGetVelocity(&v, 10);
     EXPECT_EQ(v.x, 0.0f);
 
+    // 68 {x, y, plane, direction x, y, kind}: walking along (0, -1) until a
+    // stop (78 {x, y, plane}) halts it where the server's clock brought it.
+    TsPack along(68);
+    along.Value(pBits(-700.0f)).Value(pBits(400.0f)).Value(0);
+    along.Value(pBits(0.0f)).Value(pBits(-1.0f)).Value(1);
+    world.OnMessage(along.Bytes());
+    ASSERT_TRUE(Deliver());
+    AgAgentGetVelocity(&v, 10);
+    EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(v.y, -world.walkSpeed, 1e-3f);
+    world.Tick(500);
+    TsPack stop(78);
+    stop.Value(pBits(-700.0f)).Value(pBits(256.0f)).Value(0);
+    world.OnMessage(stop.Bytes());
+    ASSERT_TRUE(Deliver());
+    AgAgentGetPosition(&p, 10);
+    EXPECT_NEAR(p.y, 400.0f - 0.5f * world.walkSpeed, 1e-2f);
+    AgAgentGetVelocity(&v, 10);
+    EXPECT_EQ(v.y, 0.0f);
+
     Send(TsPack(0x202).Value(11));
     ASSERT_TRUE(Deliver());
     EXPECT_EQ(AgAgentIsValid(11), 0u);
