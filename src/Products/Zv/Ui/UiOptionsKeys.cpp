@@ -190,6 +190,8 @@ private:
 
     void pShowAction(uint32_t action) {
         selected = action;
+        const EncodedText help = action < CONST_KEY_INPUT_CODES ? ConstKeyGetHelp(action) : nullptr;
+        CtlTextSetText(Child(UI_OPTKEY_DESCRIPTION), help ? help : TextEncodeId(kTextNone));
         FrEnable(Child(UI_OPTKEY_UNBIND), 0);
         pFillKeys();
         pKeyState(current, false);
