@@ -334,7 +334,8 @@ void pOptions(FrameId root, uint32_t action) {
     FrPushHandler(o, UiCtlDlg, 89);
     FrSetCaption(o, TextEncodeId(kTextOptions));
     uint32_t iterator = 0, key = 0;
-    if (FrFindActionKey(kActionOptions, &iterator, &key)) FrSetCaptionKey(o, ConstKeyGetName(key));
+    if (FrFindActionKey(kActionOptions, &iterator, &key))
+        if (const EncodedText name = ConstKeyGetName(key)) FrSetCaptionKey(o, name);
     FrSetForm(root, u"UiOptions");
 }
 
