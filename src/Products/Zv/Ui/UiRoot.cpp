@@ -51,7 +51,8 @@ constexpr uint32_t kActionHide = 72;
 constexpr uint32_t kActionOptions = 141;
 constexpr uint32_t kActionExit = 135;
 constexpr uint32_t kActionOptionsGame = 193;
-constexpr uint32_t kTextOptions = 1345;  // the options window's caption
+constexpr uint32_t kTextOptions = 1345;        // the options window's caption
+constexpr uint32_t kTextLeaveQuestion = 1145;  // the exit dialog's question
 
 constexpr uint32_t kEvtViewStart = 0x10000013;
 constexpr uint32_t kEvtViewStart2 = 0x1000006f;
@@ -307,6 +308,7 @@ void pExitDialog(FrameId root) {
     FrameId d =
         FrCreate(root, game ? 0xD5400 : 0xD5000, UI_ROOT_CHILD_EXIT, DlgMsgProc, 0, nullptr);
     FrPushHandler(d, UiCtlDlg, 0);
+    pSetTextOf(d, DLGMSG_SETTEXT, kTextLeaveQuestion);
     pSetTextOf(d, DLGMSG_SETBUTTON6, 25);
     if (game) {
         pSetTextOf(d, DLGMSG_SETBUTTON4, 58772);
