@@ -108,12 +108,12 @@ FORMS = [
         ("Mission", [112, 32, 800, 48, "LRT"]),
         ("ServerIp", [816, 8, 200, 20, "RT"]),
     ]),
-    # The options window, 500 x 400 centred in the root (no anchors keep its
+    # The options window, 600 x 500 centred in the root (no anchors keep its
     # centre's offset from the form's centre, here none), never smaller than
     # 400 x 300.
     ("UiOptions", [
         ("DefSize", [4096, 4096]),
-        ("Options", [1798, 1848, 500, 400, "", 400, 300]),
+        ("Options", [1748, 1798, 600, 500, "", 400, 300]),
     ]),
     # The general options page, 360 x 560: the header, the language and chat
     # filter lists beside their labels, the check boxes one under the other,
