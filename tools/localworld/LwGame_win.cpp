@@ -1,5 +1,6 @@
 #include "LwGame_win.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -70,13 +71,14 @@ bool pSameName(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
-// The local world's map: the field (file 0x3510) entered as map
-// 0, an explorable instance in district 1 of region 2; its wall (x = 0 from
-// y = -2000 to the map's edge) as the path map has it, the start west of it.
+// The local world's map: the field (file 0x3510, grass and an earth road on
+// flat terrain), an explorable instance in district 1 of region 2, entered
+// as the map the client asked for; its wall (x = 0 from y = -2000 to the
+// map's edge) as the path map has it, the start on the road west of it.
 TsWorldMap LwWorldMap() {
     TsWorldMap m;
     m.mapId = 0;
-    m.mapFile = 0x3500;
+    m.mapFile = 0x3510;
     m.instanceType = 1;
     m.flags = 2;
     m.walls = {{-24.0f, -2000.0f, 24.0f, 3072.0f}};
@@ -446,7 +448,11 @@ void CLwGame::pRun() {
                 s->authPeer->gamePort = m_gamePort;
                 // The test account has accepted the agreement version that
                 // the game-rule table asks for in its territory (3): 10.
+                // LW_AGREEMENT_ACCEPTED names another (0: none yet), so that
+                // the client shows the agreement after each login.
                 s->authPeer->agreementVersion = 10;
+                if (const char* accepted = std::getenv("LW_AGREEMENT_ACCEPTED"))
+                    s->authPeer->agreementVersion = uint32_t(std::strtoul(accepted, nullptr, 10));
                 // One bought character slot beside the two listed characters,
                 // so that a new character can be created.
                 s->authPeer->extraEntitlements = {1, 0, 1, 0};

@@ -33,6 +33,9 @@ at start, with the file ids taken from the manifest.
   PROF  the professions' name and short name texts: 6000 + p and 6020 + p
         for professions 1-10 (texts/english.txt), none for profession 0.
   CHAP  the campaigns' label and card texts: 6040 + c and 6050 + c.
+  EULA  the end-user agreement of each territory 0-6: {territory, version,
+        11 text files}, every language naming the manifest's
+        "content/agreement-<t>.txt" (the program fixes the versions itself).
   WRLD, WIMR, WIMG  world 0's map: a grid of 2 x 2 high-detail tiles of 512
         map units, one middle and one overview cell, content 0..1024 square;
         its tiles are the manifest's "maptiles:tile-<x>-<y>.tga", row-major,
@@ -53,6 +56,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import worldcountries  # noqa: E402
 
 TEXT_FILES = 99
+# The agreement versions of territories 0-6, as the program fixes them.
+EULA_VERSIONS = (17, 1, 23, 10, 0, 0, 0)
 STRINGS_PER_FILE = 1024
 LANGUAGES = 18
 FIRST_CODE, END_CODE = 33, 127  # the codes of fontbuild.py's range files
@@ -91,6 +96,8 @@ def manifest_built(path):
             if ":" in fields[3]:
                 builder, name = fields[3].split(":", 1)
                 out[(builder, name)] = int(fields[0], 0)
+            else:
+                out[("", fields[3])] = int(fields[0], 0)  # a committed file
     return out
 
 
@@ -208,13 +215,19 @@ def tables(manifest, built):
     worlds, image_sets, images = world_rows(files)
     professions = [[0, 0]] + [[6000 + p, 6020 + p] for p in range(1, 11)]
     chapters = [[6040 + c, 6050 + c] for c in range(6)]
+    agreements = []
+    for t in range(7):
+        text = files.get(("", "content/agreement-%d.txt" % t))
+        if text is None:
+            raise ValueError("the manifest names no content/agreement-%d.txt" % t)
+        agreements.append([t, EULA_VERSIONS[t]] + [text] * 11)
     return {"revision": 1, "tables": {"WRLD": worlds, "WIMR": image_sets, "WIMG": images,
                                       "TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
                                       "CNTY": countries, "STOR": store_rows(), "SKIL": skill_rows,
                                       "FEAT": feats, "CPEM": emblems, "CADJ": adjust,
                                       "CPSH": shapes,
                                       "OPTG": option_groups, "OPTV": option_values,
-                                      "PROF": professions, "CHAP": chapters,
+                                      "PROF": professions, "CHAP": chapters, "EULA": agreements,
                                       "ATTR": attributes, "TITL": titles,
                                       **colours}}
 

@@ -1183,7 +1183,9 @@ def images():
         (134692, "cursor_size_nesw.tga", double_arrow_cursor(1, -1)),
         (134694, "cursor_size_nwse.tga", double_arrow_cursor(1, 1)),
         # Dialog frames: nine-part borders and fills, title band, close box.
-        (134710, "dlg_border.tga", dlg(argb(0, 0, 0, 0))),
+        # The border of untitled windows (message boxes among them) fills its
+        # body like the titled ones, so that nothing behind shows through.
+        (134710, "dlg_border.tga", dlg(argb(255, 38, 48, 66))),
         (134712, "dlg_body.tga", dlg(SLATE)),
         (134711, "dlg_body_size_xy.tga", dlg(SLATE)),
         (293020, "dlg_body_size_x.tga", dlg(SLATE)),

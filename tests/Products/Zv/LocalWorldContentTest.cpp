@@ -623,6 +623,19 @@ TEST_F(LwTextTest, PlaceholdersTakeTheirParameters) {
                        TextEncodeFmt(8, TEXT_PARAM_STR1, u"Red Lions", TEXT_PARAM_END),
                        TEXT_PARAM_END),
          u"Red Lions [3]"},
+        // Text 2 is the line break tooltips and lists join their lines with.
+        {TextEncodeId(2), u"\n"},
+        // Money: 2498 units, 2499-2501 thousands with a remainder padded to three digits.
+        {TextEncodeFmt(2501, TEXT_PARAM_TEXT1,
+                       TextEncodeFmt(2499, TEXT_PARAM_TEXT1,
+                                     TextEncodeFmt(2498, TEXT_PARAM_NUM1, 1u, TEXT_PARAM_END),
+                                     TEXT_PARAM_NUM1, 2u, TEXT_PARAM_END),
+                       TEXT_PARAM_NUM1, 345u, TEXT_PARAM_END),
+         u"1,002,345"},
+        {TextEncodeFmt(2500, TEXT_PARAM_TEXT1,
+                       TextEncodeFmt(2498, TEXT_PARAM_NUM1, 9u, TEXT_PARAM_END), TEXT_PARAM_NUM1,
+                       45u, TEXT_PARAM_END),
+         u"9,045"},
     };
     for (uint32_t i = 0; i < std::size(cases); ++i) TextRequestDecode(cases[i].text, OnText, i);
     Pump();
@@ -758,3 +771,19 @@ TEST(LwProjectContent, TheCompositeDataFileParsesAndNamesServedModels) {
 }
 
 }  // namespace
+
+// Every territory that asks for an agreement (a version the program fixes)
+// names a served text file for each of the eleven text languages, so the
+// agreement dialog has a text to show and accept.
+TEST_F(LwTableTest, EveryTerritorysAgreementIsServed) {
+    for (uint32_t t = 0; t < 7; ++t) {
+        const uint32_t* row = ConstEula(t);
+        EXPECT_EQ(row[0], t);
+        for (uint32_t language = 0; language < 11; ++language) {
+            const LwManifestEntry* e = Served(row[2 + language], "data");
+            if (!e) continue;
+            const std::vector<uint8_t> text = pReadAll(e->path);
+            EXPECT_GT(text.size(), 100u) << "territory " << t << " language " << language;
+        }
+    }
+}
