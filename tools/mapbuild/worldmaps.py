@@ -581,7 +581,7 @@ MODELS = {
 def model_file(kind):
     tris, radius, height = MODELS[kind]()
     return ART.packed_prop_model(tris, name(PICTURE_IDS[MODEL_PICTURE[kind]]), radius, height,
-                                 two_sided=kind == 'tuft', blend=1 if kind == 'tuft' else 0)
+                                 two_sided=True, blend=1 if kind == 'tuft' else 0)
 
 
 def build(file_name):

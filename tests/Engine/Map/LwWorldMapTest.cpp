@@ -111,7 +111,9 @@ protected:
                 << "every ground texture shows somewhere";
         }
         EXPECT_NE(map->props, nullptr);
-        if (map->props) EXPECT_EQ(PropsGetCount(map->props), uint32_t(e.counts.at("props")));
+        if (map->props) {
+            EXPECT_EQ(PropsGetCount(map->props), uint32_t(e.counts.at("props")));
+        }
         EXPECT_NE(map->sight, nullptr);
         EXPECT_NE(map->environment, nullptr);
         if (map->environment) {
@@ -124,10 +126,13 @@ protected:
             EXPECT_NE(map->sound->defaults.nameA, nullptr) << "an ambience plays by default";
         }
         EXPECT_NE(map->light, nullptr);
-        if (map->light) EXPECT_EQ(map->light->lights.Count(), uint32_t(e.counts.at("lights")));
+        if (map->light) {
+            EXPECT_EQ(map->light->lights.Count(), uint32_t(e.counts.at("lights")));
+        }
         EXPECT_NE(map->occluders, nullptr);
-        if (map->occluders)
+        if (map->occluders) {
             EXPECT_EQ(map->occluders->occluders.Count(), uint32_t(e.counts.at("occluders")));
+        }
         // The path map built from the collision chunk routes between the
         // builder's two points.
         EXPECT_NE(map->path, nullptr);
@@ -169,7 +174,9 @@ TEST_F(LwWorldMapTest, AreaReadsBackWithLakeZonesAndSky) {
     ASSERT_NE(map, nullptr);
     EXPECT_GE(PropsGetCount(map->props), 30u);
     EXPECT_NE(map->zones, nullptr);
-    if (map->zones) EXPECT_EQ(map->zones->set.zones.Count(), uint32_t(e.counts.at("zones")));
+    if (map->zones) {
+        EXPECT_EQ(map->zones->set.zones.Count(), uint32_t(e.counts.at("zones")));
+    }
     EXPECT_NE(map->water, nullptr);
     EXPECT_NE(map->shore, nullptr);
     auto* env = static_cast<EnvState*>(map->environment);
