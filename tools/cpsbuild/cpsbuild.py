@@ -523,20 +523,24 @@ def pAngleWord(degrees):
     return int(round((math.radians(degrees) + math.pi) * 65535 / (2 * math.pi))) & 0xFFFF
 
 
-def character_sequences():
-    """The skeleton's sequences {id, start, end} in ascending id order, one
+def character_sequences(bones=None, pose_of=None, motions=None):
+    """A skeleton's sequences {id, start, end} in ascending id order, one
     after another with a gap of 1000 ticks, and per bone its rotation keys
     (time, angle words): eight keys across each sequence, the last at its
-    end equal to the first."""
+    end equal to the first. By default the characters' bones, poses and
+    motions."""
+    bones = bones or BONES
+    pose_of = pose_of or pPose
+    motions = motions or CHARACTER_MOTIONS
     ticks = 100000  # a second
-    seqs, keys = [], {k: [] for k in range(len(BONES))}
+    seqs, keys = [], {k: [] for k in range(len(bones))}
     at = 0
-    for anim, seconds, motion in sorted((pAnimId(b), t, m) for b, t, m in CHARACTER_MOTIONS):
+    for anim, seconds, motion in sorted((pAnimId(b), t, m) for b, t, m in motions):
         length = int(seconds * ticks)
         seqs.append((anim, at, at + length, 0, 0, 0, 0))
         for step in range(9):
-            pose = pPose(motion, (step % 8) / 8.0)
-            for k, (name, _, _) in enumerate(BONES):
+            pose = pose_of(motion, (step % 8) / 8.0)
+            for k, (name, _, _) in enumerate(bones):
                 ax, ay, az = pose.get(name, (0, 0, 0))
                 keys[k].append((at + step * length // 8,
                                 (pAngleWord(ax), pAngleWord(ay), pAngleWord(az))))
