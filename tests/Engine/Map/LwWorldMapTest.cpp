@@ -19,6 +19,8 @@
 #include "Engine/Map/TrnMap.h"
 #include "Engine/Map/Zn.h"
 #include "Engine/Map/ZnTypes.h"
+#include "Engine/graphics/GrMatConst.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/model/Model.h"
 #include "MapTestFixture.h"
 #include "PathTestFixture.h"
@@ -82,6 +84,7 @@ protected:
         MapTest::TearDown();
         TrnShutdown();
         ModelShutdown();
+        GrMatConstShutdown();  // the terrain's light constants of a drawn frame
     }
 
     // Expands and loads the packed map; checks what both maps share.
@@ -195,6 +198,38 @@ TEST_F(LwWorldMapTest, AreaReadsBackWithLakeZonesAndSky) {
     EXPECT_GT(lowest, 100.0f) << "a lake floor under the surface";
     EXPECT_LT(highest, -600.0f) << "hills";
     MapFree(map);
+}
+
+// The area as the game view draws it: loaded as the current map, a frame
+// from its start point looking over the woods. Every model of the scene,
+// the zones' plants and rocks among them, is drawn through the camera.
+TEST_F(LwWorldMapTest, AreaDrawsItsZonesAndPropsThroughTheCamera) {
+    Array<uint8_t> out;
+    ASSERT_EQ(Bloat(WorldFile("area-packed.map"), u"area", &out), 1u);
+    const std::u16string name = Put(0x3A01, std::vector<uint8_t>(out.begin(), out.end()), 1);
+    ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
+    ASSERT_NE(MapGetCurrent(), nullptr);
+    const Vector3 eye{-4300, 4300, -900}, target{-3300, 3300, -300}, up{0, 0, -1};
+    Vector3 dir{};
+    Array<HHandle> scene;
+    uint32_t flag = 0;
+    uint8_t colour[4] = {};
+    // A few frames: the terrain and zones bring their area in.
+    for (int i = 0; i < 8; ++i) {
+        MapUpdate(&eye, &target, 0.02f, &up, &dir);
+        scene.SetCount(0);
+        MapDraw(&scene, nullptr, 0.02f, &flag, colour);
+    }
+    Array<HHandle> zoned;
+    MapTrnZnGetCalls().znRender(MapGetCurrent()->zones, 0, 0.0f, 0.0f, MapGetCurrent()->frameCount,
+                                &zoned);
+    EXPECT_GT(zoned.Count(), 10u) << "the zones put no plants or rocks in sight";
+    zoned.Free();
+    EXPECT_GT(scene.Count(), 10u);
+    uint32_t without = 0;
+    for (HHandle h : scene) without += GrModelResolve(h)->camera ? 0u : 1u;
+    EXPECT_EQ(without, 0u) << "scene models without a camera";
+    scene.Free();
 }
 
 }  // namespace
