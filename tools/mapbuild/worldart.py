@@ -453,3 +453,56 @@ def bush(seed):
     tris = []
     blob(tris, 0, 0, -40, 60, 60, 40, seed, 0.55, 1.0, rings=4, sides=7)
     return tris, 64, 80
+
+
+# ---- Loading pictures --------------------------------------------------------------
+# 1024 x 512 textures of which the loading screen shows the whole: painted
+# views of the two maps (sky, hills, the lake and woods; the outpost's walls).
+
+def pLoadingSky(y):
+    t = y / 300.0
+    return mix((96, 150, 214), (200, 222, 240), min(1.0, t))
+
+
+def pHill(x, base, amp, seed):
+    return base - amp * (0.6 * math.sin(x / 170.0 + seed) + 0.4 * math.sin(x / 61.0 + 2 * seed))
+
+
+def loading_area(x, y):
+    far = pHill(x, 250, 40, 1.3)
+    near = pHill(x, 330, 30, 4.1)
+    if y < far:
+        c = pLoadingSky(y)
+        if (x - 780) ** 2 + (y - 90) ** 2 < 900:  # the sun
+            c = (255, 244, 200)
+        return c
+    if y < near:
+        return mix((84, 110, 130), (70, 112, 80), (y - far) / 80.0)
+    # The lake in the middle ground, woods around it, grass in front.
+    if (x - 560) ** 2 / 300.0 ** 2 + (y - 390) ** 2 / 40.0 ** 2 < 1:
+        ripple = 0.08 * math.sin(x / 7.0 + y * 1.3)
+        return tuple(clamp(v * (1 + ripple)) for v in (70, 120, 170))
+    tree = (x % 37) - 18
+    if y < near + 60 and abs(tree) < (y - near) * 0.4:
+        return (34, 72, 30)
+    g = 0.85 + 0.25 * hash2(x // 2, y // 2, 7)
+    return tuple(clamp(v * g) for v in (78, 136, 56))
+
+
+def loading_outpost(x, y):
+    # The outpost's wall with its gate and towers, paving before it.
+    if y >= 360:
+        joint = (x + y) % 48 < 2 or (x - y) % 48 < 2
+        return (110, 102, 90) if joint else (150, 140, 124)
+    if 440 < x < 584 and y >= 250:
+        return (60, 44, 30)
+    top = 160 if x % 256 < 64 else 230
+    if y >= top:
+        joint = (y % 16 == 0) or ((x + (y // 16 % 2) * 16) % 32 == 0)
+        return tuple(v * (0.6 if joint else 1.0) for v in (176, 162, 134))
+    return pLoadingSky(y)
+
+
+def loading_picture(name):
+    fn = {'outpost': loading_outpost, 'area': loading_area}[name]
+    return dxt3(1024, 512, lambda x, y: tuple(int(v) for v in fn(x, y)))

@@ -83,6 +83,10 @@ FILES.update({'ground-%s.dds' % k: v for k, v in GROUND_IDS.items()})
 FILES.update({'prop-%s-packed.mdl' % k: v for k, v in MODEL_IDS.items()})
 FILES.update({'pic-%s.tga' % k: v for k, v in PICTURE_IDS.items()})
 FILES.update({'sound-%s.mp3' % k: v for k, v in SOUND_IDS.items()})
+# The loading screen's pictures of the maps (loading images 1 and 2 of the
+# map rows: the loading screen's file ids for those indexes).
+LOADING_IDS = {'outpost': 134767, 'area': 134771}
+FILES.update({'loading-%s.dds' % k: v for k, v in LOADING_IDS.items()})
 
 
 def name(file_id):
@@ -599,6 +603,8 @@ def build(file_name):
         return ART.picture(key)
     if kind == 'sound':
         return mp3_tone(*SOUNDS[key])
+    if kind == 'loading':
+        return ART.loading_picture(key)
     raise SystemExit('worldmaps: no such file: ' + file_name)
 
 
