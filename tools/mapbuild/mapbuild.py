@@ -430,6 +430,8 @@ def write_fixtures(folder):
                        ('inf', (0, 0, float('inf'), 3072)), ('empty', (0, 0, 0, 3072)),
                        ('off-grid', (0, 0, 3000, 3072))]:
         put('params-%s.bin' % name, params(rect, 2 << 24, GUID_STORED))
+    # Whole tiles from a corner that is not on the 3072-unit grid.
+    put('params-offset.bin', params((1536, 0, 4608, 3072), 2 << 24, GUID_STORED))
     put('coll-triangle.bin', collision([[(0, 0, 0), (10, 0, 1), (0, 10, 0)]]))
     put('coll-two.bin', collision([[(0, 0, 0), (1, 0, 0), (1, 1, 2)], [(5, 5, 0), (6, 5, 0)]]))
     put('coll-over-total.bin', collision([[(0, 0, 0), (1, 0, 0), (1, 1, 0)]], total=2))

@@ -23,11 +23,15 @@ constexpr float kLightIntensityBase = -30.0f;
 constexpr float kLocSize = 0.99998474f;    // 65535 / 65536
 constexpr float kLocAngle = 0.024543693f;  // 2 pi / 256
 
-// A coordinate on the 3072-unit grid within the limit.
-bool pOnGrid(float v) {
-    if (!std::isfinite(v)) return false;
-    float tiles = v / MAP_TILE_SIZE;
-    if (std::fabs(tiles) > MAP_PARAMS_TILES_MAX) return false;
+// A finite coordinate within the limit.
+bool pInRange(float v) {
+    return std::isfinite(v) && std::fabs(v / MAP_TILE_SIZE) <= MAP_PARAMS_TILES_MAX;
+}
+
+// A span of whole 3072-unit tiles, at least one.
+bool pWholeTiles(float from, float to) {
+    if (!(from < to)) return false;
+    const float tiles = (to - from) / MAP_TILE_SIZE;
     return std::floor(tiles) == tiles;
 }
 
@@ -77,10 +81,12 @@ uint32_t MapParamsImport(MapParams* params, const char16_t* name, uint32_t size,
     p.paramFlags = r.U32();
     for (int i = 0; i < 4; ++i) p.guid[i] = r.U32();
     if (!r.Ok()) return 0;
-    // The visibility grid and the terrain tile the rectangle by 3072 units:
-    // an inverted, endless or off-grid rectangle is damaged data.
-    if (!pOnGrid(p.rect.minX) || !pOnGrid(p.rect.minY) || !pOnGrid(p.rect.maxX) ||
-        !pOnGrid(p.rect.maxY) || !(p.rect.minX < p.rect.maxX) || !(p.rect.minY < p.rect.maxY))
+    // The visibility grid and the terrain tile the rectangle by 3072 units
+    // from its own corner: an inverted or endless rectangle, or one whose
+    // width or height is not whole tiles, is damaged data.
+    if (!pInRange(p.rect.minX) || !pInRange(p.rect.minY) || !pInRange(p.rect.maxX) ||
+        !pInRange(p.rect.maxY) || !pWholeTiles(p.rect.minX, p.rect.maxX) ||
+        !pWholeTiles(p.rect.minY, p.rect.maxY))
         return 0;
     uint32_t version = pParamVersion(p.paramFlags);
     if (version == 0) p.paramFlags = (p.paramFlags & 0x00FFFFFFu) | 1u << 24;

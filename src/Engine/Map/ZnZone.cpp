@@ -339,7 +339,9 @@ uint32_t ZnZoneClassifySegment(ZoneSet* set, const Zone* zone, const float seg[4
         const float a = pSide(n, item.ox, item.oy);
         const float b = pSide(n, item.ox + item.dx, item.oy + item.dy);
         float t = 0.0f;
-        if (a > 0.0f && b >= 0.0f) {
+        // A side that lies on an edge, or starts on it and goes inward, is
+        // inside: a cell bounded by the zone's own edges is covered.
+        if (a >= 0.0f && b >= 0.0f) {
             reach(n.front, true, item);
         } else if (((a > 0.0f && b < 0.0f) || (a < 0.0f && b > 0.0f)) && pCross(n, item, &t)) {
             const ZnSegItem p0{0, item.ox, item.oy, item.dx * t, item.dy * t};

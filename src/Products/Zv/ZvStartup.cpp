@@ -275,6 +275,8 @@ void ZvOnStart(ClientConfig* config) {
 void ZvOnQuit() {
     const ZvSteps& st = pSteps();
     if (st.uiShutdown) st.uiShutdown();
+    // The UI has freed the map: the terrain's shared buffers go with it.
+    TrnShutdown();
     if (st.avShutdown) st.avShutdown();
     if (st.agWorldReleaseAll) st.agWorldReleaseAll(1);
     if (st.gcApiShutdown) st.gcApiShutdown();

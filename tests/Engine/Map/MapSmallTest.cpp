@@ -49,6 +49,20 @@ TEST(MapParams, VersionsSizesAndRectangles) {
             EXPECT_EQ(p.rect.maxY, 3072.0f);
         }
     }
+    // Only the width and height must be whole tiles: a rectangle one tile
+    // wide and high whose corners lie half a tile off the grid loads.
+    {
+        MapParams p{};
+        EXPECT_EQ(WithBytes("params-offset.bin",
+                            [&](uint32_t n, const uint8_t* d) {
+                                return MapParamsImport(&p, u"m", n, d);
+                            }),
+                  1u);
+        EXPECT_EQ(p.rect.minX, 1536.0f);
+        EXPECT_EQ(p.rect.minY, 0.0f);
+        EXPECT_EQ(p.rect.maxX, 4608.0f);
+        EXPECT_EQ(p.rect.maxY, 3072.0f);
+    }
     // A payload of exactly 16 bytes is refused however long the rest would be.
     std::vector<uint8_t> b = MapFixture("params.bin");
     MapParams p{};

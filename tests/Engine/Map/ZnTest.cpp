@@ -447,6 +447,35 @@ TEST_F(ZnTest, CoverageRowsRoundUpToFourCells) {
     ZnZoneSetDestroy(&set);
 }
 
+TEST_F(ZnTest, CellsBoundedByZoneEdgesOnTheGridAreCovered) {
+    // An L on the 192-unit grid lines: the left column three cells high, the
+    // bottom row three cells wide. Each of its five cells lies wholly inside
+    // (3) although its sides lie on the zone's edges; the notch's cells lie
+    // outside and are never wholly covered.
+    ZoneSet set;
+    ZnZoneSetConstruct(&set, &kRect, 0);
+    const Vector2 cw[6] = {{0, 0}, {0, 576}, {192, 576}, {192, 192}, {576, 192}, {576, 0}};
+    Vector2 ccw[6];
+    for (int i = 0; i < 6; ++i) ccw[i] = cw[5 - i];
+    for (const Vector2* points :
+         {static_cast<const Vector2*>(cw), static_cast<const Vector2*>(ccw)}) {
+        Zone* zone = ZnZoneCreate(&set, 0, 6, points, 0, 0.0f, ZN_NONE, nullptr);
+        ASSERT_EQ(zone->coverageRect[0], 0);
+        ASSERT_EQ(zone->coverageRect[1], 0);
+        ASSERT_EQ(zone->coverageRect[3], 3);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 3; ++x) {
+                const bool inside = x == 0 || y == 0;
+                const uint32_t c = ZnZoneCoverageAt(&set, zone, x, y);
+                if (inside)
+                    EXPECT_EQ(c, 3u) << x << "," << y;
+                else
+                    EXPECT_NE(c, 3u) << x << "," << y;
+            }
+    }
+    ZnZoneSetDestroy(&set);
+}
+
 // ---- Grids and population ---------------------------------------------------------------
 
 TEST_F(ZnTest, CellSeedsFromCoordinatesLevelAndZoneSeed) {

@@ -453,6 +453,7 @@ void CGen::TexOutputs(uint32_t wordCount, const uint32_t* words) {
         uint32_t temps[4] = {};
         uint32_t tempCount = 0;
         uint32_t v = kNone, width = 2;
+        bool position = false;
         if (vec <= Tcv::Set7) {
             v = Input(7 + vec);
         } else if (vec == Tcv::ClipDepth) {
@@ -500,17 +501,17 @@ void CGen::TexOutputs(uint32_t wordCount, const uint32_t* words) {
                 case Tcv::Normal * 16 + Tcs::World:
                     v = Nw();
                     break;
-                // Positions keep three components, so a full texture matrix
-                // gives them a third row (the depth of a projected lookup).
+                // Positions are written as two components; only a full
+                // texture matrix gives them a third row (below).
                 case Tcv::Position * 16 + Tcs::Object:
                 case Tcv::Position * 16 + Tcs::Tangent:
-                    v = Input(0), width = 3;
+                    v = Input(0), position = true;
                     break;
                 case Tcv::Position * 16 + Tcs::View:
-                    v = Pv(), width = 3;
+                    v = Pv(), position = true;
                     break;
                 case Tcv::Position * 16 + Tcs::World:
-                    v = Pw(), width = 3;
+                    v = Pw(), position = true;
                     break;
                 default:
                     LogPrintfA(kLogError, "Unhandled vector / space combination %u, %u.", vec,
@@ -539,6 +540,8 @@ void CGen::TexOutputs(uint32_t wordCount, const uint32_t* words) {
             width = 2;
         }
         const uint32_t mode = (w >> kTcwMatrixShift) & kTcwMatrixMask;
+        // A full matrix over a position gives the lookup its depth.
+        if (position && mode == 2 && !(w & kTcwTexRange)) width = 3;
         if (mode != 0) {
             uint32_t mm = Alloc();
             uint32_t o = Alloc();

@@ -300,6 +300,30 @@ const GenCase kCases[] = {
      "dp4 r2.zw, r1, {grTexTrans0+2}\n"
      "mov oT0, r2\n"},
 
+    {"object position as texture coordinates: two components", 0x000, 0x002, {0x0C}, 0,
+     {{"grWorldViewProj", 4}, {"grWorldView", 3}, {"grHazeParams", 1}},
+     "vs_1_1\n"
+     "dcl_position v0\n"
+     "m4x4 oPos, v0, {grWorldViewProj}\n"
+     "mov oT0.xy, v0\n"
+     "dp4 r0.z, v0, {grWorldView+2}\n"
+     "mad oFog, -r0.z, {grHazeParams}.z, {grHazeParams}.w\n"},
+
+    {"object position through a full texture matrix: three rows", 0x000, 0x002, {0x1000C}, 0,
+     {{"grWorldViewProj", 4}, {"grTexTrans0", 3}, {"grWorldView", 3}, {"grHazeParams", 1}},
+     "vs_1_1\n"
+     "dcl_position v0\n"
+     "def {L0}, 1, 0, 0, 0\n"
+     "m4x4 oPos, v0, {grWorldViewProj}\n"
+     "mov r0.xyz, v0\n"
+     "mov r0.w, {L0}.x\n"
+     "dp4 r1.x, r0, {grTexTrans0}\n"
+     "dp4 r1.y, r0, {grTexTrans0+1}\n"
+     "dp4 r1.zw, r0, {grTexTrans0+2}\n"
+     "mov oT0.xyz, r1\n"
+     "dp4 r0.z, v0, {grWorldView+2}\n"
+     "mad oFog, -r0.z, {grHazeParams}.z, {grHazeParams}.w\n"},
+
     {"unhandled combinations and missing sets output zero", 0x080, 0x002,
      {0x08, 0x2A, 0x20000, 0x104}, 0,
      {{"grWorldViewProj", 4}},
