@@ -256,6 +256,7 @@ set(ZV_UNITY_ALONE
   src/client/game/CharCliQuest.cpp
   src/client/game/CharCliSkill.cpp
   src/client/game/CharCliTrade.cpp
+  src/client/game/CharCliWorld.cpp
   src/client/game/CharMsg.cpp
   src/client/game/Chat.cpp
   src/client/game/CiCli.cpp

@@ -6,6 +6,7 @@
 
 #include "TsAuthPeer.h"
 #include "TsSvcGame.h"
+#include "TsWorld.h"
 
 namespace {
 
@@ -68,6 +69,50 @@ bool pSameName(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
+// The local world's map: the field (file 0x3510) entered as map
+// 0, an explorable instance in district 1 of region 2; its wall (x = 0 from
+// y = -2000 to the map's edge) as the path map has it, the start west of it.
+TsWorldMap LwWorldMap() {
+    TsWorldMap m;
+    m.mapId = 0;
+    m.mapFile = 0x3500;
+    m.instanceType = 1;
+    m.flags = 2;
+    m.walls = {{-24.0f, -2000.0f, 24.0f, 3072.0f}};
+    m.start[0] = -1000.0f;
+    m.start[1] = 0.0f;
+    return m;
+}
+
+// Two other players' characters near the start: one standing, one walking
+// its round.
+std::vector<TsWorldAgent> LwWorldOthers() {
+    TsWorldAgent stand;
+    stand.id = 11;
+    stand.player = 2;
+    stand.key = 0x30000000u + 2;
+    stand.x = -1250.0f;
+    stand.y = 250.0f;
+    stand.fx = 1.0f;
+    stand.fy = 0.0f;
+    stand.appearance = kLwKeeperAppearance;
+    stand.primary = 1;
+    stand.level = 12;
+    stand.name = u"Ada Stone";
+    TsWorldAgent walker = stand;
+    walker.id = 12;
+    walker.player = 3;
+    walker.key = 0x30000000u + 3;
+    walker.x = -700.0f;
+    walker.y = -300.0f;
+    walker.appearance = kLwWandererAppearance;
+    walker.primary = 2;
+    walker.level = 7;
+    walker.name = u"Tomas Reed";
+    walker.round = {{-1300.0f, -300.0f}, {-1000.0f, 300.0f}, {-700.0f, -300.0f}};
+    return {stand, walker};
+}
+
 }  // namespace
 
 // The auth server's credential key pair (2048 bits, e = 65537; made with
@@ -103,6 +148,10 @@ struct CLwGame::Session {
     size_t checked = 0, noted = 0, observed = 0, partied = 0;
     bool scoreSent = false;
     uint32_t accepted = 0, refused = 0, summaries = 0, purchases = 0;
+    // A play connection's map (none for a creation connection).
+    std::unique_ptr<CTsWorld> world;
+    size_t worldSeen = 0;
+    DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
 };
 
@@ -183,12 +232,17 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         if (!s.authPeer->Step()) s.broken = true;
         s.authPeer->loginError = 0;
         m_characters = s.authPeer->characters;
+        if (!s.authPeer->played.empty()) m_played = s.authPeer->played;
         m_accepted += s.authPeer->loginsAccepted - s.accepted;
         m_refused += s.authPeer->loginsRefused - s.refused;
         s.accepted = s.authPeer->loginsAccepted;
         s.refused = s.authPeer->loginsRefused;
         pNoteSeen(s);
     } else {
+        if (!s.world && s.keyReplied && s.hello.size() == kGameHello) pEnterWorld(s);
+        if (s.world)
+            for (; s.worldSeen < s.Server().received.size(); ++s.worldSeen)
+                s.world->OnMessage(s.Server().received[s.worldSeen]);
         // Character creation: names the account already has are taken.
         s.gamePeer->taken.clear();
         for (const TsCharacter& c : m_characters) s.gamePeer->taken.push_back(c.name);
@@ -197,6 +251,10 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
         pObserve(s);
         pParty(s);
     }
+    pFlush(s);
+}
+
+void CLwGame::pFlush(Session& s) {
     const std::vector<uint8_t> out = s.Server().TakeOutput();
     size_t sent = 0;
     while (sent < out.size()) {
@@ -214,6 +272,53 @@ void CLwGame::pServe(Session& s, const uint8_t* data, uint32_t size) {
 // with the characters as its first string.
 static std::u16string pLwLiteral(const std::u16string& chars) {
     return std::u16string(u"\x108\x107") + chars + u"\x1";
+}
+
+// Log lines of the game server's conversation, for LocalWorld to print.
+void CLwGame::pLog(const std::string& line) {
+    std::lock_guard<std::mutex> lock(m_seenLock);
+    m_log.push_back(line);
+}
+
+std::vector<std::string> CLwGame::TakeLog() {
+    std::lock_guard<std::mutex> lock(m_seenLock);
+    std::vector<std::string> out;
+    out.swap(m_log);
+    return out;
+}
+
+// A play connection (its hello's request word is not character creation's,
+// 3) enters the local world's map: the character played at the selection
+// screen at the map's start, two characters standing and wandering near it.
+void CLwGame::pEnterWorld(Session& s) {
+    const uint32_t kind = TsWord(s.hello, 20) & 0xFF;
+    if (kind == 3) return;
+    CTsMsgServer* server = &s.Server();
+    s.world = std::make_unique<CTsWorld>(
+        [server](const TsPack& m) {
+            server->SendPacked(m.Bytes().data(), static_cast<uint32_t>(m.Bytes().size()));
+        },
+        [this](const std::string& line) { pLog(line); });
+    s.worldSeen = s.Server().received.size();
+    s.lastTick = GetTickCount();
+    CTsWorld& w = *s.world;
+    w.map = LwWorldMap();
+    // The map the client asked for (the hello's word d), in the local
+    // world's one field; its district is the hello's word e.
+    const uint32_t asked = TsWord(s.hello, 56);
+    if (asked < 877) w.map.mapId = asked;
+    w.map.district = TsWord(s.hello, 60);
+    TsWorldAgent own;
+    own.id = 10;
+    own.name = m_played.empty() ? u"Wanderer" : m_played;
+    for (const TsCharacter& c : m_characters) {
+        if (c.name != own.name || c.data.size() < 32) continue;
+        own.appearance = TsWord(c.data, 8);
+        own.level = (TsWord(c.data, 28) >> 4) & 0x1F;
+    }
+    own.primary = own.appearance >> 20 & 0xF;
+    w.Connect();
+    w.Enter(own, LwWorldOthers());
 }
 
 // The observer's world: for every list request (150) two observable
@@ -307,7 +412,16 @@ void CLwGame::pRun() {
         FD_SET(m_gameListener, &set);
         for (auto& s : sessions) FD_SET(s->socket, &set);
         timeval tv{0, 100000};
-        if (select(0, &set, nullptr, nullptr, &tv) <= 0) continue;
+        const int ready = select(0, &set, nullptr, nullptr, &tv);
+        // The maps' clocks run whether or not the clients spoke.
+        const DWORD now = GetTickCount();
+        for (auto& s : sessions) {
+            if (!s->world || s->broken) continue;
+            s->world->Tick(now - s->lastTick);
+            s->lastTick = now;
+            pFlush(*s);
+        }
+        if (ready <= 0) continue;
         for (SOCKET listener : {m_authListener, m_gameListener}) {
             if (!FD_ISSET(listener, &set) || sessions.size() >= FD_SETSIZE - 2) continue;
             SOCKET c = accept(listener, nullptr, nullptr);

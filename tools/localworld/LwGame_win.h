@@ -78,6 +78,9 @@ public:
         uint32_t partySessions = 0;
     };
     Seen TakeSeen() const;
+    // The game server's conversation, one line per message both ways, since
+    // the last call.
+    std::vector<std::string> TakeLog();
 
 private:
     struct Session;
@@ -87,6 +90,11 @@ private:
     void pObserve(Session& s);
     void pParty(Session& s);
     void pNoteChat(Session& s);
+    void pEnterWorld(Session& s);
+    void pFlush(Session& s);
+    void pLog(const std::string& line);
+    std::vector<std::string> m_log;
+    std::u16string m_played;  // the character the auth server was last asked to play
 
     uint8_t m_secret[24] = {};
     SOCKET m_authListener = INVALID_SOCKET;

@@ -132,6 +132,9 @@ int main(int argc, char** argv) {
             std::printf("LocalWorld: auth server: a client's session ended\n");
         for (; gameHellos < game.GameHellos(); ++gameHellos)
             std::printf("LocalWorld: game server: a client connected\n");
+        // The game server's conversation, message by message.
+        for (const std::string& line : game.TakeLog())
+            std::printf("LocalWorld: %s\n", line.c_str());
         // Chat texts as the game server received them (other characters as '?').
         const CLwGame::Seen seen = game.TakeSeen();
         for (; chatLines < seen.chatTexts.size(); ++chatLines) {

@@ -10,7 +10,9 @@ client's reader.
 
   tools/mapbuild/mapbuild.py <folder>              test maps and payloads
   tools/mapbuild/mapbuild.py <folder> fuzz/seeds   also the fuzz seeds
-  tools/mapbuild/mapbuild.py world <packed.map>    the local world's packed map
+  tools/mapbuild/mapbuild.py world <packed.map>    the local world's packed map (world-field.map:
+                                                   the field with terrain; field-grass.dds,
+                                                   field-earth.dds: its ground textures)
   tools/mapbuild/mapbuild.py bench <map>           an expanded map of 64 chunks
 """
 
@@ -397,6 +399,7 @@ def write_fixtures(folder):
     put('model-type.map', riff([(data_key(2, HEADER), header())], kind=2))
     put('not-a-riff.map', b'this is not a map')
     put('world-packed.map', world_map())
+    put('world-field.map', field_map())
     write_shore_fixtures(put)
     put('water-draw.map', water_draw_map(expanded))
     put('sky-blue.bmp', bmp(4, 4, (255, 0, 0)))
@@ -640,6 +643,130 @@ def world_map():
     return map_file(chunks, 1)
 
 
+class BitWriter:
+    """Bits, most significant first, as the terrain's packed streams hold them."""
+
+    def __init__(self):
+        self.bytes = bytearray()
+        self.used = 0
+
+    def put(self, value, n):
+        for i in range(n - 1, -1, -1):
+            if self.used == 0:
+                self.bytes.append(0)
+            if (value >> i) & 1:
+                self.bytes[-1] |= 0x80 >> self.used
+            self.used = (self.used + 1) % 8
+
+    def align(self):
+        self.used = 0
+
+
+def terrain_flat_tile(bits, heights, dc_base=-1000, dc_bits=11):
+    """One 32 x 32-cell tile of the packed height stream: its code table (the
+    zero coefficient and the escape, one bit each), then 64 blocks of 4 x 4
+    cells, each flat at its height (a DC and fifteen zero AC coefficients)."""
+    bits.put(dc_base & 0xFFFF, 16)
+    bits.put(dc_bits, 4)
+    bits.put(0, 16)  # AC base
+    bits.put(7, 4)   # AC bits
+    bits.align()
+    k = 3
+    bits.put(k, 8)
+    # Code lengths 1..18: two symbols of length 1 (512 the zero, 1023 the escape).
+    for length in range(1, 19):
+        bits.put(2 if length == 1 else 0, k + 1)
+    for symbol in (512, 1023):
+        bits.put(symbol, 10)
+    for h in heights:
+        bits.put(h - dc_base, dc_bits + 1)
+        for _ in range(15):
+            bits.put(0, 1)  # symbol 512, code 0
+    bits.align()
+
+
+def terrain_packed(cells_across, cells_down, block_height, texture_id, priorities, flags):
+    """A packed Terrain chunk: header (96-unit cells, light codes), heights flat
+    per 4 x 4-cell block (block_height(tile x, tile y, block) in the stream's
+    units), a texture id per cell (texture_id(x, y)), the texture priority and
+    flag lists, the cell bits all clear, no tile shadows, the end tag."""
+    width_code, height_code = cells_across // 32 - 1, cells_down // 32 - 1
+    out = u32(0x87821134) + u8(17)
+    out += u8(0) + u32(5 | 2 << 6 | 96 << 8 | height_code << 16 | width_code << 24)
+    out += u8(127) + u16(0x1234) + u8(51) + u8(102)
+    out += u8(1)
+    hb = BitWriter()
+    for ty in range(cells_down // 32):
+        for tx in range(cells_across // 32):
+            terrain_flat_tile(hb, [block_height(tx, ty, b) for b in range(64)])
+    out += bytes(hb.bytes)
+    out += u8(2) + bytes(texture_id(x, y) for y in range(cells_down) for x in range(cells_across))
+    for tag, values, nbits in ((4, priorities, 2), (5, flags, 7)):
+        lb = BitWriter()
+        lb.put(len(values), 8)
+        if values:
+            lb.put(nbits, 3)
+            for v in values:
+                lb.put(v, nbits)
+        out += u8(tag) + bytes(lb.bytes)
+    out += u8(3) + bytes(cells_across * cells_down // 4)
+    out += u8(6) + u8(255)
+    return out
+
+
+def dxt3(width, height, block):
+    """A one-level DXT3 DDS of one repeated 16-byte block pattern:
+    block(bx, by) gives each 4 x 4 block."""
+    header = struct.pack('<4s7I44s2I4s5I5I', b'DDS ', 124, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000,
+                         height, width, width * height, 0, 1, bytes(44), 32, 0x4, b'DXT3',
+                         0, 0, 0, 0, 0, 0x1000, 0, 0, 0, 0)
+    return header + b''.join(block(bx, by) for by in range(height // 4)
+                             for bx in range(width // 4))
+
+
+def rgb565(r, g, b):
+    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
+
+
+def ground_texture(base, spot):
+    """A 256 x 256 opaque ground texture: the base colour with scattered
+    blocks of a second colour, so the ground shows its motion."""
+    def block(bx, by):
+        h = (bx * 7919 + by * 104729) & 0xFFFF
+        c0 = rgb565(*base)
+        c1 = rgb565(*spot) if h % 5 == 0 else c0
+        indices = (h * 2654435761) & 0xFFFFFFFF if c1 != c0 else 0
+        return bytes([0xFF] * 8) + struct.pack('<HHI', c0, c1, indices)
+    return dxt3(256, 256, block)
+
+
+# The field's ground textures (archive ids, served with the map).
+FIELD_GRASS_ID, FIELD_EARTH_ID = 0x3511, 0x3512
+
+
+def field_map():
+    """The local world's field: the world map's square (6144 units, the wall
+    of the collision chunk from (0, 4000) to (0, -2000)) with a flat packed
+    terrain of 64 x 64 cells at height 0: grass, with a band of earth along
+    x = -1000 and around the wall."""
+    def texture(x, y):
+        wx, wy = -3072 + 96 * x + 48, -3072 + 96 * y + 48
+        return 1 if abs(wx + 1000) < 150 or abs(wx) < 150 and wy > -2100 else 0
+    terrain = terrain_packed(64, 64, lambda tx, ty, b: 0, texture, [1, 2], [0, 0])
+    chunks = [
+        (HEADER, header(), None),
+        (PARAMS, params((-3072.0, -3072.0, 3072.0, 3072.0), 3 << 24, (1, 2, 3, 5)), None),
+        (TERRAIN, terrain, [archive_name(FIELD_GRASS_ID), archive_name(FIELD_EARTH_ID)]),
+        (COLLISION, collision([[(0, 4000, 0), (0, -2000, 0)]]), None),
+        (PATH, path_stored([(-1000.0, 2000.0)]), None),
+        (MISSION, mission((0, -1000, -800), (0, 0, 0), [[], [], []]), None),
+        (LOCATIONS, locations_packed([(0, [(0, 0, 0, 100)])]), None),
+        (OCCLUDERS, occluders([]), None),
+        (SIGHT, u32(SIGHT_MAGIC) + u32(2) + u8(255), None),
+    ]
+    return map_file(ordered(chunks), 1)
+
+
 def bench_map():
     """An expanded client map of 64 chunks: the kinds the map reads, with
     thousands of records, and filler chunks of keys no kind uses (16 KiB
@@ -711,8 +838,13 @@ def write_seeds(folder):
 
 def main(argv):
     if len(argv) >= 3 and argv[1] == 'world':
+        # The local world's maps and ground textures, by file name.
+        name = os.path.basename(argv[2])
+        data = {'world-field.map': field_map,
+                'field-grass.dds': lambda: ground_texture((70, 130, 50), (110, 160, 60)),
+                'field-earth.dds': lambda: ground_texture((130, 100, 60), (100, 80, 50))}
         with open(argv[2], 'wb') as f:
-            f.write(world_map())
+            f.write(data.get(name, world_map)())
         return 0
     if len(argv) >= 3 and argv[1] == 'bench':
         with open(argv[2], 'wb') as f:

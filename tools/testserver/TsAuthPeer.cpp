@@ -159,7 +159,16 @@ const TsProtocol& TsGameProtocol() {
          // Character creation's answers: created, refused, profession set.
          {0x1b0, {X(16), T(20), V(), C(256), B()}},
          {0x1b1, {V()}},
-         {0x1b2, {V(), V(), V(), V(), V(), V(), V()}}},
+         {0x1b2, {V(), V(), V(), V(), V(), V(), V()}},
+         // Entering a map: the instance; an agent appears (21 words and a
+         // 20-unit name), moves, leaves; the controlled agent; all reported.
+         {0x175, {V(), V(), V(), V(), V(), V(), V(), V()}},
+         {0x200, {V(), V(), V(), V(), V(), V(), V(), V(), V(), V(), V(),
+                  V(), V(), V(), V(), V(), V(), V(), V(), V(), V(), X(40)}},
+         {0x201, {V(), V(), V(), V(), V(), V(), V(), V()}},
+         {0x202, {V()}},
+         {0x203, {V(), V()}},
+         {0x204, {}}},
         {{9, {}},
          {11, {V()}},
          // The character client's requests.

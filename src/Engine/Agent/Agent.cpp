@@ -209,9 +209,23 @@ uint32_t AgWorldAddAgent(const AgAgentInfo* info) {
     }
     bool found = false;
     uint32_t at = pSearch(world, info->id, &found);
-    if (found) {
+    if (found && world->agents[at].reported) {
         LogPrintfA(kLogError, "Agent: agent %u added twice, ignored", info->id);
         return 0;
+    }
+    if (found) {
+        // An agent held as unreported is reported again: it takes the new
+        // values and is valid once more (its views never left).
+        Agent& a = world->agents[at];
+        a.kind = info->kind;
+        a.clientData = info->clientData;
+        a.allegiance = info->allegiance;
+        a.reported = true;
+        a.base = info->position;
+        a.baseTime = world->time;
+        a.velocity = info->velocity;
+        a.direction = info->direction;
+        return 1;
     }
     Agent agent{};
     agent.id = info->id;

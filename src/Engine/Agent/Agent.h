@@ -103,8 +103,9 @@ struct AgAgentInfo {
     AgVector2 direction;
     AgVector2 velocity;
 };
-// Adds a reported agent at the world's current time. 0 (logged) when the id
-// is 0 or already in the world or a number is not finite.
+// Adds a reported agent at the world's current time; an agent the world holds
+// as unreported is revived with the new values (no notice: it never left).
+// 0 (logged) when the id is 0 or already reported or a number is not finite.
 uint32_t AgWorldAddAgent(const AgAgentInfo* info);
 // New position (at the world's current time), velocity and direction of an
 // agent. 0 (logged) for an unknown agent or a non-finite number.

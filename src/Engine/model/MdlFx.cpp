@@ -82,7 +82,8 @@ bool pTrack(const MdlTable& table, uint32_t oneBased, Track* out) {
     if (oneBased == 0 || oneBased > table.count) return false;
     const uint8_t* t = table.records[oneBased - 1];
     out->count = ByteLoad32(t + 4);
-    out->seconds.SetCount(out->count);
+    out->seconds.Clear();
+    out->seconds.GrowCount(out->count);
     for (uint32_t k = 0; k < out->count; ++k)
         out->seconds[k] =
             static_cast<float>(static_cast<int32_t>(ByteLoad32(t + 8 + 4 * k))) * kSecondsPerTick;

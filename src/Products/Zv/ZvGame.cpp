@@ -172,6 +172,7 @@ CharCliViewCalls ZvGameViewCalls() {
         AvQueueGadgetLaunch(agentId, &at, flightTime, effectId, tag);
     };
     c.queueGadgetImpact = AvQueueGadgetImpact;
+    c.setFocusAgent = AvSetFocusAgent;
     return c;
 }
 

@@ -247,7 +247,7 @@ void ZvOnStart(ClientConfig* config) {
         }
     }
     if (st.cpsInit) st.cpsInit();
-    if (st.avInit) st.avInit();
+    // The agent views start when a game world is entered (the map load), not here.
     if (st.gcApiInit && st.fcSrvGetPort) st.gcApiInit(st.fcSrvGetPort());
     if (st.uiInit && st.uiInit(&s.logReader, config) == 0) return;
     uint32_t setting = 0;

@@ -87,8 +87,10 @@ struct ZvSteps {
     void (*modelShutdown)();
     void (*cpsInit)();
     void (*cpsCloseAll)();
-    // The agent presentation: started after the composites, stopped before the
-    // agent world is released.
+    // The agent presentation: the start-up leaves it stopped (the game root
+    // starts it at each map load, the views' tests through this slot); the
+    // quit stops it, should a world still be open, before the agent world is
+    // released.
     void (*avInit)();
     void (*avShutdown)();
 

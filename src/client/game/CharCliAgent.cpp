@@ -13,6 +13,7 @@
 #include "client/game/CharCliMap.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CharCliNames.h"
+#include "client/game/CharCliWorld.h"
 
 namespace {
 
@@ -287,9 +288,13 @@ void CharCliAgentFamilyShutdown() {
     CharCliNamesShutdown();
     ChCliApiShutdown();
     ChCliObserverShutdown();
+    CharCliWorldShutdown();
 }
 
-void CharCliAgentFamilyOnConnectionLost() { CharCliMoveOnConnectionLost(); }
+void CharCliAgentFamilyOnConnectionLost() {
+    CharCliMoveOnConnectionLost();
+    CharCliWorldOnConnectionLost();
+}
 
 namespace {
 

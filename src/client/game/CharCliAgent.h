@@ -184,6 +184,8 @@ struct CharCliViewCalls {
     void (*queueGadgetLaunch)(uint32_t agentId, float x, float y, uint32_t plane, float flightTime,
                               uint32_t effectId, uint32_t tag);
     void (*queueGadgetImpact)(uint32_t agentId, uint32_t tag, uint32_t value);
+    // The world view focuses on the agent (the camera follows it).
+    void (*setFocusAgent)(uint32_t agentId);
 };
 // The table stays the caller's; null forgets it.
 void CharCliSetViewCalls(const CharCliViewCalls* calls);

@@ -7,6 +7,8 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliRequests.h"
+#include "client/game/CharCliWorld.h"
+#include "client/game/GameMsgCodes.h"
 
 namespace {
 
@@ -102,7 +104,7 @@ void pSend2(uintptr_t code, uintptr_t a, uintptr_t b) {
 
 // The game server's answer to a creation profession request (0x1b2): the
 // agent, its profession and the five starting items.
-constexpr MsgDef kR0x1b2[] = {0x1b2, U32, U32, U32, U32, U32, U32, U32};
+constexpr MsgDef kR0x1b2[] = {GAME_MSG_CREATION_PROFESSION, U32, U32, U32, U32, U32, U32, U32};
 
 uint32_t pOnCreationProfession(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kR0x1b2);
@@ -131,6 +133,7 @@ void CharMsgRegister() {
     MsgChannelRegister(kGameProtocol, 0, kSend, uint32_t(std::size(kSend)), kRecv,
                        uint32_t(std::size(kRecv)));
     CharCliRequestsRegister();
+    CharCliWorldRegister();
 }
 
 uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {

@@ -20,8 +20,21 @@
 
 #include <cstdint>
 
+// ---- The instance -----------------------------------------------------------------------
+
+// The one code of the instance message, outside the ranges below.
+constexpr uint32_t GAME_MSG_INSTANCE = 0x175;  // the map entered, its file, the instance's words
+
 // ---- Character creation -------------------------------------------------------------------
 
-constexpr uint32_t GAME_MSG_CHAR_CREATED = 0x1b0;       // a new character {key, name, word, data}
+constexpr uint32_t GAME_MSG_CHAR_CREATED = 0x1b0;         // a new character {key, name, word, data}
 constexpr uint32_t GAME_MSG_CHAR_CREATE_REFUSED = 0x1b1;  // {code}
 constexpr uint32_t GAME_MSG_CREATION_PROFESSION = 0x1b2;  // {agent, profession, 5 words}
+
+// ---- Entering a map: the agents --------------------------------------------------------
+
+constexpr uint32_t GAME_MSG_AGENT_APPEARS = 0x200;    // an agent joins the map
+constexpr uint32_t GAME_MSG_AGENT_MOVES = 0x201;      // {agent, position, plane, velocity, facing}
+constexpr uint32_t GAME_MSG_AGENT_LEAVES = 0x202;     // {agent}
+constexpr uint32_t GAME_MSG_CONTROLLED = 0x203;       // {agent, player}
+constexpr uint32_t GAME_MSG_AGENTS_REPORTED = 0x204;  // the map's agents are all reported

@@ -15,7 +15,10 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Net/Msg/Msg.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliWorld.h"
 #include "client/game/CharMsg.h"
+#include "client/game/GameMsgCodes.h"
 #include "client/game/ConstMission.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCliTourn.h"
@@ -69,9 +72,15 @@ struct Reconnect {
 enum : uint32_t { kIdle = 0, kFindingServer = 1, kConnecting = 2 };
 // Steps of entering an instance: the loading screen is up, it has been drawn
 // (the map loads on the next frame), the map is loaded (the view starts next).
-enum : uint32_t { kEntryNone = 0, kEntryShown = 1, kEntryDrawn = 2, kEntryLoaded = 3 };
+// A play connection waits for the instance message first.
+enum : uint32_t {
+    kEntryNone = 0,
+    kEntryShown = 1,
+    kEntryDrawn = 2,
+    kEntryLoaded = 3,
+    kEntryAwaiting = 4
+};
 constexpr uint32_t kDistrictRegionNone = 18;
-constexpr uint32_t kMapTypeExplorable = 2;
 
 struct State {
     MsCliBroadcastProc broadcast = nullptr;
@@ -80,6 +89,7 @@ struct State {
     uint32_t connectStep = kIdle;
     uint32_t creation = 0;  // the pending connection is for character creation
     uint32_t connected = 0;
+    uint32_t connectedCreation = 0;  // the connection up is for character creation
     uint32_t hasLast = 0;
     ServerRequest last{};
     ServerRequest connecting{};  // the request of the connection under way
@@ -113,6 +123,12 @@ struct State {
     std::vector<std::vector<uint32_t>> progress;
     uint32_t clockMs = 0;
     uint32_t clockSetAt = 0;
+    uint32_t mapFile = 0;
+    uint32_t missionId = 0;
+    uint32_t reported = 0;  // the entered map's agents are all reported
+    // An instance that came before the connection's completion.
+    MsCliInstance early{};
+    uint32_t pendingFile = 0, pendingMission = 0, hasPending = 0;
 };
 
 State& pS() { return PropSlotValue<State, PROP_SLOT_MISSION>(); }
@@ -165,24 +181,26 @@ constexpr MsgDef k150[] = {150};
 constexpr MsgDef kR19f[] = {0x19f, U32, U32,  U32,      U32, U32, U32,  U32,
                             U32,   U32, Cape, TeamName, U32, U32, Cape, TeamName};
 constexpr MsgDef kR1a0[] = {0x1a0};
-constexpr MsgDef kR1b0[] = {0x1b0,
+constexpr MsgDef kR1b0[] = {GAME_MSG_CHAR_CREATED,
                             MsgField(MSG_FIELD_BLOCK, 16),
                             MsgField(MSG_FIELD_STRING, MS_NAME_CHARS, 1),
                             U32,
                             MsgField(MSG_FIELD_COUNT, MS_CREATED_DATA_MAX),
                             MsgField(MSG_FIELD_VARBLOCK, 0)};
-constexpr MsgDef kR1b1[] = {0x1b1, U32};
+constexpr MsgDef kR1b1[] = {GAME_MSG_CHAR_CREATE_REFUSED, U32};
+// The instance: map, map file, instance type, flags, district number and
+// region, player, mission.
+constexpr MsgDef kR175[] = {GAME_MSG_INSTANCE, U32, U32, U32, U32, U32, U32, U32, U32};
 // One box: id, flags, clock limit, label, label colour, value, value colour,
 // icon kind, icon team colour.
 constexpr MsgDef kR1a6[] = {0x1a6, U32, U32, U32, BoxText, U32, BoxText, U32, U32, U32};
 
 #define MS_DEF(d) d, uint32_t(std::size(d))
 const MsgSendEntry kSend[] = {{MS_DEF(k145)}, {MS_DEF(k147)}, {MS_DEF(k148)}, {MS_DEF(k150)}};
-const MsgRecvEntry kRecv[] = {{MS_DEF(kR19f), MsCliOnObserveMatch},
-                              {MS_DEF(kR1a0), MsCliOnObserveEnd},
-                              {MS_DEF(kR1a6), MsCliOnScoreBox},
-                              {MS_DEF(kR1b0), MsCliOnCharacterCreated},
-                              {MS_DEF(kR1b1), MsCliOnCreateRefused}};
+const MsgRecvEntry kRecv[] = {
+    {MS_DEF(kR19f), MsCliOnObserveMatch},  {MS_DEF(kR1a0), MsCliOnObserveEnd},
+    {MS_DEF(kR1a6), MsCliOnScoreBox},      {MS_DEF(kR1b0), MsCliOnCharacterCreated},
+    {MS_DEF(kR1b1), MsCliOnCreateRefused}, {MS_DEF(kR175), MsCliOnInstance}};
 #undef MS_DEF
 
 }  // namespace
@@ -645,6 +663,7 @@ void pConnect(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c, uint32
 void pStart(const ServerRequest& r, uint32_t creation) {
     State& s = pS();
     s.entryStep = kEntryNone;
+    s.hasPending = 0;
     s.last = r;
     s.connecting = r;
     s.hasLast = 1;
@@ -658,6 +677,7 @@ void pFail(uint32_t code, const uint32_t (&words)[6]) {
     State& s = pS();
     s.connectStep = kIdle;
     s.creation = 0;
+    s.hasPending = 0;
     MsCliConnectResult result{code, {}, code};
     MemCopy(result.words, words, sizeof(words));
     pBroadcast(MS_EVENT_CONNECT_RESULT, reinterpret_cast<uintptr_t>(&result));
@@ -688,37 +708,7 @@ void pEntryFailed() {
     pBroadcast(MS_EVENT_WORLD_LEFT, 0);
 }
 
-// The instance of a play connection that came up, from its request: b the
-// map, c the district; the map's row gives its type, flags and world.
-void pEnter(const ServerRequest& r) {
-    State& s = pS();
-    const uint32_t map = r.b;
-    if (map >= MS_MAP_NONE) {
-        LogPrintfA(kLogError, "MsCli: no map %u to enter", map);
-        pEntryFailed();
-        return;
-    }
-    const ConstMapRow* row =
-        map < ConstTableRowCount(CONST_TABLE_MAP) ? ConstMissionGetMap(map) : nullptr;
-    MsCliInstance i{};
-    i.mapId = i.baseMapId = map;
-    i.mapType = row ? row[3] : 0;
-    i.mapFlags = row ? row[4] : 0;
-    i.mapWord1 = row ? row[1] : 0;
-    i.type = i.mapType == kMapTypeExplorable ? 1 : 0;
-    i.flags = 2;  // connected
-    i.districtNumber = int32_t(r.c);
-    const int32_t language = int32_t(r.f);
-    i.districtRegion = language >= 0 && uint32_t(language) < kDistrictRegionNone
-                           ? uint32_t(language)
-                           : kDistrictRegionNone;
-    MsCliSetInstance(&i);
-    // The current territory (-3) stays as it is.
-    if (r.territory != GC_TERRITORY_CURRENT) s.territory = int32_t(r.territory);
-    s.entryStep = kEntryShown;
-    const uint32_t words[3] = {0, map, 0};
-    pBroadcast(MS_EVENT_LOADING_SCREEN, reinterpret_cast<uintptr_t>(words));
-}
+void pEnterInstance(const MsCliInstance& i, uint32_t file, uint32_t mission);
 
 void pOnConnected(const GcConnectGameRecord& r) {
     State& s = pS();
@@ -731,6 +721,7 @@ void pOnConnected(const GcConnectGameRecord& r) {
     s.connectStep = kIdle;
     s.creation = 0;
     s.connected = 1;
+    s.connectedCreation = creation;
     if (!creation) {
         MemCopy(s.reconnect.key, s.characterKey, 16);
         s.reconnect.address = r.address;
@@ -741,10 +732,18 @@ void pOnConnected(const GcConnectGameRecord& r) {
     }
     MsCliConnectResult result{};
     pBroadcast(MS_EVENT_CONNECT_RESULT, reinterpret_cast<uintptr_t>(&result));
-    if (creation)
+    if (creation) {
         pBroadcast(MS_EVENT_CREATION_READY);
-    else
-        pEnter(s.connecting);
+        return;
+    }
+    // The current territory (-3) stays as it is.
+    if (s.connecting.territory != GC_TERRITORY_CURRENT)
+        s.territory = int32_t(s.connecting.territory);
+    s.entryStep = kEntryAwaiting;
+    if (s.hasPending) {
+        s.hasPending = 0;
+        pEnterInstance(s.early, s.pendingFile, s.pendingMission);
+    }
 }
 
 // A posted server event: {u32 code; u32; u32 size; size bytes}.
@@ -825,19 +824,21 @@ void MsCliOnFrame() {
         case kEntryDrawn: {
             const uint32_t map = s.instance.mapId;
             uint32_t result = 0;
-            // No message names the instance's map file: the default map stands in.
-            MsCliMapLoadRecord load{0, map, 0, 0, 0, 0, &result};
+            MsCliMapLoadRecord load{s.mapFile, s.missionId, 0, 0, 0, 0, &result};
             pBroadcast(MS_EVENT_MAP_LOAD, reinterpret_cast<uintptr_t>(&load));
             if (s.entryStep != kEntryDrawn) return;  // ended while loading
             if (!result) {
-                LogPrintfA(kLogError, "MsCli: map %u did not load", map);
+                LogPrintfA(kLogError, "MsCli: map %u (file %u) did not load", map, s.mapFile);
                 pEntryFailed();
                 return;
             }
             s.entryStep = kEntryLoaded;
+            // The views are ready: the agent messages held meanwhile apply.
+            CharCliWorldMapReady();
             return;
         }
         case kEntryLoaded:
+            if (!s.reported) return;
             s.entryStep = kEntryNone;
             pBroadcast(MS_EVENT_VIEW_START);
             return;
@@ -845,6 +846,75 @@ void MsCliOnFrame() {
             return;
     }
 }
+
+namespace {
+
+// Enters the instance the server named: the instance facts, the character
+// client's instance type, then the loading screen (the map loads two frames
+// later).
+void pEnterInstance(const MsCliInstance& i, uint32_t file, uint32_t mission) {
+    State& s = pS();
+    MsCliSetInstance(&i);
+    CharCliSetInstanceType(i.type);
+    s.mapFile = file;
+    s.missionId = mission;
+    s.reported = 0;
+    s.entryStep = kEntryShown;
+    const uint32_t words[3] = {0, i.mapId, 0};
+    pBroadcast(MS_EVENT_LOADING_SCREEN, reinterpret_cast<uintptr_t>(words));
+}
+
+}  // namespace
+
+uint32_t MsCliOnInstance(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR175);
+    const uint32_t map = in.U32(), file = in.U32(), type = in.U32(), flags = in.U32();
+    const int32_t district = int32_t(in.U32());
+    const uint32_t region = in.U32(), player = in.U32(), mission = in.U32();
+    State& s = pS();
+    if (!in.Ok() || map >= MS_MAP_NONE || file == 0 || type > 1 || region > kDistrictRegionNone ||
+        player == 0 || player > CHAR_PLAYER_ID_MAX) {
+        LogPrintfA(kLogError,
+                   "MsCli: instance of map %u (file %u, type %u, region %u, player %u) ignored",
+                   map, file, type, region, player);
+        return 1;
+    }
+    // The server speaks as soon as the key exchange is done, which may be
+    // before the connection's completion reaches the mission client.
+    const bool connecting = s.connectStep == kConnecting && !s.creation;
+    if (!connecting && (!s.connected || s.connectedCreation)) {
+        LogPrintfA(kLogError, "MsCli: instance of map %u outside a play connection ignored", map);
+        return 1;
+    }
+    const ConstMapRow* row =
+        map < ConstTableRowCount(CONST_TABLE_MAP) ? ConstMissionGetMap(map) : nullptr;
+    MsCliInstance i{};
+    i.type = type;
+    i.mapId = i.baseMapId = map;
+    i.mapType = row ? row[3] : 0;
+    i.mapFlags = row ? row[4] : 0;
+    i.mapWord1 = row ? row[1] : 0;
+    // Bits 1 and 2 as the server gives them (bit 1 is also read as connected).
+    i.flags = flags;
+    i.districtNumber = district;
+    i.districtRegion = region;
+    i.playerId = player;
+    // The agents that follow wait for the map.
+    CharCliWorldBeginEntry();
+    if (connecting) {
+        s.early = i;
+        s.pendingFile = file;
+        s.pendingMission = mission;
+        s.hasPending = 1;
+        return 1;
+    }
+    pEnterInstance(i, file, mission);
+    return 1;
+}
+
+void MsCliOnAgentsReported() { pS().reported = 1; }
+uint32_t MsCliGetMapFileId() { return pS().mapFile; }
+uint32_t MsCliGetMissionId() { return pS().missionId; }
 
 void MsCliConnectCreation(uint32_t kindWord) {
     ServerRequest r{};

@@ -344,20 +344,23 @@ void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size);
 
 // ---- Entering the instance -----------------------------------------------------------------
 
-// A play connection that comes up enters the instance it asked for: the
-// instance facts come from the request (map, district, territory, language)
-// and the map's row (type 1 for an explorable area, map type, flags, world),
-// connected; then the entry is announced as progress events, one step a frame
-// so that the loading screen is drawn before the map loads:
-//   at the connection      MS_EVENT_LOADING_SCREEN {words {0, map, 0}}
+// A play connection that comes up waits for the game server's instance
+// message (0x175: map, map file, instance type, flags, district, player,
+// mission; docs/game-protocol.md), which fills the instance (the map's row
+// gives its type, flags and world) and the character client's instance type;
+// then the entry is announced as progress events, one step a frame so that
+// the loading screen is drawn before the map loads:
+//   at the instance        MS_EVENT_LOADING_SCREEN {words {0, map, 0}}
 //                          (no snapshot, the map, tracker option 0);
-//   two frames later       MS_EVENT_MAP_LOAD {MsCliMapLoadRecord*} (map
-//                          file 0: none is known; the map as mission id,
-//                          music on, flags 0);
-//   the next frame         MS_EVENT_VIEW_START, when the load wrote nonzero.
-// A map of 877 or more, or a load that wrote 0, is logged: the mission client
-// leaves the game server and broadcasts MS_EVENT_WORLD_LEFT {0}. A creation
-// connection enters nothing; a new connection or a lost one ends an entry.
+//   two frames later       MS_EVENT_MAP_LOAD {MsCliMapLoadRecord*} (the
+//                          instance's map file and mission id, music on,
+//                          flags 0); the agent messages held meanwhile apply;
+//   once all are reported  MS_EVENT_VIEW_START (the agents of the map are
+//                          all reported, message 0x204), on the next frame.
+// An instance whose fields are out of range is logged and ignored; a load
+// that wrote 0 is logged: the mission client leaves the game server and
+// broadcasts MS_EVENT_WORLD_LEFT {0}. A creation connection enters nothing;
+// a new connection or a lost one ends an entry.
 enum : uint32_t {
     MS_EVENT_VIEW_START = 0x10000013,
     MS_EVENT_MAP_LOAD = 0x10000095,
@@ -374,6 +377,14 @@ struct MsCliMapLoadRecord {
 };
 // One frame of the event context (what the listener hands on).
 void MsCliOnFrame();
+// The instance message's receive handler (0x175).
+uint32_t MsCliOnInstance(const uint32_t* message, void* owner);
+// The agents of the entered map are all reported (the character client's
+// handler of 0x204 calls it in its turn): the view starts on the next frame.
+void MsCliOnAgentsReported();
+// The map file and mission id the instance message named (0 before one).
+uint32_t MsCliGetMapFileId();
+uint32_t MsCliGetMissionId();
 
 // Connects for character creation (the kind word goes with the request).
 void MsCliConnectCreation(uint32_t kindWord);

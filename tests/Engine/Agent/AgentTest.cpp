@@ -175,6 +175,25 @@ TEST_F(AgentTest, UnreportedAgentsStayUntilCleared) {
     EXPECT_EQ(AgAgentGetClientData(20, &kind, &data), 0u);
 }
 
+// An agent still held as unreported that the server reports again is revived
+// with the new values, without a second added notice; a reported one is refused.
+TEST_F(AgentTest, AReportedAgentHeldAsUnreportedIsRevived) {
+    AgAgentInfo a = pInfo(8, 1, 2, 0, 0);
+    ASSERT_EQ(AgWorldAddAgent(&a), 1u);
+    ASSERT_EQ(AgWorldRemoveAgent(8), 1u);
+    g_notices.clear();
+    AgAgentInfo again = pInfo(8, 30, 40, 0, 0);
+    EXPECT_EQ(AgWorldAddAgent(&again), 1u);
+    EXPECT_EQ(AgAgentIsValid(8), 1u);
+    EXPECT_TRUE(g_notices.empty());
+    AgPosition p;
+    AgAgentGetPosition(&p, 8);
+    EXPECT_FLOAT_EQ(p.x, 30.0f);
+    EXPECT_FLOAT_EQ(p.y, 40.0f);
+    EXPECT_EQ(AgWorldGetAgentCount(), 1u);
+    EXPECT_EQ(AgWorldAddAgent(&again), 0u);
+}
+
 TEST_F(AgentTest, NoticesForAddAndUnreport) {
     AgAgentInfo a = pInfo(8, 0, 0, 0, 0);
     AgWorldAddAgent(&a);

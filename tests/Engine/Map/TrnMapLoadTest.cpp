@@ -157,3 +157,25 @@ TEST_F(TrnMapLoadTest, DamagedTerrainChunkFailsTheMapsLoad) {
     EXPECT_EQ(d.otherLoaded, 1u);
     EXPECT_EQ(MapLogCount("Terrain: Chunk of 160 x 64 cells does not fit the map rectangle."), 1);
 }
+
+// The local world's field (tools/mapbuild): its packed terrain of 64 x 64
+// flat cells at height 0, grass with a band of earth along x = -1000, and
+// the two ground textures its dependency list names.
+TEST_F(TrnMapLoadTest, TheLocalWorldsFieldLoadsWithItsGroundTextures) {
+    Put(0x3401, MapPropFixture("quad.mdl"), 0);
+    const std::u16string name = Put(0x3510, MapFixture("world-field.map"), 0);
+    ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
+    const Terrain* t = MapGetCurrent()->terrain;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 64u);
+    EXPECT_EQ(t->height, 64u);
+    EXPECT_EQ(t->rect[0], -3072.0f);
+    EXPECT_EQ(t->rect[2], 3072.0f);
+    EXPECT_EQ(t->tex.textureCount, 2u);
+    for (uint32_t at : {0u, 21u, 40u, 63u}) EXPECT_EQ(*t->map.heights.Cell(at, at), 0.0f) << at;
+    // Cell 21 spans x -1056 to -960 (earth); cells 5 and 40 are grass.
+    EXPECT_EQ(*t->map.textureIds.Cell(21, 10), 1u);
+    EXPECT_EQ(*t->map.textureIds.Cell(5, 10), 0u);
+    EXPECT_EQ(*t->map.textureIds.Cell(40, 10), 0u);
+    EXPECT_EQ(MapLogCount("Creating default map"), 0);
+}

@@ -153,7 +153,7 @@ TEST(LwUiContent, EveryMapExpandsAndLoads) {
         FileArchiveSetDefault(nullptr);
         HandleClose(archive);
     }
-    EXPECT_EQ(maps, 1u);
+    EXPECT_EQ(maps, 2u);
 }
 
 }  // namespace

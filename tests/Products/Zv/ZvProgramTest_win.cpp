@@ -289,7 +289,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 56 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 57 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -297,6 +297,7 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "table", c != nullptr);
     if (!c) return;
     pAdd(out, table, "createCharView", c->createCharView != nullptr);
+    pAdd(out, table, "setFocusAgent", c->setFocusAgent != nullptr);
     pAdd(out, table, "createPlayerView", c->createPlayerView != nullptr);
     pAdd(out, table, "removeCharView", c->removeCharView != nullptr);
     pAdd(out, table, "createGadgetView", c->createGadgetView != nullptr);
@@ -739,8 +740,9 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
         EXPECT_STRNE(waiting[i].module, "");
     }
     EXPECT_TRUE(run.broadcastsOurs);
-    // The agent presentation started with the program and stopped at its quit.
-    EXPECT_EQ(run.agentsStarted.load(), 1u);
+    // The agent presentation waits for a game world (none was entered here);
+    // the quit leaves it stopped.
+    EXPECT_EQ(run.agentsStarted.load(), 0u);
     EXPECT_EQ(run.agentsStopped.load(), 1u);
     EXPECT_EQ(run.hooks.agentsHideAll, &AvHideAll);
     EXPECT_EQ(run.hooks.agentsShowAll, &AvShowAll);

@@ -346,7 +346,7 @@ TEST_F(ZvStartupTest, FullRunInOrder) {
           // the first context's start handler
           "randomSeed", "textSetBuiltinTable(100267)", "modelSetClientMode(1)", "getTerritory",
           "setTerritory(" + std::to_string(PrGetNumber(21)) + ")", "dnStart(11100)", "cpsInit",
-          "avInit", "gcApiInit(6112)", "uiInit(1077)", "sndSetDeviceKind(4)", "sndLoadCategories(",
+          "gcApiInit(6112)", "uiInit(1077)", "sndSetDeviceKind(4)", "sndLoadCategories(",
           "sndLoadFile2(", "sndInit(0)", "uiCreateRoot", "modelSuspendLod(1)",
           "modelSuspendLodTwin(1)", "dnCloseSplash",
           // focus, then quit
@@ -409,8 +409,8 @@ TEST_F(ZvStartupTest, EarlyEnds) {
         // A failed UI start ends the start handler: no sound, no root, the splash stays.
         {"ui", 0, &g_uiInit,
          pJoin({toStart,
-                {"dnStart(10000)", "cpsInit", "avInit", "gcApiInit(6112)", "uiInit(1077)",
-                 "sndSetFocus(0)", "sndSetFocus(1)", "player quits"},
+                {"dnStart(10000)", "cpsInit", "gcApiInit(6112)", "uiInit(1077)", "sndSetFocus(0)",
+                 "sndSetFocus(1)", "player quits"},
                 quit,
                 {"dnShutdown", "logQueueClose"}})},
     };

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "ConstTableFixture.h"
+#include "client/game/CharCliWorld.h"
 #include "client/game/ConstTable.h"
+#include "client/game/GameMsgCodes.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcApi.h"
 
@@ -73,7 +75,10 @@ protected:
         MsCliSetBroadcast(pBroadcast);
         MsCliSetCharacterKey(kKey);
     }
-    void TearDown() override { MsCliShutdown(); }
+    void TearDown() override {
+        MsCliShutdown();
+        CharCliWorldShutdown();
+    }
 
     // The auth server's answer to the game-server request.
     static void Found(uint32_t result, uint32_t a = 0x51, uint32_t b = 0x52, uint16_t port = 9112) {
@@ -107,6 +112,20 @@ protected:
 };
 
 std::vector<uint8_t> pZeros() { return std::vector<uint8_t>(16, 0); }
+
+// The game server's instance message (0x175) as the message layer hands it
+// on: the code, then map, map file, instance type, flags, district number,
+// district region, player and mission, one word each.
+struct InstanceWords {
+    uint32_t map = 100, file = 0x3500, type = 1, flags = 2;
+    int32_t district = 1;
+    uint32_t region = 2, player = 1, mission = 7;
+};
+void pInstance(const InstanceWords& i) {
+    const uint32_t m[9] = {GAME_MSG_INSTANCE,    i.map,    i.file,   i.type,   i.flags,
+                           uint32_t(i.district), i.region, i.player, i.mission};
+    EXPECT_EQ(MsCliOnInstance(m, nullptr), 1u);
+}
 
 // Each kind of connection asks the auth server with its own words (a below
 // 2^31 with low bits 2 is the form that carries the 16-byte value).
@@ -203,10 +222,13 @@ TEST_F(MsCliConnectTest, MissionConnectionLeavesAReconnectRecord) {
     EXPECT_EQ(address.port, 9112u);
     EXPECT_TRUE(g_events.empty());
     ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
-    // The connection's outcome, then the entry's loading screen.
-    ASSERT_EQ(g_events.size(), 2u);
+    // The connection's outcome, then the entry's loading screen once the
+    // server names the instance.
+    ASSERT_EQ(g_events.size(), 1u);
     EXPECT_EQ(g_events[0].code, uint32_t(MS_EVENT_CONNECT_RESULT));
     EXPECT_EQ(g_events[0].result.code, 0u);
+    pInstance({});
+    ASSERT_EQ(g_events.size(), 2u);
     EXPECT_EQ(g_events[1].code, uint32_t(MS_EVENT_LOADING_SCREEN));
     EXPECT_EQ(MsCliIsBusy(), 0u);
     EXPECT_EQ(MsCliHasReconnectRecord(kKey), 1u);
@@ -306,10 +328,13 @@ std::vector<uint32_t> pCodesFrom(size_t from) {
     return out;
 }
 
-// A play connection enters the instance it asked for: the facts from the
-// request and the map's row, the loading screen at once, the map load two
-// frames later, the view start on the next frame, and nothing after.
-TEST_F(MsCliConnectTest, APlayConnectionEntersItsInstanceFrameByFrame) {
+// A play connection enters the instance the server names: the facts from
+// the instance message and the map's row, the loading screen at once, the
+// map load (of the message's map file and mission) two frames later, the
+// view start on the frame after the agents are all reported, and nothing
+// after. An instance that comes before the connection's completion is
+// entered at the completion.
+TEST_F(MsCliConnectTest, APlayConnectionEntersTheServersInstanceFrameByFrame) {
     TableChunk maps = ZeroTable("MAPS", 31, 877);
     maps.words[250 * 31 + 1] = 3;  // world
     maps.words[250 * 31 + 3] = 2;  // an explorable area
@@ -319,26 +344,33 @@ TEST_F(MsCliConnectTest, APlayConnectionEntersItsInstanceFrameByFrame) {
     ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
     const struct {
         MsCliTravelTarget target;
-        uint32_t type, mapType, flags, world;
-        int32_t district;
-        uint32_t region;
+        InstanceWords instance;
+        bool early;
+        uint32_t mapType, mapFlags, world, flag1, flag2;
         int32_t territory;
     } cases[] = {
-        {{{}, 3, 1, 250, 2, 1}, 1, 2, 0x40000, 3, 3, 1, 2},
-        // Any district, language and territory: no district number, no
-        // district language (18), the current territory kept.
-        {{{}, 0, -1, 251, -3, 1}, 0, 14, 0, 0, 0, 18, 2},
-        // A map past the table's rows: an instance of type 0 with nothing
-        // from a row; language 18 is none.
-        {{{}, 4, 18, 300, 0, 1}, 0, 0, 0, 0, 4, 18, 0},
+        {{{}, 3, 1, 250, 2, 1}, {250, 0x3500, 1, 2, 3, 1, 1, 9}, false, 2, 0x40000, 3, 1, 0, 2},
+        // The current territory kept; a developer instance (bits 1 and 2).
+        {{{}, 0, -1, 251, -3, 1}, {251, 0x3510, 0, 6, 0, 18, 4, 0}, true, 14, 0, 0, 1, 1, 2},
+        // A map past the table's rows: nothing from a row.
+        {{{}, 4, 18, 300, 0, 1}, {300, 0x77, 1, 2, 4, 18, 2, 300}, false, 0, 0, 0, 1, 0, 0},
     };
     for (const auto& c : cases) {
-        const uint32_t map = c.target.map;
+        const InstanceWords& in = c.instance;
+        const uint32_t map = in.map;
         if (map == 300) ConstTableReset();
         g_events.clear();
         MsCliConnectMission(&c.target);
         Found(GC_OK);
+        if (c.early) pInstance(in);
+        EXPECT_TRUE(g_events.empty()) << map;
         ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+        if (!c.early) {
+            ASSERT_EQ(pCodesFrom(0), (std::vector<uint32_t>{MS_EVENT_CONNECT_RESULT})) << map;
+            MsCliOnFrame();  // no instance yet: nothing to enter
+            EXPECT_EQ(g_events.size(), 1u) << map;
+            pInstance(in);
+        }
         ASSERT_EQ(pCodesFrom(0),
                   (std::vector<uint32_t>{MS_EVENT_CONNECT_RESULT, MS_EVENT_LOADING_SCREEN}))
             << map;
@@ -350,14 +382,18 @@ TEST_F(MsCliConnectTest, APlayConnectionEntersItsInstanceFrameByFrame) {
         EXPECT_EQ(w[2], 0u) << map;
         EXPECT_EQ(MsCliGetMapId(), map);
         EXPECT_EQ(MsCliGetBaseMapId(), map);
-        EXPECT_EQ(MsCliGetInstanceType(), c.type) << map;
+        EXPECT_EQ(MsCliGetInstanceType(), in.type) << map;
+        EXPECT_EQ(MsCliGetInstanceFlag1(), c.flag1) << map;
+        EXPECT_EQ(MsCliGetInstanceFlag2(), c.flag2) << map;
         EXPECT_EQ(MsCliGetMapType(), c.mapType) << map;
-        EXPECT_EQ(MsCliGetMapFlags(), c.flags) << map;
+        EXPECT_EQ(MsCliGetMapFlags(), c.mapFlags) << map;
         EXPECT_EQ(MsCliGetMapWord1(), c.world) << map;
-        EXPECT_EQ(MsCliGetDistrictNumber(), c.district) << map;
-        EXPECT_EQ(MsCliGetDistrictRegion(), c.region) << map;
+        EXPECT_EQ(MsCliGetDistrictNumber(), in.district) << map;
+        EXPECT_EQ(MsCliGetDistrictRegion(), in.region) << map;
         EXPECT_EQ(MsCliGetTerritory(), c.territory) << map;
         EXPECT_EQ(MsCliIsConnected(), 1u) << map;
+        EXPECT_EQ(MsCliGetMapFileId(), in.file) << map;
+        EXPECT_EQ(MsCliGetMissionId(), in.mission) << map;
 
         // The first frame draws the loading screen; the map loads on the second.
         MsCliOnFrame();
@@ -365,11 +401,15 @@ TEST_F(MsCliConnectTest, APlayConnectionEntersItsInstanceFrameByFrame) {
         MsCliOnFrame();
         ASSERT_EQ(pCodesFrom(2), (std::vector<uint32_t>{MS_EVENT_MAP_LOAD})) << map;
         const MsCliMapLoadRecord& load = g_events[2].load;
-        EXPECT_EQ(load.map, 0u);  // no map file known: the default map
-        EXPECT_EQ(load.missionId, map);
+        EXPECT_EQ(load.map, in.file);
+        EXPECT_EQ(load.missionId, in.mission);
         EXPECT_EQ(load.musicOff, 0u);
         EXPECT_EQ(load.flags, 0u);
         EXPECT_NE(load.result, nullptr);
+        // The view waits for the map's agents.
+        for (int i = 0; i < 3; ++i) MsCliOnFrame();
+        EXPECT_EQ(g_events.size(), 3u) << map;
+        MsCliOnAgentsReported();
         MsCliOnFrame();
         ASSERT_EQ(pCodesFrom(3), (std::vector<uint32_t>{MS_EVENT_VIEW_START})) << map;
         for (int i = 0; i < 3; ++i) MsCliOnFrame();
@@ -378,6 +418,51 @@ TEST_F(MsCliConnectTest, APlayConnectionEntersItsInstanceFrameByFrame) {
         MsCliOnServerEvent(GC_EVENT_GAME_LOST, &left, 4);
     }
     ConstTableReset();
+}
+
+// An instance with a field out of range, or outside a play connection, is
+// ignored: nothing is entered and the connection stays.
+TEST_F(MsCliConnectTest, AnInstanceOutOfRangeIsIgnored) {
+    const MsCliTravelTarget target{{}, 0, -1, 100, -3, 1};
+    auto with = [](void (*change)(InstanceWords&)) {
+        InstanceWords i;
+        change(i);
+        return i;
+    };
+    const InstanceWords bad[] = {
+        with([](InstanceWords& i) { i.map = MS_MAP_NONE; }),
+        with([](InstanceWords& i) { i.file = 0; }),
+        with([](InstanceWords& i) { i.type = 2; }),
+        with([](InstanceWords& i) { i.region = 19; }),
+        with([](InstanceWords& i) { i.player = 0; }),
+        with([](InstanceWords& i) { i.player = 0x10000000; }),
+    };
+    MsCliConnectMission(&target);
+    Found(GC_OK);
+    ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+    g_events.clear();
+    for (const InstanceWords& i : bad) {
+        pInstance(i);
+        for (int f = 0; f < 3; ++f) MsCliOnFrame();
+        EXPECT_TRUE(g_events.empty())
+            << i.map << " " << i.file << " " << i.type << " " << i.region << " " << i.player;
+        EXPECT_EQ(MsCliGetMapId(), MS_MAP_NONE);
+    }
+    // The connection stayed: a good instance is entered.
+    pInstance({});
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].code, uint32_t(MS_EVENT_LOADING_SCREEN));
+    EXPECT_EQ(MsCliIsConnected(), 1u);
+    // A creation connection enters nothing.
+    const uint32_t left = 0;
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &left, 4);
+    MsCliConnectCreation(1);
+    Found(GC_OK);
+    ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+    g_events.clear();
+    pInstance({});
+    for (int f = 0; f < 3; ++f) MsCliOnFrame();
+    EXPECT_TRUE(g_events.empty());
 }
 
 // Nothing is entered for a creation connection, nor for a play connection
@@ -410,13 +495,11 @@ TEST_F(MsCliConnectTest, NoEntryForACreationOrAFailedConnection) {
     }
 }
 
-// A map load that writes 0, and a play connection to no map (a guild hall
-// target, map 877), leave the game server and the world: the world-left
-// event {0}, no view start, no reconnect record, and the loss that follows
-// is not announced again.
+// A map load that writes 0 leaves the game server and the world: the
+// world-left event {0}, no view start, no reconnect record, and the loss
+// that follows is not announced again.
 TEST_F(MsCliConnectTest, AnInstanceThatCannotBeEnteredLeavesTheWorld) {
     const MsCliTravelTarget map{{}, 0, -1, 100, -3, 1};
-    const MsCliTravelTarget guild{{1, 2, 3, 4}, 0, -1, 877, -3, 0};
     const struct {
         const MsCliTravelTarget* target;
         std::vector<uint32_t> codes;
@@ -424,7 +507,6 @@ TEST_F(MsCliConnectTest, AnInstanceThatCannotBeEnteredLeavesTheWorld) {
         {&map,
          {MS_EVENT_CONNECT_RESULT, MS_EVENT_LOADING_SCREEN, MS_EVENT_MAP_LOAD,
           MS_EVENT_WORLD_LEFT}},
-        {&guild, {MS_EVENT_CONNECT_RESULT, MS_EVENT_WORLD_LEFT}},
     };
     g_loadResult = 0;
     for (const auto& c : cases) {
@@ -433,6 +515,7 @@ TEST_F(MsCliConnectTest, AnInstanceThatCannotBeEnteredLeavesTheWorld) {
         MsCliConnectMission(c.target);
         Found(GC_OK);
         ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+        pInstance({});
         for (int i = 0; i < 4; ++i) MsCliOnFrame();
         EXPECT_EQ(pCodesFrom(0), c.codes) << c.target->map;
         EXPECT_EQ(g_events.back().word, 0u);
@@ -446,13 +529,15 @@ TEST_F(MsCliConnectTest, AnInstanceThatCannotBeEnteredLeavesTheWorld) {
 }
 
 // An entry ends when its connection is lost or a new connection starts; a
-// reconnect enters the instance of the connection it repeats, whatever was
-// asked since.
+// reconnect enters the instance the server names again.
 TEST_F(MsCliConnectTest, AnEntryEndsWithItsConnectionAndAReconnectEntersAgain) {
     const MsCliTravelTarget map{{}, 0, -1, 120, -3, 1};
+    InstanceWords instance;
+    instance.map = 120;
     MsCliConnectMission(&map);
     Found(GC_OK);
     ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+    pInstance(instance);
     MsCliOnFrame();
     const uint32_t lost = 7;
     MsCliOnServerEvent(GC_EVENT_GAME_LOST, &lost, 4);
@@ -467,6 +552,7 @@ TEST_F(MsCliConnectTest, AnEntryEndsWithItsConnectionAndAReconnectEntersAgain) {
     ASSERT_EQ(MsCliReconnect(), 1u);
     g_events.clear();
     ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+    pInstance(instance);
     ASSERT_EQ(pCodesFrom(0),
               (std::vector<uint32_t>{MS_EVENT_CONNECT_RESULT, MS_EVENT_LOADING_SCREEN}));
     EXPECT_EQ(g_events[1].words[1], 120u);

@@ -387,7 +387,7 @@ float GmCamRig::TerrainPitch(const Vector2& dir, float pitchNow, float dist, con
     const float end[2] = {base.x - dist * dir.x, base.y - dist * dir.y};
     if (!MapQueryGroundLine(start, end, &samples) || samples.Count() < 2) return pitchNow;
     Array<Vector2> profile;
-    profile.SetCount(samples.Count());
+    profile.GrowCount(samples.Count());
     for (uint32_t i = 0; i < samples.Count(); ++i) {
         const Vector3& p = samples[i];
         const float dx = p.x - base.x, dy = p.y - base.y;
@@ -473,7 +473,7 @@ Vector3 GmCamRig::TerrainPush(const Vector3& eyePos, float radius) const {
     // The height samples of the cells examined (at most a few).
     const uint32_t w = c1 - c0 + 1, h = r1 - r0 + 1;
     Array<float> heights;
-    heights.SetCount(w * h);
+    heights.GrowCount(w * h, true);
     const uint32_t sampleRect[4] = {c0, r0, c1 + 1, r1 + 1};
     MapIter it;
     MapIterHeights(&it, sampleRect);

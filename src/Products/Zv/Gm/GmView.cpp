@@ -22,6 +22,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/GrModel.h"
 #include "Engine/model/Model.h"
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Av/AvApi.h"
@@ -537,10 +538,20 @@ void pUpdate(FrameId view, float elapsed) {
     Vector3 dir{};
     MapUpdate(&s.camera.eye, &s.camera.lookAt, elapsed, &up, &dir);
     ModelViewChanged(s.camera.eye.x, s.camera.eye.y, s.camera.eye.z, dir.x, dir.y, dir.z);
-    Array<HHandle> scene, second;
+    // The presentation sees through the same camera; the agents' models join
+    // the map's in one draw list (the list holds its own handles of them).
+    AvSetCamera(&s.camera.eye, &s.camera.lookAt);
+    Array<HHandle> scene, second, agents;
+    uint32_t first = 0, count = 0;
+    if (AvIsStarted()) {
+        AvCollect(&agents, &first, elapsed, &count);
+        if (count) GrModelListSetCamera(count, agents.Data() + first);
+        for (uint32_t i = first; i < first + count; ++i) scene.Append(agents[i]);
+    }
     uint32_t flag = 0;
     uint8_t colour[4] = {};
     MapDraw(&scene, &second, elapsed, &flag, colour);
+    for (HHandle h : agents) HandleClose(h);
     s.flags = flag ? s.flags | GM_VIEW_WORLD_FLAG : s.flags & ~GM_VIEW_WORLD_FLAG;
     pPopTo(GR_STACK_VIEW, viewMarks);
     pPopTo(GR_STACK_PROJECTION, projMarks);

@@ -25,7 +25,10 @@
 #include "Engine/Map/MapQuery.h"
 #include "Engine/sound/SndMain.h"
 #include "Engine/sound/SndMusic.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/CpsApi.h"
+#include "Engine/model/Model.h"
+#include "client/game/CharCliMove.h"
 #include "Products/Zv/Pregame/UiChModel.h"
 #include "Products/Zv/Ui/UiChSummary.h"
 #include "Products/Zv/Ui/UiLanguage.h"
@@ -467,7 +470,11 @@ void pLeaveWorld() {
         if (!creating) UiGameUploadSummary(UI_MAP_NONE);
     }
     CpsSetPlayerComposite(nullptr);
-    if (MapIsLoaded()) MapUnload();
+    if (MapIsLoaded()) {
+        // Every view goes with the world it showed.
+        AvShutdown();
+        MapUnload();
+    }
 }
 
 // The game world was left (code of the leaving).
@@ -596,6 +603,8 @@ void pMapLoad(FrameId game, UiMapLoadRecord* r) {
     // Map file 0 names no file: "(null)" asks for the default map.
     char16_t name[8] = u"(null)";
     if (r->map) FileMakeName(r->map, name);
+    // The agent views hold overlays on the map being replaced: they go first.
+    AvShutdown();
     const uint32_t ok = MapLoad(name, 0, nullptr, 0);
     if (r->result) *r->result = ok;
     if (!ok) return;
@@ -607,8 +616,18 @@ void pMapLoad(FrameId game, UiMapLoadRecord* r) {
     if (MapGetRect(&rect)) {
         const AgRect bounds{rect.minX, rect.minY, rect.maxX, rect.maxY};
         AgWorldSetBounds(&bounds);
+        // Walking to a point stays inside the map.
+        CharCliMoveSetMapRect(rect.minX, rect.minY, rect.maxX, rect.maxY);
     }
-    // The start position and the first scene come from the game view, a later screen.
+    // The agent views start afresh with the new map: the agents the server
+    // reports for it come after this.
+    AvInit();
+    // The first view: the middle of the map on its ground, looking along +y,
+    // until the camera takes the controlled character when the view starts.
+    const MapPoint start{(rect.minX + rect.maxX) / 2, (rect.minY + rect.maxY) / 2, 0};
+    float ground = 0.0f;
+    if (!MapQueryAltitude(&start, &ground, 0.0f, nullptr)) ground = 0.0f;
+    ModelViewChanged(start.x, start.y, ground, 0.0f, 1.0f, 0.0f);
 }
 
 // Character creation starts once its connection is up.
