@@ -222,15 +222,16 @@ def world_rows(files):
 #          file 0x3A01, 128 x 128 cells (-6144..6144), start (-4300, 4300)
 #          facing 315 degrees; the ruined gate at (-5200, 5200), radius 300,
 #          leads back to map 1
-# Row words: 1 world (0), 2 loading image (0..26), 3 map type, 4 flags
+# Row words: 1 world (0), 2 region (0..26: the character cards' region picture
+# and the loading screen's image; the manifest has both of regions 0 and 7), 3 map type, 4 flags
 # (0x10000 available without unlock), 16-17 the point on world 0's map (map
 # units), 18-21 and 22-25 the cell rectangles of instance type 0 and of the
 # others, 29 name text, 30 description text. The map file itself is sent by
 # the game server with the instance (map id and file id).
 MAP_ROWS = {
-    1: {"file": ("worlds", "outpost-packed.map"), "type": 0, "loading": 1, "point": (310, 640),
+    1: {"file": ("worlds", "outpost-packed.map"), "type": 0, "region": 0, "point": (310, 640),
         "cells": 64, "name": 6100, "description": 6110},
-    2: {"file": ("worlds", "area-packed.map"), "type": 2, "loading": 2, "point": (620, 380),
+    2: {"file": ("worlds", "area-packed.map"), "type": 2, "region": 7, "point": (620, 380),
         "cells": 128, "name": 6101, "description": 6111},
 }
 
@@ -242,7 +243,7 @@ def map_rows(files):
             raise ValueError("the manifest names no %s:%s" % m["file"])
         row = rows[map_id]
         row[1] = 0
-        row[2] = m["loading"]
+        row[2] = m["region"]
         row[3] = m["type"]
         row[4] = 0x10000
         row[16], row[17] = m["point"]

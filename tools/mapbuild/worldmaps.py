@@ -83,9 +83,9 @@ FILES.update({'ground-%s.dds' % k: v for k, v in GROUND_IDS.items()})
 FILES.update({'prop-%s-packed.mdl' % k: v for k, v in MODEL_IDS.items()})
 FILES.update({'pic-%s.tga' % k: v for k, v in PICTURE_IDS.items()})
 FILES.update({'sound-%s.mp3' % k: v for k, v in SOUND_IDS.items()})
-# The loading screen's pictures of the maps (loading images 1 and 2 of the
-# map rows: the loading screen's file ids for those indexes).
-LOADING_IDS = {'outpost': 134767, 'area': 134771}
+# The loading screen's pictures of the maps (the map rows' regions 0 and 7:
+# the loading screen's file ids for those images).
+LOADING_IDS = {'outpost': 134761, 'area': 134765}
 FILES.update({'loading-%s.dds' % k: v for k, v in LOADING_IDS.items()})
 
 
