@@ -1,9 +1,11 @@
 #include "LwGame_win.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 
+#include "LwChar_win.h"
 #include "TsAuthPeer.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
@@ -149,6 +151,8 @@ struct CLwGame::Session {
     size_t checked = 0, noted = 0, observed = 0, partied = 0;
     bool scoreSent = false;
     uint32_t accepted = 0, refused = 0, summaries = 0, purchases = 0;
+    // The play connection's character sheet service, which its world uses.
+    std::unique_ptr<CLwCharService> chars;
     // A play connection's map (none for a creation connection).
     std::unique_ptr<CTsWorld> world;
     std::unique_ptr<CLwTravel> travel;  // the outpost's and the area's travel
@@ -331,6 +335,12 @@ void CLwGame::pEnterWorld(Session& s) {
         own.level = (TsWord(c.data, 28) >> 4) & 0x1F;
     }
     own.primary = own.appearance >> 20 & 0xF;
+    // The character's sheet, sent in the entering sequence (LwChar_win.h).
+    TsCharacter played{own.name, {}, 0};
+    for (const TsCharacter& c : m_characters)
+        if (c.name == own.name) played = c;
+    s.chars = std::make_unique<CLwCharService>(&m_chars.Sheet(played));
+    w.AddService(s.chars.get());
     w.Connect();
     w.Enter(own, LwWorldOthers());
 }
@@ -451,7 +461,11 @@ void CLwGame::pRun() {
                 s->authPeer->gamePort = m_gamePort;
                 // The test account has accepted the agreement version that
                 // the game-rule table asks for in its territory (3): 10.
+                // LW_AGREEMENT_ACCEPTED names another (0: none yet), so that
+                // the client shows the agreement after each login.
                 s->authPeer->agreementVersion = 10;
+                if (const char* accepted = std::getenv("LW_AGREEMENT_ACCEPTED"))
+                    s->authPeer->agreementVersion = uint32_t(std::strtoul(accepted, nullptr, 10));
                 // One bought character slot beside the two listed characters,
                 // so that a new character can be created.
                 s->authPeer->extraEntitlements = {1, 0, 1, 0};

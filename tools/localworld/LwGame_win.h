@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FsLoopback.h"
+#include "LwChar_win.h"
 #include "LwContent.h"
 #include "TsAuthPeer.h"
 
@@ -95,6 +96,7 @@ private:
     void pLog(const std::string& line);
     std::vector<std::string> m_log;
     std::u16string m_played;  // the character the auth server was last asked to play
+    CLwChars m_chars;         // the characters' sheets, across play connections
 
     uint8_t m_secret[24] = {};
     SOCKET m_authListener = INVALID_SOCKET;

@@ -1183,7 +1183,9 @@ def images():
         (134692, "cursor_size_nesw.tga", double_arrow_cursor(1, -1)),
         (134694, "cursor_size_nwse.tga", double_arrow_cursor(1, 1)),
         # Dialog frames: nine-part borders and fills, title band, close box.
-        (134710, "dlg_border.tga", dlg(argb(0, 0, 0, 0))),
+        # The border of untitled windows (message boxes among them) fills its
+        # body like the titled ones, so that nothing behind shows through.
+        (134710, "dlg_border.tga", dlg(argb(255, 38, 48, 66))),
         (134712, "dlg_body.tga", dlg(SLATE)),
         (134711, "dlg_body_size_xy.tga", dlg(SLATE)),
         (293020, "dlg_body_size_x.tga", dlg(SLATE)),
@@ -1758,7 +1760,7 @@ def icon_frames():
 
 # The skill pictures of the local world's skill rows (tools/localworld
 # gamerules.py names them by file name): skill n shows picture n.
-SKILL_PICTURES = [(330100 + n, "skill_%d.tga" % n) for n in range(1, 9)]
+SKILL_PICTURES = [(330100 + n, "skill_%d.tga" % n) for n in range(1, 25)]
 SKILL_HUES = [argb(255, 200, 60, 50), argb(255, 60, 150, 220), argb(255, 70, 170, 80),
               argb(255, 210, 170, 60), argb(255, 150, 80, 200), argb(255, 60, 180, 180),
               argb(255, 220, 120, 40), argb(255, 180, 180, 190)]

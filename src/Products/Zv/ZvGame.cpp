@@ -230,6 +230,8 @@ uint32_t ZvGameLoadTables() {
     char16_t name[8];
     FileMakeName(fileId, name);
     uint32_t ok = ConstTableLoadFile(name);
-    LogPrintfA(2, "Zv: game-rule table file %u %s", fileId, ok ? "loaded" : "not loaded");
+    // A loaded table is news, not a fault: only a missing one is an error.
+    LogPrintfA(ok ? kLogDebug : kLogError, "Zv: game-rule table file %u %s", fileId,
+               ok ? "loaded" : "not loaded");
     return ok;
 }

@@ -11,6 +11,7 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharCliStateMsg.h"
 #include "client/game/GameMsgCodes.h"
 #include "client/game/MsCli.h"
 
@@ -194,6 +195,7 @@ void CharCliWorldBeginEntry() {
     State& s = pS();
     s.held.clear();
     s.holding = true;
+    CharCliStateBeginEntry();  // the agents' vitals, levels and professions wait with them
 }
 
 void CharCliWorldMapReady() {
@@ -209,12 +211,14 @@ void CharCliWorldMapReady() {
         }
         pApply(held[i]);
     }
+    CharCliStateMapReady();
 }
 
 void CharCliWorldOnConnectionLost() {
     State& s = pS();
     s.held.clear();
     s.holding = false;
+    CharCliStateShutdown();
 }
 
 uint32_t CharCliWorldHeldCount() { return uint32_t(pS().held.size()); }

@@ -24,9 +24,11 @@
 #include "Engine/graphics/GrFont.h"
 #include "Engine/model/MdlHmet.h"
 #include "LwContent.h"
+#include "TsSvcChar.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ConstColor.h"
 #include "client/game/ConstMission.h"
+#include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
 #include "client/net/FcDep.h"
 #include "TestFile.h"
@@ -451,6 +453,41 @@ TEST_F(LwTableTest, EveryLanguageNamesServedTextFilesForEveryText) {
     }
 }
 
+// The skill rows the interface reads are the skills the game server's
+// character sheets use (two writers: gamerules.py and tools/testserver): each
+// with its profession, attribute, energy cost, recharge, elite flag and
+// effect duration, a served picture and a name and description among the
+// texts; the attributes belong to the professions the sheets give them.
+TEST_F(LwTableTest, TheSkillRowsAreTheCharacterSheetsSkills) {
+    const std::map<uint32_t, std::u16string> texts = pSourceTexts();
+    ASSERT_GE(TsSvcCharSkills().size(), 20u);
+    for (const TsSkillRule& rule : TsSvcCharSkills()) {
+        SCOPED_TRACE(rule.id);
+        const ConstSkillRow* row = ConstSkillGet(rule.id);
+        EXPECT_EQ(row[CONST_SKILL_WORD_ID], rule.id);
+        EXPECT_EQ(ConstRowByte(row, CONST_SKILL_BYTE_PROFESSION), rule.profession);
+        EXPECT_EQ(ConstRowByte(row, CONST_SKILL_BYTE_ATTRIBUTE), rule.attribute);
+        EXPECT_EQ(ConstRowByte(row, CONST_SKILL_BYTE_TITLE), 48u);
+        const uint32_t* energy = ConstSkillGetEnergyCost(ConstRowByte(row, 53));
+        ASSERT_NE(energy, nullptr);
+        EXPECT_EQ(*energy, rule.energy);
+        EXPECT_EQ(row[19], rule.rechargeS);
+        EXPECT_EQ((row[CONST_SKILL_WORD_FLAGS] & CONST_SKILL_FLAG_ELITE) != 0, rule.elite);
+        EXPECT_EQ(row[22], rule.durationS);  // the description's first value, at level 0
+        EXPECT_EQ(row[23], rule.durationS);  // and at level 15
+        Served(row[CONST_SKILL_WORD_IMAGE], "image");
+        for (uint32_t word : {uint32_t(CONST_SKILL_WORD_NAME), 38u, 39u})
+            EXPECT_TRUE(texts.count(row[word])) << "word " << word << ": text " << row[word];
+    }
+    for (uint32_t a = 0; a < kTsAttributes; ++a) {
+        EXPECT_EQ(ConstAttribGetProfession(a), TsSvcCharAttributeProfession(a)) << a;
+        EXPECT_TRUE(texts.count(ConstAttribGetName(a))) << a;
+    }
+    for (uint32_t title : {0u, 1u}) EXPECT_TRUE(texts.count(ConstTitleGet(title)[1])) << title;
+    // The skill texts' layouts, the attribute line, a range and the spell's type lines.
+    for (uint32_t id : {859u, 876u, 877u, 878u, 946u, 947u}) EXPECT_TRUE(texts.count(id)) << id;
+}
+
 TEST_F(LwTableTest, FontRowsNameServedRangesAndStylesNameFonts) {
     uint32_t fonts = 0;
     for (uint32_t i = 0; i < 120; ++i) {
@@ -586,6 +623,19 @@ TEST_F(LwTextTest, PlaceholdersTakeTheirParameters) {
                        TextEncodeFmt(8, TEXT_PARAM_STR1, u"Red Lions", TEXT_PARAM_END),
                        TEXT_PARAM_END),
          u"Red Lions [3]"},
+        // Text 2 is the line break tooltips and lists join their lines with.
+        {TextEncodeId(2), u"\n"},
+        // Money: 2498 units, 2499-2501 thousands with a remainder padded to three digits.
+        {TextEncodeFmt(2501, TEXT_PARAM_TEXT1,
+                       TextEncodeFmt(2499, TEXT_PARAM_TEXT1,
+                                     TextEncodeFmt(2498, TEXT_PARAM_NUM1, 1u, TEXT_PARAM_END),
+                                     TEXT_PARAM_NUM1, 2u, TEXT_PARAM_END),
+                       TEXT_PARAM_NUM1, 345u, TEXT_PARAM_END),
+         u"1,002,345"},
+        {TextEncodeFmt(2500, TEXT_PARAM_TEXT1,
+                       TextEncodeFmt(2498, TEXT_PARAM_NUM1, 9u, TEXT_PARAM_END), TEXT_PARAM_NUM1,
+                       45u, TEXT_PARAM_END),
+         u"9,045"},
     };
     for (uint32_t i = 0; i < std::size(cases); ++i) TextRequestDecode(cases[i].text, OnText, i);
     Pump();
@@ -721,3 +771,19 @@ TEST(LwProjectContent, TheCompositeDataFileParsesAndNamesServedModels) {
 }
 
 }  // namespace
+
+// Every territory that asks for an agreement (a version the program fixes)
+// names a served text file for each of the eleven text languages, so the
+// agreement dialog has a text to show and accept.
+TEST_F(LwTableTest, EveryTerritorysAgreementIsServed) {
+    for (uint32_t t = 0; t < 7; ++t) {
+        const uint32_t* row = ConstEula(t);
+        EXPECT_EQ(row[0], t);
+        for (uint32_t language = 0; language < 11; ++language) {
+            const LwManifestEntry* e = Served(row[2 + language], "data");
+            if (!e) continue;
+            const std::vector<uint8_t> text = pReadAll(e->path);
+            EXPECT_GT(text.size(), 100u) << "territory " << t << " language " << language;
+        }
+    }
+}

@@ -20,6 +20,7 @@
 #include "Base/rtl/Profile.h"
 #include "Engine/Map/Map.h"
 #include "Engine/graphics/GrImage.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/sound/Mp3Api.h"
 #include "Engine/sound/SndCategory.h"
 #include "Engine/sound/SndEnvironment.h"
@@ -160,3 +161,28 @@ TEST(LwUiContent, EveryMapExpandsAndLoads) {
 }
 
 }  // namespace
+
+// The body of an untitled window (message boxes, the reconnect dialog) is
+// the middle of its border texture, file 134710: opaque there, so that
+// nothing behind a box shows through its text.
+TEST(LwUiContent, UntitledWindowsHaveAnOpaqueBody) {
+    bool found = false;
+    for (const LwManifestEntry& e : pEntries()) {
+        if (e.fileId != 134710) continue;
+        found = true;
+        const std::vector<uint8_t> bytes = pBytes(e);
+        uint8_t* image = nullptr;
+        uint32_t format = 0, size[2] = {0, 0}, levels = 0;
+        ASSERT_TRUE(GrImageDecode(uint32_t(bytes.size()), bytes.data(), &image, nullptr, &format,
+                                  size, &levels));
+        ASSERT_EQ(format, uint32_t(IMG_FORMAT_ARGB8888));
+        // Every pixel of the middle third (B, G, R, A in memory).
+        uint32_t seeThrough = 0;
+        for (uint32_t y = size[1] / 3; y < 2 * size[1] / 3; ++y)
+            for (uint32_t x = size[0] / 3; x < 2 * size[0] / 3; ++x)
+                if (image[(y * size[0] + x) * 4 + 3] != 255) ++seeThrough;
+        MemFree(image);
+        EXPECT_EQ(seeThrough, 0u);
+    }
+    EXPECT_TRUE(found) << "the manifest names no file 134710";
+}

@@ -12,6 +12,7 @@
 #include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrForm.h"
+#include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
@@ -76,6 +77,8 @@ struct UiRootState {
     uint32_t returnMark = 0;
     uint32_t hwFailed = 0;
     uint32_t firstFrameSeen = 0;
+    uint32_t loginPending = 0;  // shown, its frame not yet drawn
+    uint32_t loginSeen = 0;
     // The web link dialog's copy of its address (one dialog at a time; a frame's
     // user word cannot hold a pointer in every build).
     char* urlCopy = nullptr;
@@ -389,6 +392,14 @@ void UiRootPumpServices(float frameTime) {
     if (h.serverTick) h.serverTick();
 }
 
+void UiRootNoteLoginShown() {
+    UiRootState& s = pRoot();
+    const FrameId root = FrGetRoot();
+    if (s.loginSeen || s.loginPending || !root) return;
+    s.loginPending = 1;
+    FrSubscribe(root, FR_MSG_FRAME_END);
+}
+
 void UiRootPerFrame(float frameTime) {
     const UiStartHooks& h = UiGetStartHooks();
     UiRootPumpServices(frameTime);
@@ -458,6 +469,11 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (!pRoot().firstFrameSeen) {
                 pRoot().firstFrameSeen = 1;
                 if (UiGetStartHooks().firstFrameDrawn) UiGetStartHooks().firstFrameDrawn();
+            }
+            if (pRoot().loginPending) {
+                pRoot().loginPending = 0;
+                pRoot().loginSeen = 1;
+                if (UiGetStartHooks().loginScreenDrawn) UiGetStartHooks().loginScreenDrawn();
             }
             if (UiScreenIsPending()) UiScreenCapture();
             return 0;
