@@ -120,6 +120,8 @@ TEST(LwAreaDrawWineTest, TheAreaDrawsSkyGroundWaterAndItsPlants) {
     scene.Free();
     MapUnload();
     MapShutdown();
+    // The real terrain's and zones' calls go with the test.
+    MapTrnZnSetCalls(nullptr);
     TrnShutdown();
     ModelShutdown();
     MapMuteSoundShutdown();
