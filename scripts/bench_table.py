@@ -68,6 +68,7 @@ def main(out):
 
     cmp, crc, arc = rows("CmpBench"), rows("CrcBench"), rows("ArchiveBench")
     mdl, mapl, trn = rows("MdlLoadBench"), rows("MapLoadBench"), rows("TrnBench")
+    world = rows("WorldBench")
     table = [
         ("CmpCompress vs zlib deflate (level 6), game / text",
          [(cmp, "BM_ZlibDeflate/0", "BM_CmpCompress/0"), (cmp, "BM_ZlibDeflate/1", "BM_CmpCompress/1")],
@@ -87,6 +88,10 @@ def main(out):
          [(mapl, "BM_MapRead", "BM_MapLoad")], "≥ 0.2×"),
         ("terrain frame (6144² cells, walking camera) vs one pass over its heights",
          [(trn, "BM_TrnHeightPass", "BM_TrnFrame")], "≥ 40× (2 ms against a pass of about 80 ms)"),
+        ("explorable area frame (terrain, zones, props, water, sky; walking camera) vs one pass over its heights",
+         [(world, "BM_WorldHeightPass", "BM_WorldFrame")], "measured"),
+        ("explorable area load (expansion and load) vs reading its packed bytes",
+         [(world, "BM_WorldRead", "BM_WorldLoad")], "measured"),
     ]
     failed = False
     lines = []

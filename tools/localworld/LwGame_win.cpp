@@ -9,6 +9,7 @@
 #include "TsAuthPeer.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
+#include "LwTravel_win.h"
 
 namespace {
 
@@ -155,6 +156,7 @@ struct CLwGame::Session {
     std::unique_ptr<CLwCharService> chars;
     // A play connection's map (none for a creation connection).
     std::unique_ptr<CTsWorld> world;
+    std::unique_ptr<CLwTravel> travel;  // the outpost's and the area's travel
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -314,6 +316,18 @@ void CLwGame::pEnterWorld(Session& s) {
     if (asked < 877) w.map.mapId = asked;
     w.map.district = TsWord(s.hello, 60);
     TsWorldAgent own;
+    // The outpost (map 1) and the explorable area (map 2) are maps of their
+    // own, with travel between them.
+    TsWorldMap served;
+    static_assert(sizeof(m_explored) == 4 * LW_TRAVEL_CELL_WORDS, "the explored grid's words");
+    if (LwTravelMap(asked, &served)) {
+        served.district = w.map.district;
+        served.region = w.map.region;
+        w.map = served;
+        LwTravelStartFacing(asked, &own.fx, &own.fy);
+        s.travel = std::make_unique<CLwTravel>(m_explored);
+        w.AddService(s.travel.get());
+    }
     own.id = 10;
     own.name = m_played.empty() ? u"Wanderer" : m_played;
     for (const TsCharacter& c : m_characters) {
@@ -485,7 +499,7 @@ void CLwGame::pRun() {
                     std::make_unique<CTsGamePeer>(m_secret, sizeof(m_secret), TsSvcWorldProtocol());
                 // A created character starts at level 1 of its chapter, on no map yet.
                 s->gamePeer->createdSummary = [](uint32_t appearance, uint32_t chapter) {
-                    return LwCharacterSummary(appearance, chapter, 1, 0);
+                    return LwCharacterSummary(appearance, chapter, 1, 1);
                 };
             }
             sessions.push_back(std::move(s));

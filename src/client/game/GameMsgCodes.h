@@ -39,6 +39,11 @@ constexpr uint32_t GAME_MSG_AGENT_LEAVES = 0x202;     // {agent}
 constexpr uint32_t GAME_MSG_CONTROLLED = 0x203;       // {agent, player}
 constexpr uint32_t GAME_MSG_AGENTS_REPORTED = 0x204;  // the map's agents are all reported
 
+// ---- Maps and travel ---------------------------------------------------------------------
+
+constexpr uint32_t GAME_MSG_MAP_CHANGE = 0x210;      // {map, district, region}: go to that map
+constexpr uint32_t GAME_MSG_EXPLORED_CELLS = 0x211;  // {width, height, count, words}
+
 // ---- The character's own state --------------------------------------------------------------
 
 constexpr uint32_t GAME_MSG_CHAR_VITAL = 0x220;   // {agent, vital, maximum, f32 value, f32 rate}

@@ -122,7 +122,7 @@ TEST(LwUiContent, EveryInterfaceFileReadsBackByItsKind) {
 
 // Every packed map expands to the client form, with the files it needs (its
 // props' models) in the archive as the file client delivers them first, and
-// the expanded map loads.
+// the expanded map loads at its size.
 TEST(LwUiContent, EveryMapExpandsAndLoads) {
     uint32_t maps = 0;
     const std::vector<LwManifestEntry> entries = pEntries();
@@ -153,13 +153,16 @@ TEST(LwUiContent, EveryMapExpandsAndLoads) {
         Map* map =
             MapLoadData(MAP_FORM_CLIENT, u"world", expanded.Count(), expanded.Data(), &progress);
         ASSERT_NE(map, nullptr) << where;
-        EXPECT_EQ(map->rect.maxX - map->rect.minX, 6144.0f) << where;
+        // The explorable area is 12,288 units across; the others 6144.
+        const float side = e.source == "worlds:area-packed.map" ? 12288.0f : 6144.0f;
+        EXPECT_EQ(map->rect.maxX - map->rect.minX, side) << where;
         MapFree(map);
         MsProgressFree(&progress);
         FileArchiveSetDefault(nullptr);
         HandleClose(archive);
     }
-    EXPECT_EQ(maps, 2u);
+    // The test map, the field, the outpost and the explorable area.
+    EXPECT_EQ(maps, 4u);
 }
 
 }  // namespace
