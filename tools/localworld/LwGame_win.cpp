@@ -71,13 +71,14 @@ bool pSameName(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
-// The local world's map: the field (file 0x3510) entered as map
-// 0, an explorable instance in district 1 of region 2; its wall (x = 0 from
-// y = -2000 to the map's edge) as the path map has it, the start west of it.
+// The local world's map: the field (file 0x3510, grass and an earth road on
+// flat terrain), an explorable instance in district 1 of region 2, entered
+// as the map the client asked for; its wall (x = 0 from y = -2000 to the
+// map's edge) as the path map has it, the start on the road west of it.
 TsWorldMap LwWorldMap() {
     TsWorldMap m;
     m.mapId = 0;
-    m.mapFile = 0x3500;
+    m.mapFile = 0x3510;
     m.instanceType = 1;
     m.flags = 2;
     m.walls = {{-24.0f, -2000.0f, 24.0f, 3072.0f}};

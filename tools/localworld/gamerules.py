@@ -40,6 +40,9 @@ at start, with the file ids taken from the manifest.
         map units, one middle and one overview cell, content 0..1024 square;
         its tiles are the manifest's "maptiles:tile-<x>-<y>.tga", row-major,
         its middle and overview pictures "maptiles:middle.tga" and "overview.tga".
+  KEYD, KEYN, KEYH  the default key map and the names and descriptions of
+        keys and input actions (keytable.py); the build stops when
+        texts/english.txt lacks one of their texts.
 
 Usage: gamerules.py manifest.txt built-folder out.bin
 """
@@ -54,6 +57,11 @@ import build_consttable  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accountbuild"))
 import worldcountries  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import keytable  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "textbuild"))
+import textbuild  # noqa: E402
 
 TEXT_FILES = 99
 # The agreement versions of territories 0-6, as the program fixes them.
@@ -229,7 +237,16 @@ def tables(manifest, built):
                                       "OPTG": option_groups, "OPTV": option_values,
                                       "PROF": professions, "CHAP": chapters, "EULA": agreements,
                                       "ATTR": attributes, "TITL": titles,
+                                      **key_tables(manifest),
                                       **colours}}
+
+
+def key_tables(manifest):
+    """The key tables, once their texts are checked against the English source."""
+    english = os.path.join(os.path.dirname(os.path.abspath(manifest)), "texts", "english.txt")
+    keytable.check(textbuild.read_source(english))
+    return {"KEYD": keytable.default_bindings(), "KEYN": keytable.name_rows(),
+            "KEYH": keytable.help_rows()}
 
 
 def emblem_rows(files):

@@ -841,6 +841,9 @@ void MsCliOnFrame() {
             if (!s.reported) return;
             s.entryStep = kEntryNone;
             pBroadcast(MS_EVENT_VIEW_START);
+            // What the server sent after "all reported" (the controlled
+            // agent) reaches the view that now exists.
+            CharCliWorldViewStarted();
             return;
         default:
             return;
@@ -912,7 +915,11 @@ uint32_t MsCliOnInstance(const uint32_t* message, void*) {
     return 1;
 }
 
-void MsCliOnAgentsReported() { pS().reported = 1; }
+uint32_t MsCliOnAgentsReported() {
+    State& s = pS();
+    s.reported = 1;
+    return s.entryStep == kEntryShown || s.entryStep == kEntryDrawn || s.entryStep == kEntryLoaded;
+}
 uint32_t MsCliGetMapFileId() { return pS().mapFile; }
 uint32_t MsCliGetMissionId() { return pS().missionId; }
 
