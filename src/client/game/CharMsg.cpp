@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliFightMsg.h"
 #include "client/game/CharCliRequests.h"
 #include "client/game/CharCliStateMsg.h"
 #include "client/game/CharCliWorld.h"
@@ -136,6 +137,7 @@ void CharMsgRegister() {
     CharCliRequestsRegister();
     CharCliStateRegister();
     CharCliWorldRegister();
+    CharCliFightRegister();
 }
 
 uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {
