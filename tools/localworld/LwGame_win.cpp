@@ -6,6 +6,7 @@
 #include <random>
 
 #include "LwChar_win.h"
+#include "LwFight_win.h"
 #include "TsAuthPeer.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
@@ -154,6 +155,8 @@ struct CLwGame::Session {
     uint32_t accepted = 0, refused = 0, summaries = 0, purchases = 0;
     // The play connection's character sheet service, which its world uses.
     std::unique_ptr<CLwCharService> chars;
+    // The play connection's fights with the map's monsters.
+    std::unique_ptr<CTsFight> fight;
     // A play connection's map (none for a creation connection).
     std::unique_ptr<CTsWorld> world;
     std::unique_ptr<CLwTravel> travel;  // the outpost's and the area's travel
@@ -340,10 +343,16 @@ void CLwGame::pEnterWorld(Session& s) {
     TsCharacter played{own.name, {}, 0};
     for (const TsCharacter& c : m_characters)
         if (c.name == own.name) played = c;
+    // The monsters and their fights: the fight sees a skill used on a
+    // monster before the sheet answers it.
+    std::vector<TsWorldAgent> others = LwWorldOthers();
+    s.fight = std::make_unique<CTsFight>();
+    LwFightAddMonsters(&others, s.fight.get(), m_chars.Sheet(played).healthMax);
+    w.AddService(s.fight.get());
     s.chars = std::make_unique<CLwCharService>(&m_chars.Sheet(played));
     w.AddService(s.chars.get());
     w.Connect();
-    w.Enter(own, LwWorldOthers());
+    w.Enter(own, others);
 }
 
 // The observer's world: for every list request (150) two observable

@@ -1,6 +1,7 @@
 #include "TsSvcGame.h"
 
 #include "TsAuthPeer.h"
+#include "TsFight.h"
 #include "TsSvcChar.h"
 #include "TsSvcSocial.h"
 
@@ -151,7 +152,8 @@ std::vector<uint8_t> TsSvcSession(bool begin) { return pWords(TsPack(begin ? 0x1
 const TsProtocol& TsSvcWorldProtocol() {
     static const TsProtocol s = [] {
         TsProtocol p = TsSvcSocialProtocol();
-        for (const TsProtocol* more : {&TsSvcGameProtocol(), &TsSvcCharProtocol()}) {
+        for (const TsProtocol* more :
+             {&TsSvcGameProtocol(), &TsSvcCharProtocol(), &TsFightProtocol()}) {
             for (const TsMessageDef& d : more->toClient)
                 if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
             for (const TsMessageDef& d : more->toServer)

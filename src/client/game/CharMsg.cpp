@@ -7,6 +7,7 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
+#include "client/game/CharCliFightMsg.h"
 #include "client/game/CharCliRequests.h"
 #include "client/game/CharCliStateMsg.h"
 #include "client/game/CharCliWorld.h"
@@ -138,6 +139,7 @@ void CharMsgRegister() {
     CharCliStateRegister();
     CharCliWorldRegister();
     CharCliMapRegister();
+    CharCliFightRegister();
 }
 
 uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {

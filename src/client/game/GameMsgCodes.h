@@ -78,3 +78,14 @@ constexpr uint32_t GAME_MSG_CHAR_NOTICES_CLEARED = 0x23c;  // {}
 constexpr uint32_t GAME_MSG_CHAR_SEALED_SEED = 0x23d;      // {seed}
 constexpr uint32_t GAME_MSG_CHAR_SKILL_PLACE = 0x23e;      // {skill}: where does it go (67)
 constexpr uint32_t GAME_MSG_CHAR_CAPTURE_ENDED = 0x23f;    // {}: the capture offer ends
+
+// ---- What agents do: fights and people ---------------------------------------------------
+
+constexpr uint32_t GAME_MSG_FIGHT_CHAR_TYPE = 0x250;   // {row, 12 words of the character record}
+constexpr uint32_t GAME_MSG_FIGHT_ATTACK = 0x251;      // {agent, target, value}: a swing begins
+constexpr uint32_t GAME_MSG_FIGHT_HIT = 0x252;         // {agent}: its hit lands
+constexpr uint32_t GAME_MSG_FIGHT_ACTION_END = 0x253;  // {agent}
+constexpr uint32_t GAME_MSG_FIGHT_HEALTH = 0x254;      // {agent, source, f32 change, skill, flags}
+constexpr uint32_t GAME_MSG_FIGHT_STATE = 0x255;       // {agent, state flags}: death, resurrection
+constexpr uint32_t GAME_MSG_FIGHT_ALLEGIANCE = 0x256;  // {agent, allegiance}
+constexpr uint32_t GAME_MSG_FIGHT_ATTACK_TIMING = 0x257;  // {agent, f32 period s, f32 speed}
