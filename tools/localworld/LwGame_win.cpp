@@ -5,6 +5,7 @@
 #include <random>
 
 #include "TsAuthPeer.h"
+#include "TsItems.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
 
@@ -150,6 +151,7 @@ struct CLwGame::Session {
     uint32_t accepted = 0, refused = 0, summaries = 0, purchases = 0;
     // A play connection's map (none for a creation connection).
     std::unique_ptr<CTsWorld> world;
+    std::unique_ptr<CTsItems> items;  // the character's inventory, bags and gold
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -317,6 +319,9 @@ void CLwGame::pEnterWorld(Session& s) {
         own.level = (TsWord(c.data, 28) >> 4) & 0x1F;
     }
     own.primary = own.appearance >> 20 & 0xF;
+    // The character's starting items, reported as it enters.
+    s.items = std::make_unique<CTsItems>(TsItemsStarting(own.id));
+    w.AddService(s.items.get());
     w.Connect();
     w.Enter(own, LwWorldOthers());
 }
