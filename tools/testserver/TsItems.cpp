@@ -237,3 +237,208 @@ void CTsItems::OnEnter(CTsWorld& world) {
                pHex(0x288) + " gold " + std::to_string(m_inv.goldCarried) + " carried, " +
                    std::to_string(m_inv.goldStored) + " stored");
 }
+
+uint32_t TsItemsEquipSlotOfType(uint32_t type) {
+    switch (type) {
+        case 2:
+        case 5:
+        case 15:
+        case 22:
+        case 26:
+        case 27:
+        case 28:
+        case 32:
+        case 35:
+        case 36:
+            return 0;  // weapons
+        case 12:
+        case 24:
+        case 39:
+            return 1;  // off-hands
+        case 7:
+            return 2;  // chest
+        case 19:
+            return 3;  // legs
+        case 16:
+            return 4;  // head
+        case 4:
+            return 5;  // feet
+        case 13:
+            return 6;  // hands
+        default:
+            return 9;
+    }
+}
+
+TsItemsItem* CTsItems::Find(uint32_t item) {
+    for (TsItemsItem& i : m_inv.items)
+        if (i.id == item) return &i;
+    return nullptr;
+}
+
+TsItemsItem* CTsItems::At(uint32_t bag, uint32_t slot) {
+    for (TsItemsItem& i : m_inv.items)
+        if (i.equipSlot >= 9 && i.bag == bag && i.slot == slot) return &i;
+    return nullptr;
+}
+
+const TsItemsBag* CTsItems::BagOfId(uint32_t bagId) const {
+    for (const TsItemsBag& b : m_inv.bags)
+        if (b.id == bagId) return &b;
+    return nullptr;
+}
+
+bool CTsItems::FreeSlot(uint32_t* bag, uint32_t* slot) {
+    for (const TsItemsBag& b : m_inv.bags)
+        for (uint32_t s = 0; b.index < 4 && s < b.slots; ++s)
+            if (!At(b.index, s)) {
+                *bag = b.index;
+                *slot = s;
+                return true;
+            }
+    return false;
+}
+
+void CTsItems::Place(CTsWorld& world, TsItemsItem& item, uint32_t bag, uint32_t slot) {
+    item.bag = bag;
+    item.slot = slot;
+    item.equipSlot = 9;
+    world.Send(TsItemsPlacedMsg(m_inv.id, item.id, bag, slot),
+               pHex(0x284) + " item " + std::to_string(item.id) + " to bag " + std::to_string(bag) +
+                   " slot " + std::to_string(slot));
+}
+
+void CTsItems::Equip(CTsWorld& world, uint32_t id) {
+    TsItemsItem* item = Find(id);
+    const uint32_t slot = item ? TsItemsEquipSlotOfType(item->type) : 9;
+    if (!item || item->equipSlot < 9 || item->bag >= 16 || slot >= 9) {
+        world.Log("game:    refused: item " + std::to_string(id) + " cannot be equipped");
+        return;
+    }
+    const uint32_t bag = item->bag, bagSlot = item->slot;
+    TsItemsItem* old = nullptr;
+    for (TsItemsItem& i : m_inv.items)
+        if (i.equipSlot == slot) old = &i;
+    item->equipSlot = slot;
+    item->bag = 16;
+    world.Send(
+        TsItemsEquippedMsg(m_inv.id, id, slot, 1),
+        pHex(0x285) + " item " + std::to_string(id) + " equipped in slot " + std::to_string(slot));
+    // What was worn takes the equipped item's place in the bag.
+    if (old) Place(world, *old, bag, bagSlot);
+    if (slot <= 1) {
+        uint32_t set[2] = {};
+        for (const TsItemsItem& i : m_inv.items)
+            if (i.equipSlot <= 1) set[i.equipSlot] = i.id;
+        world.Send(TsItemsWeaponSetMsg(0, set[0], set[1]), pHex(0x289) + " weapon set 0");
+    }
+}
+
+void CTsItems::Unequip(CTsWorld& world, uint32_t equipSlot, uint32_t bagId, uint32_t slot) {
+    TsItemsItem* item = nullptr;
+    for (TsItemsItem& i : m_inv.items)
+        if (i.equipSlot == equipSlot && equipSlot < 9) item = &i;
+    uint32_t bag = 16;
+    if (bagId == 0) {
+        if (!FreeSlot(&bag, &slot)) bag = 16;
+    } else if (const TsItemsBag* b = BagOfId(bagId)) {
+        if (slot < b->slots && !At(b->index, slot)) bag = b->index;
+    }
+    if (!item || bag >= 16) {
+        world.Log("game:    refused: nothing to take off, or no free slot there");
+        return;
+    }
+    Place(world, *item, bag, slot);
+}
+
+void CTsItems::Move(CTsWorld& world, uint32_t id, uint32_t bagId, uint32_t slot) {
+    TsItemsItem* item = Find(id);
+    const TsItemsBag* b = BagOfId(bagId);
+    if (!item || !b || slot >= b->slots || item->bag >= 16 || item->kind == 1) {
+        world.Log("game:    refused: item " + std::to_string(id) + " cannot move there");
+        return;
+    }
+    const uint32_t fromBag = item->bag, fromSlot = item->slot;
+    TsItemsItem* other = At(b->index, slot);
+    if (other == item) return;
+    Place(world, *item, b->index, slot);
+    if (other) Place(world, *other, fromBag, fromSlot);
+}
+
+void CTsItems::Split(CTsWorld& world, uint32_t id, uint32_t count, uint32_t bagId, uint32_t slot) {
+    TsItemsItem* item = Find(id);
+    const TsItemsBag* b = BagOfId(bagId);
+    if (!item || !b || slot >= b->slots || At(b->index, slot) || count == 0 ||
+        count >= item->quantity) {
+        world.Log("game:    refused: item " + std::to_string(id) + " cannot be split so");
+        return;
+    }
+    item->quantity -= count;
+    world.Send(TsItemsRecordMsg(*item), pHex(0x283) + " item " + std::to_string(id) + " now " +
+                                            std::to_string(item->quantity));
+    TsItemsItem part = *item;
+    part.id = m_nextId++;
+    part.quantity = count;
+    m_inv.items.push_back(part);
+    TsItemsItem& added = m_inv.items.back();
+    world.Send(TsItemsRecordMsg(added), pHex(0x283) + " item " + std::to_string(added.id) + " (" +
+                                            std::to_string(count) + " split off)");
+    Place(world, added, b->index, slot);
+}
+
+bool CTsItems::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& m) {
+    auto w = [&](size_t i) { return TsWord(m, 4 + 4 * i); };
+    switch (code) {
+        case 55:
+            world.Log("game: <- 55 equip item " + std::to_string(w(0)));
+            Equip(world, w(0));
+            return true;
+        case 86:
+            world.Log("game: <- 86 take off slot " + std::to_string(w(0)) + " to bag id " +
+                      pHex(w(1)) + " slot " + std::to_string(w(2)));
+            Unequip(world, w(0), w(1), w(2));
+            return true;
+        case 120:
+            world.Log("game: <- 120 move item " + std::to_string(w(0)) + " to bag id " +
+                      pHex(w(1)) + " slot " + std::to_string(w(2)));
+            Move(world, w(0), w(1), w(2));
+            return true;
+        case 123:
+            world.Log("game: <- 123 split " + std::to_string(w(1)) + " of item " +
+                      std::to_string(w(0)) + " to bag id " + pHex(w(2)) + " slot " +
+                      std::to_string(w(3)));
+            Split(world, w(0), w(1), w(2), w(3));
+            return true;
+        case 111: {
+            world.Log("game: <- 111 destroy item " + std::to_string(w(0)));
+            TsItemsItem* item = Find(w(0));
+            if (!item || item->kind == 1) {
+                world.Log("game:    refused: no such item, or a bag");
+                return true;
+            }
+            const uint32_t id = item->id;
+            m_inv.items.erase(m_inv.items.begin() + (item - m_inv.items.data()));
+            world.Send(TsItemsRemovedMsg(id),
+                       pHex(0x287) + " item " + std::to_string(id) + " removed");
+            return true;
+        }
+        case 130: {
+            const uint32_t carried = w(0), stored = w(1);
+            world.Log("game: <- 130 gold " + std::to_string(carried) + " carried, " +
+                      std::to_string(stored) + " stored");
+            const uint64_t total = uint64_t(m_inv.goldCarried) + m_inv.goldStored;
+            if (uint64_t(carried) + stored != total || carried > 100000 || stored > 1000000) {
+                world.Log("game:    refused: the gold does not add up or passes a limit");
+                return true;
+            }
+            m_inv.goldCarried = carried;
+            m_inv.goldStored = stored;
+            world.Send(TsItemsGoldMsg(m_inv.id, carried, stored),
+                       pHex(0x288) + " gold " + std::to_string(carried) + " carried, " +
+                           std::to_string(stored) + " stored");
+            return true;
+        }
+        default:
+            return false;
+    }
+}

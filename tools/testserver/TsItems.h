@@ -64,14 +64,36 @@ TsPack TsItemsActiveSetMsg(uint32_t set);                                      /
 // off-hand, five armour pieces equipped, four bags with items and gold.
 TsItemsInventory TsItemsStarting(uint32_t inventory);
 
+// The equip slot an item type goes to (9 for none).
+uint32_t TsItemsEquipSlotOfType(uint32_t type);
+
 // The world service: on entering, the inventory, its bags, every item's
-// record and place, the weapon set and the gold, in that order.
+// record and place, the weapon set and the gold, in that order. It answers
+// the player's item requests as the authority: equipping (55) swaps the item
+// with the one in its slot; unequipping (86) puts the item into the slot
+// asked for (bag id 0: the first free one); moving (120) into a free slot,
+// or swapping with the item there; splitting (123) a stack into a free slot
+// as a new item; destroying (111); moving gold (130) when the total stays
+// and both limits hold. A request it cannot meet is logged and changes
+// nothing.
 class CTsItems : public ITsWorldService {
 public:
     explicit CTsItems(TsItemsInventory inventory) : m_inv(std::move(inventory)) {}
     void OnEnter(CTsWorld& world) override;
+    bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
     const TsItemsInventory& Inventory() const { return m_inv; }
 
 private:
+    TsItemsItem* Find(uint32_t item);
+    TsItemsItem* At(uint32_t bag, uint32_t slot);
+    const TsItemsBag* BagOfId(uint32_t bagId) const;
+    // The first free slot of bags 0-3; false when every one is taken.
+    bool FreeSlot(uint32_t* bag, uint32_t* slot);
+    void Place(CTsWorld& world, TsItemsItem& item, uint32_t bag, uint32_t slot);
+    void Equip(CTsWorld& world, uint32_t item);
+    void Unequip(CTsWorld& world, uint32_t equipSlot, uint32_t bagId, uint32_t slot);
+    void Move(CTsWorld& world, uint32_t item, uint32_t bagId, uint32_t slot);
+    void Split(CTsWorld& world, uint32_t item, uint32_t count, uint32_t bagId, uint32_t slot);
     TsItemsInventory m_inv;
+    uint32_t m_nextId = 0x4800;  // ids of items made by splits
 };

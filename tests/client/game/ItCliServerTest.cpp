@@ -1,6 +1,7 @@
 // The item state messages of the game server (0x280-0x28a): the local
 // world's writer (tools/testserver TsItems) builds them, the loopback peer
 // sends them with its own table and codec, the item client reads them.
+#include <memory>
 #include <string>
 
 #include "ItCliPeerFixture.h"
@@ -248,6 +249,109 @@ TEST_F(ItCliServerTest, FieldsOutOfRangeAreLoggedAndIgnored) {
     // The good messages after them are still read.
     ASSERT_EQ(Send({TsItemsGoldMsg(kSrvInv, 7, 8)}), 1u);
     EXPECT_EQ(ItCliGetGoldCharacter(), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace svcpeer;
+
+constexpr uint32_t kTripInv = 10;
+
+// The item client against the local world's item service: the client's
+// requests reach a peer that decodes them with the local world's table; the
+// service answers as the authority and the client reads its answers.
+class ItCliRoundTripTest : public gamepeer::CGamePeerTest {
+protected:
+    void SetUp() override {
+        Events().clear();
+        ItCliRegister();
+        CharMsgRegister();
+        ItCliSetBroadcast(Record);
+        ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed, kRc4Key));
+        world = std::make_unique<CTsWorld>(
+            [this](const TsPack& m) {
+                server.SendPacked(m.Bytes().data(), uint32_t(m.Bytes().size()));
+            },
+            nullptr);
+        items.OnEnter(*world);
+        ASSERT_EQ(Deliver(), 1u);
+    }
+    void ShutdownClients() override {
+        ItCliShutdown();
+        ItemNameShutdown();
+        ItemTextShutdown();
+    }
+    uint32_t Deliver() {
+        Bytes in = server.TakeOutput();
+        return MsgConnReceive(gamepeer::Conn(), in.data(), uint32_t(in.size()), nullptr);
+    }
+    // The requests sent so far go to the service; its answers come back.
+    void Exchange() {
+        ASSERT_NO_FATAL_FAILURE(ToPeer());
+        for (; seen < server.received.size(); ++seen) {
+            const Bytes& m = server.received[seen];
+            EXPECT_TRUE(items.OnRequest(*world, TsWord(m, 0), m)) << TsWord(m, 0);
+        }
+        ASSERT_EQ(Deliver(), 1u);
+    }
+
+    CTsMsgServer server{TsSvcWorldProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
+                        sizeof(gamepeer::kSecret)};
+    std::unique_ptr<CTsWorld> world;
+    CTsItems items{TsItemsStarting(kTripInv)};
+    size_t seen = 0;
+};
+
+TEST_F(ItCliRoundTripTest, TheServerAnswersEquipsMovesSplitsAndGold) {
+    // Equipping the steel axe from bag 0 slot 0: the iron axe takes its place.
+    CharMsgSendEquipItem(0x4011);
+    ASSERT_NO_FATAL_FAILURE(Exchange());
+    EXPECT_EQ(ItCliInventoryGetEquipped(kTripInv, 0, nullptr), 0x4011u);
+    EXPECT_EQ(ItCliItemGetBagIndex(0x4001), 0u);
+    Array<uint32_t> bag0;
+    ItCliBagGetItems(0, &bag0);
+    ASSERT_EQ(bag0.Count(), 20u);
+    EXPECT_EQ(bag0[0], 0x4001u);
+    uint32_t set[2] = {};
+    ItCliWeaponSetGetItems(0, set);
+    EXPECT_EQ(set[0], 0x4011u);
+
+    // Taking the cap off into bag 1 (bag id 0x5001) slot 3.
+    const uintptr_t off[] = {86, 4, 0x5001, 3};
+    CharMsgSend(off, 4);
+    // Moving the tower shield into bag 2 slot 5; splitting 10 ingots into bag 3 slot 2.
+    EXPECT_EQ(ItCliItemMoveToBag(0x4012, 2, 5), 1u);
+    EXPECT_EQ(ItCliItemSplitToBag(0x4013, 10, 3, 2), 1u);
+    // A gold move that keeps the total, then one that does not; the draught destroyed.
+    ItCliGoldMove(1000, 20250);
+    ItCliGoldMove(5000, 0);
+    ItCliItemDestroy(0x4014);
+    // Wood cannot be worn: the server refuses, nothing changes.
+    CharMsgSendEquipItem(0x4015);
+    ASSERT_NO_FATAL_FAILURE(Exchange());
+
+    EXPECT_EQ(ItCliInventoryGetEquipped(kTripInv, 4, nullptr), 0u);
+    EXPECT_EQ(ItCliItemGetBagIndex(0x4005), 1u);
+    Array<uint32_t> bag1, bag2, bag3;
+    ItCliBagGetItems(1, &bag1);
+    ItCliBagGetItems(2, &bag2);
+    ItCliBagGetItems(3, &bag3);
+    ASSERT_EQ(bag1.Count(), 10u);
+    ASSERT_EQ(bag2.Count(), 15u);
+    ASSERT_EQ(bag3.Count(), 15u);
+    EXPECT_EQ(bag1[3], 0x4005u);
+    EXPECT_EQ(bag2[5], 0x4012u);
+    EXPECT_EQ(ItCliItemGetQuantity(0x4013), 15u);
+    ASSERT_NE(bag3[2], 0u);
+    EXPECT_EQ(ItCliItemGetQuantity(bag3[2]), 10u);
+    EXPECT_EQ(ItCliItemGetData(bag3[2])->type, 11u);
+    EXPECT_EQ(ItCliGetGoldCharacter(), 1000u);
+    EXPECT_EQ(ItCliGetGoldStorage(), 20250u);
+    EXPECT_EQ(ItCliItemExists(0x4014), 0u);
+    EXPECT_EQ(ItCliItemGetBagIndex(0x4015), 2u);
+    EXPECT_EQ(ItCliItemGetEquipSlot(0x4015), ITEM_EQUIP_NONE);
 }
 
 }  // namespace
