@@ -764,10 +764,57 @@ namespace {
 // Drives the install-folder dialog from another thread as a user would.
 struct DialogDriver {
     std::thread thread;
-    std::u16string typed;  // path typed into the field before OK (empty: Cancel)
-    std::u16string shown;  // the field after selecting the root's first child
+    std::u16string typed;    // path typed into the field before OK (empty: Cancel)
+    std::u16string shown;    // the field after selecting the root's first child
+    std::u16string refusal;  // the text of an error box the folder check showed
     int treeCount = 0;
     bool found = false;
+
+    // The folder check's error box over the dialog (a full disk, a bad path),
+    // or null.
+    struct BoxSearch {
+        HWND owner, box;
+    };
+    static BOOL CALLBACK FindBox(HWND w, LPARAM lp) {
+        auto* f = reinterpret_cast<BoxSearch*>(lp);
+        if (w == f->owner || GetWindow(w, GW_OWNER) != f->owner || !IsWindowVisible(w)) return TRUE;
+        f->box = w;
+        return FALSE;
+    }
+    static BOOL CALLBACK AddStaticText(HWND w, LPARAM lp) {
+        wchar_t cls[32] = {}, text[512] = {};
+        GetClassNameW(w, cls, 32);
+        if (lstrcmpiW(cls, L"Static") == 0 && GetWindowTextW(w, text, 512) > 0)
+            *reinterpret_cast<std::u16string*>(lp) += reinterpret_cast<const char16_t*>(text);
+        return TRUE;
+    }
+    static HWND ErrorBox(HWND dialog) {
+        BoxSearch find{dialog, nullptr};
+        EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), FindBox,
+                          reinterpret_cast<LPARAM>(&find));
+        return find.box;
+    }
+    static std::u16string StaticTexts(HWND box) {
+        std::u16string all;
+        EnumChildWindows(box, AddStaticText, reinterpret_cast<LPARAM>(&all));
+        return all;
+    }
+    // After OK the dialog must close within a bounded wait. When the folder
+    // check refused the folder instead (its error box is up), the box is read
+    // and dismissed and the dialog cancelled, so the test fails, not hangs.
+    void AwaitClose(HWND d) {
+        for (int i = 0; i < 200 && IsWindow(d); ++i) {
+            if (HWND box = ErrorBox(d)) {
+                refusal = StaticTexts(box);
+                if (refusal.empty()) refusal = u"(an error box without text)";
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+                for (int j = 0; j < 100 && IsWindow(box); ++j) Sleep(20);
+                break;
+            }
+            Sleep(50);
+        }
+        if (IsWindow(d)) PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+    }
 
     void Start() {
         thread = std::thread([this] {
@@ -798,6 +845,7 @@ struct DialogDriver {
             } else {
                 SetDlgItemTextW(d, 103, reinterpret_cast<const wchar_t*>(typed.c_str()));
                 PostMessageW(d, WM_COMMAND, IDOK, 0);
+                AwaitClose(d);
             }
         });
     }
@@ -821,6 +869,8 @@ TEST_F(InstallFixture, FolderDialogChoosesACheckedFolder) {
             << std::string(driver.shown.begin(), driver.shown.end());
         EXPECT_EQ(driver.shown.substr(driver.shown.size() - suffix.size()), suffix);
         if (confirm) {
+            EXPECT_EQ(driver.refusal, u"")
+                << "the folder check refused the folder (is the disk full?)";
             EXPECT_EQ(r, 1u);
             EXPECT_EQ(std::u16string(path), base + u"\\Game");
         } else {
@@ -829,6 +879,24 @@ TEST_F(InstallFixture, FolderDialogChoosesACheckedFolder) {
         }
     }
     RemoveDirectoryW(W(base));
+}
+
+// A folder the check refuses (here one on a drive that does not exist, as a
+// full disk would be refused) keeps the dialog open behind an error box: the
+// driver reads the box, dismisses it and cancels, so the browse returns 0
+// with the start path instead of hanging.
+TEST_F(InstallFixture, ARefusedFolderEndsTheDialogInsteadOfHanging) {
+    DialogDriver driver;
+    driver.typed = u"Q:\\nowhere\\Game";
+    driver.Start();
+    char16_t path[MAX_PATH];
+    StrCopyW(path, u"C:\\start", MAX_PATH);
+    const uint32_t r = InFolderBrowse(MAX_PATH, path);
+    driver.thread.join();
+    ASSERT_TRUE(driver.found);
+    EXPECT_NE(driver.refusal, u"");
+    EXPECT_EQ(r, 0u);
+    EXPECT_EQ(std::u16string(path), u"C:\\start");
 }
 
 }  // namespace

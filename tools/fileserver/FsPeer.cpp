@@ -1,5 +1,7 @@
 #include "FsPeer.h"
 
+#include <cstdint>
+
 namespace {
 
 void put16(FsBytes& b, uint32_t v) {
@@ -132,7 +134,7 @@ void CFsPeer::Pump() {
             else
                 m_wire = f.packed.empty() ? f.plain : f.packed;
             uint32_t crc = FsFileChecksum(f.plain, r.fileId);
-            if (faults.badCrc.count(r.fileId)) crc ^= 0x5A5A5A5Au;
+            if (faults.badCrcAll || faults.badCrc.count(r.fileId)) crc ^= 0x5A5A5A5Au;
             FsBytes h;
             put32(h, r.fileId);
             put32(h, uint32_t(f.plain.size()));
@@ -147,8 +149,16 @@ void CFsPeer::Pump() {
         while (m_sent < m_wire.size() && m_unacked < m_window) {
             size_t n = m_wire.size() - m_sent;
             if (n > m_config->chunk) n = m_config->chunk;
-            if (faults.dropFile == m_fileId && m_sent + n > faults.dropAfter) {
-                n = faults.dropAfter > m_sent ? faults.dropAfter - m_sent : 0;
+            // The byte of this file at which the connection breaks, if any.
+            size_t dropAt = SIZE_MAX;
+            if (faults.dropFile == m_fileId) dropAt = faults.dropAfter;
+            if (faults.dropEvery != 0) {
+                size_t left =
+                    faults.dropEvery > m_connectionBytes ? faults.dropEvery - m_connectionBytes : 0;
+                if (m_sent + left < dropAt) dropAt = m_sent + left;
+            }
+            if (m_sent + n > dropAt) {
+                n = dropAt > m_sent ? dropAt - m_sent : 0;
                 if (n)
                     pMessage(6, FsBytes(m_wire.begin() + long(m_sent),
                                         m_wire.begin() + long(m_sent + n)));
@@ -157,6 +167,7 @@ void CFsPeer::Pump() {
             }
             pMessage(6, FsBytes(m_wire.begin() + long(m_sent), m_wire.begin() + long(m_sent + n)));
             m_sent += n;
+            m_connectionBytes += uint32_t(n);
             m_unacked += uint32_t(n);
         }
         if (m_sent < m_wire.size()) return;  // wait for an acknowledgement

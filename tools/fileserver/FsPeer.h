@@ -41,6 +41,8 @@ struct FsFaults {
     bool silentAfterHello = false;  // answer the hello, then never send again
     uint32_t dropFile = 0;          // close the connection while sending this file...
     uint32_t dropAfter = 0;         // ...after this many data bytes
+    bool badCrcAll = false;         // every file, every send, carries a wrong checksum
+    uint32_t dropEvery = 0;         // close every connection after this many data bytes (0 = never)
 };
 
 struct FsRequest {
@@ -101,4 +103,5 @@ private:
     uint32_t m_fileId = 0;
     FsBytes m_wire;
     size_t m_sent = 0;
+    uint32_t m_connectionBytes = 0;  // file data sent on this connection
 };

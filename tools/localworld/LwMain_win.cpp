@@ -9,10 +9,18 @@
 // where the build's builders write it.
 //
 // Runs until killed, or for the given seconds.
+//
+// LW_FILE_FAULT makes every file server fail as a player may meet it:
+// "drop:<bytes>" closes each connection after that many bytes of file data,
+// "checksum" sends every file with a wrong checksum. LW_AGREEMENT_ACCEPTED
+// is the agreement version the test account has accepted (10, the current
+// one, when unset; 0 shows the agreement after each login).
 #include <winsock2.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -80,10 +88,16 @@ int main(int argc, char** argv) {
     }
     constexpr uint32_t kServers = 3;
     static FsServerConfig configs[kServers];
+    const char* fault = std::getenv("LW_FILE_FAULT");
     for (FsServerConfig& c : configs) {
         LwFillServer(files, &c);
         c.chunk = 0x2000;
+        if (fault && std::strncmp(fault, "drop:", 5) == 0)
+            c.faults.dropEvery = static_cast<uint32_t>(std::strtoul(fault + 5, nullptr, 10));
+        else if (fault && std::strcmp(fault, "checksum") == 0)
+            c.faults.badCrcAll = true;
     }
+    if (fault && *fault) std::printf("LocalWorld: file servers fail: %s\n", fault);
     CLwGame game;
     std::unique_ptr<CFsLoopback> servers;
     if (!LwStartServers(&game, &servers, configs, kServers, &error)) {

@@ -168,8 +168,14 @@ const TsProtocol& TsGameProtocol() {
          {0x201, {V(), V(), V(), V(), V(), V(), V(), V()}},
          {0x202, {V()}},
          {0x203, {V(), V()}},
-         {0x204, {}}},
+         {0x204, {}},
+         // Maps and travel: the map change {map, district, region}; the
+         // explored cells {width, height, words}.
+         {0x210, {V(), V(), V()}},
+         {0x211, {V(), V(), L(1024), B()}}},
         {{9, {}},
+         // The world map's travel request {map, territory, district, language, flag}.
+         {184, {V(), V(), V(), I(1), V()}},
          {11, {V()}},
          // The character client's requests.
          {14, {V(), V(), V()}},
@@ -306,10 +312,22 @@ bool CTsAuthPeer::OnLogin(const std::vector<uint8_t>& m, bool withPassword) {
         return true;
     }
     ++loginsAccepted;
+    // Each character gets an id of its own: {1, 2, 3, 0 ..., serial in the
+    // last four bytes}, the serial one past the highest given so far.
+    uint32_t serial = 0;
     for (const TsCharacter& c : characters) {
-        uint8_t description[16] = {1, 2, 3};
+        uint32_t given = 0;
+        for (int i = 0; i < 4; ++i) given |= uint32_t(c.id[12 + i]) << (8 * i);
+        if (given > serial) serial = given;
+    }
+    for (TsCharacter& c : characters) {
+        if (c.id == std::array<uint8_t, 16>{}) {
+            c.id = {1, 2, 3};
+            ++serial;
+            for (int i = 0; i < 4; ++i) c.id[12 + i] = uint8_t(serial >> (8 * i));
+        }
         TsPack e(7);
-        e.Value(id).Fixed(description, 16).Value(c.value).Text(c.name, 20).Counted(c.data, 64);
+        e.Value(id).Fixed(c.id.data(), 16).Value(c.value).Text(c.name, 20).Counted(c.data, 64);
         server.SendPacked(e.Bytes().data(), uint32_t(e.Bytes().size()));
     }
     TsPack prefs(22);
@@ -353,6 +371,9 @@ bool CTsAuthPeer::Step() {
         switch (code) {
             case 0:
                 keepAlive.push_back(TsWord(m, 4));
+                break;
+            case 19:
+                passwordLength = TsWord(m, 8);
                 break;
             case 4:
                 OnLogin(m, false);

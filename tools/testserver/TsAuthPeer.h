@@ -8,6 +8,7 @@
 
 #include "MsgTestServer.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -52,6 +53,9 @@ struct TsCharacter {
     std::u16string name;
     std::vector<uint8_t> data;  // at most 64 bytes
     uint32_t value = 0;
+    // The character's 16-byte id in the list; all zero until the peer first
+    // lists it, which gives it the next serial (kept across renames).
+    std::array<uint8_t, 16> id{};
 };
 
 class CTsAuthPeer {
@@ -100,6 +104,7 @@ public:
     std::vector<uint32_t> codes;      // every message code in order
     std::vector<uint32_t> keepAlive;  // clock words of message 0
     uint32_t loginsAccepted = 0, loginsRefused = 0;
+    uint32_t passwordLength = 0;  // the typed length message 19 reported
     std::vector<uint8_t> uploaded;
     uint32_t uploadStarts = 0, uploadChunks = 0;
     std::vector<uint32_t> chunkSizes;

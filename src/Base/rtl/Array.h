@@ -529,3 +529,6 @@ private:
     void pTrim();
     Array<uint32_t> m_words{ArrayStep{64}};
 };
+
+// The module's name for BitArray::Or.
+inline void BitArrayOr(BitArray* bits, const BitArray& other) { bits->Or(other); }

@@ -108,16 +108,25 @@ void pReleaseRecord(FrCursorImage* r) {
     *r = FrCursorImage{};
 }
 
+void pRedress(FrCursorImage* r);
+
 void pSetRecord(FrCursorImage* r, HFrTexture texture, FrCursorHotspot hotspot) {
     ASSERTMSG(texture != nullptr, "Cursor image without a texture");
     if (r->texture) {
         const uint32_t at[2] = {0, 0};
         GrTextureCopy(r->texture, texture, at, 0);
+        // The records start as views of one arrow: the copy gave this view a
+        // picture of its own, which a material made earlier does not show.
+        if (r->material) {
+            HandleClose(r->material);
+            r->material = nullptr;
+        }
     } else {
         r->texture = GrTextureDuplicate(texture);
     }
     r->dirty = 1;
     r->hotspot = hotspot;
+    if (pState().model && pState().effective == r) pRedress(r);
 }
 
 HFrMaterial pMaterial(FrCursorImage* r) {

@@ -348,7 +348,14 @@ bool AcctCliTemplateCleanPath(const char16_t* name, char16_t* out, uint32_t n) {
         }
         start = stop + 1;
     }
-    if (rel.empty() || rel.size() + 1 > n) return false;
+    if (rel.empty()) return false;
+    // A long name is cut to what the buffer holds, not refused; the cut
+    // leaves no blank or separator at its end.
+    if (rel.size() + 1 > n) {
+        rel.resize(n - 1);
+        while (!rel.empty() && (rel.back() == u' ' || rel.back() == u'\\')) rel.pop_back();
+        if (rel.empty()) return false;
+    }
     std::memcpy(out, rel.c_str(), (rel.size() + 1) * sizeof(char16_t));
     return true;
 }

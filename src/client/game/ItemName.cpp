@@ -13,6 +13,11 @@
 namespace {
 
 constexpr uint32_t kTextLiteral = 8, kTagString = 7;
+constexpr uint32_t kTagNumber1 = 1, kTagText1 = 10;
+// Money: units below a thousand; thousands and a remainder below 10, below
+// 100, and from 100.
+constexpr uint32_t kTextMoneyUnits = 2498, kTextMoneyPad2 = 2499, kTextMoneyPad1 = 2500,
+                   kTextMoneyGroup = 2501;
 
 struct State {
     uint8_t classes[ITEM_NAME_TYPES];
@@ -93,8 +98,19 @@ ConstEncodedText ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t quan
 
 ConstEncodedText ItemNameFormatMoney(uint32_t amount, uint32_t flag) {
     (void)flag;
-    return pLiteral(amount >= 1000 ? pDigits("%u,%03u", amount / 1000, amount % 1000)
-                                   : pDigits("%u", amount, 0));
+    if (amount < 1000) {
+        const ConstTextParam units{kTagNumber1, amount, nullptr, nullptr};
+        return ConstTextEncode(kTextMoneyUnits, &units, 1);
+    }
+    // The thousands as money themselves (so every group is separated), then
+    // the remainder padded to three digits by the text chosen for its size.
+    const uint32_t rest = amount % 1000;
+    const ConstTextParam params[] = {{kTagText1, 0, nullptr, ItemNameFormatMoney(amount / 1000, 0)},
+                                     {kTagNumber1, rest, nullptr, nullptr}};
+    const uint32_t text = rest < 10    ? kTextMoneyPad2
+                          : rest < 100 ? kTextMoneyPad1
+                                       : kTextMoneyGroup;
+    return ConstTextEncode(text, params, 2);
 }
 
 ConstEncodedText ItCliMaterialGetName(uint32_t material) {

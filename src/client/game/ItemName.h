@@ -34,7 +34,8 @@ ConstEncodedText ItCliItemGetName(uint32_t itemId, uint32_t flags, uint32_t quan
 std::u16string ItemNameCleanText(const char16_t* text, uint32_t limit);
 // A plain 16-bit string as encoded text (text 8 with the string).
 ConstEncodedText ItemNameEncodeLiteral(const char16_t* text);
-// An amount of gold as encoded text in thousands and remainder: "12,345", "999".
+// An amount of gold as encoded text, grouped by thousands (texts 2498-2501):
+// "1,234,567", "999".
 ConstEncodedText ItemNameFormatMoney(uint32_t amount, uint32_t flag);
 
 // The encoded name of a crafting material (below 41); null, logged, for one

@@ -20,9 +20,10 @@ constexpr uint32_t kTextPending = 2;
 constexpr uint32_t kTextBusy = 42;
 constexpr uint32_t kTextNotAllowed = 55;
 
+// An invitation is known by the id of the party it names (the inviting party
+// in the received list, the invited one in the sent list).
 struct Invite {
     uint32_t id;
-    uint32_t partyId;
 };
 
 struct State {
@@ -319,14 +320,14 @@ void PyCliPartyRemove(uint32_t partyId) {
     if (s.ownParty == partyId) s.ownParty = 0;
 }
 
-void PyCliInviteAdd(uint32_t list, uint32_t invitationId, uint32_t partyId) {
+void PyCliInviteAdd(uint32_t list, uint32_t invitationId) {
     if (list > 1 || invitationId == 0 || pInList(list, invitationId)) {
         LogPrintfA(kLogError, "PyCli: invitation %u (list %u) ignored", invitationId, list);
         return;
     }
     auto& invites = pS().invites[list];
-    if (!pRoom(invites, partyId)) return;
-    invites.push_back({invitationId, partyId});
+    if (!pRoom(invites, invitationId)) return;
+    invites.push_back({invitationId});
     pBroadcast(list == 0 ? PY_EVENT_INVITE_RECEIVED : PY_EVENT_INVITE_SENT, invitationId);
 }
 
@@ -346,7 +347,13 @@ void PyCliRecordSet(const PyCliBattleRecord* record) {
         LogPrintfA(kLogError, "PyCli: battle record ignored");
         return;
     }
-    PyCliBattleRecord& r = pS().records[record->id];
+    auto& records = pS().records;
+    if (records.size() >= PY_RECORDS_MAX && records.find(record->id) == records.end()) {
+        LogPrintfA(kLogError, "PyCli: battle record %u past %u held ignored", record->id,
+                   PY_RECORDS_MAX);
+        return;
+    }
+    PyCliBattleRecord& r = records[record->id];
     r = *record;
     r.name[31] = 0;
     pBroadcast(PY_EVENT_BATTLE_RECORDS);
@@ -549,7 +556,7 @@ uint32_t PyCliIsSessionActive() { return pS().session ? 1u : 0u; }
 
 uint32_t PyCliIsInvitedPlayer(uint32_t playerId) {
     for (const Invite& i : pS().invites[1]) {
-        auto it = pS().parties.find(i.partyId);
+        auto it = pS().parties.find(i.id);
         if (it != pS().parties.end() && pPlayer(&it->second, playerId)) return 1;
     }
     return 0;

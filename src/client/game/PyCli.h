@@ -121,7 +121,8 @@ struct PyCliSearchEntry {
 };
 static_assert(sizeof(PyCliSearchEntry) == 148, "party search entry");
 constexpr uint32_t PY_SEARCH_CATEGORIES = 5;
-constexpr uint32_t PY_SEARCH_MAX = 512;  // entries held
+constexpr uint32_t PY_SEARCH_MAX = 512;   // entries held
+constexpr uint32_t PY_RECORDS_MAX = 512;  // battle records held
 
 enum : uint32_t {
     PY_EVENT_SEARCH_ADDED = 0x10000130,     // {entry}
@@ -166,10 +167,13 @@ void PyCliPartyRemoveMinion(uint32_t partyId, uint32_t agentId);
 void PyCliPartySetExtraCount(uint32_t partyId, uint32_t count);
 void PyCliPartyRemove(uint32_t partyId);
 
-// Invitation lists: 0 received, 1 sent; a sent invitation names the invited party.
-void PyCliInviteAdd(uint32_t list, uint32_t invitationId, uint32_t partyId);
+// Invitation lists: 0 received, 1 sent. An invitation's id is the id of the
+// party it names: the inviting party (received) or the invited one (sent).
+void PyCliInviteAdd(uint32_t list, uint32_t invitationId);
 void PyCliInviteRemove(uint32_t list, uint32_t invitationId);
 
+// A new record past PY_RECORDS_MAX held is logged and ignored (known ids are
+// still updated).
 void PyCliRecordSet(const PyCliBattleRecord* record);
 void PyCliRecordsClear();
 void PyCliSetOptions(const uint32_t* options, uint32_t count);

@@ -296,6 +296,7 @@ bool pSplashRun(bool elsewhere, bool image, bool reinstall) {
     FcProgress progress{};
     // The install splash while this program may still install itself.
     bool installSplash = elsewhere;
+    bool tracking = false;
     for (;;) {
         // The archive fill finishes received files only in this context.
         h.update();
@@ -350,8 +351,17 @@ bool pSplashRun(bool elsewhere, bool image, bool reinstall) {
             else if (s == FC_STATE_DONE)
                 stage = 5;
         }
-        if (st.splash == nullptr) st.splash = DnSplashCreate(installSplash);
+        if (st.splash == nullptr) {
+            st.splash = DnSplashCreate(installSplash);
+            tracking = false;
+        }
         ASSERTMSG(st.splash != nullptr && state >= 0, "splash run without a window or a state");
+        // The splash's tracker is held until the start set is queued, so that
+        // its bar shows the fraction of that set received.
+        if (!tracking && stage >= 4 && requestId != 0) {
+            DnTrackRelease();
+            tracking = true;
+        }
         if (!st.splash->Update(static_cast<uint32_t>(state), progress)) {
             DnCloseSplash();
             return false;

@@ -366,6 +366,10 @@ public:
 
 }  // namespace
 
+DnDlg* DnDlgCreate(const char* title, uint32_t width, uint32_t height, uint32_t sysMenu) {
+    return new DnDlg(title, width, height, sysMenu);
+}
+
 void DnShowError(const char* text) {
     CDnDlg dlg(0);
     DnDlgAddBackground(&dlg);

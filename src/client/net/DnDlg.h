@@ -153,6 +153,8 @@ private:
 };
 
 // ---- Dialogs
+// A download dialog: its window and fonts (the caller owns and deletes it).
+DnDlg* DnDlgCreate(const char* title, uint32_t width, uint32_t height, uint32_t sysMenu);
 // Where the logo goes: its image centred on (28, 50)-(488, 186) and kept
 // inside the 512 x 360 window. The full-window logo serves code page index 3
 // with user language 6.

@@ -20,7 +20,8 @@ enum : uint32_t { kPageConnecting = 0, kPageProgress = 1, kPageFailed = 2, kPage
 class CNormalSplash final : public DnSplashView {
 public:
     CNormalSplash() {
-        DnTrackBegin(false, false);
+        // Held until the start set is queued: the bar shows that set alone.
+        DnTrackBegin(true, false);
         m_window = DnSplashWindowCreate();
         std::memset(&m_shown, 0, sizeof(m_shown));
     }
@@ -56,7 +57,9 @@ private:
         DnTrackOut o{};
         DnTrackGetProgress(state, &progress, &o);
         uint32_t now = DnHooksInUse().now();
-        bool due = m_shown.refreshes == 0 || now - m_lastRefresh >= kRefreshMs || o.percent == 100;
+        // A failure is shown at once: the page does not refresh after it.
+        bool due = m_shown.refreshes == 0 || now - m_lastRefresh >= kRefreshMs ||
+                   o.percent == 100 || state > FC_STATE_DONE;
         if (due && (m_shown.refreshes == 0 || o.summary != m_summary)) {
             m_summary = o.summary;
             m_lastRefresh = now;
@@ -107,7 +110,7 @@ public:
 class CInstallSplash final : public DnSplashView {
 public:
     CInstallSplash() {
-        DnTrackBegin(false, false);
+        DnTrackBegin(true, false);
         if (s_install.folderDefault)
             s_install.folderDefault(kPathChars, m_folder);
         else

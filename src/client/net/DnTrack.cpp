@@ -21,6 +21,10 @@ struct Sample {
 
 struct TrackState {
     FcProgress base{};
+    // The position's own baseline: the record at the begin, taken again when
+    // the held bit is cleared, so that the bar counts only what was asked
+    // for after the release.
+    FcProgress posBase{};
     uint32_t flags = 0;
     uint32_t releasedSeen = 0;
     uint32_t lastTime = 0;
@@ -37,10 +41,13 @@ TrackState s_track;
 
 uint32_t pPosition(const FcProgress& r, uint32_t now) {
     TrackState& t = s_track;
-    const FcProgress& b = t.base;
+    const FcProgress& b = t.posBase;
     if ((t.flags & kHeld) != 0 || r.busy != 0) return t.position;
-    if (r.recordsReleased == r.recordsCreated) t.position = DN_POSITION_MAX;
-    if (t.position == DN_POSITION_MAX) return t.position;
+    // Everything is in once every record created since the baseline is
+    // released; with nothing asked for yet, the bar stays where it is.
+    if (r.recordsReleased == r.recordsCreated && r.recordsCreated != b.recordsCreated)
+        t.position = DN_POSITION_MAX;
+    if (t.position == DN_POSITION_MAX || r.recordsCreated == b.recordsCreated) return t.position;
 
     uint32_t bytes = r.bytesReceived - b.bytesReceived;
     uint32_t files = (r.filesDone - r.filesDoneNoTransfer) - (b.filesDone - b.filesDoneNoTransfer);
@@ -120,6 +127,7 @@ void DnTrackBegin(bool held, bool strict) {
     s_track.flags = (held ? kHeld : 0) | (strict ? kStrict : 0);
     h.update();
     h.getProgress(&s_track.base);
+    s_track.posBase = s_track.base;
     uint32_t now = h.now();
     s_track.lastTime = now;
     s_track.releasedSeen = s_track.base.recordsReleased;
@@ -131,7 +139,15 @@ void DnTrackEnd() {
     s_track.flags = 0;
 }
 
-void DnTrackRelease() { s_track.flags &= ~kHeld; }
+void DnTrackRelease() {
+    if ((s_track.flags & kHeld) == 0) return;
+    s_track.flags &= ~kHeld;
+    // The bar starts from the record of the moment the files were queued.
+    const DnHooks& h = DnHooksInUse();
+    if (h.getProgress) h.getProgress(&s_track.posBase);
+    s_track.releasedSeen = s_track.posBase.recordsReleased;
+    s_track.lastTime = h.now();
+}
 
 bool DnTrackIsStrict() { return (s_track.flags & kStrict) != 0; }
 

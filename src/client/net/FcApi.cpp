@@ -16,8 +16,12 @@
 namespace {
 
 constexpr uint32_t kFileBuckets = 2048;
-constexpr uint32_t kFlagDone = 0x80000000u;   // counted as done
-constexpr uint32_t kFlagWhole = 0x40000000u;  // a difference failed once: whole file only
+constexpr uint32_t kFlagDone = 0x80000000u;    // counted as done
+constexpr uint32_t kFlagWhole = 0x40000000u;   // a difference failed once: whole file only
+constexpr uint32_t kFlagFailed = 0x20000000u;  // failed on every server: counted in failedFiles
+// A file fails for good once it has failed on as many servers as are known,
+// and never before its second failure.
+constexpr uint32_t kMinFailures = 2;
 
 // State word bits.
 constexpr uint32_t kRunning = 1;
@@ -51,6 +55,7 @@ struct FcFile {
     uint32_t baseId;
     uint32_t haveId;
     uint32_t flags;
+    uint32_t failures;  // servers lost by a fault while sending it, or dropped for its data
     bool inFlight;
 };
 
@@ -81,6 +86,7 @@ struct State {
     uint32_t flightCount = 0;  // in-flight records other than cancel markers
     uint32_t created = 0, released = 0, done = 0, doneNoTransfer = 0;
     uint32_t startFileId = 0, depFileId = 0;
+    uint32_t failedFiles = 0;  // records that failed on every server
     uint32_t bits = 0;
     PropContext* context = nullptr;
     ExeTimerRec* depTimer = nullptr;
@@ -95,7 +101,22 @@ State& pSt() {
 }
 
 uint32_t pServerState(State& st) {
+    // A file that no server can deliver ends the wait as a failure.
+    if (st.failedFiles != 0) return FC_STATE_NO_SERVER;
     return st.links.srvGetState ? st.links.srvGetState() : FC_STATE_LOOKUP;
+}
+
+// One more server failed to deliver the file.
+void pFailure(State& st, FcFile* f) {
+    if (f == nullptr || f->key == 0) return;
+    ++f->failures;
+    uint32_t servers = st.links.srvCount ? st.links.srvCount() : 0;
+    uint32_t limit = servers > kMinFailures ? servers : kMinFailures;
+    if (f->failures < limit || (f->flags & kFlagFailed)) return;
+    f->flags |= kFlagFailed;
+    ++st.failedFiles;
+    LogPrintfA(kLogError, "FcApi: file %#x failed on every file server (%u times); giving up",
+               f->key, f->failures);
 }
 
 void pRelease(State& st, FcFile* f) {
@@ -104,6 +125,7 @@ void pRelease(State& st, FcFile* f) {
     if (f->key != 0) {
         st.table.Remove(f);
         ++st.released;
+        if (f->flags & kFlagFailed) --st.failedFiles;
         // A record dropped before its file came (a cancelled request) leaves
         // no work behind: it counts as done, so idle counters agree.
         if (!(f->flags & kFlagDone)) {
@@ -391,7 +413,9 @@ void FcInitialize(const FcLinks* links, void* archive, bool fullyQualifiedNames)
     if (st.links.arcStart) st.links.arcStart(archive);
     st.archive = archive;
     PropContext* previous = PropGetCurrent();
-    st.context = PropCreate(0);
+    // Empty: an event context here would count as a live scheduler user, and
+    // the program could never end while the file client lives.
+    st.context = PropCreate(PROP_FLAG_EMPTY);
     PropSetCurrent(previous);
     if (st.links.srvInitialize) st.links.srvInitialize(fullyQualifiedNames);
 }
@@ -411,6 +435,7 @@ void FcDestroy() {
         st.links.srvSendRequests = nullptr;
         st.links.srvSendCancel = nullptr;
         st.links.srvDropServer = nullptr;
+        st.links.srvCount = nullptr;
         st.links.srvGetTransfer = nullptr;
     }
     if (srvShutdown) srvShutdown();
@@ -622,6 +647,15 @@ void FcServerCancelled(uint32_t fileId) {
     for (FcRequest* r : st.queue) r->cursor = 0;
 }
 
+void FcServerFailed(uint32_t fileId) {
+    State& st = pSt();
+    CCritSectLock hold(st.lock);
+    FcFile* f = fileId ? st.table.Find(fileId) : nullptr;
+    for (uint32_t i = 0; f == nullptr && i < st.flight.Count(); ++i)
+        if (st.flight[i]->key != 0) f = st.flight[i];
+    pFailure(st, f);
+}
+
 void FcRequestWhole(uint32_t fileId, uint32_t baseId) {
     State& st = pSt();
     CCritSectLock hold(st.lock);
@@ -629,6 +663,8 @@ void FcRequestWhole(uint32_t fileId, uint32_t baseId) {
     FcFile* f = st.table.Find(fileId);
     if (f != nullptr) {
         if (f->flags & kFlagWhole) {
+            // Bad twice: this server has failed the file.
+            pFailure(st, f);
             if (st.links.srvDropServer) st.links.srvDropServer();
         } else {
             f->flags |= kFlagWhole;

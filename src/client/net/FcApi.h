@@ -80,6 +80,8 @@ struct FcLinks {
     void (*srvSendRequests)(const FcSrvPair* pairs, uint32_t count);
     void (*srvSendCancel)();
     void (*srvDropServer)();
+    // The number of file servers known.
+    uint32_t (*srvCount)();
     // Transfer figures for FcGetProgress: bytes of the current file, its
     // compressed size, bytes received in total.
     void (*srvGetTransfer)(uint32_t* received, uint32_t* size, uint32_t* total);
@@ -126,6 +128,11 @@ void FcSetServerInfo(uint32_t startFileId, uint32_t depTableFileId);
 uint32_t FcFileReceived(uint32_t fileId, uint32_t checksum, uint32_t plainSize,
                         uint32_t compressedSize, uint8_t* data);
 void FcServerCancelled(uint32_t fileId);
+// The current server was lost by a fault while files were pending: the file
+// it was sending (0 = none begun: the first one in flight) counts one
+// failure. A file that has failed on as many servers as are known (at least
+// twice) cannot be fetched: the request states report 4 until it is freed.
+void FcServerFailed(uint32_t fileId);
 
 // From the archive fill.
 void FcRequestWhole(uint32_t fileId, uint32_t baseId);

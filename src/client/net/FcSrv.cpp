@@ -23,6 +23,9 @@ namespace {
 
 constexpr uint32_t kFlagReady = 1;
 constexpr uint32_t kFlagSwitchPort = 4;
+// The client closed this connection itself: what still arrives on it is
+// dropped unread.
+constexpr uint32_t kFlagClosing = 8;
 constexpr uint32_t kGroupGapMs = 5000;
 constexpr uint32_t kRetryMs = 10000;
 constexpr uint32_t kRecentMs = 3000;
@@ -66,7 +69,7 @@ struct Transfer {
 
 // A call into the file client, made once the lock is released.
 struct Deferred {
-    uint32_t kind;  // 0 server info, 1 cancelled
+    uint32_t kind;  // 0 server info, 1 cancelled, 2 failed
     uint32_t a, b;
 };
 
@@ -150,6 +153,7 @@ void pFillDefaults(FcSrvHooks* h) {
     if (!h->setServerInfo) h->setServerInfo = FcSetServerInfo;
     if (!h->fileReceived) h->fileReceived = FcFileReceived;
     if (!h->serverCancelled) h->serverCancelled = FcServerCancelled;
+    if (!h->serverFailed) h->serverFailed = FcServerFailed;
 }
 
 // ---- Lock with calls into the file client after release ----------------------------
@@ -165,8 +169,10 @@ void pRunDeferred(State& st) {
         for (const Deferred& d : calls) {
             if (d.kind == 0)
                 st.hooks.setServerInfo(d.a, d.b);
-            else
+            else if (d.kind == 1)
                 st.hooks.serverCancelled(d.a);
+            else
+                st.hooks.serverFailed(d.a);
         }
     }
 }
@@ -273,18 +279,24 @@ void pOpenCycle(State& st, FcServer* s) {
     s->cycleStart = pNow(st);
 }
 
-void pResetServer(State& st, FcServer* s) {
+// failed: the server is lost by a fault (closed, silent, a protocol error),
+// not dropped or switched by choice; files pending then count a failure.
+void pResetServer(State& st, FcServer* s, bool failed = false) {
     s->lastAttempt = pNow(st);
     s->flags &= ~kFlagReady;
     if (st.current == s) {
         st.current = nullptr;
+        if (failed && (st.busy || st.transfer.active))
+            pDefer(st, 2, st.transfer.active ? st.transfer.fileId : 0, 0);
         pFreeTransfer(st);
         pDefer(st, 0, 0, 0);
     }
 }
 
 void pCloseConnection(FcServer* s) {
-    if (s->connection) ExeSocketShutdown(s->connection, 1);
+    if (!s->connection) return;
+    s->flags |= kFlagClosing;
+    ExeSocketShutdown(s->connection, 1);
 }
 
 void pSelect(State& st);
@@ -507,7 +519,7 @@ void pProtocolError(State& st, FcServer* s, const char* what) {
     uint32_t a = ExeAddrGetHost(&s->address);
     LogPrintfA(kLogError, "FcSrv: %s from %u.%u.%u.%u:%u", what, a >> 24, (a >> 16) & 255,
                (a >> 8) & 255, a & 255, ExeAddrGetPort(&s->address));
-    pResetServer(st, s);
+    pResetServer(st, s, true);
 }
 
 // Consumes whole messages; false for a protocol error.
@@ -802,7 +814,7 @@ void FcSrvPoll() {
             if (pOlder(now, s->lastReceive, st.busy ? kSilentBusyMs : kSilentIdleMs)) {
                 LogPrintfA(kLogError, "FcSrv: current server silent, dropped");
                 pCloseConnection(s);
-                pResetServer(st, s);
+                pResetServer(st, s, true);
                 pSelect(st);
             }
         }
@@ -866,6 +878,7 @@ uint32_t FcSrvSocketProc(ExeSocket* socket, uint32_t event, void* data, uintptr_
             s->windowSent = s->window[0] = 0x4000;
             s->window[1] = FCSRV_WINDOW_MIN;
             s->asmEnd = s->asmPos = 0;
+            s->flags &= ~kFlagClosing;
             *userWord = s->id;
             return st.shuttingDown ? 0 : 1;
         }
@@ -875,12 +888,15 @@ uint32_t FcSrvSocketProc(ExeSocket* socket, uint32_t event, void* data, uintptr_
             st.closedSockets.Append(socket);
             if (!s || s->connection != socket) return 0;
             s->connection = nullptr;
-            if (!(s->flags & kFlagReady)) s->flags |= kFlagSwitchPort;
+            // A close before the hello reply tries the other port next; a
+            // server the client dropped itself answered on this one.
+            if (!(s->flags & (kFlagReady | kFlagClosing))) s->flags |= kFlagSwitchPort;
             --st.groupCount[s->group];
             if (s->assembly) MemFree(s->assembly);
             s->assembly = nullptr;
             s->asmEnd = s->asmPos = 0;
-            pResetServer(st, s);
+            pResetServer(st, s, !(s->flags & kFlagClosing));
+            s->flags &= ~kFlagClosing;
             pOpenConnections(st, int(s->group));
             pSelect(st);
             return 0;
@@ -889,6 +905,10 @@ uint32_t FcSrvSocketProc(ExeSocket* socket, uint32_t event, void* data, uintptr_
             auto* rd = static_cast<ExeSockRecvData*>(data);
             FcServer* s = pFindById(st, uint32_t(*userWord));
             if (!s || s->connection != socket) return 0;
+            if (s->flags & kFlagClosing) {
+                rd->consumed = rd->held;  // dropped by the client: nothing to read
+                return 1;
+            }
             uint32_t consumed = 0;
             bool ok = pReceive(st, s, rd->buffer, rd->held, &consumed);
             rd->consumed = consumed;
@@ -953,5 +973,6 @@ void FcSrvFillLinks(FcLinks* links) {
     links->srvSendRequests = FcSrvSendRequests;
     links->srvSendCancel = FcSrvSendCancel;
     links->srvDropServer = FcSrvDropServer;
+    links->srvCount = FcSrvServerCount;
     links->srvGetTransfer = FcSrvGetTransfer;
 }

@@ -83,6 +83,8 @@ struct FcSrvHooks {
     uint32_t (*fileReceived)(uint32_t fileId, uint32_t checksum, uint32_t plainSize,
                              uint32_t compressedSize, uint8_t* data);
     void (*serverCancelled)(uint32_t fileId);
+    // FcServerFailed: the current server was lost by a fault with files pending.
+    void (*serverFailed)(uint32_t fileId);
     // Whether the poll timer is armed (tests run FcSrvPoll by hand).
     bool noPollTimer;
 };

@@ -381,6 +381,6 @@ TEST(BitArrayTest, OrGrowsAndMerges) {
     BitArray a, b;
     a.Set(1);
     b.Set(70);
-    a.Or(b);
+    BitArrayOr(&a, b);
     EXPECT_EQ(SetBitsOf(a), (std::vector<int32_t>{1, 70}));
 }

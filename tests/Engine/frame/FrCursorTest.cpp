@@ -209,6 +209,23 @@ TEST_F(CursorTest, CursorFrameFollowsTheMouse) {
     EXPECT_EQ(FrCursorIsCursorFrame(g), 0u);
 }
 
+// The interface defines the six standard cursors in order, as the root does
+// at its start: the drawn cursor then shows the default one (index 0), not
+// the last one defined, and each index shows its own picture.
+TEST_F(DrawnCursorTest, EachStandardCursorKeepsItsOwnPicture) {
+    const char16_t* const files[6] = {u"Arrow.dds", u"Hand.dds", u"SizeWE.dds",
+                                      u"Size.dds",  u"Cura.dds", u"Curb.dds"};
+    const char* const shown[6] = {"arrow.dds", "hand.dds", "sizewe.dds",
+                                  "size.dds",  "cura.dds", "curb.dds"};
+    for (uint32_t i = 0; i < 6; ++i) FrSetStandardCursor(i, files[i], {i, 0});
+    EXPECT_EQ(ModelPicture(), "mat:arrow.dds");
+    EXPECT_EQ(Shown(), "arrow.dds@0,0");
+    for (uint32_t i : {5u, 4u, 2u, 0u}) {
+        FrCursorSetStandard(i);
+        EXPECT_EQ(ModelPicture(), std::string("mat:") + shown[i]) << i;
+    }
+}
+
 TEST_F(DrawnCursorTest, DrawnArrowHasItsHotspotPixelOnTheMouse) {
     HFrModel model = FrCursorGetModel();
     ASSERT_NE(model, nullptr);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Engine/frame/FrMouse.h"
 #include "Map/GmMapTestTable.h"
 #include "Products/Zv/Map/GmMapLocation.h"
 #include "client/game/CharCliMap.h"
@@ -144,6 +145,66 @@ TEST_F(GmMapLocationWineTest, TheHoldingGuildsEmblemShowsInGrey) {
     EXPECT_TRUE(grey(none, 0)) << std::hex << none;
     FrDestroy(a);
     FrDestroy(c);
+    FrDestroy(back);
+    FrDestroy(reader);
+    GuCliShutdown();
+    ConstTableReset();
+}
+
+// Under the mouse the emblem is made lighter: brightness 0.9 in place of 0.7.
+// A black picture keeps the arithmetic clear of clamping: 0.7 adds
+// (2 x 0.7 + 1 - 1) x 128 = 179.2, 0.9 adds 230.4, and the unpacked alpha 254
+// leaves 178.5 and 229.5 on black.
+TEST_F(GmMapLocationWineTest, TheHoveredEmblemIsLighter) {
+    constexpr FileId kEmblemFile = 0x3704;
+    constexpr uint32_t kHeld = 62, kEmblem = 4;
+    UiStartHooks h{};
+    h.firstFrameDrawn = [] {};
+    ASSERT_NO_FATAL_FAILURE(
+        Start(h, {{kEmblemFile, pLocTga(64, 64, [](uint32_t, uint32_t) { return 0xFF000000u; })},
+                  {kBlackFile, pLocTga(8, 8, [](uint32_t, uint32_t) { return 0xFF000000u; })}}));
+    gm_map_test::MapTable t;
+    uint32_t* r = t.Map(kHeld);
+    r[1] = 2, r[3] = 5, r[11] = 0;
+    std::vector<uint8_t> b = t.Bytes();
+    std::vector<uint32_t> emblems(174, 0);
+    emblems[kEmblem] = kEmblemFile;
+    gm_map_test::MapTable::Chunk(&b, "CPEM", 1, emblems);
+    ASSERT_EQ(ConstTableLoad(b.data(), uint32_t(b.size())), 1u);
+    GuCliOutpost held{};
+    held.words[29] = kHeld;
+    held.words[27] = kEmblem;
+    GuCliOutpostSet(&held);
+
+    const FrameId reader = ReadEveryFrame();
+    const FrameId back = Background(kBlackFile);
+    const FrameId icon =
+        FrCreate(m_root, 768, 70, GmMapLocationIconProc, reinterpret_cast<FrWord>(&kHeld), nullptr);
+    ASSERT_NE(icon, 0u);
+    FrSetPosition(icon, {100, 100}, {128, 128});
+    for (uint32_t i = 0; i < 6; ++i) DrawFrame();
+    ASSERT_GT(Frames(), 0u);
+    auto grey = [](uint32_t got, int want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((got >> shift) & 0xFF) - want) > 8) return false;
+        return true;
+    };
+    const uint32_t idle = Pixel(164, 164);
+    EXPECT_TRUE(grey(idle, 178)) << std::hex << idle;
+    // The mouse over the icon's middle, then away again.
+    const FrSize screen = FrRectGetScreen();
+    const FrPoint centre = FrMapPoint(icon, {64, 64}, 0);
+    const FrMouseEvent over{0, 0, centre.x / screen.width, centre.y / screen.height, 0, 0};
+    FrMouseOnMove(&over);
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    const uint32_t hovered = Pixel(164, 164);
+    EXPECT_TRUE(grey(hovered, 229)) << std::hex << hovered;
+    const FrMouseEvent away{0, 0, 0.95f, 0.95f, 0, 0};
+    FrMouseOnMove(&away);
+    for (uint32_t i = 0; i < 4; ++i) DrawFrame();
+    const uint32_t left = Pixel(164, 164);
+    EXPECT_TRUE(grey(left, 178)) << std::hex << left;
+    FrDestroy(icon);
     FrDestroy(back);
     FrDestroy(reader);
     GuCliShutdown();

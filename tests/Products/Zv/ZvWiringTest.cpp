@@ -112,9 +112,22 @@ TEST_F(ZvWiringTest, GameRuleTableFileIsReadFromTheArchive) {
         EXPECT_EQ(FileWrite(f, file.data(), uint32_t(file.size())), 1u);
         HandleClose(f);
     };
+    // The outcome line: an error only when the file is missing.
+    auto outcome = [&](const char* text) {
+        uint32_t level = kLogNoLine, found = kLogNoLine;
+        while (const char16_t* line = LogQueueRead(m_log, &level)) {
+            std::string a;
+            for (const char16_t* c = line; *c; ++c) a += char(*c < 128 ? *c : '?');
+            if (a.find(text) != std::string::npos) found = level;
+        }
+        return found;
+    };
+    TakeLog();
     EXPECT_EQ(ZvGameLoadTables(), 0u);  // nothing in the archive yet
+    EXPECT_EQ(outcome("not loaded"), kLogError);
     put(ZV_GAME_TABLE_FILE);
     EXPECT_EQ(ZvGameLoadTables(), 1u);
+    EXPECT_EQ(outcome("loaded"), kLogDebug);
     EXPECT_EQ(ConstTableRow(CONST_TABLE_FACTION, 2)[0], 103u);
 
     ConstTableReset();

@@ -154,14 +154,24 @@ TEST(AcctCliTemplateName, CleansTypedNames) {
             EXPECT_EQ(std::u16string(out), c.stored);
         }
     }
-    // At most 260 characters of the name are kept; with the leading "\" that
-    // no longer fits a 260-character path.
-    const std::u16string longName(300, u'x');
-    char16_t out[ACCT_TEMPLATE_PATH_CHARS];
-    EXPECT_FALSE(AcctCliTemplateCleanPath(longName.c_str(), out, ACCT_TEMPLATE_PATH_CHARS));
-    const std::u16string fits(258, u'x');
-    ASSERT_TRUE(AcctCliTemplateCleanPath(fits.c_str(), out, ACCT_TEMPLATE_PATH_CHARS));
-    EXPECT_EQ(std::u16string(out), u"\\" + fits);
+    // A long name is cut to the path's 260 characters (with the leading "\"
+    // and the terminator), never refused; a cut ends on no separator.
+    const std::u16string x258(258, u'x');
+    const struct {
+        std::u16string typed, stored;
+    } longs[] = {
+        {std::u16string(300, u'x'), u"\\" + x258},
+        {std::u16string(259, u'x'), u"\\" + x258},
+        {x258, u"\\" + x258},
+        {u"Sub\\" + std::u16string(300, u'y'), u"\\Sub\\" + std::u16string(254, u'y')},
+        {std::u16string(257, u'x') + u"\\Deep", u"\\" + std::u16string(257, u'x')},
+    };
+    for (const auto& c : longs) {
+        char16_t out[ACCT_TEMPLATE_PATH_CHARS];
+        ASSERT_TRUE(AcctCliTemplateCleanPath(c.typed.c_str(), out, ACCT_TEMPLATE_PATH_CHARS))
+            << c.typed.size();
+        EXPECT_EQ(std::u16string(out), c.stored) << c.typed.size();
+    }
 }
 
 TEST_F(AcctCliTemplateTest, ScanListsFoldersAndFilesOnce) {
@@ -304,6 +314,13 @@ TEST_F(AcctCliTemplateTest, SavesIntoFoldersAndOverwrites) {
     status = 3;
     EXPECT_EQ(AcctCliTemplateSaveEquip(0, u"aux", equip.data(), &status), 0u);
     EXPECT_EQ(status, 1u);
+    // A 300-character name is cut, not refused as a bad name (whether its file
+    // can be written is the file system's matter).
+    std::u16string deep;
+    while (deep.size() < 300) deep += u"abcd\\";
+    status = 3;
+    AcctCliTemplateSaveEquip(0, deep.c_str(), equip.data(), &status);
+    EXPECT_NE(status, 1u);
 
     // A restart (new scan) lists the saved template again.
     AcctCliTemplateReset(1);

@@ -30,8 +30,8 @@ TEST_F(PyCliPeerTest, PartyRequests) {
     PyCliSetOwnParty(12);
     PyCliPartyAddPlayer(12, 7, 1);
     PyCliPartyAddPlayer(12, 8, 1);
-    PyCliInviteAdd(0, 0x31, 40);
-    PyCliInviteAdd(1, 0x32, 41);
+    PyCliInviteAdd(0, 0x31);
+    PyCliInviteAdd(1, 0x32);
     PyCliBattleRecord rec{};
     rec.id = 5;
     rec.type = 3;

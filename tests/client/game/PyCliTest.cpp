@@ -182,6 +182,24 @@ TEST_F(PyCliTest, PartyListsAreHeldToTheirCap) {
     EXPECT_EQ(PyCliGetPlayerCount(0), 0u);
 }
 
+// An invitation is known by the party it names: the sent list's entry id is
+// the invited party, so its rows and the invited-player query agree, and a
+// received invitation never marks its players as invited by us.
+TEST_F(PyCliTest, AnInvitationsIdIsThePartyItNames) {
+    PyCliPartyAddPlayer(40, 7, 1);
+    PyCliPartyAddPlayer(41, 8, 1);
+    PyCliInviteAdd(1, 40);
+    PyCliInviteAdd(0, 41);
+    Array<uint32_t> sent;
+    PyCliEnumInvitesSent(&sent);
+    ASSERT_EQ(sent.Count(), 1u);
+    EXPECT_EQ(sent[0], 40u);
+    EXPECT_EQ(PyCliIsInvitedPlayer(7), 1u);
+    EXPECT_EQ(PyCliIsInvitedPlayer(8), 0u) << "received, not sent";
+    PyCliInviteRemove(1, 40);
+    EXPECT_EQ(PyCliIsInvitedPlayer(7), 0u) << "the invitation withdrawn";
+}
+
 TEST_F(PyCliTest, LatestCallerFollowsTargets) {
     PyCliSetOwnParty(3);
     PyCliPartyAddPlayer(3, 1, 1);
@@ -259,6 +277,29 @@ TEST_F(PyCliTest, SearchEntriesReportWhatChanged) {
     uint32_t cursor = 0, n = 0;
     while (PyCliSearchEnumEntries(&cursor)) ++n;
     EXPECT_EQ(n, PY_SEARCH_MAX);
+}
+
+}  // namespace
+
+namespace {
+
+// Battle records past the number held are ignored; the ones held still update.
+TEST_F(PyCliTest, BattleRecordsStopAtTheNumberHeld) {
+    PyCliBattleRecord r{};
+    for (uint32_t id = 1; id <= PY_RECORDS_MAX + 5; ++id) {
+        r.id = id;
+        r.number = id;
+        PyCliRecordSet(&r);
+    }
+    uint32_t cursor = 0, held = 0;
+    while (PyCliEnumRecords(&cursor)) ++held;
+    EXPECT_EQ(held, PY_RECORDS_MAX);
+    EXPECT_EQ(PyCliGetRecord(PY_RECORDS_MAX + 1), nullptr);
+    r.id = 3;
+    r.number = 99;
+    PyCliRecordSet(&r);
+    ASSERT_NE(PyCliGetRecord(3), nullptr);
+    EXPECT_EQ(PyCliGetRecord(3)->number, 99u);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "client/net/DnApi.h"
 #include "client/net/DnDlg.h"
+#include "client/net/DnSplash.h"
+#include "client/net/DnTrack.h"
 #include "platform/OsWindow.h"
 
 namespace {
@@ -89,4 +91,79 @@ TEST(DnDlgWindowTest, ErrorDialogOnScreenAndAnsweredByKeys) {
     for (size_t i = 0; i < probe.pixels.size(); ++i)
         EXPECT_EQ(probe.pixels[i], kPoints[i].expected)
             << "at " << kPoints[i].x << "," << kPoints[i].y;
+}
+
+namespace {
+
+uint32_t g_splashNow = 0;
+FcProgress g_splashRecord{};
+
+FcProgress pSplashRecord(uint32_t created, uint32_t done, uint32_t released, uint32_t bytes) {
+    FcProgress r{};
+    r.recordsCreated = created;
+    r.filesDone = done;
+    r.recordsReleased = released;
+    r.bytesReceived = bytes;
+    return r;
+}
+
+}  // namespace
+
+// The splash's bar on screen at a known point of the start set: while
+// connecting and while the dependency table (one record) comes in, it reads
+// 0%; once the start set of ten files is queued and five of them are in (40 MB
+// received, so the bytes do not hold it back), the tracker's position is
+// ((5+1)*4096 + 5)/10 = 2458, 60%. The bar (28, 254)-(484, 278), a 2-pixel
+// frame, is filled from x = 30 to 28 + (452*60 + 50)/100 + 2 = 301 in dark
+// grey 0x464646; beyond it the page shows through.
+TEST(DnSplashWindowTest, BarShowsTheFractionOfTheStartSet) {
+    DnHooks h{};
+    h.now = [] { return g_splashNow; };
+    h.update = [] { return 0u; };
+    h.getProgress = [](FcProgress* p) {
+        *p = g_splashRecord;
+        return uint32_t{FC_STATE_CONNECTED};
+    };
+    h.archiveSetAutoCommit = [](uint32_t) {};
+    DnSetHooks(&h);
+    DnSetEnabled(true);
+    g_splashNow = 100000;
+    g_splashRecord = FcProgress{};
+    DnSplashView* view = DnSplashCreate(false);
+    ASSERT_NE(view, nullptr);
+    const DnSplashShown* shown = DnSplashGetShown(view);
+    auto step = [&](uint32_t state, const FcProgress& r) {
+        g_splashNow += 1000;
+        for (int i = 0; i < 5; ++i) view->Update(state, r);
+    };
+    step(FC_STATE_SERVERS_KNOWN, FcProgress{});
+    EXPECT_EQ(shown->percent, 0u);
+    g_splashRecord = pSplashRecord(1, 1, 1, 5000);
+    step(FC_STATE_CONNECTED, g_splashRecord);
+    EXPECT_EQ(shown->percent, 0u);
+    DnTrackRelease();  // the start set is queued
+    step(FC_STATE_CONNECTED, pSplashRecord(11, 1, 1, 5000));
+    EXPECT_EQ(shown->percent, 0u);
+    EXPECT_STREQ(shown->files, "10 files remaining");
+    step(FC_STATE_CONNECTED, pSplashRecord(11, 6, 6, 5000 + 40000000));
+    EXPECT_EQ(shown->percent, 60u);
+    EXPECT_STREQ(shown->files, "5 files remaining");
+    Sleep(50);
+    step(FC_STATE_CONNECTED, pSplashRecord(11, 6, 6, 5000 + 40000000));
+    HWND window = reinterpret_cast<HWND>(OsWindowGetCurrent());
+    ASSERT_NE(window, nullptr);
+    HDC dc = GetDC(window);
+    const Rgb dark{70, 70, 70};
+    for (int x : {30, 60, 120, 200, 290, 300}) {
+        COLORREF c = GetPixel(dc, x, 256);
+        EXPECT_EQ((Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}), dark) << "filled at " << x;
+    }
+    for (int x : {301, 320, 400, 470, 481}) {
+        COLORREF c = GetPixel(dc, x, 256);
+        EXPECT_NE((Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}), dark) << "empty at " << x;
+    }
+    ReleaseDC(window, dc);
+    delete view;
+    DnSetEnabled(false);
+    DnSetHooks(nullptr);
 }

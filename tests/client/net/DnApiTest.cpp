@@ -438,6 +438,7 @@ TEST_F(DnApiTest, SplashFailurePageUntilClosed) {
 TEST_F(DnApiTest, SplashRefreshesAtMostEvery200Ms) {
     ASSERT_TRUE(DnInitialize());
     DnSplashView* view = DnSplashCreate(false);
+    DnTrackRelease();  // as the start-up run does once the start set is queued
     FcProgress r{};
     r.recordsCreated = 10;
     r.filesDone = 2;
@@ -465,8 +466,10 @@ TEST_F(DnApiTest, SplashRefreshesAtMostEvery200Ms) {
     fc.now += 300;
     view->Update(1, r);
     EXPECT_EQ(shown->refreshes, 3u);
+    // A failure is shown at once, however soon it follows the last refresh.
     view->Update(4, r);
     EXPECT_EQ(shown->page, 2u);
+    EXPECT_STREQ(shown->status, "Download failed!");
     EXPECT_FALSE(view->MayContinue());
     delete view;
     DnShutdown();

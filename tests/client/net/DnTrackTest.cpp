@@ -79,8 +79,9 @@ TEST_F(DnTrackTest, PositionFollowsTheFormula) {
         {"finishing", pRecord(10, 10, 4, 40000000), 3, 2048, 50, DN_PHASE_FINISHING, 6},
         // Everything released: 4096, done, no files left.
         {"all released", pRecord(10, 10, 10, 50000), 3, 4096, 100, DN_PHASE_DONE, 0},
-        // Connecting states report no bytes, no rate, no files.
-        {"connecting", pRecord(0, 0, 0, 0), 1, 4096, 100, DN_PHASE_CONNECTING, -1},
+        // Connecting states report no bytes, no rate, no files; with nothing
+        // asked for yet the position stays 0.
+        {"connecting", pRecord(0, 0, 0, 0), 1, 0, 0, DN_PHASE_CONNECTING, -1},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -97,6 +98,46 @@ TEST_F(DnTrackTest, PositionFollowsTheFormula) {
             EXPECT_EQ(o.rate, 0u);
         }
     }
+}
+
+// The splash's course: held while connecting and while the dependency table
+// (one record, released) comes in, released once the start set of 10 more
+// records is queued. Nothing before the release counts: with 5 of the 10
+// released (and 40 MB in, so bytes do not bind) the target is
+// ((5+1)*4096 + 5)/10 = 2458, 2458*25/1024 = 60%; counting the table too it
+// would be ((6+1)*4096 + 5)/11 = 2607.
+TEST_F(DnTrackTest, BarCountsOnlyWhatWasQueuedAfterTheRelease) {
+    DnTrackBegin(true, false);
+    DnTrackOut o{};
+    g_now += 1000;
+    FcProgress connecting = pRecord(0, 0, 0, 0);
+    DnTrackGetProgress(1, &connecting, &o);
+    EXPECT_EQ(o.percent, 0u);
+    FcProgress table = pRecord(1, 1, 1, 5000);
+    g_now += 1000;
+    DnTrackGetProgress(2, &table, &o);
+    EXPECT_EQ(o.percent, 0u);
+    EXPECT_EQ(o.filesRemaining, -1);
+
+    g_base = table;
+    DnTrackRelease();
+    FcProgress queued = pRecord(11, 1, 1, 5000);
+    g_now += 1000;
+    DnTrackGetProgress(2, &queued, &o);
+    EXPECT_EQ(o.percent, 0u);
+    EXPECT_EQ(o.filesRemaining, 10);
+    FcProgress half = pRecord(11, 6, 6, 5000 + 40000000);
+    g_now += 1000;
+    DnTrackGetProgress(2, &half, &o);
+    EXPECT_EQ(o.position, 2458u);
+    EXPECT_EQ(o.percent, 60u);
+    EXPECT_EQ(o.phase, DN_PHASE_DOWNLOADING);
+    EXPECT_EQ(o.filesRemaining, 5);
+    FcProgress all = pRecord(11, 11, 11, 5000 + 40000000);
+    g_now += 1000;
+    DnTrackGetProgress(3, &all, &o);
+    EXPECT_EQ(o.percent, 100u);
+    EXPECT_EQ(o.phase, DN_PHASE_DONE);
 }
 
 // Twenty files released within 5 ms count as none (one per 10 ms at most):

@@ -11,6 +11,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
+#include "client/core/EvtApi.h"
 #include "client/net/FcApi.h"
 #include "platform/ExeTimer.h"
 
@@ -21,6 +22,7 @@ using Batch = std::vector<std::pair<uint32_t, uint32_t>>;  // {file id, have id}
 // Stand-ins for the server side and the archive fill, recording calls.
 struct Fake {
     uint32_t srvState = FC_STATE_LOOKUP;
+    uint32_t servers = 0;  // the server side's count of known servers
     bool busy = false;
     std::vector<Batch> batches;
     int cancels = 0;
@@ -50,6 +52,7 @@ FcLinks pLinks() {
     };
     l.srvSendCancel = [] { ++g->cancels; };
     l.srvDropServer = [] { ++g->drops; };
+    l.srvCount = [] { return g->servers; };
     l.arcCheck = [](uint32_t, uint32_t fileId, uint32_t, uint32_t* have,
                     uint32_t* held) -> uint32_t {
         if (g->stored.count(fileId)) return 1;
@@ -151,6 +154,16 @@ protected:
     }
     Fake fake;
 };
+
+// The program ends when the scheduler's last context is gone; the file
+// client's own context (its timers' home) must not keep it alive.
+TEST_F(FcApiTest, OwnContextIsNoSchedulerUser) {
+    EXPECT_EQ(EvtSchedulerUsers(), 0u);
+    const uint32_t ids[] = {0x2001};
+    ServerUp();
+    Request(ids, 1, 1);
+    EXPECT_EQ(EvtSchedulerUsers(), 0u);
+}
 
 TEST_F(FcApiTest, RequestWithDependenciesArrivesDependenciesFirst) {
     const uint32_t ids[] = {0x2001};
@@ -297,6 +310,58 @@ TEST_F(FcApiTest, BadDataIsFetchedWholeThenFromAnotherServer) {
     FcRequestWhole(0x3002, 0x2002);
     EXPECT_EQ(fake.drops, 1);
     EXPECT_EQ(fake.batches.back(), (Batch{{0x3002, 0}}));
+}
+
+// A file no server can deliver ends the wait: it fails once it has failed on
+// as many servers as are known (three here), counting a drop for bad data
+// after the whole-file retry and a server lost by a fault while sending it;
+// the request then reports 4, and so does the progress.
+TEST_F(FcApiTest, FileFailingOnEveryServerFailsTheRequest) {
+    fake.servers = 3;
+    fake.files[kDepFile] = pTable({{0x3002, 0x2002}, {0x3003, 0x2003}});
+    ServerUp();
+    const uint32_t ids[] = {0x2002, 0x2003};
+    uint32_t id = Request(ids, 2, 1);
+    ASSERT_EQ(fake.batches.back(), (Batch{{0x3002, 0}, {0x3003, 0}}));
+    // First server: bad, then bad whole: dropped (one failure of 0x3002).
+    Arrive(0x3002);
+    fake.inHand.erase(0x3002);
+    FcRequestWhole(0x3002, 0x2002);
+    Arrive(0x3002);
+    fake.inHand.erase(0x3002);
+    FcRequestWhole(0x3002, 0x2002);
+    EXPECT_EQ(fake.drops, 1);
+    EXPECT_EQ(FcGetRequestState(id), FC_STATE_CONNECTED);
+    // Second server: lost by a fault in the middle of 0x3002.
+    ServerUp();
+    FcServerFailed(0x3002);
+    FcSetServerInfo(0, 0);
+    fake.srvState = FC_STATE_SERVERS_KNOWN;
+    EXPECT_EQ(FcGetRequestState(id), FC_STATE_SERVERS_KNOWN);
+    // Third: lost before it began any file: the first in flight counts.
+    ServerUp();
+    ASSERT_EQ(fake.batches.back()[0].first, 0x3002u);
+    FcServerFailed(0);
+    FcSetServerInfo(0, 0);
+    EXPECT_EQ(FcGetRequestState(id), FC_STATE_NO_SERVER);
+    FcProgress p{};
+    EXPECT_EQ(FcGetProgress(&p), FC_STATE_NO_SERVER);
+    EXPECT_TRUE(Logged(u"file 0x3002 failed on every file server"));
+}
+
+// With one server known, a file fails only at its second failure.
+TEST_F(FcApiTest, OneServerGetsTwoTries) {
+    fake.servers = 1;
+    fake.files[kDepFile] = pTable({{0x3002, 0x2002}});
+    ServerUp();
+    const uint32_t ids[] = {0x2002};
+    uint32_t id = Request(ids, 1, 1);
+    FcServerFailed(0x3002);
+    FcSetServerInfo(0, 0);
+    ServerUp();
+    EXPECT_EQ(FcGetRequestState(id), FC_STATE_CONNECTED);
+    FcServerFailed(0x3002);
+    EXPECT_EQ(FcGetRequestState(id), FC_STATE_NO_SERVER);
 }
 
 // The timers of the table and the archive fill run until the file client

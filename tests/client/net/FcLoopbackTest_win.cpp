@@ -30,6 +30,7 @@
 #include "client/net/FcApi.h"
 #include "client/net/FcArchive.h"
 #include "client/net/FcSrv.h"
+#include "platform/OsWindow.h"
 
 namespace {
 
@@ -420,3 +421,107 @@ TEST_F(FcLoopbackTest, StartUpRunFillsTheArchiveThenFindsItComplete) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the start-up run's poll saw of a failure: when the file client first
+// reported it, and the failure panel's pixels on screen.
+struct FailureProbe {
+    uint32_t polls = 0;
+    uint32_t failedAt = 0;  // poll of the first failure state; 0 = none yet
+    bool answered = false;
+    int panelText = 0;  // pixels of the panel's text colour in its text rectangle
+    int panelBox = 0;   // reddish pixels of the panel's box
+};
+FailureProbe* g_failure;
+
+void pFailureSleep(uint32_t ms) {
+    FailureProbe& p = *g_failure;
+    Sleep(ms);
+    ++p.polls;
+    HWND window = reinterpret_cast<HWND>(OsWindowGetCurrent());
+    if (p.polls > 9000 && window) {
+        // No failure within 90 s of polls: close the window so the run ends.
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (p.failedAt == 0) {
+        FcProgress progress{};
+        if (FcGetProgress(&progress) == FC_STATE_NO_SERVER) p.failedAt = p.polls;
+        return;
+    }
+    if (p.answered || p.polls < p.failedAt + 10 || window == nullptr) return;
+    HDC dc = GetDC(window);
+    // The panel's text (0xFFFFFFE0) in (24, 184)-(470, 334); its box
+    // (0xC0C02040 over the grey page) in (20, 180)-(492, 340).
+    for (int y = 184; y < 334; y += 1)
+        for (int x = 24; x < 470; x += 1) {
+            COLORREF c = GetPixel(dc, x, y);
+            if (GetRValue(c) == 255 && GetGValue(c) == 255 && GetBValue(c) == 224) ++p.panelText;
+            if (GetRValue(c) > 120 && GetGValue(c) < 90 && GetBValue(c) < 110) ++p.panelBox;
+        }
+    ReleaseDC(window, dc);
+    p.answered = true;
+    // Enter presses the panel's default button, "OK".
+    PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(window, WM_KEYUP, VK_RETURN, 0xC01C0001);
+}
+
+}  // namespace
+
+// File servers that cannot deliver the start set: the start-up run ends in the
+// splash's failure panel (drawn, with its text) soon after the file has failed
+// on both servers, and "OK" ends the run with false (the program stops).
+// Both servers break every connection after 5000 bytes of file data, or send
+// every file with a wrong checksum.
+class FcLoopbackFailureTest : public FcLoopbackTest,
+                              public testing::WithParamInterface<const char*> {};
+
+TEST_P(FcLoopbackFailureTest, StartUpRunShowsTheFailurePanel) {
+    const std::string fault = GetParam();
+    FsBytes big(20000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 13 + i / 251);
+    for (FsServerConfig* c : {&m_one, &m_two}) {
+        c->files[0x3001].plain = big;  // stored: 20000 bytes on the wire
+        c->files[0x3002].plain = Content("B", 1);
+        c->files[0x3003].plain = Content("C", 1);
+        c->chunk = 1000;
+        if (fault == "drop")
+            c->faults.dropEvery = 5000;
+        else
+            c->faults.badCrcAll = true;
+    }
+    Serve(true);
+    static CArchiveFile* s_archive;
+    s_archive = m_archive;
+    DnHooks h{};
+    h.archiveOpen = [](const char16_t*, uint32_t*, void (*)(void*, uint32_t, uint32_t)) {
+        return s_archive;
+    };
+    h.archiveSetAutoCommit = [](uint32_t on) { ExeFileSetAutoCommit(s_archive, on); };
+    h.showError = [](const char*) {};
+    h.sleep = pFailureSleep;
+    h.installFolder = [](uint32_t n, char16_t* out) { StrCopyW(out, u"C:\\ZvTest", n); };
+    FailureProbe probe;
+    g_failure = &probe;
+    DnStateShutdown();
+    DnSetHooks(&h);
+    DnSetEnabled(true);
+    ASSERT_TRUE(DnInitialize());
+    EXPECT_FALSE(DnStart(false, false, false, 0, false));
+    // Neither server ever completed the big file.
+    EXPECT_TRUE(Stored(0x3001).empty());
+    DnShutdown();
+    DnStateShutdown();
+    DnSetHooks(nullptr);
+    g_failure = nullptr;
+    ASSERT_NE(probe.failedAt, 0u) << "the run never failed";
+    // Both servers are tried at once, so the failure comes within seconds
+    // (polls of 10 ms; generous for a loaded machine).
+    EXPECT_LT(probe.failedAt, 3000u);
+    EXPECT_TRUE(probe.answered);
+    EXPECT_GT(probe.panelText, 100) << "the panel's text is not drawn";
+    EXPECT_GT(probe.panelBox, 10000) << "the panel's box is not drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FcLoopbackFailureTest, testing::Values("drop", "checksum"));

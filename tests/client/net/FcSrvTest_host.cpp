@@ -19,6 +19,7 @@
 #include "FakePlatform.h"
 #include "FsPeer.h"
 #include "Base/rtl/Crc.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "client/net/FcSrv.h"
 
@@ -90,6 +91,7 @@ struct World {
     std::vector<std::pair<uint32_t, uint32_t>> serverInfo;
     std::vector<std::pair<uint32_t, Bytes>> files;  // file id, data
     std::vector<uint32_t> cancelled;
+    std::vector<uint32_t> failed;  // FcServerFailed notices: the file being sent
     std::vector<uint32_t> savedPorts;
     uint32_t keepFile = 1;
     std::vector<uint32_t> checksums;
@@ -158,6 +160,7 @@ FcSrvHooks Hooks() {
         return w->keepFile;
     };
     h.serverCancelled = [](uint32_t id) { w->cancelled.push_back(id); };
+    h.serverFailed = [](uint32_t id) { w->failed.push_back(id); };
     h.noPollTimer = true;
     return h;
 }
@@ -417,6 +420,16 @@ TEST_F(FcSrvTest, FailedConnectsAlternatePortsAndWaitTenSeconds) {
     FcSrvPoll();
     ASSERT_EQ(world.sockets.size(), 4u);
     EXPECT_EQ(ExeAddrGetPort(&world.sockets[3]->address), 6112u);
+    // So does one the client dropped itself (it sent damaged data).
+    Connect(world.sockets[3]);
+    EXPECT_EQ(Feed(world.sockets[3], HelloReply(0xF1, 1, 2)), 1u);
+    ASSERT_TRUE(IsCurrent(kLoop + 1));
+    FcSrvDropServer();
+    Close(world.sockets[3]);
+    world.now += 10000;
+    FcSrvPoll();
+    ASSERT_EQ(world.sockets.size(), 5u);
+    EXPECT_EQ(ExeAddrGetPort(&world.sockets[4]->address), 6112u);
 }
 
 TEST_F(FcSrvTest, SelectionByHelloDelay) {
@@ -643,6 +656,65 @@ TEST_F(FcSrvTest, ProtocolErrorsDropTheServer) {
         SetUp();
         started = false;
     }
+}
+
+// A current server lost by a fault while files are pending tells the file
+// client which file it was sending (0 before any began), ahead of the loss;
+// one lost with nothing pending, or dropped by the client, counts nothing.
+TEST_F(FcSrvTest, LossByAFaultNamesTheFileBeingSent) {
+    struct Case {
+        const char* what;
+        bool busy;
+        bool header;
+        std::vector<uint32_t> failed;
+    };
+    const Case cases[] = {
+        {"closed in the middle of a file", true, true, {0x3001}},
+        {"closed before a file began", true, false, {0}},
+        {"closed while idle", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSocket* s = OneCurrent();
+        FcSrvSetBusy(c.busy);
+        if (c.header) {
+            Bytes m = FileHeader(0xF1, 0x3001, 3000, 3000, 0);
+            Bytes d = Msg(0xF1, 6, Bytes(1000));
+            m.insert(m.end(), d.begin(), d.end());
+            EXPECT_EQ(Feed(s, m), 1u);
+        }
+        Close(s);
+        EXPECT_EQ(world.failed, c.failed);
+        EXPECT_EQ(world.serverInfo.back(), std::make_pair(0u, 0u));
+        TearDown();
+        world = World{};
+        SetUp();
+        started = false;
+    }
+}
+
+// The client drops the current server itself (it sent a damaged file): what
+// that server had already sent is read as nothing, with no log line that
+// blames it and no failure notice (the file client counted the failure).
+TEST_F(FcSrvTest, DroppedServerIsNotBlamedForWhatItStillSends) {
+    static std::vector<std::u16string> s_log;
+    s_log.clear();
+    auto sink = [](uint32_t, const char16_t* text) { s_log.emplace_back(text); };
+    LogAddSink(sink);
+    FakeSocket* s = OneCurrent();
+    FcSrvSetBusy(true);
+    EXPECT_EQ(Feed(s, FileHeader(0xF1, 0x3001, 3000, 3000, 0)), 1u);
+    FcSrvDropServer();
+    EXPECT_FALSE(IsCurrent(kLoop + 1));
+    EXPECT_TRUE(s->shut);
+    EXPECT_EQ(Feed(s, Msg(0xF1, 6, Bytes(1000))), 1u);
+    EXPECT_TRUE(s->in.empty());
+    Close(s);
+    LogRemoveSink(sink);
+    EXPECT_TRUE(world.failed.empty());
+    for (const std::u16string& line : s_log)
+        EXPECT_EQ(line.find(u"FcSrv"), std::u16string::npos)
+            << std::string(line.begin(), line.end());
 }
 
 TEST_F(FcSrvTest, MessagesOnlyTheCurrentServerMaySend) {

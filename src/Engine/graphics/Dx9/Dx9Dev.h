@@ -268,6 +268,8 @@ uint32_t Dx9OpAdapterInfo(const uint32_t* record);
 uint32_t Dx9OpEnumModes(const uint32_t* record);
 // The video memory in bytes before clamping (0 when unknown), worked out once.
 uint64_t Dx9VideoMemory64();
+// The video-memory query: bytes, 0 when nothing answers (Dx9VideoMemory64).
+inline uint64_t Dx9GetVideoMemory() { return Dx9VideoMemory64(); }
 // Bytes as an adapter word: at most 0xFFFFFFFF.
 uint32_t Dx9ClampVideoMemory(uint64_t bytes);
 // The crash-report text of the first device.

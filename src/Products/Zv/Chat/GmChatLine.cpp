@@ -37,9 +37,11 @@ std::u16string pFiltered(std::u16string s, uint32_t level) {
     return s;
 }
 
-// "<quote=N>" and the N characters, filtered first; nothing for an empty piece.
-void pAppendQuoted(std::u16string* out, std::u16string piece, uint32_t level) {
-    if (piece.empty()) return;
+// "<quote=N>" and the N characters, filtered first; an empty piece gives
+// nothing unless it is kept (the piece before a link, "<quote=0>").
+void pAppendQuoted(std::u16string* out, std::u16string piece, uint32_t level,
+                   bool keepEmpty = false) {
+    if (piece.empty() && !keepEmpty) return;
     piece = pFiltered(std::move(piece), level);
     char head[24];
     std::snprintf(head, sizeof head, "<quote=%u>", static_cast<unsigned>(piece.size()));
@@ -98,7 +100,7 @@ std::u16string GmChatLineRewrite(const std::u16string& decoded, const GmChatRewr
         if (type >= ACCT_TEMPLATE_NONE) break;
         const std::u16string name = pFiltered(rest.substr(lb + 1, semi - lb - 1), a.filterLevel);
         const std::u16string label = a.label ? a.label(type, a.context) : std::u16string();
-        pAppendQuoted(&out, rest.substr(pos, lb - pos), a.filterLevel);
+        pAppendQuoted(&out, rest.substr(pos, lb - pos), a.filterLevel, true);
         char buf[96];
         std::snprintf(buf, sizeof buf, "<a=%u color=@Quest>[", linkId);
         out += pAscii(buf) + label + u"</a>";

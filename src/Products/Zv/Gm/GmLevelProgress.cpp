@@ -139,7 +139,8 @@ uint32_t GmLevelProgress(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         case kEventAttributePoints:
-            if (l == 0) pSetNewPoints(f, 0);
+            // Only the controlled character's points decide its button.
+            if (l == 0 && w == CharCliGetControlledAgentId()) pSetNewPoints(f, 0);
             return 0;
         case kEventPreference: {
             const auto* e = reinterpret_cast<const uint32_t*>(w);

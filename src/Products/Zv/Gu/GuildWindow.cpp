@@ -229,7 +229,9 @@ uint32_t GuildInviteEdit(FrameMsg* msg, FrWord w, FrWord l) {
                 const FrameId g = FrCreate(f, 0x8400, GUILD_INVITE_GOLD, GmGold, 0, u"Gold");
                 FrSendMsg(g, GM_GOLD_MSG_SET, row.cost, 0);
             }
-            FrSetMouseFlags(f, ~0u, 0);
+            // All mouse input but the wheel, which the scrolling view around
+            // the categories takes, as it does over the rows.
+            FrSetMouseFlags(f, ~0u & ~uint32_t{FR_MOUSE_WHEEL}, 0);
             break;
         }
         case FR_MSG_CHILD_NOTIFY: {

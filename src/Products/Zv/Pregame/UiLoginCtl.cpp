@@ -1,5 +1,7 @@
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 
+#include <cstring>
+
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -189,8 +191,7 @@ struct CLoginControl {
                  reinterpret_cast<FrWord>(TextEncodeId(kTextPassword)), u"TxtPassword");
         const FrameId password = FrCreate(frame, CTLEDIT_STYLE_PASSWORD, ACT_LOGIN_EDIT_PASSWORD,
                                           UiCtlEdit, 0, u"EditPassword");
-        // The credentials carry 100 characters: the entry takes no more.
-        CtlSend68W(password, ACT_LOGIN_PASSWORD_CHARS + 1);
+        CtlSend68W(password, ACT_LOGIN_PASSWORD_TYPED + 1);
         FrCreate(frame, kStyleLabel, ACT_LOGIN_TXT_SECURITY_TITLE, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextSecurityTitle)), u"TxtSecurityTitle");
         FrCreate(frame, kStyleLabel, ACT_LOGIN_TXT_SECURITY_DESC, CtlTextMlProc,
@@ -211,8 +212,16 @@ struct CLoginControl {
         FrSendMsg(Entry(ACT_LOGIN_EDIT_ACCOUNT), kMsgAccountText, ACT_LOGIN_ACCOUNT_CHARS,
                   reinterpret_cast<FrWord>(c->account));
         const FrameId password = Entry(ACT_LOGIN_EDIT_PASSWORD);
-        GcSetPasswordLength(CtlQuery66Zero(password));
-        CtlEditGetText(password, ACT_LOGIN_PASSWORD_CHARS + 1, c->password);
+        // The auth client learns the typed length; the record carries the first 100.
+        char16_t typed[ACT_LOGIN_PASSWORD_TYPED + 1];
+        CtlEditGetText(password, ACT_LOGIN_PASSWORD_TYPED + 1, typed);
+        uint32_t length = 0;
+        while (length < ACT_LOGIN_PASSWORD_TYPED && typed[length]) ++length;
+        GcSetPasswordLength(length);
+        const uint32_t kept = length < ACT_LOGIN_PASSWORD_CHARS ? length : ACT_LOGIN_PASSWORD_CHARS;
+        std::memcpy(c->password, typed, kept * sizeof(char16_t));
+        c->password[kept] = 0;
+        MemWipe(typed, sizeof(typed));
         CtlEditGetText(Entry(ACT_LOGIN_EDIT_SECURITY), ACT_LOGIN_SECURITY_CHARS, c->security);
         c->usePortal = ParamGetFlag(PARAM_NEWAUTH) ? 1u : 0u;
     }

@@ -15,8 +15,9 @@
 //   ...
 //   ActLoginCredentialsWipe(&c);
 //
-// The password entry takes at most 100 characters, the length the
-// credentials carry; every copy of the password is wiped after use.
+// The password entry takes up to 404 characters; the credentials carry the
+// first 100 and the auth client is told the typed length. Every copy of the
+// password is wiped after use.
 
 #include <cstdint>
 
@@ -30,6 +31,7 @@ struct ActLoginSettings {
 
 constexpr uint32_t ACT_LOGIN_ACCOUNT_CHARS = 64;    // with the terminator
 constexpr uint32_t ACT_LOGIN_PASSWORD_CHARS = 100;  // without the terminator
+constexpr uint32_t ACT_LOGIN_PASSWORD_TYPED = 404;  // the entry's capacity, without the terminator
 constexpr uint32_t ACT_LOGIN_SECURITY_CHARS = 20;   // with the terminator
 
 // 576 bytes, zero-filled by the control before it is filled.

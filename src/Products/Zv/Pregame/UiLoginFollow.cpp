@@ -34,6 +34,7 @@
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/game/ConstMission.h"
+#include "client/net/DnApi.h"
 #include "client/net/GcAccount.h"
 
 namespace {
@@ -530,6 +531,8 @@ struct CMatrixCard {
 constexpr uint32_t kEulaLanguages = 11;
 constexpr float kEulaSideRoom = 20, kEulaMaxHeight = 100000, kEulaLineGap = 2;
 constexpr uint32_t kEulaLayoutFlags = 4;
+// How long the dialog waits for an agreement file that is not in the archive.
+constexpr float kEulaWaitSeconds = 60;
 
 // One line of the agreement: the laid-out line record (its characters stay
 // in the dialog's text, which outlives the list's items).
@@ -565,6 +568,11 @@ struct CEula {
     HFile file;
     const char16_t* text;
     uint32_t length;
+    // The agreement file asked of the file servers (0 = none awaited), and
+    // whether its arrival may enable "BtnAccept" (only for the first load).
+    uint32_t awaited;
+    bool acceptOnArrival;
+    float waited;  // seconds since the file was asked for
 
     FrameId Child(uint32_t id) const { return FrGetChild(frame, id); }
     FrameId Lines() const {
@@ -574,18 +582,72 @@ struct CEula {
         return content;
     }
 
-    void Load() {
-        ASSERTMSG(!file && !text, "ActDlgEula: an agreement is already held");
-        const uint32_t* row = ConstEula(territory);
+    // The agreement file of the territory in the current text language.
+    uint32_t FileIdNow() const {
         uint32_t language = TextGetLanguage();
         if (language >= kEulaLanguages) language = 0;
-        file = FileOpenId(row[2 + language], FILE_FLAG_READ, nullptr);
+        return ConstEula(territory)[2 + language];
+    }
+
+    // Opens and reads the agreement; false when it is not in the archive.
+    bool Read(uint32_t id) {
+        if (!FileArchiveHasDefault() || !FileStreamExists(nullptr, id, 0)) return false;
+        file = FileOpenId(id, FILE_FLAG_READ, nullptr);
         length = 0;
         if (file) text = FileReadText(file, &length);
-        if (text)
-            version = row[1];
-        else
-            FrEnable(Child(ACT_EULA_ACCEPT), 0);
+        if (text) version = ConstEula(territory)[1];
+        return true;
+    }
+
+    // firstLoad: the agreement may still enable "BtnAccept" when it arrives
+    // from the file servers; a language change never enables it again.
+    void Load(bool firstLoad) {
+        ASSERTMSG(!file && !text, "ActDlgEula: an agreement is already held");
+        const uint32_t id = FileIdNow();
+        StopWaiting();
+        if (id == 0) {
+            LogPrintfA(kLogError, "ActDlgEula: territory %u has no agreement for text language %u",
+                       territory, TextGetLanguage());
+        } else if (!Read(id)) {
+            // Not in the archive yet: fetched like any other file, read when it is in.
+            awaited = id;
+            acceptOnArrival = firstLoad;
+            waited = 0;
+            DnRequestFiles(1, &id, DN_REQ_HIGH);
+            FrSubscribe(frame, FR_MSG_TIME_TICK);
+        } else if (!text) {
+            LogPrintfA(kLogError, "ActDlgEula: agreement file %#x cannot be read", id);
+        }
+        if (!text) FrEnable(Child(ACT_EULA_ACCEPT), 0);
+    }
+
+    void StopWaiting() {
+        if (awaited) FrUnsubscribe(frame, FR_MSG_TIME_TICK);
+        awaited = 0;
+    }
+
+    // While the agreement is on its way: read it once it is in; after the
+    // wait limit the player is told in the log and can only decline.
+    void OnTick(float elapsed) {
+        if (!awaited) return;
+        const uint32_t id = awaited;
+        if (Read(id)) {
+            StopWaiting();
+            if (!text) {
+                LogPrintfA(kLogError, "ActDlgEula: agreement file %#x cannot be read", id);
+                return;
+            }
+            if (acceptOnArrival && FrIsEnabled(Child(ACT_EULA_DECLINE)))
+                FrEnable(Child(ACT_EULA_ACCEPT), 1);
+            FrInvalidateLayout(frame);
+            return;
+        }
+        waited += elapsed;
+        if (waited >= kEulaWaitSeconds) {
+            LogPrintfA(kLogError, "ActDlgEula: agreement file %#x did not arrive in %u s", id,
+                       uint32_t(kEulaWaitSeconds));
+            StopWaiting();
+        }
     }
 
     // Gives the text back and empties the line list, so that no line points
@@ -635,20 +697,23 @@ struct CEula {
         pButton(frame, 0x8800, ACT_EULA_DECLINE, 84, u"BtnDecline");
         FrSetForm(frame, u"ActDlgEula");
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
-        Load();
+        Load(true);
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         if (msg->msgId == FR_MSG_LOCALE_CHANGED) {
             Release();
-            Load();
+            Load(false);
             FrInvalidateLayout(frame);
+        } else if (msg->msgId == FR_MSG_TIME_TICK && w) {
+            OnTick(reinterpret_cast<const float*>(w)[0]);
         } else if (msg->msgId == FR_MSG_LAYOUT && w) {
             LayOut(reinterpret_cast<const FrameLayoutMsg*>(w)->clientWidth);
         } else if (msg->msgId == FR_MSG_CHILD_NOTIFY) {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             if (n->code != FR_NOTIFY_ACTIVATED) return;
             if (n->childId != ACT_EULA_ACCEPT && n->childId != ACT_EULA_DECLINE) return;
+            StopWaiting();
             FrEnable(Child(ACT_EULA_ACCEPT), 0);
             FrEnable(Child(ACT_EULA_DECLINE), 0);
             if (n->childId == ACT_EULA_ACCEPT)

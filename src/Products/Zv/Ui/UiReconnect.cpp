@@ -8,6 +8,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlImageList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -61,9 +62,9 @@ struct CReconnect {
         FrPushHandler(frame, UiCtlDlg, 0);
 
         const FrameId yes = FrCreate(frame, 0x89000, UI_RECONNECT_YES, UiCtlBtn, 0, u"BtnYes");
-        FrSetCaption(yes, TextEncodeId(kTextYes));
+        CtlBtnSetText(yes, TextEncodeId(kTextYes));
         const FrameId no = FrCreate(frame, 0x88800, UI_RECONNECT_NO, UiCtlBtn, 0, u"BtnNo");
-        FrSetCaption(no, TextEncodeId(kTextNo));
+        CtlBtnSetText(no, TextEncodeId(kTextNo));
         const FrameId view =
             FrCreate(frame, 0x8000, UI_RECONNECT_MESSAGE, UiCtlViewSkin, 0, u"TxtMessage");
         const CtlViewContent content{0, CtlTextMlProc, reinterpret_cast<FrWord>(args->message)};

@@ -48,8 +48,10 @@ TEST(GmChatLineRewrite, TemplateLinksInAChannel0Line) {
     EXPECT_EQ(links[0].type, 0u);
 
     // Two links in a row, the second an equipment code; nothing left after.
-    EXPECT_EQ(pRewrite(0, u"S: <quote>[Ab;" + kSkill + u"][Cd;" + kEquip + u"]", &links),
-              u"S: " + pLink(2, u"Skills", u"Ab") + pLink(3, u"Gear", u"Cd"));
+    // The piece before each link is quoted even when it is empty.
+    EXPECT_EQ(
+        pRewrite(0, u"S: <quote>[Ab;" + kSkill + u"][Cd;" + kEquip + u"]", &links),
+        u"S: <quote=0>" + pLink(2, u"Skills", u"Ab") + u"<quote=0>" + pLink(3, u"Gear", u"Cd"));
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[1].linkId, 3u);
     EXPECT_EQ(links[1].type, 1u);
@@ -57,7 +59,7 @@ TEST(GmChatLineRewrite, TemplateLinksInAChannel0Line) {
 
     // A label not decoded yet leaves "[" right before the name.
     EXPECT_EQ(pRewrite(0, u"S: <quote>[N;" + kSkill + u"]", &links, 0, false),
-              u"S: " + pLink(2, u"", u"N"));
+              u"S: <quote=0>" + pLink(2, u"", u"N"));
 }
 
 TEST(GmChatLineRewrite, WhatStaysLiteral) {
@@ -101,7 +103,8 @@ TEST(GmChatLineRewrite, WhatStaysLiteral) {
         EXPECT_TRUE(links.empty());
     }
     // After the last marker of channel 11 a link is still made.
-    EXPECT_EQ(pRewrite(11, u"S: <quote>a<p>" + link), u"S: <quote=1>a" + pLink(2, u"Skills", u"N"));
+    EXPECT_EQ(pRewrite(11, u"S: <quote>a<p>" + link),
+              u"S: <quote=1>a<quote=0>" + pLink(2, u"Skills", u"N"));
 }
 
 // The filter masks names and body words but never the markup around them,

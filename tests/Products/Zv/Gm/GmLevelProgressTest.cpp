@@ -58,6 +58,7 @@ protected:
     void TearDown() override {
         CharCliPointsSet(0, 0);
         CharCliPointsSet(9, 0);
+        CharCliSetControlled(0, 0);
         SkinEngineTest::TearDown();
         PrUnload();
     }
@@ -112,15 +113,20 @@ TEST_F(GmLevelProgressTest, BarAndNewPointsButton) {
     EXPECT_GT(size.height, 0.0f);
     EXPECT_FLOAT_EQ(at.y, -1.0f - size.height);
     EXPECT_FLOAT_EQ(size.width, 300.0f);
-    // Points all spent: the preference clears and the button goes.
-    FrBroadcast(0x1000002e, 0, 0);
+    // Another agent without points (a hero, a party member) leaves it alone.
+    CharCliSetControlled(0x40, 7);
+    FrBroadcast(0x1000002e, 0x41, 0);
+    EXPECT_EQ(PrGetFlag(GM_LEVEL_PREF_NEW_POINTS), 1u);
+    EXPECT_NE(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
+    // The controlled character's points all spent: the preference clears and the button goes.
+    FrBroadcast(0x1000002e, 0x40, 0);
     EXPECT_EQ(PrGetFlag(GM_LEVEL_PREF_NEW_POINTS), 0u);
     EXPECT_EQ(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
     // Points left leave it alone.
     PrSetFlag(GM_LEVEL_PREF_NEW_POINTS, 1);
     const uint32_t pref[2] = {GM_LEVEL_PREF_NEW_POINTS, 1};
     FrBroadcast(0x1000013d, reinterpret_cast<FrWord>(pref), 2);
-    FrBroadcast(0x1000002e, 0, 3);
+    FrBroadcast(0x1000002e, 0x40, 3);
     EXPECT_NE(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
 }
 

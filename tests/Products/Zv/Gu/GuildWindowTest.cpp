@@ -40,11 +40,13 @@ std::vector<std::u16string> g_guildWindowNames;
 std::vector<std::u16string> g_guildWindowMoney;
 constexpr uint32_t kGuildGoldInventory = 6;
 
-// Money reaches the text store as a literal; the amounts are kept.
+// Amounts below a thousand reach the text store as money text 2498 with the
+// number; the amounts are kept.
 ConstEncodedText pGuildEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
-    if (count == 1 && params[0].string) {
-        g_guildWindowMoney.emplace_back(params[0].string);
-        return TextEncodeFmt(textId, TEXT_PARAM_STR1, params[0].string, TEXT_PARAM_END);
+    if (textId == 2498 && count == 1 && params[0].tag == 1) {
+        const std::string digits = std::to_string(params[0].number);
+        g_guildWindowMoney.emplace_back(digits.begin(), digits.end());
+        return TextEncodeFmt(textId, TEXT_PARAM_NUM1, params[0].number, TEXT_PARAM_END);
     }
     return TextEncodeId(textId);
 }
@@ -416,6 +418,38 @@ void pGuildScrollTick() {
     float times[2] = {0.25f, 0.25f};
     FrMsgBroadcastSystem(FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(times), 0);
     FrRectUpdateAll();
+}
+
+// An officer's long roster: the wheel over the inline invite form (its
+// field and its button) scrolls the view as it does over a row.
+TEST_F(GuildWindowTest, TheWheelOverTheInviteFormScrollsTheRoster) {
+    GuCliSetReady();
+    Join(GU_RANK_OFFICER);
+    for (uint32_t i = 0; i < 60; ++i) {
+        const char16_t name[4] = {u'M', char16_t(u'0' + i / 10), char16_t(u'0' + i % 10), 0};
+        Member(i + 1, name, GU_RANK_INVITEE, 1);
+    }
+    Open();
+    ASSERT_NE(Roster(), 0u);
+    const FrameId view = FrGetChild(FrGetChild(Roster(), 0), GUILD_LIST_VIEW);
+    ASSERT_NE(FrGetChild(view, CTLVIEW_CHILD_VBAR), 0u) << "no scroll bar on a long roster";
+    const FrameId form = FrGetChild(Category(GU_RANK_INVITEE), GUILD_CATEGORY_FORM);
+    ASSERT_NE(form, 0u);
+    ASSERT_TRUE(FrIsVisible(form));
+    for (uint32_t part : {uint32_t{GUILD_INVITE_EDIT}, uint32_t{GUILD_INVITE_BUTTON}}) {
+        const FrameId child = FrGetChild(form, part);
+        ASSERT_NE(child, 0u);
+        FrPoint at{};
+        FrSize size{};
+        FrGetGeometry(child, &at, &size, nullptr, nullptr);
+        const FrPoint over = FrMapPoint(child, FrPoint{size.width / 2, size.height / 2}, 0);
+        const float top0 = pGuildScreenTop(form);
+        // Away from the reader (a negative amount) moves the content up.
+        const FrMouseEvent wheel = pGuildMouseAt(over, uint32_t(-120), 0);
+        FrMouseOnWheel(&wheel);
+        pGuildScrollTick();
+        EXPECT_FLOAT_EQ(pGuildScreenTop(form) - top0, 32) << "part " << part;
+    }
 }
 
 TEST_F(GuildWindowTest, ALongRosterScrollsByTheWheelAndTheBarAndStillSelects) {

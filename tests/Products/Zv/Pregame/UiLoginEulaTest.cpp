@@ -12,6 +12,7 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrMsg.h"
@@ -51,6 +52,10 @@ protected:
         HandleClose(f);
     }
 
+    static void Tick(float seconds) {
+        float times[2] = {seconds, seconds};
+        FrMsgBroadcastSystem(FR_MSG_TIME_TICK, reinterpret_cast<FrWord>(times), 0);
+    }
     FrameId Open() {
         m_host = FrCreate(m_parent, 0, 1, FrDefProc, 0, nullptr);
         FrSetPosition(m_host, FrPoint{0, 0}, FrSize{600, 600});
@@ -91,6 +96,44 @@ TEST_F(ActEulaTest, OneItemPerLineAndNoneAfterTheTextIsGone) {
     Paint();
     EXPECT_EQ(Lines(), 3u);
     EXPECT_FALSE(FrIsEnabled(FrGetChild(m_eula, ACT_EULA_ACCEPT)));
+}
+
+// An agreement that is not in the archive yet is awaited: no line and no
+// acceptance until it is in, then both; past the wait limit the dialog stops
+// waiting and says so in the log.
+TEST_F(ActEulaTest, AgreementNotInTheArchiveIsAwaited) {
+    Open();
+    EXPECT_EQ(Lines(), 0u);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(m_eula, ACT_EULA_ACCEPT)));
+    Tick(1.0f);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(m_eula, ACT_EULA_ACCEPT)));
+    PutText(kEnglish, u"Arrived\nLate");
+    Tick(1.0f);
+    Paint();
+    EXPECT_EQ(Lines(), 2u);
+    EXPECT_TRUE(FrIsEnabled(FrGetChild(m_eula, ACT_EULA_ACCEPT)));
+}
+
+TEST_F(ActEulaTest, AgreementThatNeverArrivesIsLogged) {
+    static std::vector<std::u16string> s_log;
+    s_log.clear();
+    auto sink = [](uint32_t, const char16_t* text) { s_log.emplace_back(text); };
+    LogAddSink(sink);
+    Open();
+    Tick(61.0f);
+    LogRemoveSink(sink);
+    bool logged = false;
+    for (const std::u16string& line : s_log)
+        logged =
+            logged || line.find(u"agreement file 0x7100 did not arrive") != std::u16string::npos;
+    EXPECT_TRUE(logged);
+    // A file that comes after the dialog gave up is not read: only declining is left.
+    PutText(kEnglish, u"Too late");
+    Tick(61.0f);
+    Paint();
+    EXPECT_EQ(Lines(), 0u);
+    EXPECT_FALSE(FrIsEnabled(FrGetChild(m_eula, ACT_EULA_ACCEPT)));
+    EXPECT_TRUE(FrIsEnabled(FrGetChild(m_eula, ACT_EULA_DECLINE)));
 }
 
 TEST_F(ActEulaTest, LanguagesPastTheTableReadLanguageZero) {

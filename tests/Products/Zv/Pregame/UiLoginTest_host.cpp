@@ -467,19 +467,32 @@ TEST_F(UiLoginTest, MalformedAccountNeverReachesTheServer) {
 
 TEST_F(UiLoginTest, PasswordEntryHoldsWhatTheCredentialsCarry) {
     Open();
-    // 150 typed characters: the entry keeps 100, the credentials carry them.
-    const std::u16string typed(150, u'p');
+    // 450 typed characters: the entry keeps 404, the credentials carry the first 100.
+    std::u16string typed;
+    for (int i = 0; i < 450; ++i) typed.push_back(char16_t(u'a' + i % 26));
     Type(ACT_LOGIN_EDIT_PASSWORD, typed.c_str());
-    EXPECT_EQ(CtlQuery66Zero(FrGetChild(Control(), ACT_LOGIN_EDIT_PASSWORD)), 100u);
+    EXPECT_EQ(CtlQuery66Zero(FrGetChild(Control(), ACT_LOGIN_EDIT_PASSWORD)), 404u);
     ActLoginCredentials c;
     std::memset(&c, 0x55, sizeof(c));
     FrSendMsg(Dialog(), ACT_DLG_LOGIN_MSG_CREDENTIALS, reinterpret_cast<FrWord>(&c), 0);
-    EXPECT_EQ(std::u16string(c.password), std::u16string(100, u'p'));
+    EXPECT_EQ(std::u16string(c.password), typed.substr(0, 100));
     // The record is zero-filled before it is filled: nothing of the old bytes is left.
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&c);
     for (size_t i = 330; i < 532; ++i) ASSERT_EQ(bytes[i], 0u) << i;
     ActLoginCredentialsWipe(&c);
     for (size_t i = 0; i < sizeof(c); ++i) ASSERT_EQ(bytes[i], 0u) << i;
+}
+
+// A 404-character password logs in with its first 100 characters, and the
+// auth server is told the length the player typed.
+TEST_F(UiLoginTest, LongPasswordReportsItsTypedLength) {
+    Open();
+    std::u16string typed;
+    for (int i = 0; i < 404; ++i) typed.push_back(char16_t(u'A' + i % 26));
+    auth->password = typed.substr(0, 100);
+    LogIn(u"Tester@Example", typed.c_str());
+    EXPECT_EQ(auth->loginsAccepted, 1u);
+    EXPECT_EQ(auth->passwordLength, 404u);
 }
 
 TEST_F(UiLoginTest, UnvalidatedAccountAsksFirstAndGoingOnCompletes) {

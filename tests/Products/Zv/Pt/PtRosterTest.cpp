@@ -217,9 +217,9 @@ TEST_F(PtRosterTest, InvitationListsSelectAndPassTheSelectionOn) {
     MsCliInstance i{};
     i.type = 0;
     MsCliSetInstance(&i);
-    PyCliInviteAdd(0, 0x31, 40);
-    PyCliInviteAdd(0, 0x32, 41);
-    PyCliInviteAdd(1, 0x35, 42);
+    PyCliInviteAdd(0, 0x31);
+    PyCliInviteAdd(0, 0x32);
+    PyCliInviteAdd(1, 0x35);
     const FrameId invites = Make(PtRosterProc, PT_ROSTER_STYLE_INVITES, 200, 300, 0);
     const FrameId normal = Roster();
     EXPECT_EQ(FrGetChild(invites, PT_ROSTER_PLAYERS), 0u);
@@ -233,7 +233,7 @@ TEST_F(PtRosterTest, InvitationListsSelectAndPassTheSelectionOn) {
     EXPECT_EQ(s.valid, 1u);
     EXPECT_EQ(s.id, 0x31u);
     // A later invitation does not take the selection.
-    PyCliInviteAdd(0, 0x33, 43);
+    PyCliInviteAdd(0, 0x33);
     EXPECT_EQ(Selection(invites).id, 0x31u);
     PyCliInviteRemove(0, 0x31);
     EXPECT_EQ(Row(invites, PT_ROSTER_INVITES, 0x31), 0u);
@@ -259,7 +259,7 @@ TEST_F(PtRosterTest, AnInvitationRowsTipListsThePlayersTheirHeroesAndTheHenchmen
     constexpr uint32_t kParty = 40;
     CharCliPlayerSet(7, 0x70, u"Ann");
     PyCliPartyAddPlayer(kParty, 7, 1);
-    PyCliInviteAdd(0, kParty, kParty);
+    PyCliInviteAdd(0, kParty);
     const FrameId invites = Make(PtRosterProc, PT_ROSTER_STYLE_INVITES, 200, 300, 0);
     Paint();
     const FrameId row = Row(invites, PT_ROSTER_INVITES, kParty);

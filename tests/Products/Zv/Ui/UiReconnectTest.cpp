@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlTestUtil.h"
@@ -113,6 +114,53 @@ TEST_F(UiReconnectTest, ALongFrameEndsTheCountdownAtOnce) {
     Tick(40.0f);
     EXPECT_EQ(FrGetChild(d, UI_RECONNECT_TIMER), 0u);
     EXPECT_TRUE(FrIsEnabled(FrGetChild(d, UI_RECONNECT_YES)));
+    FrDestroy(d);
+}
+
+// The text service with one file of 32 ids, so that texts 25 and 26 decode.
+class UiReconnectLabelTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        TextServiceRegister();
+        m_old = PropGetCurrent();
+        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_context);
+        FakeFiles::Reset();
+        TextSetFileSource(FakeFiles::Request, 32);
+        TextSetFileAccess(FakeFiles::Access());
+        static const char16_t* const kNames[1] = {u"#0"};
+        TextSetLanguageFiles(0, 1, kNames);
+    }
+    void TearDown() override {
+        ControlTest::TearDown();
+        PropSetCurrent(m_old);
+        PropDestroy(m_context);
+    }
+    PropContext* m_old = nullptr;
+    PropContext* m_context = nullptr;
+};
+
+// "Yes" and "No" draw their labels (texts 25 and 26) on the buttons' text layer.
+TEST_F(UiReconnectLabelTest, ButtonsShowTheirLabels) {
+    std::vector<Text> strings(27, u"-");
+    strings[25] = u"Yes";
+    strings[26] = u"No";
+    FakeFiles::Files()[u"#0"] = FileOf(strings);
+    UiReconnectArgs args{0, TextEncodeId(47343)};
+    const FrameId d =
+        FrCreate(m_parent, 0, 9, UiReconnectProc, reinterpret_cast<FrWord>(&args), nullptr);
+    FrSetPosition(d, FrPoint{0, 0}, FrSize{400, 170});
+    for (uint32_t child : {UI_RECONNECT_YES, UI_RECONNECT_NO})
+        FrSetPosition(FrGetChild(d, child), FrPoint{child == UI_RECONNECT_YES ? 96.0f : 264.0f, 14},
+                      FrSize{120, 28});
+    for (int i = 0; i < 3; ++i) {  // asks for the text file, decodes it, draws
+        Paint();
+        TextPump(40);
+    }
+    Paint();
+    for (uint32_t child : {UI_RECONNECT_YES, UI_RECONNECT_NO})
+        EXPECT_EQ(FrContentLayerModelCount(FrGetChild(d, child), 6), 1u) << "button " << child;
     FrDestroy(d);
 }
 
