@@ -8,6 +8,7 @@
 #include "LwChar_win.h"
 #include "LwFight_win.h"
 #include "TsAuthPeer.h"
+#include "TsItems.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
 #include "LwTravel_win.h"
@@ -160,6 +161,7 @@ struct CLwGame::Session {
     // A play connection's map (none for a creation connection).
     std::unique_ptr<CTsWorld> world;
     std::unique_ptr<CLwTravel> travel;  // the outpost's and the area's travel
+    std::unique_ptr<CTsItems> items;  // the character's inventory, bags and gold
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -351,6 +353,9 @@ void CLwGame::pEnterWorld(Session& s) {
     w.AddService(s.fight.get());
     s.chars = std::make_unique<CLwCharService>(&m_chars.Sheet(played));
     w.AddService(s.chars.get());
+    // The character's starting items, reported as it enters.
+    s.items = std::make_unique<CTsItems>(TsItemsStarting(own.id));
+    w.AddService(s.items.get());
     w.Connect();
     w.Enter(own, others);
 }

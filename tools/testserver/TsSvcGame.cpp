@@ -2,6 +2,7 @@
 
 #include "TsAuthPeer.h"
 #include "TsFight.h"
+#include "TsItems.h"
 #include "TsSvcChar.h"
 #include "TsSvcSocial.h"
 
@@ -17,10 +18,16 @@ TsFieldDef I(uint32_t bytes) { return {F::Int, bytes}; }
 
 std::vector<uint8_t> pWords(const TsPack& m) { return m.Bytes(); }
 
+// The game table with the item state messages (TsItems) added.
+TsProtocol pWithItems(TsProtocol p) {
+    for (TsMessageDef& d : TsItemsToClient()) p.toClient.push_back(std::move(d));
+    return p;
+}
+
 }  // namespace
 
 const TsProtocol& TsSvcGameProtocol() {
-    static const TsProtocol s = {
+    static const TsProtocol s = pWithItems({
         {
             {0x13A, {V()}},
             {0x13B, {V(), V()}},
@@ -101,7 +108,7 @@ const TsProtocol& TsSvcGameProtocol() {
             {184, {V(), V(), V(), I(1), V()}},
             {185, {V()}},
         },
-    };
+    });
     return s;
 }
 

@@ -89,3 +89,17 @@ constexpr uint32_t GAME_MSG_FIGHT_HEALTH = 0x254;      // {agent, source, f32 ch
 constexpr uint32_t GAME_MSG_FIGHT_STATE = 0x255;       // {agent, state flags}: death, resurrection
 constexpr uint32_t GAME_MSG_FIGHT_ALLEGIANCE = 0x256;  // {agent, allegiance}
 constexpr uint32_t GAME_MSG_FIGHT_ATTACK_TIMING = 0x257;  // {agent, f32 period s, f32 speed}
+
+// ---- Items: inventories, bags, item records, places, gold, weapon sets ---------------------
+
+constexpr uint32_t GAME_MSG_INVENTORY = 0x280;          // {inventory, own}
+constexpr uint32_t GAME_MSG_BAG = 0x281;                // {inventory, bag, bag id, bag item, slots}
+constexpr uint32_t GAME_MSG_BAG_REMOVED = 0x282;        // {inventory, bag}
+constexpr uint32_t GAME_MSG_ITEM_RECORD = 0x283;        // an item's record, modifiers, name, text
+constexpr uint32_t GAME_MSG_ITEM_PLACED = 0x284;        // {inventory, item, bag, slot}
+constexpr uint32_t GAME_MSG_ITEM_EQUIPPED = 0x285;      // {inventory, item, equip slot, shown}
+constexpr uint32_t GAME_MSG_UNEQUIPPED = 0x286;         // {inventory, equip slot}
+constexpr uint32_t GAME_MSG_ITEM_REMOVED = 0x287;       // {item}
+constexpr uint32_t GAME_MSG_GOLD = 0x288;               // {inventory, carried, stored}
+constexpr uint32_t GAME_MSG_WEAPON_SET = 0x289;         // {set, weapon, off-hand}
+constexpr uint32_t GAME_MSG_ACTIVE_WEAPON_SET = 0x28a;  // {set}
