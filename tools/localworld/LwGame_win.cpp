@@ -6,6 +6,7 @@
 #include <random>
 
 #include "TsAuthPeer.h"
+#include "TsSocial.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
 
@@ -150,6 +151,7 @@ struct CLwGame::Session {
     bool scoreSent = false;
     uint32_t accepted = 0, refused = 0, summaries = 0, purchases = 0;
     // A play connection's map (none for a creation connection).
+    std::unique_ptr<CTsSocial> social;  // the map's chat, party and quest (outlives the map)
     std::unique_ptr<CTsWorld> world;
     size_t worldSeen = 0;
     DWORD lastTick = 0;
@@ -318,6 +320,8 @@ void CLwGame::pEnterWorld(Session& s) {
         own.level = (TsWord(c.data, 28) >> 4) & 0x1F;
     }
     own.primary = own.appearance >> 20 & 0xF;
+    s.social = std::make_unique<CTsSocial>();
+    w.AddService(s.social.get());
     w.Connect();
     w.Enter(own, LwWorldOthers());
 }

@@ -1,6 +1,7 @@
 #include "TsSvcGame.h"
 
 #include "TsAuthPeer.h"
+#include "TsSocial.h"
 #include "TsSvcSocial.h"
 
 namespace {
@@ -155,6 +156,9 @@ const TsProtocol& TsSvcWorldProtocol() {
             if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
         for (const TsMessageDef& d : game.toServer)
             if (!TsFind(p.toServer, d.code)) p.toServer.push_back(d);
+        // The chat, party and quest messages of the local world.
+        for (const TsMessageDef& d : TsSocialToClient())
+            if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
         return p;
     }();
     return s;

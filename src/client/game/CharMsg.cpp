@@ -7,6 +7,7 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliRequests.h"
+#include "client/game/CharCliQuest.h"
 #include "client/game/CharCliWorld.h"
 #include "client/game/GameMsgCodes.h"
 
@@ -134,6 +135,7 @@ void CharMsgRegister() {
                        uint32_t(std::size(kRecv)));
     CharCliRequestsRegister();
     CharCliWorldRegister();
+    CharCliQuestRegister();
 }
 
 uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {
