@@ -111,8 +111,6 @@ void CTsSocial::OnEnter(CTsWorld& world) {
     world.Send(member, "0x2ba party " + std::to_string(ownParty) + " member " +
                            std::to_string(world.playerId));
 
-    SendLine(world, kSystem, u"Welcome to the field. Ada Stone is waiting by the road.");
-
     // The quest: two tasks in the field, its marker where the wolves roam.
     TsPack q(0x2c8);
     q.Value(1).Value(0).Value(map);
@@ -183,6 +181,7 @@ bool CTsSocial::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint
 void CTsSocial::OnTick(CTsWorld& world, uint32_t) {
     if (!m_greeted && world.Clock() - m_entered >= greetAfterMs) {
         m_greeted = true;
+        SendLine(world, kSystem, u"Welcome to the field. Ada Stone is waiting by the road.");
         SendPlayerLine(world, kAll, u"Hello there! Whisper me if you need a hand.", friendPlayer);
     }
     if (m_inviting && world.Clock() - m_invitedAt >= acceptAfterMs) {

@@ -382,14 +382,15 @@ TEST_F(SocialRecvTest, TheLocalWorldsSocialWorldReachesTheClients) {
     EXPECT_EQ(std::u16string(CharCliQuestGet(quest)->name), pLit(u"The Lost Satchel"));
     EXPECT_EQ(CharCliQuestGet(quest)->flags & CHAR_QUEST_DETAILS, CHAR_QUEST_DETAILS);
     EXPECT_EQ(map, 120u);
-    ASSERT_EQ(pOf(COMM_EVENT_LINE).size(), 1u);
     EXPECT_EQ(pOf(CHAR_EVENT_OBJECTIVE).size(), 1u);
 
-    // Two seconds in, the second player greets on channel 3.
+    // Two seconds in, the server's welcome and the second player's greeting on channel 3.
     world.Tick(1999);
     EXPECT_TRUE(social_only().empty());
     world.Tick(1);
     ASSERT_EQ(ToClient(social_only()), 1u);
+    ASSERT_EQ(pOf(COMM_EVENT_LINE).size(), 1u);
+    EXPECT_EQ(pOf(COMM_EVENT_LINE)[0].channel, 10u);
     ASSERT_EQ(pOf(COMM_EVENT_PLAYER_LINE).size(), 1u);
     EXPECT_EQ(pOf(COMM_EVENT_PLAYER_LINE)[0].player, 2u);
     EXPECT_EQ(pOf(COMM_EVENT_PLAYER_LINE)[0].channel, 3u);
