@@ -602,8 +602,8 @@ FORMS = [
     ("GmView", [
         ("DefSize", [4096, 4096]),
         ("Effects", [8, 8, 240, 32, "LT"]),
-        ("DamageMonitor", [192, 48, 28, 240, "LT"]),
-        ("SkillMonitor", [224, 48, 32, 240, "LT"]),
+        ("DamageMonitor", [212, 48, 28, 240, "LT"]),
+        ("SkillMonitor", [244, 48, 32, 240, "LT"]),
         ("ObservedPartiesHud", [8, 48, 248, 240, "LT"]),
         ("Target", [1928, 8, 240, 40, "T"]),
         ("BtnTrade", [2172, 16, 72, 24, "T"]),
@@ -629,8 +629,9 @@ FORMS = [
         ("DnStat", [3888, 3992, 200, 60, "RB"]),
         ("StartMenuBar", [3888, 4060, 200, 28, "RB"]),
     ]),
-    # The party window in the upper left, under the effects.
-    ("GmView-Party", [("DefSize", [4096, 4096]), ("Party", [8, 48, 180, 240, "LT"])]),
+    # The party window in the upper left, under the effects: at its least
+    # width (200); its height follows its content.
+    ("GmView-Party", [("DefSize", [4096, 4096]), ("Party", [8, 48, 200, 240, "LT"])]),
     # The gold amount dialog: prompt, amount field with its Max button, OK and Cancel.
     ("GmGoldSplit", [
         ("DefSize", [320, 150]),
