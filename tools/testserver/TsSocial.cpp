@@ -164,10 +164,19 @@ bool CTsSocial::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint
         SendPlayerLine(world, channel, body, world.playerId);
         return true;
     }
-    if (code == 167 && m.size() >= 8) {
-        const uint32_t player = TsWord(m, 4);
-        world.Log("game: <- 167 invite player " + std::to_string(player));
-        if (player != friendPlayer || m_joined || m_inviting) return true;
+    // An invitation of the second player, by its number (167) or its name (168).
+    const bool byNumber = code == 167 && m.size() >= 8;
+    const bool byName = code == 168 && m.size() >= 4 + 2 * kNameChars;
+    if (byNumber || byName) {
+        const std::u16string name = byName ? TsText(m, 4, kNameChars) : u"";
+        const uint32_t player = byNumber ? TsWord(m, 4) : (name == friendName ? friendPlayer : 0);
+        world.Log(byNumber ? "game: <- 167 invite player " + std::to_string(player)
+                           : "game: <- 168 invite " + pAscii(name));
+        if (player != friendPlayer) {
+            SendLine(world, kSystem, u"No player of that name is online.");
+            return true;
+        }
+        if (m_joined || m_inviting) return true;
         TsPack i(0x2bc);
         i.Value(1).Value(friendParty);
         world.Send(i, "0x2bc invitation sent to party " + std::to_string(friendParty));

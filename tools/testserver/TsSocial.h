@@ -12,10 +12,11 @@
 // player, the quest (made the active one, its marker set) and the objective.
 // Two seconds into the map, once the game view shows the chat log (lines
 // that come before it are not kept), a welcome on the system channel and
-// the second player's greeting on channel 3. A chat text (0x6A) is repeated on
-// its channel as the player's line; a whisper to the second player is
-// answered. Inviting the second player (167) shows the invitation, which it
-// accepts a second later: it joins the own party and says so in party chat.
+// the second player's greeting on channel 3. A chat text (0x6A) is repeated
+// on its channel as the player's line; a whisper to the second player is
+// answered. Inviting the second player (167 by number, 168 by name) shows
+// the invitation, which it accepts a second later: it joins the own party
+// and says so in party chat.
 
 #include <cstdint>
 #include <string>

@@ -411,9 +411,17 @@ TEST_F(SocialRecvTest, TheLocalWorldsSocialWorldReachesTheClients) {
     EXPECT_EQ(pOf(COMM_EVENT_PLAYER_LINE)[1].player, world.playerId);
     EXPECT_EQ(pOf(COMM_EVENT_PLAYER_LINE)[1].text, pLit(u"Ready?"));
 
-    // Inviting the second player (167 {player}): the invitation shows, and
-    // a second later it is accepted and the player joins.
-    world.OnMessage(pWord(167, 2).Bytes());
+    // Another name is not online; inviting the second player by name (168)
+    // shows the invitation, and a second later it is accepted and the player joins.
+    TsPack stranger(168);
+    stranger.Text(u"Nobody", 20);
+    world.OnMessage(stranger.Bytes());
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_TRUE(pOf(PY_EVENT_INVITE_SENT).empty());
+    ASSERT_EQ(pOf(COMM_EVENT_LINE).size(), 2u);
+    TsPack invite(168);
+    invite.Text(u"Ada Stone", 20);
+    world.OnMessage(invite.Bytes());
     ASSERT_EQ(ToClient(social_only()), 1u);
     ASSERT_EQ(pOf(PY_EVENT_INVITE_SENT).size(), 1u);
     world.Tick(1000);
