@@ -96,7 +96,7 @@ void CTsSocial::SendPlayerLine(CTsWorld& world, uint32_t channel, const std::u16
 
 void CTsSocial::OnEnter(CTsWorld& world) {
     m_entered = world.Clock();
-    m_greeted = m_inviting = m_joined = false;
+    m_greeted = m_inviting = m_joined = m_found = false;
     const uint32_t map = world.map.mapId;
 
     // The party: requests allowed (flag bit 7), the own party with the player present.
@@ -188,6 +188,22 @@ bool CTsSocial::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint
 }
 
 void CTsSocial::OnTick(CTsWorld& world, uint32_t) {
+    // The objective is done once the player stands near the second player.
+    const TsWorldAgent* own = world.Find(world.Controlled());
+    const TsWorldAgent* other = nullptr;
+    for (const TsWorldAgent& a : world.Agents())
+        if (a.player == friendPlayer) other = &a;
+    if (!m_found && own && other) {
+        const float dx = own->x - other->x, dy = own->y - other->y;
+        if (dx * dx + dy * dy <= nearDistance * nearDistance) {
+            m_found = true;
+            TsPack o(0x2cd);
+            o.Value(1).Value(3).Text(TsSocialLiteral(u"Find Ada Stone in the field."),
+                                     kQuestTaskChars);
+            world.Send(o, "0x2cd objective 1 done");
+            SendPlayerLine(world, kAll, u"There you are! The wolves went east.", friendPlayer);
+        }
+    }
     if (!m_greeted && world.Clock() - m_entered >= greetAfterMs) {
         m_greeted = true;
         SendLine(world, kSystem, u"Welcome to the field. Ada Stone is waiting by the road.");

@@ -16,7 +16,8 @@
 // on its channel as the player's line; a whisper to the second player is
 // answered. Inviting the second player (167 by number, 168 by name) shows
 // the invitation, which it accepts a second later: it joins the own party
-// and says so in party chat.
+// and says so in party chat. The objective is done once the player walks up
+// to the second player.
 
 #include <cstdint>
 #include <string>
@@ -39,6 +40,7 @@ public:
     std::u16string friendName = u"Ada Stone";
     uint32_t ownParty = 1, friendParty = 2;
     uint32_t greetAfterMs = 2000, acceptAfterMs = 1000;
+    float nearDistance = 200.0f;  // the objective: this close to the second player
 
     void OnEnter(CTsWorld& world) override;
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
@@ -53,4 +55,5 @@ private:
     bool m_inviting = false;
     uint32_t m_invitedAt = 0;
     bool m_joined = false;
+    bool m_found = false;
 };

@@ -359,10 +359,15 @@ TEST_F(SocialRecvTest, TheLocalWorldsSocialWorldReachesTheClients) {
     CTsSocial social;
     world.AddService(&social);
     world.map.mapId = 120;
-    TsWorldAgent own;
+    world.map.start[0] = world.map.start[1] = 1000.0f;
+    TsWorldAgent own, other;
     own.id = 10;
     own.name = u"Wanderer";
-    world.Enter(own, {});
+    other.id = 11;
+    other.player = 2;
+    other.key = 0x30000002u;
+    other.name = u"Ada Stone";
+    world.Enter(own, {other});
     // Only the social messages are under test here.
     auto social_only = [&] {
         std::vector<TsPack> out;
@@ -429,6 +434,22 @@ TEST_F(SocialRecvTest, TheLocalWorldsSocialWorldReachesTheClients) {
     EXPECT_EQ(pOf(PY_EVENT_INVITE_REMOVED).size(), 1u);
     ASSERT_EQ(PyCliGetPlayerCount(0), 2u);
     EXPECT_EQ(PyCliGetPlayer(0, 1)->playerId, 2u);
+
+    // Walking up to the second player fulfils the objective: not 201 units
+    // away, at 200.
+    EXPECT_TRUE(pOf(CHAR_EVENT_OBJECTIVE_DONE).empty());
+    TsWorldAgent* me = world.Find(world.Controlled());
+    ASSERT_NE(me, nullptr);
+    me->x = 201.0f;
+    me->y = 0.0f;
+    world.Tick(10);
+    EXPECT_TRUE(social_only().empty());
+    me->x = 0.0f;
+    me->y = 200.0f;
+    world.Tick(10);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    ASSERT_EQ(pOf(CHAR_EVENT_OBJECTIVE_DONE).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_OBJECTIVE_DONE)[0].w0, 1u);
 }
 
 }  // namespace socialrecv
