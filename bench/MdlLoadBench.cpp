@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +19,17 @@
 #include "Engine/model/MdlLoad.h"
 
 namespace {
+
+// The C library gives the freed top of its heap back to the system past a
+// trim threshold and serves big blocks from fresh mappings, moving both
+// limits as blocks are freed: after the copy's free every load faulted its
+// pages in again (about 1.1 ms against 80 us, depending on the order the
+// benchmarks ran in). Fixed limits keep both sides measuring their own work.
+const bool s_heapLimits = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+}();
 
 const std::vector<uint8_t>& ModelBytes() {
     static const std::vector<uint8_t> bytes = [] {

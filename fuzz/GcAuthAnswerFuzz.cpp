@@ -83,7 +83,7 @@ size_t g_size;
 
 void pNoPoll(ExePollProc) {}
 void pNoExit() {}
-const EvtPlatformHooks kHooks{pNoPoll, pNoPoll, pNoExit};
+const EvtPlatformHooks kHooks{pNoPoll, pNoPoll, pNoExit, nullptr};
 
 // No session: nothing current, nothing connecting, nobody logged in.
 void pCheckGone() {

@@ -34,6 +34,6 @@ private:
     // The test thread polls nothing and the process does not exit.
     static void NoPoll(ExePollProc) {}
     static void NoExit() {}
-    static constexpr EvtPlatformHooks kHooks{NoPoll, NoPoll, NoExit};
+    static constexpr EvtPlatformHooks kHooks{NoPoll, NoPoll, NoExit, nullptr};
     uint32_t m_now = 0;
 };

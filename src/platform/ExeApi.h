@@ -212,4 +212,7 @@ void ExeIoSetExitRoutine(void (*routine)());
 // starts the workers; removing moves the last entry into the freed place.
 void ExePollAdd(ExePollProc proc);
 void ExePollRemove(ExePollProc proc);
+// Asks for a poll pass at once: a callback has work due sooner than the delay
+// its last pass asked for (the workers sleep until then otherwise).
+void ExePollWake();
 uint32_t ExePollCount();

@@ -151,11 +151,14 @@ uint32_t W9xWorkerLoop(ExeThreadRec* record) {
     // Whether the worker took a wake-up that may have been meant for a task
     // (a new worker may have inherited one from the stopped generation).
     bool woken = true;
+    // When the callbacks of this worker's last pass asked to run again (on
+    // its clock, from the start of that pass), if they did.
+    bool passDue = false;
+    uint32_t dueAt = 0;
     ExePerfClock clock;
     ExePerfClockInit(&clock);
     for (;;) {
         if (p.wake.Generation() != generation) break;
-        uint32_t wait = 0xFFFFFFFFu;
         if (!holding) holding = pTakePollRole(p);
         if (holding) {
             p.passWanted.store(0);
@@ -163,10 +166,13 @@ uint32_t W9xWorkerLoop(ExeThreadRec* record) {
             // posts: a task whose wake-up this worker took wakes the other.
             if (woken && p.pollCount.load() != 0 && p.tasks.HasPending()) p.wake.Set();
             woken = false;
-            wait = pPollPass(ExePerfClockRead(&clock), number);
+            const uint32_t now = ExePerfClockRead(&clock);
+            const uint32_t wait = pPollPass(now, number);
             if (wait == 0) continue;  // the callbacks want to run again at once
             InterlockedDecrement(&p.pollRole);
             holding = false;
+            passDue = wait != 0xFFFFFFFFu;
+            dueAt = now + wait;
         }
         woken = false;
         if (p.tasks.RunNext()) continue;
@@ -176,7 +182,19 @@ uint32_t W9xWorkerLoop(ExeThreadRec* record) {
             holding = true;
             continue;
         }
-        CWake::IWaitResult r = p.wake.Wait(wait, generation);
+        // Asleep until the pass is due, a task or a wanted pass wakes it, or
+        // the stop. A pass due already while the other worker holds the role
+        // is looked at again shortly.
+        uint32_t timeout = INFINITE;
+        if (passDue) {
+            const int32_t left = static_cast<int32_t>(dueAt - ExePerfClockRead(&clock));
+            if (left <= 0 && pTakePollRole(p)) {
+                holding = true;
+                continue;
+            }
+            timeout = left > 0 ? static_cast<uint32_t>(left) : 1u;
+        }
+        CWake::IWaitResult r = p.wake.Wait(timeout, generation);
         if (r == CWake::WAIT_STOPPED) break;
         woken = r == CWake::WAIT_WOKEN;
     }
@@ -304,6 +322,8 @@ void ExePollRemove(ExePollProc proc) {
         }
     }
 }
+
+void ExePollWake() { pWantPass(pPool()); }
 
 uint32_t ExePollCount() {
     CPool& p = pPool();

@@ -18,6 +18,9 @@ an id gives 23 x id + digit - 0x20000000 (mod 2^32).
   act-rules.bin     a game-rule table file for the action tests: effect 7's
                     model is file 0x4300 (char-act.mdl there); skill 3 an attack
                     skill (type 14) with hit count 3, skill 4 a cast of 0.668 s
+  many-groups.mdl   a quad with 65536 sequences of distinct ids: the idle with
+                    "s", then ids 0xF0000000 to 0xF000FFFE (more animation groups
+                    than a set keeps)
   gadget-quad.mdl   the quad from (-1, -1) to (1, 1) wound to face a camera
                     looking down the z axis (a gadget's model)
   walk-skeleton.mdl the composite test skeleton (tools/cpsbuild's drawn
@@ -149,6 +152,12 @@ def char_anim():
                                            word_c=0x8ebf))
 
 
+def many_groups():
+    rows = [mb.sequence(anim_id=IDLE_S, start=0, end=TICKS)]
+    rows += [mb.sequence(anim_id=0xF0000000 + i, start=0, end=TICKS) for i in range(65535)]
+    return mb.basic_model(skel=mb.skeleton(sequences=rows))
+
+
 def fx_model(own_link):
     return mb.basic_model(skel=mb.skeleton(sequences=sequences([(IDLE_U, 1.0)]), word_c=own_link))
 
@@ -246,6 +255,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     gadget = mb.basic_model(geom=mb.basic_geometry(meshes=[mb.mesh([0, 2, 1, 0, 3, 2], mb.QUAD)]))
     for name, data in (('char-anim.mdl', char_anim()), ('char-act.mdl', char_act()),
+                       ('many-groups.mdl', many_groups()),
                        ('gadget-quad.mdl', gadget), ('walk-skeleton.mdl', walk_skeleton()),
                        ('streaks.bin', streak_table()), ('act-rules.bin', act_table()),
                        ('fx-own.mdl', fx_model(LINK_OFF)), ('fx-none.mdl', fx_model(0)),

@@ -13,9 +13,15 @@ at start, with the file ids taken from the manifest.
         come from the builder's "sans-<point size>.expect" files.
   TSTY  per text style {font index, run flags, red, green, blue, alpha, 0};
         alpha 0 leaves the style undefined.
-  SKIL  3410 skill rows of 40 words: rows 1-8 name their pictures (word
-        35), the manifest's "uicontent:skill_<n>.tga"; no row names a related
-        skill (word 11 is 3410); the rest are empty.
+  SKIL  3410 skill rows of 40 words: rows 1-24 are the local world's skills
+        (SKILLS below; the game server's sheets, tools/testserver
+        TsSvcChar.cpp, use the same numbers): their pictures (word 35) the
+        manifest's "uicontent:skill_<n>.tga", names and descriptions texts
+        6200 + n and 6230 + n; no row names a related skill (word 11 is
+        3410); the rest are empty.
+  ATTR  51 attribute rows {name, description, profession}: attributes 0-19
+        belong to profession a / 2 + 1, named by texts 6260 + a.
+  TITL  48 title rows of 4 words: titles 0 and 1 named by texts 6290 + t.
   CNTY  the two-letter codes of the 196 countries (tools/accountbuild
         worldcountries.py; their names are texts 203 on).
   CPEM, CADJ  the cape emblems' pictures (the manifest's
@@ -34,6 +40,12 @@ at start, with the file ids taken from the manifest.
         map units, one middle and one overview cell, content 0..1024 square;
         its tiles are the manifest's "maptiles:tile-<x>-<y>.tga", row-major,
         its middle and overview pictures "maptiles:middle.tga" and "overview.tga".
+  KEYD, KEYN, KEYH  the default key map and the names and descriptions of
+        keys and input actions (keytable.py); the build stops when
+        texts/english.txt lacks one of their texts.
+  MAPS  877 map rows of 31 words; rows 1 and 2 are the local world's two maps
+        (MAP_ROWS below), the others empty.
+  WMAP, WMID  world 0 lists both maps (its location tags).
 
 Usage: gamerules.py manifest.txt built-folder out.bin
 """
@@ -48,6 +60,11 @@ import build_consttable  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accountbuild"))
 import worldcountries  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import keytable  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "textbuild"))
+import textbuild  # noqa: E402
 
 TEXT_FILES = 99
 # The agreement versions of territories 0-6, as the program fixes them.
@@ -95,6 +112,50 @@ def manifest_built(path):
     return out
 
 
+# The local world's skills, n = 1-24: {name, profession, attribute (51
+# none), energy, recharge s, effect duration s (0: maintained, an upkeep),
+# elite}. Skills 1-8 are common, 9-16 profession 1's, 17-24 profession 2's.
+SKILLS = [
+    ("Quick Step", 0, 51, 5, 4, 3, False), ("Steady Hand", 0, 51, 10, 10, 15, False),
+    ("Watchful Stance", 0, 51, 5, 8, 0, False), ("Deep Breath", 0, 51, 0, 2, 5, False),
+    ("Stone Skin", 0, 51, 10, 20, 20, False), ("Second Wind", 0, 51, 15, 30, 12, False),
+    ("Keen Eye", 0, 51, 5, 6, 6, False), ("Lantern Ward", 0, 51, 10, 12, 0, False),
+    ("Shield Oath", 1, 0, 5, 4, 3, False), ("Iron Resolve", 1, 1, 10, 10, 15, False),
+    ("Guarding Cry", 1, 0, 5, 8, 10, False), ("Bulwark", 1, 1, 0, 2, 5, False),
+    ("Vigil Flame", 1, 0, 10, 20, 0, False), ("Rallying Step", 1, 1, 15, 30, 12, False),
+    ("Hold the Line", 1, 0, 5, 6, 6, False), ("Warden's Oath", 1, 1, 10, 12, 10, True),
+    ("Trail Sense", 2, 2, 5, 4, 3, False), ("Wind Mark", 2, 3, 10, 10, 15, False),
+    ("Far Sight", 2, 2, 5, 8, 10, False), ("Path Finder", 2, 3, 0, 2, 5, False),
+    ("Wayfarer's Cloak", 2, 2, 10, 20, 0, False), ("Swift Return", 2, 3, 15, 30, 12, False),
+    ("Stone Stride", 2, 2, 5, 6, 6, False), ("Horizon Call", 2, 3, 10, 12, 10, True),
+]
+SKILL_TYPE = 5  # a spell: used with message 0x4d, type line text 946 (947 elite)
+ENERGY_COSTS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 25, 40, 60, 90, 135, 200]
+
+
+def skill_row(n, picture):
+    """Skill n's 40 words: type, flags (bit 2 elite), no target, recharge
+    (word 19), the first scaled value its duration at every level (words 22
+    and 23), picture, name and descriptions, profession, attribute and no
+    title (bytes 40-42), may stand in a template (byte 51), energy cost index
+    (byte 53)."""
+    _, profession, attribute, energy, recharge, duration, elite = SKILLS[n - 1]
+    row = [0] * 40
+    row[0] = n
+    row[3] = SKILL_TYPE
+    row[4] = 1 << 2 if elite else 0
+    row[11] = 3410
+    row[19] = recharge
+    row[22] = row[23] = duration
+    row[35] = picture
+    row[37] = 6200 + n
+    row[38] = row[39] = 6230 + n
+    row[10] = profession | attribute << 8 | 48 << 16
+    row[12] = 1 << 24
+    row[13] = ENERGY_COSTS.index(energy) << 8
+    return row
+
+
 FEAT_BOARDS = [(3, 100267, 10), (272, 32475, 50), (230, 32476, 50), (273, 32474, 50),
                (234, 32477, 50), (274, 32473, 50), (545, 40966, 50), (554, 40968, 50),
                (555, 40970, 50), (467, 58567, 100), (467, 58567, 100), (37, 62388, 50),
@@ -127,12 +188,17 @@ def tables(manifest, built):
     skill_rows = [[0] * 40 for _ in range(3410)]
     for row in skill_rows:
         row[11] = 3410  # no related skill
-    for n in range(1, 9):
+    for n in range(1, len(SKILLS) + 1):
         picture = files.get(("uicontent", "skill_%d.tga" % n))
         if picture is None:
             raise ValueError("the manifest names no uicontent:skill_%d.tga" % n)
-        skill_rows[n][0] = n
-        skill_rows[n][35] = picture
+        skill_rows[n] = skill_row(n, picture)
+    attributes = [[0, 0, 0] for _ in range(51)]
+    for a in range(20):
+        attributes[a] = [6260 + a, 0, a // 2 + 1]
+    titles = [[0] * 4 for _ in range(48)]
+    for t in range(2):
+        titles[t] = [t, 6290 + t, 0, 0]
     countries = [[code] for code, _ in worldcountries.COUNTRIES]
     # One neutral skin and hair colour (brightness byte 128, contrast 64, hue
     # 0, saturation 64; byte 4 128; flag 1) for every race, sex and
@@ -173,7 +239,20 @@ def tables(manifest, built):
                                       "CPSH": shapes,
                                       "OPTG": option_groups, "OPTV": option_values,
                                       "PROF": professions, "CHAP": chapters, "EULA": agreements,
+                                      "ATTR": attributes, "TITL": titles,
+                                      **key_tables(manifest),
+                                      "MAPS": map_rows(files),
+                                      "WMAP": [[len(MAP_ROWS), 0]] + [[0, 0]] * 5,
+                                      "WMID": [[m] for m in sorted(MAP_ROWS)],
                                       **colours}}
+
+
+def key_tables(manifest):
+    """The key tables, once their texts are checked against the English source."""
+    english = os.path.join(os.path.dirname(os.path.abspath(manifest)), "texts", "english.txt")
+    keytable.check(textbuild.read_source(english))
+    return {"KEYD": keytable.default_bindings(), "KEYN": keytable.name_rows(),
+            "KEYH": keytable.help_rows()}
 
 
 def emblem_rows(files):
@@ -219,6 +298,46 @@ def world_rows(files):
         image_sets[level] = [1, len(images)]
         images.append([file_id])
     return worlds, image_sets, images
+
+
+# The local world's maps (tools/mapbuild/worldmaps.py builds them; the manifest's
+# "worlds:outpost-packed.map" and "worlds:area-packed.map").
+#   map 1  Larkhaven Outpost  instance type 0, map type 0, file 0x3A00,
+#          64 x 64 cells (-3072..3072), start (0, 600) facing 270 degrees
+#   map 2  Thornmere Vale     instance type 1, map type 2 (explorable area),
+#          file 0x3A01, 128 x 128 cells (-6144..6144), start (-4300, 4300)
+#          facing 315 degrees; the ruined gate at (-5200, 5200), radius 300,
+#          leads back to map 1
+# Row words: 1 world (0), 2 region (0..26: the character cards' region picture
+# and the loading screen's image; the manifest has both of regions 0 and 7), 3 map type, 4 flags
+# (0x10000 available without unlock), 16-17 the point on world 0's map (map
+# units), 18-21 and 22-25 the cell rectangles of instance type 0 and of the
+# others, 29 name text, 30 description text. The map file itself is sent by
+# the game server with the instance (map id and file id).
+MAP_ROWS = {
+    1: {"file": ("worlds", "outpost-packed.map"), "type": 0, "region": 0, "point": (310, 640),
+        "cells": 64, "name": 6100, "description": 6110},
+    2: {"file": ("worlds", "area-packed.map"), "type": 2, "region": 7, "point": (620, 380),
+        "cells": 128, "name": 6101, "description": 6111},
+}
+
+
+def map_rows(files):
+    rows = [[0] * 31 for _ in range(877)]
+    for map_id, m in MAP_ROWS.items():
+        if files.get(m["file"]) is None:
+            raise ValueError("the manifest names no %s:%s" % m["file"])
+        row = rows[map_id]
+        row[1] = 0
+        row[2] = m["region"]
+        row[3] = m["type"]
+        row[4] = 0x10000
+        row[16], row[17] = m["point"]
+        row[18:22] = [0, 0, m["cells"], m["cells"]]
+        row[22:26] = [0, 0, m["cells"], m["cells"]]
+        row[29] = m["name"]
+        row[30] = m["description"]
+    return rows
 
 
 # The store's 100 product rows (product id = row index): group, limit and

@@ -453,6 +453,8 @@ def write_fixtures(folder):
                                                       (1, 65535, 0, 0, 100, 500, 300)]))
     put('sound-bad-index.bin', sound(65535, 65535, [(9, 65535, 0, 0, 100, 500, 300)]))
     put('occ-three.bin', occluders([(1, [(0, 0, 0)]), (2, [(100, 0, 0)]), (3, [(40, 0, 0)])]))
+    # 30000 collinear centroids, 10 units apart: a chain below one pivot if unbalanced.
+    put('occ-line.bin', occluders([(i, [(10.0 * i, 0, 0)]) for i in range(30000)]))
     put('occ-edge.bin', occluders([(1, [(20000, 0, 0)]), (2, [(20000.5, 0, 0)])]))
     put('occ-empty.bin', occluders([]))
     put('occ-no-points.bin', occluders([(1, []), (2, [(1, 2, 3), (3, 4, 5)])]))

@@ -29,6 +29,8 @@ Files written:
   sight-packed.bin      the packed Sight chunk: header and end marker
   props-packed.map      a packed map (the writer's basic chunks) with these
                         props and a packed Sight chunk
+  props-escape-*.map    props-packed.map with its rock named C:\\Windows\\win.ini
+                        (drive), ..\\..\\x (up) or \\\\127.0.0.1\\share\\x (share)
   props-quad.map        a packed map with one prop, the quad (see quad_map)
   red.tga               a 4 x 4 opaque red texture (a ground overlay's)
   quad.mdl, white.tga   a quad model (the model writer's), both windings, and
@@ -417,12 +419,21 @@ def write_fixtures(folder):
     bad_props(put)
     sight_fixtures(put)
     # A packed map whose props are the ones above; its Props chunk's name
-    # list is the props' models (the hut by its absolute path here).
-    names = model_names(folder)
+    # list is the props' models (the hut by its archive name; a map's names
+    # stay inside the content folders, so the rock is a relative name here).
+    names = ['rock.mdl'] + model_names(folder)[1:]
     chunks = MB.basic_chunks(1, MB.locations_packed(MB.LOC_LISTS), MB.SOUND_NAMES)
     chunks += [(MB.PROPS, packed_props(18), names),
                (MB.SIGHT, u32(SIGHT_MAGIC) + u32(2) + u8(255), None)]
     put('props-packed.map', MB.map_file(MB.ordered(chunks), 1, MB.DEPS_SIGNATURE_OLD))
+    # The same map whose name list leaves the content folders (a drive, a
+    # climb, a share), one map each.
+    for tag, escape in (('drive', 'C:\\Windows\\win.ini'), ('up', '..\\..\\x'),
+                        ('share', '\\\\127.0.0.1\\share\\x')):
+        bad = MB.basic_chunks(1, MB.locations_packed(MB.LOC_LISTS), MB.SOUND_NAMES)
+        bad += [(MB.PROPS, packed_props(18), [escape] + names[1:]),
+                (MB.SIGHT, u32(SIGHT_MAGIC) + u32(2) + u8(255), None)]
+        put('props-escape-%s.map' % tag, MB.map_file(MB.ordered(bad), 1, MB.DEPS_SIGNATURE_OLD))
     put('props-quad.map', quad_map())
     put('quad.mdl', facing_quad())
     put('white.tga', MDL.white_tga())

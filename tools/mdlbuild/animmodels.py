@@ -101,6 +101,14 @@ from the format's description, field by field.
                    {0, 1, 0, 2, 0, (0, 1, 0), 0, 7}, {0, 1, 1, 0, 9 (past the
                    slots), 0, 0, none}, {0, 0, 1, 0, 3 (never placed), 0, 0,
                    none}; colour track 7 as in colour-anim
+  spawn-self       the quad whose spawn list (chunk 4014) names its own archive
+                   file 0x5101, spawned when it is built (event time 0x7FFFFFFF)
+  spawn-a, spawn-b the same in two files, 0x5102 spawning 0x5103 and 0x5103
+                   spawning 0x5102: a cycle of two
+  escape-drive, escape-up, escape-share
+                   spawn-self with C:\\Windows\\win.ini, ..\\..\\x and
+                   \\\\127.0.0.1\\share\\x as its spawn name (chunk 4014) and its
+                   one sound name (chunk 4006): names that leave the content folders
   cluster-grass    a cluster model: one quad in one material (no culling,
                    one stage of operation 4 (run-time 7)) naming 'grass.tex',
                    model flags 0x1000
@@ -428,6 +436,24 @@ def impostor_wine_model():
                    textures=[M.archive_name(0x4302)])
 
 
+def spawn_model(child_id):
+    """The quad spawning the model of the archive file child_id at build time."""
+    skel = M.skeleton(pairs=[(0x7FFFFFFF, M.u32(0) + M.u32(0))])
+    return M.model(geom=M.basic_geometry(), skel=skel, textures=['quad.tex'],
+                   names4014=[M.archive_name(child_id)])
+
+
+ESCAPE_NAMES = {'escape-drive': 'C:\\Windows\\win.ini', 'escape-up': '..\\..\\x',
+                'escape-share': '\\\\127.0.0.1\\share\\x'}
+
+
+def escape_model(name):
+    """spawn-self with a spawn and a sound name outside the content folders."""
+    skel = M.skeleton(pairs=[(0x7FFFFFFF, M.u32(0) + M.u32(0))])
+    return M.model(geom=M.basic_geometry(), skel=skel, textures=['quad.tex'],
+                   names4014=[name], names4006=[name])
+
+
 def models():
     return impostor_models() + [('lightning.mdl', lightning_model()),
                                 ('cloth-step.mdl', cloth_step_model()),
@@ -437,6 +463,10 @@ def models():
                                 ('const-anim.mdl', const_anim_model()),
                                 ('colour-anim.mdl', colour_anim_model()),
             ('seq-sound.mdl', seq_sound_model()),
+            ('spawn-self.mdl', spawn_model(0x5101)),
+            ('spawn-a.mdl', spawn_model(0x5103)),
+            ('spawn-b.mdl', spawn_model(0x5102)),
+            ] + [(f + '.mdl', escape_model(n)) for f, n in ESCAPE_NAMES.items()] + [
             ('wine-seq.mdl', wine_seq_model()),
             ('lit-seq.mdl', lit_seq_model()),
             ('seq.mdl', seq_model()),

@@ -668,6 +668,13 @@ def effect_models():
                     bounds=[u32(0) + u32(1) + u32(0xFFFFFFFF) + u32(0)],
                     bound_targets=[fx_streak_attachment(0, 0xF, 1.0, 0.1, 1.0, 0)])
     add('fx-all', model(geom=geom, skel=skeleton(), textures=['a.tex', 'b.tex']))
+    # A cloud whose scale track 5 (the first key-track list) has two keys:
+    # size 1 at tick 0 and 3 at tick 100000 (one second). A track record is
+    # {id, count, count tick words, count value words}, here two 8-byte items.
+    add('fx-scale-track', basic_model(
+        geom=basic_geometry(clouds=dict(clouds=[fx_cloud(0, 1, scale_track=5)],
+                                        attachments=[fx_emitter(1, 0)], aux=[])),
+        skel=skeleton(list1=[(5, [u32(0) + u32(100000), f32(1.0) + f32(3.0)])])))
     # A cloud whose life starts at 0: the engine refuses it.
     add('fx-bad-cloud', basic_model(geom=basic_geometry(clouds=dict(
         clouds=[fx_cloud(0, 1, life=(0.0, 1.0))], attachments=[fx_emitter(1, 0)], aux=[]))))

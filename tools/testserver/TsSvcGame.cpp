@@ -2,6 +2,7 @@
 
 #include "TsAuthPeer.h"
 #include "TsSocial.h"
+#include "TsSvcChar.h"
 #include "TsSvcSocial.h"
 
 namespace {
@@ -151,11 +152,12 @@ std::vector<uint8_t> TsSvcSession(bool begin) { return pWords(TsPack(begin ? 0x1
 const TsProtocol& TsSvcWorldProtocol() {
     static const TsProtocol s = [] {
         TsProtocol p = TsSvcSocialProtocol();
-        const TsProtocol& game = TsSvcGameProtocol();
-        for (const TsMessageDef& d : game.toClient)
-            if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
-        for (const TsMessageDef& d : game.toServer)
-            if (!TsFind(p.toServer, d.code)) p.toServer.push_back(d);
+        for (const TsProtocol* more : {&TsSvcGameProtocol(), &TsSvcCharProtocol()}) {
+            for (const TsMessageDef& d : more->toClient)
+                if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
+            for (const TsMessageDef& d : more->toServer)
+                if (!TsFind(p.toServer, d.code)) p.toServer.push_back(d);
+        }
         // The chat, party and quest messages of the local world.
         for (const TsMessageDef& d : TsSocialToClient())
             if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);

@@ -37,8 +37,9 @@ struct TsSvcScoreBox {
 std::vector<uint8_t> TsSvcScoreBoxMsg(const TsSvcScoreBox& box);  // 0x1a6
 std::vector<uint8_t> TsSvcSession(bool begin);                    // 0x1bb / 0x1bc
 
-// The local world's game peer: the game protocol with the social and the
-// item, mission and party messages above.
+// The local world's game peer: the game protocol with the social, the
+// item, mission and party messages above and the character messages
+// (TsSvcChar.h).
 const TsProtocol& TsSvcWorldProtocol();
 // The answer of a peer that runs party sessions to one received request
 // (its packed form): an invitation (166, 167, 168) and a party search

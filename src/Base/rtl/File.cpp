@@ -184,6 +184,28 @@ FileId FileNameToId(const char16_t* name) { return FileNameToIdStream(name, null
 
 // ---- Opening --------------------------------------------------------------------
 
+bool FileNameIsContained(const char16_t* name) {
+    if (name == nullptr || name[0] == 0) return false;
+    if (FileNameToId(name)) return true;
+    if (name[0] == u'\\' || name[0] == u'/') return false;
+    // A component of dots and spaces with two dots or more climbs a folder
+    // (the system drops trailing dots and spaces).
+    for (const char16_t* c = name; *c;) {
+        uint32_t dots = 0;
+        bool other = false;
+        for (; *c && *c != u'\\' && *c != u'/'; ++c) {
+            if (*c == u':') return false;
+            if (*c == u'.')
+                ++dots;
+            else if (*c != u' ')
+                other = true;
+        }
+        if (!other && dots >= 2) return false;
+        if (*c) ++c;
+    }
+    return true;
+}
+
 HFile FileOpen(const char16_t* name, uint32_t flags, uint32_t* error) {
     ASSERTMSG(name != nullptr, "name != nullptr");
     uint32_t stream = 0;

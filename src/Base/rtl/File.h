@@ -128,6 +128,10 @@ void FileMakeStreamName(FileId id, uint32_t stream, char16_t* buffer);
 // The id of an archive name and its stream; 0 and stream 0 for a path.
 FileId FileNameToIdStream(const char16_t* name, uint32_t* stream);
 FileId FileNameToId(const char16_t* name);
+// Whether a name that downloaded data gives stays inside the archive or the
+// program's folders: an archive name, or a relative path with no drive, no
+// leading separator (so no UNC share), no ':' and no ".." component.
+bool FileNameIsContained(const char16_t* name);
 
 // ---- Opening ---------------------------------------------------------------------
 

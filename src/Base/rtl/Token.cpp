@@ -20,6 +20,14 @@ bool pIsIn(char16_t c, const char16_t* set) {
     return false;
 }
 
+// The parser's texts may hold a password (a value, or a mistyped option
+// with its value): every block it frees is wiped first.
+void pFreeWiped(void* block) {
+    if (!block) return;
+    MemWipe(block, MemSize(block));
+    MemFree(block);
+}
+
 constexpr uint32_t kNoOffset = 0xFFFFFFFFu;
 
 // A range of the parsed text that gave an option its value.
@@ -32,7 +40,7 @@ struct CmdSpan {
 class CCmdParser : public CRefObject {
 public:
     ~CCmdParser() override {
-        for (CmdOption& o : options) MemFree(o.owned);
+        for (CmdOption& o : options) pFreeWiped(o.owned);
     }
     Array<CmdOption> options;
     Array<uint32_t> index;  // id -> record number
@@ -122,7 +130,7 @@ void pError(ParseState& st, uint32_t code, const char16_t* arg1, const char16_t*
     auto* message = static_cast<char16_t*>(MemAlloc(n * sizeof(char16_t), 0, "Cmd", 157));
     StrPrintfW(message, n, kFormats[code], arg1, arg2);
     st.errorProc(message, code, arg1, arg2, st.param);
-    MemFree(message);
+    pFreeWiped(message);
 }
 
 // Stores a value text into an option. A bad value is reported and parsing
@@ -147,7 +155,7 @@ void pStore(ParseState& st, uint32_t record, const char16_t* text) {
                 bad = true;
             break;
         case CMD_TYPE_STRING:
-            MemFree(o.owned);
+            pFreeWiped(o.owned);
             o.owned = StrDupW(text);
             o.value.str = o.owned;
             break;
@@ -293,7 +301,7 @@ uint32_t pParseResponseFile(ParseState& st, const char16_t* name) {
     // The text is 16-bit little-endian behind the byte-order mark; anything
     // else is not a response file.
     if (bytes < 2 || data[0] != 0xFF || data[1] != 0xFE) {
-        MemFree(data);
+        pFreeWiped(data);
         pError(st, CMD_ERR_INVALID_FILE, name, nullptr);
         return 0;
     }
@@ -302,11 +310,11 @@ uint32_t pParseResponseFile(ParseState& st, const char16_t* name) {
     for (uint32_t i = 0; i < units; ++i)
         text[i] = static_cast<char16_t>(data[2 + 2 * i] | (data[3 + 2 * i] << 8));
     text[units] = 0;
-    MemFree(data);
+    pFreeWiped(data);
     ++st.depth;
     uint32_t result = pParseText(st, text);
     --st.depth;
-    MemFree(text);
+    pFreeWiped(text);
     return result;
 }
 
@@ -347,7 +355,7 @@ uint32_t pParseText(ParseState& st, const char16_t* text) {
         if (top && !result) st.parser->stop = st.wordStart;
     }
     if (!top) st.wordStart = st.wordEnd = kNoOffset;
-    MemFree(token);
+    pFreeWiped(token);
     return result;
 }
 
@@ -418,7 +426,7 @@ uint32_t CmdParserParse(HCmdParser handle, CmdExtraArgProc extraProc, CmdErrorPr
         uint32_t n = StrLenW(text) + 1;
         auto* skip = static_cast<char16_t*>(MemAlloc(n * sizeof(char16_t), 0, "Cmd", 645));
         StrTokenW(&text, skip, n, kArgDelims);
-        MemFree(skip);
+        pFreeWiped(skip);
         while (*text == u' ') ++text;
     } else {
         st.base = text;

@@ -495,6 +495,8 @@ void CCtlEdit::Composition(const FrImeCompositionMsg* c) {
         while (k < n && c->text[k]) ++k;
         n = k;
     }
+    CtlEditModelReserve(&model, n + 1);
+    MemWipe(model.text.Data(), model.text.Count() * sizeof(char16_t));
     model.text.Clear();
     if (n) model.text.Append(c->text, n);
     model.text.Append(u'\0');

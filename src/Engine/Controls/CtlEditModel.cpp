@@ -21,6 +21,7 @@ bool pIsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
 void pInsert(CtlEditModel* m, uint32_t at, const char16_t* s, uint32_t n) {
     if (n == 0) return;
     const uint32_t old = m->text.Count();
+    CtlEditModelReserve(m, old + n);
     m->text.GrowCount(old + n);
     m->text.MoveItems(at + n, at, old - at);
     std::copy(s, s + n, m->text.Data() + at);
@@ -152,10 +153,23 @@ bool CtlEditInsertText(CtlEditModel* m, const char16_t* s, uint32_t n) {
 void CtlEditModelSetText(CtlEditModel* m, const char16_t* s) {
     uint32_t n = 0;
     while (s[n]) ++n;
+    CtlEditModelReserve(m, n + 1);
+    MemWipe(m->text.Data(), m->text.Count() * sizeof(char16_t));
     m->text.Clear();
     m->text.Append(s, n);
     m->text.Append(u'\0');
     m->caret = m->anchor = n;
+}
+
+void CtlEditModelReserve(CtlEditModel* m, uint32_t count) {
+    Array<char16_t>& t = m->text;
+    if (count <= t.Capacity()) return;
+    const uint32_t capacity = std::max(count, t.Capacity() + t.Capacity() / 2);
+    Array<char16_t> grown{ArrayStep{128}};
+    grown.SetCapacity(capacity, 0);
+    grown.Append(t.Data(), t.Count());
+    MemWipe(t.Data(), t.Capacity() * sizeof(char16_t));
+    t = std::move(grown);
 }
 
 uint32_t CtlEditWordLeftFrom(const CtlEditModel* m, uint32_t start) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Mem.h"
 
 struct CtlEditModel {
     uint32_t style = 0;
@@ -18,6 +19,10 @@ struct CtlEditModel {
     Array<char16_t> text{ArrayStep{128}};
 
     CtlEditModel() { text.Append(u'\0'); }
+    // The text may be a password: its block is wiped before it goes back.
+    ~CtlEditModel() { MemWipe(text.Data(), text.Capacity() * sizeof(char16_t)); }
+    CtlEditModel(const CtlEditModel&) = default;
+    CtlEditModel& operator=(const CtlEditModel&) = default;
     uint32_t Length() const { return text.Count() - 1; }
     uint32_t SelStart() const { return caret < anchor ? caret : anchor; }
     uint32_t SelEnd() const { return caret < anchor ? anchor : caret; }
@@ -47,6 +52,10 @@ bool CtlEditTypeChar(CtlEditModel* m, char16_t c);
 // anchor move behind them, and every character passes the rules again.
 // False when there was no room.
 bool CtlEditInsertText(CtlEditModel* m, const char16_t* s, uint32_t n);
+// Makes room for count characters (the terminator counted). The text's block
+// grows only here: the old block is wiped before it is freed, so a typed
+// secret leaves no copy behind.
+void CtlEditModelReserve(CtlEditModel* m, uint32_t count);
 // Replaces the text; caret and anchor go to its end, the rules run again.
 void CtlEditModelSetText(CtlEditModel* m, const char16_t* s);
 // The word walks of Ctrl+Left and Ctrl+Right, from a start position.

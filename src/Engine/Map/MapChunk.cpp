@@ -257,6 +257,17 @@ bool pReadDeps(HRiff riff, uint32_t key, Array<char16_t>* deps, bool* had) {
     uint32_t ok = MapPathReadList(size, data, deps);
     RiffUnlockChunk(riff, key);
     if (!ok) return false;
+    // Names that leave the archive and the program's folders (a drive, a
+    // share, "..") would open any file on the disk.
+    deps->Append(0);
+    for (const char16_t* n = deps->Data(); *n; n += StrLenW(n) + 1) {
+        if (FileNameIsContained(n)) continue;
+        char shown[FILE_PATH_CHARS];
+        StrUtf16ToUtf8(shown, n, sizeof(shown));
+        LogPrintfA(kLogError, "Map: file name '%s' leaves the content folders", shown);
+        return false;
+    }
+    deps->SetCount(deps->Count() - 1);
     deps->Append(0);
     *had = true;
     return true;

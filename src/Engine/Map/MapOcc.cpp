@@ -1,6 +1,7 @@
 // Occluders of a map and their two-pivot ball tree.
 #include "Engine/Map/MapOcc.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
@@ -21,35 +22,64 @@ void pFreeNode(OccluderNode* node) {
     delete node;
 }
 
-void pInsert(OccluderNode* node, Occluder* o) {
-    for (;;) {
-        if (!node->a) {
-            node->a = o;
-            return;
-        }
-        if (!node->b) {
-            node->b = o;
-            return;
-        }
-        const float dA = pDist2(o->centroid, node->a->centroid);
-        const float dB = pDist2(o->centroid, node->b->centroid);
-        if (dA >= dB) {
-            node->radiusB = std::fmax(node->radiusB, std::sqrt(dB));
-            if (!node->nearB) node->nearB = new OccluderNode{};
-            node = node->nearB;
-        } else {
-            node->radiusA = std::fmax(node->radiusA, std::sqrt(dA));
-            if (!node->nearA) node->nearA = new OccluderNode{};
-            node = node->nearA;
+// A node over items[0, n): pivot a is the first item, pivot b the one
+// farthest from it; the others go below the pivot they are nearer (a tie to
+// b), the split moved towards the middle where it would leave fewer than a
+// quarter on one side, so the depth stays logarithmic whatever the centroids
+// (collinear ones chain below a single pivot otherwise). Each radius covers
+// every item below its pivot.
+OccluderNode* pBuild(Occluder** items, uint32_t n, uint32_t depth) {
+    ASSERTMSG(depth < 64, "MapOcc: tree deeper than its balance allows");
+    if (n == 0) return nullptr;
+    auto* node = new OccluderNode{};
+    node->a = items[0];
+    if (n == 1) return node;
+    uint32_t far = 1;
+    float farD2 = -1.0f;
+    for (uint32_t i = 1; i < n; ++i) {
+        const float d2 = pDist2(items[i]->centroid, items[0]->centroid);
+        if (d2 > farD2) {
+            farD2 = d2;
+            far = i;
         }
     }
+    std::swap(items[1], items[far]);
+    node->b = items[1];
+    Occluder** rest = items + 2;
+    const uint32_t m = n - 2;
+    if (m == 0) return node;
+    // Order key: below a when negative; non-finite centroids sort last.
+    auto key = [&](const Occluder* o) {
+        const float k =
+            pDist2(o->centroid, node->a->centroid) - pDist2(o->centroid, node->b->centroid);
+        return std::isnan(k) ? INFINITY : k;
+    };
+    uint32_t nearA = 0;
+    for (uint32_t i = 0; i < m; ++i)
+        if (key(rest[i]) < 0) ++nearA;
+    const uint32_t split = std::clamp(nearA, m / 4, m - m / 4);
+    if (split > 0 && split < m)
+        std::nth_element(rest, rest + split, rest + m,
+                         [&](const Occluder* x, const Occluder* y) { return key(x) < key(y); });
+    for (uint32_t i = 0; i < m; ++i) {
+        if (i < split)
+            node->radiusA =
+                std::fmax(node->radiusA, std::sqrt(pDist2(rest[i]->centroid, node->a->centroid)));
+        else
+            node->radiusB =
+                std::fmax(node->radiusB, std::sqrt(pDist2(rest[i]->centroid, node->b->centroid)));
+    }
+    node->nearA = pBuild(rest, split, depth + 1);
+    node->nearB = pBuild(rest + split, m - split, depth + 1);
+    return node;
 }
 
 void pRebuild(OccSet* set) {
     set->dirty = 0;
     pFreeNode(set->root);
-    set->root = new OccluderNode{};
-    for (Occluder* o : set->occluders) pInsert(set->root, o);
+    Array<Occluder*> items;
+    items.Append(set->occluders.Data(), set->occluders.Count());
+    set->root = items.Count() ? pBuild(items.Data(), items.Count(), 0) : new OccluderNode{};
 }
 
 void pQuery(const OccluderNode* node, const float p[3], float r, Array<const Occluder*>* found) {

@@ -115,9 +115,13 @@ void PathFloodRaster(const PathContext* context, const float origin[2], const ui
             xr += k * kWalkCell * dr;
             yt += k * kWalkCell;
         }
-        for (; yt < yb; yt += kWalkCell, xl += kWalkCell * dl, xr += kWalkCell * dr) {
+        // From the first row on, each step is the next row: at most `rows`
+        // steps, which also ends coordinates too large to step precisely.
+        for (uint32_t steps = 0; yt < yb && steps <= grid[1];
+             yt += kWalkCell, xl += kWalkCell * dl, xr += kWalkCell * dr, ++steps) {
             double row = std::floor(yt / kWalkCell);
             if (row >= rows) break;
+            if (!(row >= 0.0)) continue;  // precision lost above the grid
             if (xr - xl < 0.0) continue;
             double c0 = std::floor(xl / kWalkCell);
             double c1 = c0 + std::floor((xr - xl) / kWalkCell);

@@ -171,14 +171,24 @@ uint32_t TrnMapGetSampleFlags(const Terrain* t, uint32_t x, uint32_t y) {
     return id < info.flags.Count() ? info.flags[id] : 0;
 }
 
+namespace {
+// The flag list is never shorter than the priority list (the texture count
+// that TrnMapGetTextureFlags gives): a texture past the file's flags has none.
+void pPadTextureFlags(TextureInfoTable* info) {
+    while (info->flags.Count() < info->priorities.Count()) info->flags.Append(0u);
+}
+}  // namespace
+
 void TrnMapSetTextureFlags(TerrainMap* map, uint32_t count, const uint32_t* values) {
     map->textureInfo.flags.Clear();
     map->textureInfo.flags.Append(values, count);
+    pPadTextureFlags(&map->textureInfo);
 }
 
 void TrnMapSetTexturePriorities(TerrainMap* map, uint32_t count, const uint8_t* values) {
     map->textureInfo.priorities.Clear();
     map->textureInfo.priorities.Append(values, count);
+    pPadTextureFlags(&map->textureInfo);
 }
 
 void TrnMapUpdateTileRanges(TerrainMap* map, const uint32_t tileRect[4]) {

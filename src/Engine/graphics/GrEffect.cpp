@@ -52,7 +52,11 @@ void GrEffectFindKey(uint32_t count, const float* times, float t, uint32_t* k, f
     *w = 0;
     if (t < times[0] || i + 1 >= count) return;
     float t0 = times[i], t1 = times[i + 1];
-    if (t1 != t0) *w = ((t < t1 ? t : t1) - t0) / (t1 - t0);
+    if (t1 == t0) return;
+    // In double, far-apart keys give no infinity; a time that is not a number
+    // weighs nothing.
+    const double f = (double(t < t1 ? t : t1) - t0) / (double(t1) - t0);
+    *w = f >= 0.0 ? (f <= 1.0 ? static_cast<float>(f) : 1.0f) : 0.0f;
 }
 
 void GrEffectSampleColors(Array<uint32_t>* out, uint32_t n, float samplesPerSecond, uint32_t count,

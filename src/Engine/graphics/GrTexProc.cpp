@@ -140,6 +140,13 @@ void ExecCopyRect(CIGrTexture2dData* d, CIGrTexture2dData* s, const GrTexProcess
         LogPrintfA(kLogError, "ProcessBlt(): Rectangle entirely outside bounds\n");
         return;
     }
+    // The formats come from the texture files: a pair the blitters cannot
+    // convert (with these flags) is refused, not asserted.
+    if (!ImgBltCanConvert(d->m_format, s->m_format, p.blitFlags, true)) {
+        LogPrintfA(kLogError, "ProcessBlt(): no conversion from format %u to %u (flags 0x%x)\n",
+                   s->m_format, d->m_format, p.blitFlags);
+        return;
+    }
     const uint32_t r[4] = {left, top, static_cast<uint32_t>(right), static_cast<uint32_t>(bottom)};
     const uint32_t available = s->m_levelCount - first;
     const uint32_t n = d->m_levelCount < available ? d->m_levelCount : available;

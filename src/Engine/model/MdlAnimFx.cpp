@@ -6,7 +6,9 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
+#include "Base/rtl/Str.h"
 #include "Engine/graphics/GrCloth.h"
 #include "Engine/graphics/GrCloud.h"
 #include "Engine/graphics/GrLight.h"
@@ -114,6 +116,42 @@ void pRunActions(ModelInstance* inst, uint32_t k, bool on) {
     }
 }
 
+// The models whose spawn events are creating a child right now (a child is
+// built, and spawns its own children, inside its parent's spawn), and the
+// generation the next new instance takes.
+struct SpawnChain {
+    const CMdlAnimData* records[kMdlSpawnDepthMax];
+    uint32_t count = 0;
+    uint32_t nextDepth = 0;
+};
+SpawnChain& pChain() {
+    static SpawnChain chain;
+    return chain;
+}
+
+bool pSameModel(const CMdlAnimData* a, const CMdlAnimData* b) {
+    return a == b || (a->name && b->name && a->name[0] && StrCmpIW(a->name, b->name) == 0);
+}
+
+// Spawn lists come from files: a model that spawns itself, a cycle of models
+// or a chain deeper than the limit would recurse without end.
+bool pSpawnAllowed(const ModelInstance* inst) {
+    const SpawnChain& c = pChain();
+    char name[FILE_PATH_CHARS];
+    if (inst->spawnDepth >= kMdlSpawnDepthMax || c.count >= kMdlSpawnDepthMax) {
+        LogPrintfA(2, "Model: %s spawns deeper than %u models; its child is not loaded",
+                   pModelNameForLog(inst->animData->name, name, sizeof(name)), kMdlSpawnDepthMax);
+        return false;
+    }
+    for (uint32_t i = 0; i < c.count; ++i) {
+        if (!pSameModel(c.records[i], inst->animData)) continue;
+        LogPrintfA(2, "Model: %s spawns a model that spawned it; its child is not loaded",
+                   pModelNameForLog(inst->animData->name, name, sizeof(name)));
+        return false;
+    }
+    return true;
+}
+
 // Runs spawn event `event` of data: kind 0 creates the model named in the
 // instance's own spawn names and links it by its link id, for good when
 // the event lies at the end of time, else until its animation ends.
@@ -124,10 +162,17 @@ void pSpawn(ModelInstance* inst, const CMdlAnimData* data, uint32_t event) {
     if (ByteLoad32(pair) != 0) return;
     const uint32_t nameIndex = ByteLoad32(pair + 4);
     if (nameIndex >= own->names4014.count) return;
+    if (!pSpawnAllowed(inst)) return;
     char16_t buffer[FILE_PATH_CHARS];
     const char16_t* name = pResolveName(own, own->names4014.names[nameIndex], buffer);
     const Vector3 origin = {0.0f, 0.0f, 0.0f};
+    SpawnChain& c = pChain();
+    const uint32_t savedDepth = c.nextDepth;
+    c.records[c.count++] = own;
+    c.nextDepth = inst->spawnDepth + 1;
     HModel child = ModelCreateSimple(name, &origin);
+    c.nextDepth = savedDepth;
+    --c.count;
     if (!child) return;
     if (uint32_t linkId = ModelGetLinkId(child)) {
         const bool forever = data->pairWords[event] == static_cast<uint32_t>(kMdlSpawnForever);
@@ -223,6 +268,8 @@ void pModelFireSoundEvents(ModelInstance* inst, int64_t a, int64_t b, const Mode
         inst->flags |= MDL_FLAG_SOUND_POSITIONS;
     }
 }
+
+uint32_t pModelSpawnDepth() { return pChain().nextDepth; }
 
 void pModelSpawnChild(ModelInstance* inst, uint32_t event) {
     if (inst->animData) pSpawn(inst, inst->animData, event);

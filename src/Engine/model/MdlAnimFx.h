@@ -27,6 +27,9 @@ enum : uint32_t {
 
 // The spawn event time that lies in no window: such a child stays linked.
 constexpr int32_t kMdlSpawnForever = 0x7FFFFFFF;
+// Generations of spawned children below a model that creates one (each a
+// model its spawn list names); deeper spawns are refused with a log line.
+constexpr uint32_t kMdlSpawnDepthMax = 8;
 
 // Sound events of the state's row whose time (ticks from the row's start)
 // lies in [a, b).

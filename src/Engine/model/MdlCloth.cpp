@@ -261,6 +261,10 @@ uint32_t ClothBuildConstraints(const float* vertices, uint32_t stride, uint32_t 
     return 1;
 }
 
+// Vertex-triangle tests a reduced cloth's binding may take (a cape of a few
+// thousand vertices takes a few million).
+constexpr uint64_t kBindTestsMax = uint64_t(1) << 23;
+
 uint32_t ClothReduce(MdlClothRecord* c, const MeshAdjacency* adjacency, ByteReader weightRecords) {
     const uint32_t n = c->vertexCount, k = c->lockedCount;
     const uint32_t fpv = MdlClothVertexFloats(c->texSets);
@@ -310,6 +314,13 @@ uint32_t ClothReduce(MdlClothRecord* c, const MeshAdjacency* adjacency, ByteRead
     c->bindTriangles.Clear();
     c->bindTriangles.GrowCount((n - s) * 3, true);
     const uint32_t triCount = c->simIndexCount / 3;
+    // Every render vertex is tested against every reduced triangle: a cloth
+    // whose tests pass the bound is refused, so a file cannot stall the load.
+    if (uint64_t(n - s) * triCount > kBindTestsMax) {
+        LogPrintfA(kLogError, "Cloth: %u render vertices over %u triangles is too large to bind",
+                   n - s, triCount);
+        return 0;
+    }
     for (uint32_t v = s; v < n; ++v) {
         const Vector3 pv = pPos(c->vertices, fpv, v);
         double best = std::numeric_limits<double>::infinity();

@@ -39,6 +39,7 @@ ModelInstance* pNewInstance(CMdlGeomData* geom, CMdlAnimData* anim, const Vector
     auto* inst = new ModelInstance();
     inst->position = *position;
     inst->flags = (flags & MDL_CREATION_FLAGS) | MDL_FLAG_DIRTY | MDL_FLAG_ORIENTED;
+    inst->spawnDepth = pModelSpawnDepth();
     ++pState().liveCount;
     pMdlDataAddRef(geom);
     pMdlDataAddRef(anim);

@@ -178,6 +178,7 @@ public:
     uint32_t alpha = 255;
     uint32_t flags = 0;
     uint32_t renderState = 0;
+    uint32_t spawnDepth = 0;  // generations of spawn events above this instance
     Array<ModelSound> sounds{ArrayStep{16}};
     Array<ModelSoundParam> soundParams{ArrayStep{32}};
     Array<ModelSound> loopSounds{ArrayStep{16}};
@@ -212,6 +213,9 @@ const Vector3* pModelGetWind();
 int32_t pModelGetLodSuspension();
 int32_t pModelGetMeshLodSuspension();
 
+// The generation of spawn events that the next new instance belongs to (0
+// outside a spawn).
+uint32_t pModelSpawnDepth();
 // Builds the graphics objects of an instance (the placeholder prism when it
 // has no data); the instance must have no graphics model yet.
 void pModelBuild(ModelInstance* instance);

@@ -69,6 +69,21 @@ void pReadNames(HRiff riff, uint32_t id, MdlNameList* out) {
     if (!data) return;
     MdlNameListRead(data, size, out);
     RiffUnlockChunk(riff, id);
+    // A texture, sound or spawn name that leaves the archive and the program's
+    // folders (a drive, a share, "..") would open any file on the disk: the
+    // list is refused. Animation files fail the skeleton instead.
+    if (id == MDL_CHUNK_ANIM_FILES) return;
+    for (uint32_t i = 0; i < out->count; ++i) {
+        const char16_t* n = out->names[i];
+        if (!n[0] || FileNameIsContained(n)) continue;
+        char shown[FILE_PATH_CHARS];
+        StrUtf16ToUtf8(shown, n, sizeof(shown));
+        LogPrintfA(kLogError,
+                   "Model: file name '%s' leaves the content folders; its list is refused", shown);
+        FREE(out->names);
+        *out = MdlNameList{};
+        return;
+    }
 }
 
 bool pSmallOrFlat(const CMdlGeomData* g, const CMdlAnimData* a) {
@@ -244,8 +259,8 @@ uint32_t ModelAnimLoad(CMdlAnimData* part, const char16_t* name, HRiff riff) {
         char16_t path[FILE_PATH_CHARS];
         if (!FileNameToId(file)) {
             // A disk path is relative to this model's folder; an absolute
-            // one is refused.
-            if (!PathIsRelative(file)) {
+            // one, a share or one that climbs with ".." is refused.
+            if (!FileNameIsContained(file)) {
                 pLogLoadFailed(name, MDL_LOAD_ABSOLUTE_PATH);
                 pCMdlAnimDataClear(part);
                 return MDL_LOAD_ABSOLUTE_PATH;

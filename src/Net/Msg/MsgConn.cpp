@@ -671,18 +671,21 @@ uint32_t MsgConnReceive(MsgConn* c, const uint8_t* data, uint32_t size, void* ow
         data += used;
         size -= used;
     }
+    // Decrypted messages may carry secrets: the stack copy is wiped on the way out.
     uint8_t plain[kDecryptChunk];
     while (size) {
         const uint32_t n = size < kDecryptChunk ? size : kDecryptChunk;
         MsgRc4Crypt(&c->recvCipher, n, data, plain);
         MsgByteReaderSet(&c->reader, plain, n);
         if (!pParse(c, owner)) {
+            MemWipe(plain, sizeof(plain));
             c->recvEnabled = 0;
             return 0;
         }
         data += n;
         size -= n;
     }
+    MemWipe(plain, sizeof(plain));
     return 1;
 }
 

@@ -54,6 +54,8 @@ void TvkMgf1Xor(const uint8_t* seed, uint32_t seedLength, uint8_t* out, uint32_t
         uint8_t h[kHashBytes];
         pSha1(parts, sizes, 2, h);
         for (uint32_t i = 0; i < kHashBytes && done < length; ++i) out[done++] ^= h[i];
+        // The mask and the masked block together give the text.
+        MemWipe(h, sizeof(h));
     }
 }
 

@@ -61,6 +61,15 @@ void pFirstFrameDrawn() {
     std::fflush(stderr);
 }
 
+// One timed line from process start to the first drawn frame that shows the
+// login dialog with its fields.
+void pLoginScreenDrawn() {
+    unsigned long ms = GetTickCount() - g_startTick;
+    LogPrintfA(2, "Zv: login screen drawn %lu ms after start", ms);
+    std::fprintf(stderr, "Zv: login screen drawn %lu ms after start\n", ms);
+    std::fflush(stderr);
+}
+
 // Started with a standard error (a pipe or a file, as the start-up tests and
 // scripts give it), the program copies its error lines there, so that what
 // went wrong is seen outside the process; a program started from the desktop
@@ -203,6 +212,7 @@ void ZvWireProgram(ZvSteps* steps) {
     uiHooks.windowMinimize = OsWindowMinimize;
     uiHooks.windowRestore = OsWindowRestore;
     uiHooks.firstFrameDrawn = pFirstFrameDrawn;
+    uiHooks.loginScreenDrawn = pLoginScreenDrawn;
     UiSetStartHooks(&uiHooks);
     // Screenshots go to the user's folder, found and made by the platform.
     static UiScreenHooks screenHooks = ZvUiScreenHooks();

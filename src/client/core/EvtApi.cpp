@@ -45,6 +45,10 @@ void pPollRemove(ExePollProc proc) {
     auto f = pSched().hooks.pollRemove;
     (f ? f : EvtHostPollRemove)(proc);
 }
+void pWake() {
+    auto f = pSched().hooks.pollWake;
+    (f ? f : EvtHostPollWake)();
+}
 void pExit() {
     auto f = pSched().hooks.exit;
     (f ? f : EvtHostExit)();
@@ -107,6 +111,7 @@ void pDestroy(void* value) {
         if (!s.quit.load()) {
             s.quit.store(1);
             pMakeAllDue(s, c->lastRun);
+            pWake();
         }
     }
     {
@@ -213,6 +218,20 @@ uint32_t pRun(EvtContext* c, uint32_t now) {
     return 1;
 }
 
+// Ms from now until the first context that the worker may run (not bound to
+// the other worker) is due, at least 1; 0xFFFFFFFF when there is none. Lock held.
+uint32_t pNextDueFor(IScheduler& s, uint32_t now, uint32_t worker) {
+    uint32_t result = 0xFFFFFFFFu;
+    for (uint32_t i = 0; i < s.queue.Count(); ++i) {
+        const EvtContext* c = s.queue.At(i);
+        if ((c->flags & EVT_CTX_INTERACTIVE) && c->worker != 0 && c->worker != worker) continue;
+        const int32_t early = static_cast<int32_t>(c->due - now);
+        const uint32_t wait = early > 1 ? static_cast<uint32_t>(early) : 1u;
+        if (wait < result) result = wait;
+    }
+    return result;
+}
+
 }  // namespace
 
 EvtContext::EvtContext()
@@ -270,6 +289,7 @@ uint32_t EvtStartContext(EvtHandlerProc startProc, uint32_t startSize, const voi
         CCritSectLock hold(s.lock);
         if (!s.quit.load()) {
             s.queue.Insert(c);
+            pWake();  // the workers may sleep until another context is due
             return 1;
         }
     }
@@ -283,10 +303,12 @@ void EvtRequestQuit() {
     IScheduler& s = pSched();
     CCritSectLock hold(s.lock);
     s.quit.store(1);
-    if (s.users != 0)
+    if (s.users != 0) {
         pMakeAllDue(s, ExeTimeGetMs());
-    else
+        pWake();
+    } else {
         pExit();
+    }
 }
 
 void EvtQuitContext() {
@@ -297,6 +319,7 @@ void EvtQuitContext() {
     CCritSectLock hold(s.lock);
     c->due = c->lastRun;
     if (s.queue.Contains(c)) s.queue.Update(c);
+    pWake();
 }
 
 EvtContext* EvtGetContextOrNull() {
@@ -370,15 +393,20 @@ uint32_t EvtSchedulerPass(uint32_t now, uint32_t worker) {
         }
         if (c->flags & EVT_CTX_INTERACTIVE) {
             if (c->worker != 0 && c->worker != worker) {
-                result = 1;  // let the bound worker take the poll role
+                // The bound worker runs it when it is due; this one gives up the
+                // role and comes back only for a context it may run itself.
+                result = pNextDueFor(s, now, worker);
                 break;
             }
             if (c->worker == 0) c->worker = worker;
         }
-        bool runnable =
-            static_cast<int32_t>(pass - c->sequence) > 0 && static_cast<int32_t>(now - c->due) >= 0;
-        if (!runnable) {
-            result = 0;
+        const int32_t early = static_cast<int32_t>(c->due - now);
+        if (early > 0) {
+            result = static_cast<uint32_t>(early);  // the worker sleeps until then
+            break;
+        }
+        if (static_cast<int32_t>(pass - c->sequence) <= 0) {
+            result = 0;  // ran in this pass and due again already: the next pass at once
             break;
         }
         s.queue.Remove(c);

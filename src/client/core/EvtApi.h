@@ -90,11 +90,14 @@ struct EvtPlatformHooks {
     void (*pollAdd)(ExePollProc proc);
     void (*pollRemove)(ExePollProc proc);
     void (*exit)();
+    // A context became due sooner than the scheduler's last pass said.
+    void (*pollWake)();
 };
 void EvtSetPlatformHooks(const EvtPlatformHooks* hooks);
 // The platform's own functions (defined per build).
 void EvtHostPollAdd(ExePollProc proc);
 void EvtHostPollRemove(ExePollProc proc);
+void EvtHostPollWake();
 void EvtHostExit();
 
 uint32_t EvtStartContext(EvtHandlerProc startProc, uint32_t startSize, const void* startData);

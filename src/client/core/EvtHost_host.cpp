@@ -6,4 +6,5 @@
 
 void EvtHostPollAdd(ExePollProc) {}
 void EvtHostPollRemove(ExePollProc) {}
+void EvtHostPollWake() {}
 void EvtHostExit() { LogPrintfA(0, "EvtApi: exit requested"); }

@@ -5,4 +5,5 @@
 
 void EvtHostPollAdd(ExePollProc proc) { ExePollAdd(proc); }
 void EvtHostPollRemove(ExePollProc proc) { ExePollRemove(proc); }
+void EvtHostPollWake() { ExePollWake(); }
 void EvtHostExit() { ExeExit(); }

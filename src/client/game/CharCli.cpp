@@ -14,6 +14,7 @@
 #include "client/game/CharCliHero.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/CharCliSkill.h"
+#include "client/game/CharCliStateMsg.h"
 #include "client/game/CharCliTrade.h"
 #include "client/game/CharData.h"
 #include "client/game/CharMsg.h"
@@ -199,6 +200,7 @@ void CharCliShutdown() {
     CharCliHeroShutdown();
     CharCliQuestShutdown();
     CharCliSkillShutdown();
+    CharCliStateShutdown();
     CharCliTradeShutdown();
     State*& s = pSlot();
     delete s;
@@ -303,6 +305,17 @@ uint32_t CharCliAgentGetSecondaryProfession(uint32_t agentId) {
     return row ? row->words[6] : 11;
 }
 
+uint32_t CharCliAgentSetProfessions(uint32_t agentId, uint32_t primary, uint32_t secondary) {
+    if (agentId == 0) return 0;
+    for (auto& [id, row] : pS().players)
+        if (row.agentId == agentId) {
+            row.words[5] = primary;
+            row.words[6] = secondary;
+            return 1;
+        }
+    return 0;
+}
+
 uint32_t CharCliPlayerCount() { return uint32_t(pS().players.size()); }
 
 const CharCliPlayerRow* CharCliPlayerNextRow(uint32_t* cursor, uint32_t* playerId) {
@@ -405,6 +418,15 @@ void CharCliAttributeConfirm(uint32_t requestId) {
         }
 }
 
+void CharCliAttributeRemove(uint32_t agentId, uint32_t attribute) {
+    AgentAttributes* a = attribute < CHAR_ATTRIBUTES ? pAttributes(agentId, false) : nullptr;
+    if (!a) return;
+    a->held[attribute] = false;
+    a->attrs[attribute].bought = 0;
+    a->attrs[attribute].effective = 0;
+    pRecompute(a->attrs[attribute]);
+}
+
 uint32_t CharCliAttributePendingCount() { return uint32_t(pS().pending.size()); }
 
 // ---- Skills ----------------------------------------------------------------------------
@@ -426,6 +448,10 @@ uint32_t CharCliSkillEnumLearned(uint32_t* cursor, uint32_t* skillId, uint32_t* 
     *count = it->second ? it->second : 1;
     return 1;
 }
+
+void CharCliSkillRemove(uint32_t skillId) { pS().skills.erase(skillId); }
+
+void CharCliSkillClear() { pS().skills.clear(); }
 
 void CharCliSkillPlaceAsk() { pS().skillPlaceOpen = 1; }
 

@@ -67,6 +67,9 @@ uint32_t CharCliPlayerGetTitle(uint32_t playerId);
 const char16_t* CharCliAgentGetName(uint32_t agentId, uint32_t flags = 0);
 uint32_t CharCliAgentGetPrimaryProfession(uint32_t agentId);
 uint32_t CharCliAgentGetSecondaryProfession(uint32_t agentId);
+// Stores both professions (0-10) in the row of the agent's player; 0 when no
+// player row names the agent.
+uint32_t CharCliAgentSetProfessions(uint32_t agentId, uint32_t primary, uint32_t secondary);
 uint32_t CharCliPlayerCount();
 // The known row with the smallest id at or above *cursor (which moves past
 // it), null at the end.
@@ -105,6 +108,8 @@ uint32_t CharCliAttributeIncrease(uint32_t agentId, uint32_t attribute);
 uint32_t CharCliAttributeDecrease(uint32_t agentId, uint32_t attribute);
 // The server took the change of this request.
 void CharCliAttributeConfirm(uint32_t requestId);
+// The server took the attribute away (a profession change): it leaves the enumeration.
+void CharCliAttributeRemove(uint32_t agentId, uint32_t attribute);
 uint32_t CharCliAttributePendingCount();
 
 // ---- Skills ----------------------------------------------------------------------------
@@ -113,6 +118,8 @@ void CharCliSkillSetUnlocked(uint32_t skillId, uint32_t count);
 // 0 without the skill, else the copies the bar may hold (1 when no count is kept).
 uint32_t CharCliSkillIsUnlocked(uint32_t skillId);
 uint32_t CharCliSkillEnumLearned(uint32_t* cursor, uint32_t* skillId, uint32_t* count);
+void CharCliSkillRemove(uint32_t skillId);
+void CharCliSkillClear();  // the character's skills were reset
 // The server asks where a gained skill goes.
 void CharCliSkillPlaceAsk();
 void CharCliSkillPlaceReply(uint32_t slot);  // 67

@@ -51,8 +51,15 @@ void CharCliEffectAdd(uint32_t agentId, uint32_t skillId, uint32_t level, uint32
         return;
     }
     std::vector<CharCliEffect>& list = pS().effects[agentId];
+    if (list.size() >= CHAR_CLI_EFFECTS_MAX) {
+        LogPrintfA(kLogError, "CharCli: agent %u holds %u effects, effect %u ignored", agentId,
+                   CHAR_CLI_EFFECTS_MAX, effectId);
+        return;
+    }
     list.push_back({skillId, level, effectId, casterId, duration, TimeGetMs()});
-    CharCliBroadcast(CHAR_EVENT_EFFECT_ADDED, agentId, reinterpret_cast<uintptr_t>(&list.back()));
+    // Listeners get a copy: one that adds an effect moves the list.
+    const CharCliEffect added = list.back();
+    CharCliBroadcast(CHAR_EVENT_EFFECT_ADDED, agentId, reinterpret_cast<uintptr_t>(&added));
 }
 
 void CharCliEffectRemove(uint32_t effectId) {

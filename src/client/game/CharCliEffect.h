@@ -38,6 +38,8 @@ struct CharCliUpkeep {
     uint32_t targetId;
 };
 
+// Effects one agent holds at most; a further new one is logged and ignored.
+constexpr uint32_t CHAR_CLI_EFFECTS_MAX = 128;
 // Adds an effect to the agent, stamped with the current time; an effect id
 // the agent already holds is renewed instead.
 void CharCliEffectAdd(uint32_t agentId, uint32_t skillId, uint32_t level, uint32_t effectId,

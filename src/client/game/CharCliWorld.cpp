@@ -11,6 +11,7 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharCliStateMsg.h"
 #include "client/game/GameMsgCodes.h"
 #include "client/game/MsCli.h"
 
@@ -161,7 +162,8 @@ void pApply(const Record& r) {
             return;
         }
         case GAME_MSG_AGENTS_REPORTED:
-            MsCliOnAgentsReported();
+            // Until the view starts, what follows waits for it.
+            if (MsCliOnAgentsReported()) pS().holding = true;
             return;
         default:
             return;
@@ -194,27 +196,39 @@ void CharCliWorldBeginEntry() {
     State& s = pS();
     s.held.clear();
     s.holding = true;
+    CharCliStateBeginEntry();  // the agents' vitals, levels and professions wait with them
 }
 
-void CharCliWorldMapReady() {
+namespace {
+
+// Applies the held messages in order; a message that holds again (all
+// reported, or a new entry) keeps the rest held behind it.
+void pApplyHeld() {
     State& s = pS();
     s.holding = false;
-    // A handler may begin another entry: apply from a copy, stop when holding again.
     std::vector<Record> held;
     held.swap(s.held);
     for (size_t i = 0; i < held.size(); ++i) {
+        pApply(held[i]);
         if (pS().holding) {
-            pS().held.insert(pS().held.end(), held.begin() + long(i), held.end());
+            pS().held.insert(pS().held.end(), held.begin() + long(i) + 1, held.end());
             return;
         }
-        pApply(held[i]);
     }
+    CharCliStateMapReady();
 }
+
+}  // namespace
+
+void CharCliWorldMapReady() { pApplyHeld(); }
+
+void CharCliWorldViewStarted() { pApplyHeld(); }
 
 void CharCliWorldOnConnectionLost() {
     State& s = pS();
     s.held.clear();
     s.holding = false;
+    CharCliStateShutdown();
 }
 
 uint32_t CharCliWorldHeldCount() { return uint32_t(pS().held.size()); }

@@ -6,7 +6,9 @@
 #include "Base/rtl/Log.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliMap.h"
 #include "client/game/CharCliRequests.h"
+#include "client/game/CharCliStateMsg.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/CharCliWorld.h"
 #include "client/game/GameMsgCodes.h"
@@ -134,7 +136,9 @@ void CharMsgRegister() {
     MsgChannelRegister(kGameProtocol, 0, kSend, uint32_t(std::size(kSend)), kRecv,
                        uint32_t(std::size(kRecv)));
     CharCliRequestsRegister();
+    CharCliStateRegister();
     CharCliWorldRegister();
+    CharCliMapRegister();
     CharCliQuestRegister();
 }
 

@@ -83,6 +83,7 @@ constexpr TableSpec kSpecs[CONST_TABLE_COUNT] = {
     {ConstFourCc('A', 'C', 'P', 'R'), 1, 256, false},
     {ConstFourCc('W', 'I', 'M', 'R'), 2, 24, false},
     {ConstFourCc('W', 'I', 'M', 'G'), 1, 65536, true},
+    {ConstFourCc('K', 'E', 'Y', 'H'), 1, 262, false},
 };
 
 constexpr uint32_t pTotalWords() {
@@ -156,13 +157,33 @@ bool pCheckPoolRefs(const Candidate* cand, ConstTableId table, uint32_t countWor
     return true;
 }
 
-// Archive file ids of a table must be valid ids (0 = none).
-bool pCheckFileIds(const Candidate& c, ConstTableId table) {
-    if (!c.present) return true;
-    for (uint32_t r = 0; r < c.rows; ++r) {
-        if (pCandidateWord(c, table, r, 0) > FILE_ID_MAX) {
-            LogPrintfA(kLogError, "ConstTable: table %u row %u is no file id", table, r);
-            return false;
+// Words that the windows and views turn into archive names: each must be a
+// valid file id or 0 (none).
+struct FileIdWords {
+    ConstTableId table;
+    uint32_t first;
+    uint32_t count;
+};
+constexpr FileIdWords kFileIdWords[] = {
+    {CONST_TABLE_EFFECT, 1, 1},      {CONST_TABLE_SKILL, 35, 2},
+    {CONST_TABLE_MAP, 26, 1},        {CONST_TABLE_STORE, 10, 1},
+    {CONST_TABLE_AURA, 1, 1},        {CONST_TABLE_NPC_BANG, 1, 3},
+    {CONST_TABLE_CAPE_SHAPE, 0, 2},  {CONST_TABLE_CAPE_PATTERN, 0, 1},
+    {CONST_TABLE_CAPE_EMBLEM, 0, 1}, {CONST_TABLE_TEXT_LANGUAGE, 0, 99},
+    {CONST_TABLE_WORLD_IMAGE, 0, 1},
+};
+
+bool pCheckFileIds(const Candidate* cand) {
+    for (const FileIdWords& f : kFileIdWords) {
+        const Candidate& c = cand[f.table];
+        if (!c.present) continue;
+        for (uint32_t r = 0; r < c.rows; ++r) {
+            for (uint32_t w = f.first; w < f.first + f.count; ++w) {
+                if (pCandidateWord(c, f.table, r, w) <= FILE_ID_MAX) continue;
+                LogPrintfA(kLogError, "ConstTable: table %u row %u word %u is no file id", f.table,
+                           r, w);
+                return false;
+            }
         }
     }
     return true;
@@ -330,8 +351,7 @@ uint32_t ConstTableLoad(const void* data, uint32_t size) {
              pCheckPoolRefs(cand, CONST_TABLE_FORMULA, 3, CONST_TABLE_FORMULA_MAT) &&
              pCheckPoolRefs(cand, CONST_TABLE_BOOK, 5, CONST_TABLE_BOOK_PAGE) &&
              pCheckPoolRefs(cand, CONST_TABLE_WORLD_IMAGE_SET, 0, CONST_TABLE_WORLD_IMAGE) &&
-             pCheckFileIds(cand[CONST_TABLE_WORLD_IMAGE], CONST_TABLE_WORLD_IMAGE) &&
-             pCheckFieldLimits(cand) &&
+             pCheckFileIds(cand) && pCheckFieldLimits(cand) &&
              pCheckOrder(cand[CONST_TABLE_CREDITS], CONST_TABLE_CREDITS, 0, 4) &&
              pCheckOrder(cand[CONST_TABLE_STORE], CONST_TABLE_STORE, 4, 1);
         if (!ok) LogPrintfA(kLogError, "ConstTable: table file refused, built-in rows kept");

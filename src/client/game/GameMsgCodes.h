@@ -39,6 +39,46 @@ constexpr uint32_t GAME_MSG_AGENT_LEAVES = 0x202;     // {agent}
 constexpr uint32_t GAME_MSG_CONTROLLED = 0x203;       // {agent, player}
 constexpr uint32_t GAME_MSG_AGENTS_REPORTED = 0x204;  // the map's agents are all reported
 
+// ---- Maps and travel ---------------------------------------------------------------------
+
+constexpr uint32_t GAME_MSG_MAP_CHANGE = 0x210;      // {map, district, region}: go to that map
+constexpr uint32_t GAME_MSG_EXPLORED_CELLS = 0x211;  // {width, height, count, words}
+
+// ---- The character's own state --------------------------------------------------------------
+
+constexpr uint32_t GAME_MSG_CHAR_VITAL = 0x220;   // {agent, vital, maximum, f32 value, f32 rate}
+constexpr uint32_t GAME_MSG_CHAR_POINTS = 0x221;  // {kind, value}
+constexpr uint32_t GAME_MSG_CHAR_LEVEL = 0x222;   // {agent, level}
+constexpr uint32_t GAME_MSG_CHAR_PROFESSIONS = 0x223;       // {agent, primary, secondary}
+constexpr uint32_t GAME_MSG_CHAR_SECONDARIES = 0x224;       // {agent, mask}
+constexpr uint32_t GAME_MSG_CHAR_ATTRIBUTE = 0x225;         // {agent, attribute, bought, effective}
+constexpr uint32_t GAME_MSG_CHAR_ATTRIBUTE_POINTS = 0x226;  // {agent, free, other}
+constexpr uint32_t GAME_MSG_CHAR_ATTRIBUTE_ANSWER = 0x227;  // {request, accepted}
+constexpr uint32_t GAME_MSG_CHAR_ATTRIBUTE_REMOVED = 0x228;  // {agent, attribute}
+constexpr uint32_t GAME_MSG_CHAR_SKILL_LEARNED = 0x229;      // {skill, count}
+constexpr uint32_t GAME_MSG_CHAR_SKILL_REMOVED = 0x22a;      // {skill}
+constexpr uint32_t GAME_MSG_CHAR_SKILLS_RESET = 0x22b;       // {}
+constexpr uint32_t GAME_MSG_CHAR_BAR_SLOT = 0x22c;    // {agent, slot, skill, copy, adrenaline, ms}
+constexpr uint32_t GAME_MSG_CHAR_RECHARGE = 0x22d;    // {agent, skill, copy, f32 left, f32 total}
+constexpr uint32_t GAME_MSG_CHAR_ADRENALINE = 0x22e;  // {agent, slot, adrenaline, f32 gain}
+constexpr uint32_t GAME_MSG_CHAR_SLOT_DISABLED = 0x22f;  // {agent, slot, disabled}
+constexpr uint32_t GAME_MSG_CHAR_SKILL_CASTING = 0x230;  // {agent, skill, copy, casting}
+constexpr uint32_t GAME_MSG_CHAR_SKILL_ACTIVE = 0x231;   // {agent, skill, copy, active}
+constexpr uint32_t GAME_MSG_CHAR_EFFECT_ADDED = 0x232;   // {agent, skill, level, id, caster, f32 s}
+constexpr uint32_t GAME_MSG_CHAR_EFFECT_ENDED = 0x233;   // {effect id}
+constexpr uint32_t GAME_MSG_CHAR_UPKEEP_ADDED = 0x234;   // {agent, skill, word, id, target}
+constexpr uint32_t GAME_MSG_CHAR_UPKEEP_ENDED = 0x235;   // {upkeep id}
+constexpr uint32_t GAME_MSG_CHAR_MORALE = 0x236;         // {agent, percent}
+constexpr uint32_t GAME_MSG_CHAR_COUNTER = 0x237;        // {agent, value}
+constexpr uint32_t GAME_MSG_CHAR_TITLE = 0x238;          // {index, 10 words}
+constexpr uint32_t GAME_MSG_CHAR_TITLE_PROGRESS = 0x239;   // {index, flags, value, word}
+constexpr uint32_t GAME_MSG_CHAR_FACTION_MAX = 0x23a;      // {counter, maximum}
+constexpr uint32_t GAME_MSG_CHAR_NOTICE = 0x23b;           // {flags, text}
+constexpr uint32_t GAME_MSG_CHAR_NOTICES_CLEARED = 0x23c;  // {}
+constexpr uint32_t GAME_MSG_CHAR_SEALED_SEED = 0x23d;      // {seed}
+constexpr uint32_t GAME_MSG_CHAR_SKILL_PLACE = 0x23e;      // {skill}: where does it go (67)
+constexpr uint32_t GAME_MSG_CHAR_CAPTURE_ENDED = 0x23f;    // {}: the capture offer ends
+
 // ---- People and purposes: chat, party, quests, objectives -------------------------------
 
 constexpr uint32_t GAME_MSG_CHAT_LINE = 0x2b0;         // {channel, text}

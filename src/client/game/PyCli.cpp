@@ -357,7 +357,13 @@ void PyCliRecordSet(const PyCliBattleRecord* record) {
         LogPrintfA(kLogError, "PyCli: battle record ignored");
         return;
     }
-    PyCliBattleRecord& r = pS().records[record->id];
+    auto& records = pS().records;
+    if (records.size() >= PY_RECORDS_MAX && records.find(record->id) == records.end()) {
+        LogPrintfA(kLogError, "PyCli: battle record %u past %u held ignored", record->id,
+                   PY_RECORDS_MAX);
+        return;
+    }
+    PyCliBattleRecord& r = records[record->id];
     r = *record;
     r.name[31] = 0;
     pBroadcast(PY_EVENT_BATTLE_RECORDS);

@@ -121,7 +121,8 @@ struct PyCliSearchEntry {
 };
 static_assert(sizeof(PyCliSearchEntry) == 148, "party search entry");
 constexpr uint32_t PY_SEARCH_CATEGORIES = 5;
-constexpr uint32_t PY_SEARCH_MAX = 512;  // entries held
+constexpr uint32_t PY_SEARCH_MAX = 512;   // entries held
+constexpr uint32_t PY_RECORDS_MAX = 512;  // battle records held
 
 enum : uint32_t {
     PY_EVENT_SEARCH_ADDED = 0x10000130,     // {entry}
@@ -171,6 +172,8 @@ void PyCliPartyRemove(uint32_t partyId);
 void PyCliInviteAdd(uint32_t list, uint32_t invitationId);
 void PyCliInviteRemove(uint32_t list, uint32_t invitationId);
 
+// A new record past PY_RECORDS_MAX held is logged and ignored (known ids are
+// still updated).
 void PyCliRecordSet(const PyCliBattleRecord* record);
 void PyCliRecordsClear();
 void PyCliSetOptions(const uint32_t* options, uint32_t count);

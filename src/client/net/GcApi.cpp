@@ -3,6 +3,8 @@
 
 #include "client/net/GcApi.h"
 
+#include <algorithm>
+
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
@@ -447,7 +449,18 @@ void CGcMessageRequest::AddWord(uintptr_t value) {
 void CGcMessageRequest::AddBlock(const void* data, uint32_t size) {
     ASSERTMSG(m_count < kMaxWords, "GcApi: too many message words");
     m_pointers |= uint64_t(1) << m_count;
-    m_words[m_count++] = m_bytes.Count();
+    const uint32_t at = m_bytes.Count();
+    m_words[m_count++] = at;
+    // Texts may be secrets: the bytes move to a larger block by hand, the old
+    // block wiped, so no freed block keeps a copy.
+    if (uint64_t(at) + size > m_bytes.Capacity()) {
+        const uint64_t want = std::max<uint64_t>(uint64_t(at) + size, 2ull * m_bytes.Capacity());
+        Array<uint8_t> grown;
+        grown.SetCapacity(uint32_t(want), 0);
+        grown.Append(m_bytes.Data(), at);
+        if (at) GcWipe(m_bytes.Data(), at);
+        m_bytes = std::move(grown);
+    }
     const uint8_t* p = static_cast<const uint8_t*>(data);
     for (uint32_t i = 0; i < size; ++i) m_bytes.Append(p ? p[i] : 0);
 }
@@ -457,6 +470,7 @@ void CGcMessageRequest::AddText(const char16_t* text, uint32_t chars) {
     ASSERT(chars <= 512);
     StrCopyW(cut, text ? text : u"", chars);
     AddBlock(cut, 2 * (StrLenW(cut) + 1));
+    GcWipe(cut, sizeof(cut));
 }
 
 void CGcMessageRequest::AddList(uint32_t count, const uint32_t* list) {
@@ -955,6 +969,7 @@ void GcStorePurchase(uint32_t count, const uint32_t* list1, const uint32_t* list
     char16_t s8[8];
     GcStoreFixExpiry(s[7], s8);
     r->AddText(s8, 8);
+    GcWipe(s8, sizeof(s8));
     r->AddText(s[8], 32);
     r->AddText(s[9], 28);
     r->AddText(s[10], 64);

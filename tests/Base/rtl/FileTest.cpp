@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Base/rtl/ProfileFile.h"
 
 namespace {
@@ -49,6 +51,41 @@ TEST(FileNameTest, DecodingTellsArchiveNamesFromPaths) {
     EXPECT_EQ(FileNameToId(u""), 0u);
     const char16_t oneHigh[] = {0x100, 0x41, 0};
     EXPECT_EQ(FileNameToId(oneHigh), 0u);
+}
+
+// Names that downloaded data may give: archive names and relative paths
+// below the program's folders pass; a drive, a root, a share, a device or
+// stream colon and any climbing component (the system drops trailing dots
+// and spaces, so "... " climbs too) do not.
+TEST(FileNameTest, ContainedNamesStayInsideTheContentFolders) {
+    const struct {
+        const char16_t* name;
+        bool contained;
+    } cases[] = {
+        {u"\u0100\u0100", true},
+        {u"quad.tex", true},
+        {u"fx\\spark.wav", true},
+        {u"fx/./a..b.wav", true},
+        {u"...x", true},
+        {u"", false},
+        {u"C:\\Windows\\win.ini", false},
+        {u"c:x", false},
+        {u"\\\\127.0.0.1\\share\\x", false},
+        {u"//host/share/x", false},
+        {u"\\x", false},
+        {u"..\\..\\x", false},
+        {u"a/../../x", false},
+        {u"a\\.. \\x", false},
+        {u"a\\...\\x", false},
+        {u"..", false},
+        {u"x.txt:stream", false},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const char16_t* p = c.name; *p; ++p) shown += char(*p < 128 ? *p : '?');
+        EXPECT_EQ(FileNameIsContained(c.name), c.contained) << shown;
+    }
+    EXPECT_FALSE(FileNameIsContained(nullptr));
 }
 
 TEST(FileNameTest, RoundTripOverIdsAndStreams) {

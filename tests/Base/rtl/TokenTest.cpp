@@ -7,6 +7,7 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Token.h"
+#include "HeapWatch.h"
 
 namespace {
 
@@ -70,6 +71,18 @@ protected:
 };
 
 }  // namespace
+
+// A mistyped password option and string values pass through the parser's
+// token, message and value blocks: none of them keeps the text once freed.
+TEST_F(CmdFixture, TextsOfTheParseLeaveNoCopyInTheHeap) {
+    CHeapWatch watch({HeapWatchUtf16("hunter22")});
+    Parse(u"-email=hunter22a -email=hunter22b -passwrd=hunter22");
+    ASSERT_FALSE(m_errors.codes.empty());
+    Make(kOptions, sizeof(kOptions) / sizeof(kOptions[0]));  // the parser goes
+    EXPECT_GT(watch.Freed(), 0u);
+    EXPECT_EQ(watch.FreedHits(), 0u);
+    EXPECT_EQ(watch.LiveHits(), 0u);
+}
 
 TEST_F(CmdFixture, ValueFormsGiveTheSameResult) {
     for (const char16_t* text : {u"-dx8 -fps 60", u"-dx8 /fps:60", u"/dx8 -fps=60", u"-fps60 -dx8",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CtlTestUtil.h"
+#include "HeapWatch.h"
 #include "Engine/Controls/CtlEditModel.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
@@ -54,6 +55,24 @@ TEST(CtlEditRules, FilterChar) {
     for (const Case& c : cases)
         EXPECT_EQ(CtlEditFilterChar(c.style, c.c, c.prev, c.next), c.expect)
             << std::hex << c.style << " " << uint32_t(c.c) << " after " << uint32_t(c.prev);
+}
+
+// A secret typed key by key grows the text's block several times, then the
+// field is emptied and the control goes: no block, freed or live, keeps it.
+TEST(CtlEditRules, TypedSecretsLeaveNoCopyInTheHeap) {
+    CHeapWatch watch({HeapWatchUtf16("4111222233334444")});
+    {
+        CtlEditModel m;
+        const std::u16string typed = u"4111222233334444" + std::u16string(600, u'7');
+        for (char16_t c : typed) ASSERT_TRUE(CtlEditTypeChar(&m, c));
+        CtlEditModel pasted;
+        ASSERT_TRUE(CtlEditInsertText(&pasted, typed.data(), uint32_t(typed.size())));
+        CtlEditModelSetText(&pasted, u"short");
+        EXPECT_EQ(watch.LiveHits(), 1u);  // the typed text, in its live block
+    }
+    EXPECT_GT(watch.Freed(), 2u);
+    EXPECT_EQ(watch.FreedHits(), 0u);
+    EXPECT_EQ(watch.LiveHits(), 0u);
 }
 
 TEST(CtlEditRules, WordMovesAndNormalize) {

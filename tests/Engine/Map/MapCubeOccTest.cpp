@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,43 @@ TEST_F(MapOccTest, TreeInsertionAndNearQuery) {
     OccCollectNear(set, eye, &points, &count);
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(points.Count(), 3u);
+    OccFree(set);
+}
+
+uint32_t Depth(const OccluderNode* n) {
+    return n ? 1 + std::max(Depth(n->nearA), Depth(n->nearB)) : 0;
+}
+
+TEST_F(MapOccTest, CollinearOccludersBuildAShallowTreeQuickly) {
+    // 30000 centroids on the x axis, 10 units apart (occluder i at x = 10 i).
+    OccSet* set = Import("occ-line.bin");
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->occluders.Count(), 30000u);
+    const auto start = std::chrono::steady_clock::now();
+    Array<const Occluder*> found;
+    const float far[3] = {1e9f, 0, 0};
+    OccQuery(set, far, 1.0f, &found);  // builds the tree
+    EXPECT_EQ(found.Count(), 0u);
+    EXPECT_LE(Depth(set->root), 40u);
+    // Every query finds exactly the occluders within its radius.
+    const struct {
+        float x, r;
+        uint32_t first, count;
+    } cases[] = {
+        {0, 25, 0, 3}, {150000, 95, 14991, 19}, {299990, 20000, 27999, 2001}, {-5, 4, 0, 0}};
+    for (const auto& c : cases) {
+        found.Clear();
+        const float p[3] = {c.x, 0, 0};
+        OccQuery(set, p, c.r, &found);
+        std::vector<uint32_t> values;
+        for (const Occluder* o : found) values.push_back(o->value);
+        std::sort(values.begin(), values.end());
+        ASSERT_EQ(values.size(), c.count) << c.x;
+        for (uint32_t i = 0; i < c.count; ++i) EXPECT_EQ(values[i], c.first + i) << c.x;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0) << "the chained tree took 14 s";
     OccFree(set);
 }
 

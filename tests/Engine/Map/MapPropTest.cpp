@@ -446,6 +446,24 @@ TEST_F(PropsTest, PackedMapExpandsPropsAndSightIntoStreamOne) {
     EXPECT_EQ(MapTraceRay(&from, &to, 0, &fraction, 0.0f), 1u);
 }
 
+// A packed map whose name list leaves the content folders (a drive, a climb,
+// a share) is refused as it arrives (its expansion fails), each with its log
+// line.
+TEST_F(PropsTest, MapsNamingFilesOutsideTheContentFoldersAreRefused) {
+    FileId id = 0x5410;
+    for (const char* tag : {"drive", "up", "share"}) {
+        SCOPED_TRACE(tag);
+        const std::vector<uint8_t> packed =
+            MapPropFixture(std::string("props-escape-") + tag + ".map");
+        Put(id, packed, 0);
+        const int before = MapLogCount("leaves the content folders");
+        EXPECT_EQ(MapBloat(id, uint32_t(packed.size()), packed.data(), nullptr, nullptr, 0), 0u);
+        EXPECT_EQ(MapLogCount("leaves the content folders"), before + 1);
+        EXPECT_TRUE(Get(id, 1).empty());
+        ++id;
+    }
+}
+
 // The bounding cylinder of the wall (radius 60, top 72, bottom 0, scale 1 at
 // the origin: z from -72 to 0) against segments, and the ray against the
 // models it drew in the latest full pass.

@@ -1,8 +1,10 @@
 // The Path chunk import: records and links of a fixture with four planes,
 // damaged chunks that must fail, cut chunks, the placeholder context and
 // the entry points on the plane tables.
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "PathTestFixture.h"
 
@@ -248,6 +250,27 @@ TEST(PathChunk, WalkGridMatchesTheRasterOfTheGround) {
         std::string got;
         for (uint8_t c : cells) got += char('0' + c);
         EXPECT_EQ(got, a.grid) << name;
+    }
+}
+
+// A ground trapezoid whose top lies far above the grid (a file's float
+// reaches 9e21): stepping down to the grid's first row loses precision and
+// lands rows above it, which must be skipped, not written before the cells.
+TEST(PathChunk, FloodRasterOfAFarTrapezoidStaysInsideTheGrid) {
+    PathFixture f("bands");
+    ASSERT_NE(f.ctx, nullptr);
+    Trapezoid& t = f.ctx->data->maps[0].trapezoids[0];
+    t.topY = 9.004609684955254e+21f;
+    t.bottomY = 0.0f;
+    const float origin[2] = {0.0f, 904934.75f};
+    const uint32_t grid[2] = {10, 5};
+    constexpr uint32_t kPad = 4096;
+    std::vector<uint8_t> block(kPad + 50 + kPad, 0xAB);
+    std::fill(block.begin() + kPad, block.begin() + kPad + 50, 1);
+    PathFloodRaster(f.ctx, origin, grid, block.data() + kPad);
+    for (uint32_t i = 0; i < kPad; ++i) {
+        ASSERT_EQ(block[i], 0xAB) << "before the grid at " << i;
+        ASSERT_EQ(block[kPad + 50 + i], 0xAB) << "after the grid at " << i;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Base/rtl/Riff.h"
 #include "Engine/Map/TrnTexFile.h"
 #include "Engine/graphics/GrImage.h"
+#include "FuzzSeed.h"
 #include "MapTestLog.h"
 #include "TestFile.h"
 
@@ -244,6 +245,9 @@ TEST_F(TexFileTest, RewritesOnceThenLoadsAsStored) {
     ASSERT_NE(t.tiles, nullptr);
     std::vector<uint8_t> stored = Get(0x4101);
     EXPECT_TRUE(TrnTextureIsBloated(stored.data(), uint32_t(stored.size())));
+    const std::vector<uint8_t> source = ReadFixture("solid.dds");
+    FuzzSeedWrite("TrnTexFileFuzz", "source", source.data(), source.size());
+    FuzzSeedWrite("TrnTexFileFuzz", "bloated", stored.data(), stored.size());
     TrnTextureDestroy(&t);
 
     MapLogLines().clear();

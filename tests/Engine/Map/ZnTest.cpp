@@ -21,6 +21,7 @@
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnChunk.h"
+#include "Engine/Map/TrnMap.h"
 #include "Engine/Map/ZnTypes.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
@@ -784,6 +785,39 @@ TEST(ZnGroundTest, SmallItemsOnFullyLitGroundAreMarkedLit) {
         const float p[2] = {c.x, c.y};
         EXPECT_EQ(ZnTestGround(&set, p, c.radius, 0.0f, flags, &normal), c.result)
             << c.x << ", " << c.y << " r " << c.radius;
+    }
+    set.terrain = nullptr;
+    TrnDestroy(t);
+}
+
+// A terrain whose flag list (one texture) is shorter than its priority list
+// (four textures), as the import accepts it: walking over samples of the
+// textures past the flag list reads no flags (and nothing past the list).
+TEST(ZnGroundTest, TexturesPastAShortFlagListHaveNoFlags) {
+    const float rect[4] = {0, 0, 3072, 3072};
+    Terrain* t = TrnCreate(rect, 0);
+    ASSERT_NE(t, nullptr);
+    const uint8_t priorities[4] = {0, 1, 2, 3};
+    TrnMapSetTexturePriorities(&t->map, 4, priorities);
+    const uint32_t flags[1] = {0x2};  // texture 0: no items on it
+    TrnMapSetTextureFlags(&t->map, 1, flags);
+    uint32_t count = 0;
+    const uint32_t* all = TrnMapGetTextureFlags(t, &count);
+    ASSERT_EQ(count, 4u);
+    EXPECT_EQ(all[3], 0u);  // within the list
+    // Texture 3 on the left half, texture 0 on the right.
+    for (uint32_t y = 0; y <= t->height; ++y)
+        for (uint32_t x = 0; x <= t->width; ++x)
+            *t->map.textureIds.Cell(x, y) = x < t->width / 2 ? 3 : 0;
+    ZoneSet set;
+    set.terrain = t;
+    for (int i = 0; i < 4; ++i) set.rect[i] = rect[i];
+    Vector3 normal{};
+    // Heights not tested (0x1); the ground texture is.
+    for (float y = 100; y < 3000; y += 250) {
+        const float left[2] = {200, y}, right[2] = {2800, y};
+        EXPECT_NE(ZnTestGround(&set, left, 10, 0.0f, 0x1, &normal), 2u) << y;
+        EXPECT_EQ(ZnTestGround(&set, right, 10, 0.0f, 0x1, &normal), 2u) << y;
     }
     set.terrain = nullptr;
     TrnDestroy(t);

@@ -4,6 +4,7 @@
 
 #include "Base/rtl/Random.h"
 #include "Engine/graphics/GrDdi.h"
+#include "Engine/graphics/GrEffect.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrMatrix.h"
 #include "Engine/graphics/GrModel.h"
@@ -274,6 +275,25 @@ TEST_F(GrCloudTest, RefusesBadRecords) {
     EXPECT_TRUE(GrCloudSetColorKeys(c, 1, &t, col));
     EXPECT_EQ(GrCloudResolve(c)->colors.Count(), 1u);
     EXPECT_EQ(GrCloudResolve(c)->colors[0], 0x04030201u);
+}
+
+// Keys as far apart as floats go (-3e38 and 3e38 s) overflow a float
+// difference: the weights are 1/2, 2/3 and 5/6 at ages 0, 1e38 and 2e38
+// (by hand), never zero or not a number.
+TEST(GrEffectKeys, FarApartKeysBlendByTheirTrueWeights) {
+    const float times[2] = {-3e38f, 3e38f};
+    const uint8_t colors[8] = {0, 0, 0, 0, 255, 255, 255, 255};
+    Array<uint32_t> out;
+    GrEffectSampleColors(&out, 3, 1e-38f, 2, times, colors);
+    ASSERT_EQ(out.Count(), 3u);
+    EXPECT_EQ(out[0], 0x7F7F7F7Fu);
+    EXPECT_EQ(out[1], 0xAAAAAAAAu);
+    EXPECT_EQ(out[2], 0xD4D4D4D4u);
+    uint32_t k = 9;
+    float w = -1;
+    GrEffectFindKey(2, times, NAN, &k, &w);
+    EXPECT_EQ(k, 0u);
+    EXPECT_TRUE(w >= 0.0f && w <= 1.0f) << w;
 }
 
 }  // namespace

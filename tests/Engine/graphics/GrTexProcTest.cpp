@@ -260,3 +260,26 @@ TEST_F(GrTexProcTest, ClosingTheLastHandleDropsItsWaitingProcesses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A colour-only blend into an ARGB 8888 texture has no blitter (only the
+// DXT formats take one): the copy is refused with a log line and the texture
+// stays as it was, where it used to end the program.
+TEST_F(GrTexProcTest, ACopyWithoutAConversionIsRefusedNotFatal) {
+    HGrTexture dst = Solid(4, 4, 0xFF000000u);
+    HGrTexture src = Solid(4, 4, 0x80FFFFFFu);
+    EXPECT_FALSE(ImgBltCanConvert(IMG_FORMAT_ARGB8888, IMG_FORMAT_ARGB8888,
+                                  IMG_BLT_BLEND | IMG_BLT_COLOR_ONLY, true));
+    EXPECT_TRUE(ImgBltCanConvert(IMG_FORMAT_ARGB8888, IMG_FORMAT_ARGB8888, IMG_BLT_BLEND, true));
+    EXPECT_TRUE(ImgBltCanConvert(IMG_FORMAT_DXT1, IMG_FORMAT_ARGB8888,
+                                 IMG_BLT_BLEND | IMG_BLT_COLOR_ONLY, true));
+    g_log.clear();
+    const uint32_t origin[2] = {0, 0};
+    GrTextureCopy(dst, src, origin, IMG_BLT_BLEND | IMG_BLT_COLOR_ONLY);
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0], u"ProcessBlt(): no conversion from format 0 to 0 (flags 0x3)\n");
+    EXPECT_EQ(Texel(dst, 0, 0), 0xFF000000u);
+}
+
+}  // namespace

@@ -414,3 +414,89 @@ TEST_F(MdlAnimFxTest, StreaksFollowTheirSlotsInTheirBonesFrame) {
     EXPECT_EQ(s1->trails[1]->color, 0xFFFFFFFFu);
     EXPECT_EQ(s0->trails[1]->count, 0u);
 }
+
+// Spawn lists from files that never end: a model spawning itself and a cycle
+// of two (the writer's spawn-self, spawn-a and spawn-b). The first repeat of
+// a model in the chain is refused with a log line and loads without its child.
+TEST_F(MdlAnimFxTest, SpawnCyclesAreRefusedAndTheModelLoadsWithoutTheChild) {
+    const struct {
+        std::vector<std::pair<FileId, std::string>> files;
+        uint32_t instances;  // the model and each spawned child it keeps alive
+    } cases[] = {
+        {{{0x5101, "spawn-self"}}, 2},
+        {{{0x5102, "spawn-a"}, {0x5103, "spawn-b"}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files[0].second);
+        MdlLogLines().clear();
+        for (const auto& [id, fixture] : c.files) {
+            const std::vector<uint8_t> bytes = MdlFixtureBytes(fixture);
+            uint32_t error = 0;
+            HFile f = FileOpenStream(nullptr, id, 2, FILE_FLAG_WRITE, &error);
+            ASSERT_EQ(FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+            HandleClose(f);
+        }
+        char16_t name[4];
+        FileMakeName(c.files[0].first, name);
+        const Vector3 origin = {0, 0, 0};
+        const uint32_t before = ModelGetInstanceCount();
+        HModel h = ModelCreate(name, &origin, MDL_FLAG_NO_IMPOSTOR, nullptr);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(ModelIsReady(h));
+        EXPECT_TRUE(Logged(u"spawns a model that spawned it; its child is not loaded"));
+        EXPECT_LE(ModelGetInstanceCount() - before, c.instances);
+        HandleClose(h);
+        EXPECT_EQ(ModelGetInstanceCount(), before);
+    }
+}
+
+namespace {
+
+std::vector<std::u16string>& DiskPaths() {
+    static std::vector<std::u16string> paths;
+    return paths;
+}
+
+// A disk that records every path asked of it and opens none.
+bool RecordPath(char16_t*, const char16_t* path, uint32_t) {
+    DiskPaths().push_back(path);
+    return false;
+}
+
+// Spawn and sound names of a model file that leave the content folders (a
+// drive, "..", a share): the lists are refused with a log line each, the
+// model still loads, and no such name reaches the disk.
+TEST_F(MdlAnimFxTest, NamesOutsideTheContentFoldersNeverReachTheDisk) {
+    const FileDiskProvider recording{RecordPath, nullptr, nullptr, nullptr};
+    const struct {
+        const char* fixture;
+        const char16_t* name;
+    } cases[] = {{"escape-drive", u"C:\\Windows\\win.ini"},
+                 {"escape-up", u"..\\..\\x"},
+                 {"escape-share", u"\\\\127.0.0.1\\share\\x"}};
+    FileId id = 0x5110;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        MdlLogLines().clear();
+        DiskPaths().clear();
+        FileSetDiskProvider(&recording);
+        HModel h = nullptr;
+        ModelInstance* inst = Make(id++, c.fixture, {0, 0, 0}, &h);
+        FileSetDiskProvider(nullptr);
+        ASSERT_NE(inst, nullptr);
+        EXPECT_TRUE(ModelIsReady(h));
+        EXPECT_EQ(inst->animData->names4014.count, 0u);
+        EXPECT_EQ(inst->animData->names4006.count, 0u);
+        uint32_t lines = 0;
+        for (const MdlLogLine& l : MdlLogLines())
+            if (l.text.find(u"leaves the content folders") != std::u16string::npos) ++lines;
+        EXPECT_EQ(lines, 2u);
+        for (const std::u16string& p : DiskPaths()) {
+            EXPECT_EQ(p.find(u"win.ini"), std::u16string::npos);
+            EXPECT_EQ(p.find(u"share"), std::u16string::npos);
+            EXPECT_EQ(p.find(u".."), std::u16string::npos);
+        }
+    }
+}
+
+}  // namespace

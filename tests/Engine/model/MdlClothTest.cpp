@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -443,6 +444,28 @@ TEST(MdlClothParseTest, EveryCutAndDamageFails) {
         }
         EXPECT_EQ(Parse(bad, 2, &records), 0u) << c.at;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A grid of 71 x 71 vertices reduces to thousands of triangles; binding
+// each remaining render vertex to each of them takes over ten million
+// tests: the record is refused with a log line instead.
+TEST(ClothExpandTest, AClothTooLargeToBindIsRefusedQuickly) {
+    const Packed p = Grid(70);
+    Array<uint8_t> out;
+    g_lines.clear();
+    LogAddSink(&Sink);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Expand({p}, &out), 0u);
+    LogRemoveSink(&Sink);
+    ASSERT_EQ(g_lines.size(), 1u);
+    EXPECT_NE(g_lines[0].find("is too large to bind"), std::string::npos) << g_lines[0];
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 20.0);
 }
 
 }  // namespace

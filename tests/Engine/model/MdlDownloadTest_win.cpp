@@ -77,7 +77,7 @@ uint32_t pModelBloat(uint32_t fileId, uint32_t size, const uint8_t* data, const 
 
 void pNoPoll(ExePollProc) {}
 void pNoExit() {}
-const EvtPlatformHooks kEvtHooks{pNoPoll, pNoPoll, pNoExit};
+const EvtPlatformHooks kEvtHooks{pNoPoll, pNoPoll, pNoExit, nullptr};
 
 void pOnFrame(const EvtDispatchInfo*, const void*) { FcArchivePoll(); }
 void pStartOwner(const EvtDispatchInfo*, const void*) {

@@ -28,6 +28,8 @@
 #include <thread>
 
 #include "Base/rtl/File.h"
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/Str.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
 #include "Engine/frame/FrDriver.h"
@@ -55,7 +57,9 @@
 #include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmLoading.h"
+#include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Engine/frame/FrNonclient.h"
 #include "Products/Zv/Sk/AttribList.h"
 #include "Products/Zv/Sk/GmDeckAttrib.h"
 #include "Products/Zv/Sk/GmDeckBuilder.h"
@@ -2288,4 +2292,103 @@ TEST_F(ZvEnterWorldWine, TheHeadsUpPanesStandApartOnTheScreenWhereTheFormPutsThe
                                << " (" << b.left << ", " << b.bottom << " .. " << b.right << ", "
                                << b.top << ")";
         }
+}
+
+// Every window of the view's window table that an input action opens, and
+// every window a start-menu entry opens, opened as a player opens it in the
+// game view the program starts into: the key the local world's default key
+// map binds to the action, pressed through the frame system's key input, or
+// the entry chosen on the start-menu bar (its choice notification). Each one
+// is the row's window (its procedure, its frame name) and Escape closes it.
+TEST_F(ZvEnterWorldWine, EveryWindowOpensFromItsKeyOrStartMenuEntryAndEscapeClosesIt) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    // The default key map: the 'KEYD' chunk of the local world's game-rule
+    // file ("ffvh", a type byte, then chunks {id, u32 size, u32 words per row,
+    // u32 rows, words}).
+    const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+    auto u32 = [&](size_t at) {
+        return uint32_t(rules[at]) | uint32_t(rules[at + 1]) << 8 | uint32_t(rules[at + 2]) << 16 |
+               uint32_t(rules[at + 3]) << 24;
+    };
+    std::vector<uint32_t> keyMap;
+    for (size_t at = 5; at + 8 <= rules.size() && keyMap.empty(); at += 8 + u32(at + 4))
+        if (std::memcmp(&rules[at], "KEYD", 4) == 0 && u32(at + 12) == 117)
+            for (uint32_t k = 0; k < 117; ++k) keyMap.push_back(u32(at + 16 + 4 * k));
+    ASSERT_EQ(keyMap.size(), 117u) << "the game-rule file has no default key map";
+    FrameId view = 0;
+    InContext([&] {
+        FrSetKeyMap(117, keyMap.data());  // as the preferences start it
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+    });
+    ASSERT_NE(view, 0u);
+    Frames(4);
+
+    // The open window of a row is the row's; Escape then closes it.
+    auto check = [&](uint32_t row, const std::string& how) {
+        SCOPED_TRACE(how);
+        const GmWindowDef& def = GmWindowTableRow(row);
+        InContext([&] {
+            const FrameId w = FrGetChild(view, 17 + row);
+            ASSERT_NE(w, 0u) << "the window did not open";
+            EXPECT_NE(FrHasHandler(w, def.proc), 0u);
+            EXPECT_EQ(FrTreeChildByNameHash(view, StrHashIW(def.name)), w);
+        });
+        Frames(4);
+        InContext([&] {
+            FrKeyOnDown(9, 0, 0);  // Escape: every window closes
+            FrKeyOnUp(9, 0, 0);
+        });
+        Frames(2);
+        InContext([&] { EXPECT_EQ(FrGetChild(view, 17 + row), 0u) << "Escape left it open"; });
+    };
+
+    // By key: every row with an action; a row with a start-menu entry opens
+    // whenever the start menu lets its action through here.
+    uint32_t opened = 0;
+    for (uint32_t row = 0; row < 57; ++row) {
+        const GmWindowDef& def = GmWindowTableRow(row);
+        if (def.actionId == GM_WINDOW_NO_ACTION) continue;
+        uint32_t key = 117, iterator = 0;
+        bool usable = true, exists = false;
+        InContext([&] {
+            if (!FrFindActionKey(def.actionId, &iterator, &key)) key = 117;
+            usable = def.menuEntry == 17 || GmStartMenuIsEntryEnabled(def.menuEntry);
+            if (key >= 117) return;
+            FrKeyOnDown(key, 0, 0);
+            FrKeyOnUp(key, 0, 0);
+            exists = FrGetChild(view, 17 + row) != 0;
+        });
+        ASSERT_LT(key, 117u) << "no key for action " << def.actionId;
+        const std::u16string name = def.name;
+        const std::string how = "row " + std::to_string(row) + " " +
+                                std::string(name.begin(), name.end()) + " by key " +
+                                std::to_string(key);
+        if (def.menuEntry != 17 && usable) {
+            EXPECT_TRUE(exists) << how << " did not open";
+        }
+        if (!exists) continue;
+        ++opened;
+        check(row, how);
+    }
+    EXPECT_GE(opened, 10u);
+
+    // By the start menu: every enabled entry that stands for a window of the table.
+    uint32_t entries = 0;
+    for (uint32_t row = 0; row < 57; ++row) {
+        const GmWindowDef& def = GmWindowTableRow(row);
+        if (def.menuEntry == 17) continue;
+        bool enabled = false;
+        InContext([&] {
+            enabled = GmStartMenuIsEntryEnabled(def.menuEntry);
+            const FrameId bar = FrGetChild(view, 109);
+            ASSERT_NE(bar, 0u);
+            if (enabled) FrNotifyParent(bar, 10, def.menuEntry, 0);
+        });
+        if (!enabled) continue;
+        ++entries;
+        const std::u16string name = def.name;
+        check(row, "start-menu entry " + std::to_string(def.menuEntry) + " " +
+                       std::string(name.begin(), name.end()));
+    }
+    EXPECT_GE(entries, 8u);
 }

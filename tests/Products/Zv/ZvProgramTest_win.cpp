@@ -180,7 +180,7 @@ void pWalk(const ZvSteps& t, std::vector<Slot>* out) {
     ZV_SLOT(sndShutdown);
     ZV_SLOT(sndSetFocus);
 }
-static_assert(sizeof(UiStartHooks) == 28 * sizeof(void*), "a slot of UiStartHooks is not walked");
+static_assert(sizeof(UiStartHooks) == 29 * sizeof(void*), "a slot of UiStartHooks is not walked");
 void pWalk(const UiStartHooks& t, std::vector<Slot>* out) {
     const char* const table = "UiStartHooks";
     ZV_SLOT(alertShow);
@@ -210,6 +210,7 @@ void pWalk(const UiStartHooks& t, std::vector<Slot>* out) {
     ZV_SLOT(postPlayTime);
     ZV_SLOT(optionsProc);
     ZV_SLOT(firstFrameDrawn);
+    ZV_SLOT(loginScreenDrawn);
     ZV_SLOT(minuteClock);
 }
 static_assert(sizeof(DnServices) == 8 * sizeof(void*), "a slot of DnServices is not walked");

@@ -168,7 +168,7 @@ ZvSteps pRecordingSteps() {
 
 void pExit() { ++g_exits; }
 void pNop(ExePollProc) {}
-const EvtPlatformHooks kEvtHooks{pNop, pNop, pExit};
+const EvtPlatformHooks kEvtHooks{pNop, pNop, pExit, nullptr};
 
 // The main wait of the host: runs the scheduler as the workers would, lets
 // the focus come and go once the first context runs, then quits as a player

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +28,11 @@ using namespace zvstart;
 
 constexpr DWORD kRunLimitMs = 60000;
 const char kFirstFrame[] = "Zv: first frame drawn";
+const char kLoginDrawn[] = "Zv: login screen drawn";
+// The idle login screen at 10 frames a second: the program's own threads
+// together use at most this much CPU per second over the measured span.
+constexpr double kIdleCpuPerSecond = 0.1;
+constexpr DWORD kIdleSpanMs = 10000;
 
 // Log lines of a reader that could not load a file the interface asked for.
 const char* const kMissingFile[] = {
@@ -104,6 +110,91 @@ bool pHasAny(const std::string& line, const char* const* words, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (line.find(words[i]) != std::string::npos) return true;
     return false;
+}
+
+// A file of the host's /proc as Wine shows it on drive Z: (empty when absent).
+std::string pProcFile(const std::wstring& path) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return {};
+    // Their sizes read as 0: read until the end.
+    std::string out;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got != 0) out.append(buffer, got);
+    CloseHandle(f);
+    return out;
+}
+
+std::string pLower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The value of an environment entry in a /proc environ block.
+std::string pEnvEntry(const std::string& block, const std::string& name) {
+    const std::string key = name + "=";
+    for (size_t at = 0; at < block.size();) {
+        size_t end = block.find('\0', at);
+        if (end == std::string::npos) end = block.size();
+        if (block.compare(at, key.size(), key) == 0)
+            return block.substr(at + key.size(), end - at - key.size());
+        at = end + 1;
+    }
+    return {};
+}
+
+// The host process id of the program started from `folder` in this test's
+// Wine prefix (others may run the same test in theirs), 0 when not found.
+int pHostPidOf(const std::string& folder) {
+    const std::string prefix = pEnvEntry(pProcFile(L"Z:\\proc\\self\\environ"), "WINEPREFIX");
+    WIN32_FIND_DATAW f;
+    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &f);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    int found = 0;
+    do {
+        const int pid = _wtoi(f.cFileName);
+        if (pid <= 0) continue;
+        const std::wstring dir = std::wstring(L"Z:\\proc\\") + f.cFileName;
+        if (pProcFile(dir + L"\\comm") != "Zv.exe\n") continue;
+        if (pLower(pProcFile(dir + L"\\cmdline")).find(pLower(folder)) == std::string::npos)
+            continue;
+        if (pEnvEntry(pProcFile(dir + L"\\environ"), "WINEPREFIX") != prefix) continue;
+        found = pid;
+    } while (!found && FindNextFileW(h, &f));
+    FindClose(h);
+    return found;
+}
+
+// CPU seconds (user and system) of the process's threads named after the
+// program: its own; the graphics driver's are named "llvmpipe-*" and
+// "wined3d_cs", Wine's own threads after what they do. Clock ticks of 1/100 s.
+double pOwnCpuSeconds(int pid) {
+    const std::wstring tasks = L"Z:\\proc\\" + std::to_wstring(pid) + L"\\task";
+    WIN32_FIND_DATAW f;
+    HANDLE h = FindFirstFileW((tasks + L"\\*").c_str(), &f);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    double seconds = 0;
+    do {
+        if (_wtoi(f.cFileName) <= 0) continue;
+        const std::wstring task = tasks + L"\\" + f.cFileName;
+        if (pProcFile(task + L"\\comm") != "Zv.exe\n") continue;
+        // Fields after the name's closing parenthesis: state is the 3rd
+        // field of the line, utime and stime the 14th and 15th.
+        const std::string stat = pProcFile(task + L"\\stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream in(stat.substr(close + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && in >> field; ++i) {
+            if (i == 14) utime = std::stoull(field);
+            if (i == 15) stime = std::stoull(field);
+        }
+        seconds += double(utime + stime) / 100.0;
+    } while (FindNextFileW(h, &f));
+    FindClose(h);
+    return seconds;
 }
 
 // The program's top-level window: the visible one of its process.
@@ -247,7 +338,7 @@ TEST(ZvContent, StartUpFindsEveryFileTheInterfaceAsksFor) {
     std::string log, requests;
     {
         CChild zv;
-        ASSERT_TRUE(zv.Start(L"\"" + exe + L"\" -dsound -fps 30", dir, true));
+        ASSERT_TRUE(zv.Start(L"\"" + exe + L"\" -dsound -fps 10", dir, true));
         ASSERT_TRUE(zv.WaitFor(kFirstFrame, kRunLimitMs)) << "no first frame; it wrote:\n"
                                                           << zv.Output();
         // The mouse to a known place; the frames that follow draw the cursor
@@ -259,6 +350,22 @@ TEST(ZvContent, StartUpFindsEveryFileTheInterfaceAsksFor) {
         SetCursorPos(mouse.x, mouse.y);
         zv.WaitFor("\x01", 4000);  // reads what it writes meanwhile
         ASSERT_TRUE(pTakeShot(window, &shot));
+        // Idle at the login screen, no thread of the program keeps running:
+        // its CPU time read from the host (under Wine; Windows has no /proc).
+        ASSERT_TRUE(zv.Output().find(kLoginDrawn) != std::string::npos ||
+                    zv.WaitFor(kLoginDrawn, kRunLimitMs))
+            << "no login screen; it wrote:\n"
+            << zv.Output();
+        if (GetFileAttributesW(L"Z:\\proc\\self\\stat") != INVALID_FILE_ATTRIBUTES) {
+            const int pid = pHostPidOf("zv_content");
+            ASSERT_NE(pid, 0) << "the program's host process was not found";
+            const double before = pOwnCpuSeconds(pid);
+            zv.WaitFor("\x01", kIdleSpanMs);
+            const double used = pOwnCpuSeconds(pid) - before;
+            EXPECT_LE(used / (kIdleSpanMs / 1000.0), kIdleCpuPerSecond)
+                << "the program's own threads used " << used << " s of CPU in "
+                << kIdleSpanMs / 1000 << " s at the login screen";
+        }
         zv.WaitFor("\x01", 500);
         servers.WaitFor("\x01", 500);
         log = zv.Output();

@@ -12,12 +12,14 @@ std::vector<std::string> g_log;
 uint32_t g_exits;
 uint32_t g_pollAdds;
 uint32_t g_pollRemoves;
+uint32_t g_wakes;
 
 void pPollAdd(ExePollProc) { ++g_pollAdds; }
 void pPollRemove(ExePollProc) { ++g_pollRemoves; }
 void pExit() { ++g_exits; }
+void pWake() { ++g_wakes; }
 
-const EvtPlatformHooks kHooks{pPollAdd, pPollRemove, pExit};
+const EvtPlatformHooks kHooks{pPollAdd, pPollRemove, pExit, pWake};
 
 // Runs passes until no context is left (bounded).
 void pRunUntilGone(uint32_t now) {
@@ -31,7 +33,7 @@ protected:
         EvtSchedulerReset();
         EvtSetPlatformHooks(&kHooks);
         g_log.clear();
-        g_exits = g_pollAdds = g_pollRemoves = 0;
+        g_exits = g_pollAdds = g_pollRemoves = g_wakes = 0;
     }
     void TearDown() override {
         if (EvtSchedulerUsers() != 0) {
@@ -87,7 +89,8 @@ TEST_F(EvtApiTest, ContextsRunInDueOrderAndOncePerPass) {
     // B is due now; A only 100 ms after its run.
     ASSERT_EQ(EvtStartContext(pStartB, 0, nullptr), 1u);
     g_log.clear();
-    EXPECT_EQ(EvtSchedulerPass(now + 50, 1), 0u);
+    // After B's run the pass asks to come back when A is due, 50 ms later.
+    EXPECT_EQ(EvtSchedulerPass(now + 50, 1), 50u);
     EXPECT_EQ(g_log, (std::vector<std::string>{"startB"}));
     g_log.clear();
     // Both due: A (due now+100) before B (due now+150); each once even though
@@ -95,6 +98,38 @@ TEST_F(EvtApiTest, ContextsRunInDueOrderAndOncePerPass) {
     EvtSchedulerPass(now + 1000, 1);
     EXPECT_EQ(g_log, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(g_exits, 0u);
+}
+
+// The pass tells the worker how long it may sleep; whatever makes a context
+// due sooner than that wakes the workers.
+TEST_F(EvtApiTest, WorkersSleepUntilAContextIsDueOrAWake) {
+    EvtSetFrameRate(10);  // 100 ms
+    uint32_t now = ExeTimeGetMs() + 1000;
+    ASSERT_EQ(EvtStartContext(pStartA, 0, nullptr), 1u);
+    EXPECT_EQ(g_wakes, 1u);  // a new context is due at once
+    EXPECT_EQ(EvtSchedulerPass(now, 1), 100u);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"startA"}));
+    g_log.clear();
+    // Early: nothing runs, the worker sleeps for the rest of the interval.
+    EXPECT_EQ(EvtSchedulerPass(now + 30, 1), 70u);
+    EXPECT_TRUE(g_log.empty());
+    // The other worker may not run A (bound to worker 1) and has nothing due.
+    EXPECT_EQ(EvtSchedulerPass(now + 30, 2), 0xFFFFFFFFu);
+    EXPECT_TRUE(g_log.empty());
+    // Without a frame rate a context that ran is due again at once: the
+    // next pass follows without a pause.
+    EvtSetFrameRate(0);
+    EXPECT_EQ(EvtSchedulerPass(now + 100, 1), 0u);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A"}));
+    EvtSetFrameRate(10);
+    EXPECT_EQ(EvtSchedulerPass(now + 101, 1), 100u);
+    // A quit makes every context due now.
+    const uint32_t wakes = g_wakes;
+    EvtRequestQuit();
+    EXPECT_EQ(g_wakes, wakes + 1);
+    EXPECT_EQ(EvtSchedulerPass(now + 102, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(EvtSchedulerUsers(), 0u);
+    EXPECT_EQ(g_exits, 1u);
 }
 
 namespace {

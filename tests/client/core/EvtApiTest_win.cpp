@@ -17,7 +17,8 @@ uint32_t g_frames = 0;
 void pPollAdd(ExePollProc) {}
 void pPollRemove(ExePollProc) {}
 void pExit() {}
-const EvtPlatformHooks kHooks{pPollAdd, pPollRemove, pExit};
+void pWake() {}
+const EvtPlatformHooks kHooks{pPollAdd, pPollRemove, pExit, pWake};
 
 // As the graphics engine's end hook does when it destroys the last game window.
 void pEndHookPostsQuit() { PostQuitMessage(0); }

@@ -16,7 +16,7 @@ ClientConfig g_seen;
 
 void pMainCliExit() { ++g_mainCliExits; }
 void pNop(ExePollProc) {}
-const EvtPlatformHooks kEvtHooks{pNop, pNop, pMainCliExit};
+const EvtPlatformHooks kEvtHooks{pNop, pNop, pMainCliExit, nullptr};
 
 // The main wait of the host: runs the scheduler as the workers would, sends
 // focus lost and gained, then quits and waits for the last context.

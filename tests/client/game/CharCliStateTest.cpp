@@ -792,3 +792,37 @@ TEST_F(CharCliStateTest, ScoresFactionMaximaAndMarkers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listener of a new effect that adds another one (the list grows and moves)
+// still reads the record it was given; an agent's effects stop at the cap
+// with a log line, renewals of those held still pass.
+std::vector<uint32_t> g_seen;
+void pAddingListener(uint32_t code, uintptr_t, uintptr_t w1) {
+    if (code != 0x10000055) return;
+    const auto* e = reinterpret_cast<const CharCliEffect*>(w1);
+    const uint32_t id = e->effectId;
+    if (id < 7000 + CHAR_CLI_EFFECTS_MAX + 10) CharCliEffectAdd(50, 100, 1, id + 1, 60, 1.0f);
+    g_seen.push_back(e->effectId == id ? id : 0);
+}
+
+TEST_F(CharCliStateTest, EffectListenersMayAddEffectsAndAnAgentsEffectsAreCapped) {
+    g_seen.clear();
+    CharCliSetBroadcast(pAddingListener);
+    CharCliEffectAdd(50, 100, 1, 7000, 60, 1.0f);
+    ASSERT_EQ(g_seen.size(), CHAR_CLI_EFFECTS_MAX);
+    for (uint32_t i = 0; i < g_seen.size(); ++i)
+        EXPECT_EQ(g_seen[i], 7000 + CHAR_CLI_EFFECTS_MAX - 1 - i) << i;
+    uint32_t cursor = 0, held = 0;
+    while (CharCliEffectEnum(50, &cursor)) ++held;
+    EXPECT_EQ(held, CHAR_CLI_EFFECTS_MAX);
+    CharCliSetBroadcast(pEvent);
+    CharCliEffectAdd(50, 100, 4, 7000, 60, 2.0f);  // held: renewed
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].code, 0x10000056u);
+    CharCliEffectAdd(51, 100, 1, 9000, 60, 1.0f);  // another agent has room
+    EXPECT_EQ(g_events.size(), 2u);
+}
+
+}  // namespace

@@ -294,4 +294,35 @@ TEST_F(ConstTableTest, WorldMapImagesByCell) {
     EXPECT_NE(Log().find("no file id"), std::string::npos);
 }
 
+// Words the windows turn into archive names: one past the archive's ids in
+// any of them refuses the file, which would otherwise end the client where
+// the name is made.
+TEST_F(ConstTableTest, FileIdWordsPastTheArchiveRefuseTheFile) {
+    struct Case {
+        const char* chunk;
+        uint32_t rowWords, rows, row, word;
+    };
+    const Case cases[] = {
+        {"TLNG", 99, 18, 3, 2},   {"SKIL", 40, 3410, 9, 35}, {"SKIL", 40, 3410, 0, 36},
+        {"MAPS", 31, 877, 5, 26}, {"STOR", 11, 100, 7, 10},  {"AURA", 2, 44, 43, 1},
+        {"NPCB", 4, 8, 1, 3},     {"CPEM", 1, 174, 9, 0},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t value : {FILE_ID_MAX + 1, 0xFFFFFFFFu}) {
+            TableChunk t = ZeroTable(c.chunk, c.rowWords, c.rows);
+            t.words[c.row * c.rowWords + c.word] = value;
+            std::vector<uint8_t> file = MakeTableFile({t});
+            EXPECT_EQ(ConstTableLoad(file.data(), static_cast<uint32_t>(file.size())), 0u)
+                << c.chunk << " word " << c.word;
+            EXPECT_NE(Log().find("no file id"), std::string::npos) << c.chunk;
+        }
+        // The largest id is an id.
+        TableChunk t = ZeroTable(c.chunk, c.rowWords, c.rows);
+        t.words[c.row * c.rowWords + c.word] = FILE_ID_MAX;
+        std::vector<uint8_t> file = MakeTableFile({t});
+        EXPECT_EQ(ConstTableLoad(file.data(), static_cast<uint32_t>(file.size())), 1u) << c.chunk;
+        Log();
+    }
+}
+
 }  // namespace

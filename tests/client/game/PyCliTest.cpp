@@ -280,3 +280,26 @@ TEST_F(PyCliTest, SearchEntriesReportWhatChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Battle records past the number held are ignored; the ones held still update.
+TEST_F(PyCliTest, BattleRecordsStopAtTheNumberHeld) {
+    PyCliBattleRecord r{};
+    for (uint32_t id = 1; id <= PY_RECORDS_MAX + 5; ++id) {
+        r.id = id;
+        r.number = id;
+        PyCliRecordSet(&r);
+    }
+    uint32_t cursor = 0, held = 0;
+    while (PyCliEnumRecords(&cursor)) ++held;
+    EXPECT_EQ(held, PY_RECORDS_MAX);
+    EXPECT_EQ(PyCliGetRecord(PY_RECORDS_MAX + 1), nullptr);
+    r.id = 3;
+    r.number = 99;
+    PyCliRecordSet(&r);
+    ASSERT_NE(PyCliGetRecord(3), nullptr);
+    EXPECT_EQ(PyCliGetRecord(3)->number, 99u);
+}
+
+}  // namespace

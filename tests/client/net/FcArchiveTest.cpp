@@ -444,7 +444,7 @@ uint32_t pClassifyByTag(uint32_t size, const uint8_t* data) {
 
 void pNoPoll(ExePollProc) {}
 void pNoExit() {}
-const EvtPlatformHooks kEvtHooks{pNoPoll, pNoPoll, pNoExit};
+const EvtPlatformHooks kEvtHooks{pNoPoll, pNoPoll, pNoExit, nullptr};
 
 EvtContext* g_owner;
 std::vector<uint32_t> g_polls;  // FcArchivePoll results in the owner's frames

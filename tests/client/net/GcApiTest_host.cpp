@@ -15,6 +15,7 @@
 #include "FakePlatform.h"
 #include "GcConnTestUtil.h"
 #include "GcTestContext.h"
+#include "HeapWatch.h"
 #include "TsAuthPeer.h"
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/File.h"
@@ -976,6 +977,29 @@ TEST_F(GcRequestTest, DeleteAndRenameReachTheNextLogin) {
     EXPECT_EQ(only.restriction, 0u);  // was 8 before the rename
     EXPECT_EQ(only.deleteTimer, 0u);
     EXPECT_EQ(GcGetCharacterInfoAt(1, &only), 0u);
+}
+
+// The store's link password and a payment's card fields pass through the
+// request's text copies and its growing byte block: once the answers are in,
+// no block of the client heap, freed or live, holds them in clear.
+TEST_F(GcRequestTest, StoreSecretsLeaveNoCopyInTheHeap) {
+    OpenAuth();
+    LoginOk();
+    CHeapWatch watch({HeapWatchUtf16("linkpass42"), HeapWatchUtf16("4111222233334444"),
+                      HeapWatchUtf16("HolderName"), HeapWatchUtf16("BankField")});
+    Round<GcStoreValueRecord>([] { GcStoreLinkAccount(u"linkname", u"linkpass42"); },
+                              GC_EVENT_STORE_VALUE);
+    const uint32_t list1[2] = {11, 12}, list2[2] = {21, 22}, five[5] = {1, 2, 3, 4, 5};
+    // Long fields behind the secret ones make the request's block move.
+    const std::u16string longer(60, u'x');
+    const char16_t* s[14] = {u"HolderName",       u"s2",          u"s3",   u"s4",        u"s5",
+                             u"4111222233334444", u"s7",          u"1/29", u"BankField", u"s10",
+                             longer.c_str(),      longer.c_str(), u"s13",  u"987"};
+    Round<GcStoreWordsRecord>([&] { GcStorePurchase(2, list1, list2, five, s); },
+                              GC_EVENT_STORE_PURCHASE);
+    EXPECT_GT(watch.Freed(), 0u);
+    EXPECT_EQ(watch.FreedHits(), 0u);
+    EXPECT_EQ(watch.LiveHits(), 0u);
 }
 
 TEST_F(GcRequestTest, StoreRequestsAndTheirRecords) {

@@ -17,7 +17,8 @@ struct Converters {
     const BlitterRegistration* second;  // ARGB 8888 to destination (two-step path)
 };
 
-Converters pImgBltFind(uint32_t dstFormat, uint32_t srcFormat, uint32_t flags, bool palettesEqual) {
+Converters pFindConverters(uint32_t dstFormat, uint32_t srcFormat, uint32_t flags,
+                           bool palettesEqual) {
     Converters c{nullptr, nullptr, nullptr};
     BlitterRegistry& registry = ImgBltRegisterAll();
     if (!(dstFormat == srcFormat && !(flags & IMG_BLT_BLEND) && !palettesEqual)) {
@@ -26,6 +27,12 @@ Converters pImgBltFind(uint32_t dstFormat, uint32_t srcFormat, uint32_t flags, b
     }
     c.first = registry.Find({IMG_FORMAT_ARGB8888, srcFormat, 0});
     c.second = registry.Find({dstFormat, IMG_FORMAT_ARGB8888, flags});
+    return c;
+}
+
+Converters pImgBltFind(uint32_t dstFormat, uint32_t srcFormat, uint32_t flags, bool palettesEqual) {
+    const Converters c = pFindConverters(dstFormat, srcFormat, flags, palettesEqual);
+    if (c.direct) return c;
     ASSERTMSG(c.first, "ImgBlt: no conversion from the source format");
     ASSERTMSG(c.second, "ImgBlt: no conversion into the destination format");
     return c;
@@ -129,6 +136,11 @@ BlitterRegistry& ImgBltRegisterAll() {
         return &registry;
     }();
     return *s_registry;
+}
+
+bool ImgBltCanConvert(uint32_t dstFormat, uint32_t srcFormat, uint32_t flags, bool palettesEqual) {
+    const Converters c = pFindConverters(dstFormat, srcFormat, flags, palettesEqual);
+    return c.direct || (c.first && c.second);
 }
 
 const BlitterRegistration* ImgBltFind(uint32_t dstFormat, uint32_t srcFormat, uint32_t flags) {

@@ -63,6 +63,11 @@ void ImgConvRegisterAll(BlitterRegistry& registry);
 // Direct converter of a triple, or null.
 const BlitterRegistration* ImgBltFind(uint32_t dstFormat, uint32_t srcFormat, uint32_t flags);
 
+// Whether ImgBltLevels and ImgBltRect have a conversion for the formats and
+// flags (palettesEqual: the two palettes are the same pointer); they must not
+// be called without one.
+bool ImgBltCanConvert(uint32_t dstFormat, uint32_t srcFormat, uint32_t flags, bool palettesEqual);
+
 // Converts the first levels of two images of the same size; outPath gets 1
 // for a direct conversion and 2 for one through ARGB 8888.
 void ImgBltLevels(uint8_t** dstLevels, const uint8_t* dstPalette, ImgFormat dstFormat,

@@ -101,6 +101,17 @@ struct Walk {
     }
 };
 
+// Pixels k to the end once a run-length source is used up: they read as 0.
+// A short file may declare a large image; the rest is filled at once, not
+// read byte by byte.
+void pZeroRest(const Walk& walk, uint64_t k, uint64_t n) {
+    if (k == 0) {
+        std::memset(walk.base, 0, size_t(n * walk.bpp));
+        return;
+    }
+    for (; k < n; ++k) std::memset(walk.At(k), 0, walk.bpp);
+}
+
 void pImgTgaCopyRaw(ByteReader& src, const Walk& walk) {
     const uint64_t n = uint64_t(walk.width) * walk.height;
     for (uint64_t k = 0; k < n; ++k) pPixel(src, walk.At(k), walk.bpp);
@@ -111,6 +122,7 @@ void pImgTgaDecodeRle(ByteReader& src, const Walk& walk) {
     const uint64_t n = uint64_t(walk.width) * walk.height;
     uint64_t k = 0;
     while (k < n) {
+        if (src.Left() == 0) return pZeroRest(walk, k, n);
         uint32_t h = src.U8();
         uint32_t count = (h & 127) + 1;
         if (h >= 128) {

@@ -1507,7 +1507,8 @@ void CAvCharActions::ShowEffect(EffectChar* e) {
             if (o->agentId == 0) break;
             if (e->arg[1] == 0) {
                 o->DetachEffectModel(1, e->arg[0]);
-            } else if (e->arg[0] < kAuras && e->arg[0] < ConstTableRowCount(CONST_TABLE_AURA)) {
+            } else if (e->arg[0] < kAuras && e->arg[0] < ConstTableRowCount(CONST_TABLE_AURA) &&
+                       ConstAuraGet(e->arg[0])[1] != 0) {
                 char16_t name[8];
                 FileMakeName(ConstAuraGet(e->arg[0])[1], name);
                 o->AttachEffectModel(1, e->arg[0], name, o->Radius() / 14.0f, 0);

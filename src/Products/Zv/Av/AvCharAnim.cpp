@@ -5,6 +5,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/EdAssert.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
@@ -96,6 +97,7 @@ const uint32_t kIdleEmotes[] = {0x3036F616u, 0x313AC9D1u, 0x358F8A7Bu,
 
 // Cache entries: 0 not computed, kNoAnim none, else group index + 1.
 constexpr uint16_t kNoAnim = 0xFFFF;
+constexpr uint32_t kMaxGroups = kNoAnim - 1;
 constexpr uint32_t kSweepMs = 15000, kIdleMs = 60000;
 
 struct Group {
@@ -199,14 +201,26 @@ AvAnimSet* pCreate(HModel model, const char16_t* key, uint32_t wantEmotes) {
     StrCopyW(set->key, key, 260);
     Array<uint32_t> ids;
     ModelGetAnimationIds(model, &ids);
+    uint32_t dropped = 0;
     for (uint32_t i = 0; i < ids.Count(); ++i) {
         if (!set->groups.empty() && set->groups.back().id == ids[i]) {
             ++set->groups.back().count;
             continue;
         }
+        // The cache keeps a group as its index + 1 in 16 bits, 0xFFFF meaning
+        // none: the model file's groups past that are left out.
+        if (set->groups.size() >= kMaxGroups) {
+            ++dropped;
+            continue;
+        }
         set->groups.push_back({ids[i], i, 1});
     }
-    ASSERTMSG(set->groups.size() < 65535, "Too many animation groups");
+    if (dropped) {
+        char name[260];
+        StrUtf16ToUtf8(name, key, sizeof(name));
+        LogPrintfA(2, "AvCharAnim: %s has more than %u animation groups; %u sequences left out",
+                   name, kMaxGroups, dropped);
+    }
     if (wantEmotes)
         for (const Group& g : set->groups)
             if (pIsIdleEmote(g.id)) set->emotes.push_back(g.id);

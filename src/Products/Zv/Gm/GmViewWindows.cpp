@@ -110,8 +110,9 @@ void pSetCaption(FrameId window, const GmWindowDef& def) {
     if (def.titleId < kNoCaption) FrSetCaption(window, TextEncodeId(def.titleId));
     if (def.actionId == GM_WINDOW_NO_ACTION) return;
     uint32_t iterator = 0, key = 0;
+    // A key the tables give no name keeps the caption without a key label.
     if (FrFindActionKey(def.actionId, &iterator, &key))
-        FrSetCaptionKey(window, ConstKeyGetName(key));
+        if (const EncodedText name = ConstKeyGetName(key)) FrSetCaptionKey(window, name);
 }
 
 void pPlace(FrameId window, const GmWindowDef& def) {

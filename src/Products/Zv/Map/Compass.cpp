@@ -1248,7 +1248,6 @@ CompassDxtImage CompassLoadDxtNamed(const char16_t* name, bool powerOfTwo, bool 
                    size[1]);
     }
     MemFree(image);
-    if (palette) MemFree(palette);
     return out;
 }
 

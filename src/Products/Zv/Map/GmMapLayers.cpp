@@ -671,7 +671,6 @@ private:
                         MemFree(dxt);
                     }
                     MemFree(image);
-                    if (palette) MemFree(palette);
                 }
                 m_ovData.push_back(std::move(data));
             }

@@ -2,6 +2,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/frame/FrTree.h"
@@ -185,7 +186,7 @@ void pEnterPregame(FrameId game) {
                                       reinterpret_cast<FrWord>(config->character)};
             FrSendMsg(pPregame(game), UI_PREGAME_MSG_AUTO_LOGIN, reinterpret_cast<FrWord>(record),
                       0);
-            for (char16_t& c : password) c = 0;
+            MemWipe(password, sizeof(password));
         }
     }
     FrBroadcast(kEvtPregameEntered, 0, 0);

@@ -39,6 +39,7 @@
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiHideBtn.h"
 #include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/core/Param.h"
@@ -474,6 +475,7 @@ struct CLoginFrame {
         FrEnable(d, 1);
         FrSetFocus(d);
         if (const FrameId motd = Child(ACT_FR_LOGIN_MOTD)) FrShow(motd, 1);
+        UiRootNoteLoginShown();
     }
 
     void HideLogin() {

@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/CtlInstance.h"
+#include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrForm.h"
@@ -116,7 +117,12 @@ std::u16string pValue(HProfile p, const char16_t* section, const char16_t* key) 
 
 EncodedText pText(uint32_t id, const std::u16string& s) {
     if (id != UI_MOTD_USE_STRING) return TextEncodeId(id);
-    return TextEncodeFmt(kTextPlain, TEXT_PARAM_STR1, s.c_str(), TEXT_PARAM_END);
+    // Downloaded text: characters below the first character word (a tab, a
+    // control code) would break the encoded text, so they show as spaces.
+    std::u16string shown = s;
+    for (char16_t& c : shown)
+        if (c < STRING_CHAR_FIRST) c = u' ';
+    return TextEncodeFmt(kTextPlain, TEXT_PARAM_STR1, shown.c_str(), TEXT_PARAM_END);
 }
 
 struct CEntry {
@@ -157,8 +163,11 @@ struct CEntry {
         else if (n->childId == kEntryHeader && (n->code == 5 || n->code == 7))
             Toggle(true);
         else if (n->childId == kEntryBody && n->code == CTLTEXTML_NOTIFY_LINK) {
+            // The notify word is the downloaded markup's link id: the control
+            // looks the link up by it and fills at most the buffer.
             char16_t target[256] = {};
-            FrSendMsg(Child(kEntryBody), CTLTEXTML_GETLINKTEXT, n->word1,
+            const CtlTextMlLinkTextMsg q{static_cast<uint32_t>(n->word1), 256};
+            FrSendMsg(Child(kEntryBody), CTLTEXTML_GETLINKTEXT, reinterpret_cast<FrWord>(&q),
                       reinterpret_cast<FrWord>(target));
             if (target[0]) UiUrlOpenW(target);
         }

@@ -12,7 +12,9 @@
 #include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrForm.h"
+#include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
@@ -27,6 +29,7 @@
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
+#include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
 #include "platform/ExeSelfTest.h"
 #include "platform/ExeThread.h"
@@ -49,6 +52,8 @@ constexpr uint32_t kActionHide = 72;
 constexpr uint32_t kActionOptions = 141;
 constexpr uint32_t kActionExit = 135;
 constexpr uint32_t kActionOptionsGame = 193;
+constexpr uint32_t kTextOptions = 1345;        // the options window's caption
+constexpr uint32_t kTextLeaveQuestion = 1145;  // the exit dialog's question
 
 constexpr uint32_t kEvtViewStart = 0x10000013;
 constexpr uint32_t kEvtViewStart2 = 0x1000006f;
@@ -76,6 +81,8 @@ struct UiRootState {
     uint32_t returnMark = 0;
     uint32_t hwFailed = 0;
     uint32_t firstFrameSeen = 0;
+    uint32_t loginPending = 0;  // shown, its frame not yet drawn
+    uint32_t loginSeen = 0;
     // The web link dialog's copy of its address (one dialog at a time; a frame's
     // user word cannot hold a pointer in every build).
     char* urlCopy = nullptr;
@@ -304,6 +311,7 @@ void pExitDialog(FrameId root) {
     FrameId d =
         FrCreate(root, game ? 0xD5400 : 0xD5000, UI_ROOT_CHILD_EXIT, DlgMsgProc, 0, nullptr);
     FrPushHandler(d, UiCtlDlg, 0);
+    pSetTextOf(d, DLGMSG_SETTEXT, kTextLeaveQuestion);
     pSetTextOf(d, DLGMSG_SETBUTTON6, 25);
     if (game) {
         pSetTextOf(d, DLGMSG_SETBUTTON4, 58772);
@@ -329,6 +337,10 @@ void pOptions(FrameId root, uint32_t action) {
     uint32_t style = action == kActionOptionsGame ? 2080u : (game ? 32u : 1056u);
     FrameId o = FrCreate(root, style, UI_ROOT_CHILD_OPTIONS, proc, 0, u"Options");
     FrPushHandler(o, UiCtlDlg, 89);
+    FrSetCaption(o, TextEncodeId(kTextOptions));
+    uint32_t iterator = 0, key = 0;
+    if (FrFindActionKey(kActionOptions, &iterator, &key))
+        if (const EncodedText name = ConstKeyGetName(key)) FrSetCaptionKey(o, name);
     FrSetForm(root, u"UiOptions");
 }
 
@@ -387,6 +399,14 @@ void UiRootPumpServices(float frameTime) {
     if (h.textSetClock) h.textSetClock(static_cast<uint32_t>(std::lround(frameTime * 1000.0f)));
     TextReleaseTempBuffers();
     if (h.serverTick) h.serverTick();
+}
+
+void UiRootNoteLoginShown() {
+    UiRootState& s = pRoot();
+    const FrameId root = FrGetRoot();
+    if (s.loginSeen || s.loginPending || !root) return;
+    s.loginPending = 1;
+    FrSubscribe(root, FR_MSG_FRAME_END);
 }
 
 void UiRootPerFrame(float frameTime) {
@@ -458,6 +478,11 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (!pRoot().firstFrameSeen) {
                 pRoot().firstFrameSeen = 1;
                 if (UiGetStartHooks().firstFrameDrawn) UiGetStartHooks().firstFrameDrawn();
+            }
+            if (pRoot().loginPending) {
+                pRoot().loginPending = 0;
+                pRoot().loginSeen = 1;
+                if (UiGetStartHooks().loginScreenDrawn) UiGetStartHooks().loginScreenDrawn();
             }
             if (UiScreenIsPending()) UiScreenCapture();
             return 0;

@@ -46,5 +46,8 @@ bool UiRootIsOpenableUrl(const char* url);
 // temporary texts, the server client.
 void UiRootPumpServices(float frameTime);
 void UiRootPerFrame(float frameTime);
+// The login dialog is shown: the end of the next drawn frame reports the
+// login screen to the start-up timing (once per run).
+void UiRootNoteLoginShown();
 // Forgets the root's module state (UI stop).
 void UiRootShutdownState();

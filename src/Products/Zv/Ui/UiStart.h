@@ -97,6 +97,9 @@ struct UiStartHooks {
     FrameProc optionsProc;
     // Called once, when the root's first frame has been drawn (start-up timing).
     void (*firstFrameDrawn)();
+    // Called once, when the first frame that shows the login dialog with its
+    // fields has been drawn (start-up timing).
+    void (*loginScreenDrawn)();
     // The minute clock (null: the time of day in minutes).
     uint32_t (*minuteClock)();
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "Base/rtl/ByteIo.h"
@@ -68,6 +69,26 @@ TEST(ImgTgaTest, RunPacketsContinueOnTheNextRow) {
     cut.insert(cut.end(), {0x81, 1, 2, 3});
     EXPECT_EQ(pDecode(cut),
               (std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// A few bytes of run-length data may declare a large picture: once the data
+// is used up the rest is 0, filled at once rather than read pixel by pixel.
+// Bottom-up, file pixel 0 is the first of the last row.
+TEST(ImgTgaTest, AShortRunLengthFileOfALargePictureEndsInZeros) {
+    std::vector<uint8_t> f = pHeader(10, 2048, 2048, 32, 0x08);
+    f.insert(f.end(), {0x80, 1, 2, 3, 4});  // a run of one
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<uint8_t> image = pDecode(f);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(image.size(), 2048u * 2048u * 4u);
+    const size_t first = size_t(2047) * 2048 * 4;
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + first, image.begin() + first + 4),
+              (std::vector<uint8_t>{1, 2, 3, 4}));
+    size_t set = 0;
+    for (uint8_t b : image) set += b != 0;
+    EXPECT_EQ(set, 4u);
+    EXPECT_LT(seconds, 5.0);
 }
 
 TEST(ImgTgaTest, FormatFollowsDepthAndDescriptor) {

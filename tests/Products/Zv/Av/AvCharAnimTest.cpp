@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "AvCharTestFixture.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
@@ -166,6 +169,41 @@ TEST_F(AvAnimSetTest, OneSetPerModelFileKeptAMinuteAfterItsLastUser) {
     TimeUseRealClock();
     PropSetCurrent(nullptr);
     PropDestroy(ctx);
+}
+
+}  // namespace
+
+namespace {
+
+// A model file with more animation groups than the set's 16-bit cache can
+// name (many-groups.mdl: 65536) keeps the first 65534 with a log line and
+// still finds its animations.
+TEST_F(AvAnimSetTest, GroupsPastTheCacheRangeAreLeftOutWithALogLine) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    LogSinkProc sink = [](uint32_t, const char16_t* text) {
+        std::string line;
+        for (const char16_t* c = text; *c; ++c) line += char(*c);
+        if (line.find("animation groups") != std::string::npos) lines.push_back(line);
+    };
+    LogAddSink(sink);
+    constexpr FileId kManyFile = 0x4110;
+    ASSERT_NO_FATAL_FAILURE(Put(kManyFile, "many-groups.mdl"));
+    HModel m = Create(kManyFile);
+    ASSERT_EQ(ModelIsReady(m), 1u);
+    AvAnimSet* set = AvAnimSetAcquire(m, 0);
+    LogRemoveSink(sink);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("more than 65534 animation groups; 2 sequences left out"),
+              std::string::npos)
+        << lines[0];
+    uint32_t id = 0;
+    int32_t seq = -1;
+    EXPECT_EQ(AvAnimSetGetAnimation(set, 1, 2, &id, &seq), 1u);  // the idle with "s"
+    EXPECT_EQ(id, kIdleS);
+    EXPECT_EQ(seq, 0);
+    EXPECT_EQ(AvAnimSetGetAnimation(set, 0, 61, &id, &seq), 0u);  // no death animation
+    AvAnimSetRelease(set);
 }
 
 }  // namespace

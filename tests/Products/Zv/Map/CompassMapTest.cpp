@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Products/Zv/Map/Compass.h"
 #include "Products/Zv/Map/CompassMap.h"
 
 namespace {
@@ -162,6 +165,40 @@ TEST(CompassMapTest, TilesComeFromTheWorldMapAroundTheMapsGridRectangle) {
     flat.SetTiles(none, pReadTile);
     ASSERT_TRUE(flat.Update({43200, 12288}));
     EXPECT_EQ(flat.BlockAt(400, 100)[0], 0x11);
+}
+
+}  // namespace
+
+namespace {
+
+// A palettized picture (a 4 x 4 colour-mapped TGA: 256 entries of 24 bits,
+// every texel entry 1, pure red) loads as one DXT1 block; its palette lives in
+// the image's block and goes with it (freeing it apart was a heap fault).
+TEST(CompassPictureTest, APalettizedPictureLoadsAsOneBlock) {
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    std::vector<uint8_t> tga = {0, 1, 1, 0, 0, 0, 1, 24, 0, 0, 0, 0, 4, 0, 4, 0, 8, 0x20};
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint8_t bgr[3] = {0, 0, uint8_t(i == 1 ? 255 : 0)};
+        tga.insert(tga.end(), bgr, bgr + 3);
+    }
+    tga.insert(tga.end(), 16, 1);
+    char16_t name[4];
+    FileMakeName(0x777, name);
+    uint32_t error = 0;
+    HFile f = FileOpen(name, FILE_FLAG_WRITE, &error);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(FileWrite(f, tga.data(), uint32_t(tga.size())), 1u);
+    HandleClose(f);
+    const CompassDxtImage image = CompassLoadDxtNamed(name, true, false);
+    EXPECT_EQ(image.width, 4u);
+    EXPECT_EQ(image.height, 4u);
+    ASSERT_EQ(image.blocks.size(), 8u);
+    // The first end colour of the block is RGB565 red: full red, no green
+    // (the encoder may set blue's lowest bit to order the two ends).
+    EXPECT_EQ((image.blocks[0] | image.blocks[1] << 8) & 0xFFE0, 0xF800);
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
 }
 
 }  // namespace

@@ -13,6 +13,12 @@
 
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Profile.h"
+#include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/frame/FrDriver.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Ui/UiStart.h"
 
 namespace {
 
@@ -136,6 +142,102 @@ TEST(UiMotd, UnknownRegionCountsAsRegionZero) {
     HandleClose(doc);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].header, u"Americas");
+}
+
+}  // namespace
+
+namespace {
+
+// An entry whose downloaded body holds a link: a click on it passes the
+// markup's link id, which the entry looks up (and never reads as an address).
+// The text service as ControlTextTest sets it up, with a second file for
+// text 8 (the plain string), the first of that file.
+class UiMotdLinkTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        TextServiceRegister();
+        m_old = PropGetCurrent();
+        m_context = PropCreate(PROP_FLAG_INTERACTIVE);
+        PropSetCurrent(m_context);
+        FakeFiles::Reset();
+        TextSetFileSource(FakeFiles::Request, 8);
+        TextSetFileAccess(FakeFiles::Access());
+        static const char16_t* const names[2] = {u"#0", u"#1"};
+        TextSetLanguageFiles(0, 2, names);
+        FakeFiles::Files()[u"#0"] = FileOf(std::vector<std::u16string>(8, u"-"));
+        FakeFiles::Files()[u"#1"] = FileOf({u"%str1%"});
+    }
+    void TearDown() override {
+        ControlTest::TearDown();
+        PropSetCurrent(m_old);
+        PropDestroy(m_context);
+    }
+    PropContext* m_old = nullptr;
+    PropContext* m_context = nullptr;
+};
+
+std::vector<std::string>& Urls() {
+    static std::vector<std::string> urls;
+    return urls;
+}
+
+uint32_t pUrlRecorder(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == UI_EVENT_URL_OPEN && w) Urls().push_back(reinterpret_cast<const char*>(w));
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(UiMotdLinkTest, LinkIdsOfTheBodyAreLookedUpNotDereferenced) {
+    Urls().clear();
+    const FrameId recorder = Make(FrDefProc, 0, 10, 10);
+    FrPushHandler(recorder, pUrlRecorder, 0);
+    FrSubscribe(recorder, UI_EVENT_URL_OPEN);
+
+    ActMotdEntryRecord r;
+    r.header = u"News";
+    r.body = u"Visit <a=8>our site</a>";
+    r.expanded = 1;
+    const FrameId entry = Make(ActMotdEntry, 0, 330, 400, reinterpret_cast<FrWord>(&r));
+    Paint();
+    TextPump(40);
+    Paint();
+    const FrameId body = FrGetChild(entry, 2);
+    ASSERT_NE(body, 0u);
+    // Ids of no link (0, a small one, the largest word) open nothing.
+    for (uint32_t id : {0u, 1u, 0xFFFFFFFFu}) {
+        FrNotifyParent(body, CTLTEXTML_NOTIFY_LINK, id, 0);
+        EXPECT_TRUE(Urls().empty()) << id;
+    }
+    FrNotifyParent(body, CTLTEXTML_NOTIFY_LINK, 8, 0);
+    EXPECT_EQ(Urls(), std::vector<std::string>{"our site"});
+    FrDestroy(entry);
+    FrDestroy(recorder);
+}
+
+// Downloaded texts with characters below the text's first character word (a
+// tab, control codes) show them as spaces; the entry and its links still work.
+TEST_F(UiMotdLinkTest, ControlCharactersOfADownloadedTextShowAsSpaces) {
+    Urls().clear();
+    const FrameId recorder = Make(FrDefProc, 0, 10, 10);
+    FrPushHandler(recorder, pUrlRecorder, 0);
+    FrSubscribe(recorder, UI_EVENT_URL_OPEN);
+    ActMotdEntryRecord r;
+    r.header = u"Ne\x01ws";
+    r.body = u"Go\t\x02<a=8>there</a>";
+    r.expanded = 1;
+    const FrameId entry = Make(ActMotdEntry, 0, 330, 400, reinterpret_cast<FrWord>(&r));
+    Paint();
+    TextPump(40);
+    Paint();
+    const FrameId body = FrGetChild(entry, 2);
+    ASSERT_NE(body, 0u);
+    Array<char16_t> shown;
+    FrSendMsg(body, CTLTEXTML_GETTEXT, 0, reinterpret_cast<FrWord>(&shown));
+    EXPECT_EQ(std::u16string(shown.Data()), u"Go  <a=8>there</a>");
+    FrNotifyParent(body, CTLTEXTML_NOTIFY_LINK, 8, 0);
+    EXPECT_EQ(Urls(), std::vector<std::string>{"there"});
+    FrDestroy(entry);
+    FrDestroy(recorder);
 }
 
 }  // namespace
