@@ -9,6 +9,7 @@
 #include "LwFight_win.h"
 #include "TsAuthPeer.h"
 #include "TsItems.h"
+#include "TsSocial.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
 #include "LwTravel_win.h"
@@ -159,9 +160,10 @@ struct CLwGame::Session {
     // The play connection's fights with the map's monsters.
     std::unique_ptr<CTsFight> fight;
     // A play connection's map (none for a creation connection).
+    std::unique_ptr<CTsSocial> social;  // the map's chat, party and quest (outlives the map)
     std::unique_ptr<CTsWorld> world;
     std::unique_ptr<CLwTravel> travel;  // the outpost's and the area's travel
-    std::unique_ptr<CTsItems> items;  // the character's inventory, bags and gold
+    std::unique_ptr<CTsItems> items;    // the character's inventory, bags and gold
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -356,6 +358,8 @@ void CLwGame::pEnterWorld(Session& s) {
     // The character's starting items, reported as it enters.
     s.items = std::make_unique<CTsItems>(TsItemsStarting(own.id));
     w.AddService(s.items.get());
+    s.social = std::make_unique<CTsSocial>();
+    w.AddService(s.social.get());
     w.Connect();
     w.Enter(own, others);
 }

@@ -3,6 +3,7 @@
 #include "TsAuthPeer.h"
 #include "TsFight.h"
 #include "TsItems.h"
+#include "TsSocial.h"
 #include "TsSvcChar.h"
 #include "TsSvcSocial.h"
 
@@ -166,6 +167,9 @@ const TsProtocol& TsSvcWorldProtocol() {
             for (const TsMessageDef& d : more->toServer)
                 if (!TsFind(p.toServer, d.code)) p.toServer.push_back(d);
         }
+        // The chat, party and quest messages of the local world.
+        for (const TsMessageDef& d : TsSocialToClient())
+            if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
         return p;
     }();
     return s;

@@ -10,6 +10,7 @@
 #include "client/game/CharCliFightMsg.h"
 #include "client/game/CharCliRequests.h"
 #include "client/game/CharCliStateMsg.h"
+#include "client/game/CharCliQuest.h"
 #include "client/game/CharCliWorld.h"
 #include "client/game/GameMsgCodes.h"
 
@@ -140,6 +141,7 @@ void CharMsgRegister() {
     CharCliWorldRegister();
     CharCliMapRegister();
     CharCliFightRegister();
+    CharCliQuestRegister();
 }
 
 uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {

@@ -103,3 +103,24 @@ constexpr uint32_t GAME_MSG_ITEM_REMOVED = 0x287;       // {item}
 constexpr uint32_t GAME_MSG_GOLD = 0x288;               // {inventory, carried, stored}
 constexpr uint32_t GAME_MSG_WEAPON_SET = 0x289;         // {set, weapon, off-hand}
 constexpr uint32_t GAME_MSG_ACTIVE_WEAPON_SET = 0x28a;  // {set}
+
+// ---- People and purposes: chat, party, quests, objectives -------------------------------
+
+constexpr uint32_t GAME_MSG_CHAT_LINE = 0x2b0;         // {channel, text}
+constexpr uint32_t GAME_MSG_CHAT_NAMED_LINE = 0x2b1;   // {channel, text, sender, second name}
+constexpr uint32_t GAME_MSG_CHAT_PLAYER_LINE = 0x2b2;  // {channel, text, player}
+
+constexpr uint32_t GAME_MSG_PARTY_FLAGS = 0x2b8;           // {flag word}
+constexpr uint32_t GAME_MSG_PARTY_OWN = 0x2b9;             // {party}
+constexpr uint32_t GAME_MSG_PARTY_PLAYER = 0x2ba;          // {party, player, flags}
+constexpr uint32_t GAME_MSG_PARTY_PLAYER_LEAVES = 0x2bb;   // {party, player}
+constexpr uint32_t GAME_MSG_PARTY_INVITE = 0x2bc;          // {list, party}
+constexpr uint32_t GAME_MSG_PARTY_INVITE_REMOVED = 0x2bd;  // {list, party}
+
+constexpr uint32_t GAME_MSG_QUEST = 0x2c8;          // {quest, map, group, name, location}
+constexpr uint32_t GAME_MSG_QUEST_DETAILS = 0x2c9;  // {quest, map, description, task, location}
+constexpr uint32_t GAME_MSG_QUEST_MARKER = 0x2ca;   // {quest, 4 x f32, map}
+constexpr uint32_t GAME_MSG_QUEST_ACTIVE = 0x2cb;   // {quest}
+constexpr uint32_t GAME_MSG_QUEST_REMOVED = 0x2cc;  // {quest}
+constexpr uint32_t GAME_MSG_OBJECTIVE = 0x2cd;      // {objective, flags, text}
+constexpr uint32_t GAME_MSG_OBJECTIVES_CLEARED = 0x2ce;  // (none)
