@@ -15,11 +15,13 @@ model, named <name>.mdl) and, with a second folder, the fuzz seeds:
   tools/mdlbuild/mdlbuild.py build/fixtures/models fuzz/seeds
 
 With 'bench' first it writes the benchmark's synthetic model (about 20,000
-triangles and a skeleton of 32 bones); with 'world' the small model of the
-local world's content set (a textured quad with a one-bone skeleton), and
-with 'world-packed' the same quad packed as the file servers send models:
+triangles and a skeleton of 32 bones), with 'bench-packed' the same model
+packed as the file servers send it (for the expansion's benchmark); with
+'world' the small model of the local world's content set (a textured quad
+with a one-bone skeleton), and with 'world-packed' the same quad packed as the file servers send models:
 
   tools/mdlbuild/mdlbuild.py bench out.mdl
+  tools/mdlbuild/mdlbuild.py bench-packed out-packed.mdl
   tools/mdlbuild/mdlbuild.py world quad.mdl
   tools/mdlbuild/mdlbuild.py world-packed quad-packed.mdl
 
@@ -962,6 +964,40 @@ def bench_model(columns=100, rows=100, bones=32):
     return model(geom=geom, skel=skel, textures=['bench.tex'])
 
 
+def bench_packed_model(columns=100, rows=100, bones=32):
+    """The benchmark's model as it arrives (stream 0), for the expansion: the
+    same grid, meshes and bone groups, packed, with a packed skeleton of as
+    many bones with keys."""
+    import mdlpack as P
+    meshes = []
+    strips = 8
+    per = rows // strips
+    for s in range(strips):
+        pts, normals, uvs = [], [], []
+        for y in range(per + 1):
+            for x in range(columns + 1):
+                pts.append((x * 0.1, (s * per + y) * 0.1, math.sin(x * 0.3) * 0.2))
+                normals.append((0x7FFF, 0x3FFF))
+                u, v = x / columns, y / per
+                uvs.append(((int(u), int((u % 1) * 65535)), (int(v), int((v % 1) * 65535))))
+        ix = []
+        for y in range(per):
+            for x in range(columns):
+                a = y * (columns + 1) + x
+                ix += [a, a + 1, a + columns + 2, a, a + columns + 2, a + columns + 1]
+        half = len(pts) // 2
+        meshes.append(P.packed_mesh(pts, normals, [uvs], ix, groups=[half, len(pts) - half],
+                                    group_bones=[1, 1], bones=[s % bones, (s + 1) % bones]))
+    geom = P.geometry_pair(meshes=meshes)[0]
+    keys = [(t * 10, (t * 0.1, 0.0, 0.0)) for t in range(10)]
+    turns = [(t * 10, (0x7FFF + t * 100, 0x7FFF, 0x7FFF)) for t in range(10)]
+    sizes = [(0, (1.0, 1.0, 1.0)), (90, (1.0, 1.0, 1.0))]
+    skel = P.skeleton_pair(bones=[P.packed_bone(bytes(16), p=keys, r=turns, s=sizes)
+                                  for _ in range(bones)],
+                           sequences=[(i, 0, 100, 0, 0, 0, 0) for i in range(8)])[0]
+    return P.packed_model(geometry=geom, skeleton=skel, textures=['bench.tex'])
+
+
 # ---- Fuzz seeds ----------------------------------------------------------------
 
 def write_seeds(folder):
@@ -1216,8 +1252,8 @@ def main(argv):
         with open(argv[2], 'wb') as f:
             f.write(item_model_packed(name[:-len('-packed.mdl')]))
         return 0
-    if len(argv) >= 3 and argv[1] in ('bench', 'world', 'world-packed'):
-        makers = {'bench': bench_model, 'world': basic_model,
+    if len(argv) >= 3 and argv[1] in ('bench', 'bench-packed', 'world', 'world-packed'):
+        makers = {'bench': bench_model, 'bench-packed': bench_packed_model, 'world': basic_model,
                   'world-packed': lambda: packed_simple(textures=['quad.tex'])}
         with open(argv[2], 'wb') as f:
             f.write(makers[argv[1]]())
