@@ -28,6 +28,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
+#include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
@@ -50,7 +51,7 @@ namespace {
 constexpr uint32_t kW = 320, kH = 240;
 // Children of the game view: the skill bar, the effect monitor, the energy and health rows.
 constexpr uint32_t kSkillBar = 100, kEffects = 74, kStatEnergy = 107, kStatHealth = 108;
-constexpr uint32_t kActionDeckBuilder = 143;
+constexpr uint32_t kActionDeckBuilder = 143, kRowDeckBuilder = 10;
 
 // The read-back pixel at a root point (y upward), as {r, g, b}.
 std::array<int, 3> pAt(float x, float y) {
@@ -254,6 +255,23 @@ TEST_F(ZvCharSheetWine, TheSheetFillsTheBarsAndASkillSpendsEnergyAndShowsItsEffe
 
     // In the explorable area, the first skill (a click on its slot): 5 of
     // 40 energy, 4 s of recharge, an effect of 3 s.
+    // In the outpost the bar is edited in the deck builder: a click on a
+    // slot opens it for the controlled agent; its key closes it.
+    auto deckBuilder = [&] {
+        FrameId f = 0;
+        InContext([&] { f = FrGetChild(view, GM_VIEW_WINDOW_FIRST + kRowDeckBuilder); });
+        return f;
+    };
+    FrameId outpostSlot = 0;
+    InContext([&] { outpostSlot = FrGetChild(FrGetChild(view, kSkillBar), 0); });
+    ASSERT_NE(outpostSlot, 0u);
+    Click(outpostSlot);
+    Frames(2);
+    EXPECT_NE(deckBuilder(), 0u) << "the outpost's skill bar click opened no deck builder";
+    Press(kActionDeckBuilder);
+    Frames(2);
+    EXPECT_EQ(deckBuilder(), 0u) << "the deck builder's key left it open";
+
     ASSERT_NO_FATAL_FAILURE(TravelToTheArea());
     const Box areaEnergyBar = PaneBox(kStatEnergy, GM_STATUS_CHILD_ENERGY);
     FrameId firstSlot = 0;
