@@ -244,8 +244,8 @@ void pApplyPanes(FrameId view, int32_t onlySlot) {
     }
 }
 
-// The panes that show the controlled agent: the skill bar (65), the effect
-// and upkeep monitors and the own energy and health bars (64).
+// The panes that show the controlled agent, told of a new one: the skill
+// bar (65), the effect and upkeep monitors and the own energy and health bars (64).
 void pSetPaneAgent(FrameId view, uint32_t agent) {
     if (const FrameId bar = FrGetChild(view, 100)) FrSendMsg(bar, 65, agent, 0);
     for (uint32_t child : {74u, 102u, 107u, 108u})
@@ -284,14 +284,18 @@ void pCreatePanes(FrameId view) {
         pSetPaneCaption(f, c.child);
         if (c.sortKey) FrSetZOrder(f, c.sortKey);
         if (pState().childHidden[c.child]) FrShow(f, 0);
+        if (c.child == 100) FrSendMsg(f, 65, CharCliGetControlledAgentId(), 0);
         if (placed) UiPlacementAdd(f, 0, 0, pChildProc(c.child), 0);
         // A queue pane's standing content, where the program gives one.
         if (priority && pChildProc(c.child)) {
             UiPlacementChild content{0, 1, pChildProc(c.child), 0};
             FrSendMsg(f, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&content), 0);
         }
+        // The effect and upkeep monitors follow the controlled agent.
+        if (c.child == 74 || c.child == 102) FrSendMsg(f, 64, CharCliGetControlledAgentId(), 0);
+        // The own energy and health bars show the controlled agent.
+        if (c.child == 107 || c.child == 108) FrSendMsg(f, 64, CharCliGetControlledAgentId(), 0);
     }
-    pSetPaneAgent(view, CharCliGetControlledAgentId());
     // An outpost's district choice, set to the district the player is in.
     if (pState().instanceType == 0 && MsCliGetDistrictNumber() > 0) {
         const FrameId d =
