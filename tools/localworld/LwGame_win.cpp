@@ -6,7 +6,10 @@
 #include <random>
 
 #include "LwChar_win.h"
+#include "LwFight_win.h"
 #include "TsAuthPeer.h"
+#include "TsItems.h"
+#include "TsSocial.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
 #include "LwTravel_win.h"
@@ -154,9 +157,13 @@ struct CLwGame::Session {
     uint32_t accepted = 0, refused = 0, summaries = 0, purchases = 0;
     // The play connection's character sheet service, which its world uses.
     std::unique_ptr<CLwCharService> chars;
+    // The play connection's fights with the map's monsters.
+    std::unique_ptr<CTsFight> fight;
     // A play connection's map (none for a creation connection).
+    std::unique_ptr<CTsSocial> social;  // the map's chat, party and quest (outlives the map)
     std::unique_ptr<CTsWorld> world;
     std::unique_ptr<CLwTravel> travel;  // the outpost's and the area's travel
+    std::unique_ptr<CTsItems> items;    // the character's inventory, bags and gold
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -340,10 +347,21 @@ void CLwGame::pEnterWorld(Session& s) {
     TsCharacter played{own.name, {}, 0};
     for (const TsCharacter& c : m_characters)
         if (c.name == own.name) played = c;
+    // The monsters and their fights: the fight sees a skill used on a
+    // monster before the sheet answers it.
+    std::vector<TsWorldAgent> others = LwWorldOthers();
+    s.fight = std::make_unique<CTsFight>();
+    LwFightAddMonsters(&others, s.fight.get(), m_chars.Sheet(played).healthMax);
+    w.AddService(s.fight.get());
     s.chars = std::make_unique<CLwCharService>(&m_chars.Sheet(played));
     w.AddService(s.chars.get());
+    // The character's starting items, reported as it enters.
+    s.items = std::make_unique<CTsItems>(TsItemsStarting(own.id));
+    w.AddService(s.items.get());
+    s.social = std::make_unique<CTsSocial>();
+    w.AddService(s.social.get());
     w.Connect();
-    w.Enter(own, LwWorldOthers());
+    w.Enter(own, others);
 }
 
 // The observer's world: for every list request (150) two observable

@@ -1138,6 +1138,105 @@ def scene_models():
     return out
 
 
+
+# ---- Item models ---------------------------------------------------------------------
+# The local world's items: each a small packed quad whose user-interface
+# picture (chunk 4003) is its icon, drawn here: 64 x 64, 32-bit TGA, the
+# shape on a transparent ground. name -> (shape, colour ARGB).
+ITEM_ICONS = {
+    'item-iron-axe': ('axe', (255, 150, 150, 160)),
+    'item-round-shield': ('round-shield', (255, 150, 95, 40)),
+    'item-leather-vest': ('vest', (255, 140, 90, 50)),
+    'item-leather-leggings': ('leggings', (255, 130, 85, 45)),
+    'item-leather-cap': ('cap', (255, 150, 100, 55)),
+    'item-leather-boots': ('boots', (255, 110, 70, 40)),
+    'item-leather-gloves': ('gloves', (255, 160, 110, 60)),
+    'item-steel-axe': ('axe', (255, 200, 210, 225)),
+    'item-tower-shield': ('tower-shield', (255, 90, 110, 170)),
+    'item-iron-ingot': ('ingot', (255, 120, 120, 130)),
+    'item-healing-draught': ('potion', (255, 210, 40, 50)),
+    'item-wood-plank': ('plank', (255, 170, 120, 60)),
+    'item-cloth-bolt': ('cloth', (255, 90, 140, 200)),
+    'item-belt-pouch': ('pouch', (255, 120, 80, 40)),
+}
+
+
+def item_shape(shape, x, y):
+    """Whether pixel (x, y) of a 64 x 64 icon (y down) lies in the shape."""
+    cx, cy = x - 32, y - 32
+    if shape == 'axe':
+        handle = 29 <= x <= 34 and 8 <= y <= 58
+        blade = 34 < x <= 58 and 6 <= y <= 36 and (x - 34) <= 10 + abs(y - 21) * 14 // 15
+        return handle or blade
+    if shape == 'round-shield':
+        return cx * cx + cy * cy <= 26 * 26
+    if shape == 'tower-shield':
+        return 14 <= x <= 50 and 6 <= y <= 46 or (14 <= x <= 50 and 46 < y <= 60 and
+                                                 abs(cx) <= 18 - (y - 46))
+    if shape == 'vest':
+        neck = abs(cx) < 7 and y < 22
+        body = 16 <= x <= 48 and 12 <= y <= 58
+        sleeves = 6 <= x <= 58 and 12 <= y <= 32
+        return (body or sleeves) and not neck
+    if shape == 'leggings':
+        return 16 <= x <= 48 and 6 <= y <= 18 or (16 <= x <= 30 or 34 <= x <= 48) and 18 < y <= 60
+    if shape == 'cap':
+        return (cx * cx + (cy + 2) * (cy + 2) <= 22 * 22 and y <= 34) or (8 <= x <= 56 and
+                                                                          34 < y <= 40)
+    if shape == 'boots':
+        return 18 <= x <= 34 and 6 <= y <= 50 or 18 <= x <= 52 and 44 <= y <= 58
+    if shape == 'gloves':
+        palm = 16 <= x <= 46 and 26 <= y <= 58
+        fingers = 16 <= x <= 46 and 8 <= y < 26 and (x - 16) % 8 < 6
+        thumb = 46 < x <= 56 and 30 <= y <= 42
+        return palm or fingers or thumb
+    if shape == 'ingot':
+        return 20 <= y <= 44 and 8 + (44 - y) // 2 <= x <= 56 - (44 - y) // 2
+    if shape == 'potion':
+        return cx * cx + (y - 40) * (y - 40) <= 18 * 18 or abs(cx) <= 5 and 8 <= y <= 24
+    if shape == 'plank':
+        return 6 <= x <= 58 and 22 <= y <= 42 and not (y == 32 and x % 10 < 6)
+    if shape == 'cloth':
+        return 8 <= x <= 56 and 14 <= y <= 50 and (y - 14) % 9 != 0
+    if shape == 'pouch':
+        return cx * cx + (y - 38) * (y - 38) <= 20 * 20 or 22 <= x <= 42 and 10 <= y <= 20
+    raise ValueError(shape)
+
+
+def item_icon_tga(shape, argb, size=64):
+    """The icon: the shape in its colour with a darker rim, on transparent black."""
+    a, r, g, b = argb
+    head = (u8(0) + u8(0) + u8(2) + bytes(5) + u16(0) + u16(0) + u16(size) + u16(size) +
+            u8(32) + u8(0x28))
+    pixels = bytearray()
+    for y in range(size):
+        for x in range(size):
+            if not item_shape(shape, x, y):
+                pixels += bytes(4)
+            elif all(item_shape(shape, x + dx, y + dy)
+                     for dx, dy in ((2, 0), (-2, 0), (0, 2), (0, -2))):
+                pixels += bytes([b, g, r, a])
+            else:
+                pixels += bytes([b // 2, g // 2, r // 2, a])
+    return head + bytes(pixels)
+
+
+def item_model_packed(name):
+    """The packed item model '<name>-packed.mdl': a small quad with the gold
+    scene texture, and its icon as the user-interface picture."""
+    import mdlpack as P
+    shape, argb = ITEM_ICONS[name]
+    corners = [(-10, -10, 0), (10, -10, 0), (10, 10, 0), (-10, 10, 0)]
+    uv = [((0, 0), (1, 0)), ((1, 0), (1, 0)), ((1, 0), (0, 0)), ((0, 0), (0, 0))]
+    m = P.packed_mesh(positions=[tuple(float(c) for c in p) for p in corners],
+                      normals=[(32768, 16383 | 0x8000)] * 4, uv_sets=[uv], indices=QUAD_INDICES)
+    geom = P.geometry_pair(meshes=[m], materials=((0, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),))[0]
+    skel = P.skeleton_pair(bounds=((0, 20.0, 10.0, -10.0),))[0]
+    return P.packed_model(geometry=geom, skeleton=skel,
+                          textures=[archive_name(SCENE_TEXTURES['scene-gold.tga'][0])],
+                          impostor=item_icon_tga(shape, argb))
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == 'scene':
         name = os.path.basename(argv[2])
@@ -1147,6 +1246,11 @@ def main(argv):
             data = scene_models()[name]
         with open(argv[2], 'wb') as f:
             f.write(data)
+        return 0
+    if len(argv) >= 3 and argv[1] == 'item':
+        name = os.path.basename(argv[2])
+        with open(argv[2], 'wb') as f:
+            f.write(item_model_packed(name[:-len('-packed.mdl')]))
         return 0
     if len(argv) >= 3 and argv[1] in ('bench', 'bench-packed', 'world', 'world-packed'):
         makers = {'bench': bench_model, 'bench-packed': bench_packed_model, 'world': basic_model,

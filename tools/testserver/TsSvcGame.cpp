@@ -1,6 +1,9 @@
 #include "TsSvcGame.h"
 
 #include "TsAuthPeer.h"
+#include "TsFight.h"
+#include "TsItems.h"
+#include "TsSocial.h"
 #include "TsSvcChar.h"
 #include "TsSvcSocial.h"
 
@@ -16,10 +19,16 @@ TsFieldDef I(uint32_t bytes) { return {F::Int, bytes}; }
 
 std::vector<uint8_t> pWords(const TsPack& m) { return m.Bytes(); }
 
+// The game table with the item state messages (TsItems) added.
+TsProtocol pWithItems(TsProtocol p) {
+    for (TsMessageDef& d : TsItemsToClient()) p.toClient.push_back(std::move(d));
+    return p;
+}
+
 }  // namespace
 
 const TsProtocol& TsSvcGameProtocol() {
-    static const TsProtocol s = {
+    static const TsProtocol s = pWithItems({
         {
             {0x13A, {V()}},
             {0x13B, {V(), V()}},
@@ -100,7 +109,7 @@ const TsProtocol& TsSvcGameProtocol() {
             {184, {V(), V(), V(), I(1), V()}},
             {185, {V()}},
         },
-    };
+    });
     return s;
 }
 
@@ -151,12 +160,16 @@ std::vector<uint8_t> TsSvcSession(bool begin) { return pWords(TsPack(begin ? 0x1
 const TsProtocol& TsSvcWorldProtocol() {
     static const TsProtocol s = [] {
         TsProtocol p = TsSvcSocialProtocol();
-        for (const TsProtocol* more : {&TsSvcGameProtocol(), &TsSvcCharProtocol()}) {
+        for (const TsProtocol* more :
+             {&TsSvcGameProtocol(), &TsSvcCharProtocol(), &TsFightProtocol()}) {
             for (const TsMessageDef& d : more->toClient)
                 if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
             for (const TsMessageDef& d : more->toServer)
                 if (!TsFind(p.toServer, d.code)) p.toServer.push_back(d);
         }
+        // The chat, party and quest messages of the local world.
+        for (const TsMessageDef& d : TsSocialToClient())
+            if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
         return p;
     }();
     return s;

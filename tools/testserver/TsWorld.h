@@ -109,12 +109,14 @@ public:
     uint32_t Clock() const { return m_clock; }
     // Whether a point may be walked to: inside the map and no wall.
     bool Walkable(float x, float y) const;
+    // An agent walks toward a point at the walking speed, or stops there
+    // (its facing as it stands); each is reported (0x201).
+    void WalkTo(TsWorldAgent& a, float x, float y);
+    void Stop(TsWorldAgent& a);
 
 private:
     void SendAppears(const TsWorldAgent& a);
     void SendMoves(const TsWorldAgent& a);
-    void WalkTo(TsWorldAgent& a, float x, float y);
-    void Stop(TsWorldAgent& a);
     SendProc m_send;
     LogProc m_log;
     std::vector<ITsWorldService*> m_services;

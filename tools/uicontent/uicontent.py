@@ -638,8 +638,8 @@ FORMS = [
     ("GmView", [
         ("DefSize", [4096, 4096]),
         ("Effects", [8, 8, 240, 32, "LT"]),
-        ("DamageMonitor", [192, 48, 28, 240, "LT"]),
-        ("SkillMonitor", [224, 48, 32, 240, "LT"]),
+        ("DamageMonitor", [212, 48, 28, 240, "LT"]),
+        ("SkillMonitor", [244, 48, 32, 240, "LT"]),
         ("ObservedPartiesHud", [8, 48, 248, 240, "LT"]),
         ("Target", [1928, 8, 240, 40, "T"]),
         ("BtnTrade", [2172, 16, 72, 24, "T"]),
@@ -670,8 +670,9 @@ FORMS = [
     # the attributes and skills on the left, the commanders down the left
     # edge, the others centred. Windows sized by their content have size 0.
     ("GmView-Dialog", [("DefSize", [4096, 4096])] + GM_VIEW_DIALOG),
-    # The party window in the upper left, under the effects.
-    ("GmView-Party", [("DefSize", [4096, 4096]), ("Party", [8, 48, 180, 240, "LT"])]),
+    # The party window in the upper left, under the effects: at its least
+    # width (200); its height follows its content.
+    ("GmView-Party", [("DefSize", [4096, 4096]), ("Party", [8, 48, 200, 240, "LT"])]),
     # The gold amount dialog: prompt, amount field with its Max button, OK and Cancel.
     ("GmGoldSplit", [
         ("DefSize", [320, 150]),

@@ -132,6 +132,7 @@ CharCliViewCalls ZvGameViewCalls() {
     c.queueActivateEnd = AvQueueActivateEnd;
     c.queueInterrupt = AvQueueInterrupt;
     c.queueAttack = AvQueueAttack;
+    c.setAttackTiming = AvSetAttackTiming;
     c.queueEmote = AvQueueEmote;
     c.queueProfessionEmote = AvQueueProfessionEmote;
     c.queueLevelEmote = AvQueueLevelEmote;

@@ -212,10 +212,13 @@ void CharCliShutdown() {
 void CharCliSetControlled(uint32_t agentId, uint32_t playerId) {
     State& s = pS();
     const bool newPlayer = s.controlledPlayer != playerId;
+    const bool newAgent = s.controlledAgent != agentId;
     s.controlledAgent = agentId;
     s.controlledPlayer = playerId;
     // The walking player changes with the controlled one (movement keys wait for it).
     if (newPlayer && playerId != 0) pBroadcast(CHAR_EVENT_WALKER, playerId);
+    // Panes made before the server named the agent (the view starts first) follow it.
+    if (newAgent && agentId != 0) pBroadcast(CHAR_EVENT_CONTROLLED, agentId);
 }
 uint32_t CharCliGetControlledAgentId() { return pS().controlledAgent; }
 uint32_t CharCliGetControlledPlayerId() { return pS().controlledPlayer; }

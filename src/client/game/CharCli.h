@@ -10,6 +10,7 @@
 // Events the character client broadcasts.
 enum : uint32_t {
     CHAR_EVENT_WALKER = 0x10000021,      // {player id}: the player whose agent walks
+    CHAR_EVENT_CONTROLLED = 0x10000023,  // {agent id}: the controlled agent changed
     CHAR_EVENT_ATTRIBUTES = 0x1000002e,  // {agent, free points}: its points changed
     CHAR_EVENT_ATTRIBUTE = 0x10000030,   // {agent, address of the attribute state}
     CHAR_EVENT_PROFESSION = 0x1000004e,  // {agent, profession}

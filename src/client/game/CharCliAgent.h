@@ -141,6 +141,8 @@ struct CharCliViewCalls {
     void (*queueCastStop)(uint32_t agentId);
     void (*queueCastTime)(uint32_t agentId, float seconds);
     void (*queueCast)(uint32_t agentId, uint32_t target, uint32_t skill);
+    // Seconds per attack and the speed factor that times the swings.
+    void (*setAttackTiming)(uint32_t agentId, float period, float speed);
     // What happens to them: the shared record at once, the view when shown.
     void (*healthChange)(uint32_t agentId, uint32_t source, float change, uint32_t secondary,
                          uint32_t flags);

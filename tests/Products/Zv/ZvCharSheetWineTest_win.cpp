@@ -1,7 +1,8 @@
 // The character's own state from the local world's game server on the real
 // Direct3D 9 device: after entering the world as "Wanderer" the skill bar's
 // eight slots hold the sheet's skills, the energy and health bars are filled
-// to the client's values from the server; a click on the first skill spends
+// to the client's values from the server; in the explorable area (a travel
+// from the outpost the character enters) a click on the first skill spends
 // energy (the bar shortens), starts the slot's recharge and puts the
 // skill's effect on the effect monitor until the server ends them; a point
 // bought in the deck builder's attribute list is confirmed by the server.
@@ -27,6 +28,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
+#include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
@@ -42,13 +44,14 @@
 #include "client/game/CharCliSkill.h"
 #include "client/game/ConstTable.h"
 #include "client/core/PrApi.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
 constexpr uint32_t kW = 320, kH = 240;
 // Children of the game view: the skill bar, the effect monitor, the energy and health rows.
 constexpr uint32_t kSkillBar = 100, kEffects = 74, kStatEnergy = 107, kStatHealth = 108;
-constexpr uint32_t kActionDeckBuilder = 143;
+constexpr uint32_t kActionDeckBuilder = 143, kRowDeckBuilder = 10;
 
 // The read-back pixel at a root point (y upward), as {r, g, b}.
 std::array<int, 3> pAt(float x, float y) {
@@ -137,6 +140,28 @@ protected:
             const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
             FrSubscribe(watcher, FR_MSG_FRAME_END);
         });
+        Frames(20);
+    }
+    // Travels to the explorable area (map 2, where skills are used: in the
+    // outpost a click on the bar opens the deck builder) as the world map's
+    // travel does, and waits until the view shows its character's skill bar.
+    void TravelToTheArea() {
+        const uint32_t district[4] = {2, 0, 0, 0};  // map, territory, language, district
+        InContext([&] {
+            ASSERT_EQ(MsCliGetMapId(), 1u) << "the character is not in the outpost";
+            FrBroadcast(0x10000178, reinterpret_cast<FrWord>(district), 0);
+        });
+        ASSERT_TRUE(Until([&] {
+            bool ready = false;
+            InContext([&] {
+                view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+                agent = CharCliGetControlledAgentId();
+                const CharCliSkillSlot* last = agent ? CharCliSkillbarGetSlot(agent, 7) : nullptr;
+                ready = MsCliGetMapId() == 2 && MsCliGetInstanceType() == 1 && view && last &&
+                        last->skillId != 0 && AvIsCharacter(agent);
+            });
+            return ready;
+        })) << "the explorable area's view did not start with the character's skill bar";
         Frames(20);
     }
     // Draws frames (the connections polled) until done holds; false after 300 frames.
@@ -228,8 +253,27 @@ TEST_F(ZvCharSheetWine, TheSheetFillsTheBarsAndASkillSpendsEnergyAndShowsItsEffe
     EXPECT_NEAR(Energy(), 1.0f, 1e-3f);
     EXPECT_LT(pDistance(fill, fullRight), 40) << "the full energy bar is not filled";
 
-    // The first skill (a click on its slot): 5 of 40 energy, 4 s of
-    // recharge, an effect of 3 s.
+    // In the explorable area, the first skill (a click on its slot): 5 of
+    // 40 energy, 4 s of recharge, an effect of 3 s.
+    // In the outpost the bar is edited in the deck builder: a click on a
+    // slot opens it for the controlled agent; its key closes it.
+    auto deckBuilder = [&] {
+        FrameId f = 0;
+        InContext([&] { f = FrGetChild(view, GM_VIEW_WINDOW_FIRST + kRowDeckBuilder); });
+        return f;
+    };
+    FrameId outpostSlot = 0;
+    InContext([&] { outpostSlot = FrGetChild(FrGetChild(view, kSkillBar), 0); });
+    ASSERT_NE(outpostSlot, 0u);
+    Click(outpostSlot);
+    Frames(2);
+    EXPECT_NE(deckBuilder(), 0u) << "the outpost's skill bar click opened no deck builder";
+    Press(kActionDeckBuilder);
+    Frames(2);
+    EXPECT_EQ(deckBuilder(), 0u) << "the deck builder's key left it open";
+
+    ASSERT_NO_FATAL_FAILURE(TravelToTheArea());
+    const Box areaEnergyBar = PaneBox(kStatEnergy, GM_STATUS_CHILD_ENERGY);
     FrameId firstSlot = 0;
     InContext([&] { firstSlot = FrGetChild(FrGetChild(view, kSkillBar), 0); });
     ASSERT_NE(firstSlot, 0u);
@@ -251,8 +295,9 @@ TEST_F(ZvCharSheetWine, TheSheetFillsTheBarsAndASkillSpendsEnergyAndShowsItsEffe
         });
         if (!(effect && recharging && listed)) return false;
         // The frame just read back shows this energy.
-        empty = pAt(energyBar.x + energyBar.w * 0.97f, energyBar.y + energyBar.h / 2);
-        share = pFilled(energyBar, fill, empty);
+        empty =
+            pAt(areaEnergyBar.x + areaEnergyBar.w * 0.97f, areaEnergyBar.y + areaEnergyBar.h / 2);
+        share = pFilled(areaEnergyBar, fill, empty);
         return true;
     });
     ASSERT_TRUE(answered) << "the server's answer to the skill did not show: effect " << effect

@@ -2142,6 +2142,68 @@ TEST_F(ZvEnterWorldWine, PlayOnACardEntersTheWorldOnTheDevice) {
     EXPECT_EQ(pPreviewCount(0xFF00FF), 0u) << "the earlier picture shows behind the view";
 }
 
+// The game server's starting items on the device: entering the local world
+// fills the inventory (its bags, items and equipment arrive from the game
+// server), and the inventory window opened by its key (input action 139,
+// row 17) draws the equipped items' icons, the local world's item models'
+// pictures: each icon colour shows while its item is equipped, and goes
+// when the items come off.
+TEST_F(ZvEnterWorldWine, TheInventoryShowsTheStartingEquipmentsIcons) {
+    // The item models as the file servers send them (packed, stream 0).
+    for (uint32_t i = 0; i < 7; ++i) {
+        static const char* const kNames[] = {
+            "item-iron-axe-packed.mdl",      "item-round-shield-packed.mdl",
+            "item-leather-vest-packed.mdl",  "item-leather-leggings-packed.mdl",
+            "item-leather-cap-packed.mdl",   "item-leather-boots-packed.mdl",
+            "item-leather-gloves-packed.mdl"};
+        const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_LW_BUILT, kNames[i]);
+        ASSERT_FALSE(bytes.empty()) << kNames[i];
+        GrDx9TestFileStore(0x3480 + i, 0, bytes);
+    }
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    Frames(10);
+    uint32_t inventory = 0, equipped = 0, bagSlots = 0;
+    FrameId view = 0, window = 0;
+    InContext([&] {
+        inventory = ItCliGetInventoryId();
+        for (uint32_t s = 0; s < ITEM_EQUIP_SLOTS; ++s)
+            equipped += ItCliInventoryGetEquipped(inventory, s, nullptr) != 0;
+        bagSlots = ItCliBagGetSlotCount(0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        FrameActionMsg key{139, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+        window = FrGetChild(view, 17 + GM_VIEW_WINDOW_FIRST);
+    });
+    EXPECT_EQ(inventory, 10u) << "the game server reported no inventory";
+    EXPECT_EQ(equipped, 7u);
+    EXPECT_EQ(bagSlots, 20u);
+    ASSERT_NE(window, 0u) << "the key opened no inventory window";
+    auto read = [&] {
+        InContext([&] {
+            const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
+            FrSubscribe(watcher, FR_MSG_FRAME_END);
+        });
+        Frames(3);
+        InContext([&] { FrDestroy(FrGetChild(FrGetChild(0, 0), 63)); });
+    };
+    Frames(30);
+    read();
+    ASSERT_EQ(pPreviewPixels().size(), size_t(320 * 240)) << "no frame was read back";
+    // The icons' colours (tools/mdlbuild ITEM_ICONS): the iron axe's grey,
+    // the round shield's brown, the gloves' tan.
+    const uint32_t colours[] = {0x9696A0, 0x965F28, 0xA06E3C};
+    uint32_t shown[3];
+    for (uint32_t c = 0; c < 3; ++c) shown[c] = pPreviewCount(colours[c]);
+    InContext([&] {
+        for (uint32_t s = 0; s < ITEM_EQUIP_SLOTS; ++s) ItCliItemUnequip(inventory, s);
+    });
+    Frames(10);
+    read();
+    for (uint32_t c = 0; c < 3; ++c)
+        EXPECT_GT(shown[c], pPreviewCount(colours[c]) + 4) << std::hex << colours[c];
+}
+
 namespace {
 
 // One control of a section of the built form file: x, y, width, height, anchors.
@@ -2267,9 +2329,12 @@ TEST_F(ZvEnterWorldWine, TheHeadsUpPanesStandApartOnTheScreenWhereTheFormPutsThe
             const PaneBox want = pFormRect(f, entry->second, container.width, container.height);
             const PaneBox got{pos.x, pos.y, pos.x + size.width, pos.y + size.height};
             EXPECT_NEAR(got.left, want.left, 1.0) << name;
-            EXPECT_NEAR(got.bottom, want.bottom, 1.0) << name;
             EXPECT_NEAR(got.right, want.right, 1.0) << name;
-            EXPECT_NEAR(got.top, want.top, 1.0) << name;
+            // The party window's height follows its members.
+            if (id != 88) {
+                EXPECT_NEAR(got.bottom, want.bottom, 1.0) << name;
+                EXPECT_NEAR(got.top, want.top, 1.0) << name;
+            }
             EXPECT_TRUE(got.left >= 0 && got.bottom >= 0 && got.right <= container.width &&
                         got.top <= container.height && got.right > got.left && got.top > got.bottom)
                 << name << " leaves the " << container.width << " x " << container.height

@@ -290,7 +290,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 57 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 58 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -327,6 +327,7 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "queueCastStop", c->queueCastStop != nullptr);
     pAdd(out, table, "queueCastTime", c->queueCastTime != nullptr);
     pAdd(out, table, "queueCast", c->queueCast != nullptr);
+    pAdd(out, table, "setAttackTiming", c->setAttackTiming != nullptr);
     pAdd(out, table, "healthChange", c->healthChange != nullptr);
     pAdd(out, table, "vitalChange", c->vitalChange != nullptr);
     pAdd(out, table, "queueKnockdown", c->queueKnockdown != nullptr);

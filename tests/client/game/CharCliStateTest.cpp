@@ -324,10 +324,11 @@ TEST_F(CharCliStateTest, ANewControlledPlayerNamesTheWalker) {
     CharCliSetControlled(51, 7);  // same player, another agent: no event
     CharCliSetControlled(0, 0);   // no player: no event
     CharCliSetControlled(60, 8);
-    ASSERT_EQ(g_events.size(), 2u);
-    EXPECT_EQ(g_events[0].code, 0x10000021u);
-    EXPECT_EQ(g_events[0].w0, 7u);
-    EXPECT_EQ(g_events[1].w0, 8u);
+    // The walker events alone (a new agent is told by its own event).
+    std::vector<uint32_t> walkers;
+    for (const auto& e : g_events)
+        if (e.code == 0x10000021u) walkers.push_back(uint32_t(e.w0));
+    EXPECT_EQ(walkers, (std::vector<uint32_t>{7, 8}));
 }
 
 TEST_F(CharCliStateTest, HeroReportsCarryTheRecord) {

@@ -123,6 +123,22 @@ TEST_F(CharCliTest, GuardedRequestsNeedAFreeControlledCharacter) {
     EXPECT_EQ(g_charCliSent.back(), pWords({0x35}));
 }
 
+// The game view's panes are made before the server names the controlled
+// agent: a new agent is told (0x10000023), a new player walks (0x10000021),
+// a repeat of the same pair tells nothing.
+TEST_F(CharCliTest, ANewControlledAgentIsBroadcast) {
+    CharCliSetControlled(10, 1);
+    CharCliSetControlled(10, 1);
+    CharCliSetControlled(25, 1);
+    ASSERT_EQ(g_charCliEvents.size(), 3u);
+    EXPECT_EQ(g_charCliEvents[0].code, 0x10000021u);
+    EXPECT_EQ(g_charCliEvents[0].w0, 1u);
+    EXPECT_EQ(g_charCliEvents[1].code, 0x10000023u);
+    EXPECT_EQ(g_charCliEvents[1].w0, 10u);
+    EXPECT_EQ(g_charCliEvents[2].code, 0x10000023u);
+    EXPECT_EQ(g_charCliEvents[2].w0, 25u);
+}
+
 TEST_F(CharCliTest, PrefsGoOutOnlyWithACurrentCharacter) {
     const uint8_t prefs[5] = {1, 2, 3, 4, 5};
     ChCliSendPrefs(5, prefs);

@@ -360,6 +360,10 @@ void AvRebuildModel(uint32_t agentId) {
     if (CAvChar* v = pCharView(agentId)) v->RebuildModel();
 }
 
+void AvSetAttackTiming(uint32_t agentId, float period, float speed) {
+    if (CAvChar* v = pCharView(agentId)) v->SetAttackTiming(period, speed);
+}
+
 void AvSetGlow(uint32_t agentId, uint32_t glow) {
     // The glow index is a table row: one past the table is not shown.
     if (glow >= 11) {

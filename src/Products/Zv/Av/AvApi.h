@@ -84,6 +84,8 @@ void AvCopyModel(uint32_t agentId, HModel* outModel, HHandle* outComposite);
 void AvTransform(uint32_t agentId, uint32_t key);
 void AvRevertTransform(uint32_t agentId);
 void AvRebuildModel(uint32_t agentId);
+// Seconds per attack and its speed factor (a character without a view: nothing).
+void AvSetAttackTiming(uint32_t agentId, float period, float speed);
 void AvSetGlow(uint32_t agentId, uint32_t glow);
 void AvSetBangMarker(uint32_t agentId, uint32_t index);
 void AvClearBangMarker(uint32_t agentId);

@@ -244,6 +244,14 @@ void pApplyPanes(FrameId view, int32_t onlySlot) {
     }
 }
 
+// The panes that show the controlled agent, told of a new one: the skill
+// bar (65), the effect and upkeep monitors and the own energy and health bars (64).
+void pSetPaneAgent(FrameId view, uint32_t agent) {
+    if (const FrameId bar = FrGetChild(view, 100)) FrSendMsg(bar, 65, agent, 0);
+    for (uint32_t child : {74u, 102u, 107u, 108u})
+        if (const FrameId f = FrGetChild(view, child)) FrSendMsg(f, 64, agent, 0);
+}
+
 void pCreatePanes(FrameId view) {
     const bool observing = pState().observing != 0;
     for (const PaneChild& c : kPaneChildren) {
@@ -307,10 +315,11 @@ void pCreatePanes(FrameId view) {
 
 void pSubscribe(FrameId view) {
     static const uint32_t kEvents[] = {
-        GM_EVENT_WALK_PLAYER,    GM_EVENT_FORCE_WALK,     GM_EVENT_CINEMATIC_BEGIN,
-        GM_EVENT_CINEMATIC_END,  GM_EVENT_PLACEMENT_SAVE, GM_EVENT_REBIND,
-        GM_EVENT_CLEAR_AUTO_RUN, PR_EVENT_WINDOW,         FR_MSG_TIME_TICK,
-        FR_MSG_FRAME_START,      FR_MSG_UPDATE,           FR_MSG_KEY_MAP_CHANGED,
+        CHAR_EVENT_CONTROLLED,    GM_EVENT_WALK_PLAYER,    GM_EVENT_FORCE_WALK,
+        GM_EVENT_CINEMATIC_BEGIN, GM_EVENT_CINEMATIC_END,  GM_EVENT_PLACEMENT_SAVE,
+        GM_EVENT_REBIND,          GM_EVENT_CLEAR_AUTO_RUN, PR_EVENT_WINDOW,
+        FR_MSG_TIME_TICK,         FR_MSG_FRAME_START,      FR_MSG_UPDATE,
+        FR_MSG_KEY_MAP_CHANGED,
     };
     for (uint32_t e : kEvents) FrSubscribe(view, e);
     // The camera's, the screen flash's and the customization page's events.
@@ -927,6 +936,10 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case GM_EVENT_WALK_PLAYER:
             GmWalkSetPlayer(static_cast<uint32_t>(w));
+            return 0;
+        case CHAR_EVENT_CONTROLLED:
+            // The server names the agent after the view started.
+            pSetPaneAgent(view, static_cast<uint32_t>(w));
             return 0;
         case GM_EVENT_FORCE_WALK:
             if (s.lastInteraction != 0) GmViewCloseTransient(view);

@@ -419,8 +419,11 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             GmViewWindowToggle(view, kRowPartySearch);
             return true;
         case kEvtDeckToggle: {
+            // The event names the agent; the deck builder is made with the address of its id.
             const bool open = FrGetChild(view, GM_VIEW_WINDOW_FIRST + kRowDeckBuilder) != 0;
-            GmViewWindowSet(view, kRowDeckBuilder, !open, w);
+            const uint32_t agent = uint32_t(w);
+            GmViewWindowSet(view, kRowDeckBuilder, !open,
+                            agent ? reinterpret_cast<FrWord>(&agent) : 0);
             return true;
         }
         case kEvtDialogue:

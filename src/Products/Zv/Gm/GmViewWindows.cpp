@@ -390,7 +390,8 @@ void GmViewPartyWindowSync(FrameId view) {
         MsCliIsObserving() ? (PyCliGetFlags() & PY_FLAG_8) != 0 : PyCliGetOwnPartyId() != 0;
     if (!show) return;
     const FrameId party = FrCreate(view, 0x20, kChildParty, proc, 0, u"Party");
-    FrSetForm(party, u"GmView-Party");
+    // The form places the window in the view, so it goes to the view.
+    FrSetForm(view, u"GmView-Party");
     if (FrGetChild(view, kRowSelectMission + GM_VIEW_WINDOW_FIRST)) FrSendMsg(party, 67, 1, 0);
 }
 

@@ -182,6 +182,25 @@ TEST_F(GmViewTest, TheSkillAndWeaponBarsArePanesOfThePlayersView) {
     GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, nullptr);
 }
 
+// The view starts before the server names the controlled agent: the skill
+// bar made without one is told the agent when it comes, and again when it changes.
+TEST_F(GmViewTest, TheSkillBarFollowsTheControlledAgentNamedAfterTheViewStarted) {
+    GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, pBarProc);
+    CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+    CharCliSetControlled(0, 0);
+    pCalls().clear();
+    View();
+    CharCliSetControlled(10, 1);
+    CharCliSetControlled(10, 1);  // the same agent: nothing new
+    CharCliSetControlled(12, 1);
+    std::vector<std::string> agents;
+    for (const std::string& call : pCalls())
+        if (call.rfind("agent", 0) == 0) agents.push_back(call);
+    EXPECT_EQ(agents, (std::vector<std::string>{"agent 0", "agent 10", "agent 12"}));
+    CharCliSetBroadcast(nullptr);
+    GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, nullptr);
+}
+
 // The customization page's broadcast is answered with the view's pane table:
 // 25 panes for a player (the chat 12 at slot 4, the start-menu bar 109 always
 // shown), 9 while observing, and the overlays' first child id 134.

@@ -1,0 +1,163 @@
+#include "client/game/CharCliFightMsg.h"
+
+#include <cmath>
+#include <iterator>
+
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
+#include "Engine/Agent/Agent.h"
+#include "Net/Msg/Msg.h"
+#include "client/game/CharCliAgent.h"
+#include "client/game/ConstSkill.h"
+#include "client/game/GameMsgCodes.h"
+
+// A named internal namespace: the folder's files are compiled in batches.
+namespace ICharFightMsg {
+
+constexpr MsgFieldDesc U32 = MsgField(MSG_FIELD_U32, 4);
+
+// Bits of a health change: a heavy hit, no change to the health shown.
+constexpr uint32_t kDamageFlags = 0x3;
+// The state flags a character view knows: the texture and movement variants,
+// dead (0x10), the effect, pose and idle variants, sheathed, the held object.
+constexpr uint32_t kStateFlags = 0x7fffF21Cu;
+constexpr uint32_t kAllegianceMax = 7;
+
+constexpr MsgDef kType[] = {
+    GAME_MSG_FIGHT_CHAR_TYPE, U32, U32, U32, U32, U32, U32, U32, U32, U32, U32, U32, U32, U32};
+constexpr MsgDef kAttack[] = {GAME_MSG_FIGHT_ATTACK, U32, U32, U32};
+constexpr MsgDef kHit[] = {GAME_MSG_FIGHT_HIT, U32};
+constexpr MsgDef kActionEnd[] = {GAME_MSG_FIGHT_ACTION_END, U32};
+constexpr MsgDef kHealth[] = {GAME_MSG_FIGHT_HEALTH, U32, U32, U32, U32, U32};
+constexpr MsgDef kState[] = {GAME_MSG_FIGHT_STATE, U32, U32};
+constexpr MsgDef kAllegiance[] = {GAME_MSG_FIGHT_ALLEGIANCE, U32, U32};
+constexpr MsgDef kTiming[] = {GAME_MSG_FIGHT_ATTACK_TIMING, U32, U32, U32};
+constexpr float kPeriodMax = 60.0f, kSpeedMax = 10.0f;
+
+uint32_t pRefuse(uint32_t code, const char* what, uint32_t value) {
+    LogPrintfA(kLogError, "CharCli: message %#x ignored: %s %u out of range", code, what, value);
+    return 1;
+}
+
+// An agent the agent world holds (a report about another is ignored).
+bool pKnown(uint32_t agent) { return agent != 0 && AgAgentIsValid(agent); }
+
+const CharCliViewCalls* pViews() { return CharCliGetViewCalls(); }
+
+uint32_t pOnType(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kType);
+    const uint32_t row = in.U32();
+    uint32_t words[CHAR_NPC_ROW_WORDS];
+    for (uint32_t& w : words) w = in.U32();
+    if (!in.Ok()) return 0;
+    if (row >= CHAR_NPC_ROWS_MAX) return pRefuse(m[0], "row", row);
+    CharCliNpcRowSet(row, words);
+    return 1;
+}
+
+uint32_t pOnAttack(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kAttack);
+    const uint32_t agent = in.U32(), target = in.U32(), value = in.U32();
+    if (!in.Ok()) return 0;
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (!pKnown(target)) return pRefuse(m[0], "target", target);
+    if (const CharCliViewCalls* v = pViews(); v && v->queueAttack)
+        v->queueAttack(agent, target, value);
+    return 1;
+}
+
+// The hit of the agent's action lands (its activation): the health changes
+// that follow show when the weapon strikes.
+uint32_t pOnHit(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kHit);
+    const uint32_t agent = in.U32();
+    if (!in.Ok()) return 0;
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (const CharCliViewCalls* v = pViews(); v && v->queueActivate) v->queueActivate(agent);
+    return 1;
+}
+
+uint32_t pOnActionEnd(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kActionEnd);
+    const uint32_t agent = in.U32();
+    if (!in.Ok()) return 0;
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (const CharCliViewCalls* v = pViews(); v && v->queueActivateEnd) v->queueActivateEnd(agent);
+    return 1;
+}
+
+uint32_t pOnHealth(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kHealth);
+    const uint32_t agent = in.U32(), source = in.U32(), changeBits = in.U32();
+    const uint32_t skill = in.U32(), flags = in.U32();
+    if (!in.Ok()) return 0;
+    float change;
+    MemCopy(&change, &changeBits, sizeof(change));
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (source != 0 && !pKnown(source)) return pRefuse(m[0], "source", source);
+    if (!std::isfinite(change) || change < -1.0f || change > 1.0f)
+        return pRefuse(m[0], "change of agent", agent);
+    if (skill >= CONST_SKILL_COUNT) return pRefuse(m[0], "skill", skill);
+    if (flags & ~kDamageFlags) return pRefuse(m[0], "flags", flags);
+    if (const CharCliViewCalls* v = pViews(); v && v->healthChange)
+        v->healthChange(agent, source, change, skill, flags);
+    return 1;
+}
+
+uint32_t pOnState(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kState);
+    const uint32_t agent = in.U32(), flags = in.U32();
+    if (!in.Ok()) return 0;
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (flags & ~kStateFlags) return pRefuse(m[0], "flags", flags);
+    if (const CharCliViewCalls* v = pViews(); v && v->setCharFlags) v->setCharFlags(agent, flags);
+    return 1;
+}
+
+uint32_t pOnAllegiance(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kAllegiance);
+    const uint32_t agent = in.U32(), allegiance = in.U32();
+    if (!in.Ok()) return 0;
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (allegiance > kAllegianceMax) return pRefuse(m[0], "allegiance", allegiance);
+    CharCliAgentSetAllegiance(agent, allegiance);
+    if (const CharCliViewCalls* v = pViews(); v && v->queueAllegiance)
+        v->queueAllegiance(agent, allegiance);
+    return 1;
+}
+
+uint32_t pOnTiming(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kTiming);
+    const uint32_t agent = in.U32(), periodBits = in.U32(), speedBits = in.U32();
+    if (!in.Ok()) return 0;
+    float period, speed;
+    MemCopy(&period, &periodBits, sizeof(period));
+    MemCopy(&speed, &speedBits, sizeof(speed));
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (!(period > 0.0f && period <= kPeriodMax) || !(speed > 0.0f && speed <= kSpeedMax))
+        return pRefuse(m[0], "attack timing of agent", agent);
+    if (const CharCliViewCalls* v = pViews(); v && v->setAttackTiming)
+        v->setAttackTiming(agent, period, speed);
+    return 1;
+}
+
+#define FIGHT_RECV(d, h) \
+    { d, uint32_t(std::size(d)), h }
+const MsgRecvEntry kRecv[] = {
+    FIGHT_RECV(kType, pOnType),
+    FIGHT_RECV(kAttack, pOnAttack),
+    FIGHT_RECV(kHit, pOnHit),
+    FIGHT_RECV(kActionEnd, pOnActionEnd),
+    FIGHT_RECV(kHealth, pOnHealth),
+    FIGHT_RECV(kState, pOnState),
+    FIGHT_RECV(kAllegiance, pOnAllegiance),
+    FIGHT_RECV(kTiming, pOnTiming),
+};
+#undef FIGHT_RECV
+
+}  // namespace ICharFightMsg
+
+void CharCliFightRegister() {
+    using ICharFightMsg::kRecv;
+    MsgChannelRegister(0, 0, nullptr, 0, kRecv, uint32_t(std::size(kRecv)));
+}

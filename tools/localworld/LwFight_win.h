@@ -1,0 +1,17 @@
+#pragma once
+// The local world's monsters: two foes standing in its field, the
+// character-type rows behind their keys and the fight service that plays
+// their fights (tools/testserver TsFight.h).
+//
+//   std::vector<TsWorldAgent> others = ...;
+//   LwFightAddMonsters(&others, &fight, sheet.healthMax);
+//   world.AddService(&fight);   // before the character sheet's service
+
+#include <cstdint>
+#include <vector>
+
+#include "TsFight.h"
+#include "TsWorld.h"
+
+void LwFightAddMonsters(std::vector<TsWorldAgent>* agents, CTsFight* fight,
+                        uint32_t playerHealthMax);

@@ -1,0 +1,204 @@
+#include "TsFight.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "TsAuthPeer.h"
+
+namespace {
+
+TsFieldDef V() { return {TsField::Value}; }
+std::vector<TsFieldDef> Vs(size_t n) { return std::vector<TsFieldDef>(n, V()); }
+
+uint32_t pBits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+std::vector<uint8_t> pMsg(uint32_t code, std::initializer_list<uint32_t> words) {
+    TsPack m(code);
+    for (uint32_t w : words) m.Value(w);
+    return m.Bytes();
+}
+
+float pDistance(const TsWorldAgent& a, const TsWorldAgent& b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The agent turns to the other and stands (reported with 0x201).
+void pFace(CTsWorld& world, TsWorldAgent& a, const TsWorldAgent& to) {
+    const float d = pDistance(a, to);
+    if (d > 0.5f) {
+        a.fx = (to.x - a.x) / d;
+        a.fy = (to.y - a.y) / d;
+    }
+    world.Stop(a);
+}
+
+}  // namespace
+
+const TsProtocol& TsFightProtocol() {
+    static const TsProtocol s = {
+        {
+            {0x250, Vs(13)},
+            {0x251, Vs(3)},
+            {0x252, Vs(1)},
+            {0x253, Vs(1)},
+            {0x254, Vs(5)},
+            {0x255, Vs(2)},
+            {0x256, Vs(2)},
+            {0x257, Vs(3)},
+        },
+        {},
+    };
+    return s;
+}
+
+std::vector<uint8_t> TsFightCharType(uint32_t row, const std::array<uint32_t, 12>& words) {
+    TsPack m(0x250);
+    m.Value(row);
+    for (uint32_t w : words) m.Value(w);
+    return m.Bytes();
+}
+std::vector<uint8_t> TsFightAttack(uint32_t agent, uint32_t target, uint32_t value) {
+    return pMsg(0x251, {agent, target, value});
+}
+std::vector<uint8_t> TsFightHit(uint32_t agent) { return pMsg(0x252, {agent}); }
+std::vector<uint8_t> TsFightActionEnd(uint32_t agent) { return pMsg(0x253, {agent}); }
+std::vector<uint8_t> TsFightHealth(uint32_t agent, uint32_t source, float change, uint32_t skill,
+                                   uint32_t flags) {
+    return pMsg(0x254, {agent, source, pBits(change), skill, flags});
+}
+std::vector<uint8_t> TsFightState(uint32_t agent, uint32_t flags) {
+    return pMsg(0x255, {agent, flags});
+}
+std::vector<uint8_t> TsFightAllegiance(uint32_t agent, uint32_t allegiance) {
+    return pMsg(0x256, {agent, allegiance});
+}
+std::vector<uint8_t> TsFightAttackTiming(uint32_t agent, float periodS, float speed) {
+    return pMsg(0x257, {agent, pBits(periodS), pBits(speed)});
+}
+
+const TsFightMonster* CTsFight::Monster(uint32_t agent) const {
+    for (const TsFightMonster& m : monsters)
+        if (m.agent == agent) return &m;
+    return nullptr;
+}
+
+TsFightMonster* CTsFight::pMonster(uint32_t agent) {
+    return const_cast<TsFightMonster*>(Monster(agent));
+}
+
+void CTsFight::pSend(CTsWorld& world, const std::vector<uint8_t>& m, const std::string& line) {
+    TsPack p(TsWord(m, 0));
+    for (size_t at = 4; at + 4 <= m.size(); at += 4) p.Value(TsWord(m, at));
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%x ", TsWord(m, 0));
+    world.Send(p, code + line);
+}
+
+void CTsFight::OnEnter(CTsWorld& world) {
+    m_target = 0;
+    m_timed.clear();
+    m_playerHealth = playerHealthMax;
+    for (const TsFightType& t : types)
+        pSend(world, TsFightCharType(t.row, t.words), "character type " + std::to_string(t.row));
+    // Each monster's health, full and not regenerating (the vital message).
+    for (TsFightMonster& m : monsters) {
+        m.health = m.healthMax;
+        pSend(world, pMsg(0x220, {m.agent, 1, m.healthMax, pBits(1.0f), pBits(0.0f)}),
+              "vital: agent " + std::to_string(m.agent) + " health " + std::to_string(m.healthMax));
+    }
+}
+
+void CTsFight::pBegin(CTsWorld& world, uint32_t target) {
+    const TsFightMonster* m = Monster(target);
+    if (!m || m->health == 0) {
+        world.Log("game:    no fight: agent " + std::to_string(target) + " is no monster standing");
+        return;
+    }
+    if (m_target != target) {
+        m_target = target;
+        m_nextSwing = world.Clock();
+        m_nextBack = world.Clock() + swingMs / 2;
+        world.Log("game:    the fight with agent " + std::to_string(target) + " begins");
+    }
+}
+
+bool CTsFight::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) {
+    switch (code) {
+        case 45:  // attack {agent, call out}
+            world.Log("game: <- 45 attack agent " + std::to_string(TsWord(message, 4)));
+            pBegin(world, TsWord(message, 4));
+            return true;
+        case 0x2e:
+        case 0x4d:  // a skill {skill, copy, target, report}: on a monster it begins the fight
+            if (Monster(TsWord(message, 12))) pBegin(world, TsWord(message, 12));
+            return false;  // the character sheet answers the skill's use
+        default:
+            return false;
+    }
+}
+
+void CTsFight::pSwing(CTsWorld& world, TsWorldAgent& from, TsWorldAgent& to, float change) {
+    if (std::find(m_timed.begin(), m_timed.end(), from.id) == m_timed.end()) {
+        m_timed.push_back(from.id);
+        pSend(world, TsFightAttackTiming(from.id, periodS, 1.0f),
+              "attack timing: agent " + std::to_string(from.id));
+    }
+    pFace(world, from, to);
+    const std::string who = std::to_string(from.id) + " on " + std::to_string(to.id);
+    pSend(world, TsFightAttack(from.id, to.id, 0), "attack: agent " + who);
+    pSend(world, TsFightHit(from.id), "hit: agent " + std::to_string(from.id));
+    char buf[32];
+    std::snprintf(buf, sizeof(buf), "%.3f", double(change));
+    pSend(world, TsFightHealth(to.id, from.id, change, 0, 0),
+          "health: agent " + std::to_string(to.id) + " changes " + buf);
+}
+
+void CTsFight::OnTick(CTsWorld& world, uint32_t ms) {
+    (void)ms;
+    if (!m_target) return;
+    TsWorldAgent* own = world.Find(world.Controlled());
+    TsWorldAgent* foe = world.Find(m_target);
+    TsFightMonster* m = pMonster(m_target);
+    if (!own || !foe || !m || m->health == 0) {
+        m_target = 0;
+        return;
+    }
+    const float d = pDistance(*own, *foe);
+    if (d > reach) {
+        // Close in: toward the point short of the monster by most of the reach.
+        const float stop = reach * 0.75f;
+        const float tx = foe->x + (own->x - foe->x) / d * stop;
+        const float ty = foe->y + (own->y - foe->y) / d * stop;
+        if (!own->walking || std::fabs(own->tx - tx) > 1.0f || std::fabs(own->ty - ty) > 1.0f)
+            world.WalkTo(*own, tx, ty);
+        m_nextSwing = std::max(m_nextSwing, world.Clock());
+        m_nextBack = std::max(m_nextBack, world.Clock() + swingMs / 2);
+        return;
+    }
+    const uint32_t now = world.Clock();
+    if (now >= m_nextSwing) {
+        m_nextSwing = now + swingMs;
+        const uint32_t dealt = std::min(playerDamage, m->health);
+        pSwing(world, *own, *foe, -float(dealt) / float(m->healthMax));
+        m->health -= dealt;
+        if (m->health == 0) {
+            pSend(world, TsFightState(foe->id, kTsStateDead),
+                  "state: agent " + std::to_string(foe->id) + " dies");
+            m_target = 0;
+            return;
+        }
+    }
+    if (now >= m_nextBack) {
+        m_nextBack = now + swingMs;
+        // The monster's blows never take the character below one point.
+        const uint32_t dealt = std::min(m->damage, m_playerHealth > 1 ? m_playerHealth - 1 : 0u);
+        pSwing(world, *foe, *own, -float(dealt) / float(playerHealthMax));
+        m_playerHealth -= dealt;
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The game server's side of fights (docs/game-protocol.md, codes 0x250-0x27f):
+// the character-type rows of the map's monsters, and a small deterministic
+// fight. Attacking a monster (45, or a skill used on it) makes the
+// controlled character close in (the world walks it), then both sides swing
+// on a fixed rhythm of the world's clock: each swing is an attack (0x251),
+// its hit (0x252) and the health change it makes (0x254); a monster at zero
+// health dies (0x255, the dead bit). Written from the protocol page, apart
+// from the client (see tools/README.md).
+//
+//   CTsFight fight;
+//   fight.types.push_back({row, words});  fight.monsters.push_back({agent, 100, 8});
+//   world.AddService(&fight);   // before world.Enter; its agents are the world's
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TsMsgTable.h"
+#include "TsWorld.h"
+
+// The fight messages to the client.
+const TsProtocol& TsFightProtocol();
+
+// Packed forms of the messages.
+std::vector<uint8_t> TsFightCharType(uint32_t row, const std::array<uint32_t, 12>& words);
+std::vector<uint8_t> TsFightAttack(uint32_t agent, uint32_t target, uint32_t value);
+std::vector<uint8_t> TsFightHit(uint32_t agent);
+std::vector<uint8_t> TsFightActionEnd(uint32_t agent);
+std::vector<uint8_t> TsFightHealth(uint32_t agent, uint32_t source, float change, uint32_t skill,
+                                   uint32_t flags);
+std::vector<uint8_t> TsFightState(uint32_t agent, uint32_t flags);
+std::vector<uint8_t> TsFightAllegiance(uint32_t agent, uint32_t allegiance);
+std::vector<uint8_t> TsFightAttackTiming(uint32_t agent, float periodS, float speed);
+
+constexpr uint32_t kTsStateDead = 0x10;
+
+struct TsFightType {
+    uint32_t row;
+    std::array<uint32_t, 12> words;
+};
+struct TsFightMonster {
+    uint32_t agent;
+    uint32_t healthMax;   // points
+    uint32_t damage;      // points one of its hits takes
+    uint32_t health = 0;  // set to healthMax on entering
+};
+
+class CTsFight : public ITsWorldService {
+public:
+    std::vector<TsFightType> types;
+    std::vector<TsFightMonster> monsters;
+    uint32_t playerHealthMax = 100;  // the controlled character's, as its sheet sends it
+    uint32_t playerDamage = 30;      // points one of its hits takes
+    uint32_t swingMs = 1500;         // the rhythm of both sides' swings
+    float periodS = 1.25f;           // the swing's animation time, reported to the client
+    float reach = 90.0f;             // the distance a swing reaches
+
+    void OnEnter(CTsWorld& world) override;
+    bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
+    void OnTick(CTsWorld& world, uint32_t ms) override;
+
+    uint32_t Target() const { return m_target; }
+    const TsFightMonster* Monster(uint32_t agent) const;
+    uint32_t PlayerHealth() const { return m_playerHealth; }
+
+private:
+    TsFightMonster* pMonster(uint32_t agent);
+    void pSend(CTsWorld& world, const std::vector<uint8_t>& m, const std::string& line);
+    void pBegin(CTsWorld& world, uint32_t target);
+    void pSwing(CTsWorld& world, TsWorldAgent& from, TsWorldAgent& to, float change);
+    uint32_t m_target = 0;
+    uint32_t m_nextSwing = 0, m_nextBack = 0;
+    uint32_t m_playerHealth = 0;
+    std::vector<uint32_t> m_timed;  // agents whose attack timing was sent
+};
