@@ -95,6 +95,7 @@ void pInstall() {
         return 1u;
     };
     h.serverCancelled = [](uint32_t) {};
+    h.serverFailed = [](uint32_t) {};
     h.noPollTimer = true;
     FcSrvSetHooks(&h);
 }

@@ -1,3 +1,4 @@
+// Links: zv_Engine_Map
 // Terrain texture files as the archive hands them over: a plain source is
 // bloated and written back, a bloated one read through its trailer, riff,
 // tiles and colour. Every file gives a record with both images (white on

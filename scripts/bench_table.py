@@ -68,6 +68,7 @@ def main(out):
 
     cmp, crc, arc = rows("CmpBench"), rows("CrcBench"), rows("ArchiveBench")
     mdl, mapl, trn = rows("MdlLoadBench"), rows("MapLoadBench"), rows("TrnBench")
+    world = rows("WorldBench")
     table = [
         ("CmpCompress vs zlib deflate (level 6), game / text",
          [(cmp, "BM_ZlibDeflate/0", "BM_CmpCompress/0"), (cmp, "BM_ZlibDeflate/1", "BM_CmpCompress/1")],
@@ -83,10 +84,17 @@ def main(out):
           (crc, "BM_ZlibCrc32/1048576", "BM_CrcPortable/1048576")], ""),
         ("model load (20,000 triangles, skeleton) vs copying its bytes",
          [(mdl, "BM_MdlCopy", "BM_MdlLoad")], "≥ 0.25×"),
+        ("  (its steps vs the copy: expansion of the packed model / vertex building / instance set-up)",
+         [(mdl, "BM_MdlCopy", "BM_MdlExpand"), (mdl, "BM_MdlCopy", "BM_MdlVertices"),
+          (mdl, "BM_MdlCopy", "BM_MdlInstance")], "measured"),
         ("map load (64 chunks) from the archive vs reading its stream",
          [(mapl, "BM_MapRead", "BM_MapLoad")], "≥ 0.2×"),
         ("terrain frame (6144² cells, walking camera) vs one pass over its heights",
          [(trn, "BM_TrnHeightPass", "BM_TrnFrame")], "≥ 40× (2 ms against a pass of about 80 ms)"),
+        ("explorable area frame (terrain, zones, props, water, sky; walking camera) vs one pass over its heights",
+         [(world, "BM_WorldHeightPass", "BM_WorldFrame")], "measured"),
+        ("explorable area load (expansion and load) vs reading its packed bytes",
+         [(world, "BM_WorldRead", "BM_WorldLoad")], "measured"),
     ]
     failed = False
     lines = []

@@ -42,7 +42,7 @@ TABLES = {
     "CSTH": (11, 59, False), "CBRG": (2, 1056, False), "CBRR": (4, 4096, True),
     "WEEK": (1, 15, False), "FORM": (5, 1513, False), "FMAT": (4, 8192, True),
     "BOOK": (7, 33, False), "BPAG": (4, 4096, True), "ACPR": (1, 256, False),
-    "WIMR": (2, 24, False), "WIMG": (1, 65536, True),
+    "WIMR": (2, 24, False), "WIMG": (1, 65536, True), "KEYH": (1, 262, False),
 }
 
 

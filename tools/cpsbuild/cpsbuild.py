@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import build_consttable  # noqa: E402  (the game-rule table writer)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mdlbuild"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mapbuild"))
 
 PROFESSIONS = 11
 LISTS = 20
@@ -369,28 +370,196 @@ CHARACTER_TEXTURES = {
 # is, so that the guild colours tint it.
 CAPE_BASE_PICTURE = ("char-cape.dds", 0x3435, 0xFF848284)
 # The cape hangs behind the body from the shoulders to the calves: a panel
-# 3 units behind the others (toward -y), drawn from both sides, that shows the
+# just behind the torso (toward -y), drawn from both sides, that shows the
 # cape's composite texture (instance texture slot 2); its texture's first row
 # at the shoulders.
 CAPE_PANEL = (-18.0, 18.0, -110.0, -20.0)
-CAPE_DEPTH = -3.0
+CAPE_DEPTH = -11.0
 # The animation ids the character model view plays (its default lists).
 CHARACTER_ANIMATIONS = (0x8985FC38, 0x7F6FAA22, 0xC2420D5A, 0xD0EB63A4, 0x372E7A83)
 # The model and visibility signatures the parts share with the skeleton.
 CHARACTER_SIG = 0x6C77
 # The head's attachment point: the scene's marker and the portraits' camera.
 HEAD_LINK, HEAD_Z = 39456, -118.0
-# Part: (texture, [(x0, x1, z_top, z_bottom)] panels); side by side, none
-# in front of another. A card's portrait, about 17 units square around the
-# head's point, shows the hair over the face.
+# The figure is drawn in design units below, 131 from the soles to the top of
+# the hair, and stored at FIGURE_SCALE of them: 72 units tall, the size the
+# pregame scene frames (its default size 70 fills a view 100 units away).
+FIGURE_SCALE = 0.55
+# The skeleton: 17 bones {name, parent, pivot (x, y, z)}; the figure faces +y,
+# up is -z, its soles at z 0 and the top of its hair at z -131.
+BONES = [
+    ("pelvis", None, (0, 0, -62)), ("spine", 0, (0, 0, -70)), ("chest", 1, (0, 0, -88)),
+    ("neck", 2, (0, 0, -108)), ("head", 3, (0, 0, -112)),
+    ("arm.l", 2, (-23, 0, -104)), ("forearm.l", 5, (-23, 0, -84)), ("hand.l", 6, (-23, 0, -64)),
+    ("arm.r", 2, (23, 0, -104)), ("forearm.r", 8, (23, 0, -84)), ("hand.r", 9, (23, 0, -64)),
+    ("thigh.l", 0, (-9, 0, -62)), ("shin.l", 11, (-9, 0, -38)), ("foot.l", 12, (-9, 0, -10)),
+    ("thigh.r", 0, (9, 0, -62)), ("shin.r", 14, (9, 0, -38)), ("foot.r", 15, (9, 0, -10)),
+]
+BONE = {b[0]: k for k, b in enumerate(BONES)}
+# Part: (texture, [(bone, shape)]); a shape is ("box", x0, x1, y0, y1, z_bottom,
+# z_top) or ("prism", cx, cy, r_bottom, r_top, z_bottom, z_top, sides). A
+# card's portrait, about 17 units square around the head's point, shows the
+# hair over the face.
 CHARACTER_PARTS = {
-    "char-face.mdl": ("char-skin.tga", [(-5.5, 5.5, -125, -111)]),
-    "char-hair.mdl": ("char-hair.tga", [(-6.5, 6.5, -131, -125)]),
-    "char-chest.mdl": ("char-tunic.tga", [(-20, 20, -111, -62)]),
-    "char-arms.mdl": ("char-skin.tga", [(-27, -20, -106, -58), (20, 27, -106, -58)]),
-    "char-legs.mdl": ("char-trousers.tga", [(-16, 16, -62, -12)]),
-    "char-feet.mdl": ("char-boots.tga", [(-17, 17, -12, 0)]),
+    "char-face.mdl": ("char-skin.tga", [("neck", ("prism", 0, 0, 4, 4, -106, -112, 6)),
+                                        ("head", ("box", -5.5, 5.5, -6, 6, -111, -125))]),
+    "char-hair.mdl": ("char-hair.tga", [("head", ("box", -6.5, 6.5, -7.5, 5, -123, -131)),
+                                        ("head", ("box", -6.5, 6.5, -7.5, -5, -112, -124))]),
+    "char-chest.mdl": ("char-tunic.tga", [("spine", ("box", -16, 16, -9, 9, -60, -86)),
+                                          ("chest", ("box", -20, 20, -10, 10, -86, -108))]),
+    "char-arms.mdl": ("char-skin.tga", [
+        ("arm.l", ("prism", -23, 0, 4.5, 5.5, -84, -106, 6)),
+        ("forearm.l", ("prism", -23, 0, 3.5, 4.5, -64, -84, 6)),
+        ("hand.l", ("box", -26, -20, -3, 3, -56, -64)),
+        ("arm.r", ("prism", 23, 0, 4.5, 5.5, -84, -106, 6)),
+        ("forearm.r", ("prism", 23, 0, 3.5, 4.5, -64, -84, 6)),
+        ("hand.r", ("box", 20, 26, -3, 3, -56, -64))]),
+    "char-legs.mdl": ("char-trousers.tga", [
+        ("thigh.l", ("prism", -9, 0, 5.5, 7.5, -38, -62, 6)),
+        ("shin.l", ("prism", -9, 0, 4.5, 5.5, -12, -38, 6)),
+        ("thigh.r", ("prism", 9, 0, 5.5, 7.5, -38, -62, 6)),
+        ("shin.r", ("prism", 9, 0, 4.5, 5.5, -12, -38, 6))]),
+    "char-feet.mdl": ("char-boots.tga", [("foot.l", ("box", -15, -3, -5, 11, 0, -12)),
+                                         ("foot.r", ("box", 3, 15, -5, 11, 0, -12))]),
 }
+
+
+def character_picture(name):
+    """A 32 x 32 picture of a character texture: its colour under a pattern
+    of its material (soft mottling for skin, strands for hair, a weave for
+    cloth, creases for leather)."""
+    import worldart as art
+    _, (a, r, g, b) = CHARACTER_TEXTURES[name]
+    kind = name[len("char-"):-len(".tga")]
+
+    def pixel(x, y):
+        if kind == "skin":
+            f = 0.92 + 0.12 * art.fbm(x / 6.0, y / 6.0, 71, 3, 5)
+        elif kind == "hair":
+            f = 0.7 + 0.5 * art.value_noise(x / 1.5, y / 12.0, 73, 21)
+        elif kind == "boots":
+            f = 0.8 + 0.3 * art.fbm(x / 4.0, y / 2.0, 79, 2, 8)
+        else:  # tunic, trousers: a weave of threads over and under
+            thread = (x + y) % 4 < 2 if (x // 2 + y // 2) % 2 else (x - y) % 4 < 2
+            f = (1.0 if thread else 0.82) * (0.92 + 0.12 * art.hash2(x, y, 83))
+        return (art.clamp(r * f), art.clamp(g * f), art.clamp(b * f), a)
+    return art.tga(32, 32, pixel)
+
+
+def pAnimId(base, letter="u"):
+    """The sequence id of an animation base id for a weapon letter: 23 x base +
+    the letter's digit (a..z without k, v and the two after y), modulo 2^32,
+    less 0x20000000."""
+    c = ord(letter)
+    digit = c - 97 - (4 if c == ord("v") else 0) - (1 if c >= ord("z") else 0) - \
+        (1 if c == ord("z") else 0) - (1 if c >= ord("v") else 0) - (1 if c >= ord("k") else 0)
+    return (23 * base + digit - 0x20000000) & 0xFFFFFFFF
+
+
+# The character's motions: (animation base id, seconds, motion), each stored
+# under the base id's sequence id for the weapon letter "u" (the letter every
+# search falls back on). The game view's states name the base ids (idle,
+# combat idle, walk, backward, run, fast run, the turning runs, attack,
+# casts); the character model view's default lists play five of them as
+# they are: 0x8985FC38 idle, 0x7F6FAA22 backward, 0xC2420D5A run and the
+# flourish pair 0xD0EB63A4 and 0x372E7A83.
+STAND, WALK, RUN, BACK, TURN_L, TURN_R, ATTACK, CAST = range(8)
+CHARACTER_MOTIONS = [
+    (0x33E46F23, 2.0, STAND), (0x3712868A, 2.0, STAND),
+    (0x365BE353, 1.0, WALK), (0x337428C9, 1.0, BACK),
+    (0x365BEA51, 0.6, RUN), (0x37316AC3, 0.5, RUN),
+    (0x371386DC, 0.6, TURN_L), (0x372D25A2, 0.6, TURN_R),
+    (0x337C96C1, 0.8, ATTACK), (0x3001DCFE, 0.5, ATTACK),
+    (0x305009BE, 1.2, CAST), (0x3176ABA3, 1.2, CAST),
+    (0x30321B82, 1.0, CAST), (0x3158BD67, 1.0, CAST),
+    (0x36FF1A97, 1.5, CAST), (0x304FEF10, 1.5, ATTACK),
+]
+assert set(CHARACTER_ANIMATIONS) <= {pAnimId(b) for b, _, _ in CHARACTER_MOTIONS}
+
+
+def pPose(motion, phase):
+    """Bone angles {bone: (about x, about y, about z) in degrees} of a motion
+    at a phase in [0, 1): limbs swing about x, a negative angle carrying
+    their far end forward (+y) and up."""
+    import math
+    s = math.sin(2 * math.pi * phase)
+    c = math.cos(2 * math.pi * phase)
+    pose = {}
+    if motion == STAND:
+        pose["chest"] = (2 * s, 0, 0)
+        pose["arm.l"] = (0, -6, 0)
+        pose["arm.r"] = (0, 6, 0)
+        return pose
+    swing = {WALK: 26, BACK: -22, RUN: 42, TURN_L: 30, TURN_R: 30}.get(motion)
+    if swing is not None:
+        pose["thigh.l"] = (swing * s, 0, 0)
+        pose["thigh.r"] = (-swing * s, 0, 0)
+        # A knee bends (the foot toward -y) while its leg passes forward.
+        pose["shin.l"] = (abs(swing) * max(0.0, -c) * 1.2, 0, 0)
+        pose["shin.r"] = (abs(swing) * max(0.0, c) * 1.2, 0, 0)
+        pose["arm.l"] = (-0.7 * swing * s, -6, 0)
+        pose["arm.r"] = (0.7 * swing * s, 6, 0)
+        pose["forearm.l"] = pose["forearm.r"] = (20 if motion == RUN else 8, 0, 0)
+        if motion in (TURN_L, TURN_R):
+            pose["pelvis"] = (0, 0, (20 if motion == TURN_L else -20) * s)
+        return pose
+    if motion == ATTACK:
+        lift = math.sin(math.pi * phase)
+        pose["arm.r"] = (-150 * lift, 10, 0)
+        pose["forearm.r"] = (-30 * lift, 0, 0)
+        pose["chest"] = (0, 0, 15 * lift)
+        return pose
+    lift = math.sin(math.pi * phase)
+    pose["arm.l"] = (-100 * lift, -20 * lift, 0)
+    pose["arm.r"] = (-100 * lift, 20 * lift, 0)
+    pose["forearm.l"] = pose["forearm.r"] = (-25 * lift, 0, 0)
+    pose["head"] = (-10 * lift, 0, 0)
+    return pose
+
+
+def pAngleWord(degrees):
+    """A rotation key's angle word: a = w x 2 pi / 65535 - pi."""
+    import math
+    return int(round((math.radians(degrees) + math.pi) * 65535 / (2 * math.pi))) & 0xFFFF
+
+
+def character_sequences(bones=None, pose_of=None, motions=None):
+    """A skeleton's sequences {id, start, end} in ascending id order, one
+    after another with a gap of 1000 ticks, and per bone its rotation keys
+    (time, angle words): eight keys across each sequence, the last at its
+    end equal to the first. By default the characters' bones, poses and
+    motions."""
+    bones = bones or BONES
+    pose_of = pose_of or pPose
+    motions = motions or CHARACTER_MOTIONS
+    ticks = 100000  # a second
+    seqs, keys = [], {k: [] for k in range(len(bones))}
+    at = 0
+    for anim, seconds, motion in sorted((pAnimId(b), t, m) for b, t, m in motions):
+        length = int(seconds * ticks)
+        seqs.append((anim, at, at + length, 0, 0, 0, 0))
+        for step in range(9):
+            pose = pose_of(motion, (step % 8) / 8.0)
+            for k, (name, _, _) in enumerate(bones):
+                ax, ay, az = pose.get(name, (0, 0, 0))
+                keys[k].append((at + step * length // 8,
+                                (pAngleWord(ax), pAngleWord(ay), pAngleWord(az))))
+        at += length + 1000
+    return seqs, keys
+
+
+def pShapeTris(shape):
+    import worldart as art
+    tris = []
+    if shape[0] == "box":
+        _, x0, x1, y0, y1, zb, zt = shape
+        art.box(tris, x0, x1, y0, y1, zb, zt)
+        # The bottom face too: parts are seen from below as they swing.
+        art.quad(tris, (x0, y1, zb), (x1, y1, zb), (x1, y0, zb), (x0, y0, zb))
+    else:
+        _, cx, cy, rb, rt, zb, zt, sides = shape
+        art.prism(tris, rb, rt, zb, zt, sides, 0.0, 1.0, cap=True, cx=cx, cy=cy)
+    return tris
 
 
 def character_files():
@@ -410,15 +579,23 @@ def character(name):
     import mdlbuild as mb
     import mdlpack as P
     if name in CHARACTER_TEXTURES:
-        return mb.solid_tga(CHARACTER_TEXTURES[name][1])
+        return character_picture(name)
     if name == CAPE_BASE_PICTURE[0]:
         return dxt5_dds(256, 128, lambda x, y: CAPE_BASE_PICTURE[2])
     if name == "char-skeleton.mdl":
-        bones = [P.packed_bone(cm.bone_bytes(i, parent)) for i, parent in
-                 enumerate(cm.BONE_PARENTS)]
-        link = P.u32(HEAD_LINK) + P.f32(0) + P.f32(0) + P.f32(HEAD_Z) + P.u32(0) + P.u32(0)
-        seqs = [(a, k * 200000, (k + 1) * 200000, 0, 0, 0, 0)
-                for k, a in enumerate(sorted(CHARACTER_ANIMATIONS))]
+        seqs, keys = character_sequences()
+        bones = []
+        for k, (_, parent, pivot) in enumerate(BONES):
+            # The hierarchy word of a composite's base skeleton: the parent's
+            # index + 1 (0 for the root); the combine turns it into stack pops.
+            word = 0 if parent is None else parent + 1
+            file_bytes = b"".join(P.f32(c * FIGURE_SCALE) for c in pivot) + P.u32(word)
+            bones.append(P.packed_bone(file_bytes, r=keys[k]))
+        # Link locations are relative to their bone's pivot: the head's.
+        head = BONES[BONE["head"]][2]
+        link = (P.u32(HEAD_LINK) + P.f32(0) + P.f32(0) +
+                P.f32((HEAD_Z - head[2]) * FIGURE_SCALE) +
+                P.u32(BONE["head"]) + P.u32(0))
         # One visibility switch (flag 0x80, after the sequences): the parts'
         # slot; its single key never switches them off.
         switches = P.u32(1) + P.u32(0) + P.u32(1) + P.u32(0) + P.u32(0)
@@ -430,8 +607,35 @@ def character(name):
     if name == "char-cape.mdl":
         # Stage type 3: the stage draws instance texture slot 2, the cape's.
         return packed_part(CAPE_BASE_PICTURE[1], [CAPE_PANEL], CAPE_DEPTH, stage_types=[3])
-    texture, panels = CHARACTER_PARTS[name]
-    return packed_part(CHARACTER_TEXTURES[texture][0], panels)
+    texture, pieces = CHARACTER_PARTS[name]
+    return shaped_part(CHARACTER_TEXTURES[texture][0], pieces)
+
+
+def shaped_part(texture_id, pieces):
+    """A packed part of the local world's characters: closed shapes, each
+    skinned to its bone (one vertex group a shape, flat normals), drawn from
+    both sides with the texture file."""
+    import mdlbuild as mb
+    import mdlpack as P
+    import worldart as art
+    positions, normals, uvs, indices, groups, bones = [], [], [], [], [], []
+    for bone_name, shape in pieces:
+        first = len(positions)
+        for pts, tuv in pShapeTris(shape):
+            n = art.pack_normal(art.normal_of(*pts))
+            base = len(positions)
+            for p, t in zip(pts, tuv):
+                positions.append(tuple(c * FIGURE_SCALE for c in p))
+                normals.append(n)
+                uvs.append((art.uv_word(t[0]), art.uv_word(t[1])))
+            indices += [base, base + 1, base + 2, base, base + 2, base + 1]
+        groups.append(len(positions) - first)
+        bones.append(BONE[bone_name])
+    mesh = P.packed_mesh(positions, normals, [uvs], indices, groups=groups,
+                         group_bones=[1] * len(groups), bones=bones)
+    geom = P.geometry_pair(meshes=[mesh], sig=CHARACTER_SIG, header_flags=0x1,
+                           materials=((0, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),), vis=[[(0, 0)]])[0]
+    return P.packed_model(geometry=geom, textures=[mb.archive_name(texture_id)])
 
 
 def packed_part(texture_id, panels, depth=0.0, stage_types=None):
@@ -444,8 +648,8 @@ def packed_part(texture_id, panels, depth=0.0, stage_types=None):
     positions, uvs, indices = [], [], []
     for x0, x1, top, bottom in panels:
         n = len(positions)
-        positions += [(float(x0), depth, float(bottom)), (float(x1), depth, float(bottom)),
-                      (float(x1), depth, float(top)), (float(x0), depth, float(top))]
+        corners = [(x0, depth, bottom), (x1, depth, bottom), (x1, depth, top), (x0, depth, top)]
+        positions += [tuple(c * FIGURE_SCALE for c in p) for p in corners]
         uvs += [((0, 0), (1, 0)), ((1, 0), (1, 0)), ((1, 0), (0, 0)), ((0, 0), (0, 0))]
         indices += [n + i for i in cm.STRIP_INDICES + [0, 2, 1, 0, 3, 2]]
     # Normal (0, 1, 0) packed: a = (x + 1) * 32767.5, b = (y + 1) * 32767 / 2.

@@ -8,8 +8,11 @@
 #include "LwChar_win.h"
 #include "LwFight_win.h"
 #include "TsAuthPeer.h"
+#include "TsItems.h"
+#include "TsSocial.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
+#include "LwTravel_win.h"
 
 namespace {
 
@@ -72,13 +75,14 @@ bool pSameName(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
-// The local world's map: the field (file 0x3510) entered as map
-// 0, an explorable instance in district 1 of region 2; its wall (x = 0 from
-// y = -2000 to the map's edge) as the path map has it, the start west of it.
+// The local world's map: the field (file 0x3510, grass and an earth road on
+// flat terrain), an explorable instance in district 1 of region 2, entered
+// as the map the client asked for; its wall (x = 0 from y = -2000 to the
+// map's edge) as the path map has it, the start on the road west of it.
 TsWorldMap LwWorldMap() {
     TsWorldMap m;
     m.mapId = 0;
-    m.mapFile = 0x3500;
+    m.mapFile = 0x3510;
     m.instanceType = 1;
     m.flags = 2;
     m.walls = {{-24.0f, -2000.0f, 24.0f, 3072.0f}};
@@ -156,7 +160,10 @@ struct CLwGame::Session {
     // The play connection's fights with the map's monsters.
     std::unique_ptr<CTsFight> fight;
     // A play connection's map (none for a creation connection).
+    std::unique_ptr<CTsSocial> social;  // the map's chat, party and quest (outlives the map)
     std::unique_ptr<CTsWorld> world;
+    std::unique_ptr<CLwTravel> travel;  // the outpost's and the area's travel
+    std::unique_ptr<CTsItems> items;    // the character's inventory, bags and gold
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -316,6 +323,18 @@ void CLwGame::pEnterWorld(Session& s) {
     if (asked < 877) w.map.mapId = asked;
     w.map.district = TsWord(s.hello, 60);
     TsWorldAgent own;
+    // The outpost (map 1) and the explorable area (map 2) are maps of their
+    // own, with travel between them.
+    TsWorldMap served;
+    static_assert(sizeof(m_explored) == 4 * LW_TRAVEL_CELL_WORDS, "the explored grid's words");
+    if (LwTravelMap(asked, &served)) {
+        served.district = w.map.district;
+        served.region = w.map.region;
+        w.map = served;
+        LwTravelStartFacing(asked, &own.fx, &own.fy);
+        s.travel = std::make_unique<CLwTravel>(m_explored);
+        w.AddService(s.travel.get());
+    }
     own.id = 10;
     own.name = m_played.empty() ? u"Wanderer" : m_played;
     for (const TsCharacter& c : m_characters) {
@@ -336,6 +355,11 @@ void CLwGame::pEnterWorld(Session& s) {
     w.AddService(s.fight.get());
     s.chars = std::make_unique<CLwCharService>(&m_chars.Sheet(played));
     w.AddService(s.chars.get());
+    // The character's starting items, reported as it enters.
+    s.items = std::make_unique<CTsItems>(TsItemsStarting(own.id));
+    w.AddService(s.items.get());
+    s.social = std::make_unique<CTsSocial>();
+    w.AddService(s.social.get());
     w.Connect();
     w.Enter(own, others);
 }
@@ -493,7 +517,7 @@ void CLwGame::pRun() {
                     std::make_unique<CTsGamePeer>(m_secret, sizeof(m_secret), TsSvcWorldProtocol());
                 // A created character starts at level 1 of its chapter, on no map yet.
                 s->gamePeer->createdSummary = [](uint32_t appearance, uint32_t chapter) {
-                    return LwCharacterSummary(appearance, chapter, 1, 0);
+                    return LwCharacterSummary(appearance, chapter, 1, 1);
                 };
             }
             sessions.push_back(std::move(s));

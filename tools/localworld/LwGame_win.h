@@ -113,10 +113,13 @@ private:
     // (play-restriction code 0), so the character screens have a choice and
     // one to delete; deletions and renames of one session reach the next.
     // Their summaries: Wanderer profession 2, sex 0, level 20; Lantern Keeper
-    // profession 1, sex 1, level 3; both of campaign 1, last on no map.
+    // profession 1, sex 1, level 3; both of campaign 1, last in the outpost
+    // (map 1), where new characters start too.
     std::vector<TsCharacter> m_characters = {
-        {u"Wanderer", LwCharacterSummary(kLwWandererAppearance, 1, 20, 0), 0},
-        {u"Lantern Keeper", LwCharacterSummary(kLwKeeperAppearance, 1, 3, 0), 0}};
+        {u"Wanderer", LwCharacterSummary(kLwWandererAppearance, 1, 20, 1), 0},
+        {u"Lantern Keeper", LwCharacterSummary(kLwKeeperAppearance, 1, 3, 1), 0}};
+    // World 0's explored cells of the character played (LwTravel_win.h).
+    uint32_t m_explored[32] = {};
 };
 
 // Starts the local world's servers as the client expects to find them: the

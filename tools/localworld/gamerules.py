@@ -40,6 +40,12 @@ at start, with the file ids taken from the manifest.
         map units, one middle and one overview cell, content 0..1024 square;
         its tiles are the manifest's "maptiles:tile-<x>-<y>.tga", row-major,
         its middle and overview pictures "maptiles:middle.tga" and "overview.tga".
+  KEYD, KEYN, KEYH  the default key map and the names and descriptions of
+        keys and input actions (keytable.py); the build stops when
+        texts/english.txt lacks one of their texts.
+  MAPS  877 map rows of 31 words; rows 1 and 2 are the local world's two maps
+        (MAP_ROWS below), the others empty.
+  WMAP, WMID  world 0 lists both maps (its location tags).
 
 Usage: gamerules.py manifest.txt built-folder out.bin
 """
@@ -54,6 +60,11 @@ import build_consttable  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accountbuild"))
 import worldcountries  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import keytable  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "textbuild"))
+import textbuild  # noqa: E402
 
 TEXT_FILES = 99
 # The agreement versions of territories 0-6, as the program fixes them.
@@ -229,7 +240,19 @@ def tables(manifest, built):
                                       "OPTG": option_groups, "OPTV": option_values,
                                       "PROF": professions, "CHAP": chapters, "EULA": agreements,
                                       "ATTR": attributes, "TITL": titles,
+                                      **key_tables(manifest),
+                                      "MAPS": map_rows(files),
+                                      "WMAP": [[len(MAP_ROWS), 0]] + [[0, 0]] * 5,
+                                      "WMID": [[m] for m in sorted(MAP_ROWS)],
                                       **colours}}
+
+
+def key_tables(manifest):
+    """The key tables, once their texts are checked against the English source."""
+    english = os.path.join(os.path.dirname(os.path.abspath(manifest)), "texts", "english.txt")
+    keytable.check(textbuild.read_source(english))
+    return {"KEYD": keytable.default_bindings(), "KEYN": keytable.name_rows(),
+            "KEYH": keytable.help_rows()}
 
 
 def emblem_rows(files):
@@ -275,6 +298,46 @@ def world_rows(files):
         image_sets[level] = [1, len(images)]
         images.append([file_id])
     return worlds, image_sets, images
+
+
+# The local world's maps (tools/mapbuild/worldmaps.py builds them; the manifest's
+# "worlds:outpost-packed.map" and "worlds:area-packed.map").
+#   map 1  Larkhaven Outpost  instance type 0, map type 0, file 0x3A00,
+#          64 x 64 cells (-3072..3072), start (0, 600) facing 270 degrees
+#   map 2  Thornmere Vale     instance type 1, map type 2 (explorable area),
+#          file 0x3A01, 128 x 128 cells (-6144..6144), start (-4300, 4300)
+#          facing 315 degrees; the ruined gate at (-5200, 5200), radius 300,
+#          leads back to map 1
+# Row words: 1 world (0), 2 region (0..26: the character cards' region picture
+# and the loading screen's image; the manifest has both of regions 0 and 7), 3 map type, 4 flags
+# (0x10000 available without unlock), 16-17 the point on world 0's map (map
+# units), 18-21 and 22-25 the cell rectangles of instance type 0 and of the
+# others, 29 name text, 30 description text. The map file itself is sent by
+# the game server with the instance (map id and file id).
+MAP_ROWS = {
+    1: {"file": ("worlds", "outpost-packed.map"), "type": 0, "region": 0, "point": (310, 640),
+        "cells": 64, "name": 6100, "description": 6110},
+    2: {"file": ("worlds", "area-packed.map"), "type": 2, "region": 7, "point": (620, 380),
+        "cells": 128, "name": 6101, "description": 6111},
+}
+
+
+def map_rows(files):
+    rows = [[0] * 31 for _ in range(877)]
+    for map_id, m in MAP_ROWS.items():
+        if files.get(m["file"]) is None:
+            raise ValueError("the manifest names no %s:%s" % m["file"])
+        row = rows[map_id]
+        row[1] = 0
+        row[2] = m["region"]
+        row[3] = m["type"]
+        row[4] = 0x10000
+        row[16], row[17] = m["point"]
+        row[18:22] = [0, 0, m["cells"], m["cells"]]
+        row[22:26] = [0, 0, m["cells"], m["cells"]]
+        row[29] = m["name"]
+        row[30] = m["description"]
+    return rows
 
 
 # The store's 100 product rows (product id = row index): group, limit and

@@ -15,11 +15,13 @@ model, named <name>.mdl) and, with a second folder, the fuzz seeds:
   tools/mdlbuild/mdlbuild.py build/fixtures/models fuzz/seeds
 
 With 'bench' first it writes the benchmark's synthetic model (about 20,000
-triangles and a skeleton of 32 bones); with 'world' the small model of the
-local world's content set (a textured quad with a one-bone skeleton), and
-with 'world-packed' the same quad packed as the file servers send models:
+triangles and a skeleton of 32 bones), with 'bench-packed' the same model
+packed as the file servers send it (for the expansion's benchmark); with
+'world' the small model of the local world's content set (a textured quad
+with a one-bone skeleton), and with 'world-packed' the same quad packed as the file servers send models:
 
   tools/mdlbuild/mdlbuild.py bench out.mdl
+  tools/mdlbuild/mdlbuild.py bench-packed out-packed.mdl
   tools/mdlbuild/mdlbuild.py world quad.mdl
   tools/mdlbuild/mdlbuild.py world-packed quad-packed.mdl
 
@@ -668,6 +670,13 @@ def effect_models():
                     bounds=[u32(0) + u32(1) + u32(0xFFFFFFFF) + u32(0)],
                     bound_targets=[fx_streak_attachment(0, 0xF, 1.0, 0.1, 1.0, 0)])
     add('fx-all', model(geom=geom, skel=skeleton(), textures=['a.tex', 'b.tex']))
+    # A cloud whose scale track 5 (the first key-track list) has two keys:
+    # size 1 at tick 0 and 3 at tick 100000 (one second). A track record is
+    # {id, count, count tick words, count value words}, here two 8-byte items.
+    add('fx-scale-track', basic_model(
+        geom=basic_geometry(clouds=dict(clouds=[fx_cloud(0, 1, scale_track=5)],
+                                        attachments=[fx_emitter(1, 0)], aux=[])),
+        skel=skeleton(list1=[(5, [u32(0) + u32(100000), f32(1.0) + f32(3.0)])])))
     # A cloud whose life starts at 0: the engine refuses it.
     add('fx-bad-cloud', basic_model(geom=basic_geometry(clouds=dict(
         clouds=[fx_cloud(0, 1, life=(0.0, 1.0))], attachments=[fx_emitter(1, 0)], aux=[]))))
@@ -955,6 +964,40 @@ def bench_model(columns=100, rows=100, bones=32):
     return model(geom=geom, skel=skel, textures=['bench.tex'])
 
 
+def bench_packed_model(columns=100, rows=100, bones=32):
+    """The benchmark's model as it arrives (stream 0), for the expansion: the
+    same grid, meshes and bone groups, packed, with a packed skeleton of as
+    many bones with keys."""
+    import mdlpack as P
+    meshes = []
+    strips = 8
+    per = rows // strips
+    for s in range(strips):
+        pts, normals, uvs = [], [], []
+        for y in range(per + 1):
+            for x in range(columns + 1):
+                pts.append((x * 0.1, (s * per + y) * 0.1, math.sin(x * 0.3) * 0.2))
+                normals.append((0x7FFF, 0x3FFF))
+                u, v = x / columns, y / per
+                uvs.append(((int(u), int((u % 1) * 65535)), (int(v), int((v % 1) * 65535))))
+        ix = []
+        for y in range(per):
+            for x in range(columns):
+                a = y * (columns + 1) + x
+                ix += [a, a + 1, a + columns + 2, a, a + columns + 2, a + columns + 1]
+        half = len(pts) // 2
+        meshes.append(P.packed_mesh(pts, normals, [uvs], ix, groups=[half, len(pts) - half],
+                                    group_bones=[1, 1], bones=[s % bones, (s + 1) % bones]))
+    geom = P.geometry_pair(meshes=meshes)[0]
+    keys = [(t * 10, (t * 0.1, 0.0, 0.0)) for t in range(10)]
+    turns = [(t * 10, (0x7FFF + t * 100, 0x7FFF, 0x7FFF)) for t in range(10)]
+    sizes = [(0, (1.0, 1.0, 1.0)), (90, (1.0, 1.0, 1.0))]
+    skel = P.skeleton_pair(bones=[P.packed_bone(bytes(16), p=keys, r=turns, s=sizes)
+                                  for _ in range(bones)],
+                           sequences=[(i, 0, 100, 0, 0, 0, 0) for i in range(8)])[0]
+    return P.packed_model(geometry=geom, skeleton=skel, textures=['bench.tex'])
+
+
 # ---- Fuzz seeds ----------------------------------------------------------------
 
 def write_seeds(folder):
@@ -1095,6 +1138,105 @@ def scene_models():
     return out
 
 
+
+# ---- Item models ---------------------------------------------------------------------
+# The local world's items: each a small packed quad whose user-interface
+# picture (chunk 4003) is its icon, drawn here: 64 x 64, 32-bit TGA, the
+# shape on a transparent ground. name -> (shape, colour ARGB).
+ITEM_ICONS = {
+    'item-iron-axe': ('axe', (255, 150, 150, 160)),
+    'item-round-shield': ('round-shield', (255, 150, 95, 40)),
+    'item-leather-vest': ('vest', (255, 140, 90, 50)),
+    'item-leather-leggings': ('leggings', (255, 130, 85, 45)),
+    'item-leather-cap': ('cap', (255, 150, 100, 55)),
+    'item-leather-boots': ('boots', (255, 110, 70, 40)),
+    'item-leather-gloves': ('gloves', (255, 160, 110, 60)),
+    'item-steel-axe': ('axe', (255, 200, 210, 225)),
+    'item-tower-shield': ('tower-shield', (255, 90, 110, 170)),
+    'item-iron-ingot': ('ingot', (255, 120, 120, 130)),
+    'item-healing-draught': ('potion', (255, 210, 40, 50)),
+    'item-wood-plank': ('plank', (255, 170, 120, 60)),
+    'item-cloth-bolt': ('cloth', (255, 90, 140, 200)),
+    'item-belt-pouch': ('pouch', (255, 120, 80, 40)),
+}
+
+
+def item_shape(shape, x, y):
+    """Whether pixel (x, y) of a 64 x 64 icon (y down) lies in the shape."""
+    cx, cy = x - 32, y - 32
+    if shape == 'axe':
+        handle = 29 <= x <= 34 and 8 <= y <= 58
+        blade = 34 < x <= 58 and 6 <= y <= 36 and (x - 34) <= 10 + abs(y - 21) * 14 // 15
+        return handle or blade
+    if shape == 'round-shield':
+        return cx * cx + cy * cy <= 26 * 26
+    if shape == 'tower-shield':
+        return 14 <= x <= 50 and 6 <= y <= 46 or (14 <= x <= 50 and 46 < y <= 60 and
+                                                 abs(cx) <= 18 - (y - 46))
+    if shape == 'vest':
+        neck = abs(cx) < 7 and y < 22
+        body = 16 <= x <= 48 and 12 <= y <= 58
+        sleeves = 6 <= x <= 58 and 12 <= y <= 32
+        return (body or sleeves) and not neck
+    if shape == 'leggings':
+        return 16 <= x <= 48 and 6 <= y <= 18 or (16 <= x <= 30 or 34 <= x <= 48) and 18 < y <= 60
+    if shape == 'cap':
+        return (cx * cx + (cy + 2) * (cy + 2) <= 22 * 22 and y <= 34) or (8 <= x <= 56 and
+                                                                          34 < y <= 40)
+    if shape == 'boots':
+        return 18 <= x <= 34 and 6 <= y <= 50 or 18 <= x <= 52 and 44 <= y <= 58
+    if shape == 'gloves':
+        palm = 16 <= x <= 46 and 26 <= y <= 58
+        fingers = 16 <= x <= 46 and 8 <= y < 26 and (x - 16) % 8 < 6
+        thumb = 46 < x <= 56 and 30 <= y <= 42
+        return palm or fingers or thumb
+    if shape == 'ingot':
+        return 20 <= y <= 44 and 8 + (44 - y) // 2 <= x <= 56 - (44 - y) // 2
+    if shape == 'potion':
+        return cx * cx + (y - 40) * (y - 40) <= 18 * 18 or abs(cx) <= 5 and 8 <= y <= 24
+    if shape == 'plank':
+        return 6 <= x <= 58 and 22 <= y <= 42 and not (y == 32 and x % 10 < 6)
+    if shape == 'cloth':
+        return 8 <= x <= 56 and 14 <= y <= 50 and (y - 14) % 9 != 0
+    if shape == 'pouch':
+        return cx * cx + (y - 38) * (y - 38) <= 20 * 20 or 22 <= x <= 42 and 10 <= y <= 20
+    raise ValueError(shape)
+
+
+def item_icon_tga(shape, argb, size=64):
+    """The icon: the shape in its colour with a darker rim, on transparent black."""
+    a, r, g, b = argb
+    head = (u8(0) + u8(0) + u8(2) + bytes(5) + u16(0) + u16(0) + u16(size) + u16(size) +
+            u8(32) + u8(0x28))
+    pixels = bytearray()
+    for y in range(size):
+        for x in range(size):
+            if not item_shape(shape, x, y):
+                pixels += bytes(4)
+            elif all(item_shape(shape, x + dx, y + dy)
+                     for dx, dy in ((2, 0), (-2, 0), (0, 2), (0, -2))):
+                pixels += bytes([b, g, r, a])
+            else:
+                pixels += bytes([b // 2, g // 2, r // 2, a])
+    return head + bytes(pixels)
+
+
+def item_model_packed(name):
+    """The packed item model '<name>-packed.mdl': a small quad with the gold
+    scene texture, and its icon as the user-interface picture."""
+    import mdlpack as P
+    shape, argb = ITEM_ICONS[name]
+    corners = [(-10, -10, 0), (10, -10, 0), (10, 10, 0), (-10, 10, 0)]
+    uv = [((0, 0), (1, 0)), ((1, 0), (1, 0)), ((1, 0), (0, 0)), ((0, 0), (0, 0))]
+    m = P.packed_mesh(positions=[tuple(float(c) for c in p) for p in corners],
+                      normals=[(32768, 16383 | 0x8000)] * 4, uv_sets=[uv], indices=QUAD_INDICES)
+    geom = P.geometry_pair(meshes=[m], materials=((0, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),))[0]
+    skel = P.skeleton_pair(bounds=((0, 20.0, 10.0, -10.0),))[0]
+    return P.packed_model(geometry=geom, skeleton=skel,
+                          textures=[archive_name(SCENE_TEXTURES['scene-gold.tga'][0])],
+                          impostor=item_icon_tga(shape, argb))
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == 'scene':
         name = os.path.basename(argv[2])
@@ -1105,8 +1247,13 @@ def main(argv):
         with open(argv[2], 'wb') as f:
             f.write(data)
         return 0
-    if len(argv) >= 3 and argv[1] in ('bench', 'world', 'world-packed'):
-        makers = {'bench': bench_model, 'world': basic_model,
+    if len(argv) >= 3 and argv[1] == 'item':
+        name = os.path.basename(argv[2])
+        with open(argv[2], 'wb') as f:
+            f.write(item_model_packed(name[:-len('-packed.mdl')]))
+        return 0
+    if len(argv) >= 3 and argv[1] in ('bench', 'bench-packed', 'world', 'world-packed'):
+        makers = {'bench': bench_model, 'bench-packed': bench_packed_model, 'world': basic_model,
                   'world-packed': lambda: packed_simple(textures=['quad.tex'])}
         with open(argv[2], 'wb') as f:
             f.write(makers[argv[1]]())

@@ -168,8 +168,14 @@ const TsProtocol& TsGameProtocol() {
          {0x201, {V(), V(), V(), V(), V(), V(), V(), V()}},
          {0x202, {V()}},
          {0x203, {V(), V()}},
-         {0x204, {}}},
+         {0x204, {}},
+         // Maps and travel: the map change {map, district, region}; the
+         // explored cells {width, height, words}.
+         {0x210, {V(), V(), V()}},
+         {0x211, {V(), V(), L(1024), B()}}},
         {{9, {}},
+         // The world map's travel request {map, territory, district, language, flag}.
+         {184, {V(), V(), V(), I(1), V()}},
          {11, {V()}},
          // The character client's requests.
          {14, {V(), V(), V()}},

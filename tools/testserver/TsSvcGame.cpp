@@ -2,6 +2,8 @@
 
 #include "TsAuthPeer.h"
 #include "TsFight.h"
+#include "TsItems.h"
+#include "TsSocial.h"
 #include "TsSvcChar.h"
 #include "TsSvcSocial.h"
 
@@ -17,10 +19,16 @@ TsFieldDef I(uint32_t bytes) { return {F::Int, bytes}; }
 
 std::vector<uint8_t> pWords(const TsPack& m) { return m.Bytes(); }
 
+// The game table with the item state messages (TsItems) added.
+TsProtocol pWithItems(TsProtocol p) {
+    for (TsMessageDef& d : TsItemsToClient()) p.toClient.push_back(std::move(d));
+    return p;
+}
+
 }  // namespace
 
 const TsProtocol& TsSvcGameProtocol() {
-    static const TsProtocol s = {
+    static const TsProtocol s = pWithItems({
         {
             {0x13A, {V()}},
             {0x13B, {V(), V()}},
@@ -101,7 +109,7 @@ const TsProtocol& TsSvcGameProtocol() {
             {184, {V(), V(), V(), I(1), V()}},
             {185, {V()}},
         },
-    };
+    });
     return s;
 }
 
@@ -159,6 +167,9 @@ const TsProtocol& TsSvcWorldProtocol() {
             for (const TsMessageDef& d : more->toServer)
                 if (!TsFind(p.toServer, d.code)) p.toServer.push_back(d);
         }
+        // The chat, party and quest messages of the local world.
+        for (const TsMessageDef& d : TsSocialToClient())
+            if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
         return p;
     }();
     return s;

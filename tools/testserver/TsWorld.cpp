@@ -58,7 +58,11 @@ bool CTsWorld::Walkable(float x, float y) const {
     return true;
 }
 
-void CTsWorld::Connect() { Send(TsPack(13), "13 frame-time request"); }
+void CTsWorld::Connect() {
+    m_askedAt = m_clock;
+    m_asking = true;
+    Send(TsPack(13), "13 frame-time request");
+}
 
 void CTsWorld::SendAppears(const TsWorldAgent& a) {
     TsPack m(0x200);
@@ -131,14 +135,17 @@ void CTsWorld::OnMessage(const std::vector<uint8_t>& m) {
     const uint32_t code = TsWord(m, 0);
     TsWorldAgent* own = Find(m_controlled);
     switch (code) {
-        case 11:
+        case 11: {
+            // The latency is the time from the frame-time request to its answer.
             Log("game: <- 11 frame time " + std::to_string(TsWord(m, 4)) + " ms");
-            {
-                TsPack p(14);
-                p.Value(TsWord(m, 4));
-                Send(p, "14 latency " + std::to_string(TsWord(m, 4)) + " ms");
-            }
+            if (!m_asking) return;
+            m_asking = false;
+            const uint32_t latency = m_clock - m_askedAt;
+            TsPack p(14);
+            p.Value(latency);
+            Send(p, "14 latency " + std::to_string(latency) + " ms");
             return;
+        }
         case 68: {
             // Walking along a direction: {x, y, plane, direction x, y, kind}.
             const float dx = pFloat(m, 16), dy = pFloat(m, 20);
@@ -185,6 +192,8 @@ void CTsWorld::OnMessage(const std::vector<uint8_t>& m) {
 
 void CTsWorld::Tick(uint32_t ms) {
     m_clock += ms;
+    // The frame-time request again every few seconds.
+    if (!m_asking && m_clock - m_askedAt >= kAskEveryMs) Connect();
     const float dt = float(ms) / 1000.0f;
     for (TsWorldAgent& a : m_agents) {
         if (!a.walking && !a.round.empty()) {

@@ -46,7 +46,7 @@ public:
 // A map as the server knows it: the instance words and the walkable rectangle.
 struct TsWorldMap {
     uint32_t mapId = 0;
-    uint32_t mapFile = 0x3500;
+    uint32_t mapFile = 0x3510;
     uint32_t instanceType = 1;  // 0 outpost, 1 explorable area
     uint32_t flags = 2;         // bit 1 live instance, bit 2 developer instance
     uint32_t district = 1, region = 2, mission = 0;
@@ -86,7 +86,8 @@ public:
     float walkSpeed = 288.0f;  // units per second
 
     void AddService(ITsWorldService* service) { m_services.push_back(service); }
-    // The frame-time request (13).
+    // The frame-time request (13), sent again every 5 s of the world's clock;
+    // its answer 11 gets the latency 14, the milliseconds between them.
     void Connect();
     // The entering sequence: the instance, the player's own character (its
     // id becomes the controlled agent) at the map's start, the others, the
@@ -122,4 +123,8 @@ private:
     std::vector<TsWorldAgent> m_agents;
     uint32_t m_controlled = 0;
     uint32_t m_clock = 0;
+    // The frame-time request under way and when it was sent.
+    static constexpr uint32_t kAskEveryMs = 5000;
+    bool m_asking = false;
+    uint32_t m_askedAt = 0;
 };

@@ -43,6 +43,42 @@ VN_ITEM_DETAIL = [
     ("QuantityEdit", [360, 40, 120, 30, "RT"]),
 ]
 
+def gm_view_dialog():
+    """The entries of "GmView-Dialog": {window name: [x, y, w, h, anchors]}."""
+    def centred(w, h):
+        return [2048 - w // 2, 2048 - h // 2, w, h, ""]
+    rows = []
+    for i in range(7):
+        rows.append(("AgentCommander%d" % i, [8, 120 + 56 * i, 0, 0, "LT"]))
+    rows.append(("PetCommanderPlayer", [200, 120, 0, 0, "LT"]))
+    for i in range(7):
+        rows.append(("PetCommanderHero%d" % i, [200, 176 + 56 * i, 0, 0, "LT"]))
+    rows += [
+        ("Attributes", [8, 200, 360, 480, "LT"]),
+        ("DeckBuilder", [8, 120, 640, 500, "LT"]),
+        ("Inventory", [4088, 180, 0, 0, "RT"]),
+        ("InvAuxiliary", [4088, 600, 0, 0, "RT"]),
+    ]
+    sized = {
+        "Announcement": (400, 300), "AutoTourn": (600, 450), "Dye": (0, 0), "FeatBoard": (500, 400), "Friends": (280, 420),
+        "InvAggregate": (0, 0), "InvEquipSet": (0, 0),
+        "Guild": (560, 420), "HairStyle": (0, 0), "HelpGuide": (600, 450), "InvAccount": (0, 0),
+        "InvUpgrade": (0, 0), "MapWindow": (700, 540), "MercenaryRoster": (0, 0),
+        "NPCInteract": (0, 0), "ObserveSelect": (500, 400), "PartyBattle": (400, 300),
+        "PartyMinions": (320, 300), "PartySearch": (560, 420), "PvpItemCreate": (560, 420),
+        "Quest": (520, 400), "Salvage": (0, 0), "ScoreChart": (500, 360), "SelectMission": (400, 300),
+        "DlgSkillCapture": (360, 300), "DlgSkillPlace": (0, 0), "SkillTome": (560, 420),
+        "TempltCodeEquip": (0, 0), "TempltCodeSkill": (0, 0), "TempltLoadEquip": (400, 360),
+        "TempltLoadSkill": (400, 360), "TempltManage": (500, 400), "TempltSaveEquip": (400, 360),
+        "TempltSaveSkill": (400, 360), "DlgTrade": (0, 0), "Vendor": (520, 600), "Vote": (0, 0),
+    }
+    rows += [(name, centred(w, h)) for name, (w, h) in sized.items()]
+    return rows
+
+
+GM_VIEW_DIALOG = gm_view_dialog()
+
+
 # The forms the root and the shell apply. Positions are in form units from the
 # container's top-left corner; the anchors keep a control's distance to the
 # named edges (B, L, R, T; S: the screen is the container).
@@ -72,12 +108,12 @@ FORMS = [
         ("Mission", [112, 32, 800, 48, "LRT"]),
         ("ServerIp", [816, 8, 200, 20, "RT"]),
     ]),
-    # The options window, 500 x 400 centred in the root (no anchors keep its
+    # The options window, 600 x 500 centred in the root (no anchors keep its
     # centre's offset from the form's centre, here none), never smaller than
     # 400 x 300.
     ("UiOptions", [
         ("DefSize", [4096, 4096]),
-        ("Options", [1798, 1848, 500, 400, "", 400, 300]),
+        ("Options", [1748, 1798, 600, 500, "", 400, 300]),
     ]),
     # The general options page, 360 x 560: the header, the language and chat
     # filter lists beside their labels, the check boxes one under the other,
@@ -602,8 +638,8 @@ FORMS = [
     ("GmView", [
         ("DefSize", [4096, 4096]),
         ("Effects", [8, 8, 240, 32, "LT"]),
-        ("DamageMonitor", [192, 48, 28, 240, "LT"]),
-        ("SkillMonitor", [224, 48, 32, 240, "LT"]),
+        ("DamageMonitor", [212, 48, 28, 240, "LT"]),
+        ("SkillMonitor", [244, 48, 32, 240, "LT"]),
         ("ObservedPartiesHud", [8, 48, 248, 240, "LT"]),
         ("Target", [1928, 8, 240, 40, "T"]),
         ("BtnTrade", [2172, 16, 72, 24, "T"]),
@@ -629,8 +665,14 @@ FORMS = [
         ("DnStat", [3888, 3992, 200, 60, "RB"]),
         ("StartMenuBar", [3888, 4060, 200, 28, "RB"]),
     ]),
-    # The party window in the upper left, under the effects.
-    ("GmView-Party", [("DefSize", [4096, 4096]), ("Party", [8, 48, 180, 240, "LT"])]),
+    # The windows of the game view's window table, applied to the view with
+    # every window it opens: the inventory on the right under the compass,
+    # the attributes and skills on the left, the commanders down the left
+    # edge, the others centred. Windows sized by their content have size 0.
+    ("GmView-Dialog", [("DefSize", [4096, 4096])] + GM_VIEW_DIALOG),
+    # The party window in the upper left, under the effects: at its least
+    # width (200); its height follows its content.
+    ("GmView-Party", [("DefSize", [4096, 4096]), ("Party", [8, 48, 200, 240, "LT"])]),
     # The gold amount dialog: prompt, amount field with its Max button, OK and Cancel.
     ("GmGoldSplit", [
         ("DefSize", [320, 150]),

@@ -319,7 +319,13 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     if (outFlag) *outFlag = 0;
     if (!map) return;
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (map->zones && c.znRender) c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);
+    if (map->zones && c.znRender) {
+        const uint32_t before = scene->Count();
+        c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);
+        // Like the props' models, the zones' are seen through the scene's current camera.
+        if (scene->Count() > before)
+            GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
+    }
     if (map->terrain && c.trnDraw) c.trnDraw(map->terrain, 0, scene);
     if (map->visFlags & MAP_VIS_WATER) MapShoreAddToDrawList(map, scene);
     if (map->props) {

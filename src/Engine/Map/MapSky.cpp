@@ -8,6 +8,7 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/Env.h"
@@ -406,6 +407,14 @@ void EnvSkyDestroy(EnvSky* s) {
     delete s;
 }
 
+namespace {
+bool pTextureSizeOk(const uint32_t size[2]) {
+    for (int i = 0; i < 2; ++i)
+        if (size[i] < 4 || (size[i] & (size[i] - 1)) != 0) return false;
+    return true;
+}
+}  // namespace
+
 void EnvSkyLoadTexture(EnvSky* s, const char16_t* name) {
     if (!name || !name[0] || pCached(s, name)) return;
     pMakeDefaultTexture(s);
@@ -422,7 +431,15 @@ void EnvSkyLoadTexture(EnvSky* s, const char16_t* name) {
     HHandle t = nullptr;
     uint8_t* image = nullptr;
     uint32_t format = 0, size[2] = {}, levels = 0;
-    if (GrImageLoadFile(name, &image, FILE_FLAG_READ, nullptr, &format, size, &levels)) {
+    bool loaded = GrImageLoadFile(name, &image, FILE_FLAG_READ, nullptr, &format, size, &levels);
+    if (loaded && !pTextureSizeOk(size)) {
+        // A texture's sides are powers of two of 4 or more: the default sky instead.
+        LogPrintfW(kLogError, u"Sky: texture \"%s\" of %u x %u refused: not a power-of-two size",
+                   name, size[0], size[1]);
+        MemFree(image);
+        loaded = false;
+    }
+    if (loaded) {
         uint8_t* packed = GrImageAlloc(IMG_FORMAT_RGB565, size, levels, nullptr);
         if (packed) {
             GrImageBlt(packed, nullptr, IMG_FORMAT_RGB565, image, nullptr, format, size, levels, 0);

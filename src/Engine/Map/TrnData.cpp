@@ -338,10 +338,14 @@ struct StepRow {
 
 // Each step runs inside its share of the progress range; a failed step ends
 // the run (its range is still closed, so the caller's ranges stay balanced).
+// The shares are weights: scaled by their sum, the run ends at the range's
+// end and never past it (the import's add up to 1.04).
 bool pRunSteps(const StepRow* rows, uint32_t count, ByteReader* r, StepState* s,
                MsProgress* progress) {
+    float total = 0;
+    for (uint32_t i = 0; i < count; ++i) total += rows[i].share;
     for (uint32_t i = 0; i < count; ++i) {
-        if (progress) MsProgressPush(progress, rows[i].share);
+        if (progress) MsProgressPush(progress, rows[i].share / total);
         bool ok = rows[i].step(r, s);
         if (progress) MsProgressPop(progress);
         if (!ok) return false;

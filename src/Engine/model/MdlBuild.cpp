@@ -22,6 +22,7 @@
 #include "Engine/model/MdlDecomp.h"
 #include "Engine/model/MdlLoad.h"
 #include "Engine/model/MdlSteps.h"
+#include "Engine/model/MdlTexModeInst.h"
 #include "Engine/model/Model.h"
 #include "Engine/sound/SndMain.h"
 
@@ -315,6 +316,8 @@ void pModelBuild(ModelInstance* inst) {
     if (a->list3.count) inst->flags |= MDL_FLAG_COLOR_ANIM | MDL_FLAG_ANIMATED;
     if (g->namedCount) inst->flags |= MDL_FLAG_MATERIAL_ANIM | MDL_FLAG_ANIMATED;
     if (inst->targetAlpha != 255) pModelApplyMaterials(inst);
+    // Modes added before the instance was ready.
+    pMdlTexApplyModes(inst);
 
     inst->renderState |= 1;
     if (inst->flags & MDL_FLAG_TEX_TESTED) inst->renderState |= MDL_RS_TEXTURES_READY;

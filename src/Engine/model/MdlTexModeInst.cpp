@@ -78,18 +78,22 @@ void pMdlTexApplyTexTransform(ModelInstance* inst) {
     GrModelSetTexTransform(inst->grModel, slot);
 }
 
+// An instance that is not ready yet keeps the modes; its build applies them.
 void MdlTexAddMode(ModelInstance* inst, uint32_t mode) {
     ASSERTMSG(mode <= 255, "MdlTex: texture mode out of range");
-    if (!(inst->flags & MDL_FLAG_READY)) return;
     if (!MdlTexModesAdd(inst->textureModes, mode)) return;
-    pRebuild(inst, true);
+    if (inst->flags & MDL_FLAG_READY) pRebuild(inst, true);
 }
 
 void MdlTexRemoveMode(ModelInstance* inst, uint32_t mode) {
     ASSERTMSG(mode <= 255, "MdlTex: texture mode out of range");
-    if (!(inst->flags & MDL_FLAG_READY)) return;
     if (!MdlTexModesRemove(inst->textureModes, mode)) return;
-    pRebuild(inst, false);
+    if (inst->flags & MDL_FLAG_READY) pRebuild(inst, false);
+}
+
+void pMdlTexApplyModes(ModelInstance* inst) {
+    if (!(inst->flags & MDL_FLAG_READY) || MdlTexModesKey(inst->textureModes) == 0) return;
+    pRebuild(inst, true);
 }
 
 void MdlTexSetVector(ModelInstance* inst, uint32_t index, const float* value) {

@@ -19,10 +19,14 @@ void ModelAddTextureMode(HModel model, uint32_t mode);
 void ModelRemoveTextureMode(HModel model, uint32_t mode);
 void ModelSetVector(HModel model, uint32_t index, const float value[4]);
 
-// The bodies of the three; nothing changes while the instance is not ready.
+// The bodies of the three. While the instance is not ready the modes and
+// vectors are only stored: the build applies them (pMdlTexApplyModes).
 void MdlTexAddMode(ModelInstance* instance, uint32_t mode);
 void MdlTexRemoveMode(ModelInstance* instance, uint32_t mode);
 void MdlTexSetVector(ModelInstance* instance, uint32_t index, const float value[4]);
+// A ready instance with modes takes the materials of their key, its tint and
+// texture transform (the build makes the materials of key 0).
+void pMdlTexApplyModes(ModelInstance* instance);
 
 // The shader constants that the set's binary entries give each part.
 void pMdlTexApplyEffectConsts(ModelInstance* instance, const MdlTexSet* set);

@@ -37,10 +37,13 @@
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
 #include "client/net/GcGameCmd.h"
+#include "platform/OsInput.h"
 
 namespace {
 
 constexpr uint32_t kMaxParams = 6;
+constexpr uint32_t kTextLiteral = 8;  // "%str1%"
+constexpr uint32_t kKeyCodes = 117;
 
 // The text store's builder takes its parameters as (tag, value) pairs: a
 // number for the numeric tags, a string or encoded text for the others.
@@ -98,11 +101,20 @@ void ZvGameBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1) {
     FrBroadcast(code, word0, word1);
 }
 
+// A printable key is named by the character it types in the user's keyboard
+// layout, as a literal in text 8 ("%str1%").
+ConstEncodedText pEncodeKeyChar(uint32_t inputCode) {
+    if (inputCode >= kKeyCodes) return nullptr;
+    const uint32_t c = OsKeyGetChar(inputCode);
+    if (c < 0x21 || c > 0xFFFF) return nullptr;
+    const char16_t literal[2] = {static_cast<char16_t>(c), 0};
+    return TextEncodeFmt(kTextLiteral, TEXT_PARAM_STR1, literal, TEXT_PARAM_END);
+}
+
 ConstTextServices ZvGameTextServices() {
     ConstTextServices s{};
     s.encode = pEncode;
-    // The name of a printable key in the user's keyboard layout waits for a
-    // literal-only text of the text store.
+    s.encodeKeyChar = pEncodeKeyChar;
     return s;
 }
 

@@ -1,9 +1,14 @@
 #include "client/game/CharCliMap.h"
 
+#include <iterator>
+
+#include "Base/rtl/ByteIo.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
+#include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
+#include "client/game/GameMsgCodes.h"
 
 namespace {
 
@@ -76,6 +81,38 @@ void CharCliMapSetCells(uint32_t width, uint32_t height, uint32_t count, const u
     s.grid = {width, height};
     s.cells.Clear();
     if (count) s.cells.Append(words, count);
+}
+
+namespace {
+
+// 0x211: grid width, height, count of words and the words (at most 1024
+// words: 32,768 cells).
+constexpr uint32_t kExploredWords = 1024;
+constexpr MsgDef kR211[] = {
+    GAME_MSG_EXPLORED_CELLS, MsgField(MSG_FIELD_U32, 4), MsgField(MSG_FIELD_U32, 4),
+    MsgField(MSG_FIELD_COUNT, kExploredWords, 2), MsgField(MSG_FIELD_VARBLOCK, 4 * kExploredWords)};
+const MsgRecvEntry kRecv[] = {{kR211, uint32_t(std::size(kR211)), CharCliOnExploredCells}};
+
+}  // namespace
+
+void CharCliMapRegister() {
+    MsgChannelRegister(0, 0, nullptr, 0, kRecv, uint32_t(std::size(kRecv)));
+}
+
+uint32_t CharCliOnExploredCells(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR211);
+    const uint32_t width = in.U32(), height = in.U32(), count = in.U32();
+    Array<uint32_t> words;
+    for (uint32_t k = 0; k < count && in.Ok(); ++k) words.Append(in.U32());
+    if (!in.Ok()) {
+        LogPrintfA(kLogError, "CharCli: explored cells of %u words ignored", count);
+        words.Free();
+        return 1;
+    }
+    // An out-of-range grid is logged and ignored there; the connection stays up.
+    CharCliMapSetCells(width, height, count, words.Data());
+    words.Free();
+    return 1;
 }
 
 const Array<uint32_t>* CharCliGetMapCellBits() { return &pS().cells; }

@@ -45,6 +45,10 @@ constexpr uint32_t CHAR_GRID_MAX = 4096;  // cells a side
 void CharCliMapSetCells(uint32_t width, uint32_t height, uint32_t count, const uint32_t* words);
 const Array<uint32_t>* CharCliGetMapCellBits();
 const CharCliGridSize* CharCliGetMapCellGridSize();
+// The game server's explored cells (0x211 of docs/game-protocol.md): the
+// receive definition on protocol 0, and its handler.
+void CharCliMapRegister();
+uint32_t CharCliOnExploredCells(const uint32_t* message, void* owner);
 
 // The objective's counters: A reached, B remaining.
 enum : uint32_t {

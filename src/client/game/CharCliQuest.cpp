@@ -1,5 +1,7 @@
 #include "client/game/CharCliQuest.h"
 
+#include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -11,6 +13,8 @@
 #include "Base/rtl/Mem.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
+#include "client/game/GameMsgCodes.h"
+#include "Net/Msg/Msg.h"
 
 namespace {
 
@@ -305,4 +309,168 @@ void CharCliQuestShutdown() {
     State*& s = pSlot();
     delete s;
     s = nullptr;
+}
+
+// ---- The game server's messages -------------------------------------------------------
+
+namespace {
+
+constexpr MsgFieldDesc kQuU32 = MsgField(MSG_FIELD_U32, 4);
+constexpr MsgFieldDesc kQuName = MsgField(MSG_FIELD_STRING, CHAR_QUEST_NAME_CHARS, 1);
+constexpr MsgFieldDesc kQuDesc = MsgField(MSG_FIELD_STRING, CHAR_QUEST_DESC_CHARS, 1);
+constexpr MsgFieldDesc kQuTask = MsgField(MSG_FIELD_STRING, CHAR_QUEST_TASK_CHARS, 1);
+
+// 0x2c8: quest, flags, location map, group, name, location.
+constexpr MsgDef kR2c8[] = {GAME_MSG_QUEST, kQuU32, kQuU32, kQuU32, kQuName, kQuName, kQuName};
+// 0x2c9: quest, location map, description, task, location.
+constexpr MsgDef kR2c9[] = {GAME_MSG_QUEST_DETAILS, kQuU32, kQuU32, kQuDesc, kQuTask, kQuName};
+// 0x2ca: quest, x, y, two further marker words, marker map.
+constexpr MsgDef kR2ca[] = {GAME_MSG_QUEST_MARKER, kQuU32, kQuU32, kQuU32, kQuU32, kQuU32, kQuU32};
+constexpr MsgDef kR2cb[] = {GAME_MSG_QUEST_ACTIVE, kQuU32};
+constexpr MsgDef kR2cc[] = {GAME_MSG_QUEST_REMOVED, kQuU32};
+// 0x2cd: objective, flags, text.
+constexpr MsgDef kR2cd[] = {GAME_MSG_OBJECTIVE, kQuU32, kQuU32, kQuTask};
+constexpr MsgDef kR2ce[] = {GAME_MSG_OBJECTIVES_CLEARED};
+
+#define QU_RECV(d, h) \
+    { d, uint32_t(std::size(d)), h }
+const MsgRecvEntry kQuRecv[] = {QU_RECV(kR2c8, CharCliOnQuest),
+                                QU_RECV(kR2c9, CharCliOnQuestDetails),
+                                QU_RECV(kR2ca, CharCliOnQuestMarker),
+                                QU_RECV(kR2cb, CharCliOnQuestActive),
+                                QU_RECV(kR2cc, CharCliOnQuestRemoved),
+                                QU_RECV(kR2cd, CharCliOnObjective),
+                                QU_RECV(kR2ce, CharCliOnObjectivesCleared)};
+#undef QU_RECV
+
+// A string field of the packed message, terminator included (the message
+// layer ends every string within its field).
+std::u16string pQuField(ByteReader& r, uint32_t chars) {
+    std::u16string out(chars, u'\0');
+    for (char16_t& c : out) c = char16_t(r.U16());
+    out.resize(std::u16string(out.c_str()).size());
+    return out;
+}
+
+float pQuFloat(ByteReader& r) {
+    const uint32_t bits = r.U32();
+    float f;
+    MemCopy(&f, &bits, 4);
+    return f;
+}
+
+// A bad field is the server's fault: logged, the message dropped, the
+// connection kept.
+uint32_t pQuIgnored(uint32_t code, const char* what, uint32_t id) {
+    LogPrintfA(kLogError, "CharCli: message 0x%x for %u ignored: %s", code, id, what);
+    return 1;
+}
+
+bool pQuMapOk(uint32_t map) { return map <= CHAR_QUEST_NO_MAP; }
+
+}  // namespace
+
+void CharCliQuestRegister() {
+    MsgChannelRegister(0, 0, nullptr, 0, kQuRecv, uint32_t(std::size(kQuRecv)));
+}
+
+uint32_t CharCliOnQuest(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2c8);
+    CharCliQuest q{};
+    q.id = in.U32();
+    q.flags = in.U32();
+    q.locationMap = in.U32();
+    const std::u16string group = pQuField(in, CHAR_QUEST_NAME_CHARS);
+    const std::u16string name = pQuField(in, CHAR_QUEST_NAME_CHARS);
+    const std::u16string location = pQuField(in, CHAR_QUEST_NAME_CHARS);
+    if (!in.Ok()) return pQuIgnored(GAME_MSG_QUEST, "shorter than its fields", q.id);
+    if (q.id == CHAR_QUEST_NONE) return pQuIgnored(GAME_MSG_QUEST, "quest id out of range", q.id);
+    if (q.flags & ~CHAR_QUEST_SERVER_FLAGS)
+        return pQuIgnored(GAME_MSG_QUEST, "unknown flag bits", q.id);
+    if (!pQuMapOk(q.locationMap)) return pQuIgnored(GAME_MSG_QUEST, "map out of range", q.id);
+    if (name.empty()) return pQuIgnored(GAME_MSG_QUEST, "a quest without a name", q.id);
+    // A quest sent again keeps its details and its marker.
+    if (const CharCliQuest* old = CharCliQuestGet(q.id)) {
+        q.flags |= old->flags & (CHAR_QUEST_DETAILS | CHAR_QUEST_MARKER);
+        MemCopy(q.marker, old->marker, sizeof(q.marker));
+        q.markerMap = old->markerMap;
+    } else {
+        q.marker[0] = q.marker[1] = kInf;
+        q.markerMap = CHAR_QUEST_NO_MAP;
+    }
+    std::u16string description, task;
+    if (const CharCliQuest* old = CharCliQuestGet(q.id)) {
+        description = old->description ? old->description : u"";
+        task = old->task ? old->task : u"";
+    }
+    q.group = group.c_str();
+    q.name = name.c_str();
+    q.location = location.c_str();
+    q.description = description.c_str();
+    q.task = task.c_str();
+    CharCliQuestSet(&q);
+    return 1;
+}
+
+uint32_t CharCliOnQuestDetails(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2c9);
+    const uint32_t id = in.U32();
+    const uint32_t map = in.U32();
+    const std::u16string description = pQuField(in, CHAR_QUEST_DESC_CHARS);
+    const std::u16string task = pQuField(in, CHAR_QUEST_TASK_CHARS);
+    const std::u16string location = pQuField(in, CHAR_QUEST_NAME_CHARS);
+    if (!in.Ok()) return pQuIgnored(GAME_MSG_QUEST_DETAILS, "shorter than its fields", id);
+    if (!pQuMapOk(map)) return pQuIgnored(GAME_MSG_QUEST_DETAILS, "map out of range", id);
+    // CharCliQuestSetDetails logs a quest it does not know.
+    CharCliQuestSetDetails(id, description.c_str(), task.c_str(), location.c_str(), map);
+    return 1;
+}
+
+uint32_t CharCliOnQuestMarker(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2ca);
+    const uint32_t id = in.U32();
+    float marker[4];
+    for (float& f : marker) f = pQuFloat(in);
+    const uint32_t map = in.U32();
+    if (!in.Ok()) return pQuIgnored(GAME_MSG_QUEST_MARKER, "shorter than its fields", id);
+    for (float f : marker)
+        if (!std::isfinite(f)) return pQuIgnored(GAME_MSG_QUEST_MARKER, "a number not finite", id);
+    if (map >= CHAR_QUEST_NO_MAP) return pQuIgnored(GAME_MSG_QUEST_MARKER, "map out of range", id);
+    CharCliQuestSetMarker(id, marker, map);
+    return 1;
+}
+
+uint32_t CharCliOnQuestActive(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2cb);
+    const uint32_t id = in.U32();
+    if (!in.Ok()) return pQuIgnored(GAME_MSG_QUEST_ACTIVE, "shorter than its fields", id);
+    CharCliQuestOnActive(id);
+    return 1;
+}
+
+uint32_t CharCliOnQuestRemoved(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2cc);
+    const uint32_t id = in.U32();
+    if (!in.Ok()) return pQuIgnored(GAME_MSG_QUEST_REMOVED, "shorter than its fields", id);
+    CharCliQuestOnRemoved(id);
+    return 1;
+}
+
+uint32_t CharCliOnObjective(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2cd);
+    const uint32_t id = in.U32();
+    const uint32_t flags = in.U32();
+    const std::u16string text = pQuField(in, CHAR_QUEST_TASK_CHARS);
+    if (!in.Ok()) return pQuIgnored(GAME_MSG_OBJECTIVE, "shorter than its fields", id);
+    if (id == 0xFFFFFFFFu) return pQuIgnored(GAME_MSG_OBJECTIVE, "objective id out of range", id);
+    if (flags & ~(CHAR_OBJECTIVE_BULLET | CHAR_OBJECTIVE_DONE))
+        return pQuIgnored(GAME_MSG_OBJECTIVE, "unknown flag bits", id);
+    if (text.empty()) return pQuIgnored(GAME_MSG_OBJECTIVE, "an objective without a text", id);
+    CharCliObjectiveSet(id, text.c_str(), flags);
+    return 1;
+}
+
+uint32_t CharCliOnObjectivesCleared(const uint32_t*, void*) {
+    CharCliObjectiveClear();
+    return 1;
 }

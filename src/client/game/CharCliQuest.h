@@ -111,3 +111,21 @@ void CharCliNoticeClear();
 uint32_t CharCliNoticeEnum(uint32_t* cursor, CharCliNotice* out);
 
 void CharCliQuestShutdown();
+
+// ---- The game server's messages (0x2c8-0x2ce of docs/game-protocol.md) ------------------
+
+constexpr uint32_t CHAR_QUEST_NAME_CHARS = 64;    // group, name and location fields
+constexpr uint32_t CHAR_QUEST_DESC_CHARS = 1024;  // the description field
+constexpr uint32_t CHAR_QUEST_TASK_CHARS = 256;   // the task and objective fields
+// The flag bits a quest message may set (the client sets bits 0 and 1).
+constexpr uint32_t CHAR_QUEST_SERVER_FLAGS = 0x7Cu;
+
+// The receive definitions of the quest and objective messages on protocol 0.
+void CharCliQuestRegister();
+uint32_t CharCliOnQuest(const uint32_t* message, void* owner);
+uint32_t CharCliOnQuestDetails(const uint32_t* message, void* owner);
+uint32_t CharCliOnQuestMarker(const uint32_t* message, void* owner);
+uint32_t CharCliOnQuestActive(const uint32_t* message, void* owner);
+uint32_t CharCliOnQuestRemoved(const uint32_t* message, void* owner);
+uint32_t CharCliOnObjective(const uint32_t* message, void* owner);
+uint32_t CharCliOnObjectivesCleared(const uint32_t* message, void* owner);

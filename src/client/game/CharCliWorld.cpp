@@ -162,7 +162,8 @@ void pApply(const Record& r) {
             return;
         }
         case GAME_MSG_AGENTS_REPORTED:
-            MsCliOnAgentsReported();
+            // Until the view starts, what follows waits for it.
+            if (MsCliOnAgentsReported()) pS().holding = true;
             return;
         default:
             return;
@@ -198,21 +199,30 @@ void CharCliWorldBeginEntry() {
     CharCliStateBeginEntry();  // the agents' vitals, levels and professions wait with them
 }
 
-void CharCliWorldMapReady() {
+namespace {
+
+// Applies the held messages in order; a message that holds again (all
+// reported, or a new entry) keeps the rest held behind it.
+void pApplyHeld() {
     State& s = pS();
     s.holding = false;
-    // A handler may begin another entry: apply from a copy, stop when holding again.
     std::vector<Record> held;
     held.swap(s.held);
     for (size_t i = 0; i < held.size(); ++i) {
+        pApply(held[i]);
         if (pS().holding) {
-            pS().held.insert(pS().held.end(), held.begin() + long(i), held.end());
+            pS().held.insert(pS().held.end(), held.begin() + long(i) + 1, held.end());
             return;
         }
-        pApply(held[i]);
     }
     CharCliStateMapReady();
 }
+
+}  // namespace
+
+void CharCliWorldMapReady() { pApplyHeld(); }
+
+void CharCliWorldViewStarted() { pApplyHeld(); }
 
 void CharCliWorldOnConnectionLost() {
     State& s = pS();

@@ -9,9 +9,14 @@
 // messages that arrive meanwhile are held, in order, and applied once the
 // mission client reports the map loaded.
 //
+// Messages after "all reported" (0x204) wait for the game view: the
+// controlled agent's walking event must find the view started.
+//
 //   CharCliWorldBeginEntry();   // the instance message: hold from now on
 //   ...0x200-0x204 arrive and are held...
-//   CharCliWorldMapReady();     // the map loaded: held messages apply, in order
+//   CharCliWorldMapReady();     // the map loaded: held messages apply, in order,
+//                               // up to 0x204
+//   CharCliWorldViewStarted();  // the view started: the rest apply
 
 #include <cstdint>
 
@@ -24,6 +29,9 @@ void CharCliWorldBeginEntry();
 // The entry's map is loaded and the views are reset: the held messages apply
 // in the order they arrived, and later ones apply at once.
 void CharCliWorldMapReady();
+// The entry's game view started: messages held after 0x204 apply, and
+// later ones at once.
+void CharCliWorldViewStarted();
 // The game connection is gone: nothing is held any more.
 void CharCliWorldOnConnectionLost();
 // The number of messages held (tests).

@@ -6,9 +6,11 @@
 #include "Base/rtl/Log.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliMap.h"
 #include "client/game/CharCliFightMsg.h"
 #include "client/game/CharCliRequests.h"
 #include "client/game/CharCliStateMsg.h"
+#include "client/game/CharCliQuest.h"
 #include "client/game/CharCliWorld.h"
 #include "client/game/GameMsgCodes.h"
 
@@ -137,7 +139,9 @@ void CharMsgRegister() {
     CharCliRequestsRegister();
     CharCliStateRegister();
     CharCliWorldRegister();
+    CharCliMapRegister();
     CharCliFightRegister();
+    CharCliQuestRegister();
 }
 
 uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {

@@ -10,6 +10,7 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
+#include "client/game/GameMsgCodes.h"
 
 namespace {
 
@@ -20,6 +21,23 @@ constexpr uint32_t kPostedKept = 64;
 constexpr MsgFieldDesc U32 = MsgField(MSG_FIELD_U32, 4);
 constexpr MsgDef k0x6A[] = {kSendText, MsgField(MSG_FIELD_BLOCK, COMM_TEXT_CHARS * 2), U32};
 const MsgSendEntry kSend[] = {{k0x6A, uint32_t(std::size(k0x6A))}};
+
+constexpr MsgFieldDesc kCommLineText = MsgField(MSG_FIELD_STRING, COMM_LINE_CHARS, 1);
+constexpr MsgFieldDesc kCommName = MsgField(MSG_FIELD_STRING, COMM_NAME_CHARS, 1);
+constexpr MsgDef kR2b0[] = {GAME_MSG_CHAT_LINE, U32, kCommLineText};
+constexpr MsgDef kR2b1[] = {GAME_MSG_CHAT_NAMED_LINE, U32, kCommLineText, kCommName, kCommName};
+constexpr MsgDef kR2b2[] = {GAME_MSG_CHAT_PLAYER_LINE, U32, kCommLineText, U32};
+const MsgRecvEntry kCommRecv[] = {{kR2b0, uint32_t(std::size(kR2b0)), CommCliOnChatLine},
+                                  {kR2b1, uint32_t(std::size(kR2b1)), CommCliOnChatNamedLine},
+                                  {kR2b2, uint32_t(std::size(kR2b2)), CommCliOnChatPlayerLine}};
+
+// A string field of the packed message: its units, the terminator included
+// (the message layer ends every string within its field).
+std::u16string pCommField(ByteReader& r, uint32_t chars) {
+    std::u16string out(chars, u'\0');
+    for (char16_t& c : out) c = char16_t(r.U16());
+    return out;
+}
 
 struct State {
     std::deque<std::u16string> sent;  // newest at the back
@@ -45,7 +63,10 @@ uint32_t pBoundedLen(const char16_t* s, uint32_t n) {
 
 }  // namespace
 
-void CommCliRegister() { MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), nullptr, 0); }
+void CommCliRegister() {
+    MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kCommRecv,
+                       uint32_t(std::size(kCommRecv)));
+}
 
 void CommCliShutdown() {
     State*& s = pSlot();
@@ -136,5 +157,40 @@ uint32_t CommCliOnServerPlayerText(uint32_t channel, const char16_t* text, uint3
     if (!pLineOk(channel, text, maxWords)) return 0;
     const CommCliPlayerLine line{channel, text, playerId};
     CharCliBroadcast(COMM_EVENT_PLAYER_LINE, reinterpret_cast<uintptr_t>(&line));
+    return 1;
+}
+
+// A refused line is logged by the checks above; the connection stays up.
+uint32_t CommCliOnChatLine(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2b0);
+    const uint32_t channel = in.U32();
+    const std::u16string text = pCommField(in, COMM_LINE_CHARS);
+    if (in.Ok()) CommCliOnServerText(channel, text.c_str(), COMM_LINE_CHARS);
+    return 1;
+}
+
+uint32_t CommCliOnChatNamedLine(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2b1);
+    const uint32_t channel = in.U32();
+    const std::u16string text = pCommField(in, COMM_LINE_CHARS);
+    const std::u16string sender = pCommField(in, COMM_NAME_CHARS);
+    const std::u16string second = pCommField(in, COMM_NAME_CHARS);
+    if (in.Ok())
+        CommCliOnServerNamedText(channel, text.c_str(), COMM_LINE_CHARS, sender.c_str(),
+                                 second.c_str(), COMM_NAME_CHARS);
+    return 1;
+}
+
+uint32_t CommCliOnChatPlayerLine(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2b2);
+    const uint32_t channel = in.U32();
+    const std::u16string text = pCommField(in, COMM_LINE_CHARS);
+    const uint32_t player = in.U32();
+    if (!in.Ok()) return 1;
+    if (player == 0 || player > CHAR_PLAYER_ID_MAX) {
+        LogPrintfA(kLogError, "CommCli: chat line from player %u dropped", player);
+        return 1;
+    }
+    CommCliOnServerPlayerText(channel, text.c_str(), COMM_LINE_CHARS, player);
     return 1;
 }

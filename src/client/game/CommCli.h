@@ -32,7 +32,11 @@ constexpr uint32_t COMM_TEXT_CHARS = 138;  // the text field of 0x6A
 constexpr uint32_t COMM_SENT_RING = 16;
 constexpr uint32_t COMM_CHANNELS = 15;
 
-// Adds the comm client's outgoing definition to the game protocol (protocol 0).
+constexpr uint32_t COMM_LINE_CHARS = 256;  // the text field of the server's chat lines
+constexpr uint32_t COMM_NAME_CHARS = 20;   // a sender's name field
+
+// Adds the comm client's outgoing definition and the server's chat lines
+// (0x2b0-0x2b2 of docs/game-protocol.md) to the game protocol (protocol 0).
 void CommCliRegister();
 void CommCliShutdown();
 
@@ -63,3 +67,8 @@ uint32_t CommCliOnServerNamedText(uint32_t channel, const char16_t* text, uint32
                                   uint32_t nameChars);
 uint32_t CommCliOnServerPlayerText(uint32_t channel, const char16_t* text, uint32_t maxWords,
                                    uint32_t playerId);
+
+// The receive handlers of the server's chat lines (packed messages).
+uint32_t CommCliOnChatLine(const uint32_t* message, void* owner);
+uint32_t CommCliOnChatNamedLine(const uint32_t* message, void* owner);
+uint32_t CommCliOnChatPlayerLine(const uint32_t* message, void* owner);

@@ -83,6 +83,7 @@ constexpr TableSpec kSpecs[CONST_TABLE_COUNT] = {
     {ConstFourCc('A', 'C', 'P', 'R'), 1, 256, false},
     {ConstFourCc('W', 'I', 'M', 'R'), 2, 24, false},
     {ConstFourCc('W', 'I', 'M', 'G'), 1, 65536, true},
+    {ConstFourCc('K', 'E', 'Y', 'H'), 1, 262, false},
 };
 
 constexpr uint32_t pTotalWords() {

@@ -102,6 +102,7 @@ enum ConstTableId : uint32_t {
                                   // count, first
     CONST_TABLE_WORLD_IMAGE,  // 'WIMG' pool of at most 65536 x 1: image file ids by cell (y x width
                               // + x), 0 = none
+    CONST_TABLE_KEY_HELP,     // 'KEYH' 262 x 1: text id describing an input action (0 = none)
     CONST_TABLE_COUNT
 };
 

@@ -171,6 +171,12 @@ ConstEncodedText ConstKeyGetName(uint32_t inputCode) {
     return pEncode(textId, nullptr, 0);
 }
 
+ConstEncodedText ConstKeyGetHelp(uint32_t inputCode) {
+    ASSERTMSG(inputCode < CONST_KEY_INPUT_CODES, "ConstKey: input code out of range");
+    const uint32_t textId = ConstTableRow(CONST_TABLE_KEY_HELP, inputCode)[0];
+    return textId != 0 ? pEncode(textId, nullptr, 0) : nullptr;
+}
+
 ConstEncodedText ConstCountryGetName(uint32_t index) {
     if (index >= CONST_COUNTRY_COUNT) return nullptr;
     return pEncode(CONST_COUNTRY_TEXT_FIRST + index, nullptr, 0);

@@ -52,6 +52,9 @@ constexpr uint32_t CONST_KEY_INPUT_CODES = 262;
 const uint32_t* ConstKeyGetDefaultBindings();
 // The encoded text naming an input code (below 262).
 ConstEncodedText ConstKeyGetName(uint32_t inputCode);
+// The encoded text describing an input action (below 262); null when the
+// tables give it none.
+ConstEncodedText ConstKeyGetHelp(uint32_t inputCode);
 
 // ---- Countries and states -------------------------------------------------------
 

@@ -39,6 +39,11 @@ constexpr uint32_t GAME_MSG_AGENT_LEAVES = 0x202;     // {agent}
 constexpr uint32_t GAME_MSG_CONTROLLED = 0x203;       // {agent, player}
 constexpr uint32_t GAME_MSG_AGENTS_REPORTED = 0x204;  // the map's agents are all reported
 
+// ---- Maps and travel ---------------------------------------------------------------------
+
+constexpr uint32_t GAME_MSG_MAP_CHANGE = 0x210;      // {map, district, region}: go to that map
+constexpr uint32_t GAME_MSG_EXPLORED_CELLS = 0x211;  // {width, height, count, words}
+
 // ---- The character's own state --------------------------------------------------------------
 
 constexpr uint32_t GAME_MSG_CHAR_VITAL = 0x220;   // {agent, vital, maximum, f32 value, f32 rate}
@@ -84,3 +89,38 @@ constexpr uint32_t GAME_MSG_FIGHT_HEALTH = 0x254;      // {agent, source, f32 ch
 constexpr uint32_t GAME_MSG_FIGHT_STATE = 0x255;       // {agent, state flags}: death, resurrection
 constexpr uint32_t GAME_MSG_FIGHT_ALLEGIANCE = 0x256;  // {agent, allegiance}
 constexpr uint32_t GAME_MSG_FIGHT_ATTACK_TIMING = 0x257;  // {agent, f32 period s, f32 speed}
+
+// ---- Items: inventories, bags, item records, places, gold, weapon sets ---------------------
+
+constexpr uint32_t GAME_MSG_INVENTORY = 0x280;          // {inventory, own}
+constexpr uint32_t GAME_MSG_BAG = 0x281;                // {inventory, bag, bag id, bag item, slots}
+constexpr uint32_t GAME_MSG_BAG_REMOVED = 0x282;        // {inventory, bag}
+constexpr uint32_t GAME_MSG_ITEM_RECORD = 0x283;        // an item's record, modifiers, name, text
+constexpr uint32_t GAME_MSG_ITEM_PLACED = 0x284;        // {inventory, item, bag, slot}
+constexpr uint32_t GAME_MSG_ITEM_EQUIPPED = 0x285;      // {inventory, item, equip slot, shown}
+constexpr uint32_t GAME_MSG_UNEQUIPPED = 0x286;         // {inventory, equip slot}
+constexpr uint32_t GAME_MSG_ITEM_REMOVED = 0x287;       // {item}
+constexpr uint32_t GAME_MSG_GOLD = 0x288;               // {inventory, carried, stored}
+constexpr uint32_t GAME_MSG_WEAPON_SET = 0x289;         // {set, weapon, off-hand}
+constexpr uint32_t GAME_MSG_ACTIVE_WEAPON_SET = 0x28a;  // {set}
+
+// ---- People and purposes: chat, party, quests, objectives -------------------------------
+
+constexpr uint32_t GAME_MSG_CHAT_LINE = 0x2b0;         // {channel, text}
+constexpr uint32_t GAME_MSG_CHAT_NAMED_LINE = 0x2b1;   // {channel, text, sender, second name}
+constexpr uint32_t GAME_MSG_CHAT_PLAYER_LINE = 0x2b2;  // {channel, text, player}
+
+constexpr uint32_t GAME_MSG_PARTY_FLAGS = 0x2b8;           // {flag word}
+constexpr uint32_t GAME_MSG_PARTY_OWN = 0x2b9;             // {party}
+constexpr uint32_t GAME_MSG_PARTY_PLAYER = 0x2ba;          // {party, player, flags}
+constexpr uint32_t GAME_MSG_PARTY_PLAYER_LEAVES = 0x2bb;   // {party, player}
+constexpr uint32_t GAME_MSG_PARTY_INVITE = 0x2bc;          // {list, party}
+constexpr uint32_t GAME_MSG_PARTY_INVITE_REMOVED = 0x2bd;  // {list, party}
+
+constexpr uint32_t GAME_MSG_QUEST = 0x2c8;          // {quest, map, group, name, location}
+constexpr uint32_t GAME_MSG_QUEST_DETAILS = 0x2c9;  // {quest, map, description, task, location}
+constexpr uint32_t GAME_MSG_QUEST_MARKER = 0x2ca;   // {quest, 4 x f32, map}
+constexpr uint32_t GAME_MSG_QUEST_ACTIVE = 0x2cb;   // {quest}
+constexpr uint32_t GAME_MSG_QUEST_REMOVED = 0x2cc;  // {quest}
+constexpr uint32_t GAME_MSG_OBJECTIVE = 0x2cd;      // {objective, flags, text}
+constexpr uint32_t GAME_MSG_OBJECTIVES_CLEARED = 0x2ce;  // (none)

@@ -14,6 +14,7 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstMission.h"
+#include "client/game/ItCliServer.h"
 #include "client/game/ItemName.h"
 
 namespace {
@@ -206,6 +207,7 @@ ItCliBroadcastProc ItCliGetBroadcast() { return pS().broadcast; }
 
 void ItCliRegister() {
     MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));
+    ItCliServerRegister();
 }
 
 void ItCliShutdown() { PropSlotDelete<State, PROP_SLOT_ITEM>(); }

@@ -5,7 +5,8 @@
 // server (protocol 0). The receive side fills the state through the
 // ItCliSet*/ItCliOn* calls, which broadcast the interface events
 // (0x10000000 + N) through the program's broadcast. Incoming game messages
-// 0x13A-0x13C are registered by ItCliRegister.
+// 0x13A-0x13C, and the item state messages of ItCliServer, are registered by
+// ItCliRegister.
 //
 //   ItCliSetBroadcast(proc);             // the program's event broadcast
 //   ItCliRegister();                     // before the game connection is made
@@ -33,6 +34,8 @@ constexpr uint32_t ITEM_TYPE_NONE = 46;
 constexpr uint32_t ITEM_BOOKS = 33;       // book indexes 0-32; 33 = no book
 constexpr uint32_t ITEM_BOOK_PAGES = 18;  // page indexes 0-17
 constexpr uint32_t ITEM_PAGE_TEXT_CHARS = 256;
+constexpr uint32_t ITEM_GOLD_CARRIED_MAX = 100000;  // gold a character can carry
+constexpr uint32_t ITEM_GOLD_STORED_MAX = 1000000;  // gold the storage can hold
 
 // Item modifiers the client reads.
 enum : uint32_t {

@@ -191,6 +191,8 @@ constexpr MsgDef kR1b1[] = {GAME_MSG_CHAR_CREATE_REFUSED, U32};
 // The instance: map, map file, instance type, flags, district number and
 // region, player, mission.
 constexpr MsgDef kR175[] = {GAME_MSG_INSTANCE, U32, U32, U32, U32, U32, U32, U32, U32};
+// The map change: the map to go to, its district number and region.
+constexpr MsgDef kR210[] = {GAME_MSG_MAP_CHANGE, U32, U32, U32};
 // One box: id, flags, clock limit, label, label colour, value, value colour,
 // icon kind, icon team colour.
 constexpr MsgDef kR1a6[] = {0x1a6, U32, U32, U32, BoxText, U32, BoxText, U32, U32, U32};
@@ -200,7 +202,8 @@ const MsgSendEntry kSend[] = {{MS_DEF(k145)}, {MS_DEF(k147)}, {MS_DEF(k148)}, {M
 const MsgRecvEntry kRecv[] = {
     {MS_DEF(kR19f), MsCliOnObserveMatch},  {MS_DEF(kR1a0), MsCliOnObserveEnd},
     {MS_DEF(kR1a6), MsCliOnScoreBox},      {MS_DEF(kR1b0), MsCliOnCharacterCreated},
-    {MS_DEF(kR1b1), MsCliOnCreateRefused}, {MS_DEF(kR175), MsCliOnInstance}};
+    {MS_DEF(kR1b1), MsCliOnCreateRefused}, {MS_DEF(kR175), MsCliOnInstance},
+    {MS_DEF(kR210), MsCliOnMapChange}};
 #undef MS_DEF
 
 }  // namespace
@@ -841,6 +844,9 @@ void MsCliOnFrame() {
             if (!s.reported) return;
             s.entryStep = kEntryNone;
             pBroadcast(MS_EVENT_VIEW_START);
+            // What the server sent after "all reported" (the controlled
+            // agent) reaches the view that now exists.
+            CharCliWorldViewStarted();
             return;
         default:
             return;
@@ -865,6 +871,27 @@ void pEnterInstance(const MsCliInstance& i, uint32_t file, uint32_t mission) {
 }
 
 }  // namespace
+
+uint32_t MsCliOnMapChange(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR210);
+    const uint32_t map = in.U32(), district = in.U32(), region = in.U32();
+    const State& s = pS();
+    if (!in.Ok() || map >= MS_MAP_NONE || region > kDistrictRegionNone || !s.connected ||
+        s.connectedCreation) {
+        LogPrintfA(kLogError, "MsCli: map change to map %u (region %u) ignored", map, region);
+        return 1;
+    }
+    // The server moves the character: the other map is entered as any map
+    // is, through the auth server's game server for it.
+    MsCliTravelTarget t{};
+    t.kind = 1;
+    t.map = map;
+    t.district = district;
+    t.language = int32_t(region);
+    t.territory = GC_TERRITORY_CURRENT;
+    MsCliConnectMission(&t);
+    return 1;
+}
 
 uint32_t MsCliOnInstance(const uint32_t* message, void*) {
     ByteReader in = MsgPackedGetReader(message, kR175);
@@ -912,7 +939,11 @@ uint32_t MsCliOnInstance(const uint32_t* message, void*) {
     return 1;
 }
 
-void MsCliOnAgentsReported() { pS().reported = 1; }
+uint32_t MsCliOnAgentsReported() {
+    State& s = pS();
+    s.reported = 1;
+    return s.entryStep == kEntryShown || s.entryStep == kEntryDrawn || s.entryStep == kEntryLoaded;
+}
 uint32_t MsCliGetMapFileId() { return pS().mapFile; }
 uint32_t MsCliGetMissionId() { return pS().missionId; }
 

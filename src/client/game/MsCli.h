@@ -379,9 +379,13 @@ struct MsCliMapLoadRecord {
 void MsCliOnFrame();
 // The instance message's receive handler (0x175).
 uint32_t MsCliOnInstance(const uint32_t* message, void* owner);
+// The map change's receive handler (0x210): the server sends the character
+// to another map, which is entered through the auth server as a travel to it.
+uint32_t MsCliOnMapChange(const uint32_t* message, void* owner);
 // The agents of the entered map are all reported (the character client's
-// handler of 0x204 calls it in its turn): the view starts on the next frame.
-void MsCliOnAgentsReported();
+// handler of 0x204 calls it in its turn): the view starts on the next frame
+// after the map is loaded. 1 while that view start is still to come.
+uint32_t MsCliOnAgentsReported();
 // The map file and mission id the instance message named (0 before one).
 uint32_t MsCliGetMapFileId();
 uint32_t MsCliGetMissionId();

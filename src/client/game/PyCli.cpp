@@ -10,6 +10,7 @@
 #include "Base/rtl/Str.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharMsg.h"
+#include "client/game/GameMsgCodes.h"
 
 using PartyClient::Party;
 
@@ -140,6 +141,12 @@ constexpr MsgDef k184[] = {184, U32, U32, U32, MsgField(MSG_FIELD_INT, 1), U32};
 constexpr MsgDef k185[] = {185, U32};
 constexpr MsgDef kR1bb[] = {0x1bb};
 constexpr MsgDef kR1bc[] = {0x1bc};
+constexpr MsgDef kR2b8[] = {GAME_MSG_PARTY_FLAGS, U32};
+constexpr MsgDef kR2b9[] = {GAME_MSG_PARTY_OWN, U32};
+constexpr MsgDef kR2ba[] = {GAME_MSG_PARTY_PLAYER, U32, U32, U32};
+constexpr MsgDef kR2bb[] = {GAME_MSG_PARTY_PLAYER_LEAVES, U32, U32};
+constexpr MsgDef kR2bc[] = {GAME_MSG_PARTY_INVITE, U32, U32};
+constexpr MsgDef kR2bd[] = {GAME_MSG_PARTY_INVITE_REMOVED, U32, U32};
 
 #define PY_DEF(d) d, uint32_t(std::size(d))
 const MsgSendEntry kSend[] = {
@@ -148,8 +155,11 @@ const MsgSendEntry kSend[] = {
     {PY_DEF(k171)}, {PY_DEF(k172)}, {PY_DEF(k173)}, {PY_DEF(k174)}, {PY_DEF(k175)}, {PY_DEF(k176)},
     {PY_DEF(k177)}, {PY_DEF(k178)}, {PY_DEF(k179)}, {PY_DEF(k180)}, {PY_DEF(k181)}, {PY_DEF(k182)},
     {PY_DEF(k183)}, {PY_DEF(k184)}, {PY_DEF(k185)}};
-const MsgRecvEntry kRecv[] = {{PY_DEF(kR1bb), PyCliOnSessionBegin},
-                              {PY_DEF(kR1bc), PyCliOnSessionEnd}};
+const MsgRecvEntry kRecv[] = {
+    {PY_DEF(kR1bb), PyCliOnSessionBegin}, {PY_DEF(kR1bc), PyCliOnSessionEnd},
+    {PY_DEF(kR2b8), PyCliOnFlags},        {PY_DEF(kR2b9), PyCliOnOwnParty},
+    {PY_DEF(kR2ba), PyCliOnPlayer},       {PY_DEF(kR2bb), PyCliOnPlayerLeaves},
+    {PY_DEF(kR2bc), PyCliOnInvite},       {PY_DEF(kR2bd), PyCliOnInviteRemoved}};
 #undef PY_DEF
 
 }  // namespace
@@ -796,3 +806,81 @@ void PyCliSearchSetCategory(uint32_t category) {
 }
 
 void PyCliSetChoiceFlag(uint32_t flag) { pSend({182, flag}); }
+
+// ---- The game server's party messages (0x2b8-0x2bd) ------------------------------------
+
+namespace {
+
+constexpr uint32_t kPyServerFlags = 0x1F7u;  // bits 0-2 and 4-8 of the flag word
+constexpr uint32_t kPyPlayerMax = 0x0fffffffu;
+
+// A bad field is the server's fault: logged, the message dropped, the
+// connection kept.
+uint32_t pPyIgnored(uint32_t code, const char* what, uint32_t word) {
+    LogPrintfA(kLogError, "PyCli: message 0x%x (%u) ignored: %s", code, word, what);
+    return 1;
+}
+
+}  // namespace
+
+uint32_t PyCliOnFlags(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2b8);
+    const uint32_t flags = in.U32();
+    if (!in.Ok() || (flags & ~kPyServerFlags))
+        return pPyIgnored(GAME_MSG_PARTY_FLAGS, "unknown flag bits", flags);
+    PyCliSetFlags(flags);
+    return 1;
+}
+
+uint32_t PyCliOnOwnParty(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2b9);
+    const uint32_t party = in.U32();
+    if (!in.Ok()) return pPyIgnored(GAME_MSG_PARTY_OWN, "shorter than its fields", 0);
+    PyCliSetOwnParty(party);
+    return 1;
+}
+
+uint32_t PyCliOnPlayer(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2ba);
+    const uint32_t party = in.U32(), player = in.U32(), flags = in.U32();
+    if (!in.Ok()) return pPyIgnored(GAME_MSG_PARTY_PLAYER, "shorter than its fields", 0);
+    if (party == 0) return pPyIgnored(GAME_MSG_PARTY_PLAYER, "party id 0", player);
+    if (player == 0 || player > kPyPlayerMax)
+        return pPyIgnored(GAME_MSG_PARTY_PLAYER, "player id out of range", player);
+    if (flags & ~3u) return pPyIgnored(GAME_MSG_PARTY_PLAYER, "unknown flag bits", flags);
+    // A member already listed changes its flags.
+    uint32_t index = 0;
+    if (PyCliGetParty(party) && PyCliFindPlayer(party, player, &index))
+        PyCliPartySetPlayerFlags(party, player, flags);
+    else
+        PyCliPartyAddPlayer(party, player, flags);
+    return 1;
+}
+
+uint32_t PyCliOnPlayerLeaves(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2bb);
+    const uint32_t party = in.U32(), player = in.U32();
+    if (!in.Ok()) return pPyIgnored(GAME_MSG_PARTY_PLAYER_LEAVES, "shorter than its fields", 0);
+    if (party == 0 || player == 0)
+        return pPyIgnored(GAME_MSG_PARTY_PLAYER_LEAVES, "party or player id 0", player);
+    PyCliPartyRemovePlayer(party, player);
+    return 1;
+}
+
+uint32_t PyCliOnInvite(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2bc);
+    const uint32_t list = in.U32(), party = in.U32();
+    if (!in.Ok() || list > 1 || party == 0)
+        return pPyIgnored(GAME_MSG_PARTY_INVITE, "list or party out of range", party);
+    PyCliInviteAdd(list, party);
+    return 1;
+}
+
+uint32_t PyCliOnInviteRemoved(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2bd);
+    const uint32_t list = in.U32(), party = in.U32();
+    if (!in.Ok() || list > 1 || party == 0)
+        return pPyIgnored(GAME_MSG_PARTY_INVITE_REMOVED, "list or party out of range", party);
+    PyCliInviteRemove(list, party);
+    return 1;
+}

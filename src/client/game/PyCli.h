@@ -5,7 +5,7 @@
 // session counter; and the party and travel requests to the game server
 // (protocol 0). The receive side fills the state through the PyCliSet*/
 // PyCliParty*/PyCliOn* calls, which broadcast the interface events; incoming
-// game messages 0x1bb and 0x1bc are registered by PyCliRegister.
+// game messages 0x1bb, 0x1bc and 0x2b8-0x2bd are registered by PyCliRegister.
 //
 //   PyCliSetBroadcast(proc);   PyCliRegister();
 //   PyCliSetOwnParty(12);      PyCliPartyAddPlayer(12, 7, 1);
@@ -229,6 +229,13 @@ const PyCliBattleRecord* PyCliGetRecord(uint32_t recordId);
 
 uint32_t PyCliOnSessionBegin(const uint32_t* message, void* owner);  // 0x1bb
 uint32_t PyCliOnSessionEnd(const uint32_t* message, void* owner);    // 0x1bc
+// The server's party state (0x2b8-0x2bd of docs/game-protocol.md).
+uint32_t PyCliOnFlags(const uint32_t* message, void* owner);
+uint32_t PyCliOnOwnParty(const uint32_t* message, void* owner);
+uint32_t PyCliOnPlayer(const uint32_t* message, void* owner);
+uint32_t PyCliOnPlayerLeaves(const uint32_t* message, void* owner);
+uint32_t PyCliOnInvite(const uint32_t* message, void* owner);
+uint32_t PyCliOnInviteRemoved(const uint32_t* message, void* owner);
 
 // ---- Requests ---------------------------------------------------------------------------------
 

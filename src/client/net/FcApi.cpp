@@ -413,7 +413,9 @@ void FcInitialize(const FcLinks* links, void* archive, bool fullyQualifiedNames)
     if (st.links.arcStart) st.links.arcStart(archive);
     st.archive = archive;
     PropContext* previous = PropGetCurrent();
-    st.context = PropCreate(0);
+    // Empty: an event context here would count as a live scheduler user, and
+    // the program could never end while the file client lives.
+    st.context = PropCreate(PROP_FLAG_EMPTY);
     PropSetCurrent(previous);
     if (st.links.srvInitialize) st.links.srvInitialize(fullyQualifiedNames);
 }

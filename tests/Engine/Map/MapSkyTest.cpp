@@ -21,6 +21,7 @@
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "MapTestFixture.h"
+#include "MapTestLog.h"
 
 namespace {
 
@@ -175,6 +176,46 @@ TEST_F(MapSkyTest, CachedTexturesArePackedAsRgb565) {
     EnvSkyLoadTexture(env->sky, missing.c_str());
     ASSERT_EQ(env->sky->cacheTextures.Count(), 3u);
     EXPECT_EQ(GrTextureGetId(env->sky->cacheTextures.Last()),
+              GrTextureGetId(env->sky->defaultTexture));
+    EnvDestroy(env);
+    EnvShutdown();
+}
+
+// An uncompressed 24-bit TGA of w x h pixels, every byte 0x40.
+std::vector<uint8_t> Tga24(uint16_t w, uint16_t h) {
+    std::vector<uint8_t> b = {0,          0,
+                              2,          0,
+                              0,          0,
+                              0,          0,
+                              0,          0,
+                              0,          0,
+                              uint8_t(w), uint8_t(w >> 8),
+                              uint8_t(h), uint8_t(h >> 8),
+                              24,         0};
+    b.resize(b.size() + size_t(w) * h * 3, 0x40);
+    return b;
+}
+
+// A texture's sides are powers of two of 4 or more: a sky picture of any
+// other size is refused with a log line and the sky keeps its default.
+TEST_F(MapSkyTest, CachedTexturesOfNoTextureSizeAreRefused) {
+    EnvState* env = EnvCreateDefault(&kRect);
+    ASSERT_NE(env, nullptr);
+    const uint16_t sizes[][2] = {{3, 5}, {12, 8}, {8, 2}, {1, 1}};
+    for (const auto& sz : sizes) {
+        MapLogLines().clear();
+        const std::u16string name = Put(FileId(0x3640 + (&sz - sizes)), Tga24(sz[0], sz[1]), 0);
+        EnvSkyLoadTexture(env->sky, name.c_str());
+        ASSERT_EQ(env->sky->cacheTextures.Count(), size_t(&sz - sizes) + 1);
+        EXPECT_EQ(GrTextureGetId(env->sky->cacheTextures.Last()),
+                  GrTextureGetId(env->sky->defaultTexture))
+            << sz[0] << " x " << sz[1];
+        EXPECT_EQ(MapLogCount("not a power-of-two size"), 1) << sz[0] << " x " << sz[1];
+    }
+    // The same picture at 8 x 4 is a texture of its own.
+    const std::u16string good = Put(0x3650, Tga24(8, 4), 0);
+    EnvSkyLoadTexture(env->sky, good.c_str());
+    EXPECT_NE(GrTextureGetId(env->sky->cacheTextures.Last()),
               GrTextureGetId(env->sky->defaultTexture));
     EnvDestroy(env);
     EnvShutdown();

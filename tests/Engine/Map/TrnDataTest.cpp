@@ -309,7 +309,11 @@ TEST_F(DataTest, ImportBuildsTheTerrain) {
     EXPECT_EQ(std::u16string(t->tex.textureNames.Data()), u"grass.tex");
     // Progress: one value a step, rising; the first step's share is 0.04.
     ASSERT_EQ(seen.size(), 11u);
-    EXPECT_NEAR(seen[0], 0.04f, 1e-6);
+    // The step shares (0.04, 0.1 x 6, 0.12 x 2, 0.04, 0.12) add up to 1.04:
+    // scaled by that sum the first step ends at 0.04 / 1.04 and the last at 1.
+    EXPECT_NEAR(seen[0], 0.04f / 1.04f, 1e-6);
+    EXPECT_NEAR(seen[7], (0.04f + 0.6f + 0.12f) / 1.04f, 1e-5);
+    EXPECT_NEAR(seen.back(), 1.0f, 1e-5);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]) << i;
     TrnDestroy(t);
 }

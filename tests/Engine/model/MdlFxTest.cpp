@@ -71,6 +71,27 @@ TEST_F(MdlFxTest, CloudsGetTheirRecordsAndEmittersWithShapesSwapped) {
     pModelReleaseEffects(&fx);
 }
 
+// A cloud with a scale track of two keys (size 1 at 0 s, 3 at 1 s) builds
+// with its size table rising from 1 toward 3.
+TEST_F(MdlFxTest, ACloudsScaleTrackBecomesItsSizeTable) {
+    auto [g, a] = Load(0xF00A, "fx-scale-track");
+    Array<ModelCloudSlot> clouds;
+    ASSERT_TRUE(pModelBuildClouds(g, a, &clouds));
+    ASSERT_EQ(clouds.Count(), 1u);
+    GrCloud* cloud = GrCloudResolve(clouds[0].cloud);
+    ASSERT_NE(cloud, nullptr);
+    ASSERT_GT(cloud->sizes.Count(), 1u);
+    EXPECT_FLOAT_EQ(cloud->sizes[0], 1.0f);
+    for (uint32_t i = 1; i < cloud->sizes.Count(); ++i) {
+        EXPECT_GE(cloud->sizes[i], cloud->sizes[i - 1]) << i;
+        EXPECT_LE(cloud->sizes[i], 3.0f) << i;
+    }
+    EXPECT_GT(cloud->sizes.Last(), 1.0f);
+    ModelEffectObjects fx;
+    fx.clouds = clouds;
+    pModelReleaseEffects(&fx);
+}
+
 TEST_F(MdlFxTest, LightsTakeTheSwappedTypeAndARangeOnlyWhenItEnds) {
     auto [g, a] = Load(0xF002, "fx-all");
     Array<HGrLight> lights;

@@ -1,11 +1,13 @@
 #include "Engine/model/MdlTexModeInst.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTrans.h"
+#include "Engine/model/MdlCompositeFiles.h"
 #include "Engine/model/MdlTexMode.h"
 #include "HmetFixtures.inc"
 #include "MdlGrFixture.h"
@@ -120,19 +122,43 @@ TEST_F(MdlTexModeInstTest, ATransformModeSetsTheEffectTextureTransform) {
     }
 }
 
-TEST_F(MdlTexModeInstTest, ModesOfAnInstanceThatIsNotReadyAreNotStored) {
+TEST_F(MdlTexModeInstTest, ATintSetBeforeTheInstanceIsReadyIsAppliedOnceItIs) {
+    // A composite without its part files is not ready; its parts come later.
+    for (const auto& [id, fixture] : {std::pair<FileId, const char*>{0x6a21, "cmb-composite-base"},
+                                      {0x6a22, "cmb-head"},
+                                      {0x6a23, "cmb-body"}}) {
+        const std::vector<uint8_t> bytes = MdlFixtureBytes(fixture);
+        HFile f = FileOpenStream(nullptr, id, 2, FILE_FLAG_WRITE, nullptr);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+        HandleClose(f);
+    }
     char16_t name[4];
-    FileMakeName(0x6199, name);  // not in the archive
+    FileMakeName(0x6a21, name);
     const Vector3 at = {0, 0, 0};
-    HModel h = ModelCreate(name, &at, 0, nullptr);
+    HModel h = ModelCreateComposite(name, &at, 0, nullptr);
     m_models.push_back(h);
     ASSERT_EQ(ModelIsReady(h), 0u);
+    const float tint[4] = {1.0f, 0.5f, 0.0f, 0.25f};
+    ModelSetVector(h, 0, tint);
     ModelAddTextureMode(h, 10);
-    const uint8_t none[4] = {};
-    EXPECT_EQ(std::memcmp(Inst(h)->textureModes, none, 4), 0);
-    const float v[4] = {1, 1, 1, 1};
-    ModelSetVector(h, 0, v);  // stored, applied once ready
-    EXPECT_FLOAT_EQ(Inst(h)->vectors[0].x, 1.0f);
+    ModelAddTextureMode(h, 3);
+    ModelRemoveTextureMode(h, 3);
+    const uint8_t want[4] = {10, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(Inst(h)->textureModes, want, 4), 0);
+
+    const uint32_t files[2] = {0x6a22, 0x6a23};
+    uint32_t flags[2] = {};
+    ModelSetCompositeFiles(h, 2, files, flags);
+    ASSERT_EQ(ModelIsReady(h), 1u);
+    ModelInstance* m = Inst(h);
+    ASSERT_NE(m->materials, nullptr);
+    EXPECT_EQ(m->materials->key, 0x0Au);
+    EXPECT_NE(m->flags & MDL_FLAG_TINT, 0u);
+    ASSERT_GT(Gr(h)->parts.Count(), 0u);
+    for (uint32_t i = 0; i < m->geomData->meshCount; ++i)
+        EXPECT_EQ(Gr(h)->parts[i].color, 0xFFFF7F00u) << i;
+    EXPECT_EQ(Gr(h)->parts[0].material, GrMaterialResolve(m->materials->materials[0]));
 }
 
 TEST_F(MdlTexModeInstTest, ABinaryEntrysConstantsGoToThePartsThatDrawWithIt) {

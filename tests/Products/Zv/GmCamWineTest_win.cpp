@@ -12,6 +12,8 @@
 
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapQuery.h"
+#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnMap.h"
 #include "Engine/frame/FrKey.h"
@@ -200,6 +202,57 @@ public:
         return Words(message, from, count);
     }
 };
+
+// The follow camera over a loaded map, without a terrain module and with the
+// terrain: its terrain pitch and push sample the ground every frame (arrays
+// they fill from empty), and the eye stays finite and above the ground. The
+// camera sees one character standing at (10, 20) on the ground.
+GmCamAgents pStandingAgent() {
+    GmCamAgents a{};
+    a.isValid = [](uint32_t id) { return id == 50 ? 1u : 0u; };
+    a.getPosition = [](Vector3* out, uint32_t) {
+        const MapPoint p{10.0f, 20.0f, 0};
+        *out = Vector3{10.0f, 20.0f, MapGetAltitude(&p, 0.0f)};
+    };
+    a.getFacing = [](Vector2* out, uint32_t) { *out = Vector2{0.0f, 1.0f}; };
+    a.getHeight = [](uint32_t) { return 100.0f; };
+    a.getCharFlags = [](uint32_t) { return 0u; };
+    a.getFocusAgent = [] { return 50u; };
+    a.setOpacity = [](uint32_t, uint8_t) {};
+    a.findAgents = [](uint32_t, Array<uint32_t>*) {};
+    a.findAgentsInRect = [](const GeomRectF*, uint32_t, Array<uint32_t>*) {};
+    a.getAllegiance = [](uint32_t) { return 1u; };
+    return a;
+}
+
+TEST_F(GmCamWineTest, TheFollowCameraRunsOverALoadedMapWithAndWithoutTerrain) {
+    constexpr FileId kMap = 0x7302;
+    ASSERT_NO_FATAL_FAILURE(OpenView({{kMap, MapFixture("basic-packed.map")}}));
+    char16_t name[4];
+    FileMakeName(kMap, name);
+    static const GmCamAgents kAgents = pStandingAgent();
+    GmCamSetAgents(&kAgents);
+    for (const bool terrain : {false, true}) {
+        if (terrain)
+            TrnInit();
+        else
+            MapTrnZnSetCalls(nullptr);
+        ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u) << terrain;
+        EXPECT_EQ(MapGetCurrent()->terrain != nullptr, terrain);
+        GmCamFollowAgent(50);
+        for (int i = 0; i < 100; ++i) DrawFrame();
+        const GmViewCamera c = GmViewGetCamera();
+        EXPECT_TRUE(std::isfinite(c.eye.x) && std::isfinite(c.eye.y) && std::isfinite(c.eye.z));
+        const MapPoint below{c.eye.x, c.eye.y, 0};
+        EXPECT_LT(c.eye.z, MapGetAltitude(&below, 0.0f)) << terrain;  // z grows down
+        EXPECT_GT(std::hypot(c.eye.x - 10.0f, c.eye.y - 20.0f), 20.0f) << terrain;
+        GmCamClear();
+        MapUnload();
+        if (terrain) TrnShutdown();
+    }
+    GmCamSetAgents(nullptr);
+    MapShutdown();
+}
 
 // Over the writers' packed test map, its terrain made flat 50 units above
 // the water (z grows down), the camera looks down on the controlled

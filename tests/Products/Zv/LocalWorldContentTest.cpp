@@ -15,6 +15,8 @@
 
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Av/CpsData.h"
+#include "Products/Zv/Gm/GmStartMenu.h"
+#include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiChSummary.h"
 #include "Base/rtl/File.h"
 #include "Engine/frame/TextDecode.h"
@@ -30,6 +32,7 @@
 #include "client/game/ConstMission.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
+#include "client/game/ConstText.h"
 #include "client/net/FcDep.h"
 #include "TestFile.h"
 
@@ -486,6 +489,79 @@ TEST_F(LwTableTest, TheSkillRowsAreTheCharacterSheetsSkills) {
     for (uint32_t title : {0u, 1u}) EXPECT_TRUE(texts.count(ConstTitleGet(title)[1])) << title;
     // The skill texts' layouts, the attribute line, a range and the spell's type lines.
     for (uint32_t id : {859u, 876u, 877u, 878u, 946u, 947u}) EXPECT_TRUE(texts.count(id)) << id;
+}
+
+// The default key map reaches every window action of the view's window table
+// and of the start menu, and every input has a served name (keys that type a
+// character are named by the keyboard layout) and every action a description.
+TEST_F(LwTableTest, TheDefaultKeyMapReachesEveryWindowAndNamesEveryInput) {
+    const std::map<uint32_t, std::u16string> texts = pSourceTexts();
+    ASSERT_EQ(
+        ConstTableRowCount(CONST_TABLE_KEY_DEFAULT) * ConstTableRowWords(CONST_TABLE_KEY_DEFAULT),
+        117u);
+    const uint32_t* map = ConstKeyGetDefaultBindings();
+    std::map<uint32_t, uint32_t> keysOf;  // action -> bound keys
+    for (uint32_t key = 0; key < 117; ++key) {
+        EXPECT_TRUE(map[key] == key || (map[key] >= 128 && map[key] <= 261)) << "key " << key;
+        if (map[key] != key) ++keysOf[map[key]];
+    }
+    std::vector<uint32_t> wanted;
+    for (uint32_t row = 0; row < 57; ++row) {
+        const uint32_t action = GmWindowTableRow(row).actionId;
+        if (action != GM_WINDOW_NO_ACTION) wanted.push_back(action);
+    }
+    for (uint32_t entry = 0; entry < GM_START_MENU_ENTRIES; ++entry) {
+        uint32_t action = 0;
+        GmStartMenuGetBinding(entry, &action, nullptr);
+        wanted.push_back(action);
+    }
+    // Movement, the weapon sets and the skill bar.
+    for (uint32_t a : {172u, 173u, 162u, 163u, 145u, 146u, 129u, 130u, 131u, 132u})
+        wanted.push_back(a);
+    for (uint32_t a = 164; a <= 171; ++a) wanted.push_back(a);
+    for (uint32_t action : wanted)
+        EXPECT_GT(keysOf[action], 0u) << "action " << action << " has no key";
+
+    // The keys whose character the US layout types (the platform's key map):
+    // ' \ , - = [ . ] ; / ` and the digits and letters.
+    std::vector<bool> printable(117, false);
+    for (uint32_t k : {3u, 4u, 6u, 7u, 8u, 10u, 12u, 13u, 14u, 15u, 17u}) printable[k] = true;
+    for (uint32_t k = 48; k <= 57; ++k) printable[k] = true;
+    for (uint32_t k = 65; k <= 90; ++k) printable[k] = true;
+    const auto servedText = [&](uint32_t id) {
+        return texts.count(id) != 0 && !texts.at(id).empty();
+    };
+    for (uint32_t code = 0; code < 262; ++code) {
+        if (code >= 117 && code < 128) continue;
+        const uint32_t name = ConstTableRow(CONST_TABLE_KEY_NAME, code)[0];
+        const uint32_t help = ConstTableRow(CONST_TABLE_KEY_HELP, code)[0];
+        if (code < 117 && printable[code]) {
+            EXPECT_EQ(name, 0u) << "key " << code << " is named by the layout";
+        } else {
+            EXPECT_TRUE(servedText(name)) << "input " << code << " names text " << name;
+        }
+        if (code >= 128)
+            EXPECT_TRUE(servedText(help)) << "action " << code << " describes text " << help;
+        else
+            EXPECT_EQ(help, 0u) << "key " << code;
+    }
+}
+
+// Every caption of the view's window table and every start-menu name (also
+// entry 2's name on maps of kind 5, 78943) is a served text.
+TEST(LwProjectContent, WindowCaptionsAndStartMenuNamesAreServed) {
+    const std::map<uint32_t, std::u16string> texts = pSourceTexts();
+    std::vector<uint32_t> ids = {78943};
+    for (uint32_t row = 0; row < 57; ++row) {
+        const uint32_t title = GmWindowTableRow(row).titleId;
+        if (title != 100267) ids.push_back(title);
+    }
+    for (uint32_t entry = 0; entry < GM_START_MENU_ENTRIES; ++entry)
+        ids.push_back(GmStartMenuGetTitleId(entry));
+    for (uint32_t id : ids) {
+        auto it = texts.find(id);
+        EXPECT_TRUE(it != texts.end() && !it->second.empty()) << "text " << id << " is not served";
+    }
 }
 
 TEST_F(LwTableTest, FontRowsNameServedRangesAndStylesNameFonts) {

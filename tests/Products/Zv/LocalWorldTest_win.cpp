@@ -232,14 +232,27 @@ TEST_F(LocalWorldTest, GameConnectionsOnTheFileServersPortReachTheGameServer) {
         EXPECT_EQ(seen.serverRequests.back()[0], 41u);
         EXPECT_EQ(seen.serverRequests.back()[1], c.a);
 
-        InContext([&gs] { GcConnectGameServer(gs.a, gs.b, &gs.address, 1, 2, 3); });
+        // The hello's word c is the request word: 3 is character creation.
+        const uint32_t kind = c.a;
+        InContext([&gs, kind] { GcConnectGameServer(gs.a, gs.b, &gs.address, kind, 2, 3); });
         ASSERT_TRUE(Pump([this, n] { return Count(GC_EVENT_CONNECT_GAME) == n; }));
         EXPECT_EQ(RecordOf<GcConnectGameRecord>(Last(GC_EVENT_CONNECT_GAME)).result, 0u);
         EXPECT_EQ(game.GameHellos(), n);
         EXPECT_EQ(game.GameKeyed(), n);
-        uint32_t up = 0;
-        InContext([&up] { up = GcGameGetConn() != nullptr; });
-        EXPECT_EQ(up, 1u);
+        if (c.a == 3) {
+            uint32_t up = 0;
+            InContext([&up] { up = GcGameGetConn() != nullptr; });
+            EXPECT_EQ(up, 1u);
+        } else {
+            // A play connection enters the local world's map: it names the
+            // instance (what this bare client, without the game's modules,
+            // cannot read).
+            bool instance = false;
+            for (int i = 0; i < 200 && !instance; ++i, Sleep(10))
+                for (const std::string& line : game.TakeLog())
+                    instance = instance || line.find("0x175 instance") != std::string::npos;
+            EXPECT_TRUE(instance);
+        }
 
         InContext([] { GcLeaveGameServer(); });
         ASSERT_TRUE(Pump([] { return GcGameGetConn() == nullptr && GcGameIsConnecting() == 0; }));

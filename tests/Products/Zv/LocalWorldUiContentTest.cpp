@@ -19,12 +19,17 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Profile.h"
 #include "Engine/Map/Map.h"
+#include "Engine/frame/FrForm.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrImage.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/sound/Mp3Api.h"
 #include "Engine/sound/SndCategory.h"
 #include "Engine/sound/SndEnvironment.h"
 #include "LwContent.h"
+#include "Products/Zv/Gm/GmView.h"
 #include "TestFile.h"
 
 namespace {
@@ -117,7 +122,7 @@ TEST(LwUiContent, EveryInterfaceFileReadsBackByItsKind) {
 
 // Every packed map expands to the client form, with the files it needs (its
 // props' models) in the archive as the file client delivers them first, and
-// the expanded map loads.
+// the expanded map loads at its size.
 TEST(LwUiContent, EveryMapExpandsAndLoads) {
     uint32_t maps = 0;
     const std::vector<LwManifestEntry> entries = pEntries();
@@ -148,13 +153,16 @@ TEST(LwUiContent, EveryMapExpandsAndLoads) {
         Map* map =
             MapLoadData(MAP_FORM_CLIENT, u"world", expanded.Count(), expanded.Data(), &progress);
         ASSERT_NE(map, nullptr) << where;
-        EXPECT_EQ(map->rect.maxX - map->rect.minX, 6144.0f) << where;
+        // The explorable area is 12,288 units across; the others 6144.
+        const float side = e.source == "worlds:area-packed.map" ? 12288.0f : 6144.0f;
+        EXPECT_EQ(map->rect.maxX - map->rect.minX, side) << where;
         MapFree(map);
         MsProgressFree(&progress);
         FileArchiveSetDefault(nullptr);
         HandleClose(archive);
     }
-    EXPECT_EQ(maps, 2u);
+    // The test map, the field, the outpost and the explorable area.
+    EXPECT_EQ(maps, 4u);
 }
 
 }  // namespace
@@ -182,4 +190,44 @@ TEST(LwUiContent, UntitledWindowsHaveAnOpaqueBody) {
         EXPECT_EQ(seeThrough, 0u);
     }
     EXPECT_TRUE(found) << "the manifest names no file 134710";
+}
+
+// Every window of the game view's window table has its place in the form
+// "GmView-Dialog" that the view applies as it opens one: on a 1024 x 768
+// screen each lies wholly on the screen, not at the bottom-left corner where
+// a window the form does not name ends up.
+TEST(LwUiContent, EveryTableWindowHasItsPlaceOnTheScreen) {
+    const LwManifestEntry* forms = nullptr;
+    const std::vector<LwManifestEntry> entries = pEntries();
+    for (const LwManifestEntry& e : entries)
+        if (e.kind == "form") forms = &e;
+    ASSERT_NE(forms, nullptr);
+    FrFrameSystemStart();
+    FrRectSetScreen(1024, 768, 1);
+    const std::u16string text = pProfileText(pBytes(*forms));
+    HProfile profile = ProfileCreate();
+    ProfileParseText(profile, text.data(), uint32_t(text.size()));
+    FrFormLoadProfile(profile);
+    HandleClose(profile);
+    const FrameId view = FrCreate(0, 0, 1, nullptr, 0, u"GmView");
+    FrSetPosition(view, FrPoint{0, 0}, FrSize{1024, 768});
+    for (uint32_t row = 0; row < 57; ++row) {
+        // Opened alone (two rows share the name "NPCInteract"), as big as
+        // its content, as the windows that measure themselves are.
+        const std::u16string name = GmWindowTableRow(row).name;
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        const FrameId w = FrCreate(view, 0, 17 + row, nullptr, 0, name.c_str());
+        FrSetMinSize(w, 240, 160);
+        FrSetForm(view, u"GmView-Dialog");
+        FrRectUpdateAll();
+        const FrameRect r = FrRectGetFrame(w);
+        EXPECT_FALSE(r.left == 0 && r.bottom == 0) << "the form does not place it";
+        EXPECT_GE(r.left, 0);
+        EXPECT_GE(r.bottom, 0);
+        EXPECT_LE(r.right, 1024);
+        EXPECT_LE(r.top, 768);
+        EXPECT_GE(r.right - r.left, 240);
+        FrDestroy(w);
+    }
+    FrFrameSystemStop();
 }

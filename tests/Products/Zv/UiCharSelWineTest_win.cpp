@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Base/rtl/Log.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/graphics/GrModel.h"
@@ -101,6 +102,24 @@ uint32_t pFrameCount() {
     return n;
 }
 
+// Error lines about a material's sort order, heard while a test runs.
+uint32_t& pSortOrderErrors() {
+    static uint32_t n = 0;
+    return n;
+}
+void pSortOrderSink(uint32_t level, const char16_t* text) {
+    static const char16_t kWord[] = u"Sort order";
+    if (level != kLogError || !text) return;
+    for (const char16_t* p = text; *p; ++p) {
+        uint32_t i = 0;
+        while (kWord[i] && p[i] == kWord[i]) ++i;
+        if (!kWord[i]) {
+            ++pSortOrderErrors();
+            return;
+        }
+    }
+}
+
 // The window's size, then frames of 33 ms through the event loop.
 void pRunFrames(uint32_t frames) {
     EvtContext* ctx = EvtGetContext();
@@ -132,6 +151,8 @@ TEST_F(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
     const FrameId root = m_root;
     const FrameId watcher = FrCreate(root, 0, 61, pWatcherProc, 0, nullptr);
     FrSubscribe(watcher, FR_MSG_FRAME_END);
+    pSortOrderErrors() = 0;
+    LogAddSink(pSortOrderSink);
 
     // The selector over the whole root: a character, then an empty slot.
     const FrameId selector = FrCreate(root, 0x80, 21, UiChSelectorProc, 0, u"Selector");
@@ -198,6 +219,10 @@ TEST_F(UiCharSelWineTest, TheSelectedCardIsDrawnWithItsGlow) {
 
     FrDestroy(selector);
     FrDestroy(watcher);
+    LogRemoveSink(pSortOrderSink);
+    // The pictures, the portrait ring's and the frame's materials all take a
+    // sort order their material accepts.
+    EXPECT_EQ(pSortOrderErrors(), 0u);
 }
 
 // A character card with a preview model shows its live portrait: the
@@ -227,7 +252,7 @@ TEST_F(UiCharSelWineTest, ACharacterCardShowsItsLivePortrait) {
     FrSubscribe(watcher, FR_MSG_FRAME_END);
 
     // The square in the x-z plane (turned a quarter about x) at (0, 0, -120).
-    HGrMaterial material = UiCardSelectMaterialFromFile(kSquareFile, 0, 1);
+    HGrMaterial material = UiCardSelectMaterialFromFile(kSquareFile, 0, 0);
     ASSERT_NE(material, nullptr);
     const float rect[4] = {-5, 5, 5, -5};
     HGrModel square = GrBuildRectModel(rect, 1, 0, material);
@@ -337,7 +362,7 @@ TEST_F(UiCardCaptionWine, CaptionsAreDrawnOnTheirCards) {
     const FrameId row = FrCreate(m_root, 0x80, 21, UiCardSelectProc,
                                  reinterpret_cast<FrWord>(&params), u"Carousel");
     FrSetPosition(row, FrPoint{0, 0}, FrRectGetScreen());
-    HGrMaterial picture = UiCardSelectMaterialFromFile(kPictureFile, 0, 1);
+    HGrMaterial picture = UiCardSelectMaterialFromFile(kPictureFile, 0, 0);
     ASSERT_NE(picture, nullptr);
     const UiCardSelectAdd card{1, picture, 0, 0, 1, 1};
     for (int i = 0; i < 2; ++i)

@@ -28,6 +28,8 @@
 #include <thread>
 
 #include "Base/rtl/File.h"
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/Str.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
 #include "Engine/frame/FrDriver.h"
@@ -55,7 +57,9 @@
 #include "Engine/frame/FrMouse.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmLoading.h"
+#include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Engine/frame/FrNonclient.h"
 #include "Products/Zv/Sk/AttribList.h"
 #include "Products/Zv/Sk/GmDeckAttrib.h"
 #include "Products/Zv/Sk/GmDeckBuilder.h"
@@ -2138,6 +2142,68 @@ TEST_F(ZvEnterWorldWine, PlayOnACardEntersTheWorldOnTheDevice) {
     EXPECT_EQ(pPreviewCount(0xFF00FF), 0u) << "the earlier picture shows behind the view";
 }
 
+// The game server's starting items on the device: entering the local world
+// fills the inventory (its bags, items and equipment arrive from the game
+// server), and the inventory window opened by its key (input action 139,
+// row 17) draws the equipped items' icons, the local world's item models'
+// pictures: each icon colour shows while its item is equipped, and goes
+// when the items come off.
+TEST_F(ZvEnterWorldWine, TheInventoryShowsTheStartingEquipmentsIcons) {
+    // The item models as the file servers send them (packed, stream 0).
+    for (uint32_t i = 0; i < 7; ++i) {
+        static const char* const kNames[] = {
+            "item-iron-axe-packed.mdl",      "item-round-shield-packed.mdl",
+            "item-leather-vest-packed.mdl",  "item-leather-leggings-packed.mdl",
+            "item-leather-cap-packed.mdl",   "item-leather-boots-packed.mdl",
+            "item-leather-gloves-packed.mdl"};
+        const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_LW_BUILT, kNames[i]);
+        ASSERT_FALSE(bytes.empty()) << kNames[i];
+        GrDx9TestFileStore(0x3480 + i, 0, bytes);
+    }
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    Frames(10);
+    uint32_t inventory = 0, equipped = 0, bagSlots = 0;
+    FrameId view = 0, window = 0;
+    InContext([&] {
+        inventory = ItCliGetInventoryId();
+        for (uint32_t s = 0; s < ITEM_EQUIP_SLOTS; ++s)
+            equipped += ItCliInventoryGetEquipped(inventory, s, nullptr) != 0;
+        bagSlots = ItCliBagGetSlotCount(0);
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        FrameActionMsg key{139, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+        window = FrGetChild(view, 17 + GM_VIEW_WINDOW_FIRST);
+    });
+    EXPECT_EQ(inventory, 10u) << "the game server reported no inventory";
+    EXPECT_EQ(equipped, 7u);
+    EXPECT_EQ(bagSlots, 20u);
+    ASSERT_NE(window, 0u) << "the key opened no inventory window";
+    auto read = [&] {
+        InContext([&] {
+            const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
+            FrSubscribe(watcher, FR_MSG_FRAME_END);
+        });
+        Frames(3);
+        InContext([&] { FrDestroy(FrGetChild(FrGetChild(0, 0), 63)); });
+    };
+    Frames(30);
+    read();
+    ASSERT_EQ(pPreviewPixels().size(), size_t(320 * 240)) << "no frame was read back";
+    // The icons' colours (tools/mdlbuild ITEM_ICONS): the iron axe's grey,
+    // the round shield's brown, the gloves' tan.
+    const uint32_t colours[] = {0x9696A0, 0x965F28, 0xA06E3C};
+    uint32_t shown[3];
+    for (uint32_t c = 0; c < 3; ++c) shown[c] = pPreviewCount(colours[c]);
+    InContext([&] {
+        for (uint32_t s = 0; s < ITEM_EQUIP_SLOTS; ++s) ItCliItemUnequip(inventory, s);
+    });
+    Frames(10);
+    read();
+    for (uint32_t c = 0; c < 3; ++c)
+        EXPECT_GT(shown[c], pPreviewCount(colours[c]) + 4) << std::hex << colours[c];
+}
+
 namespace {
 
 // One control of a section of the built form file: x, y, width, height, anchors.
@@ -2263,9 +2329,12 @@ TEST_F(ZvEnterWorldWine, TheHeadsUpPanesStandApartOnTheScreenWhereTheFormPutsThe
             const PaneBox want = pFormRect(f, entry->second, container.width, container.height);
             const PaneBox got{pos.x, pos.y, pos.x + size.width, pos.y + size.height};
             EXPECT_NEAR(got.left, want.left, 1.0) << name;
-            EXPECT_NEAR(got.bottom, want.bottom, 1.0) << name;
             EXPECT_NEAR(got.right, want.right, 1.0) << name;
-            EXPECT_NEAR(got.top, want.top, 1.0) << name;
+            // The party window's height follows its members.
+            if (id != 88) {
+                EXPECT_NEAR(got.bottom, want.bottom, 1.0) << name;
+                EXPECT_NEAR(got.top, want.top, 1.0) << name;
+            }
             EXPECT_TRUE(got.left >= 0 && got.bottom >= 0 && got.right <= container.width &&
                         got.top <= container.height && got.right > got.left && got.top > got.bottom)
                 << name << " leaves the " << container.width << " x " << container.height
@@ -2285,4 +2354,103 @@ TEST_F(ZvEnterWorldWine, TheHeadsUpPanesStandApartOnTheScreenWhereTheFormPutsThe
                                << " (" << b.left << ", " << b.bottom << " .. " << b.right << ", "
                                << b.top << ")";
         }
+}
+
+// Every window of the view's window table that an input action opens, and
+// every window a start-menu entry opens, opened as a player opens it in the
+// game view the program starts into: the key the local world's default key
+// map binds to the action, pressed through the frame system's key input, or
+// the entry chosen on the start-menu bar (its choice notification). Each one
+// is the row's window (its procedure, its frame name) and Escape closes it.
+TEST_F(ZvEnterWorldWine, EveryWindowOpensFromItsKeyOrStartMenuEntryAndEscapeClosesIt) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    // The default key map: the 'KEYD' chunk of the local world's game-rule
+    // file ("ffvh", a type byte, then chunks {id, u32 size, u32 words per row,
+    // u32 rows, words}).
+    const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+    auto u32 = [&](size_t at) {
+        return uint32_t(rules[at]) | uint32_t(rules[at + 1]) << 8 | uint32_t(rules[at + 2]) << 16 |
+               uint32_t(rules[at + 3]) << 24;
+    };
+    std::vector<uint32_t> keyMap;
+    for (size_t at = 5; at + 8 <= rules.size() && keyMap.empty(); at += 8 + u32(at + 4))
+        if (std::memcmp(&rules[at], "KEYD", 4) == 0 && u32(at + 12) == 117)
+            for (uint32_t k = 0; k < 117; ++k) keyMap.push_back(u32(at + 16 + 4 * k));
+    ASSERT_EQ(keyMap.size(), 117u) << "the game-rule file has no default key map";
+    FrameId view = 0;
+    InContext([&] {
+        FrSetKeyMap(117, keyMap.data());  // as the preferences start it
+        view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+    });
+    ASSERT_NE(view, 0u);
+    Frames(4);
+
+    // The open window of a row is the row's; Escape then closes it.
+    auto check = [&](uint32_t row, const std::string& how) {
+        SCOPED_TRACE(how);
+        const GmWindowDef& def = GmWindowTableRow(row);
+        InContext([&] {
+            const FrameId w = FrGetChild(view, 17 + row);
+            ASSERT_NE(w, 0u) << "the window did not open";
+            EXPECT_NE(FrHasHandler(w, def.proc), 0u);
+            EXPECT_EQ(FrTreeChildByNameHash(view, StrHashIW(def.name)), w);
+        });
+        Frames(4);
+        InContext([&] {
+            FrKeyOnDown(9, 0, 0);  // Escape: every window closes
+            FrKeyOnUp(9, 0, 0);
+        });
+        Frames(2);
+        InContext([&] { EXPECT_EQ(FrGetChild(view, 17 + row), 0u) << "Escape left it open"; });
+    };
+
+    // By key: every row with an action; a row with a start-menu entry opens
+    // whenever the start menu lets its action through here.
+    uint32_t opened = 0;
+    for (uint32_t row = 0; row < 57; ++row) {
+        const GmWindowDef& def = GmWindowTableRow(row);
+        if (def.actionId == GM_WINDOW_NO_ACTION) continue;
+        uint32_t key = 117, iterator = 0;
+        bool usable = true, exists = false;
+        InContext([&] {
+            if (!FrFindActionKey(def.actionId, &iterator, &key)) key = 117;
+            usable = def.menuEntry == 17 || GmStartMenuIsEntryEnabled(def.menuEntry);
+            if (key >= 117) return;
+            FrKeyOnDown(key, 0, 0);
+            FrKeyOnUp(key, 0, 0);
+            exists = FrGetChild(view, 17 + row) != 0;
+        });
+        ASSERT_LT(key, 117u) << "no key for action " << def.actionId;
+        const std::u16string name = def.name;
+        const std::string how = "row " + std::to_string(row) + " " +
+                                std::string(name.begin(), name.end()) + " by key " +
+                                std::to_string(key);
+        if (def.menuEntry != 17 && usable) {
+            EXPECT_TRUE(exists) << how << " did not open";
+        }
+        if (!exists) continue;
+        ++opened;
+        check(row, how);
+    }
+    EXPECT_GE(opened, 10u);
+
+    // By the start menu: every enabled entry that stands for a window of the table.
+    uint32_t entries = 0;
+    for (uint32_t row = 0; row < 57; ++row) {
+        const GmWindowDef& def = GmWindowTableRow(row);
+        if (def.menuEntry == 17) continue;
+        bool enabled = false;
+        InContext([&] {
+            enabled = GmStartMenuIsEntryEnabled(def.menuEntry);
+            const FrameId bar = FrGetChild(view, 109);
+            ASSERT_NE(bar, 0u);
+            if (enabled) FrNotifyParent(bar, 10, def.menuEntry, 0);
+        });
+        if (!enabled) continue;
+        ++entries;
+        const std::u16string name = def.name;
+        check(row, "start-menu entry " + std::to_string(def.menuEntry) + " " +
+                       std::string(name.begin(), name.end()));
+    }
+    EXPECT_GE(entries, 8u);
 }

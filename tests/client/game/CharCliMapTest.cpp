@@ -107,6 +107,37 @@ TEST_F(CharCliMapTest, CellGridIsBounded) {
     EXPECT_EQ(CharCliGetMapCellBits()->Count(), 0u);
 }
 
+// The game server's explored cells (0x211) as the message layer hands them
+// on: width, height, the count of words, then the field's room of 1024 words.
+std::vector<uint32_t> pExplored(uint32_t width, uint32_t height, std::vector<uint32_t> words) {
+    std::vector<uint32_t> m = {0x211, width, height, uint32_t(words.size())};
+    words.resize(1024, 0);
+    m.insert(m.end(), words.begin(), words.end());
+    return m;
+}
+
+TEST_F(CharCliMapTest, ExploredCellsFromTheGameServerReplaceTheGrid) {
+    // World 0's 32 x 32 cells: 32 words; cells (3, 0) and (1, 31) explored.
+    std::vector<uint32_t> words(32, 0);
+    words[0] = 1u << 3;
+    words[31] = 1u << 1;
+    std::vector<uint32_t> m = pExplored(32, 32, words);
+    EXPECT_EQ(CharCliOnExploredCells(m.data(), nullptr), 1u);
+    EXPECT_EQ(CharCliGetMapCellGridSize()->width, 32u);
+    EXPECT_EQ(CharCliGetMapCellGridSize()->height, 32u);
+    ASSERT_EQ(CharCliGetMapCellBits()->Count(), 32u);
+    EXPECT_EQ((*CharCliGetMapCellBits())[0], 8u);
+    EXPECT_EQ((*CharCliGetMapCellBits())[31], 2u);
+    // A grid beyond the bound, or more words than the grid holds: logged and
+    // ignored, the connection stays up.
+    m = pExplored(CHAR_GRID_MAX + 1, 1, {1});
+    EXPECT_EQ(CharCliOnExploredCells(m.data(), nullptr), 1u);
+    m = pExplored(32, 1, {1, 2});
+    EXPECT_EQ(CharCliOnExploredCells(m.data(), nullptr), 1u);
+    EXPECT_EQ(CharCliGetMapCellGridSize()->width, 32u);
+    EXPECT_EQ(CharCliGetMapCellBits()->Count(), 32u);
+}
+
 TEST_F(CharCliMapTest, CountersModeFactionAndFlags) {
     CharCliMapSetCounters(0, 0);  // unchanged
     CharCliMapSetCounters(2, 5);

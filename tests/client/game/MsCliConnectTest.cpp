@@ -563,4 +563,39 @@ TEST_F(MsCliConnectTest, AnEntryEndsWithItsConnectionAndAReconnectEntersAgain) {
     EXPECT_EQ(g_events.size(), 2u);
 }
 
+// The game server's map change (0x210: map, district number, region) on a
+// play connection sends the character on as a travel to that map: the auth
+// server is asked for a district server of it, with the district, the
+// region as the language and the current territory (-3). Out of range, or
+// without a play connection up, it is ignored.
+TEST_F(MsCliConnectTest, AMapChangeTravelsThroughTheAuthServer) {
+    auto change = [](uint32_t map, uint32_t district, uint32_t region) {
+        const uint32_t m[4] = {GAME_MSG_MAP_CHANGE, map, district, region};
+        EXPECT_EQ(MsCliOnMapChange(m, nullptr), 1u) << "the connection stays up";
+    };
+    change(2, 1, 2);  // no connection yet
+    EXPECT_TRUE(g_requests.empty());
+
+    const MsCliTravelTarget outpost{{}, 1, 2, 1, -3, 1};
+    InstanceWords instance;
+    instance.map = 1;
+    MsCliConnectMission(&outpost);
+    Found(GC_OK);
+    ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+    pInstance(instance);
+    ASSERT_EQ(g_requests.size(), 1u);
+    change(877, 1, 2);
+    change(2, 1, 19);
+    EXPECT_EQ(g_requests.size(), 1u) << "an out-of-range map change was acted on";
+
+    change(2, 3, 2);
+    ASSERT_EQ(g_requests.size(), 2u);
+    const Request& r = g_requests.back();
+    EXPECT_EQ(r.a & 0xFF, g_requests.front().a & 0xFF) << "not a district request";
+    EXPECT_EQ(r.b, 2u);
+    EXPECT_EQ(r.c, 3u);
+    EXPECT_EQ(r.territory, uint32_t(-3));
+    EXPECT_EQ(r.f, 2u);
+}
+
 }  // namespace

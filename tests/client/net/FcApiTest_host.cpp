@@ -11,6 +11,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
+#include "client/core/EvtApi.h"
 #include "client/net/FcApi.h"
 #include "platform/ExeTimer.h"
 
@@ -153,6 +154,16 @@ protected:
     }
     Fake fake;
 };
+
+// The program ends when the scheduler's last context is gone; the file
+// client's own context (its timers' home) must not keep it alive.
+TEST_F(FcApiTest, OwnContextIsNoSchedulerUser) {
+    EXPECT_EQ(EvtSchedulerUsers(), 0u);
+    const uint32_t ids[] = {0x2001};
+    ServerUp();
+    Request(ids, 1, 1);
+    EXPECT_EQ(EvtSchedulerUsers(), 0u);
+}
 
 TEST_F(FcApiTest, RequestWithDependenciesArrivesDependenciesFirst) {
     const uint32_t ids[] = {0x2001};

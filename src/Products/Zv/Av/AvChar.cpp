@@ -270,7 +270,9 @@ void CAvChar::BuildModel() {
         HandleClose(built);
     }
     AttachMapTypeEffect();
-    if (viewFlags & AV_CHAR_VIEW_OWN) CpsSetPlayerComposite(composite);
+    // The player's own composite is a player composite or none: the windows'
+    // dolls dress it as one.
+    if (viewFlags & AV_CHAR_VIEW_OWN) CpsSetPlayerComposite(playerComposite ? composite : nullptr);
     AvAgentSetScale(this, CheckScale(s), 0);
 }
 

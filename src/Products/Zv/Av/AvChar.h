@@ -259,6 +259,7 @@ public:
     int32_t seqIndex = -1;
     uint8_t allegiance;
     uint8_t weaponClass = 0;
+    uint8_t glowIndex = 0;  // the glow row while AV_CHAR_VIEW_GLOW is set
     uint8_t attackHits = 0;
     uint16_t skillId = 0;
     uint8_t animVariant = 0;

@@ -100,7 +100,12 @@ void CAvChar::RebuildModel() {
     if (composite)
         for (uint32_t s = 0; s < kEquipSlots; ++s)
             if (items[s]) CpsSetSlotItem(composite, s, items[s], 0);
+    // The new model has none of the old one's texture modes: the glow, the
+    // team colour and texture mode 3 go on it again.
+    viewFlags &= ~uint32_t(AV_CHAR_VIEW_TINTED);
+    if (viewFlags & AV_CHAR_VIEW_GLOW) SetGlow(glowIndex);
     RefreshTeamColors();
+    RefreshTextureMode3();
     EnterChosen(6);
 }
 
@@ -398,6 +403,7 @@ void CAvChar::SetTeamColorsShown(uint32_t on) {
 void CAvChar::SetGlow(uint32_t index) {
     if (!model) return;
     const ConstGlowRow* row = ConstGlowGet(index);
+    glowIndex = uint8_t(index);
     viewFlags |= AV_CHAR_VIEW_TINTED | AV_CHAR_VIEW_GLOW;
     ModelAddTextureMode(model, kTexModeTint);
     pSetColour(model, row->red, row->green, row->blue, 1.0f);

@@ -110,8 +110,9 @@ void pSetCaption(FrameId window, const GmWindowDef& def) {
     if (def.titleId < kNoCaption) FrSetCaption(window, TextEncodeId(def.titleId));
     if (def.actionId == GM_WINDOW_NO_ACTION) return;
     uint32_t iterator = 0, key = 0;
+    // A key the tables give no name keeps the caption without a key label.
     if (FrFindActionKey(def.actionId, &iterator, &key))
-        FrSetCaptionKey(window, ConstKeyGetName(key));
+        if (const EncodedText name = ConstKeyGetName(key)) FrSetCaptionKey(window, name);
 }
 
 void pPlace(FrameId window, const GmWindowDef& def) {
@@ -389,7 +390,8 @@ void GmViewPartyWindowSync(FrameId view) {
         MsCliIsObserving() ? (PyCliGetFlags() & PY_FLAG_8) != 0 : PyCliGetOwnPartyId() != 0;
     if (!show) return;
     const FrameId party = FrCreate(view, 0x20, kChildParty, proc, 0, u"Party");
-    FrSetForm(party, u"GmView-Party");
+    // The form places the window in the view, so it goes to the view.
+    FrSetForm(view, u"GmView-Party");
     if (FrGetChild(view, kRowSelectMission + GM_VIEW_WINDOW_FIRST)) FrSendMsg(party, 67, 1, 0);
 }
 

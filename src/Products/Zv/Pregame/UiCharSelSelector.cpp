@@ -82,7 +82,7 @@ struct CUiChSelector {
         const uint32_t side[2] = {UI_CHSELECTOR_PORTRAIT_SIDE, UI_CHSELECTOR_PORTRAIT_SIDE};
         for (uint32_t i = 0; i < UI_CHSELECTOR_PORTRAITS; ++i) {
             ring[i] = GrTextureCreateRenderTarget(side, 0);
-            if (ring[i]) ringMaterials[i] = UiCardSelectMaterialFromTexture(ring[i], 1);
+            if (ring[i]) ringMaterials[i] = UiCardSelectMaterialFromTexture(ring[i], 0);
             if (!ring[i] || !ringMaterials[i]) {
                 LogPrintfA(kLogError, "UiChSelector: no render target for the portraits");
                 ReleaseRing();
@@ -139,7 +139,7 @@ struct CUiChSelector {
     }
 
     void OnCreate(FrWord) {
-        empty = UiCardSelectMaterialFromFile(UI_CHSELECTOR_EMPTY_FILE, 32, 1);
+        empty = UiCardSelectMaterialFromFile(UI_CHSELECTOR_EMPTY_FILE, 32, 0);
         FrCreate(frame, 128, kCarousel, UiCardSelectProc, reinterpret_cast<FrWord>(&kParams),
                  u"Carousel");
         FrSubscribe(frame, FR_MSG_UPDATE);
@@ -158,7 +158,7 @@ struct CUiChSelector {
             e.model = reinterpret_cast<CUiChModel*>(pair[1]);
             if (e.model) e.model->AddRef();
             region = UiCardSelectMaterialFromFile(
-                UiChSelectorGetRegionFile(UiChSelectorGetRegion(info)), 0, 1);
+                UiChSelectorGetRegionFile(UiChSelectorGetRegion(info)), 0, 0);
             if (region) face = region;
             // The portraits' background: the picture over the whole target.
             if (region) {

@@ -111,7 +111,7 @@ void pCardAdd(FrameId row, const CardDef& def, const float picture[4], uint32_t 
         GrTextureCreateFromFile(name, textureFlags | (def.selectable ? 0u : kTexLockable));
     if (!texture) LogPrintfA(kLogError, "CharCreate: card picture %u missing", def.fileId);
     if (texture && !def.selectable) GrTextureAdjustColor(texture, 0.0f, 1.0f, 0.0f, 0.3f, 0.8f);
-    HGrMaterial face = texture ? UiCardSelectMaterialFromTexture(texture, 1) : nullptr;
+    HGrMaterial face = texture ? UiCardSelectMaterialFromTexture(texture, 0) : nullptr;
     HandleCloseSafe(texture);
     const UiCardSelectAdd card{def.selectable, face,       picture[0],
                                picture[1],     picture[2], picture[3]};
@@ -272,7 +272,7 @@ bool pSexTargetsCreate() {
     for (uint32_t i = 0; i < 2 && ok; ++i) {
         if (t.targets[i]) continue;
         t.targets[i] = GrTextureCreateRenderTarget(kSize, 0);
-        if (t.targets[i]) t.materials[i] = UiCardSelectMaterialFromTexture(t.targets[i], 1);
+        if (t.targets[i]) t.materials[i] = UiCardSelectMaterialFromTexture(t.targets[i], 0);
         ok = t.materials[i] && GrDevPrecacheMaterial(nullptr, t.materials[i]);
     }
     if (!ok) {
@@ -335,7 +335,7 @@ void pSexCreate(FrameId page, CrContext* cx) {
         char16_t name[16];
         FileMakeName(kFileSexes[sex], name);
         HGrTexture texture = GrTextureCreateFromFile(name, 0);
-        HGrMaterial m = texture ? UiCardSelectMaterialFromTexture(texture, 1) : nullptr;
+        HGrMaterial m = texture ? UiCardSelectMaterialFromTexture(texture, 0) : nullptr;
         const float whole[4] = {-1, 1, 1, -1};
         if (m) p->portraits[sex] = GrBuildRectModel(whole, 1, 0.5f, m);
         p->statics[sex] = m;

@@ -289,8 +289,10 @@ struct CSrWindow {
     void UpdateStatus() {
         EncodedText text = nullptr;
         const bool flag7 = PyCliIsFlag7() != 0;
+        // The leader's name is already an encoded text (a literal of the name).
+        const char16_t* leaderName = PtPartyGetLeaderName(0);
         const EncodedText leader =
-            TextEncodeFmt(8, TEXT_PARAM_STR1, PtPartyGetLeaderName(0), TEXT_PARAM_END);
+            leaderName[0] ? leaderName : TextEncodeFmt(8, TEXT_PARAM_STR1, u"", TEXT_PARAM_END);
         switch (page) {
             case PT_SEARCH_PAGE_PARTIES: {
                 const uint32_t ownId = PyCliSearchGetOwnEntryId();

@@ -506,7 +506,9 @@ void pSetSkill(SkImageRec* r, uint32_t skillId) {
         r->imageFileId = 0;
     }
     if (skillId) {
+        // A row of the game rules that names no picture shows the picture of no skill.
         r->imageFileId = UiSkillGetImageFile(skillId);
+        if (!r->imageFileId) r->imageFileId = GM_SK_IMAGE_DEFAULT_FILE;
         TextureCacheAddRef(GmCtlSkImageCacheGet(), r->imageFileId, nullptr);
     }
     if (const FrameId bar = FrGetChild(r->frameId, GM_SK_EFFECT_DURATION)) {

@@ -247,7 +247,7 @@ HHandle StoreImageMaterial(const char16_t* name, uint32_t greyed) {
     if (!texture) return nullptr;
     if (greyed) GrTextureAdjustColor(texture, 0.0f, 1.0f, 0.0f, 0.3f, 0.8f);
     const uint32_t op = 7, word = 18;
-    HFrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 1);
+    HFrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 0);
     HandleCloseSafe(texture);
     return m;
 }

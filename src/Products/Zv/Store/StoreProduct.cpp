@@ -222,7 +222,7 @@ public:
         if (!texture) return;
         const bool wide = Kind() == 1;
         const uint32_t op = 7, word = wide ? 2578 : 402;
-        HFrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 1);
+        HFrMaterial m = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 0);
         HandleCloseSafe(texture);
         if (!m) return;
         const float size[2] = {wide ? 1024.0f : 128.0f, 128};

@@ -190,6 +190,8 @@ private:
 
     void pShowAction(uint32_t action) {
         selected = action;
+        const EncodedText help = action < CONST_KEY_INPUT_CODES ? ConstKeyGetHelp(action) : nullptr;
+        CtlTextSetText(Child(UI_OPTKEY_DESCRIPTION), help ? help : TextEncodeId(kTextNone));
         FrEnable(Child(UI_OPTKEY_UNBIND), 0);
         pFillKeys();
         pKeyState(current, false);
@@ -254,8 +256,9 @@ private:
     }
 
     // Places a child in exactly the given rectangle.
+    // A page smaller than its rows squeezes the last of them to nothing.
     void pPut(uint32_t id, float x0, float y0, float x1, float y1) {
-        FrameRect slice{x0, y0, x1, y1};
+        FrameRect slice{x0, y0, x1 > x0 ? x1 : x0, y1 > y0 ? y1 : y0};
         MarginsPlace(Child(id), MARGINS_FILL_WIDTH | MARGINS_FILL_HEIGHT, &slice, nullptr);
     }
 
@@ -300,7 +303,7 @@ private:
         row(UI_OPTKEY_CAPTURE, 0);
         row(6, 0);
         y += line / 2;
-        FrameRect col{x0, y, x1, r.top};
+        FrameRect col{x0, y < r.top ? y : r.top, x1, r.top};
         MarginsPlace(Child(4), top, &col, nullptr);
         pPut(UI_OPTKEY_KEYS, col.left, col.bottom, col.right, col.top);
         // The left part, ending one line before the column.
@@ -309,6 +312,7 @@ private:
         MarginsPlace(Child(1), top, &left, nullptr);
         float h = pHeight(UI_OPTKEY_DESCRIPTION, left.right - left.left);
         if (h < 4.5f * line) h = 4.5f * line;
+        if (h > left.top - left.bottom) h = left.top - left.bottom;
         pPut(UI_OPTKEY_DESCRIPTION, left.left, left.bottom, left.right, left.bottom + h);
         pPut(UI_OPTKEY_ACTIONS, left.left, left.bottom + h + line, left.right, left.top);
     }

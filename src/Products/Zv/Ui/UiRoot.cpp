@@ -14,6 +14,7 @@
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/frame/FrNonclient.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
@@ -28,6 +29,7 @@
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
+#include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
 #include "platform/ExeSelfTest.h"
 #include "platform/ExeThread.h"
@@ -50,6 +52,8 @@ constexpr uint32_t kActionHide = 72;
 constexpr uint32_t kActionOptions = 141;
 constexpr uint32_t kActionExit = 135;
 constexpr uint32_t kActionOptionsGame = 193;
+constexpr uint32_t kTextOptions = 1345;        // the options window's caption
+constexpr uint32_t kTextLeaveQuestion = 1145;  // the exit dialog's question
 
 constexpr uint32_t kEvtViewStart = 0x10000013;
 constexpr uint32_t kEvtViewStart2 = 0x1000006f;
@@ -307,6 +311,7 @@ void pExitDialog(FrameId root) {
     FrameId d =
         FrCreate(root, game ? 0xD5400 : 0xD5000, UI_ROOT_CHILD_EXIT, DlgMsgProc, 0, nullptr);
     FrPushHandler(d, UiCtlDlg, 0);
+    pSetTextOf(d, DLGMSG_SETTEXT, kTextLeaveQuestion);
     pSetTextOf(d, DLGMSG_SETBUTTON6, 25);
     if (game) {
         pSetTextOf(d, DLGMSG_SETBUTTON4, 58772);
@@ -332,6 +337,10 @@ void pOptions(FrameId root, uint32_t action) {
     uint32_t style = action == kActionOptionsGame ? 2080u : (game ? 32u : 1056u);
     FrameId o = FrCreate(root, style, UI_ROOT_CHILD_OPTIONS, proc, 0, u"Options");
     FrPushHandler(o, UiCtlDlg, 89);
+    FrSetCaption(o, TextEncodeId(kTextOptions));
+    uint32_t iterator = 0, key = 0;
+    if (FrFindActionKey(kActionOptions, &iterator, &key))
+        if (const EncodedText name = ConstKeyGetName(key)) FrSetCaptionKey(o, name);
     FrSetForm(root, u"UiOptions");
 }
 

@@ -17,6 +17,7 @@
 #include "Engine/graphics/GrDev.h"
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Ui/UiApi.h"
+#include "Products/Zv/Ui/UiIcon.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiRoot.h"
 #include "client/core/EvtApi.h"
@@ -316,6 +317,8 @@ void UiStop() {
     if (h.postProcStop) h.postProcStop();
     if (h.impostorStop) h.impostorStop();
     if (FrIsInitialized()) FrShutdown();
+    // The item and skill icons the windows drew are released with them.
+    UiIconFramesFree();
     UiLanguageShutdown();
     UiRootShutdownState();
     if (s.context) {

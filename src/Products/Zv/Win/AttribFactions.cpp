@@ -61,7 +61,7 @@ void pSetIcon(FrameId icon, uint32_t file) {
     const HHandle texture = GrTextureCreateFromFile(name, 32);
     if (!texture) return;
     const uint32_t op = 7, word = 18;
-    const HHandle material = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 1);
+    const HHandle material = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 0);
     HandleClose(texture);
     if (!material) return;
     const float size[2] = {32, 32}, uv[2] = {1, 1}, origin[2] = {0, 0};

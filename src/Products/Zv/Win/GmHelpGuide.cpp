@@ -234,10 +234,9 @@ struct CHgGroup {
                         continue;
                     }
                     const CharCliQuest* record = CharCliQuestGet(q);
+                    // The name is an encoded text from the game server.
                     if (record && record->name && record->name[0]) {
-                        Add(TextEncodeFmt(kHgTextLiteral, TEXT_PARAM_STR1, record->name,
-                                          TEXT_PARAM_END),
-                            UI_WEBLINK_SET_QUEST, q);
+                        Add(record->name, UI_WEBLINK_SET_QUEST, q);
                     } else {
                         CharCliQuestInfo info{};
                         CharCliQuestGetInfo(q, &info);

@@ -82,7 +82,7 @@ void pHintImage(FrameId frame, uint32_t file) {
         return;
     }
     const uint32_t op = 7, word = 18;
-    const HHandle material = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 1);
+    const HHandle material = GrMatCreate(1, &texture, &op, &word, nullptr, nullptr, 992, 0);
     HandleClose(texture);
     if (!material) {
         LogPrintfA(kLogError, "GmHint: no material for the picture file 0x%x", file);

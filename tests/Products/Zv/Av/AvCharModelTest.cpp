@@ -401,6 +401,32 @@ TEST_F(AvCharModelViewTest, TextureMode3FollowsTheCharacterFlag) {
     EXPECT_FALSE(HasMode(v->model, 3));
 }
 
+// The mode follows the flags that reach the view and stays through a rebuild
+// of the model (the equipment changing).
+TEST_F(AvCharModelViewTest, TextureMode3FollowsFlagChangesAndModelRebuilds) {
+    CAvChar* v = Add();
+    ASSERT_NE(v, nullptr);
+    Frame(0.02f);
+    AvChangeCharFlags(kAgent, AV_CHAR_TEXMODE3);
+    Frame(0.02f);
+    EXPECT_TRUE(HasMode(v->model, 3));
+    v->RebuildModel();
+    EXPECT_TRUE(HasMode(v->model, 3));
+    AvChangeCharFlags(kAgent, 0);
+    Frame(0.02f);
+    EXPECT_FALSE(HasMode(v->model, 3));
+    v->RebuildModel();
+    EXPECT_FALSE(HasMode(v->model, 3));
+    // A glow goes on the rebuilt model with its colour.
+    v->SetGlow(kGlow);
+    v->RebuildModel();
+    EXPECT_TRUE(HasMode(v->model, 10));
+    const ModelInstance* inst = pModelResolve(v->model, __FILE__, __LINE__);
+    EXPECT_FLOAT_EQ(inst->vectors[0].x, kGlowRgba[0]);
+    EXPECT_FLOAT_EQ(inst->vectors[0].y, kGlowRgba[1]);
+    EXPECT_FLOAT_EQ(inst->vectors[0].z, kGlowRgba[2]);
+}
+
 TEST_F(AvCharModelViewTest, AnUnreportedWeaponIsLoggedAndNotEquipped) {
     CAvChar* v = Add();
     ASSERT_NE(v, nullptr);

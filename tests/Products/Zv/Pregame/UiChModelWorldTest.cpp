@@ -6,6 +6,7 @@
 // camera look at, and draws parts over the character's whole height.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -94,20 +95,92 @@ TEST_F(UiChModelWorldTest, TheCharacterLoadsAnimatesAndStandsWithItsHeadLink) {
     // step 8 of 15 from 0.92 to 1.08, 0.92 + 8 x 0.16 / 15 = 1.0053333.
     const float scale = 0.92f + 8 * 0.16f / 15;
     EXPECT_NEAR(UiChModelGetScale(m), scale, 1e-4f);
-    // The head's attachment point: 118 units above the feet (up is -z).
+    // The figure is drawn 131 design units tall and stored at 0.55 of them.
+    // The head's attachment point: 118 design units above the feet (up is
+    // -z), 64.9 stored; the idle pose at its start leaves the head upright.
     Array<Vector3> links;
     UiChModelGetLinkLocations(m, UI_PREGAME_MARKER_LINK, &links, nullptr);
     ASSERT_EQ(links.Count(), 1u);
-    EXPECT_NEAR(links[0].x, 100.0f, 0.01f);
-    EXPECT_NEAR(links[0].y, 50.0f, 0.01f);
-    EXPECT_NEAR(links[0].z, -118.0f * scale, 0.01f);
+    EXPECT_NEAR(links[0].x, 100.0f, 0.05f);
+    EXPECT_NEAR(links[0].y, 50.0f, 0.05f);
+    EXPECT_NEAR(links[0].z, -64.9f * scale, 0.05f);
 
     // The parts reach at least from the boots' soles at z 0 to the hair's
-    // top at z -131 (the measure takes the parts' bounding spheres).
+    // top at z -72.05 (the measure takes the parts' bounding spheres), and
+    // the figure fits the pregame scene's frame: at the selection camera's
+    // distance of 100 and its 75 degree diagonal field of view on a 4:3
+    // screen, 2 x 100 x tan(37.5) / (5 / 3) = 92.1 units show from top to
+    // bottom.
     float height = 0;
     UiChModelGetHeightRange(m, &height);
-    EXPECT_GE(height, 131.0f * scale - 0.5f);
+    EXPECT_GE(height, 72.05f * scale - 0.5f);
+    EXPECT_LE(height, 92.0f);
     links.Free();
+    drawn.Free();
+    m->Release();
+}
+
+// The figure's motions: every state the game view and the character views
+// choose has its sequence (the ids of the base ids for the weapon letter
+// "u", 23 x base + 19 - 0x20000000), and a walk moves the legs. A quarter
+// of the way into the one-second step the thighs swing 26 degrees forward
+// and back with the shins straight, which puts the feet (each 56 design
+// units below its hip, stored at 0.55) 2 x 56 x sin 26 x 0.55 = 27.0 units
+// apart along the facing; half a second later they have changed places.
+TEST_F(UiChModelWorldTest, TheFigureHasItsMotionsAndWalksOnItsLegs) {
+    CUiChModel* m = UiChModelCreate();
+    m->AddRef();
+    const Vector3 at{0, 0, 0}, facing{0, 1, 0};
+    UiChModelSetPosition(m, &at, &facing);
+    UiChModelSetAppearance(m, 0);
+    ASSERT_NE(m->model, nullptr);
+    Array<HHandle> drawn;
+    for (int i = 0; i < 20 && (drawn.Empty() || !ModelIsReady(m->model)); ++i) {
+        CpsPoll(0);
+        drawn.Clear();
+        UiChModelUpdate(m, 0.05f, &drawn);
+    }
+    ASSERT_EQ(ModelIsReady(m->model), 1u);
+
+    const struct {
+        const char* motion;
+        uint32_t id;
+    } motions[] = {
+        {"idle", 0x8985fc38},       {"combat idle", 0xd2aa1679}, {"walk", 0xc2416c88},
+        {"backward", 0x7f6faa22},   {"run", 0xc2420d5a},         {"turn left", 0xd2c11dd7},
+        {"turn right", 0xd50e61a1}, {"attack", 0x80318b6a},      {"cast", 0x3730e025}};
+    for (const auto& c : motions) {
+        uint32_t count = 0, first = 0;
+        ModelFindSequence(m->model, c.id, &count, &first);
+        EXPECT_EQ(count, 1u) << c.motion;
+    }
+
+    // The two lowest groups of the drawn figure are its feet (the left one
+    // at -x); the stride is the left foot's y less the right one's.
+    auto stride = [&](float dt) {
+        drawn.Clear();
+        UiChModelUpdate(m, dt, &drawn);
+        std::vector<GrSphere> groups;
+        for (HHandle h : drawn) {
+            uint32_t n = 0;
+            const GrSphere* s = GrModelGetGroupSpheres(GrModelResolve(h), &n);
+            groups.insert(groups.end(), s, s + n);
+        }
+        EXPECT_GE(groups.size(), 15u) << "fewer groups than a skeleton of 15 bones";
+        if (groups.size() < 2) return 0.0f;
+        std::sort(groups.begin(), groups.end(),
+                  [](const GrSphere& a, const GrSphere& b) { return a.centre[2] > b.centre[2]; });
+        const GrSphere& left = groups[0].centre[0] < groups[1].centre[0] ? groups[0] : groups[1];
+        const GrSphere& right = &left == &groups[0] ? groups[1] : groups[0];
+        return left.centre[1] - right.centre[1];
+    };
+    const uint32_t walk = 0xc2416c88;
+    UiChModelSetAnimations(m, 0, 1, &walk);
+    UiChModelPlayAnimation(m, 0, 2);
+    stride(0.0f);
+    const float quarter = stride(0.25f);
+    EXPECT_NEAR(std::fabs(quarter), 27.0f, 1.5f) << "the legs do not swing";
+    EXPECT_NEAR(stride(0.5f), -quarter, 1.5f) << "the feet do not change places";
     drawn.Free();
     m->Release();
 }

@@ -92,16 +92,16 @@ TEST_F(UiContentForms, TheRootAndItsChildrenTakeTheirPlacesOnA1024By768Screen) {
     // x0 = 4096 - d of width 20 sits at 1024 - (4096 - x0 - 20) - 20 =
     // 1004 - d (d = 24, 48, 72), its top edge 4 below the root's top (768).
     // "Game" (LRTB, 4096 wide and high at 0, 0) gets 1024 - 4096 + 4096.
-    // "Options" (500 x 400 at 1798, 1848, no anchors) is centred:
-    // x = 250 - 2048 - 250 + 1798 + 512 = 262, y down = 200 - 2048 - 200 +
-    // 1848 + 384 = 184, so its bottom is 768 - 184 - 400 = 184 up.
+    // "Options" (600 x 500 at 1748, 1798, no anchors) is centred:
+    // x = 300 - 2048 - 300 + 1748 + 512 = 212, y down = 250 - 2048 - 250 +
+    // 1798 + 384 = 134, so its bottom is 768 - 134 - 500 = 134 up.
     const struct {
         FrameId frame;
         Placed want;
     } cases[] = {
         {root, {u"Root", 0, 0, 1024, 768}},          {game, {u"Game", 0, 0, 1024, 768}},
         {exit, {u"BtnExit", 1000, 744, 1020, 764}},  {restore, {u"BtnRestore", 976, 744, 996, 764}},
-        {minimise, {u"BtnMin", 952, 744, 972, 764}}, {options, {u"Options", 262, 184, 762, 584}},
+        {minimise, {u"BtnMin", 952, 744, 972, 764}}, {options, {u"Options", 212, 134, 812, 634}},
     };
     for (const auto& c : cases) {
         const FrameRect r = FrRectGetFrame(c.frame);

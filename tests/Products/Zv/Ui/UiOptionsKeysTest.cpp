@@ -188,3 +188,24 @@ TEST_F(UiOptionsKeysTest, ClearingKeyEmptiesAFilledCaptureBox) {
 }
 
 }  // namespace
+
+// A page smaller than its rows (an options window squeezed to its minimum, a
+// small screen) lays its children out inside it, the last rows squeezed to
+// nothing, rather than handing an inverted rectangle to the layout.
+TEST_F(UiOptionsKeysTest, APageSmallerThanItsRowsStillLaysOut) {
+    const FrameId page = Open();
+    for (const FrSize size :
+         {FrSize{600, 400}, FrSize{300, 160}, FrSize{200, 60}, FrSize{20, 10}}) {
+        FrSetPosition(page, FrPoint{0, 0}, size);
+        FrRectUpdateAll();
+        const FrameRect outer = FrRectGetFrame(page);
+        for (uint32_t child = 0; child <= UI_OPTKEY_UNDO; ++child) {
+            const FrameRect r = FrRectGetFrame(FrGetChild(page, child));
+            EXPECT_LE(r.left, r.right) << size.width << " x " << size.height << ", child " << child;
+            EXPECT_LE(r.bottom, r.top) << size.width << " x " << size.height << ", child " << child;
+            EXPECT_GE(r.bottom, outer.bottom - 0.5f)
+                << size.width << " x " << size.height << ", child " << child;
+        }
+    }
+    FrDestroy(page);
+}

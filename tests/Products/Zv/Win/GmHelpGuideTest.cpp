@@ -244,10 +244,13 @@ TEST_F(GmHelpGuideTest, AnEmptyGroupIsHiddenUntilAMapIsNoted) {
 }
 
 TEST_F(GmHelpGuideTest, QuestsAreSortedByNameAndAQuestPastTheTableIsLeftOut) {
-    auto quest = [](uint32_t id, const char16_t* name) {
+    // Names as the game server sends them: encoded literals (text 8 with the
+    // characters as its string).
+    auto quest = [](uint32_t id, const std::u16string& chars) {
+        const std::u16string name = u"\x108\x107" + chars + u"\x1";
         CharCliQuest q{};
         q.id = id;
-        q.name = name;
+        q.name = name.c_str();
         q.markerMap = 877;
         q.marker[0] = q.marker[1] = std::numeric_limits<float>::infinity();
         CharCliQuestSet(&q);

@@ -1,0 +1,133 @@
+// The local world's explorable area (tools/mapbuild/worldmaps.py) drawn on
+// the real Direct3D 9 device under Wine: the packed map expanded and loaded
+// with the real terrain and zones and its props' models, a frame from the
+// start point looking over the valley toward the lake. The picture holds
+// the sky above the horizon and, below it, ground of three colours (grass,
+// rock, sand); the lake's water is in sight (the map's water flag), and the
+// zones and props put at least ten models in the scene.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/Zn.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDx9TestDevice_win.h"
+#include "Engine/graphics/GrMatConst.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/model/Model.h"
+#include "MapTestFixture.h"
+
+namespace {
+
+constexpr uint32_t kSize = 64;
+
+std::vector<uint8_t> pWorld(const std::string& name) {
+    return MapFixtureFile(ZV_WORLD_FIXTURES, name);
+}
+
+// The colour class of a pixel: blue (sky above the horizon, water below
+// it), grass (green over red and blue), sand (yellowish), rock (grey).
+enum Kind { kOther, kBlue, kGrass, kSand, kRock };
+Kind pKind(uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (b > r + 20 && b + 10 >= g) return kBlue;
+    if (g > r + 15 && g > b + 15) return kGrass;
+    if (r > b + 25 && g > b + 15) return kSand;
+    if (std::abs(r - g) < 20 && std::abs(g - b) < 20 && r > 40) return kRock;
+    return kOther;
+}
+
+TEST(LwAreaDrawWineTest, TheAreaDrawsSkyGroundWaterAndItsPlants) {
+    HArchive archive = GrDx9TestArchiveAttach();
+    GrDx9TestInit(true);
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
+    MapMuteSoundInit();
+    TrnInit();
+    ZnInit();
+    const char* models[] = {"pine",        "oak",   "rock-big", "rock-small", "ruin-wall",
+                            "ruin-pillar", "house", "wall",     "tower",      "crate",
+                            "lamp",        "tuft",  "bush",     "stone"};
+    for (uint32_t i = 0; i < 14; ++i)
+        GrDx9TestFileStore(0x3A20 + i, 0, pWorld(std::string("prop-") + models[i] + "-packed.mdl"));
+    const char* grounds[] = {"grass", "rock", "sand", "dirt", "paving"};
+    for (uint32_t i = 0; i < 5; ++i)
+        GrDx9TestFileStore(0x3A10 + i, 0, pWorld(std::string("ground-") + grounds[i] + ".dds"));
+    const char* pictures[] = {"bark", "stone", "masonry", "house", "wood", "blade"};
+    for (uint32_t i = 0; i < 6; ++i)
+        GrDx9TestFileStore(0x3A40 + i, 0, pWorld(std::string("pic-") + pictures[i] + ".tga"));
+    const char* sky[] = {"sky", "cloud", "sun", "water", "surf"};
+    for (uint32_t i = 0; i < 5; ++i)
+        GrDx9TestFileStore(0x3A50 + i, 0, pWorld(std::string("pic-") + sky[i] + ".tga"));
+    const std::vector<uint8_t> packed = pWorld("area-packed.map");
+    GrDx9TestFileStore(0x3A01, 0, packed);
+    ASSERT_EQ(MapBloat(0x3A01, uint32_t(packed.size()), packed.data(), nullptr, nullptr, 0), 1u);
+    char16_t name[4];
+    FileMakeName(0x3A01, name);
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    ASSERT_NE(MapGetCurrent()->terrain, nullptr);
+
+    // From near the start, 730 units above the ground (its height there is
+    // 170), toward the lake's middle (1800, 1400) at the water's level; a
+    // 90 degree view.
+    const Vector3 eye{-3000, 3500, -900}, target{1800, 1400, 0}, up{0, 0, -1};
+    // The view's rectangle at the far distance, its top at +y: up is -z, as
+    // the game view's frame perspective has it.
+    const float rect[4] = {-30000.0f, -30000.0f, 30000.0f, 30000.0f};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, rect, 30000.0f);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &eye, &target, &up);
+    Vector3 dir{};
+    Array<HHandle> scene;
+    uint32_t flag = 0;
+    uint8_t colour[4] = {};
+    for (uint32_t frame = 0; frame < 300; ++frame) {
+        MapUpdate(&eye, &target, 0.02f, &up, &dir);
+        if (frame > 2 && MapGetCurrent()->terrain->tasks.total == 0) break;
+    }
+    const std::vector<uint32_t> pixels =
+        GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize, [&] {
+            scene.Clear();
+            MapDraw(&scene, nullptr, 0.02f, &flag, colour);
+        });
+    EXPECT_EQ(flag, 1u) << "no water in sight";
+    EXPECT_GE(scene.Count(), 10u) << "the zones and props drew fewer than ten models";
+
+    // The top rows are sky (a near tree may stand in front of some of it),
+    // the lower half ground of at least three kinds: grass, sand, rock.
+    uint32_t skyTop = 0;
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) skyTop += pKind(pixels[y * kSize + x]) == kBlue;
+    EXPECT_GT(skyTop, kSize * 8 / 3) << "the top rows are not sky";
+    uint32_t counts[5] = {};
+    for (uint32_t y = kSize / 2; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) ++counts[pKind(pixels[y * kSize + x])];
+    EXPECT_GE(counts[kGrass], 40u) << "little grass";
+    EXPECT_GE(counts[kSand], 8u) << "no sand";
+    EXPECT_GE(counts[kRock], 40u) << "no rock";
+
+    scene.Free();
+    MapUnload();
+    MapShutdown();
+    // The real terrain's and zones' calls go with the test.
+    MapTrnZnSetCalls(nullptr);
+    TrnShutdown();
+    ModelShutdown();
+    MapMuteSoundShutdown();
+    GrDx9TestShutdown(dev, true);
+    GrMatConstShutdown();
+    GrDx9TestArchiveDetach(archive);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The local world's people and purposes reach the running program on the
+// real Direct3D 9 device: after Play on a card the game server's greeting
+// and the second player's chat line stand in the game view's chat log, the
+// quest the server gives is the active one with its marker, and the second
+// player, invited through the party client, joins the own party.
+
+#include "ZvLwDeviceFixture_win.h"
+
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlView.h"
+#include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Chat/GmChatLog.h"
+#include "Products/Zv/Chat/GmChatWindow.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Pregame/UiCharSel.h"
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiPregame.h"
+#include "client/game/CharCliQuest.h"
+#include "client/game/PyCli.h"
+
+namespace {
+
+class SocialWorldWine : public ZvLwDeviceWineTest {
+protected:
+    // Logs in, presses Play on the card of "Wanderer" and waits for the game view.
+    void EnterWorld() {
+        GcLoginRecord login{};
+        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
+        InContext([&] {
+            ASSERT_NO_FATAL_FAILURE(StartUi());
+            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
+                           reinterpret_cast<FrWord>(&login), 0);
+            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+        });
+        Frames(10);
+        InContext([&] {
+            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
+                      0);
+            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
+            ASSERT_NE(play, 0u);
+            FrNotifyParent(play, 6, 0, 0);
+        });
+        FrameId view = 0;
+        ASSERT_TRUE(Pump([&] {
+            InContext([&] { view = FrGetChild(Game(), UI_GAME_CHILD_VIEW); });
+            return view != 0;
+        })) << "the game view did not start";
+    }
+    // The channels of the chat log's lines, oldest first (in the context).
+    static std::vector<uint32_t> LogChannels() {
+        std::vector<uint32_t> out;
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        const FrameId chat = view ? FrGetChild(view, GM_VIEW_CHILD_CHAT) : 0;
+        const FrameId log = chat ? FrGetChild(chat, GM_CHAT_CHILD_LOG) : 0;
+        if (!log) return out;
+        const FrameId list = CtlQuery7FFFFFFC(FrGetChild(log, 0));
+        FrameId item = 0;
+        uint32_t id = 0;
+        CtlSend67Args4(list, CTLFRAMELIST_WALK_FIRST, 0, &item, &id);
+        while (item) {
+            out.push_back(FrGetUserData(item));
+            CtlSend67Args4(list, CTLFRAMELIST_WALK_NEXT, id, &item, &id);
+        }
+        return out;
+    }
+};
+
+bool pHas(const std::vector<uint32_t>& v, uint32_t x) {
+    for (uint32_t e : v)
+        if (e == x) return true;
+    return false;
+}
+
+TEST_F(SocialWorldWine, ChatQuestAndPartyOfTheLocalWorldReachTheGameView) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    // The server's greeting (channel 10) and, two seconds in, the second
+    // player's line on channel 3.
+    std::vector<uint32_t> channels;
+    const bool chatted = Pump([&] {
+        InContext([&] { channels = LogChannels(); });
+        return pHas(channels, 10) && pHas(channels, 3);
+    });
+    std::string seen;
+    for (uint32_t c : channels) seen += " " + std::to_string(c);
+    EXPECT_TRUE(chatted) << "the chat log's lines are on channels" << seen;
+
+    // The quest, active, with its marker in the entered map.
+    uint32_t quest = 0, map = 0, flags = 0;
+    float marker[4] = {};
+    std::u16string name;
+    InContext([&] {
+        if (CharCliQuestGetActiveMarker(&quest, marker, &map)) {
+            const CharCliQuest* q = CharCliQuestGet(quest);
+            name = q->name;
+            flags = q->flags;
+        }
+    });
+    EXPECT_EQ(name, std::u16string(u"\x108\x107The Lost Satchel\x1"));
+    EXPECT_EQ(flags & (CHAR_QUEST_DETAILS | CHAR_QUEST_MARKER),
+              CHAR_QUEST_DETAILS | CHAR_QUEST_MARKER);
+    EXPECT_EQ(marker[0], 600.0f);
+    EXPECT_EQ(marker[1], -400.0f);
+
+    // The own party with the player; the second player, invited, joins it.
+    uint32_t party = 0, members = 0;
+    InContext([&] {
+        party = PyCliGetOwnPartyId();
+        members = PyCliGetPlayerCount(0);
+        PyCliInvitePlayer(2);
+    });
+    EXPECT_EQ(party, 1u);
+    EXPECT_EQ(members, 1u);
+    const bool joined = Pump([&] {
+        InContext([&] { members = PyCliGetPlayerCount(0); });
+        return members == 2;
+    });
+    EXPECT_TRUE(joined) << "the invited player did not join the party";
+    InContext([&] { channels = LogChannels(); });
+    EXPECT_TRUE(pHas(channels, 11)) << "no party line from the joined player";
+}
+
+}  // namespace

@@ -1,0 +1,455 @@
+// The game server's chat, party and quest messages (0x2b0-0x2ce) over a real
+// game connection: the loopback peer encodes them with its own table, the
+// client's receive definitions decode them into the comm, party and
+// character clients; bad values are logged and ignored, the connection kept.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "GamePeerFixture.h"
+#include "MsgTestServer.h"
+#include "TsAuthPeer.h"
+#include "TsSocial.h"
+#include "TsSvcGame.h"
+#include "TsWorld.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliQuest.h"
+#include "client/game/CharMsg.h"
+#include "client/game/CommCli.h"
+#include "client/game/PyCli.h"
+
+// Named, not anonymous: the Windows build batches test files together.
+namespace socialrecv {
+
+using gamepeer::Bytes;
+
+// One broadcast with what its record held at the time.
+struct Seen {
+    uint32_t code = 0;
+    uintptr_t w0 = 0, w1 = 0;
+    uint32_t channel = 0, player = 0;
+    std::u16string text, sender, second;
+    CharCliQuestEvent quest{};
+    uint32_t objective = 0, objectiveFlags = 0;
+};
+std::vector<Seen> g_seen;
+
+void pRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
+    Seen s;
+    s.code = code;
+    s.w0 = w0;
+    s.w1 = w1;
+    switch (code) {
+        case COMM_EVENT_LINE:
+            s.channel = uint32_t(w0);
+            s.text = reinterpret_cast<const char16_t*>(w1);
+            break;
+        case COMM_EVENT_NAMED_LINE: {
+            const auto* l = reinterpret_cast<const CommCliNamedLine*>(w0);
+            s.channel = l->channel;
+            s.text = l->text;
+            s.sender = l->sender;
+            s.second = l->second;
+            break;
+        }
+        case COMM_EVENT_PLAYER_LINE: {
+            const auto* l = reinterpret_cast<const CommCliPlayerLine*>(w0);
+            s.channel = l->channel;
+            s.text = l->text;
+            s.player = l->playerId;
+            break;
+        }
+        case CHAR_EVENT_QUEST:
+        case CHAR_EVENT_QUEST_DETAILS:
+        case CHAR_EVENT_QUEST_MARKER:
+        case CHAR_EVENT_QUEST_MADE_ACTIVE:
+            s.quest = *reinterpret_cast<const CharCliQuestEvent*>(w0);
+            break;
+        case CHAR_EVENT_OBJECTIVE: {
+            const auto* o = reinterpret_cast<const CharCliObjective*>(w0);
+            s.objective = o->id;
+            s.objectiveFlags = o->flags;
+            s.text = o->text;
+            break;
+        }
+        default:
+            break;
+    }
+    g_seen.push_back(s);
+}
+
+std::vector<Seen> pOf(uint32_t code) {
+    std::vector<Seen> out;
+    for (const Seen& s : g_seen)
+        if (s.code == code) out.push_back(s);
+    return out;
+}
+
+// A literal encoded text, as the text store reads one: text 8 with the
+// characters as its string argument.
+std::u16string pLit(const std::u16string& chars) { return u"\x108\x107" + chars + u"\x1"; }
+
+uint32_t pBits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+const uint8_t kSeed[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
+
+class SocialRecvTest : public gamepeer::CGamePeerTest {
+protected:
+    void SetUp() override {
+        g_seen.clear();
+        CharCliInit();
+        CharCliSetBroadcast(pRecord);
+        PyCliSetBroadcast(pRecord);
+        CharMsgRegister();
+        CommCliRegister();
+        PyCliRegister();
+        ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed));
+    }
+    void ShutdownClients() override {
+        PyCliShutdown();
+        CommCliShutdown();
+        CharCliShutdown();
+    }
+    // The peer sends the packed messages; 1 while the connection goes on.
+    uint32_t ToClient(const std::vector<TsPack>& messages) {
+        for (const TsPack& m : messages)
+            server.SendPacked(m.Bytes().data(), uint32_t(m.Bytes().size()));
+        Bytes in = server.TakeOutput();
+        return MsgConnReceive(gamepeer::Conn(), in.data(), uint32_t(in.size()), nullptr);
+    }
+
+    CTsMsgServer server{TsSvcWorldProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
+                        sizeof(gamepeer::kSecret)};
+};
+
+TsPack pLine(uint32_t channel, const std::u16string& text) {
+    TsPack m(0x2b0);
+    m.Value(channel).Text(text, 256);
+    return m;
+}
+TsPack pNamed(uint32_t channel, const std::u16string& text, const std::u16string& sender,
+              const std::u16string& second) {
+    TsPack m(0x2b1);
+    m.Value(channel).Text(text, 256).Text(sender, 20).Text(second, 20);
+    return m;
+}
+TsPack pPlayerLine(uint32_t channel, const std::u16string& text, uint32_t player) {
+    TsPack m(0x2b2);
+    m.Value(channel).Text(text, 256).Value(player);
+    return m;
+}
+
+TEST_F(SocialRecvTest, ChatLinesReachTheChatLogEventsAndBadOnesAreDropped) {
+    const std::u16string hello = pLit(u"Hello there!");
+    ASSERT_EQ(ToClient({pLine(10, hello), pNamed(9, hello, u"Ada Stone", u"Stone Guard"),
+                        pPlayerLine(3, hello, 2),
+                        // Dropped: channel 15, an empty text, player 0, a player id too large.
+                        pLine(15, hello), pLine(3, u""), pPlayerLine(3, hello, 0),
+                        pPlayerLine(3, hello, 0x10000000u),
+                        // The connection goes on: a last good line.
+                        pPlayerLine(14, pLit(u"bye"), 0x0fffffffu)}),
+              1u);
+    const std::vector<Seen> lines = pOf(COMM_EVENT_LINE);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].channel, 10u);
+    EXPECT_EQ(lines[0].text, hello);
+    const std::vector<Seen> named = pOf(COMM_EVENT_NAMED_LINE);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].channel, 9u);
+    EXPECT_EQ(named[0].text, hello);
+    EXPECT_EQ(named[0].sender, u"Ada Stone");
+    EXPECT_EQ(named[0].second, u"Stone Guard");
+    const std::vector<Seen> players = pOf(COMM_EVENT_PLAYER_LINE);
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0].channel, 3u);
+    EXPECT_EQ(players[0].text, hello);
+    EXPECT_EQ(players[0].player, 2u);
+    EXPECT_EQ(players[1].channel, 14u);
+    EXPECT_EQ(players[1].text, pLit(u"bye"));
+    EXPECT_EQ(players[1].player, 0x0fffffffu);
+}
+
+TsPack pQuest(uint32_t id, uint32_t flags, uint32_t map, const std::u16string& name) {
+    TsPack m(0x2c8);
+    m.Value(id).Value(flags).Value(map).Text(pLit(u"Errands"), 64).Text(name, 64);
+    m.Text(pLit(u"The Field"), 64);
+    return m;
+}
+TsPack pMarker(uint32_t id, float x, float y, uint32_t map) {
+    TsPack m(0x2ca);
+    m.Value(id).Value(pBits(x)).Value(pBits(y)).Value(0).Value(0).Value(map);
+    return m;
+}
+TsPack pWord(uint32_t code, uint32_t word) {
+    TsPack m(code);
+    m.Value(word);
+    return m;
+}
+
+TEST_F(SocialRecvTest, AQuestWithItsDetailsAndMarkerBecomesTheActiveOne) {
+    const std::u16string name = pLit(u"The Lost Satchel");
+    TsPack details(0x2c9);
+    details.Value(7).Value(120).Text(pLit(u"Two wolves took it."), 1024);
+    details.Text(pLit(u"Defeat the wolves (0/2)."), 256).Text(pLit(u"North Field"), 64);
+    ASSERT_EQ(ToClient({pQuest(7, 0x04, 120, name), details, pMarker(7, 600, -400, 120),
+                        pWord(0x2cb, 7)}),
+              1u);
+    const CharCliQuest* q = CharCliQuestGet(7);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(std::u16string(q->name), name);
+    EXPECT_EQ(std::u16string(q->group), pLit(u"Errands"));
+    // Bit 2 from the server, bits 0 (details) and 1 (marker) set on arrival.
+    EXPECT_EQ(q->flags, 0x07u);
+    EXPECT_EQ(std::u16string(q->description), pLit(u"Two wolves took it."));
+    EXPECT_EQ(std::u16string(q->task), pLit(u"Defeat the wolves (0/2)."));
+    EXPECT_EQ(std::u16string(q->location), pLit(u"North Field"));
+    EXPECT_EQ(q->locationMap, 120u);
+    uint32_t active = 0, map = 0;
+    float marker[4];
+    ASSERT_EQ(CharCliQuestGetActiveMarker(&active, marker, &map), 1u);
+    EXPECT_EQ(active, 7u);
+    EXPECT_EQ(marker[0], 600.0f);
+    EXPECT_EQ(marker[1], -400.0f);
+    EXPECT_EQ(map, 120u);
+    // The events the quest log and the compass read, in order.
+    std::vector<uint32_t> codes;
+    for (const Seen& s : g_seen) codes.push_back(s.code);
+    EXPECT_EQ(codes,
+              (std::vector<uint32_t>{CHAR_EVENT_QUEST, CHAR_EVENT_QUEST_DETAILS,
+                                     CHAR_EVENT_QUEST_MARKER, CHAR_EVENT_QUEST_MADE_ACTIVE}));
+    EXPECT_EQ(g_seen[2].quest.marker[0], 600.0f);
+    EXPECT_EQ(g_seen[2].quest.markerMap, 120u);
+
+    // A quest sent again keeps its details and marker; removing it ends it
+    // as the active quest.
+    ASSERT_EQ(ToClient({pQuest(7, 0, 120, pLit(u"The Found Satchel"))}), 1u);
+    EXPECT_EQ(CharCliQuestGet(7)->flags, 0x03u);
+    EXPECT_EQ(std::u16string(CharCliQuestGet(7)->task), pLit(u"Defeat the wolves (0/2)."));
+    ASSERT_EQ(ToClient({pWord(0x2cc, 7)}), 1u);
+    EXPECT_EQ(CharCliQuestGet(7), nullptr);
+    EXPECT_EQ(CharCliQuestGetActiveMarker(nullptr, nullptr, nullptr), 0u);
+    ASSERT_EQ(pOf(CHAR_EVENT_QUEST_REMOVED).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_REMOVED)[0].w0, 7u);
+}
+
+TEST_F(SocialRecvTest, QuestMessagesOutOfRangeAreIgnored) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_EQ(ToClient({pQuest(3, 0, 5, pLit(u"Known"))}), 1u);
+    g_seen.clear();
+    TsPack unknownDetails(0x2c9);
+    unknownDetails.Value(99).Value(5).Text(u"", 1024).Text(u"", 256).Text(u"", 64);
+    ASSERT_EQ(ToClient({
+                  pQuest(0xFFFFFFFFu, 0, 5, pLit(u"None")),  // the "no quest" id
+                  pQuest(4, 0x01, 5, pLit(u"Flags")),        // bit 0 is the client's
+                  pQuest(4, 0x80, 5, pLit(u"Flags")),        // no such bit
+                  pQuest(4, 0, 878, pLit(u"Map")),           // map past the table
+                  pQuest(4, 0, 5, u""),                      // no name
+                  unknownDetails,                            // a quest not known
+                  pMarker(3, nan, 0, 5),                     // not finite
+                  pMarker(3, 1, 2, 877),                     // no map
+                  pMarker(99, 1, 2, 5),                      // a quest not known
+                  pWord(0x2cb, 99),                          // active: not known
+                  pWord(0x2cc, 99),                          // removed: not known
+                  pQuest(5, 0x78, 877, pLit(u"Last")),       // the connection goes on
+              }),
+              1u);
+    EXPECT_EQ(CharCliQuestGet(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(CharCliQuestGet(4), nullptr);
+    EXPECT_EQ(CharCliQuestGet(3)->flags & CHAR_QUEST_MARKER, 0u);
+    EXPECT_EQ(CharCliQuestGetActive(), CHAR_QUEST_NONE);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].code, CHAR_EVENT_QUEST);
+    EXPECT_EQ(g_seen[0].quest.id, 5u);
+}
+
+TEST_F(SocialRecvTest, ObjectivesAreSetCompletedAndCleared) {
+    auto objective = [](uint32_t id, uint32_t flags, const std::u16string& text) {
+        TsPack m(0x2cd);
+        m.Value(id).Value(flags).Text(text, 256);
+        return m;
+    };
+    ASSERT_EQ(ToClient({objective(2, 1, pLit(u"Defeat the wolves (0/2)")),
+                        objective(2, 1, pLit(u"Defeat the wolves (1/2)")),
+                        objective(2, 3, pLit(u"Defeat the wolves (1/2)")),
+                        // Ignored: the end id, an unknown flag, an empty text.
+                        objective(0xFFFFFFFFu, 1, pLit(u"x")), objective(3, 4, pLit(u"x")),
+                        objective(3, 0, u"")}),
+              1u);
+    std::vector<uint32_t> codes;
+    for (const Seen& s : g_seen) codes.push_back(s.code);
+    EXPECT_EQ(codes, (std::vector<uint32_t>{CHAR_EVENT_OBJECTIVE, CHAR_EVENT_OBJECTIVE_TEXT,
+                                            CHAR_EVENT_OBJECTIVE_DONE}));
+    EXPECT_EQ(g_seen[0].objective, 2u);
+    EXPECT_EQ(g_seen[0].objectiveFlags, 1u);
+    EXPECT_EQ(g_seen[0].text, pLit(u"Defeat the wolves (0/2)"));
+    CharCliObjectiveInfo info{};
+    CharCliObjectiveGetInfo(2, &info);
+    EXPECT_EQ(std::u16string(info.text), pLit(u"Defeat the wolves (1/2)"));
+    EXPECT_EQ(info.flags, 3u);
+    uint32_t cursor = 0;
+    EXPECT_EQ(CharCliObjectiveEnum(&cursor), 2u);
+    EXPECT_EQ(CharCliObjectiveEnum(&cursor), 0xFFFFFFFFu);
+    ASSERT_EQ(ToClient({TsPack(0x2ce)}), 1u);
+    cursor = 0;
+    EXPECT_EQ(CharCliObjectiveEnum(&cursor), 0xFFFFFFFFu);
+    EXPECT_EQ(g_seen.back().code, CHAR_EVENT_CLEARED);
+}
+
+TsPack pTwo(uint32_t code, uint32_t a, uint32_t b) {
+    TsPack m(code);
+    m.Value(a).Value(b);
+    return m;
+}
+TsPack pMember(uint32_t party, uint32_t player, uint32_t flags) {
+    TsPack m(0x2ba);
+    m.Value(party).Value(player).Value(flags);
+    return m;
+}
+
+TEST_F(SocialRecvTest, TheOwnPartyItsMembersAndInvitations) {
+    ASSERT_EQ(ToClient({pWord(0x2b8, PY_FLAG_MAY_REQUEST), pWord(0x2b9, 12), pMember(12, 1, 1),
+                        pTwo(0x2bc, 1, 40), pTwo(0x2bc, 0, 41)}),
+              1u);
+    EXPECT_EQ(PyCliGetFlags(), PY_FLAG_MAY_REQUEST);
+    EXPECT_EQ(PyCliGetOwnPartyId(), 12u);
+    EXPECT_EQ(PyCliGetPlayerCount(0), 1u);
+    ASSERT_EQ(pOf(PY_EVENT_INVITE_SENT).size(), 1u);
+    EXPECT_EQ(pOf(PY_EVENT_INVITE_SENT)[0].w0, 40u);
+    ASSERT_EQ(pOf(PY_EVENT_INVITE_RECEIVED).size(), 1u);
+    EXPECT_EQ(pOf(PY_EVENT_INVITE_RECEIVED)[0].w0, 41u);
+
+    // The invited player accepts: the invitation goes, the player joins;
+    // a member sent again only changes its flags.
+    ASSERT_EQ(ToClient({pTwo(0x2bd, 1, 40), pMember(12, 2, 1), pMember(12, 2, 3)}), 1u);
+    ASSERT_EQ(pOf(PY_EVENT_INVITE_REMOVED).size(), 1u);
+    EXPECT_EQ(pOf(PY_EVENT_INVITE_REMOVED)[0].w0, 40u);
+    EXPECT_EQ(pOf(PY_EVENT_INVITE_REMOVED)[0].w1, 1u);
+    ASSERT_EQ(PyCliGetPlayerCount(0), 2u);
+    EXPECT_EQ(PyCliGetPlayer(0, 1)->playerId, 2u);
+    EXPECT_EQ(PyCliGetPlayer(0, 1)->flags, 3u);
+    EXPECT_EQ(pOf(PY_EVENT_PLAYER_ADDED).size(), 2u);
+
+    // Out of range, ignored: a flag bit of no meaning, party 0, player 0,
+    // member flags past bit 1, an invitation list 2 or party 0.
+    g_seen.clear();
+    ASSERT_EQ(ToClient({pWord(0x2b8, 1u << 9), pMember(0, 3, 1), pMember(12, 0, 1),
+                        pMember(12, 3, 4), pTwo(0x2bc, 2, 50), pTwo(0x2bc, 0, 0), pTwo(0x2bb, 0, 2),
+                        // The connection goes on: the second player leaves.
+                        pTwo(0x2bb, 12, 2)}),
+              1u);
+    EXPECT_EQ(PyCliGetFlags(), PY_FLAG_MAY_REQUEST);
+    EXPECT_EQ(PyCliGetPlayerCount(0), 1u);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].code, PY_EVENT_PLAYER_REMOVED);
+}
+
+// The local world's writer against the client: the entry's messages, the
+// second player's greeting and its answer to an invitation.
+TEST_F(SocialRecvTest, TheLocalWorldsSocialWorldReachesTheClients) {
+    std::vector<TsPack> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m); }, nullptr);
+    CTsSocial social;
+    world.AddService(&social);
+    world.map.mapId = 120;
+    world.map.start[0] = world.map.start[1] = 1000.0f;
+    TsWorldAgent own, other;
+    own.id = 10;
+    own.name = u"Wanderer";
+    other.id = 11;
+    other.player = 2;
+    other.key = 0x30000002u;
+    other.name = u"Ada Stone";
+    world.Enter(own, {other});
+    // Only the social messages are under test here.
+    auto social_only = [&] {
+        std::vector<TsPack> out;
+        for (const TsPack& m : sent)
+            if (TsWord(m.Bytes(), 0) >= 0x2b0 && TsWord(m.Bytes(), 0) <= 0x2df) out.push_back(m);
+        sent.clear();
+        return out;
+    };
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(PyCliGetOwnPartyId(), 1u);
+    EXPECT_EQ(PyCliGetFlags() & PY_FLAG_MAY_REQUEST, PY_FLAG_MAY_REQUEST);
+    ASSERT_EQ(PyCliGetPlayerCount(0), 1u);
+    EXPECT_EQ(PyCliGetPlayer(0, 0)->playerId, world.playerId);
+    uint32_t quest = 0, map = 0;
+    float marker[4];
+    ASSERT_EQ(CharCliQuestGetActiveMarker(&quest, marker, &map), 1u);
+    EXPECT_EQ(std::u16string(CharCliQuestGet(quest)->name), pLit(u"The Lost Satchel"));
+    EXPECT_EQ(CharCliQuestGet(quest)->flags & CHAR_QUEST_DETAILS, CHAR_QUEST_DETAILS);
+    EXPECT_EQ(map, 120u);
+    EXPECT_EQ(pOf(CHAR_EVENT_OBJECTIVE).size(), 1u);
+
+    // Two seconds in, the server's welcome and the second player's greeting on channel 3.
+    world.Tick(1999);
+    EXPECT_TRUE(social_only().empty());
+    world.Tick(1);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    ASSERT_EQ(pOf(COMM_EVENT_LINE).size(), 1u);
+    EXPECT_EQ(pOf(COMM_EVENT_LINE)[0].channel, 10u);
+    ASSERT_EQ(pOf(COMM_EVENT_PLAYER_LINE).size(), 1u);
+    EXPECT_EQ(pOf(COMM_EVENT_PLAYER_LINE)[0].player, 2u);
+    EXPECT_EQ(pOf(COMM_EVENT_PLAYER_LINE)[0].channel, 3u);
+
+    // A chat text on the party channel comes back as the player's line.
+    // Packed 0x6A: the code, a fixed block of 138 units, the target.
+    const std::u16string field = u"#Ready?";
+    std::vector<uint8_t> packed(4 + 276 + 4, 0);
+    packed[0] = 0x6A;
+    for (size_t i = 0; i < 7; ++i) {
+        packed[4 + 2 * i] = uint8_t(field[i]);
+        packed[5 + 2 * i] = uint8_t(field[i] >> 8);
+    }
+    world.OnMessage(packed);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    ASSERT_EQ(pOf(COMM_EVENT_PLAYER_LINE).size(), 2u);
+    EXPECT_EQ(pOf(COMM_EVENT_PLAYER_LINE)[1].channel, 11u);
+    EXPECT_EQ(pOf(COMM_EVENT_PLAYER_LINE)[1].player, world.playerId);
+    EXPECT_EQ(pOf(COMM_EVENT_PLAYER_LINE)[1].text, pLit(u"Ready?"));
+
+    // Another name is not online; inviting the second player by name (168)
+    // shows the invitation, and a second later it is accepted and the player joins.
+    TsPack stranger(168);
+    stranger.Text(u"Nobody", 20);
+    world.OnMessage(stranger.Bytes());
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_TRUE(pOf(PY_EVENT_INVITE_SENT).empty());
+    ASSERT_EQ(pOf(COMM_EVENT_LINE).size(), 2u);
+    TsPack invite(168);
+    invite.Text(u"Ada Stone", 20);
+    world.OnMessage(invite.Bytes());
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    ASSERT_EQ(pOf(PY_EVENT_INVITE_SENT).size(), 1u);
+    world.Tick(1000);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(pOf(PY_EVENT_INVITE_REMOVED).size(), 1u);
+    ASSERT_EQ(PyCliGetPlayerCount(0), 2u);
+    EXPECT_EQ(PyCliGetPlayer(0, 1)->playerId, 2u);
+
+    // Walking up to the second player fulfils the objective: not 201 units
+    // away, at 200.
+    EXPECT_TRUE(pOf(CHAR_EVENT_OBJECTIVE_DONE).empty());
+    TsWorldAgent* me = world.Find(world.Controlled());
+    ASSERT_NE(me, nullptr);
+    me->x = 201.0f;
+    me->y = 0.0f;
+    world.Tick(10);
+    EXPECT_TRUE(social_only().empty());
+    me->x = 0.0f;
+    me->y = 200.0f;
+    world.Tick(10);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    ASSERT_EQ(pOf(CHAR_EVENT_OBJECTIVE_DONE).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_OBJECTIVE_DONE)[0].w0, 1u);
+}
+
+}  // namespace socialrecv

@@ -1,0 +1,224 @@
+#include "TsSocial.h"
+
+#include <cstring>
+
+#include "TsAuthPeer.h"
+
+namespace {
+
+using F = TsField;
+TsFieldDef V() { return {F::Value}; }
+TsFieldDef T(uint32_t chars) { return {F::Text, chars}; }
+
+// Chat channels as the chat window names them.
+constexpr uint32_t kAll = 3, kParty = 11, kWhisper = 14, kSystem = 10;
+
+constexpr uint32_t kLineChars = 256, kNameChars = 20;
+constexpr uint32_t kQuestNameChars = 64, kQuestDescChars = 1024, kQuestTaskChars = 256;
+
+uint32_t pBits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+std::string pAscii(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) out.push_back(c < 128 && c >= 32 ? char(c) : '?');
+    return out;
+}
+
+// The channel a chat text's first character names, 15 for none.
+uint32_t pChannelOf(char16_t prefix) {
+    switch (prefix) {
+        case u'!':
+            return 3;
+        case u'%':
+            return 0;
+        case u'@':
+            return 9;
+        case u'#':
+            return 11;
+        case u'$':
+            return 12;
+        case u'"':
+            return 14;
+        default:
+            return 15;
+    }
+}
+
+}  // namespace
+
+const std::vector<TsMessageDef>& TsSocialToClient() {
+    static const std::vector<TsMessageDef> defs = {
+        // Chat lines: plain, with the sender's names, from a player.
+        {0x2b0, {V(), T(kLineChars)}},
+        {0x2b1, {V(), T(kLineChars), T(kNameChars), T(kNameChars)}},
+        {0x2b2, {V(), T(kLineChars), V()}},
+        // The party: flag word, own party, a member, a member leaves, an
+        // invitation and its end.
+        {0x2b8, {V()}},
+        {0x2b9, {V()}},
+        {0x2ba, {V(), V(), V()}},
+        {0x2bb, {V(), V()}},
+        {0x2bc, {V(), V()}},
+        {0x2bd, {V(), V()}},
+        // Quests and objectives.
+        {0x2c8, {V(), V(), V(), T(kQuestNameChars), T(kQuestNameChars), T(kQuestNameChars)}},
+        {0x2c9, {V(), V(), T(kQuestDescChars), T(kQuestTaskChars), T(kQuestNameChars)}},
+        {0x2ca, {V(), V(), V(), V(), V(), V()}},
+        {0x2cb, {V()}},
+        {0x2cc, {V()}},
+        {0x2cd, {V(), V(), T(kQuestTaskChars)}},
+        {0x2ce, {}},
+    };
+    return defs;
+}
+
+std::u16string TsSocialLiteral(const std::u16string& chars) {
+    return std::u16string(u"\x108\x107") + chars + u"\x1";
+}
+
+void CTsSocial::SendLine(CTsWorld& world, uint32_t channel, const std::u16string& text) {
+    TsPack m(0x2b0);
+    m.Value(channel).Text(TsSocialLiteral(text), kLineChars);
+    world.Send(m, "0x2b0 chat line on channel " + std::to_string(channel) + ": " + pAscii(text));
+}
+
+void CTsSocial::SendPlayerLine(CTsWorld& world, uint32_t channel, const std::u16string& text,
+                               uint32_t player) {
+    TsPack m(0x2b2);
+    m.Value(channel).Text(TsSocialLiteral(text), kLineChars).Value(player);
+    world.Send(m, "0x2b2 chat line of player " + std::to_string(player) + " on channel " +
+                      std::to_string(channel) + ": " + pAscii(text));
+}
+
+void CTsSocial::OnEnter(CTsWorld& world) {
+    m_entered = world.Clock();
+    m_greeted = m_inviting = m_joined = m_found = false;
+    const uint32_t map = world.map.mapId;
+
+    // The party: requests allowed (flag bit 7), the own party with the player present.
+    TsPack flags(0x2b8);
+    flags.Value(1u << 7);
+    world.Send(flags, "0x2b8 party flags 0x80");
+    TsPack own(0x2b9);
+    own.Value(ownParty);
+    world.Send(own, "0x2b9 own party " + std::to_string(ownParty));
+    TsPack member(0x2ba);
+    member.Value(ownParty).Value(world.playerId).Value(1);
+    world.Send(member, "0x2ba party " + std::to_string(ownParty) + " member " +
+                           std::to_string(world.playerId));
+
+    // The quest: two tasks in the field, its marker where the wolves roam.
+    TsPack q(0x2c8);
+    q.Value(1).Value(0).Value(map);
+    q.Text(TsSocialLiteral(u"Field Errands"), kQuestNameChars);
+    q.Text(TsSocialLiteral(u"The Lost Satchel"), kQuestNameChars);
+    q.Text(TsSocialLiteral(u"The Field"), kQuestNameChars);
+    world.Send(q, "0x2c8 quest 1 (The Lost Satchel)");
+    TsPack d(0x2c9);
+    d.Value(1).Value(map);
+    d.Text(TsSocialLiteral(u"Ada Stone lost her satchel to two wolves that roam the field. "
+                           u"Drive them off and bring the satchel back to her."),
+           kQuestDescChars);
+    d.Text(TsSocialLiteral(u"Defeat the two wolves (0/2). Bring the satchel to Ada Stone."),
+           kQuestTaskChars);
+    d.Text(TsSocialLiteral(u"The Field"), kQuestNameChars);
+    world.Send(d, "0x2c9 quest 1 details");
+    TsPack mk(0x2ca);
+    mk.Value(1).Value(pBits(600.0f)).Value(pBits(-400.0f)).Value(pBits(0.0f)).Value(pBits(0.0f));
+    mk.Value(map);
+    world.Send(mk, "0x2ca quest 1 marker at (600.0, -400.0)");
+    TsPack a(0x2cb);
+    a.Value(1);
+    world.Send(a, "0x2cb active quest 1");
+
+    // The mission's objective, a bullet line.
+    TsPack o(0x2cd);
+    o.Value(1).Value(1).Text(TsSocialLiteral(u"Find Ada Stone in the field."), kQuestTaskChars);
+    world.Send(o, "0x2cd objective 1");
+}
+
+bool CTsSocial::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& m) {
+    if (code == 0x6A && m.size() >= 4 + 276 + 4) {
+        const std::u16string text = TsText(m, 4, 138);
+        world.Log("game: <- 0x6a chat text: " + pAscii(text));
+        const uint32_t channel = text.empty() ? 15 : pChannelOf(text[0]);
+        if (channel == 15) return true;  // a command or no text: nothing to repeat
+        std::u16string body = text.substr(1);
+        if (channel == kWhisper) {
+            // "name,message": the whisper reaches the second player only.
+            const size_t comma = body.find(u',');
+            const std::u16string to = comma == std::u16string::npos ? u"" : body.substr(0, comma);
+            if (to != friendName) {
+                SendLine(world, kSystem, u"No player of that name is online.");
+                return true;
+            }
+            SendPlayerLine(world, kWhisper, body.substr(comma + 1), world.playerId);
+            SendPlayerLine(world, kWhisper, u"I hear you. Ask me to join your party!",
+                           friendPlayer);
+            return true;
+        }
+        SendPlayerLine(world, channel, body, world.playerId);
+        return true;
+    }
+    // An invitation of the second player, by its number (167) or its name (168).
+    const bool byNumber = code == 167 && m.size() >= 8;
+    const bool byName = code == 168 && m.size() >= 4 + 2 * kNameChars;
+    if (byNumber || byName) {
+        const std::u16string name = byName ? TsText(m, 4, kNameChars) : u"";
+        const uint32_t player = byNumber ? TsWord(m, 4) : (name == friendName ? friendPlayer : 0);
+        world.Log(byNumber ? "game: <- 167 invite player " + std::to_string(player)
+                           : "game: <- 168 invite " + pAscii(name));
+        if (player != friendPlayer) {
+            SendLine(world, kSystem, u"No player of that name is online.");
+            return true;
+        }
+        if (m_joined || m_inviting) return true;
+        TsPack i(0x2bc);
+        i.Value(1).Value(friendParty);
+        world.Send(i, "0x2bc invitation sent to party " + std::to_string(friendParty));
+        m_inviting = true;
+        m_invitedAt = world.Clock();
+        return true;
+    }
+    return false;
+}
+
+void CTsSocial::OnTick(CTsWorld& world, uint32_t) {
+    // The objective is done once the player stands near the second player.
+    const TsWorldAgent* own = world.Find(world.Controlled());
+    const TsWorldAgent* other = nullptr;
+    for (const TsWorldAgent& a : world.Agents())
+        if (a.player == friendPlayer) other = &a;
+    if (!m_found && own && other) {
+        const float dx = own->x - other->x, dy = own->y - other->y;
+        if (dx * dx + dy * dy <= nearDistance * nearDistance) {
+            m_found = true;
+            TsPack o(0x2cd);
+            o.Value(1).Value(3).Text(TsSocialLiteral(u"Find Ada Stone in the field."),
+                                     kQuestTaskChars);
+            world.Send(o, "0x2cd objective 1 done");
+            SendPlayerLine(world, kAll, u"There you are! The wolves went east.", friendPlayer);
+        }
+    }
+    if (!m_greeted && world.Clock() - m_entered >= greetAfterMs) {
+        m_greeted = true;
+        SendLine(world, kSystem, u"Welcome to the field. Ada Stone is waiting by the road.");
+        SendPlayerLine(world, kAll, u"Hello there! Whisper me if you need a hand.", friendPlayer);
+    }
+    if (m_inviting && world.Clock() - m_invitedAt >= acceptAfterMs) {
+        m_inviting = false;
+        m_joined = true;
+        TsPack r(0x2bd);
+        r.Value(1).Value(friendParty);
+        world.Send(r, "0x2bd invitation to party " + std::to_string(friendParty) + " accepted");
+        TsPack member(0x2ba);
+        member.Value(ownParty).Value(friendPlayer).Value(1);
+        world.Send(member, "0x2ba party " + std::to_string(ownParty) + " member " +
+                               std::to_string(friendPlayer));
+        SendPlayerLine(world, kParty, u"Thanks for the invitation!", friendPlayer);
+    }
+}

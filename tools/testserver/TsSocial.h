@@ -1,0 +1,59 @@
+#pragma once
+// The local world's people and purposes for one play connection (messages
+// 0x2b0-0x2ce of docs/game-protocol.md, written here apart from the client):
+// chat lines from the server and from a scripted second player, the own
+// party and an invitation the second player accepts, a quest with its
+// details and marker, and a mission objective.
+//
+//   CTsSocial social;               // settings below, before Enter
+//   world.AddService(&social);      // OnEnter, OnRequest, OnTick via CTsWorld
+//
+// At entry: the party's flag word (requests allowed), the own party with the
+// player, the quest (made the active one, its marker set) and the objective.
+// Two seconds into the map, once the game view shows the chat log (lines
+// that come before it are not kept), a welcome on the system channel and
+// the second player's greeting on channel 3. A chat text (0x6A) is repeated
+// on its channel as the player's line; a whisper to the second player is
+// answered. Inviting the second player (167 by number, 168 by name) shows
+// the invitation, which it accepts a second later: it joins the own party
+// and says so in party chat. The objective is done once the player walks up
+// to the second player.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TsMsgTable.h"
+#include "TsWorld.h"
+
+// The definitions the peer uses to send these messages (to the client).
+const std::vector<TsMessageDef>& TsSocialToClient();
+
+// A literal as the game server sends names and texts: text 8 ("%str1%")
+// with the characters as its first string.
+std::u16string TsSocialLiteral(const std::u16string& chars);
+
+class CTsSocial : public ITsWorldService {
+public:
+    // The scripted second player: its player id (an agent of the world) and name.
+    uint32_t friendPlayer = 2;
+    std::u16string friendName = u"Ada Stone";
+    uint32_t ownParty = 1, friendParty = 2;
+    uint32_t greetAfterMs = 2000, acceptAfterMs = 1000;
+    float nearDistance = 200.0f;  // the objective: this close to the second player
+
+    void OnEnter(CTsWorld& world) override;
+    bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
+    void OnTick(CTsWorld& world, uint32_t ms) override;
+
+private:
+    void SendLine(CTsWorld& world, uint32_t channel, const std::u16string& text);
+    void SendPlayerLine(CTsWorld& world, uint32_t channel, const std::u16string& text,
+                        uint32_t player);
+    uint32_t m_entered = 0;
+    bool m_greeted = false;
+    bool m_inviting = false;
+    uint32_t m_invitedAt = 0;
+    bool m_joined = false;
+    bool m_found = false;
+};
