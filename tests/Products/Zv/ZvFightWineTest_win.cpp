@@ -2,7 +2,8 @@
 // device: after entering the field as "Wanderer" the player selects a
 // monster; the attack on it (the core action the target's attack entry
 // performs) makes the server walk the character in and swing; a floating
-// number rises over the monster, its health drops and at zero it dies.
+// number rises over the monster, its health drops and at zero it dies, and
+// its blows take the character's health down between.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -127,15 +129,23 @@ TEST_F(ZvFightWine, AttackingAMonsterShowsNumbersOverItAndKillsIt) {
         InContext([&] {
             numberSeen = numberSeen || FrGetChild(view, GmViewOverheadChildId(1, target)) != 0;
         });
-        return numberSeen && Health(target) < 0.999f;
-    })) << "no floating number over the monster, or its health did not drop";
-    // Blows of 30 points: the wolf's 90 go in three of them.
+        return numberSeen;
+    })) << "no floating number over the monster; its health is "
+        << Health(target);
+    EXPECT_LT(Health(target), 0.999f) << "its health did not drop";
+    // Blows of 30 points: the wolf's 90 go in three of them. It strikes back
+    // between them (6 of the character's 500 points a blow, which its
+    // regeneration wins back afterwards).
+    float lowest = 1.0f;
     EXPECT_TRUE(Until([&] {
         uint32_t flags = 0;
         InContext([&] { flags = AvCharDataGetFlags(target); });
+        lowest = std::min(lowest, Health(own));
         return (flags & kDead) != 0;
     })) << "the monster did not die";
     EXPECT_NEAR(Health(target), 0.0f, 1e-3f);
+    EXPECT_LT(lowest, 0.995f) << "the wolf's blows did not reach the character's health";
+    EXPECT_GT(lowest, 0.9f);
 }
 
 }  // namespace
