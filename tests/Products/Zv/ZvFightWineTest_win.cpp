@@ -33,6 +33,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstTable.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
@@ -77,15 +78,27 @@ protected:
         ASSERT_TRUE(Until([&] {
             bool ready = false;
             InContext([&] {
+                ready = MsCliGetMapId() == 1 && FrGetChild(Game(), UI_GAME_CHILD_VIEW) &&
+                        CharCliGetControlledAgentId() != 0;
+            });
+            return ready;
+        })) << "the game view did not start in the outpost";
+        // The monsters stand in the explorable area: travel there as the
+        // world map's travel does (map, territory, language, district).
+        const uint32_t district[4] = {2, 0, 0, 0};
+        InContext([&] { FrBroadcast(0x10000178, reinterpret_cast<FrWord>(district), 0); });
+        ASSERT_TRUE(Until([&] {
+            bool ready = false;
+            InContext([&] {
                 view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
                 own = CharCliGetControlledAgentId();
                 AvVitalInfo h{};
                 AvGetHealth(kWolf, &h);
-                ready =
-                    view && own && AvIsCharacter(own) && AvIsCharacter(kWolf) && h.maximum == 90;
+                ready = MsCliGetMapId() == 2 && view && own && AvIsCharacter(own) &&
+                        AvIsCharacter(kWolf) && h.maximum == 90;
             });
             return ready;
-        })) << "the game view did not start with the wolf and its health";
+        })) << "the explorable area's view did not start with the wolf and its health";
         Frames(10);
     }
     // Draws frames (the connections polled) until done holds; false after about 20 s.
