@@ -4,13 +4,13 @@ namespace {
 
 // The character-type rows of the monsters (their keys are 0x20000000 + row).
 constexpr uint32_t kRowWolf = 1, kRowBrute = 2;
-// The monsters' model: the small test quad of the content set.
-constexpr uint32_t kMonsterModel = 0x3401;
+// The monsters' models: the content set's wolf and stone golem.
+constexpr uint32_t kWolfModel = 0x3440, kBruteModel = 0x3441;
 constexpr uint32_t kAllegianceFoe = 3;
 
-TsFightType pType(uint32_t row, uint32_t level) {
+TsFightType pType(uint32_t row, uint32_t model, uint32_t level) {
     TsFightType t{row, {}};
-    t.words[0] = kMonsterModel;  // model file
+    t.words[0] = model;  // model file
     t.words[7] = level;
     return t;
 }
@@ -32,13 +32,15 @@ TsWorldAgent pMonster(uint32_t id, uint32_t row, float x, float y, uint32_t leve
 
 }  // namespace
 
-// A wolf north-east of the start and a stronger brute south-east of it,
-// both west of the field's wall.
-void LwFightAddMonsters(std::vector<TsWorldAgent>* agents, CTsFight* fight,
+// In the explorable area only (fights are not fought in outposts): a wolf
+// west of the start and a stronger brute south-west of it.
+void LwFightAddMonsters(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight* fight,
                         uint32_t playerHealthMax) {
-    agents->push_back(pMonster(20, kRowWolf, -700.0f, 450.0f, 2, u"Grey Wolf"));
-    agents->push_back(pMonster(21, kRowBrute, -450.0f, -650.0f, 4, u"Stone Brute"));
-    fight->types = {pType(kRowWolf, 2), pType(kRowBrute, 4)};
-    fight->monsters = {{20, 90, 6}, {21, 160, 10}};
     fight->playerHealthMax = playerHealthMax;
+    if (map.instanceType != 1) return;
+    const float x = map.start[0], y = map.start[1];
+    agents->push_back(pMonster(20, kRowWolf, x - 700.0f, y - 150.0f, 2, u"Grey Wolf"));
+    agents->push_back(pMonster(21, kRowBrute, x - 450.0f, y - 1250.0f, 4, u"Stone Brute"));
+    fight->types = {pType(kRowWolf, kWolfModel, 2), pType(kRowBrute, kBruteModel, 4)};
+    fight->monsters = {{20, 90, 6}, {21, 160, 10}};
 }

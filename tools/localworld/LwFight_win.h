@@ -1,10 +1,10 @@
 #pragma once
-// The local world's monsters: two foes standing in its field, the
+// The local world's monsters: two foes standing in its explorable area, the
 // character-type rows behind their keys and the fight service that plays
 // their fights (tools/testserver TsFight.h).
 //
 //   std::vector<TsWorldAgent> others = ...;
-//   LwFightAddMonsters(&others, &fight, sheet.healthMax);
+//   LwFightAddMonsters(world.map, &others, &fight, sheet.healthMax);
 //   world.AddService(&fight);   // before the character sheet's service
 
 #include <cstdint>
@@ -13,5 +13,5 @@
 #include "TsFight.h"
 #include "TsWorld.h"
 
-void LwFightAddMonsters(std::vector<TsWorldAgent>* agents, CTsFight* fight,
+void LwFightAddMonsters(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight* fight,
                         uint32_t playerHealthMax);

@@ -351,7 +351,7 @@ void CLwGame::pEnterWorld(Session& s) {
     // monster before the sheet answers it.
     std::vector<TsWorldAgent> others = LwWorldOthers();
     s.fight = std::make_unique<CTsFight>();
-    LwFightAddMonsters(&others, s.fight.get(), m_chars.Sheet(played).healthMax);
+    LwFightAddMonsters(w.map, &others, s.fight.get(), m_chars.Sheet(played).healthMax);
     w.AddService(s.fight.get());
     s.chars = std::make_unique<CLwCharService>(&m_chars.Sheet(played));
     w.AddService(s.chars.get());

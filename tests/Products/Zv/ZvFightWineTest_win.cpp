@@ -2,7 +2,8 @@
 // device: after entering the field as "Wanderer" the player selects a
 // monster; the attack on it (the core action the target's attack entry
 // performs) makes the server walk the character in and swing; a floating
-// number rises over the monster, its health drops and at zero it dies.
+// number rises over the monster, its health drops and at zero it dies, and
+// its blows take the character's health down between.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstTable.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
@@ -75,15 +78,27 @@ protected:
         ASSERT_TRUE(Until([&] {
             bool ready = false;
             InContext([&] {
+                ready = MsCliGetMapId() == 1 && FrGetChild(Game(), UI_GAME_CHILD_VIEW) &&
+                        CharCliGetControlledAgentId() != 0;
+            });
+            return ready;
+        })) << "the game view did not start in the outpost";
+        // The monsters stand in the explorable area: travel there as the
+        // world map's travel does (map, territory, language, district).
+        const uint32_t district[4] = {2, 0, 0, 0};
+        InContext([&] { FrBroadcast(0x10000178, reinterpret_cast<FrWord>(district), 0); });
+        ASSERT_TRUE(Until([&] {
+            bool ready = false;
+            InContext([&] {
                 view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
                 own = CharCliGetControlledAgentId();
                 AvVitalInfo h{};
                 AvGetHealth(kWolf, &h);
-                ready =
-                    view && own && AvIsCharacter(own) && AvIsCharacter(kWolf) && h.maximum == 90;
+                ready = MsCliGetMapId() == 2 && view && own && AvIsCharacter(own) &&
+                        AvIsCharacter(kWolf) && h.maximum == 90;
             });
             return ready;
-        })) << "the game view did not start with the wolf and its health";
+        })) << "the explorable area's view did not start with the wolf and its health";
         Frames(10);
     }
     // Draws frames (the connections polled) until done holds; false after about 20 s.
@@ -127,15 +142,23 @@ TEST_F(ZvFightWine, AttackingAMonsterShowsNumbersOverItAndKillsIt) {
         InContext([&] {
             numberSeen = numberSeen || FrGetChild(view, GmViewOverheadChildId(1, target)) != 0;
         });
-        return numberSeen && Health(target) < 0.999f;
-    })) << "no floating number over the monster, or its health did not drop";
-    // Blows of 30 points: the wolf's 90 go in three of them.
+        return numberSeen;
+    })) << "no floating number over the monster; its health is "
+        << Health(target);
+    EXPECT_LT(Health(target), 0.999f) << "its health did not drop";
+    // Blows of 30 points: the wolf's 90 go in three of them. It strikes back
+    // between them (6 of the character's 500 points a blow, which its
+    // regeneration wins back afterwards).
+    float lowest = 1.0f;
     EXPECT_TRUE(Until([&] {
         uint32_t flags = 0;
         InContext([&] { flags = AvCharDataGetFlags(target); });
+        lowest = std::min(lowest, Health(own));
         return (flags & kDead) != 0;
     })) << "the monster did not die";
     EXPECT_NEAR(Health(target), 0.0f, 1e-3f);
+    EXPECT_LT(lowest, 0.995f) << "the wolf's blows did not reach the character's health";
+    EXPECT_GT(lowest, 0.9f);
 }
 
 }  // namespace

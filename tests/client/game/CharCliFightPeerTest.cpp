@@ -118,12 +118,14 @@ TEST_F(CharCliFightPeerTest, EachReportDecodesFieldByField) {
     ASSERT_EQ(ToClient({TsFightAttackTiming(kOwn, 1.25f, 0.5f), TsFightAttack(kOwn, kMonster, 1),
                         TsFightHit(kOwn), TsFightHealth(kMonster, kOwn, -0.25f, 3409, 1),
                         TsFightActionEnd(kOwn), TsFightState(kMonster, 0x10),
-                        TsFightAllegiance(kMonster, 6)}),
+                        TsFightAllegiance(kMonster, 6), TsFightAttack(kMonster, kOwn, 0),
+                        TsFightHit(kMonster), TsFightHealth(kOwn, kMonster, -0.012f, 0, 0)}),
               1u);
     const std::vector<std::string> expect = {
         "timing 50 1.25 0.5",        "attack 50 60 1", "activate 50",
         "health 60 50 -0.25 3409 1", "end 50",         "flags 60 16",
-        "allegiance 60 6",
+        "allegiance 60 6",           "attack 60 50 0", "activate 60",
+        "health 50 60 -0.012 0 0",
     };
     EXPECT_EQ(Calls(), expect);
     EXPECT_EQ(CharCliAgentGetAllegiance(kMonster), 6u);

@@ -145,9 +145,7 @@ uint32_t CpsSetAppearance(HComposite composite, uint32_t appearance, float* outS
 
 uint32_t CpsGetCompositeInfo(HComposite composite, CpsCompositeInfo* out) {
     ASSERT(out != nullptr);
-    // A player shown as another character (no player assets) has no player info.
-    CIComposite* c = pResolveOrPlayer(composite);
-    CICompositePlayer* p = c ? dynamic_cast<CICompositePlayer*>(c) : nullptr;
+    CICompositePlayer* p = pPlayer(pResolveOrPlayer(composite));
     if (!p) {
         *out = {};
         return 0;
