@@ -145,7 +145,9 @@ uint32_t CpsSetAppearance(HComposite composite, uint32_t appearance, float* outS
 
 uint32_t CpsGetCompositeInfo(HComposite composite, CpsCompositeInfo* out) {
     ASSERT(out != nullptr);
-    CICompositePlayer* p = pPlayer(pResolveOrPlayer(composite));
+    // A player shown as another character (no player assets) has no player info.
+    CIComposite* c = pResolveOrPlayer(composite);
+    CICompositePlayer* p = c ? dynamic_cast<CICompositePlayer*>(c) : nullptr;
     if (!p) {
         *out = {};
         return 0;

@@ -59,6 +59,7 @@ void CpsSetAgentGeometry(HComposite composite, uint32_t agentId);
 void CpsEquipItem(HComposite composite, uint32_t compositeId, uint32_t colour, uint32_t dyeCount);
 void CpsClearItems(HComposite composite);
 uint32_t CpsSetAppearance(HComposite composite, uint32_t appearance, float* outScale);
+// 0 with the info cleared when the composite is not a player composite or none is set.
 uint32_t CpsGetCompositeInfo(HComposite composite, CpsCompositeInfo* out);
 // Player composites only: handle required.
 void CpsSetVisibility(HComposite composite, uint32_t showBase, uint32_t hideBase,
