@@ -310,7 +310,8 @@ def world_rows(files):
 #          leads back to map 1
 # Row words: 1 world (0), 2 region (0..26: the character cards' region picture
 # and the loading screen's image; the manifest has both of regions 0 and 7), 3 map type, 4 flags
-# (0x10000 available without unlock), 16-17 the point on world 0's map (map
+# (none: flag 0x10000 would make a map a port, shown and travelled to only
+# from a port list; the game server unlocks both maps instead, 0x212), 16-17 the point on world 0's map (map
 # units), 18-21 and 22-25 the cell rectangles of instance type 0 and of the
 # others, 29 name text, 30 description text. The map file itself is sent by
 # the game server with the instance (map id and file id).
@@ -331,7 +332,7 @@ def map_rows(files):
         row[1] = 0
         row[2] = m["region"]
         row[3] = m["type"]
-        row[4] = 0x10000
+        row[4] = 0
         row[16], row[17] = m["point"]
         row[18:22] = [0, 0, m["cells"], m["cells"]]
         row[22:26] = [0, 0, m["cells"], m["cells"]]

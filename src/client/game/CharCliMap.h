@@ -49,6 +49,8 @@ const CharCliGridSize* CharCliGetMapCellGridSize();
 // receive definition on protocol 0, and its handler.
 void CharCliMapRegister();
 uint32_t CharCliOnExploredCells(const uint32_t* message, void* owner);
+// The maps unlocked for travel (0x212): replaces CHAR_BITS_MAP_UNLOCK.
+uint32_t CharCliOnMapsUnlocked(const uint32_t* message, void* owner);
 
 // The objective's counters: A reached, B remaining.
 enum : uint32_t {
