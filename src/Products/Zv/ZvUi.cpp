@@ -416,6 +416,13 @@ void pCamDefaultView(const float point[3], float eye[3], float yaw, float lookAt
     eye[0] = e.x, eye[1] = e.y, eye[2] = e.z;
     lookAt[0] = l.x, lookAt[1] = l.y, lookAt[2] = l.z;
 }
+uint32_t pViewStart(uint32_t position, float point[3], uint32_t size, float direction[3]) {
+    Vector3 p{}, d{};
+    if (!GmViewGetStartPosition(position, &p, size, &d)) return 0;
+    point[0] = p.x, point[1] = p.y, point[2] = p.z;
+    direction[0] = d.x, direction[1] = d.y, direction[2] = d.z;
+    return 1;
+}
 void pCamUpdate(float elapsed, Vector3* eye, Vector3* lookAt, float* fov) {
     GmCamUpdate(eye, lookAt, elapsed, fov);
 }
@@ -460,6 +467,7 @@ UiGmApi ZvUiGmApi() {
     a.loadingProc = LdFrame;
     a.dnStatEnable = DnStatEnable;
     a.dnStatProc = DnStat;
+    a.viewGetStartPosition = pViewStart;
     return a;
 }
 

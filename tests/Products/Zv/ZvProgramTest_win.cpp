@@ -502,7 +502,7 @@ void pWalk(const UiOptionsHooks& t, std::vector<Slot>* out) {
 }
 
 // What the UI shell reaches of the game view, and the view of the camera and map.
-static_assert(sizeof(UiGmApi) == 8 * sizeof(void*), "a slot of UiGmApi is not walked");
+static_assert(sizeof(UiGmApi) == 9 * sizeof(void*), "a slot of UiGmApi is not walked");
 void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     const char* const table = "UiGmApi";
     pAdd(out, table, "viewProc", t.viewProc != nullptr);
@@ -513,6 +513,7 @@ void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     pAdd(out, table, "loadingProc", t.loadingProc != nullptr);
     pAdd(out, table, "dnStatEnable", t.dnStatEnable != nullptr);
     pAdd(out, table, "dnStatProc", t.dnStatProc != nullptr);
+    pAdd(out, table, "viewGetStartPosition", t.viewGetStartPosition != nullptr);
 }
 static_assert(sizeof(GmHooks) == 29 * sizeof(void*), "a slot of GmHooks is not walked");
 void pWalk(const GmHooks& t, std::vector<Slot>* out) {

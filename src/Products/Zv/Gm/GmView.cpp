@@ -10,6 +10,8 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapQuery.h"
+#include "Engine/Map/MapSmall.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
@@ -853,6 +855,33 @@ void GmViewToggleMissionMap(FrameId view) {
     FrSendMsg(overlay, 64, 0, 0);
     FrSetUserData(overlay, 1);
     FrFadeAlpha(overlay, 4, 1, 0, 0.3f);
+}
+
+void GmViewStartOf(const MapLocations* locations, const float rect[4], uint32_t position,
+                   Vector3* out, Vector3* direction) {
+    float x = (rect[0] + rect[2]) / 2, y = (rect[1] + rect[3]) / 2, angle = 1.5707964f;
+    const Array<MapLocation>* starts = locations ? &locations->lists[0] : nullptr;
+    if (starts && starts->Count()) {
+        const MapLocation& l = (*starts)[position < starts->Count() ? position : 0];
+        if (std::isfinite(l.x) && std::isfinite(l.y) && std::isfinite(l.angle))
+            x = l.x, y = l.y, angle = l.angle;
+    }
+    *out = {x, y, 0.0f};
+    *direction = {-std::cos(angle), -std::sin(angle), 0.0f};
+}
+
+uint32_t GmViewGetStartPosition(uint32_t position, Vector3* out, uint32_t size,
+                                Vector3* direction) {
+    (void)size;
+    const Map* map = MapGetCurrent();
+    if (!MapIsLoaded() || !map) return 0;
+    MapRect r{};
+    MapGetRect(&r);
+    const float rect[4] = {r.minX, r.minY, r.maxX, r.maxY};
+    GmViewStartOf(map->locations, rect, position, out, direction);
+    const MapPoint at{out->x, out->y, 0};
+    if (!MapQueryAltitude(&at, &out->z, 0.0f, nullptr)) out->z = 0.0f;
+    return 1;
 }
 
 uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {

@@ -176,6 +176,18 @@ struct GmViewCamera {
 };
 
 uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l);
+// The player's start on the map just loaded: record `position` of the map's
+// start locations (list 0; record 0 when there are fewer), on the ground,
+// and the direction from it back to where the camera stands (the negated
+// facing), so the camera looks along the facing. The size word, the start
+// area's spread, does not move the camera. Without start locations: the
+// map's middle, facing +y. 0 when no map is loaded.
+uint32_t GmViewGetStartPosition(uint32_t position, Vector3* out, uint32_t size, Vector3* direction);
+// The same on a map given by its rectangle and start locations (null for
+// none), without the ground: out->z is 0.
+struct MapLocations;
+void GmViewStartOf(const MapLocations* locations, const float rect[4], uint32_t position,
+                   Vector3* out, Vector3* direction);
 
 // The heads-up panes' procedures by child id (filled by the program for the
 // panes whose modules exist; a null pane is not created).

@@ -623,12 +623,17 @@ void pMapLoad(FrameId game, UiMapLoadRecord* r) {
     // The agent views start afresh with the new map: the agents the server
     // reports for it come after this.
     AvInit();
-    // The first view: the middle of the map on its ground, looking along +y,
-    // until the camera takes the controlled character when the view starts.
-    const MapPoint start{(rect.minX + rect.maxX) / 2, (rect.minY + rect.maxY) / 2, 0};
-    float ground = 0.0f;
-    if (!MapQueryAltitude(&start, &ground, 0.0f, nullptr)) ground = 0.0f;
-    ModelViewChanged(start.x, start.y, ground, 0.0f, 1.0f, 0.0f);
+    // The first view: the player's start as the game view gives it, looking
+    // along the negated start direction; without a view, the middle of the
+    // map on its ground, looking along +y.
+    float start[3] = {(rect.minX + rect.maxX) / 2, (rect.minY + rect.maxY) / 2, 0.0f};
+    float direction[3] = {0.0f, -1.0f, 0.0f};
+    const auto viewStart = UiGmApiGet().viewGetStartPosition;
+    if (!viewStart || !viewStart(r->position, start, r->size, direction)) {
+        const MapPoint middle{start[0], start[1], 0};
+        if (!MapQueryAltitude(&middle, &start[2], 0.0f, nullptr)) start[2] = 0.0f;
+    }
+    ModelViewChanged(start[0], start[1], start[2], -direction[0], -direction[1], -direction[2]);
 }
 
 // Character creation starts once its connection is up.
