@@ -59,6 +59,7 @@
 #include "Products/Zv/Gm/GmLoading.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Map/GmMapHelpers.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Products/Zv/Sk/AttribList.h"
 #include "Products/Zv/Sk/GmDeckAttrib.h"
@@ -2362,6 +2363,74 @@ TEST_F(ZvEnterWorldWine, TheHeadsUpPanesStandApartOnTheScreenWhereTheFormPutsThe
 // map binds to the action, pressed through the frame system's key input, or
 // the entry chosen on the start-menu bar (its choice notification). Each one
 // is the row's window (its procedure, its frame name) and Escape closes it.
+// Travel between the local world's maps as a player makes it, with its
+// game-rule table: walked out through the outpost's gate, the game server
+// sends the character to the explorable area; there the world map shows both
+// places (the outpost's tag a travel target once the server has unlocked the
+// maps), and a double click on the outpost's place travels back. Each change
+// of map shows the loading screen while the map loads, before the view.
+TEST_F(ZvEnterWorldWine, TheOutpostsGateAndTheWorldMapsPlaceTravelBetweenTheMaps) {
+    const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+    ASSERT_FALSE(rules.empty());
+    InContext([&] { ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u); });
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    uint32_t map = 0;
+    InContext([&] { map = MsCliGetMapId(); });
+    ASSERT_EQ(map, 1u) << "Play does not enter the outpost";
+    Frames(5);
+    // Entered again on the map wanted: the view of the new instance is up.
+    auto enteredMap = [&](uint32_t wanted) {
+        return Pump([&] {
+            Frames(1);
+            bool up = false;
+            InContext([&] {
+                up = MsCliGetMapId() == wanted && FrGetChild(Game(), UI_GAME_CHILD_VIEW) != 0 &&
+                     FrGetChild(Game(), UI_GAME_CHILD_LOADING) == 0;
+            });
+            return up;
+        });
+    };
+
+    // Out through the gate in the north wall (y 1280): the server decides.
+    InContext([] {
+        pEntrySeen().clear();  // the entry's watcher stays from Play
+        const CharCliMapPoint beyond{0.0f, 1700.0f, 0};
+        ASSERT_EQ(CharCliWalkToPoint(&beyond), 1u);
+    });
+    ASSERT_TRUE(enteredMap(2)) << "the outpost's gate did not lead to the area";
+    ASSERT_NO_FATAL_FAILURE(pExpectEntered());
+
+    // The world map (its key M, action 140) over the area: both places, the
+    // outpost's a travel target.
+    FrameId world = 0, outpost = 0, area = 0;
+    uint32_t outpostFlags = 0;
+    InContext([&] {
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        FrameActionMsg key{140, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+    });
+    Frames(20);
+    InContext([&] {
+        world = FrGetChild(FrGetChild(Game(), UI_GAME_CHILD_VIEW), GM_VIEW_MISSION_MAP);
+        outpost = world ? FrGetChild(world, 1 + GM_MAP_WORLD_TAG_FIRST) : 0;
+        area = world ? FrGetChild(world, 2 + GM_MAP_WORLD_TAG_FIRST) : 0;
+        outpostFlags = MapGetLocationFlags(1);
+    });
+    ASSERT_NE(world, 0u) << "the key opened no world map";
+    EXPECT_NE(area, 0u) << "the world map does not show the area";
+    ASSERT_NE(outpost, 0u) << "the world map does not show the outpost";
+    EXPECT_EQ(outpostFlags & GM_MAP_LOC_TRAVEL, uint32_t(GM_MAP_LOC_TRAVEL));
+
+    // A double click on the outpost's place: the travel request, the map change.
+    InContext([&] {
+        pEntrySeen().clear();  // the entry's watcher stays from Play
+        FrNotifyParent(outpost, 7, 0, 0);
+    });
+    ASSERT_TRUE(enteredMap(1)) << "the world map's travel did not reach the outpost";
+    ASSERT_NO_FATAL_FAILURE(pExpectEntered());
+}
+
 TEST_F(ZvEnterWorldWine, EveryWindowOpensFromItsKeyOrStartMenuEntryAndEscapeClosesIt) {
     ASSERT_NO_FATAL_FAILURE(EnterWorld());
     // The default key map: the 'KEYD' chunk of the local world's game-rule
