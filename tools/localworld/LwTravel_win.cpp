@@ -23,7 +23,7 @@ constexpr float kPortalX = -5200.0f, kPortalY = 5200.0f, kPortalRadius = 300.0f;
 // road leads out to the area.
 constexpr float kOutpostExitY = 1400.0f, kOutpostExitHalf = 256.0f;
 // Game units per map unit of world 0's map, and the explored radius in cells.
-constexpr float kUnitsPerMapUnit = 64.0f, kCellUnits = 32.0f;
+constexpr float kUnitsPerMapUnit = 96.0f, kCellUnits = 32.0f;
 constexpr int kExploreRadius = 1;
 // The travel request the client sends (PyCliTravel): {map, territory, district, language, flag}.
 constexpr uint32_t kTravelRequest = 184;

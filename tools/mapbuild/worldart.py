@@ -362,10 +362,10 @@ def packed_prop_model(tris, texture_name, radius, height, two_sided=False, blend
 
 def level_up():
     """The level-up effect: an open ring of light around the character's feet,
-    widening as it rises to 180 units."""
+    widening as it rises to 110 units."""
     tris = []
-    prism(tris, 50, 70, 0, -180, 16, 0.0, 1.0)
-    return tris, 70, 180
+    prism(tris, 34, 46, 0, -110, 16, 0.0, 1.0)
+    return tris, 46, 110
 
 
 def pine(seed):

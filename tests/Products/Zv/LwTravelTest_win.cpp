@@ -85,6 +85,11 @@ TEST(LwTravelTest, TheServerSendsTheCharacterBetweenItsMaps) {
     world.Enter(own, {});
     TsWorldAgent* a = world.Find(world.Controlled());
     ASSERT_NE(a, nullptr);
+    // First across the area to its far corner (96 units a map unit, 32 map
+    // units a cell: new cells there), then back to the start and on to the gate.
+    a->x = 3000.0f, a->y = -3000.0f;
+    world.Tick(50);
+    a->x = -4300.0f, a->y = 4300.0f;
     for (int i = 0; i < 60 && sent.Codes(0x210).empty(); ++i) {
         a->x -= 20.0f;
         a->y += 20.0f;
