@@ -61,6 +61,8 @@
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvAgent.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Map/GmMapHelpers.h"
 #include "Engine/frame/FrNonclient.h"
@@ -2371,7 +2373,7 @@ TEST_F(ZvEnterWorldWine, TheHeadsUpPanesStandApartOnTheScreenWhereTheFormPutsThe
 // the device: the camera starts on the controlled character; the ground
 // around the character is textured terrain, drawn in every frame; a walk to a
 // point (69) moves the character as the server reports it, and the camera
-// with it.
+// with it; another character has its model and moves as the server moves it.
 TEST_F(ZvEnterWorldWine, TheOutpostsTerrainDrawsAndAWalkMovesTheCharacterAndTheCamera) {
     const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
     ASSERT_FALSE(rules.empty());
@@ -2484,6 +2486,29 @@ TEST_F(ZvEnterWorldWine, TheOutpostsTerrainDrawsAndAWalkMovesTheCharacterAndTheC
     EXPECT_NEAR(after.x, 0.0f, 5.0f);
     EXPECT_LT(lookAfter.y, look.y - 100.0f) << "the camera did not follow";
     EXPECT_LT(worst, 200u) << "a frame of the walk drew the ground black";
+
+    // Another character (the local world's wanderer, agent 12) has its model
+    // in the view and moves where the server moves it.
+    Vector3 from{};
+    bool modelled = false;
+    InContext([&] {
+        const CAvAgent* v = AvGetView(12);
+        modelled = v && v->model;
+        AvGetPosition(&from, 12);
+    });
+    EXPECT_TRUE(modelled) << "the other character has no model";
+    float moved = 0;
+    for (int i = 0; i < 200 && moved < 50.0f; ++i) {
+        Pump([] { return true; });
+        Frames(1);
+        Sleep(20);
+        InContext([&] {
+            Vector3 now{};
+            AvGetPosition(&now, 12);
+            moved = std::hypot(now.x - from.x, now.y - from.y);
+        });
+    }
+    EXPECT_GE(moved, 50.0f) << "the other character does not move";
 }
 
 // Travel between the local world's maps as a player makes it, with its
