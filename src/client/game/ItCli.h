@@ -268,3 +268,13 @@ void ItCliItemUse(uint32_t itemId);                                          // 
 void ItCliItemApplyQuery(uint32_t ownerId, uint32_t itemId);                 // 134
 void ItCliSendMsg135();
 void ItCliSendMsg136();
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    ITEM_EVENT_BAG_REFRESHED = 0x100000e1,       // {inventory, bag}
+    ITEM_EVENT_BAGS_SWAPPED = 0x100000e2,        // {inventory, bag a, bag b}
+    ITEM_EVENT_BAG_RESIZED = 0x100000e4,         // {inventory, bag, new slot count}
+    ITEM_EVENT_BAGS_CHANGED = 0x100000e5,        // {inventory}
+    ITEM_EVENT_WEAPON_SET_REFUSED = 0x100000e7,  // a weapon-set request was refused
+    ITEM_EVENT_WEAPON_SET_CHANGED = 0x100000e8,  // {inventory id, set}
+};

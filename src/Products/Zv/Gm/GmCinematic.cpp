@@ -234,8 +234,11 @@ uint32_t GmCinematicEffects(FrameMsg* msg, FrWord w, FrWord l) {
                 static const uint8_t kBlack[4] = {0, 0, 0, 255};
                 pFadeIn(f, kBlack, 7, 0.0f);
             }
-            for (uint32_t e = 0x10000074; e <= 0x10000078; ++e) FrSubscribe(f, e);
-            for (uint32_t e : {0x1000007Au, 0x10000079u, 0x1000007Bu, 0x1000007Cu, 0x10000089u})
+            for (uint32_t e = GM_EVENT_CINEMATIC_LINE; e <= CI_EVENT_LETTERBOX; ++e)
+                FrSubscribe(f, e);
+            for (uint32_t e : std::initializer_list<uint32_t>{
+                     GM_EVENT_CINEMATIC_SKIP_OFF, CI_EVENT_END, GM_EVENT_CINEMATIC_FADE_OUT,
+                     CI_EVENT_FADE, GM_EVENT_CINEMATIC_REBIND})
                 FrSubscribe(f, e);
             return 0;
         }

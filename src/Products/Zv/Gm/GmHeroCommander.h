@@ -74,3 +74,11 @@ uint32_t GmPetCommanderRow(uint32_t petAgent);
 uint32_t GmHeroCommanderPrefSlot(uint32_t slot);
 // The bottom margin of the chat page's lines for a text language.
 float GmChatLineMargin(uint32_t language);
+
+// Events of the hero commander windows (Win/GmAgentCommander), which the party
+// window's hero rows follow.
+enum : uint32_t {
+    GM_EVENT_COMMANDER_OPENED = 0x10000181,   // word 1: the agent a panel now shows
+    GM_EVENT_COMMANDER_CLOSED = 0x1000017f,   // word 1: the agent of a closing panel
+    GM_EVENT_COMMANDER_IS_OPEN = 0x10000180,  // word 1: agent, word 2: uint32_t* set to 1
+};

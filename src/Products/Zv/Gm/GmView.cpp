@@ -61,6 +61,7 @@
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 #include "client/game/TrdCli.h"
+#include "client/game/CharCliStateMsg.h"
 
 namespace {
 
@@ -69,7 +70,6 @@ constexpr float kFarPlane = 48000.0f;
 constexpr uint32_t kPrefDoubleTap = 66, kPrefTargetCall = 21, kPrefClickMove = 23;
 constexpr uint32_t kMapTypeNoHistory = 14;
 // {agent id, attribute}: an agent's attribute points changed.
-constexpr uint32_t kEvtAttributePoints = 0x1000002d;
 // Words of the map's constant row: its type (4 a guild hall) and its owner word.
 constexpr uint32_t kRowType = 3, kRowOwner = 10, kTypeGuildHall = 4;
 constexpr uint32_t kTimerFadeError = 0, kTimerMissionMap = 1;
@@ -367,7 +367,7 @@ void pSubscribe(FrameId view) {
     FrSubscribe(view, GD_EVENT_DIALOGUE);
     FrSubscribe(view, CH_EVENT_VENDOR_OPEN);
     // The skill lists' group memory follows attributes and added heroes.
-    static const uint32_t kSkillListEvents[] = {kEvtAttributePoints, CHAR_EVENT_ATTRIBUTE,
+    static const uint32_t kSkillListEvents[] = {CHAR_EVENT_ATTRIBUTE_REMOVED, CHAR_EVENT_ATTRIBUTE,
                                                 PY_EVENT_HERO_ADDED};
     for (uint32_t e : kSkillListEvents) FrSubscribe(view, e);
     // The hero commander follows the party's heroes.
@@ -1109,7 +1109,7 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (const FrameId chat = FrGetChild(view, GM_VIEW_CHILD_CHAT))
                 FrSendMsg(chat, 69, w, 0);
             return 0;
-        case kEvtAttributePoints:
+        case CHAR_EVENT_ATTRIBUTE_REMOVED:
             if (GmGetHooks().skListAttributeChanged)
                 GmGetHooks().skListAttributeChanged(static_cast<uint32_t>(w),
                                                     static_cast<uint32_t>(l));

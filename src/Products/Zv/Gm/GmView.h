@@ -404,3 +404,34 @@ void GmViewToggleExamine();
 struct GmViewState;
 GmViewState& GmViewGetState();
 void GmViewSetFlag(uint32_t flag, bool on);
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    GM_EVENT_DIALOGUE = 0x1000000c,          // an agent dialogue panel to queue
+    GM_EVENT_FEAT_BOARD = 0x10000042,        // opens the feat board
+    GM_EVENT_STYLIST = 0x10000043,           // opens the stylist window
+    GM_EVENT_MERCENARIES = 0x10000044,       // opens the mercenary roster
+    GM_EVENT_NOTIFY_TEXT = 0x1000009f,       // a notice for the "NotifyText" pane
+    GM_EVENT_UNLOCK_HERO = 0x100000bb,       // an unlock blurb: a hero
+    GM_EVENT_UNLOCK_MAP = 0x100000bf,        // an unlock blurb: a map (when its second word is set)
+    GM_EVENT_HINT = 0x100000de,              // a hint panel to queue
+    GM_EVENT_HINT_WITHDRAW = 0x100000df,     // a queued hint withdrawn
+    GM_EVENT_ITEM_CONFIRM = 0x100000fa,      // an item use that asks first
+    GM_EVENT_ITEM_CONFIRM_NO1 = 0x100000fd,  // an item use refused (first kind)
+    GM_EVENT_ITEM_CONFIRM_NO2 = 0x100000fe,  // an item use refused (second kind)
+    GM_EVENT_ITEM_PAIR = 0x100000ff,         // two items used together
+    GM_EVENT_SALVAGE_STEP = 0x10000105,      // a salvage step
+    GM_EVENT_UPGRADE_OPEN = 0x10000106,      // opens the upgrade window
+    GM_EVENT_PROMOTION_0 = 0x10000142,       // the promotion notice, mode 0
+    GM_EVENT_PROMOTION_1 = 0x10000143,       // the promotion notice, mode 1
+    GM_EVENT_PROMOTION_2 = 0x10000144,       // the promotion notice, mode 2
+    GM_EVENT_DECK_TOGGLE = 0x1000018b,       // toggles the deck builder
+    GM_EVENT_STYLIST_SHELL = 0x10000191,     // the stylist's shell
+    GM_EVENT_HELP_GUIDE = 0x10000194,        // opens the help guide
+    GM_EVENT_COMMANDER_TOGGLE = 0x10000197,  // toggles a hero commander window
+    GM_EVENT_ITEM_APPLY = 0x1000019f,        // an item applied to another
+    GM_EVENT_PARTY_SEARCH = 0x100001a6,      // toggles the party search window
+};
+
+// A hint panel started (Win/GmHint); the skill bar follows it.
+constexpr uint32_t GM_HINT_EVENT_STARTED = 0x10000198;  // word 1: the hint kind

@@ -1149,8 +1149,10 @@ uint32_t pNavProc(FrameMsg* msg, FrWord w, FrWord l) {
             const GuildContext* c = pContext();
             if (c && c->page <= GUILD_PAGE_ALLIANCE) FrSendMsg(pages, CTLPAGE_SELECT, c->page, 0);
             pNavRefresh(f, true);
-            for (uint32_t e : {0x100000c5u, 0x100000c6u, 0x100000cdu, 0x100000ceu, 0x100000cfu,
-                               0x100000d1u, 0x100000dau, 0x100000dbu, 0x100000d4u, 0x100000ddu})
+            for (uint32_t e :
+                 {GU_EVENT_ALLIANCE_ENTRY, GU_EVENT_ALLIANCE_REMOVED, GU_EVENT_GUILD_CHANGED,
+                  GU_EVENT_GUILD_ADDED, GU_EVENT_VALUE3, GU_EVENT_FACTION, GU_EVENT_VALUE11,
+                  GU_EVENT_VALUE1, GU_EVENT_STATUS, GU_EVENT_REFRESHED})
                 FrSubscribe(f, e);
             break;
         }

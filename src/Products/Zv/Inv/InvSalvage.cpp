@@ -25,6 +25,7 @@
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
 #include "client/game/ItemText.h"
+#include "Products/Zv/Gm/GmView.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ constexpr uint32_t kTextConfirmMaterials = 44177, kTextUpgradeTitle = 52391;
 constexpr uint32_t kTextUpgrade = 39909;
 constexpr uint32_t kDataNoMaterialsA = 0x100, kDataNoMaterialsB = 0x1000;
 constexpr uint32_t kDataMaterialsItem = 0x80000;
-constexpr uint32_t kEventSalvageDone = 0x100000ff;
 constexpr uint32_t kTitleA = 45, kTitleB = 46, kNoOption = 4;
 
 FrameId pText(FrameId parent, uint32_t id, uint32_t style) {
@@ -325,7 +325,7 @@ public:
         pSalvageSheet().Release();
         if (!stack) {
             const uint32_t none[2] = {0, 0};
-            FrBroadcast(kEventSalvageDone, reinterpret_cast<FrWord>(none), 0);
+            FrBroadcast(GM_EVENT_ITEM_PAIR, reinterpret_cast<FrWord>(none), 0);
         }
     }
     void OnLayout(FrWord w) override {

@@ -51,7 +51,6 @@ namespace {
 
 constexpr uint32_t kInfoFlagPortList = 0x10000u, kInfoFlagStandsFor = 0x8000000u;
 constexpr uint32_t kInfoTypeGuildHall = 4;
-constexpr uint32_t kInfoEvtGuilds = 0x100000CAu;
 constexpr uint32_t kInfoTextCancel = 24, kInfoTextTravel = 687, kInfoTextPorts = 697;
 constexpr uint32_t kInfoTextHeld = 692, kInfoTextHeldBy = 510, kInfoTextUnheld = 693;
 constexpr uint32_t kInfoTextSide = 694, kInfoTextNewLine = 2, kInfoTextBreak = 7;
@@ -146,7 +145,7 @@ void CMapInfoPane::OnCreate(FrWord w) {
     uint32_t selected = 0;
     if (list && ports && CtlFrameListGetSelection(list, &selected)) map = selected;
     SetMap(map);
-    FrSubscribe(f, kInfoEvtGuilds);
+    FrSubscribe(f, GU_EVENT_TERRITORIES);
 }
 
 void CMapInfoPane::SetMap(uint32_t map) {
@@ -281,7 +280,7 @@ uint32_t pInfoProc(FrameMsg* msg, FrWord w, FrWord l) {
                                                       p->territory};
             return 0;
         }
-        case kInfoEvtGuilds:
+        case GU_EVENT_TERRITORIES:
             UiCtlInstanceGet<CMapInfoPane>(msg)->Refresh();
             return 0;
         default:

@@ -41,6 +41,7 @@
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
+#include "Products/Zv/Ui/UiRoot.h"
 
 namespace {
 
@@ -49,7 +50,6 @@ constexpr uint32_t kNameChars = 64;
 constexpr uint32_t kOrderChars = 256;
 constexpr uint32_t kPrefSort = 0;
 constexpr uint32_t kTextTitle = 452;
-constexpr uint32_t kEvtFriendStatus = 0x10000050;
 constexpr float kFadeSeconds = 0.25f;
 // The play restriction of a character that must get a new name first.
 constexpr uint32_t kRestrictionRename = 107;
@@ -64,8 +64,6 @@ constexpr uint32_t kMouseAll = FR_MOUSE_LEFT | FR_MOUSE_MIDDLE | FR_MOUSE_RIGHT 
 
 // The root's return dialog: 0x1000017c {show} sets its mark (the player chose
 // to leave the game world for the store), 0x1000017e {out word} reads it.
-constexpr uint32_t kEvtReturnDialog = 0x1000017c;
-constexpr uint32_t kEvtReturnMark = 0x1000017e;
 constexpr uint32_t kTimerStore = 1;
 
 // The online-status choices (text, value) in list order.
@@ -401,7 +399,7 @@ void pPlay() {
     FrEnable(m.frame, 0);
     FrCreate(m.frame, 0, UI_CHSEL_CHILD_PLAY_WAIT, DlgNetCancel, 0, nullptr);
     const uint32_t none[2] = {0, 0};
-    FrBroadcast(kEvtFriendStatus, reinterpret_cast<FrWord>(none), 0);
+    FrBroadcast(UI_EVENT_GAME_LOGIN, reinterpret_cast<FrWord>(none), 0);
     GcPlayCharacter(m.selectedName);
 }
 
@@ -774,9 +772,9 @@ void pCreate(FrameId frame) {
     // Back from the game world for the store: the mark is spent and the
     // store is asked for once the screen stands.
     uint32_t mark = 0;
-    FrBroadcast(kEvtReturnMark, reinterpret_cast<FrWord>(&mark), 0);
+    FrBroadcast(UI_EVENT_RETURN_MARK, reinterpret_cast<FrWord>(&mark), 0);
     if (mark) {
-        FrBroadcast(kEvtReturnDialog, 0, 0);
+        FrBroadcast(UI_EVENT_RETURN_DIALOG, 0, 0);
         FrSetTimer(frame, kTimerStore, 0);
     }
 }

@@ -33,16 +33,12 @@
 #include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcApi.h"
+#include "Products/Zv/Ui/UiRoot.h"
 
 namespace {
 
 constexpr uint32_t kNameChars = 20;
 constexpr uint32_t kOrderChars = 256;
-constexpr uint32_t kEvtFriendStatus = 0x10000050;
-constexpr uint32_t kEvtItemMoved = 0x100000f4;
-constexpr uint32_t kEvtItemEntered = 0x100000f5;
-constexpr uint32_t kEvtItemLeft = 0x100000f6;
-constexpr uint32_t kEvtItemMovedToo = 0x100000f8;
 constexpr uint32_t kTextCameraHelp = 438;
 constexpr uint32_t kFileCameraHelp = 175120;
 constexpr uint32_t kFileTabHighlight = 164424;
@@ -212,7 +208,7 @@ void pCreated(CharCreateRoot* r, const MsCliCreatedRecord* c) {
     PrSetString(UI_CHSEL_PREF_SLOT_ORDER, r->order);
     FrCreate(r->frame, 0, CR_CHILD_WAIT, DlgNetCancel, 0, nullptr);
     static const uint32_t kNone[2] = {0, 0};
-    FrBroadcast(kEvtFriendStatus, reinterpret_cast<FrWord>(kNone), 0);
+    FrBroadcast(UI_EVENT_GAME_LOGIN, reinterpret_cast<FrWord>(kNone), 0);
     FrSubscribe(r->frame, FR_MSG_PLATFORM_EVENT);
     char16_t name[kNameChars + 1] = {};
     MemCopy(name, r->record.name, sizeof(r->record.name));
@@ -320,9 +316,18 @@ void pRequestIcon(uint32_t itemId) {
 }
 
 const uint32_t kSubscriptions[] = {
-    CR_EVENT_STATE,          CR_EVENT_READY,   FR_MSG_FRAME_START, CHAR_EVENT_PROFESSION,
-    MS_EVENT_CREATE_REFUSED, MS_EVENT_CREATED, kEvtItemEntered,    kEvtItemLeft,
-    kEvtItemMovedToo,        kEvtItemMoved,    CR_QUERY_CANCELLED, CR_QUERY_CONFIRMING,
+    CR_EVENT_STATE,
+    CR_EVENT_READY,
+    FR_MSG_FRAME_START,
+    CHAR_EVENT_PROFESSION,
+    MS_EVENT_CREATE_REFUSED,
+    MS_EVENT_CREATED,
+    (CHAR_EVENT_START_ITEM + 1),
+    (CHAR_EVENT_START_ITEM + 2),
+    (CHAR_EVENT_START_ITEM + 4),
+    CHAR_EVENT_START_ITEM,
+    CR_QUERY_CANCELLED,
+    CR_QUERY_CONFIRMING,
 };
 
 void pCreate(FrameId frame, const FrWord* args) {
@@ -449,16 +454,16 @@ uint32_t CharCreate(FrameMsg* msg, FrWord w, FrWord l) {
             if (uint32_t(w) == CharCliGetControlledAgentId())
                 CrContextOnProfession(r->context, uint32_t(l));
             return 0;
-        case kEvtItemEntered:
+        case (CHAR_EVENT_START_ITEM + 1):
             pRequestIcon(uint32_t(w));
             CrContextOnItemEntered(r->context, uint32_t(w), pEquipSlotOf(uint32_t(w)));
             return 0;
-        case kEvtItemLeft:
+        case (CHAR_EVENT_START_ITEM + 2):
             pRequestIcon(uint32_t(w));
             CrContextOnItemLeft(r->context, uint32_t(w));
             return 0;
-        case kEvtItemMoved:
-        case kEvtItemMovedToo:
+        case CHAR_EVENT_START_ITEM:
+        case (CHAR_EVENT_START_ITEM + 4):
             CrContextOnItemLeft(r->context, uint32_t(w));
             CrContextOnItemEntered(r->context, uint32_t(w), pEquipSlotOf(uint32_t(w)));
             return 0;

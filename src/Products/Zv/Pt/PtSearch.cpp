@@ -213,7 +213,7 @@ struct CSrWindow {
               uint32_t{PY_EVENT_FLAG7}, uint32_t{PY_EVENT_SEARCH_RESTART},
               uint32_t{PY_EVENT_SEARCH_CHANGED}, uint32_t{PY_EVENT_SEARCH_ASKED_US},
               uint32_t{PY_EVENT_SEARCH_ENDED}, uint32_t{PY_EVENT_SEARCH_WE_ASKED},
-              uint32_t{PY_EVENT_REFUSED}, 0x1000013du, uint32_t{PT_EVENT_SEARCH_QUERY}})
+              uint32_t{PY_EVENT_REFUSED}, PR_EVENT_FLAG, uint32_t{PT_EVENT_SEARCH_QUERY}})
             FrSubscribe(frame, e);
         FrBroadcast(PT_EVENT_SEARCH_CREATED, 0, 0);
     }
@@ -499,7 +499,7 @@ struct CSrWindow {
                     FrSendMsg(Child(PT_SEARCH_CHILD_DESCRIPTION), PT_SEARCH_DESC_LOAD, 0, 0);
                 }
                 return;
-            case 0x1000013d:
+            case PR_EVENT_FLAG:
                 UpdateChecks();
                 if (const FrameId pg = Page(PT_SEARCH_PAGE_PARTIES))
                     FrSendMsg(pg, PT_SEARCH_PAGE_REFILTER, 0, 0);

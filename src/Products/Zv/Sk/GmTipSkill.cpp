@@ -20,12 +20,11 @@
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ConstText.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
 
 namespace {
 
-constexpr uint32_t kEventAttribute = 0x10000030;
-constexpr uint32_t kEventTitle = 0x10000065;
-constexpr uint32_t kEventPreference = 0x1000013d;
 constexpr uint32_t kPrefConcise = 50;
 constexpr uint32_t kActionHeroToggle = 208;
 constexpr uint32_t kNoKey = 0xFFFFFFFFu;
@@ -113,10 +112,10 @@ void pCreate(FrameMsg* msg, FrWord w) {
     }
     pFill(r);
     if (d->levelMode == SK_TIP_LEVEL_AGENT) {
-        FrSubscribe(msg->frameId, kEventAttribute);
-        FrSubscribe(msg->frameId, kEventTitle);
+        FrSubscribe(msg->frameId, CHAR_EVENT_ATTRIBUTE);
+        FrSubscribe(msg->frameId, CHAR_EVENT_TITLE);
     }
-    FrSubscribe(msg->frameId, kEventPreference);
+    FrSubscribe(msg->frameId, PR_EVENT_FLAG);
 }
 
 void pLayout(FrameId frame, float w, float h) {
@@ -165,7 +164,7 @@ void pMeasure(FrameId frame, const FrameMeasureMsg* m) {
 void pOnEvent(SkTipRec* r, uint32_t id, FrWord w, FrWord l) {
     const ConstSkillRow* row = ConstSkillGet(r->data.skillId);
     switch (id) {
-        case kEventAttribute: {
+        case CHAR_EVENT_ATTRIBUTE: {
             // Words: the agent id, then the address of an attribute record
             // whose first word is the attribute.
             if (uint32_t(w) != r->data.agentId || !l) return;
@@ -174,10 +173,10 @@ void pOnEvent(SkTipRec* r, uint32_t id, FrWord w, FrWord l) {
             if (attribute == ConstRowByte(row, CONST_SKILL_BYTE_ATTRIBUTE)) pFill(r);
             return;
         }
-        case kEventTitle:
+        case CHAR_EVENT_TITLE:
             if (uint32_t(w) == ConstRowByte(row, CONST_SKILL_BYTE_TITLE)) pFill(r);
             return;
-        case kEventPreference:
+        case PR_EVENT_FLAG:
             // The preference module's words: the flag's index, then its value.
             if (uint32_t(w) == kPrefConcise) pFill(r);
             return;

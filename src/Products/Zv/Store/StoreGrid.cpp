@@ -18,12 +18,12 @@
 #include "Products/Zv/Store/StoreFile.h"
 #include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
 constexpr uint32_t kFileIcon = 200559;
 constexpr uint32_t kGridTitles[2] = {32943, 32944};
-constexpr uint32_t kEvtMissionChanged = 0x10000006;
 constexpr uint32_t kMsgView = 0x7FFF0001;
 constexpr float kSlideTime = 0.125f;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -214,10 +214,11 @@ public:
         CtlViewSetHeader(view, 0x300, CStoreGridHeader, 0);
         CtlViewShowHeader(view, 1);
         if (const FrameId list = List()) CtlSend78W(list, reinterpret_cast<FrWord>(&pTileCompare));
-        for (uint32_t m : {uint32_t(FR_MSG_UPDATE), kEvtMissionChanged, uint32_t(StoreEvtCartAdded),
-                           uint32_t(StoreEvtShopGroup), uint32_t(StoreEvtShowProduct),
-                           uint32_t(StoreEvtCartRemoved), uint32_t(StoreEvtCartQuantity),
-                           uint32_t(StoreEvtCartRegionDone)})
+        for (uint32_t m : std::initializer_list<uint32_t>{
+                 uint32_t(FR_MSG_UPDATE), MS_EVENT_CHAPTERS, uint32_t(StoreEvtCartAdded),
+                 uint32_t(StoreEvtShopGroup), uint32_t(StoreEvtShowProduct),
+                 uint32_t(StoreEvtCartRemoved), uint32_t(StoreEvtCartQuantity),
+                 uint32_t(StoreEvtCartRegionDone)})
             FrSubscribe(frameId, m);
     }
 
@@ -375,7 +376,7 @@ uint32_t CStoreProductGrid(FrameMsg* msg, FrWord w, FrWord l) {
         case StoreEvtCartAdded:
         case StoreEvtCartRemoved:
         case StoreEvtCartQuantity:
-        case kEvtMissionChanged:
+        case MS_EVENT_CHAPTERS:
             if (grid) grid->RefillKeep();
             return 0;
         case StoreEvtCartRegionDone:

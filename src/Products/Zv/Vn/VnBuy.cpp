@@ -28,7 +28,7 @@ namespace {
 constexpr uint32_t kTextHelp = 965, kTextGold = 1043, kTextBuy = 964, kTextExit = 967;
 constexpr uint32_t kSoundBought = 144759, kNoPrice = 0xFFFFFFFF;
 constexpr uint32_t kFlagStackable = 0x80000, kNotifyClicked = 6;
-constexpr uint32_t kEventGold = 0x100000E9, kColourGold = 0xFFFFEAB8;
+constexpr uint32_t kColourGold = 0xFFFFEAB8;
 
 VnTransactProc& pTransact() {
     static VnTransactProc proc = CharCliTransact;
@@ -65,7 +65,7 @@ public:
         return Detail() ? u"VnBuy-Item-Detail" : u"VnBuy-Item";
     }
     void CreateChildren() override {
-        FrSubscribe(frameId, kEventGold);
+        FrSubscribe(frameId, ITEM_EVENT_GOLD_CARRIED);
         FrCreate(frameId, GM_GOLD_RED_CHARACTER, VN_BUY_ITEM_GOLD, GmGold, 0, u"Gold");
         if (Detail()) FrCreate(frameId, 1, VN_BUY_ITEM_QUANTITY, VnQuantity, 0, u"QuantityEdit");
     }
@@ -129,7 +129,7 @@ public:
             if (result) *result = Chosen();
             return true;
         }
-        if (msgId == kEventGold) {
+        if (msgId == ITEM_EVENT_GOLD_CARRIED) {
             Update(false);
             return true;
         }

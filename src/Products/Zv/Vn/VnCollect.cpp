@@ -27,12 +27,13 @@
 #include "client/game/ChCliApi.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "Products/Zv/Ui/UiIcon.h"
 
 namespace {
 
 constexpr uint32_t kCoTextAccept = 970, kCoTextTake = 971, kCoTextExit = 967;
 constexpr uint32_t kCoTextMissing = 969, kCoTextNumber = 4, kCoSound = 144760;
-constexpr uint32_t kCoTextNone = 100267, kCoClicked = 6, kCoItemRedraw = 0x10000170;
+constexpr uint32_t kCoTextNone = 100267, kCoClicked = 6;
 constexpr uint32_t kCoCarriedBags = 5;  // bags 0 to 4
 constexpr float kCoIconWidth = 39, kCoIconHeight = 48, kCoButtonWidth = 100;
 constexpr float kCoDetailHeight = 104, kCoDetailMin = 90;
@@ -121,7 +122,7 @@ public:
         }
         if (wanted) {
             for (uint32_t e : {uint32_t(ITEM_EVENT_ITEM_PLACED), uint32_t(ITEM_EVENT_ITEM_LEFT),
-                               uint32_t(ITEM_EVENT_ITEM_CHANGED), kCoItemRedraw})
+                               uint32_t(ITEM_EVENT_ITEM_CHANGED), UI_ICON_EVENT_ITEM_CHANGED})
                 FrSubscribe(frameId, e);
             Collect();
         }
@@ -177,7 +178,7 @@ public:
     // A carried-bag event; records are {inventory, item, bag, slot}.
     void Event(uint32_t msgId, const uint32_t* r) {
         if (!r) return;
-        if (msgId == kCoItemRedraw) {
+        if (msgId == UI_ICON_EVENT_ITEM_CHANGED) {
             if (r[0] == wanted) FrInvalidate(Child(VN_COLLECT_WANTED_IMAGE));
             return;
         }
@@ -331,7 +332,7 @@ uint32_t VnCollect(FrameMsg* msg, FrWord w, FrWord l) {
             case ITEM_EVENT_ITEM_PLACED:
             case ITEM_EVENT_ITEM_LEFT:
             case ITEM_EVENT_ITEM_CHANGED:
-            case kCoItemRedraw:
+            case UI_ICON_EVENT_ITEM_CHANGED:
                 self->Event(msg->msgId, reinterpret_cast<const uint32_t*>(w));
                 return 0;
             case CH_EVENT_VENDOR_FAILED:

@@ -38,8 +38,7 @@ constexpr AttribFactionRow kFactionRows[ATTRIB_FACTIONS] = {
     {369945, 5, 6, 95124},
 };
 constexpr uint32_t kViewStyle = 0x8080, kNameStyle = 0x20300, kBarLabel = 31262, kTextNone = 3;
-constexpr uint32_t kNameColour = 0xFFFFEAB8;     // B 184, G 234, R 255
-constexpr uint32_t kEventRowFirst = 0x10000067;  // 0x10000067-0x1000006a: rows 0, 1, 2, 3
+constexpr uint32_t kNameColour = 0xFFFFEAB8;  // B 184, G 234, R 255
 constexpr uint32_t kAlwaysShown = 2, kMapTypeFactions = 2;
 constexpr float kRowHeight = 32.0f, kGap = 6.0f;
 
@@ -164,7 +163,8 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrSetTipPlacement(frame, FR_TIP_LEFT | FR_TIP_TOP, FR_TIP_BOTTOM | FR_TIP_LEFT, {0, 0});
             pFillRow(frame, faction);
             FrSubscribe(frame, CHAR_EVENT_POINTS);
-            for (uint32_t e = 0; e < ATTRIB_FACTIONS; ++e) FrSubscribe(frame, kEventRowFirst + e);
+            for (uint32_t e = 0; e < ATTRIB_FACTIONS; ++e)
+                FrSubscribe(frame, CHAR_EVENT_FACTION_ROW + e);
             return 0;
         }
         case FR_MSG_DESTROY:
@@ -203,9 +203,9 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
                 pFillRow(frame, r->faction);
             return 0;
         default:
-            if (r && msg->msgId >= kEventRowFirst &&
-                msg->msgId < kEventRowFirst + ATTRIB_FACTIONS &&
-                msg->msgId - kEventRowFirst == r->faction)
+            if (r && msg->msgId >= CHAR_EVENT_FACTION_ROW &&
+                msg->msgId < CHAR_EVENT_FACTION_ROW + ATTRIB_FACTIONS &&
+                msg->msgId - CHAR_EVENT_FACTION_ROW == r->faction)
                 pFillRow(frame, r->faction);
             break;
     }

@@ -26,11 +26,11 @@
 #include "Products/Zv/Win/BkToc.h"
 #include "Products/Zv/Win/BkTocCipher.h"
 #include "Products/Zv/Win/BkUtil.h"
+#include "client/game/ItCli.h"
 
 namespace {
 
 constexpr uint32_t kBkScrollGetState = 0x7FFFFF40;
-constexpr uint32_t kBkScrollItemLeft = 0x100000EE;
 
 struct CBkScrollPage {
     FrameId frame;
@@ -118,7 +118,7 @@ struct CBkScrollBook {
         FrShow(BkPageHolderCreate(frame, BK_SCROLL_CHILD_CIPHER, BkCipherPage), 0);
         FrShow(BkPageHolderCreate(frame, BK_SCROLL_CHILD_PAGE, BkScrollPage), 0);
         FrSubscribe(frame, FR_MSG_TIME_TICK);
-        FrSubscribe(frame, kBkScrollItemLeft);
+        FrSubscribe(frame, ITEM_EVENT_ITEM_LEFT);
         FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);
         FrFadeAlpha(frame, FR_FADE_FROM, 0, 1, 0.5f);
     }
@@ -266,7 +266,7 @@ struct CBkScrollBook {
             case 66:
                 Refill();
                 break;
-            case kBkScrollItemLeft: {
+            case ITEM_EVENT_ITEM_LEFT: {
                 const auto* rec = reinterpret_cast<const uint32_t*>(w);
                 if (rec && rec[1] == pending) {
                     pending = BK_PENDING_NONE;

@@ -45,7 +45,6 @@ constexpr uint32_t kMrIconClicked = 8;
 constexpr uint32_t kMrIconSelect = 78;
 constexpr uint32_t kMrFadeTimer = 1;
 constexpr float kMrFadeStep = 1.0f / 60, kMrIconSize = 84;
-constexpr uint32_t kMrEventEquip1 = 0x100000ec, kMrEventEquip2 = 0x100000ef;
 
 FrWord pMrFloat(float v) {
     uint32_t bits = 0;
@@ -266,8 +265,8 @@ struct CMrPreview {
         FrSendMsg(doll, GM_DOLL_MOUSE, reinterpret_cast<FrWord>(mouse), 0);
         const uint32_t focus[2] = {6, 1};
         FrSendMsg(doll, GM_DOLL_FOCUS, reinterpret_cast<FrWord>(focus), 0);
-        FrSubscribe(frame, kMrEventEquip1);
-        FrSubscribe(frame, kMrEventEquip2);
+        FrSubscribe(frame, ITEM_EVENT_EQUIPPED);
+        FrSubscribe(frame, ITEM_EVENT_UNEQUIPPED);
         Refresh(true);
     }
 
@@ -313,7 +312,7 @@ struct CMrPreview {
             ASSERTMSG(w < GM_MERC_SLOTS, "GmMercenaryRoster: preview slot out of range");
             slot = static_cast<uint32_t>(w);
             Refresh(true);
-        } else if (msg->msgId == kMrEventEquip1 || msg->msgId == kMrEventEquip2) {
+        } else if (msg->msgId == ITEM_EVENT_EQUIPPED || msg->msgId == ITEM_EVENT_UNEQUIPPED) {
             Refresh(true);
         }
     }

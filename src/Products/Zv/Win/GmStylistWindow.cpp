@@ -298,8 +298,8 @@ struct CPreview {
         FrCreate(frame,
                  uint32_t{GM_DOLL_STYLE_BACKDROP | GM_DOLL_STYLE_SCALED} | FRAME_STYLE_FILL_PARENT,
                  0, GmDoll, 0, nullptr);
-        FrSubscribe(frame, 0x100000ec);
-        FrSubscribe(frame, 0x100000ef);
+        FrSubscribe(frame, ITEM_EVENT_EQUIPPED);
+        FrSubscribe(frame, ITEM_EVENT_UNEQUIPPED);
         Redraw(true);
     }
 
@@ -356,8 +356,8 @@ struct CPreview {
                 scale = v;
                 Redraw(false);
                 return;
-            case 0x100000ec:
-            case 0x100000ef:
+            case ITEM_EVENT_EQUIPPED:
+            case ITEM_EVENT_UNEQUIPPED:
                 break;
             default:
                 return;

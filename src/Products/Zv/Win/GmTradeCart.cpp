@@ -26,10 +26,10 @@
 #include "client/game/ItCli.h"
 #include "client/game/ItemText.h"
 #include "client/game/TrdCli.h"
+#include "Products/Zv/Ui/UiIcon.h"
 
 namespace {
 
-constexpr uint32_t kEventImage = 0x10000170;
 constexpr uint32_t kTextEmpty = 1, kTextLiteral = 8, kTextSingle = 75295;
 constexpr uint32_t kTextSplitOk = 1097, kTextSplitPrompt = 1098;
 constexpr uint32_t kDataNoTrade = 0x100, kWashLayer = 8;
@@ -296,7 +296,7 @@ void pCreate(FrameMsg* msg) {
             FrCreate(row, 0, i, GmCtlItemImageProc, reinterpret_cast<FrWord>(&look), nullptr);
         FrPushHandler(cell, GmTradeCartSlot, 0);
     }
-    FrSubscribe(msg->frameId, kEventImage);
+    FrSubscribe(msg->frameId, UI_ICON_EVENT_ITEM_CHANGED);
     FrSubscribe(msg->frameId, ITEM_EVENT_ITEM_CHANGED);
     FrSubscribe(msg->frameId, ITEM_EVENT_ITEM_LEFT);
     c->Empty();
@@ -407,7 +407,7 @@ uint32_t GmTradeCart(FrameMsg* msg, FrWord w, FrWord l) {
                     c->CellAsked(*reinterpret_cast<const CellAsk*>(w));
             return 0;
         case ITEM_EVENT_ITEM_CHANGED:
-        case kEventImage:
+        case UI_ICON_EVENT_ITEM_CHANGED:
             if (c && w) c->Recheck(*reinterpret_cast<const uint32_t*>(w));
             return 0;
         case ITEM_EVENT_ITEM_LEFT:
