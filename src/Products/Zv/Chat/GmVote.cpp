@@ -15,6 +15,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr Choice kChoices[GM_VOTE_CHOICES] = {
     {2, 77613, 77614}, {1, 77610, 77611}, {4, 77617, 77618},
     {0, 77608, 77609}, {5, 83740, 83741}, {3, 77615, 77616},
 };
-constexpr uint32_t kTextQuestion = 77607, kTextCancel = 24, kTextVote = 77606;
+constexpr uint32_t kTextQuestion = 77607, kTextVote = 77606;
 constexpr uint32_t kLastButton = 5;
 constexpr float kGap = 8, kRow = 28;
 
@@ -57,7 +58,7 @@ struct CVote {
         }
         FrCreate(frame, 0x300, GM_VOTE_CHILD_DESCRIPTION, CtlTextMlProc, 0, nullptr);
         FrCreate(frame, 0x8B00, GM_VOTE_CHILD_CANCEL, UiCtlBtn,
-                 reinterpret_cast<FrWord>(TextEncodeId(kTextCancel)), nullptr);
+                 reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), nullptr);
         FrCreate(frame, 0x8300, GM_VOTE_CHILD_VOTE, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextVote)), nullptr);
         Refresh();

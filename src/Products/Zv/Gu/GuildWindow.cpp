@@ -47,7 +47,6 @@ constexpr uint32_t kColourNormal = 0xFFF0F0F0, kColourSelected = 0xFFFFEAB8;
 constexpr uint32_t kTextGuildTitle = 510, kTextTravel = 511, kTextTravelLeave = 512;
 constexpr uint32_t kTextCreateTitle = 526, kTextCreate = 527, kTextStatusLine = 31242;
 constexpr uint32_t kTextNone = 537, kTextNoName = 100267;
-constexpr uint32_t kTextOk = 25, kTextCancel = 26;
 constexpr uint32_t kTabTexts[4] = {535, 536, 534, 533};
 constexpr uint32_t kTravelStatus = 40;
 
@@ -129,8 +128,8 @@ uint32_t GuildConfirmBox(FrameMsg* msg, FrWord w, FrWord l) {
                 w ? reinterpret_cast<EncodedText>(*reinterpret_cast<const FrWord*>(w)) : nullptr;
             const FrameId t = FrCreate(f, 0x300, kConfirmText, CtlTextMlProc, 0, u"TxtPrompt");
             if (text) CtlTextMlSetText(t, text);
-            pButton(f, kConfirmOk, u"BtnOk", kTextOk);
-            pButton(f, kConfirmCancel, u"BtnCancel", kTextCancel);
+            pButton(f, kConfirmOk, u"BtnOk", TEXT_YES);
+            pButton(f, kConfirmCancel, u"BtnCancel", TEXT_NO);
             break;
         }
         case FR_MSG_CHILD_NOTIFY: {

@@ -17,6 +17,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr const char16_t* kNames[INV_BAGS_PLACES] = {u"Slot1", u"Slot2", u"Slot3
                                                      u"Slot5"};
 constexpr uint32_t kActionFirstBag = 178, kActionBags = 4;
 constexpr uint32_t kTypeContainer = 3;
-constexpr uint32_t kTrashTexture = 122676, kTextConfirm = 793, kTextYes = 23, kTextNo = 24;
+constexpr uint32_t kTrashTexture = 122676, kTextConfirm = 793;
 constexpr uint32_t kTrashAnswer = 4;
 constexpr uint32_t kLayer = 5;
 
@@ -200,8 +201,8 @@ struct CInvTrash {
         const FrameId box = FrCreate(frame, 0xa2410, 0, DlgMsgProc, 0, nullptr);
         FrPushHandler(box, UiCtlDlg, 0);
         FrSendMsg(box, DLGMSG_SETTEXT, reinterpret_cast<FrWord>(text), 0);
-        FrSendMsg(box, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-        FrSendMsg(box, DLGMSG_SETBUTTON2, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+        FrSendMsg(box, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(TEXT_OK)), 0);
+        FrSendMsg(box, DLGMSG_SETBUTTON2, reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), 0);
         FrSetUserData(box, item);
     }
 

@@ -26,10 +26,11 @@
 #include "client/game/ItemName.h"
 #include "client/game/ItemText.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
-constexpr uint32_t kTextCancel = 24, kTextYes = 25, kTextNo = 26, kTextSalvage = 38526;
+constexpr uint32_t kTextSalvage = 38526;
 constexpr uint32_t kTextTitleStack = 50580, kTextTitleComponent = 38527, kTextTitlePlain = 51162;
 constexpr uint32_t kTextChance = 38528, kTextMaterials = 52136, kTextNoItem = 44176;
 constexpr uint32_t kTextConfirmMaterials = 44177, kTextUpgradeTitle = 52391;
@@ -209,7 +210,7 @@ public:
         const bool othersEquipped =
             slot >= 2 && slot <= 8 && ItCliItemGetOwner(rec.target) != ItCliGetInventoryId();
         if (!othersEquipped) pText(frameId, INV_SALVAGE_CHANCE, 0x300);
-        pButton(frameId, 0x8000, INV_SALVAGE_CANCEL, kTextCancel);
+        pButton(frameId, 0x8000, INV_SALVAGE_CANCEL, TEXT_CANCEL);
         pButton(frameId, 0x8300, INV_SALVAGE_OK, kTextSalvage);
         pText(frameId, INV_SALVAGE_TITLE, 0x300);
         // The materials picture, shown while the crafting materials are chosen.
@@ -294,8 +295,8 @@ public:
             FrPushHandler(d, UiCtlDlg, 0);
             FrSendMsg(d, DLGMSG_SETTEXT,
                       reinterpret_cast<FrWord>(TextEncodeId(kTextConfirmMaterials)), 0);
-            FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-            FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
             return;
         }
         ItCliSendMsg128();
@@ -394,7 +395,7 @@ public:
                                   ? ItCliItemGetDescription(rec.component, 69, 0)
                                   : nullptr;
         CtlTextMlSetText(pText(frameId, INV_UPGRADE_DESCRIPTION, 0), d ? d : TextEncodeId(1));
-        pButton(frameId, 0x8300, INV_UPGRADE_DECLINE, kTextCancel);
+        pButton(frameId, 0x8300, INV_UPGRADE_DECLINE, TEXT_CANCEL);
         pButton(frameId, 0x8300, INV_UPGRADE_ACCEPT, kTextUpgrade);
     }
     void OnChildNotify(FrWord w) override {

@@ -26,10 +26,11 @@
 #include "client/game/CharCli.h"
 #include "client/game/ItCli.h"
 #include "client/game/PyCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
-constexpr uint32_t kTmplCodeTextClose = 24, kTmplCodeTextLoad = 50491, kTmplCodeTextSave = 50492;
+constexpr uint32_t kTmplCodeTextLoad = 50491, kTmplCodeTextSave = 50492;
 constexpr uint32_t kTmplCodeTextLink = 59954, kTmplCodeTextCodeLabel = 59956;
 constexpr uint32_t kTmplCodeTextNameLabel = 50801, kTmplCodeTextEquipName = 59955;
 constexpr uint32_t kTmplCodeTextSkillName = 44160;
@@ -49,7 +50,7 @@ public:
         agent = r->agent;
         kind = r->kind;
         TemplatesAgentName(agent, &agentName);
-        Make(TEMPLATES_CODE_CLOSE, kTmplCodeTextClose);
+        Make(TEMPLATES_CODE_CLOSE, TEXT_CANCEL);
         Make(TEMPLATES_CODE_LOAD, kTmplCodeTextLoad);
         Make(TEMPLATES_CODE_SAVE, kTmplCodeTextSave);
         Make(TEMPLATES_CODE_LINK, kTmplCodeTextLink);

@@ -41,6 +41,7 @@
 #include "client/game/MsCli.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/TrdCli.h"
+#include "client/game/ConstText.h"
 
 // ---- Camera ---------------------------------------------------------------------------------
 
@@ -202,7 +203,7 @@ namespace {
 constexpr uint32_t kWorldFlagPortList = 0x10000u, kWorldFlagStandsFor = 0x8000000u;
 constexpr uint32_t kWorldTypeGuildHall = 4;
 constexpr uint32_t kWorldTagLast = 884;
-constexpr uint32_t kWorldTextClose = 40, kWorldTextLeave = 512, kWorldTextInset = 699;
+constexpr uint32_t kWorldTextLeave = 512, kWorldTextInset = 699;
 constexpr uint32_t kWorldTextTitle = 688, kWorldTextTitleObserving = 689;
 constexpr uint32_t kWorldTextTitleHint = 698, kWorldTextNewLine = 2;
 constexpr uint32_t kWorldCursorIn = 52795, kWorldCursorOut = 52793, kWorldCursorDrag = 89821;
@@ -623,7 +624,7 @@ void pWorldCreate(CWorldMap& m, FrWord arg) {
     title = TextAppendId(title, kWorldTextNewLine);
     CtlTextSetText(t, TextAppendId(title, kWorldTextTitleHint));
     const FrameId close = FrCreate(m.frame, 0x8900, GM_MAP_WORLD_CLOSE, UiCtlBtn, 0, nullptr);
-    CtlBtnSetText(close, TextEncodeId(kWorldTextClose));
+    CtlBtnSetText(close, TextEncodeId(TEXT_CLOSE));
     FrSetZOrder(close, 2);
     if (MsCliGetMapType() == kWorldTypeGuildHall) {
         const FrameId leave = FrCreate(m.frame, 0x8100, GM_MAP_WORLD_LEAVE, UiCtlBtn, 0, nullptr);

@@ -22,6 +22,7 @@
 #include "Products/Zv/Ui/GmName.h"
 #include "Products/Zv/Ui/UiNameCreator.h"
 #include "client/net/GcAccount.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ uint32_t UiChDeleteNameMatches(const char16_t* typed, const char16_t* stored) {
 
 namespace {
 
-constexpr uint32_t kTextDeletePrompt = 469, kTextDelete = 448, kTextCancel = 24;
+constexpr uint32_t kTextDeletePrompt = 469, kTextDelete = 448;
 constexpr uint32_t kDeleteFont = 8;
 // Placements: the prompt at the upper left, the edit box across, the buttons
 // side by side in the lower right corner.
@@ -121,7 +122,7 @@ struct CUiChDelete {
         CtlBtnSetText(del, TextEncodeId(kTextDelete));
         FrEnable(del, 0);
         const FrameId cancel = FrCreate(frame, 0x8b00, UI_CHDEL_CHILD_CANCEL, UiCtlBtn, 0, nullptr);
-        CtlBtnSetText(cancel, TextEncodeId(kTextCancel));
+        CtlBtnSetText(cancel, TextEncodeId(TEXT_CANCEL));
         FrSetFont(frame, kDeleteFont);
         FrSetFocus(edit);
     }

@@ -24,6 +24,7 @@
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr uint32_t kTextCancel = 444, kTextRename = 445, kTextPrompt = 87530;
 constexpr uint32_t kTextTypeName = 87531, kTextNewName = 87532;
 constexpr uint32_t kTextNoneLeft = 87733, kTextSomeLeft = 87734;
 constexpr uint32_t kTextTypedWrong = 87735, kTextTypedRight = 87736;
-constexpr uint32_t kTextConfirm = 87755, kTextYes = 25, kTextNo = 26;
+constexpr uint32_t kTextConfirm = 87755;
 constexpr uint32_t kConfirmed = DLGMSG_NOTIFY_BTN6;
 constexpr uint32_t kPlaceStack = MARGINS_TOP | MARGINS_LEFT | MARGINS_CONSUME_HEIGHT;       // 276
 constexpr uint32_t kPlaceMark = MARGINS_TOP | MARGINS_LEFT;                                 // 20
@@ -132,8 +133,8 @@ struct CUiChPaidRename {
             FrCreate(frame, 0x95000, UI_CHPAID_CHILD_CONFIRM, UiCtlMsgDlgSkin,
                      reinterpret_cast<FrWord>(TextEncodeId(kTextConfirm)), u"ConfirmRename");
         FrPushHandler(d, UiCtlDlg, 0);
-        FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-        FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+        FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+        FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
     }
 
     void Send() {

@@ -36,11 +36,12 @@
 #include "client/game/ConstMission.h"
 #include "client/net/DnApi.h"
 #include "client/net/GcAccount.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
 constexpr uint32_t kTextPlain = 8;
-constexpr uint32_t kTextCancel = 24, kTextOk = 31, kTextSubmit = 33;
+constexpr uint32_t kTextOk = 31, kTextSubmit = 33;
 
 const FrPlatformEventMsg* pEvent(FrWord w) {
     return reinterpret_cast<const FrPlatformEventMsg*>(w);
@@ -91,7 +92,7 @@ struct CValidation {
         for (uint32_t i = 0; i < 3; ++i)
             FrCreate(frame, 0x300, ACT_VALIDATION_CHANGE + i, CtlTextMlProc,
                      reinterpret_cast<FrWord>(TextEncodeId(texts[i])), nullptr);
-        pButton(frame, 0x88B00, ACT_VALIDATION_CANCEL, kTextCancel, nullptr);
+        pButton(frame, 0x88B00, ACT_VALIDATION_CANCEL, TEXT_CANCEL, nullptr);
     }
 
     void Resend() {
@@ -183,7 +184,7 @@ struct CChangeEmail {
             CtlSend68W(e, r.chars);
         }
         FrEnable(pButton(frame, 0x89002, ACT_EMAIL_SUBMIT, kTextSubmit, u"BtnSubmit"), 0);
-        pButton(frame, 0x88800, ACT_EMAIL_CANCEL, kTextCancel, u"BtnCancel");
+        pButton(frame, 0x88800, ACT_EMAIL_CANCEL, TEXT_CANCEL, u"BtnCancel");
         FrSetForm(frame, u"ActCtlChangeEmail");
         FrSetFocus(Child(ACT_EMAIL_EDIT1));
     }
@@ -444,7 +445,7 @@ struct CMatrixCard {
         FrCreate(frame, 0x100, ACT_MATRIX_TITLE, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(58760)), nullptr);
         FrEnable(pButton(frame, 0x8100, ACT_MATRIX_OK, kTextOk, nullptr), 0);
-        pButton(frame, 0x8100, ACT_MATRIX_CANCEL, kTextCancel, nullptr);
+        pButton(frame, 0x8100, ACT_MATRIX_CANCEL, TEXT_CANCEL, nullptr);
         FrCreate(frame, 0x100, ACT_MATRIX_TEXT, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(58761)), nullptr);
         const FrameId entry = FrCreate(frame, CTLEDIT_STYLE_PASSWORD | 0x100, ACT_MATRIX_ENTRY,

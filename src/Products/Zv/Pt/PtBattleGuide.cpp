@@ -37,8 +37,7 @@
 namespace {
 
 constexpr uint32_t kBgTypeNone = GM_BATTLE_GUIDE_NONE;
-constexpr uint32_t kBgTextCancel = 24, kBgTextTournament = 63141, kBgTextNoPrompt = 3;
-constexpr uint32_t kBgTextYes = 25, kBgTextNo = 26;
+constexpr uint32_t kBgTextTournament = 63141, kBgTextNoPrompt = 3;
 constexpr uint32_t kBgProgressName = 2, kBgProgressNumber = 18, kBgProgressTourn = 19;
 constexpr uint32_t kBgCloseTimer = 1;
 constexpr float kBgButtonMin = 100, kBgGap = 3, kBgPromptGap = 5;
@@ -254,7 +253,7 @@ struct CBattleGuide {
         mode = PtBattleGuideMode();
         FrCreate(frame, 0x8100, PT_BATTLE_CHILD_ACTION, UiCtlBtn, 0, nullptr);
         FrCreate(frame, 0x8100, PT_BATTLE_CHILD_CANCEL, UiCtlBtn,
-                 reinterpret_cast<FrWord>(TextEncodeId(kBgTextCancel)), nullptr);
+                 reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), nullptr);
         FrCreate(frame, 0x8100, PT_BATTLE_CHILD_TOURNAMENT, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kBgTextTournament)), nullptr);
         const FrameId edit = FrCreate(frame, 0xB100, PT_BATTLE_CHILD_EDIT, UiCtlEdit, 0, nullptr);
@@ -372,8 +371,8 @@ struct CBattleGuide {
                                        reinterpret_cast<FrWord>(text), nullptr);
             FrPushHandler(d, UiCtlDlg, 0);
             FrSetUserData(d, r->progressKey);
-            FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kBgTextYes)), 0);
-            FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kBgTextNo)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
             return;
         }
         char16_t text[33] = {};

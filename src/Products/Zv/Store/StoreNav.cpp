@@ -15,11 +15,12 @@
 #include "Products/Zv/Store/StoreCtl.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
 constexpr uint32_t kTextCart = 32947, kTextCheckout = 38536, kTextLeave = 38551;
-constexpr uint32_t kTextClose = 40, kTextRemove = 40824;
+constexpr uint32_t kTextRemove = 40824;
 constexpr float kRowHeight = 24, kListWidth = 375, kListHeight = 370;
 constexpr uint32_t kListButtonCheckout = 1, kListButtonClose = 2, kListRows = 0;
 constexpr uint32_t kListNotifyLines = 64, kListNotifyCheckout = 65, kListNotifyClose = 66;
@@ -156,7 +157,7 @@ public:
             FrCreate(frameId, empty ? 0x8302 : 0x8300, kListButtonCheckout, UiCtlBtn,
                      reinterpret_cast<FrWord>(TextEncodeId(kTextCheckout)), nullptr);
             FrCreate(frameId, 0x8300, kListButtonClose, UiCtlBtn,
-                     reinterpret_cast<FrWord>(TextEncodeId(kTextClose)), nullptr);
+                     reinterpret_cast<FrWord>(TextEncodeId(TEXT_CLOSE)), nullptr);
         }
         FrSubscribe(frameId, StoreEvtCartAdded);
         FrSubscribe(frameId, StoreEvtCartRemoved);

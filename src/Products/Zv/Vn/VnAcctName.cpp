@@ -26,12 +26,13 @@
 #include "client/game/CommCli.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcAccount.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
 constexpr uint32_t kVnAcctTextHelp = 58767, kVnAcctTextSet = 58766, kVnAcctTextLeave = 967;
 constexpr uint32_t kVnAcctTextMark = 63278, kVnAcctTextPrompt = 58768, kVnAcctTextDone = 58769;
-constexpr uint32_t kVnAcctTextCancel = 24, kVnAcctChatChannel = 10, kVnAcctClicked = 6;
+constexpr uint32_t kVnAcctChatChannel = 10, kVnAcctClicked = 6;
 constexpr uint32_t kVnAcctConfirmed = 6, kVnAcctCancelled = 7;
 constexpr uint32_t kVnAcctSelected = 0xFFFFEAB8, kVnAcctPlain = 0xFFF0F0F0;
 constexpr uint32_t kVnAcctChars = VN_ACCT_NAME_CHARS + 1;
@@ -120,7 +121,7 @@ public:
         FrEnable(set, 0);
         const FrameId cancel =
             FrCreate(frameId, 0x8B00, VN_ACCT_CONFIRM_CANCEL, UiCtlBtn, 0, nullptr);
-        CtlBtnSetText(cancel, TextEncodeId(kVnAcctTextCancel));
+        CtlBtnSetText(cancel, TextEncodeId(TEXT_CANCEL));
     }
     void OnChildNotify(FrWord w) override {
         const auto* n = reinterpret_cast<const FrameNotify*>(w);

@@ -30,12 +30,13 @@
 #include "client/game/CharCliHero.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ItCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
-constexpr uint32_t kMrTextApply = 93651, kMrTextCancel = 24, kMrTextHire = 93650,
-                   kMrTextAlreadyHired = 93733, kMrTextHireOffer = 93734, kMrTextAskDismiss = 93646,
-                   kMrTextDismiss = 448, kMrTextLiteral = 8;
+constexpr uint32_t kMrTextApply = 93651, kMrTextHire = 93650, kMrTextAlreadyHired = 93733,
+                   kMrTextHireOffer = 93734, kMrTextAskDismiss = 93646, kMrTextDismiss = 448,
+                   kMrTextLiteral = 8;
 constexpr uint32_t kMrChatterTexts[CHAR_MERCENARY_CHATTERS] = {93735, 93751, 93767, 93783, 93799,
                                                                93815, 93831, 93847, 93863, 93879,
                                                                93927, 93943, 93895, 93911};
@@ -341,7 +342,7 @@ struct CMrConfirm {
                      reinterpret_cast<FrWord>(TextEncodeId(kMrTextDismiss)), nullptr);
         FrEnable(dismiss, 0);
         FrCreate(frame, 0x8B00, GM_MERC_CONFIRM_CANCEL, UiCtlBtn,
-                 reinterpret_cast<FrWord>(TextEncodeId(kMrTextCancel)), nullptr);
+                 reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), nullptr);
         FrSetFocus(edit);
     }
 
@@ -423,7 +424,7 @@ struct CMrWindow {
                      name);
         };
         button(GM_MERC_CHILD_APPLY, kMrTextApply, u"Apply");
-        button(GM_MERC_CHILD_CANCEL, kMrTextCancel, u"Cancel");
+        button(GM_MERC_CHILD_CANCEL, TEXT_CANCEL, u"Cancel");
         const FrameId spinner =
             FrCreate(frame, 0x2000, GM_MERC_CHILD_SPINNER, UiCtlSpinner,
                      reinterpret_cast<FrWord>(TextEncodeId(kMrTextHire)), u"SpinnerChatter");

@@ -24,12 +24,13 @@
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "Products/Zv/Ui/UiCtlMapImage.h"
 #include "client/game/ConstMission.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
-constexpr uint32_t kSmTextConfirm = 31436, kSmTextCancel = 24, kSmTextLabel = 837,
-                   kSmTextRandomOption = 838, kSmTextRandomOptionDesc = 839,
-                   kSmTextRandomMapDesc = 840, kSmTextRandomMapName = 841;
+constexpr uint32_t kSmTextConfirm = 31436, kSmTextLabel = 837, kSmTextRandomOption = 838,
+                   kSmTextRandomOptionDesc = 839, kSmTextRandomMapDesc = 840,
+                   kSmTextRandomMapName = 841;
 constexpr uint32_t kSmMapNameWord = 29, kSmMapDescWord = 30;
 constexpr uint32_t kSmNameFont = 8;
 constexpr float kSmEntryHeight = 100, kSmChooserHeight = 160, kSmButtonMinWidth = 100;
@@ -253,7 +254,7 @@ struct CSmWindow {
         FrCreate(frame, 0x8100, GM_SELECT_MISSION_CONFIRM, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kSmTextConfirm)), nullptr);
         FrCreate(frame, 0x8100, GM_SELECT_MISSION_CANCEL, UiCtlBtn,
-                 reinterpret_cast<FrWord>(TextEncodeId(kSmTextCancel)), nullptr);
+                 reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), nullptr);
         static const CtlViewContent kList{0x6000, CtlFrameListSelectProc, 0};
         const FrameId view = FrCreate(frame, 0x8000, GM_SELECT_MISSION_LIST, UiCtlView,
                                       reinterpret_cast<FrWord>(&kList), nullptr);

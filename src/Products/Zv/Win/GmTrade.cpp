@@ -30,6 +30,7 @@
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
 #include "client/game/TrdCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ constexpr uint32_t kTextCaption = 1099, kTextReceived = 1100, kTextGiven = 1101;
 constexpr uint32_t kTextWithdraw = 1102, kTextNotice = 1103, kTextPartnerOffer = 1104;
 constexpr uint32_t kTextPartnerWithdrew = 1105, kTextPlayerOffer = 1106, kTextSubmit = 1107;
 constexpr uint32_t kTextPrompt = 1108, kTextView = 1109, kTextConfirmFlagged = 1110;
-constexpr uint32_t kTextCancelled = 1113, kTextDecline = 19, kTextCancel = 24, kTextAccept = 35;
+constexpr uint32_t kTextCancelled = 1113, kTextDecline = 19, kTextAccept = 35;
 constexpr uint32_t kTextPartnerModifying = 73528, kTextWarnModified = 40466;
 constexpr uint32_t kTextConfirmCustomized = 77619, kTextConfirmEnd = 77620;
-constexpr uint32_t kTextBreak = 2, kTextListSep = 9, kTextYes = 25, kTextNo = 26;
+constexpr uint32_t kTextBreak = 2, kTextListSep = 9;
 constexpr uint32_t kTextNone = 100267;
 constexpr uint32_t kSoundComplete = 0x010211fc, kSoundCancelled = 0x010211fa;
 constexpr uint32_t kColourWarn = 0xFFFC423B;
@@ -291,7 +292,7 @@ private:
 
     void CreateTradeChildren() {
         pButton(frameId, GM_TRADE_BTN_MODIFY, u"BtnModify", kTextSubmit);
-        pButton(frameId, GM_TRADE_BTN_CANCEL, u"BtnCancel", kTextCancel);
+        pButton(frameId, GM_TRADE_BTN_CANCEL, u"BtnCancel", TEXT_CANCEL);
         pButton(frameId, GM_TRADE_BTN_ACCEPT, u"BtnAccept", kTextAccept);
         FrCreate(frameId, 0x8300, GM_TRADE_TXT_PARTNER_OFFER, CtlTextProc,
                  reinterpret_cast<FrWord>(
@@ -420,8 +421,8 @@ private:
         const FrameId d = FrCreate(frameId, 0xA5030, GM_TRADE_CONFIRM, DlgMsgProc, 0, nullptr);
         FrPushHandler(d, UiCtlDlg, 0);
         FrSendMsg(d, DLGMSG_SETTEXT, reinterpret_cast<FrWord>(text), 0);
-        FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-        FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+        FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+        FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
     }
 
     void AddItem(uint32_t item, uint32_t quantity) {

@@ -23,13 +23,13 @@
 #include "client/game/ConstMission.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
 constexpr uint32_t kPvpFlagNoConfirm = 0x10000000, kPvpFlagPvp = 0x10;
 constexpr uint32_t kPvpTextCreate = 50505, kPvpTextEquip = 50504, kPvpTextHint = 70165;
 constexpr uint32_t kPvpTextHeading = 50506, kPvpTextConfirm = 55532, kPvpTextRefuse = 70164;
-constexpr uint32_t kPvpTextCancel = 26, kPvpTextOk = 23;
 constexpr uint32_t kPvpListMasks[3] = {0x10000, 0x100000, 0x4000000};
 constexpr uint32_t kPvpUpgradeChildren[3] = {PVP_PAGE_CHILD_UPGRADE1, PVP_PAGE_CHILD_UPGRADE2,
                                              PVP_PAGE_CHILD_UPGRADE3};
@@ -290,12 +290,11 @@ public:
             PvpItemCreateDecide(&r, ToggleShown(), CtlQuery66(Child(PVP_CREATE_CHILD_EQUIP)) != 0,
                                 slot, d != nullptr, d ? d->flags : 0, confirmed, &req);
         if (step == PvpCreateStep::Confirm) {
-            Dialog(PVP_CREATE_CHILD_CONFIRM, 0x95030, kPvpTextConfirm, kPvpTextCreate,
-                   kPvpTextCancel);
+            Dialog(PVP_CREATE_CHILD_CONFIRM, 0x95030, kPvpTextConfirm, kPvpTextCreate, TEXT_NO);
             return;
         }
         if (step == PvpCreateStep::Refuse) {
-            Dialog(PVP_CREATE_CHILD_INFO, 0xA2030, kPvpTextRefuse, kPvpTextOk, 0);
+            Dialog(PVP_CREATE_CHILD_INFO, 0xA2030, kPvpTextRefuse, TEXT_OK, 0);
             return;
         }
         if (ItCliPvpItemCreate(Owner(), r.item, req.upgradeCount, req.upgrades, r.dye, req.slot,
