@@ -82,9 +82,20 @@ struct ItCliItemData {
     uint8_t dyeCount;
     uint16_t colour;
     uint32_t value;
-    uint32_t flags;  // data (interaction) flags
+    uint32_t flags;  // data (interaction) flags, ITEM_DATA_FLAG_*
 };
 static_assert(sizeof(ItCliItemData) == 16, "item data record");
+
+// Bits of an item's data (interaction) flags.
+enum : uint32_t {
+    ITEM_DATA_FLAG_NO_MATERIALS_A = 0x100,  // with B: salvage gives no materials
+    ITEM_DATA_FLAG_UNDYEABLE = 0x200,
+    ITEM_DATA_FLAG_NO_MATERIALS_B = 0x1000,
+    ITEM_DATA_FLAG_STACKABLE = 0x80000,  // counted by quantity: traded, sold and stored in stacks
+    ITEM_DATA_FLAG_USE_AT_ONCE = 0x1000000,
+    ITEM_DATA_FLAG_KEEPS_DYE = 1u << 29,
+    ITEM_DATA_FLAG_CONFIRM = 1u << 30,  // its trade asks for a confirmation
+};
 
 struct ItCliModifier {
     uint32_t id;

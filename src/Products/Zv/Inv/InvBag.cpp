@@ -21,7 +21,6 @@ namespace {
 
 constexpr uint32_t kChildBase = 2;
 constexpr uint32_t kSlotFlags = 0xa05, kSlotFlagsByte76 = 0xa25, kSlotFlagWord17 = 0x40;
-constexpr uint32_t kFlagUseAtOnce = 0x1000000;
 constexpr uint32_t kTypeUsable = 8, kTypeDye = 10, kTypeWorld = 21, kTypeKit = 29;
 constexpr uint32_t kTypeContainer = 3;
 constexpr uint32_t kSoundKit = 91621, kSoundDye = 91633;
@@ -176,7 +175,7 @@ struct CInvBag {
         const uint32_t item = slots[s];
         const ItCliItemData* d = ItCliItemGetData(item);
         if (!d) return;
-        if (d->flags & kFlagUseAtOnce) {
+        if (d->flags & ITEM_DATA_FLAG_USE_AT_ONCE) {
             Use(item);
         } else if (ItCliItemIsEquippable(item)) {
             uint32_t agent = CharCliGetControlledAgentId();

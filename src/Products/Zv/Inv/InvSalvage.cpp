@@ -35,8 +35,6 @@ constexpr uint32_t kTextTitleStack = 50580, kTextTitleComponent = 38527, kTextTi
 constexpr uint32_t kTextChance = 38528, kTextMaterials = 52136, kTextNoItem = 44176;
 constexpr uint32_t kTextConfirmMaterials = 44177, kTextUpgradeTitle = 52391;
 constexpr uint32_t kTextUpgrade = 39909;
-constexpr uint32_t kDataNoMaterialsA = 0x100, kDataNoMaterialsB = 0x1000;
-constexpr uint32_t kDataMaterialsItem = 0x80000;
 constexpr uint32_t kTitleA = 45, kTitleB = 46, kNoOption = 4;
 
 FrameId pText(FrameId parent, uint32_t id, uint32_t style) {
@@ -123,8 +121,8 @@ public:
                 HandleCloseSafe(m);
             }
         }
-        const bool materialsItem =
-            item && ItCliItemExists(item) && (ItCliItemGetData(item)->flags & kDataMaterialsItem);
+        const bool materialsItem = item && ItCliItemExists(item) &&
+                                   (ItCliItemGetData(item)->flags & ITEM_DATA_FLAG_STACKABLE);
         const FrameId name = pText(frameId, 2, 0);
         FrSetFont(name, 7);
         if (item && !materialsItem) {
@@ -233,8 +231,9 @@ public:
         }
         hasComponent = first != kNoOption;
         if (MaterialsOffered()) {
-            const bool targetShown = ItCliItemExists(rec.target) &&
-                                     (ItCliItemGetData(rec.target)->flags & kDataMaterialsItem);
+            const bool targetShown =
+                ItCliItemExists(rec.target) &&
+                (ItCliItemGetData(rec.target)->flags & ITEM_DATA_FLAG_STACKABLE);
             FrCreate(list, 0, INV_SALVAGE_MATERIALS, InvSalvageOption, targetShown ? rec.target : 0,
                      nullptr);
         }
@@ -250,7 +249,7 @@ public:
     bool MaterialsOffered() const {
         if (!ItCliItemExists(rec.titleItem)) return false;
         const uint32_t flags = ItCliItemGetData(rec.titleItem)->flags;
-        if (flags & (kDataNoMaterialsA | kDataNoMaterialsB)) return false;
+        if (flags & (ITEM_DATA_FLAG_NO_MATERIALS_A | ITEM_DATA_FLAG_NO_MATERIALS_B)) return false;
         if (ItCliItemGetConstIndex(rec.titleItem) == ITEM_CONST_NONE) return false;
         return !(ItCliItemExists(rec.kit) &&
                  ItCliItemGetModifierValue(rec.kit) == INV_SALVAGE_KIT_NO_MATERIALS);

@@ -27,7 +27,7 @@ namespace {
 
 constexpr uint32_t kTextHelp = 965, kTextGold = 1043, kTextBuy = 964, kTextExit = 967;
 constexpr uint32_t kSoundBought = 144759, kNoPrice = 0xFFFFFFFF;
-constexpr uint32_t kFlagStackable = 0x80000, kNotifyClicked = 6;
+constexpr uint32_t kNotifyClicked = 6;
 constexpr uint32_t kColourGold = 0xFFFFEAB8;
 
 VnTransactProc& pTransact() {
@@ -53,7 +53,7 @@ uint32_t pUnitPrice(uint32_t itemId, float factor) {
 
 bool pStackable(uint32_t itemId) {
     const ItCliItemData* data = ItCliItemExists(itemId) ? ItCliItemGetData(itemId) : nullptr;
-    return data && (data->flags & kFlagStackable) != 0;
+    return data && (data->flags & ITEM_DATA_FLAG_STACKABLE) != 0;
 }
 
 // A merchant's good: the entry with its price, and in the detail the quantity.

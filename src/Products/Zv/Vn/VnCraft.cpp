@@ -41,7 +41,7 @@ namespace {
 constexpr uint32_t kCrTextHelp = 975, kCrTextGold = 1043, kCrTextCraft = 972;
 constexpr uint32_t kCrTextExit = 967, kCrTextTooMany = 976, kCrTextNumber = 4;
 constexpr uint32_t kCrSound = 144760, kCrClicked = 6, kCrFlagOne = 0x2;
-constexpr uint32_t kCrFlagStackable = 0x80000, kCrCapStack = 250, kCrCapPiece = 10;
+constexpr uint32_t kCrCapStack = 250, kCrCapPiece = 10;
 constexpr uint32_t kCrColourEnough = 0xFFFFEAB8, kCrColourShort = 0xFFFC423B;
 constexpr uint32_t kCrColourWhite = 0xFFFFFFFF, kCrColourRed = 0xFFFF0000;
 constexpr uint32_t kCrCells = 4, kCrAnyMaterial = 41;
@@ -436,7 +436,7 @@ uint32_t VnCraftMaximum(const ConstFormulaRow& formula, uint32_t units, uint32_t
         m = std::min<uint64_t>(m, have / per);
     }
     if (dataFlags & kCrFlagOne) return 1;
-    return std::min(m, (dataFlags & kCrFlagStackable) ? kCrCapStack : kCrCapPiece);
+    return std::min(m, (dataFlags & ITEM_DATA_FLAG_STACKABLE) ? kCrCapStack : kCrCapPiece);
 }
 
 bool VnCraftChooseStacks(const ConstFormulaRow& formula, uint32_t units, uint32_t q,

@@ -47,7 +47,6 @@ constexpr uint32_t kTextNone = 100267;
 constexpr uint32_t kSoundComplete = 0x010211fc, kSoundCancelled = 0x010211fa;
 constexpr uint32_t kColourWarn = 0xFFFC423B;
 constexpr uint32_t kFlagPartnerWithdrew = 0x1, kFlagPartnerFinal = 0x2;
-constexpr uint32_t kDataFlagConfirm = 1u << 30, kDataFlagQuantityName = 1u << 19;
 constexpr uint32_t kNameFlags = 1, kNameFlagsQuantity = 1027;
 constexpr uint32_t kNotifyClosed = 6, kNotifyViewOpened = 7;
 
@@ -104,7 +103,8 @@ EncodedText pOfferList(uint32_t gold, uint32_t count, const TrdCliOfferRecord* r
     for (uint32_t i = 0; i < count; ++i) {
         const TrdCliOfferRecord& r = records[i];
         if (!pRecordValid(r)) continue;
-        const bool withQuantity = (ItCliItemGetData(r.itemId)->flags & kDataFlagQuantityName) != 0;
+        const bool withQuantity =
+            (ItCliItemGetData(r.itemId)->flags & ITEM_DATA_FLAG_STACKABLE) != 0;
         list = pJoin(list,
                      withQuantity ? ItCliItemGetName(r.itemId, kNameFlagsQuantity, r.quantity)
                                   : ItCliItemGetName(r.itemId, kNameFlags, 0),
@@ -393,7 +393,7 @@ private:
         for (uint32_t i = 0; i < count; ++i) {
             if (!pRecordValid(records[i])) continue;
             const uint32_t item = records[i].itemId;
-            if (ItCliItemGetData(item)->flags & kDataFlagConfirm)
+            if (ItCliItemGetData(item)->flags & ITEM_DATA_FLAG_CONFIRM)
                 flagged = pJoin(flagged, ItCliItemGetName(item, kNameFlags, 0), kTextBreak);
             else if (ItCliItemIsCustomized(item))
                 customized = pJoin(customized, ItCliItemGetName(item, kNameFlags, 0), kTextBreak);
