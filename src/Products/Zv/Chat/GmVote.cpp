@@ -16,6 +16,7 @@
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
 #include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ struct CVote {
         while (n < GM_VOTE_SUBJECT_CHARS && r->subject[n]) ++n;
         subject.assign(r->subject, n);
         lastOffered = r->flag != 0;
-        const FrameId question =
-            FrCreate(frame, 0x300, GM_VOTE_CHILD_QUESTION, CtlTextMlProc, 0, nullptr);
+        const FrameId question = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, GM_VOTE_CHILD_QUESTION,
+                                          CtlTextMlProc, 0, nullptr);
         const std::u16string text =
             TextEncodeFmt(kTextQuestion, TEXT_PARAM_STR1, subject.c_str(), TEXT_PARAM_END);
         CtlTextMlSetText(question, text.c_str());
@@ -56,7 +57,8 @@ struct CVote {
                          reinterpret_cast<FrWord>(TextEncodeId(kChoices[b].text)), nullptr);
             if (b == kLastButton && !lastOffered) FrEnable(button, 0);
         }
-        FrCreate(frame, 0x300, GM_VOTE_CHILD_DESCRIPTION, CtlTextMlProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, GM_VOTE_CHILD_DESCRIPTION, CtlTextMlProc, 0,
+                 nullptr);
         FrCreate(frame, 0x8B00, GM_VOTE_CHILD_CANCEL, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), nullptr);
         FrCreate(frame, 0x8300, GM_VOTE_CHILD_VOTE, UiCtlBtn,

@@ -23,6 +23,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
 #include "client/game/MsCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -196,7 +197,8 @@ void pShowAgent(FrameId f, Row& r, uint32_t agent) {
 void pCreateChildren(FrameId f, const Row& r) {
     const uint32_t s = r.style;
     if ((s & GM_STATUS_CORE_ACTION) && pCoreActionProc())
-        FrCreate(f, 0x100, GM_STATUS_CHILD_CORE_ACTION, pCoreActionProc(), 0, nullptr);
+        FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, GM_STATUS_CHILD_CORE_ACTION, pCoreActionProc(), 0,
+                 nullptr);
     const uint32_t barStyle =
         ((s & GM_STATUS_COMPACT) ? 0x6100u : 0x2100u) | ((s & GM_STATUS_FAINT) ? 0x8000u : 0u);
     if (pBarProc()) {
@@ -209,7 +211,7 @@ void pCreateChildren(FrameId f, const Row& r) {
         }
     }
     if (!(s & (GM_STATUS_NO_DOT | GM_STATUS_NUMBERS)))
-        FrCreate(f, 0x100, GM_STATUS_CHILD_DOT, GmAgentStatusDot, 0, nullptr);
+        FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, GM_STATUS_CHILD_DOT, GmAgentStatusDot, 0, nullptr);
     if (!(s & GM_STATUS_NUMBERS) && pLabelProc()) {
         const uint32_t labelStyle = 0x100u | ((s & GM_STATUS_NO_DOT) ? 0x400u : 0u) |
                                     ((s & GM_STATUS_FAINT) ? 0x1000u : 0u) |

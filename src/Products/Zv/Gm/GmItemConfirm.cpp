@@ -14,6 +14,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ uint32_t MarpConfirmRemoval(FrameMsg* msg, FrWord w, FrWord l) {
             const FrameId cancel = FrCreate(f, 0x8b00, kChildCancel, UiCtlBtn, 0, u"BtnCancel");
             CtlBtnSetText(cancel, TextEncodeId(TEXT_CANCEL));
             FrSetHandlerFlags(cancel, UiCtlBtn, 2, 0);
-            const FrameId text = FrCreate(f, 0x300, kChildText, CtlTextMlProc, 0, u"TxtPrompt");
+            const FrameId text =
+                FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, kChildText, CtlTextMlProc, 0, u"TxtPrompt");
             CtlTextMlSetText(text, TextEncodeFmt(GmItemConfirmText(r->reason), TEXT_PARAM_TEXT1,
                                                  TextEncodeId(kTextEmpty), TEXT_PARAM_END));
             return 0;

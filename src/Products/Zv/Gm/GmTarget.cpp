@@ -19,6 +19,7 @@
 #include "client/game/ConstChar.h"
 #include "client/game/MsCli.h"
 #include "Engine/Agent/Agent.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -82,10 +83,11 @@ uint32_t GmAgentSelection(FrameMsg* msg, FrWord w, FrWord l) {
             FrSetMouseFlags(f, 0, ~0u);
             const FrameProc status = pStatusProc() ? pStatusProc() : FrDefProc;
             FrCreate(f, 33024, GM_TARGET_STATUS, status, 0, nullptr);
-            const FrameId backdrop = FrCreate(f, 128, GM_TARGET_BACKDROP, UiCtlTip, 0, nullptr);
+            const FrameId backdrop =
+                FrCreate(f, FRAME_STYLE_FILL_PARENT, GM_TARGET_BACKDROP, UiCtlTip, 0, nullptr);
             FrSetZOrder(backdrop, -1);
-            const FrameId close =
-                FrCreate(f, 256, GM_TARGET_CLOSE, GmAgentSelectionClose, 0, nullptr);
+            const FrameId close = FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, GM_TARGET_CLOSE,
+                                           GmAgentSelectionClose, 0, nullptr);
             FrSetZOrder(close, 1);
             pUpdate(f, AvGetTarget(), AvGetSelection());
             FrSubscribe(f, AV_EVENT_SELECTION);

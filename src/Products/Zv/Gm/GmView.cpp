@@ -62,6 +62,7 @@
 #include "client/game/PyCli.h"
 #include "client/game/TrdCli.h"
 #include "client/game/CharCliStateMsg.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -836,7 +837,8 @@ void GmViewToggleMissionMap(FrameId view) {
         if (!overlay) {
             const FrameProc proc = pChildProc(GM_VIEW_MISSION_MAP);
             if (!proc) return;
-            overlay = FrCreate(view, 160, GM_VIEW_MISSION_MAP, proc, 0, nullptr);
+            overlay = FrCreate(view, FRAME_STYLE_TOPLEVEL | FRAME_STYLE_FILL_PARENT,
+                               GM_VIEW_MISSION_MAP, proc, 0, nullptr);
         }
         FrSetUserData(overlay, 0);
         FrFadeAlpha(overlay, 4, 0, 1, 0.3f);
@@ -982,8 +984,8 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             // A short full-screen flash in the event's colour; it replaces the last one.
             if (w) {
                 if (const FrameId old = FrGetChild(view, GM_VIEW_CHILD_FLASH)) FrDestroy(old);
-                const FrameId flash =
-                    FrCreate(view, 128, GM_VIEW_CHILD_FLASH, GmOverlay, w, nullptr);
+                const FrameId flash = FrCreate(view, FRAME_STYLE_FILL_PARENT, GM_VIEW_CHILD_FLASH,
+                                               GmOverlay, w, nullptr);
                 FrSetZOrder(flash, 1);
                 FrFadeAlpha(flash, 5, 0.5f, 0.0f, 0.25f);
             }
@@ -1100,8 +1102,8 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (const FrameId summary = FrGetChild(view, GM_VIEW_CHILD_SCORE_SUMMARY)) {
                 FrSendMsg(summary, 64, w, 0);
             } else if (const FrameProc proc = pChildProc(GM_VIEW_CHILD_SCORE_SUMMARY)) {
-                const FrameId made =
-                    FrCreate(view, 0x100, GM_VIEW_CHILD_SCORE_SUMMARY, proc, w, nullptr);
+                const FrameId made = FrCreate(view, FRAME_STYLE_RELAYOUT_PARENT,
+                                              GM_VIEW_CHILD_SCORE_SUMMARY, proc, w, nullptr);
                 if (made) FrSetZOrder(made, 3);
             }
             return 0;

@@ -17,6 +17,7 @@
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
 #include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ void GmViewDropItem(FrameId view, uint32_t item) {
         if (const FrameId old = FrGetChild(view, kChildItemSplit)) FrDestroy(old);
         const GmItemSplitParam p{item, TextEncodeId(kTextItemSplitOk),
                                  TextEncodeId(kTextItemSplitPrompt)};
-        const FrameId d = FrCreate(view, 48, kChildItemSplit, GmItemSplitDlg,
-                                   reinterpret_cast<FrWord>(&p), u"GmItemSplit");
+        const FrameId d = FrCreate(view, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL, kChildItemSplit,
+                                   GmItemSplitDlg, reinterpret_cast<FrWord>(&p), u"GmItemSplit");
         FrPushHandler(d, UiCtlDlg, 0);
         return;
     }

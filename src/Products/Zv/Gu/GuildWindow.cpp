@@ -38,6 +38,7 @@
 #include "client/game/ItemName.h"
 #include "client/game/MsCli.h"
 #include "platform/OsTime.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -126,7 +127,8 @@ uint32_t GuildConfirmBox(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE: {
             const auto text =
                 w ? reinterpret_cast<EncodedText>(*reinterpret_cast<const FrWord*>(w)) : nullptr;
-            const FrameId t = FrCreate(f, 0x300, kConfirmText, CtlTextMlProc, 0, u"TxtPrompt");
+            const FrameId t = FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, kConfirmText, CtlTextMlProc, 0,
+                                       u"TxtPrompt");
             if (text) CtlTextMlSetText(t, text);
             pButton(f, kConfirmOk, u"BtnOk", TEXT_YES);
             pButton(f, kConfirmCancel, u"BtnCancel", TEXT_NO);
@@ -596,13 +598,14 @@ void pCategoryApply(FrameId f) {
     const uint32_t hint = pInviteHint(key, &allowed);
     FrameId hintFrame = FrGetChild(f, GUILD_CATEGORY_HINT);
     if (hint && !hintFrame)
-        hintFrame = FrCreate(f, 0x300, GUILD_CATEGORY_HINT, CtlTextMlProc, 0, u"TxtInviteHint");
+        hintFrame = FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, GUILD_CATEGORY_HINT, CtlTextMlProc, 0,
+                             u"TxtInviteHint");
     if (hint) CtlTextMlSetText(hintFrame, TextEncodeId(hint));
     if (!hint && hintFrame) FrDestroy(hintFrame);
     const FrameId form = FrGetChild(f, GUILD_CATEGORY_FORM);
     if (allowed && !form)
-        FrCreate(f, 0x300, GUILD_CATEGORY_FORM, GuildInviteEdit, key == GU_RANK_GUEST ? 2 : 1,
-                 u"InviteEdit");
+        FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, GUILD_CATEGORY_FORM, GuildInviteEdit,
+                 key == GU_RANK_GUEST ? 2 : 1, u"InviteEdit");
     if (!allowed && form) FrDestroy(form);
     const GuildContext* c = pContext();
     const bool open = !c || (c->collapsedMembers >> (key & 31) & 1u) == 0;
@@ -632,11 +635,12 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE: {
             *msg->instance = reinterpret_cast<uintptr_t>(new MemberCategory);
             const uint32_t key = FrGetChildId(f);
-            FrCreate(f, 0x300, GUILD_CATEGORY_HEADER, UiCtlGroupHeader, 0, u"Header");
+            FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, GUILD_CATEGORY_HEADER, UiCtlGroupHeader, 0,
+                     u"Header");
             // The rows: a selecting frame list in the member order. It leaves
             // the wheel to the scrolling view around the categories.
-            const FrameId rows =
-                FrCreate(f, 0x200, GUILD_CATEGORY_ROWS, CtlFrameListProc, 0, u"Members");
+            const FrameId rows = FrCreate(f, FRAME_STYLE_RESIZE_PARENT, GUILD_CATEGORY_ROWS,
+                                          CtlFrameListProc, 0, u"Members");
             FrPushHandler(rows, CtlFrameListSelectProc, 0);
             CtlSend78W(rows, reinterpret_cast<FrWord>(&pMemberRowAfter));
             const GuildContext* c = pContext();
@@ -1205,8 +1209,8 @@ uint32_t pNavProc(FrameMsg* msg, FrWord w, FrWord l) {
 void pRebuild(FrameId f) {
     FrDestroy(FrGetChild(f, GUILD_CHILD_CONTENT));
     if (!GuCliIsReady()) return;
-    FrCreate(f, 128, GUILD_CHILD_CONTENT, GuCliGetOwnGuildId() == 0 ? pUnguildedProc : pNavProc, 0,
-             nullptr);
+    FrCreate(f, FRAME_STYLE_FILL_PARENT, GUILD_CHILD_CONTENT,
+             GuCliGetOwnGuildId() == 0 ? pUnguildedProc : pNavProc, 0, nullptr);
     FrInvalidateLayout(f);
 }
 

@@ -27,6 +27,7 @@
 #include "client/game/ItemText.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -213,8 +214,8 @@ public:
         pText(frameId, INV_SALVAGE_TITLE, 0x300);
         // The materials picture, shown while the crafting materials are chosen.
         pSalvageSheet().Take(kSalvageSheetFiles);
-        const FrameId picture =
-            FrCreate(frameId, 0x300, INV_SALVAGE_PICTURE, CtlImgProc, 0, nullptr);
+        const FrameId picture = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, INV_SALVAGE_PICTURE,
+                                         CtlImgProc, 0, nullptr);
         if (HFrameImageList sheet = pSalvageSheet()[0]) {
             float uvSize[2], uvOrigin[2];
             const float size[2] = {32, 32};

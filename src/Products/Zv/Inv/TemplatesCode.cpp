@@ -61,8 +61,8 @@ public:
                  reinterpret_cast<FrWord>(TextEncodeId(kTmplCodeTextCodeLabel)), nullptr);
         FrCreate(frameId, kTmplCodeBtnStyle, kTmplCodeNameLabel, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kTmplCodeTextNameLabel)), nullptr);
-        const FrameId summary =
-            FrCreate(frameId, 0x300, TEMPLATES_CODE_SUMMARY, TemplatesSummary, 0, nullptr);
+        const FrameId summary = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, TEMPLATES_CODE_SUMMARY,
+                                         TemplatesSummary, 0, nullptr);
         FrSendMsg(summary, TEMPLATES_SUMMARY_SET_AGENT, agent, 0);
         if (agent) {
             Capture();

@@ -181,7 +181,8 @@ public:
                 if (n->code != 6) return;
                 const TemplatesListSelection s = Selection();
                 if (!s.isFile || s.id == 0 || Child(TEMPLATES_PAGE_RENAME_DLG)) return;
-                FrCreate(frameId, 0x30, TEMPLATES_PAGE_RENAME_DLG, TemplatesRename, s.id, nullptr);
+                FrCreate(frameId, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL,
+                         TEMPLATES_PAGE_RENAME_DLG, TemplatesRename, s.id, nullptr);
                 return;
             }
             case TEMPLATES_PAGE_LIST:
@@ -221,7 +222,8 @@ public:
         const uint32_t kind =
             arg ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(arg)) : TEMPLATE_TYPE_NONE;
         ASSERTMSG(kind <= TEMPLATE_TYPE_NONE, "TemplatesManage: kind");
-        const FrameId pages = FrCreate(frameId, 0x80, 0, UiCtlTabPage, 0, nullptr);
+        const FrameId pages =
+            FrCreate(frameId, FRAME_STYLE_FILL_PARENT, 0, UiCtlTabPage, 0, nullptr);
         CtlQuery64Args5(pages, TextEncodeId(kTmplMgrTextSkillsTab), 0, 0, TemplatesManagePage,
                         TEMPLATE_TYPE_SKILLS);
         CtlQuery64Args5(pages, TextEncodeId(kTmplMgrTextEquipTab), 0, 1, TemplatesManagePage,

@@ -561,7 +561,8 @@ void pLocApplyLayers(CMapLocationIcon& icon, std::vector<GmMapIconLayer>&& next)
     for (size_t i = old; i < next.size(); ++i) {
         const uint32_t id = kLocLayerChild + uint32_t(i);
         ASSERT(!FrGetChild(icon.frame, id));
-        const FrameId c = FrCreate(icon.frame, 768, id, CtlImgProc, 0, nullptr);
+        const FrameId c =
+            FrCreate(icon.frame, FRAME_STYLE_LAYOUT_PARENT, id, CtlImgProc, 0, nullptr);
         FrSetZOrder(c, int32_t(i));
         pLocSetLayerImage(c, icon.mapId, next[i]);
     }
@@ -738,8 +739,9 @@ void pLocUpdateIcon(CMapLocationTag& tag) {
                         (row && row[3] == 2 && (row[4] & kLocFlagPartyMode) && PyCliIsFlag4());
     const FrameId icon = FrGetChild(tag.frame, kLocChildIcon);
     if (wanted && !icon) {
-        const FrameId c = FrCreate(tag.frame, 768, kLocChildIcon, GmMapLocationIconProc,
-                                   reinterpret_cast<FrWord>(&tag.mapId), nullptr);
+        const FrameId c =
+            FrCreate(tag.frame, FRAME_STYLE_LAYOUT_PARENT, kLocChildIcon, GmMapLocationIconProc,
+                     reinterpret_cast<FrWord>(&tag.mapId), nullptr);
         FrSetZOrder(c, 0);
         if ((flags & GM_MAP_LOC_ICON) && !(flags & GM_MAP_LOC_LABEL) && row) {
             const EncodedText t = TextEncodeId(row[29]);
@@ -779,8 +781,8 @@ uint32_t GmMapLocationTagProc(FrameMsg* msg, FrWord w, FrWord l) {
             const ConstMapRow* row = pLocRow(tag->mapId);
             const uint32_t flags = MapGetLocationFlags(tag->mapId);
             if ((flags & GM_MAP_LOC_LABEL) && row) {
-                const FrameId label =
-                    FrCreate(tag->frame, 768, kLocChildLabel, CtlTextProc, 0, nullptr);
+                const FrameId label = FrCreate(tag->frame, FRAME_STYLE_LAYOUT_PARENT,
+                                               kLocChildLabel, CtlTextProc, 0, nullptr);
                 CtlTextSetText(label, TextEncodeId(row[29]));
                 FrSetZOrder(label, 1);
                 FrSetFont(label, flags & GM_MAP_LOC_ICON ? 8 : 7);

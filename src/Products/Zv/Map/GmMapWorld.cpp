@@ -369,8 +369,9 @@ void pWorldRebuildTags(CWorldMap& m, bool clip) {
         }
         if (tag) continue;
         uint32_t arg = map;
-        const FrameId t = FrCreate(m.frame, 256, map + GM_MAP_WORLD_TAG_FIRST, GmMapLocationTagProc,
-                                   reinterpret_cast<FrWord>(&arg), nullptr);
+        const FrameId t =
+            FrCreate(m.frame, FRAME_STYLE_RELAYOUT_PARENT, map + GM_MAP_WORLD_TAG_FIRST,
+                     GmMapLocationTagProc, reinterpret_cast<FrWord>(&arg), nullptr);
         FrSetZOrder(t, 0);
         FrSendMsg(t, GM_MAP_TAG_MSG_COMPACT, compact, 0);
         FrEnable(t, enabled);

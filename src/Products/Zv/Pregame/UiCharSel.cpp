@@ -42,6 +42,7 @@
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
 #include "Products/Zv/Ui/UiRoot.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -380,8 +381,9 @@ void pPlay() {
     if (!GcGetCharacterInfo(m.selectedName, &info)) return;
     if (info.restriction == kRestrictionRename) {
         FrDestroy(pChild(UI_CHSEL_CHILD_RENAME_DLG));
-        const FrameId d = FrCreate(m.frame, 48, UI_CHSEL_CHILD_RENAME_DLG, UiChRenameProc,
-                                   reinterpret_cast<FrWord>(m.selectedName), u"CharRenameDlg");
+        const FrameId d =
+            FrCreate(m.frame, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL, UI_CHSEL_CHILD_RENAME_DLG,
+                     UiChRenameProc, reinterpret_cast<FrWord>(m.selectedName), u"CharRenameDlg");
         FrPushHandler(d, UiCtlDlg, 0);
         return;
     }
@@ -552,7 +554,8 @@ void pOpenPaidRename() {
     UiChSelectModule& m = pModule();
     if (!m.selectedName[0]) return;
     FrDestroy(pChild(UI_CHSEL_CHILD_PAID_RENAME_DLG));
-    const FrameId d = FrCreate(m.frame, 48, UI_CHSEL_CHILD_PAID_RENAME_DLG, UiChPaidRenameProc,
+    const FrameId d = FrCreate(m.frame, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL,
+                               UI_CHSEL_CHILD_PAID_RENAME_DLG, UiChPaidRenameProc,
                                reinterpret_cast<FrWord>(m.selectedName), u"CharPaidRenameDlg");
     FrPushHandler(d, UiCtlDlg, 0);
 }
@@ -640,9 +643,9 @@ void pChildNotify(const FrameNotify* n) {
         case UI_CHSEL_CHILD_DELETE:
             if (n->code == 6 && m.selectedName[0]) {
                 FrDestroy(pChild(UI_CHSEL_CHILD_DELETE_DLG));
-                const FrameId d =
-                    FrCreate(m.frame, 48, UI_CHSEL_CHILD_DELETE_DLG, UiChDeleteProc,
-                             reinterpret_cast<FrWord>(m.selectedName), u"CharDeleteDlg");
+                const FrameId d = FrCreate(
+                    m.frame, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL, UI_CHSEL_CHILD_DELETE_DLG,
+                    UiChDeleteProc, reinterpret_cast<FrWord>(m.selectedName), u"CharDeleteDlg");
                 FrPushHandler(d, UiCtlDlg, 0);
             }
             break;
@@ -676,7 +679,8 @@ struct CUiChSort {
     FrameId frame;
 
     void OnCreate(FrWord) {
-        const FrameId list = FrCreate(frame, 0x300, 0, UiCtlDropListSkin, 0, u"SortList");
+        const FrameId list =
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, UiCtlDropListSkin, 0, u"SortList");
         for (uint32_t text : kSortTexts) CtlDropListAddItem(list, TextEncodeId(text), 0);
         const int32_t sort = PrGetEnum(kPrefSort);
         CtlSend75W(list, sort >= 0 && sort < 3 ? FrWord(sort) : 0);
@@ -751,7 +755,7 @@ void pCreate(FrameId frame) {
     const FrameId selector =
         FrCreate(frame, 0, UI_CHSEL_CHILD_SELECTOR, UiChSelectorProc, 0, u"Selector");
     FrSetZOrder(selector, -1);
-    FrCreate(frame, 0x300, UI_CHSEL_CHILD_SORT, pSortProc, 0, u"Sort");
+    FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHSEL_CHILD_SORT, pSortProc, 0, u"Sort");
     FrSetZOrder(pChild(UI_CHSEL_CHILD_SORT), 2);
     const FrameId count =
         FrCreate(frame, 0x1000, UI_CHSEL_CHILD_SLOT_COUNT, CtlTextProc, 0, u"SlotCount");

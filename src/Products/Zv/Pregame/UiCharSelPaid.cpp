@@ -25,6 +25,7 @@
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
 #include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -96,21 +97,23 @@ struct CUiChPaidRename {
         CtlBtnSetText(rename, TextEncodeId(kTextRename));
         const FrameId typed =
             FrCreate(frame, 0xB300, UI_CHPAID_CHILD_TYPED, UiCtlEdit, 0, u"EditCurrentName");
-        FrCreate(frame, 768, UI_CHPAID_CHILD_NAME, UiNameCreator, UI_NAME_CHARACTER,
-                 u"NameCreator");
-        FrCreate(frame, 768, UI_CHPAID_CHILD_PROMPT, CtlTextMlProc,
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHPAID_CHILD_NAME, UiNameCreator,
+                 UI_NAME_CHARACTER, u"NameCreator");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHPAID_CHILD_PROMPT, CtlTextMlProc,
                  reinterpret_cast<FrWord>(TextEncodeFmt(kTextPrompt, TEXT_PARAM_STR1, name,
                                                         TEXT_PARAM_NUM1, left, TEXT_PARAM_END)),
                  u"TxtPrompt");
-        FrCreate(frame, 768, 7, CtlTextProc, reinterpret_cast<FrWord>(TextEncodeId(kTextTypeName)),
-                 u"TxtTypeName");
-        FrCreate(frame, 768, 8, CtlTextProc, reinterpret_cast<FrWord>(TextEncodeId(kTextNewName)),
-                 u"TxtNewName");
-        FrCreate(frame, 768, UI_CHPAID_CHILD_LEFT_IMAGE, CtlImageListProc, 0, u"ImgLeft");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 7, CtlTextProc,
+                 reinterpret_cast<FrWord>(TextEncodeId(kTextTypeName)), u"TxtTypeName");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 8, CtlTextProc,
+                 reinterpret_cast<FrWord>(TextEncodeId(kTextNewName)), u"TxtNewName");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHPAID_CHILD_LEFT_IMAGE, CtlImageListProc, 0,
+                 u"ImgLeft");
         FrCreate(frame, 0x8300, UI_CHPAID_CHILD_LEFT_TEXT, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(left ? kTextSomeLeft : kTextNoneLeft)),
                  u"TxtLeft");
-        FrCreate(frame, 768, UI_CHPAID_CHILD_TYPED_IMAGE, CtlImageListProc, 0, u"ImgTyped");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHPAID_CHILD_TYPED_IMAGE, CtlImageListProc, 0,
+                 u"ImgTyped");
         FrCreate(frame, 0x8300, UI_CHPAID_CHILD_TYPED_TEXT, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextNewName)), u"TxtTyped");
         SetMark(UI_CHPAID_CHILD_LEFT_IMAGE, left != 0);

@@ -34,6 +34,7 @@
 #include "client/game/MsCli.h"
 #include "client/net/GcApi.h"
 #include "Products/Zv/Ui/UiRoot.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -651,7 +652,8 @@ uint32_t CrState(FrameMsg* msg, FrWord w, FrWord l) {
             pBars().push_back(b);
             for (uint32_t i = 0; i < CR_STATES; ++i) {
                 b->args[i] = TabArgs{i, i, 1};
-                FrCreate(frame, 256, i, pTabProc, reinterpret_cast<FrWord>(&b->args[i]), nullptr);
+                FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, i, pTabProc,
+                         reinterpret_cast<FrWord>(&b->args[i]), nullptr);
             }
             FrSetZOrder(frame, 1);
             FrSubscribe(frame, CR_EVENT_STATE);
@@ -694,7 +696,8 @@ uint32_t CrState(FrameMsg* msg, FrWord w, FrWord l) {
 uint32_t CrCameraHelp(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;
     if (msg->msgId == FR_MSG_CREATE) {
-        const FrameId text = FrCreate(frame, 256, 0, CtlTextProc, 0, u"TxtHelp");
+        const FrameId text =
+            FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, 0, CtlTextProc, 0, u"TxtHelp");
         CtlTextSetText(text, TextEncodeId(kTextCameraHelp));
         CrImageCreate(frame, 0, 1, kFileCameraHelp, u"ImgHelp", 0);
         FrSetForm(frame, u"CharCreate-CameraHelp");

@@ -20,6 +20,7 @@
 #include "client/core/PrApi.h"
 #include "client/game/MsCli.h"
 #include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ struct ObSelectInst final : UiCtlInstance {
             FrEnable(b, !(flags & 1) && selected != 0);
     }
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 0x100, OB_SELECT_TOP, CtlTextProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, OB_SELECT_TOP, CtlTextProc, 0, nullptr);
         CtlTextSetText(FrGetChild(frameId, OB_SELECT_TOP), TextEncodeId(kObSelTextTop));
         static CtlViewContent notice{0, CtlTextProc, 0};
         const FrameId view = FrCreate(frameId, 0x8000, OB_SELECT_NOTICE, UiCtlView,
@@ -142,7 +143,7 @@ struct ObSelectInst final : UiCtlInstance {
         FrameId text = 0;
         FrSendMsg(view, CTLVIEW_GETCONTENT, 0, reinterpret_cast<FrWord>(&text));
         if (text) CtlTextSetText(text, TextEncodeId(kObSelTextNotice));
-        FrCreate(frameId, 0x100, OB_SELECT_AUTO, ObGameAutoPick, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, OB_SELECT_AUTO, ObGameAutoPick, 0, nullptr);
         FrCreate(frameId, FRAME_STYLE_HIDDEN, OB_SELECT_LIST, ObGameList, 0, nullptr);
         FrCreate(frameId, 0x8100, OB_SELECT_CLOSE, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(TEXT_CLOSE)), nullptr);

@@ -162,10 +162,11 @@ struct CBattleEntry {
     void OnCreate(FrWord w) {
         recordId = w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 0;
         ASSERTMSG(recordId != 0, "PtBattleGuide: entry without a record");
-        const FrameId img = FrCreate(frame, 0x300, 0, CtlImgProc, 0, nullptr);
+        const FrameId img = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, CtlImgProc, 0, nullptr);
         const FrameId hl = FrCreate(frame, 0, 1, GmCtlSelectionProc, 0, nullptr);
         FrSetZOrder(hl, -1);
-        const FrameId body = FrCreate(frame, 0x300, 2, CtlTextMlProc, 0, nullptr);
+        const FrameId body =
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 2, CtlTextMlProc, 0, nullptr);
         const FrameId title = FrCreate(frame, 0x20300, 3, CtlTextMlProc, 0, nullptr);
         FrSetFont(title, 8);
         for (const FrameId c : {img, hl, body, title}) FrSetMouseFlags(c, 0, ~0u);
@@ -266,7 +267,8 @@ struct CBattleGuide {
             FrPushHandler(list, UiCtlFrameSkin, 0);
             CtlSend78W(list, reinterpret_cast<FrWord>(pBgCompare));
         }
-        FrCreate(frame, 0x100, PT_BATTLE_CHILD_PROMPT, CtlTextProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, PT_BATTLE_CHILD_PROMPT, CtlTextProc, 0,
+                 nullptr);
         if (!mode) {
             // Map data the server sent does not fit the guide.
             LogPrintfA(kLogError, "PtBattleGuide: map type %u of instance type %u has no guide",

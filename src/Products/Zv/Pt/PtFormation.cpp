@@ -489,12 +489,13 @@ struct CFmPanel {
         if (GmStartMenuIsEntryEnabled(14)) NewAction(PT_FORMATION_CHILD_SEARCH, 3);
         if (PtMapShowsRoster()) {
             const FrameId invite =
-                FrCreate(frame, 0x300, PT_FORMATION_CHILD_INVITE, PtInvitePanelProc, 0, nullptr);
+                FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, PT_FORMATION_CHILD_INVITE,
+                         PtInvitePanelProc, 0, nullptr);
             FrPushHandler(invite, UiCtlFrameSkin, 0);
             NewAction(PT_FORMATION_CHILD_REMOVE, 0);
             NewAction(PT_FORMATION_CHILD_LEAVE, 1);
-            const FrameId join =
-                FrCreate(frame, 0x300, PT_FORMATION_CHILD_JOIN, PtJoinProc, 0, nullptr);
+            const FrameId join = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, PT_FORMATION_CHILD_JOIN,
+                                          PtJoinProc, 0, nullptr);
             FrPushHandler(join, UiCtlFrameSkin, 0);
             FrShow(join, 0);
         }
@@ -522,7 +523,8 @@ struct CFmPanel {
             return;
         }
         if (!pair) {
-            pair = FrCreate(frame, 0x300, PT_FORMATION_CHILD_MODES, PtModePairProc, 0, nullptr);
+            pair = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, PT_FORMATION_CHILD_MODES,
+                            PtModePairProc, 0, nullptr);
             FrInvalidateLayout(frame);
         }
         FrEnable(pair, PyCliIsFlag7() && !pFmBusy());

@@ -58,7 +58,8 @@ struct CHeroRow {
         FrCreate(frame, style, 0, PtStatusBarProc, agentId, nullptr);
         FrSetMouseFlags(frame, FrIsEnabled(frame) ? kHrMouseEnabled : 0, 0);
         if (ownerId == MsCliGetPlayerId()) {
-            const FrameId b = FrCreate(frame, 0x300, 1, PtAgentCommanderBtn, 0, nullptr);
+            const FrameId b =
+                FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 1, PtAgentCommanderBtn, 0, nullptr);
             uint32_t open = 0;
             FrBroadcast(GM_EVENT_COMMANDER_IS_OPEN, agentId, reinterpret_cast<FrWord>(&open));
             CtlSend65W(b, open ? 1 : 0);

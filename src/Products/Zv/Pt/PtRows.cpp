@@ -56,9 +56,9 @@ struct CStatusBar {
     void OnCreate(FrWord w) {
         agentId = w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 0;
         if (const FrameProc status = pAgentStatusProc())
-            FrCreate(frame, 0x300, 0, status, agentId, nullptr);
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, status, agentId, nullptr);
         else
-            FrCreate(frame, 0x300, 0, CtlTextProc, 0, nullptr);
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, CtlTextProc, 0, nullptr);
     }
 
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
@@ -171,10 +171,10 @@ struct CPlayerRow : CMemberRow {
         if (controlled && CharCliPlayerGetAgentId(playerId) == controlled &&
             MsCliGetInstanceType() == 0 && !MsCliIsObserving()) {
             const UiCtlDropMenuCreate menu{PtRowMenuItemProc, 0};
-            FrCreate(frame, 0x300, kChildMenu, UiCtlDropMenu, reinterpret_cast<FrWord>(&menu),
-                     nullptr);
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, kChildMenu, UiCtlDropMenu,
+                     reinterpret_cast<FrWord>(&menu), nullptr);
         }
-        FrShow(FrCreate(frame, 0x20, kChildAssist, PtAssistButton, 0, nullptr), 0);
+        FrShow(FrCreate(frame, FRAME_STYLE_TOPLEVEL, kChildAssist, PtAssistButton, 0, nullptr), 0);
         FrSendMsg(Bar(), kMsgPlayer, playerId, 0);
         if (!(p->flags & 1)) FrSendMsg(Bar(), kMsgAbsent, 0, 0);
         if (p->target) {
@@ -265,7 +265,8 @@ struct CPlayerRow : CMemberRow {
         const bool want = own && CharCliHeroEnumPool(&cursor) != nullptr;
         const FrameId list = Child(kChildAddList);
         if (want && !list) {
-            FrEnable(FrCreate(frame, 0x300, kChildAddList, PtHeroAddListProc, 0, nullptr),
+            FrEnable(FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, kChildAddList, PtHeroAddListProc, 0,
+                              nullptr),
                      FrIsEnabled(frame));
         } else if (!want && list) {
             FrDestroy(list);
@@ -483,7 +484,7 @@ struct CTeamAgentRow : CMemberRow {
         ASSERTMSG(r && r->entry, "PtTeamAgent: no agent record");
         agentId = *static_cast<const uint32_t*>(r->entry);
         Begin(0, agentId, agentId);
-        FrCreate(frame, 0x300, 1, PtAgentCommanderBtn, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 1, PtAgentCommanderBtn, 0, nullptr);
         FrSubscribe(frame, CHAR_EVENT_PET_DATA);
         Refresh();
     }

@@ -171,13 +171,15 @@ struct CSrWindow {
     FrameId Page(uint32_t p) const { return CtlQuery68W(Pages(), p); }
 
     void OnCreate(FrWord) {
-        FrCreate(frame, 0x100, PT_SEARCH_CHILD_STATUS, CtlTextProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, PT_SEARCH_CHILD_STATUS, CtlTextProc, 0,
+                 nullptr);
         const uint32_t checks[2][2] = {{PT_SEARCH_CHILD_ALL_REGIONS, 57829},
                                        {PT_SEARCH_CHILD_PUBLISH, 53637}};
         for (const auto& c : checks)
             FrCreate(frame, 0x2100, c[0], UiCtlBtn, reinterpret_cast<FrWord>(TextEncodeId(c[1])),
                      nullptr);
-        FrCreate(frame, 0x100, PT_SEARCH_CHILD_DESCRIPTION, PtSearchDescription, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, PT_SEARCH_CHILD_DESCRIPTION,
+                 PtSearchDescription, 0, nullptr);
         const uint32_t buttons[9][2] = {
             {PT_SEARCH_CHILD_ASK, 1219},       {PT_SEARCH_CHILD_ADD_HENCHMAN, 57765},
             {PT_SEARCH_CHILD_ADD_HERO, 57768}, {PT_SEARCH_CHILD_DECLINE, 1220},

@@ -172,7 +172,7 @@ struct CSrEntry {
         FrSendMsg(desc, CTLTEXTML_SETNOTIFY, 1, 0);
         if (tip) {
             FrSetFont(label, 8);
-            FrCreate(frame, 0x300, 2, CtlTextProc, 0, nullptr);
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 2, CtlTextProc, 0, nullptr);
             FrPushHandler(frame, UiCtlTip, 0);
         }
         for (const uint32_t c : {0u, 1u, 2u, 3u, 4u, 5u, 6u})
@@ -481,7 +481,7 @@ struct CSrCategory {
     void OnCreate(FrWord w) {
         ASSERTMSG(w != 0, "PtSearchPartyCategory: no category");
         category = pSrCreateWord(w);
-        FrCreate(frame, 0x300, 0, UiCtlGroupHeader, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, UiCtlGroupHeader, 0, nullptr);
         const FrameId list = FrCreate(frame, 0x1000, 1, CtlFrameListProc, 0, nullptr);
         FrPushHandler(list, CtlFrameListSelectProc, 0);
         const uint32_t open = PrGetFlag(PtSearchCategoryPref(category)) == 0;

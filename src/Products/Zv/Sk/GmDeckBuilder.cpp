@@ -379,7 +379,8 @@ void pCreate(DeckRec* r, FrWord w) {
     if (kind5) FrShow(attribs, 0);
     const FrameId drop = FrCreate(frame, 0, GM_DECK_CHILD_PROFESSION, CtlDropListProc, 0, nullptr);
     FrPushHandler(drop, UiCtlDropListSkin, 0);
-    const FrameId label = FrCreate(frame, 0x100, GM_DECK_CHILD_LABEL, CtlTextProc, 0, nullptr);
+    const FrameId label =
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, GM_DECK_CHILD_LABEL, CtlTextProc, 0, nullptr);
     CtlTextSetText(label, TextEncodeId(44161));
     const uint32_t colour = 0xFFFFEAB8u;
     FrSendMsg(label, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
@@ -388,10 +389,11 @@ void pCreate(DeckRec* r, FrWord w) {
         FrShow(drop, 0);
         FrShow(label, 0);
     }
-    FrCreate(frame, 0x100, GM_DECK_CHILD_PANE, GmDeckBuilderPane, 0, nullptr);
+    FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, GM_DECK_CHILD_PANE, GmDeckBuilderPane, 0, nullptr);
     // The skill templates' storage menu (kind 0).
     if (const FrameProc proc = pDeckStorageMenu()) {
-        const FrameId menu = FrCreate(frame, 0x100, GM_DECK_CHILD_TEMPLATES, proc, 0, u"SaveLoad");
+        const FrameId menu = FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, GM_DECK_CHILD_TEMPLATES,
+                                      proc, 0, u"SaveLoad");
         FrSendMsg(menu, 65, 0, 0);
     }
     const auto* given =
@@ -469,9 +471,9 @@ uint32_t GmDeckBuilderDescriptions(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE: {
             DescRec* r = GmSkRecMake<DescRec>(msg);
             for (uint32_t slot = 0; slot < 8; ++slot)
-                FrCreate(r->frame, 0x300, slot, GmCtlSkImageProc, 0, nullptr);
+                FrCreate(r->frame, FRAME_STYLE_LAYOUT_PARENT, slot, GmCtlSkImageProc, 0, nullptr);
             for (uint32_t slot = 0; slot < 8; ++slot)
-                FrCreate(r->frame, 0x300, 8 + slot, CtlTextMlProc, 0, nullptr);
+                FrCreate(r->frame, FRAME_STYLE_LAYOUT_PARENT, 8 + slot, CtlTextMlProc, 0, nullptr);
             for (uint32_t e : std::initializer_list<uint32_t>{
                      CHAR_EVENT_ATTRIBUTE, CHAR_EVENT_SKILLBAR, CHAR_EVENT_TITLE, PR_EVENT_FLAG})
                 FrSubscribe(r->frame, e);

@@ -41,6 +41,7 @@
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Sk/GmDeckBuilder.h"
 #include "client/game/CharCliStateMsg.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -463,7 +464,8 @@ void pDim(SkBarSlotRec* r, uint32_t on) {
     if (!FrTestStyle(r->frame, GM_SK_BAR_EDITED_ELSEWHERE) || (on != 0) == (r->dim != 0)) return;
     r->dim = on != 0;
     if (r->dim) {
-        const FrameId cover = FrCreate(r->frame, 128, kChildDimCover, CtlImgProc, 0, nullptr);
+        const FrameId cover =
+            FrCreate(r->frame, FRAME_STYLE_FILL_PARENT, kChildDimCover, CtlImgProc, 0, nullptr);
         FrSetMouseFlags(cover, 0, 0xFFFFFFFFu);
         FrSetZOrder(cover, 2);
         static const uint8_t kBlack[4] = {0, 0, 0, 160};

@@ -131,7 +131,8 @@ bool pTomeCreate(TomeRec* r, FrWord w) {
         TextEncodeFmt(r->elite ? 58898 : 58899, TEXT_PARAM_TEXT1,
                       TextEncodeId(ConstCharGetProfessionName(r->profession)), TEXT_PARAM_END);
     FrSendMsg(list, GM_SKLIST_CAPTION, reinterpret_cast<FrWord>(caption), 0);
-    const FrameId text = FrCreate(frame, 0x100, GM_SKTOME_TEXT, CtlTextMlProc, 0, nullptr);
+    const FrameId text =
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, GM_SKTOME_TEXT, CtlTextMlProc, 0, nullptr);
     CtlTextMlSetText(text, TextEncodeId(58764));
     for (uint32_t e : std::initializer_list<uint32_t>{
              CHAR_EVENT_PROFESSION, CHAR_EVENT_SKILL_LEARNED, CHAR_EVENT_SKILL_REMOVED,

@@ -22,6 +22,7 @@
 #include "client/game/ConstText.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ void pFill(const SkTipRec* r) {
 }
 
 FrameId pText(FrameId parent, uint32_t childId, uint32_t colour) {
-    const FrameId t = FrCreate(parent, 768, childId, CtlTextMlProc, 0, nullptr);
+    const FrameId t =
+        FrCreate(parent, FRAME_STYLE_LAYOUT_PARENT, childId, CtlTextMlProc, 0, nullptr);
     FrSetMouseFlags(t, 0, 0xFFFFFFFFu);
     FrSendMsg(t, CTLTEXTML_SETTEXTCOLOR, reinterpret_cast<FrWord>(&colour), 0);
     return t;
@@ -106,7 +108,7 @@ void pCreate(FrameMsg* msg, FrWord w) {
     for (uint32_t kind : kStatOrder) {
         if (!GmTipSkillHasStat(d->skillId, kind)) continue;
         const GmSkStatCreate c{d->skillId, kind};
-        const FrameId s = FrCreate(msg->frameId, 768, kind, GmCtlSkStatProc,
+        const FrameId s = FrCreate(msg->frameId, FRAME_STYLE_LAYOUT_PARENT, kind, GmCtlSkStatProc,
                                    reinterpret_cast<FrWord>(&c), nullptr);
         FrSetMouseFlags(s, 0, 0xFFFFFFFFu);
     }

@@ -19,6 +19,7 @@
 #include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "client/game/MsCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -49,9 +50,11 @@ uint32_t pTileCompare(FrameId a, FrameId b) {
 class CStoreGridHeaderObj final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
-        const FrameId icon = FrCreate(frameId, 0x300, 1, CtlImgProc, 0, nullptr);
+        const FrameId icon =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 1, CtlImgProc, 0, nullptr);
         StorePageSetImage(icon, kFileIcon, 16, 16, 1, 1);
-        const FrameId text = FrCreate(frameId, 768, 0, CtlTextProc, 0, nullptr);
+        const FrameId text =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 0, CtlTextProc, 0, nullptr);
         FrSetFont(text, 8);
         FrSetAlpha(text, 0.0f);
     }
@@ -101,10 +104,12 @@ public:
         if (const ConstStoreRow* row = Row())
             CtlTextSetText(caption, TextEncodeId(StoreRowName(row)));
         if (!Featured()) {
-            const FrameId icon = FrCreate(frameId, 0x300, 3, CtlImgProc, 0, nullptr);
+            const FrameId icon =
+                FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 3, CtlImgProc, 0, nullptr);
             StorePageSetImage(icon, kFileIcon, 16, 16, 1, 1);
         }
-        const FrameId picture = FrCreate(frameId, 0x300, 0, CtlImgProc, 0, u"ImgItem");
+        const FrameId picture =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 0, CtlImgProc, 0, u"ImgItem");
         FrPushHandler(picture, StoreHoverFrame, 0);
         FrSetMouseFlags(picture, FR_MOUSE_HOVER, 0);
         if (const ConstStoreRow* row = Row())

@@ -16,6 +16,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -50,10 +51,11 @@ public:
         if (product >= STORE_PRODUCTS) product = STORE_PRODUCT_NONE;
         FrCreate(frameId, 0x8300, STORE_ROW_REMOVE, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextRemove)), nullptr);
-        const FrameId edit = FrCreate(frameId, 0x300, STORE_ROW_QUANTITY, UiCtlEdit, 0, nullptr);
+        const FrameId edit =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_ROW_QUANTITY, UiCtlEdit, 0, nullptr);
         FrPushHandler(edit, CStoreEditFilter, 0);
         CtlSend68W(edit, 3);
-        FrCreate(frameId, 0x300, STORE_ROW_NAME, CtlTextProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_ROW_NAME, CtlTextProc, 0, nullptr);
         FrCreate(frameId, 0x2300, STORE_ROW_PRICE, CStorePriceText, 0, nullptr);
         SetName();
         StoreCart* cart = pCart();
@@ -148,7 +150,7 @@ public:
     FrameId Rows() const { return FrGetChild(frameId, kListRows); }
 
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 0x300, kListRows, pRowsFrame, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, kListRows, pRowsFrame, 0, nullptr);
         StoreCart* cart = pCart();
         if (cart)
             for (const StoreCartLine& line : cart->lines) AddRow(StoreRowId(line.product), false);
@@ -236,8 +238,8 @@ public:
                  reinterpret_cast<FrWord>(TextEncodeId(kTextCheckout)), nullptr);
         FrCreate(frameId, 0xB00, STORE_NAV_LEAVE, CStoreButton,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextLeave)), nullptr);
-        const FrameId list =
-            FrCreate(frameId, 0x300, STORE_NAV_LIST, CStoreCartList, param, nullptr);
+        const FrameId list = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_NAV_LIST,
+                                      CStoreCartList, param, nullptr);
         FrSetAlpha(list, 0.0f);
         FrSetZOrder(list, 2);
         FrSubscribe(frameId, FR_MSG_UPDATE);

@@ -21,6 +21,7 @@
 #include "client/game/MsCli.h"
 #include "client/net/GcAccount.h"
 #include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -385,7 +386,7 @@ uint32_t UiCtlDistrictDrop(FrameMsg* msg, FrWord w, FrWord l) {
             d->frameId = frame;
             *msg->instance = reinterpret_cast<uintptr_t>(d);
             FrSetMouseFlags(frame, 0, ~0u);
-            FrCreate(frame, 0x300, kChildList, UiCtlDropListSkin, 0, nullptr);
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, kChildList, UiCtlDropListSkin, 0, nullptr);
             pEnableUpdate(d);
             for (uint32_t e : {UI_DISTRICT_EVENT_TRAVEL_REFUSED, UI_DISTRICT_EVENT_TRAVEL_STATE,
                                UI_DISTRICT_EVENT_COUNTS, UI_DISTRICT_EVENT_TRAVEL_ENDED})
@@ -683,7 +684,7 @@ uint32_t UiCtlDistrictDlg(FrameMsg* msg, FrWord w, FrWord l) {
             CtlBtnSetText(cancel, TextEncodeId(TEXT_CANCEL));
             FrSetHandlerFlags(cancel, UiCtlBtn, 2, 0);
             for (uint32_t id : {kDlgDistricts, kDlgLanguages, kDlgTerritories})
-                FrCreate(frame, 0x300, id, UiCtlDropListSkin, 0, nullptr);
+                FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, id, UiCtlDropListSkin, 0, nullptr);
             pListEnable(g);
             FrSubscribe(frame, FrEventId(UI_DISTRICT_EVENT_COUNTS));
             return FrDefProc(msg, w, l);

@@ -167,7 +167,7 @@ public:
     FrameId List() const { return FrGetChild(frameId, VN_ACCT_LIST); }
 
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 0x100, VN_ACCT_TXT_HELP, CtlTextProc,
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_ACCT_TXT_HELP, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kVnAcctTextHelp)), nullptr);
         const FrameId list =
             FrCreate(frameId, 0x6000, VN_ACCT_LIST, CtlFrameListSelectProc, 0, nullptr);
@@ -236,8 +236,9 @@ public:
         if (dialogOpen || (FrGetState(b) & FRAME_STATE_DISABLED) || !Selected(name)) return;
         dialogOpen = true;
         const char16_t* arg = name;
-        const FrameId d = FrCreate(frameId, 0x30, VN_ACCT_CONFIRM, VnAcctNameConfirm,
-                                   reinterpret_cast<FrWord>(arg), nullptr);
+        const FrameId d =
+            FrCreate(frameId, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL, VN_ACCT_CONFIRM,
+                     VnAcctNameConfirm, reinterpret_cast<FrWord>(arg), nullptr);
         FrPushHandler(d, UiCtlDlg, 0);
         Update();
     }

@@ -67,7 +67,9 @@ public:
     void CreateChildren() override {
         FrSubscribe(frameId, ITEM_EVENT_GOLD_CARRIED);
         FrCreate(frameId, GM_GOLD_RED_CHARACTER, VN_BUY_ITEM_GOLD, GmGold, 0, u"Gold");
-        if (Detail()) FrCreate(frameId, 1, VN_BUY_ITEM_QUANTITY, VnQuantity, 0, u"QuantityEdit");
+        if (Detail())
+            FrCreate(frameId, FRAME_STYLE_HIDDEN, VN_BUY_ITEM_QUANTITY, VnQuantity, 0,
+                     u"QuantityEdit");
     }
 
     void LayoutExtras(float x, float width, float height) override {

@@ -82,8 +82,8 @@ public:
             if (!keyed) LogPrintfA(kLogError, "VnCollect: wanted item %u has no match key", wanted);
             wantedCount = ItCliItemGetQuantity(wanted);
             const GmItemImageCreate image{2, 0, wanted, 0};
-            FrCreate(frameId, 0x100, VN_COLLECT_WANTED_IMAGE, GmCtlItemImageProc,
-                     reinterpret_cast<FrWord>(&image), nullptr);
+            FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_COLLECT_WANTED_IMAGE,
+                     GmCtlItemImageProc, reinterpret_cast<FrWord>(&image), nullptr);
             const FrameId n =
                 FrCreate(frameId, 0xA100, VN_COLLECT_TXT_COUNT, CtlTextProc,
                          reinterpret_cast<FrWord>(TextEncodeFmt(kCoTextNumber, TEXT_PARAM_NUM1,
@@ -94,7 +94,8 @@ public:
                 FrCreate(frameId, 0x6100, VN_COLLECT_TXT_MISSING, CtlTextProc, 0, nullptr);
             FrSetFont(m, 2);
         }
-        const FrameId t = FrCreate(frameId, 0x100, VN_COLLECT_TXT_WORDS, CtlTextMlProc, 0, nullptr);
+        const FrameId t = FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_COLLECT_TXT_WORDS,
+                                   CtlTextMlProc, 0, nullptr);
         if (words && TextIsValidEncoded(words))
             CtlTextMlSetText(t, words);
         else if (words)

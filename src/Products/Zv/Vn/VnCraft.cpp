@@ -123,9 +123,11 @@ public:
                        0);
             }
         }
-        FrCreate(frameId, 0x300, VN_CRAFT_ITEM_POINTS, CtlTextProc, 0, u"SkillPoint");
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, VN_CRAFT_ITEM_POINTS, CtlTextProc, 0,
+                 u"SkillPoint");
         if (Detail())
-            FrCreate(frameId, 0x301, VN_CRAFT_ITEM_QUANTITY, VnQuantity, 0, u"QuantityEdit");
+            FrCreate(frameId, FRAME_STYLE_HIDDEN | FRAME_STYLE_LAYOUT_PARENT,
+                     VN_CRAFT_ITEM_QUANTITY, VnQuantity, 0, u"QuantityEdit");
     }
 
     void LayoutExtras(float x, float width, float height) override {

@@ -150,7 +150,8 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             r = new FactionRowRec{faction, 0};
             *msg->instance = reinterpret_cast<uintptr_t>(r);
             AttribPageRowAddSeparator(frame, ATTRIB_FACTION_SEPARATOR);
-            const FrameId icon = FrCreate(frame, 768, ATTRIB_FACTION_ICON, CtlImgProc, 0, nullptr);
+            const FrameId icon = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, ATTRIB_FACTION_ICON,
+                                          CtlImgProc, 0, nullptr);
             FrSetMouseFlags(icon, 0, ~0u);
             pSetIcon(icon, kFactionRows[faction].iconFile);
             const FrameId bar = UiCtlProgressBarCreate(frame, 0, ATTRIB_FACTION_BAR);

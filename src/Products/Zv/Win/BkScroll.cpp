@@ -27,6 +27,7 @@
 #include "Products/Zv/Win/BkTocCipher.h"
 #include "Products/Zv/Win/BkUtil.h"
 #include "client/game/ItCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ struct CBkScrollBook {
     FrameId Child(uint32_t id) const { return FrGetChild(frame, id); }
     void OnCreate(FrWord) {
         BkArtCreate(BK_KIND_SCROLL);
-        const FrameId roller =
-            FrCreate(frame, 0x140, BK_SCROLL_CHILD_ROLLER, Ctl3dModelProc, 0, nullptr);
+        const FrameId roller = FrCreate(frame, FRAME_STYLE_VIEWPORT | FRAME_STYLE_RELAYOUT_PARENT,
+                                        BK_SCROLL_CHILD_ROLLER, Ctl3dModelProc, 0, nullptr);
         FrSetZOrder(roller, 3);
         char16_t name[8] = {};
         FileMakeName(FileId(BK_SCROLL_MODEL), name);

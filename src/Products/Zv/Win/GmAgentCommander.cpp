@@ -272,7 +272,8 @@ public:
     void OnCreate(FrWord) override {
         static const char16_t* const kNames[] = {u"Behaviour0", u"Behaviour1", u"Behaviour2"};
         for (uint32_t i = 0; i < kCmdChildBehaviours; ++i) {
-            const FrameId b = FrCreate(frameId, 0x100, i, GmAgentCommanderBehaviour, 0, kNames[i]);
+            const FrameId b = FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, i,
+                                       GmAgentCommanderBehaviour, 0, kNames[i]);
             FrSendMsg(b, GM_AGENT_COMMANDER_MSG_BEHAVIOUR, i, 0);
         }
         const FrameId doll =
@@ -291,8 +292,8 @@ public:
                  u"Status0");
         FrCreate(frameId, 0x28100, GM_AGENT_COMMANDER_CHILD_STATUS_HIGH, GmAgentStatus, 0,
                  u"Status1");
-        FrCreate(frameId, 0x100, GM_AGENT_COMMANDER_CHILD_ATTACK, GmAgentCommanderAttack, 0,
-                 u"Attack");
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, GM_AGENT_COMMANDER_CHILD_ATTACK,
+                 GmAgentCommanderAttack, 0, u"Attack");
         if (h.effects)
             FrCreate(frameId, 0x1900, GM_AGENT_COMMANDER_CHILD_UPKEEP, h.effects, 0, u"Upkeep");
         for (uint32_t e : kCmdEventsCaption) FrSubscribe(frameId, e);

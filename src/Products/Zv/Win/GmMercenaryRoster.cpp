@@ -31,6 +31,7 @@
 #include "client/game/ConstChar.h"
 #include "client/game/ItCli.h"
 #include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -334,7 +335,8 @@ struct CMrConfirm {
         name = given ? given : u"";
         FrSetFont(frame, 8);
         CtlTextSetText(
-            FrCreate(frame, 0x300, GM_MERC_CONFIRM_TEXT, CtlTextProc, 0, nullptr),
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, GM_MERC_CONFIRM_TEXT, CtlTextProc, 0,
+                     nullptr),
             TextEncodeFmt(kMrTextAskDismiss, TEXT_PARAM_STR1, name.c_str(), TEXT_PARAM_END));
         const FrameId edit = FrCreate(frame, 0xB300, GM_MERC_CONFIRM_EDIT, UiCtlEdit, 0, nullptr);
         const FrameId dismiss =
@@ -517,8 +519,9 @@ struct CMrWindow {
         if (selected == GM_MERC_NO_SLOT || Child(GM_MERC_CHILD_CONFIRM)) return;
         const std::u16string name = GmMercenaryName(pMrRecord(selected));
         const char16_t* p = name.c_str();
-        const FrameId d = FrCreate(frame, 0x30, GM_MERC_CHILD_CONFIRM, pMrConfirmProc,
-                                   reinterpret_cast<FrWord>(p), nullptr);
+        const FrameId d =
+            FrCreate(frame, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL, GM_MERC_CHILD_CONFIRM,
+                     pMrConfirmProc, reinterpret_cast<FrWord>(p), nullptr);
         FrPushHandler(d, UiCtlDlg, 0);
     }
 

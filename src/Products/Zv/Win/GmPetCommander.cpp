@@ -196,7 +196,7 @@ public:
     void OnCreate(FrWord arg) override {
         static const char16_t* const kNames[] = {u"Behaviour0", u"Behaviour1", u"Behaviour2"};
         for (uint32_t i = 0; i < kPetButtons; ++i)
-            FrCreate(frameId, 0x100, i, GmPetCommanderButton, i, kNames[i]);
+            FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, i, GmPetCommanderButton, i, kNames[i]);
         const FrameId doll =
             FrCreate(frameId, 0x800, GM_PET_COMMANDER_CHILD_DOLL, GmAgentDoll, 0, u"Doll");
         const uint32_t dollArgs[3] = {0, 0, 14};

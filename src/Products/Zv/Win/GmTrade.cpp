@@ -318,7 +318,8 @@ private:
         FrSendMsg(gold, GM_GOLD_EDIT_MSG_FOLLOW, 1, 0);
         if (const FrameProc cart = pHooks().cart) {
             FrCreate(frameId, 0x700, GM_TRADE_CART_PARTNER, cart, 0, u"CartPartner");
-            FrCreate(frameId, 0x300, GM_TRADE_CART_PLAYER, cart, 0, u"CartPlayer");
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, GM_TRADE_CART_PLAYER, cart, 0,
+                     u"CartPlayer");
         }
         Enable(GM_TRADE_BTN_ACCEPT, false);
         RefreshPartnerOffer();

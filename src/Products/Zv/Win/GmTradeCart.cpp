@@ -27,6 +27,7 @@
 #include "client/game/ItemText.h"
 #include "client/game/TrdCli.h"
 #include "Products/Zv/Ui/UiIcon.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -286,10 +287,11 @@ void pCreate(FrameMsg* msg) {
     auto* c = new (ALLOCZERO(sizeof(CTradeCart))) CTradeCart{msg->frameId, 0, 0, 0};
     *msg->instance = reinterpret_cast<uintptr_t>(c);
     c->locked = (msg->style & GM_TRADE_CART_STYLE_LOCKED) ? 1 : 0;
-    const FrameId summary =
-        FrCreate(msg->frameId, 0x300, GM_TRADE_CART_SUMMARY, CtlTextMlProc, 0, u"Summary");
+    const FrameId summary = FrCreate(msg->frameId, FRAME_STYLE_LAYOUT_PARENT, GM_TRADE_CART_SUMMARY,
+                                     CtlTextMlProc, 0, u"Summary");
     FrSetMouseFlags(summary, 0, 0xFFFFFFFFu);
-    const FrameId row = FrCreate(msg->frameId, 0x300, GM_TRADE_CART_CELLS, pCellRow, 0, u"Cells");
+    const FrameId row = FrCreate(msg->frameId, FRAME_STYLE_LAYOUT_PARENT, GM_TRADE_CART_CELLS,
+                                 pCellRow, 0, u"Cells");
     for (uint32_t i = 0; i < GM_TRADE_CART_CAPACITY; ++i) {
         const GmItemImageCreate look{kLookPlain, 0, 0, GM_ITEM_SOURCE_NONE};
         const FrameId cell =

@@ -56,7 +56,7 @@ public:
             agent = a->agent;
             page = a->page;
         }
-        FrCreate(frameId, 0x100, PVP_PAGE_CHILD_HEADING, CtlTextProc,
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, PVP_PAGE_CHILD_HEADING, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kPvpTextHeading)), nullptr);
         const PvpItemListCreate base{agent, 0xFFFFFFFF, 0};
         FrCreate(frameId, 0, PVP_PAGE_CHILD_BASE, PvpItemList, reinterpret_cast<FrWord>(&base),
@@ -198,13 +198,13 @@ public:
 
     void OnCreate(FrWord) override {
         if (!CharCliPlayerFlag11()) return;
-        const FrameId roster =
-            FrCreate(frameId, 0x300, PVP_CREATE_CHILD_ROSTER, GmPosseRoster, 0, nullptr);
+        const FrameId roster = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, PVP_CREATE_CHILD_ROSTER,
+                                        GmPosseRoster, 0, nullptr);
         FrSendMsg(roster, GM_POSSE_MSG_GET, reinterpret_cast<FrWord>(&agent), 0);
         if (!agent) agent = CharCliGetControlledAgentId();
         if (Owner()) ItCliRequestPvpEquipment(Owner());
-        const FrameId pages =
-            FrCreate(frameId, 0x100, PVP_CREATE_CHILD_PAGES, UiCtlPageSkin, 0, nullptr);
+        const FrameId pages = FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, PVP_CREATE_CHILD_PAGES,
+                                       UiCtlPageSkin, 0, nullptr);
         for (uint32_t i = 0; i < PVP_PAGES; ++i) {
             const PvpPageArg a{agent, i};
             CtlQuery64Args5(pages, TextEncodeId(PvpItemPageTabText(i)), 0, i, PvpItemPage,
@@ -219,7 +219,7 @@ public:
         CtlBtnSetText(equip, TextEncodeId(kPvpTextEquip));
         CtlSend65W(equip, 1);
         const FrameId hint =
-            FrCreate(frameId, 0x100, PVP_CREATE_CHILD_HINT, CtlTextProc,
+            FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, PVP_CREATE_CHILD_HINT, CtlTextProc,
                      reinterpret_cast<FrWord>(TextEncodeId(kPvpTextHint)), nullptr);
         FrShow(hint, 0);
         FrSubscribe(frameId, ACCT_EVENT_UNLOCKS_LOADED);
