@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gm/GmRows.h"
 
 constexpr uint32_t GM_COMMANDER_SLOTS = 7;
 
@@ -46,7 +47,8 @@ uint32_t GmHeroCommanderFindByAgent(uint32_t agentId);
 // The pet commander windows ("PetCommanderPlayer", "PetCommanderHero0"-"6")
 // and the events that open, close and ask about them.
 enum : uint32_t {
-    GM_PET_COMMANDER_ROW_PLAYER = 30,  // rows 31-37: the pets of commander slots 0-6
+    GM_PET_COMMANDER_ROW_PLAYER =
+        GM_ROW_PET_COMMANDER_PLAYER,  // rows 31-37: the pets of commander slots 0-6
     GM_PET_COMMANDER_ROWS = 8,
     GM_PET_COMMANDER_MSG_PET = 64,  // word 1: uint32_t* set to the pet's agent id
     GM_PET_COMMANDER_CHILD_DOLL = 4,

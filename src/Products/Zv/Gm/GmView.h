@@ -16,15 +16,16 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMsg.h"
 #include "client/core/PrApi.h"
+#include "Products/Zv/Gm/GmRows.h"
 
 constexpr uint32_t GM_VIEW_CHILDREN = 133;
 constexpr uint32_t GM_VIEW_WINDOW_FIRST = 17;
 constexpr uint32_t GM_VIEW_WINDOW_ROWS = 57;
 constexpr uint32_t GM_VIEW_ICON_FIRST = 113;
-constexpr uint32_t GM_VIEW_MISSION_MAP = 132;
+constexpr uint32_t GM_VIEW_MISSION_MAP = GM_CHILD_MISSION_MAP;
 // The score summary: child 99, made on the first summary event (its word the
 // record's address), which later events update (child message 64).
-constexpr uint32_t GM_VIEW_CHILD_SCORE_SUMMARY = 99;
+constexpr uint32_t GM_VIEW_CHILD_SCORE_SUMMARY = GM_CHILD_SCORE_SUMMARY;
 constexpr uint32_t GM_EVENT_SCORE_SUMMARY = 0x10000156;
 // Overhead texts take child id kind base + agent id; agent ids stay below this.
 constexpr uint32_t GM_VIEW_AGENT_LIMIT = 0x1000000;
@@ -102,7 +103,7 @@ enum : uint32_t {
     GM_EVENT_VOTE = 0x1000006d,          // words: the flag, the subject (32 characters at most)
     GM_EVENT_WHISPER = 0x1000008f,       // the word: the character name
 };
-constexpr uint32_t GM_VIEW_ROW_ANNOUNCEMENT = 7, GM_VIEW_ROW_VOTE = 56;
+constexpr uint32_t GM_VIEW_ROW_ANNOUNCEMENT = GM_ROW_ANNOUNCEMENT, GM_VIEW_ROW_VOTE = GM_ROW_VOTE;
 // The vote window's create record: with flag 0 the last answer is not offered.
 struct GmVoteRequest {
     uint32_t flag;
@@ -183,17 +184,18 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l);
 // pane table (9 rows observing, 25 not) and the first overlay child id.
 void GmViewAnswerPaneQuery(FrameId view, struct UiWindowQuery* query);
 // The view's children of its own modules.
-constexpr uint32_t GM_VIEW_CHILD_CINEMATIC = 1;
-constexpr uint32_t GM_VIEW_CHILD_FLASH = 9;
-constexpr uint32_t GM_VIEW_CHILD_TARGET = 110;
+constexpr uint32_t GM_VIEW_CHILD_CINEMATIC = GM_CHILD_CINEMATIC;
+constexpr uint32_t GM_VIEW_CHILD_FLASH = GM_CHILD_FLASH;
+constexpr uint32_t GM_VIEW_CHILD_TARGET = GM_CHILD_TARGET;
 // The chat window's pane ("Chat").
-constexpr uint32_t GM_VIEW_CHILD_CHAT = 12;
-constexpr uint32_t GM_VIEW_CHILD_CREDITS_ROLL = 2, GM_VIEW_CHILD_CREDITS_WINDOW = 3;
+constexpr uint32_t GM_VIEW_CHILD_CHAT = GM_CHILD_CHAT;
+constexpr uint32_t GM_VIEW_CHILD_CREDITS_ROLL = GM_CHILD_CREDITS_ROLL,
+                   GM_VIEW_CHILD_CREDITS_WINDOW = GM_CHILD_CREDITS_WINDOW;
 // The book window ("Book"), opened by the item event {item, sound}.
-constexpr uint32_t GM_VIEW_CHILD_BOOK = 10;
+constexpr uint32_t GM_VIEW_CHILD_BOOK = GM_CHILD_BOOK;
 void GmViewOpenBook(FrameId view, const uint32_t* record);
-constexpr uint32_t GM_VIEW_CHILD_SKILL_BAR = 100;
-constexpr uint32_t GM_VIEW_CHILD_WEAPON_BAR = 112;
+constexpr uint32_t GM_VIEW_CHILD_SKILL_BAR = GM_CHILD_SKILL_BAR;
+constexpr uint32_t GM_VIEW_CHILD_WEAPON_BAR = GM_CHILD_WEAPON_BAR;
 void GmViewSetChildProc(uint32_t childId, FrameProc proc);
 FrameProc GmViewGetChildProc(uint32_t childId);
 // The children whose procedures the program fills, with a name for its checks.
