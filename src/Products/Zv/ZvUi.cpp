@@ -592,8 +592,6 @@ void ZvUiInstall() {
     // The hero commander windows.
     static const GmAgentCommanderHooks kCommander = {GmSkBarProc, GmEffectProc, AvGetTarget};
     GmAgentCommanderSetHooks(&kCommander);
-    // The target's status row.
-    GmAgentSelectionSetStatusProc(GmAgentStatus);
     // The status rows' health and energy bars: the tinted bar, whose kind and
     // variant are the rows' colour indexes (team colours for kind 5).
     GmAgentStatusSetBarProc(UiCtlProgressTinted);
