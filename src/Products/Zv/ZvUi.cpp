@@ -578,8 +578,7 @@ void ZvUiInstall() {
     // The player trade window's two item carts.
     static const GmTradeHooks kTradeCart = {GmTradeCart};
     GmTradeSetHooks(&kTradeCart);
-    // The vendor's list entries show the item tooltip; its skill pane the skill list.
-    VnItemSetTipProc(GmTipItem);
+    // The vendor's unit entries show the units tooltip; its skill pane the skill list.
     VnItemSetUnitsTipProc(GmTipItemUnits);
     VnLearnSkillSetListProc(GmCtlSkListProc);
     // The NPC interaction window's skill options show the skill UI's image and tip.
@@ -627,9 +626,7 @@ void ZvUiInstall() {
     UiTabardSetHooks(&kTabard);
     // Classes that derive from the toggle button name it through its inherit handler.
     UiCtlToggleBtnSetProc(UiCtlToggleBtn);
-    // Status rows with the core-action style hold the core-action drop-down;
-    // the colour swatches mark the chosen one with the animated selection ring.
-    GmAgentStatusSetCoreActionProc(GmCoreActionCtlProc);
+    // The colour swatches mark the chosen one with the animated selection ring.
     static const GmColorPickHooks kColorPick = {UiCtlAnimSelection};
     GmColorPickSetHooks(&kColorPick);
 }

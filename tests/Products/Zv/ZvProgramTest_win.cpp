@@ -567,7 +567,6 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmNpcHooks", "skillTip", GmNpcGetHooks().skillTip != nullptr);
     pAdd(out, "GmNpcHooks", "openUrl", GmNpcGetHooks().openUrl != nullptr);
     pAdd(out, "GmColorPickHooks", "ring", GmColorPickGetHooks().ring != nullptr);
-    pAdd(out, "GmAgentStatus", "coreAction", GmAgentStatusGetCoreActionProc() != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
     pAdd(out, "GmViewPopups", "unlockBlurb", GmViewGetUnlockBlurbProc() != nullptr);
@@ -577,7 +576,6 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
     pAdd(out, "GmViewPopups", "promotion", GmViewGetPromotionProc() != nullptr);
     pAdd(out, "GmViewEvents", "bagPref", GmViewGetBagPrefProc() != nullptr);
-    pAdd(out, "VnItem", "tipProc", VnItemGetTipProc() != nullptr);
     pAdd(out, "VnItem", "unitsTipProc", VnItemGetUnitsTipProc() != nullptr);
     pAdd(out, "GmMissionStatus", "scoreBox", GmMissionStatusGetScoreBoxProc() != nullptr);
 }
