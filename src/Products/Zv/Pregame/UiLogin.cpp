@@ -587,6 +587,14 @@ struct CLoginFrame {
 
     void OnLoginAccepted(const ActLoginResult* r) {
         if (!r || !r->reply) return;
+        // An answer while a step of the last one still runs (a second login
+        // answer) is not a new login.
+        for (const uint32_t step : {ACT_FR_LOGIN_EULA, ACT_FR_LOGIN_MATRIX, ACT_FR_LOGIN_RENAME,
+                                    ACT_FR_LOGIN_VALIDATION, ACT_FR_LOGIN_MATRIX_ERROR})
+            if (Child(step)) {
+                LogPrintfA(kLogError, "ActFrLogin: a login answer during step %u ignored", step);
+                return;
+            }
         std::memcpy(&reply, r->reply, sizeof(reply));
         accountStatus = r->accountStatus;
         if (accountStatus == ACT_STATUS_UNVALIDATED ||
