@@ -3,6 +3,7 @@
 #include "TsAuthPeer.h"
 #include "TsFight.h"
 #include "TsItems.h"
+#include "TsNpc.h"
 #include "TsSocial.h"
 #include "TsSvcChar.h"
 #include "TsSvcSocial.h"
@@ -161,7 +162,7 @@ const TsProtocol& TsSvcWorldProtocol() {
     static const TsProtocol s = [] {
         TsProtocol p = TsSvcSocialProtocol();
         for (const TsProtocol* more :
-             {&TsSvcGameProtocol(), &TsSvcCharProtocol(), &TsFightProtocol()}) {
+             {&TsSvcGameProtocol(), &TsSvcCharProtocol(), &TsFightProtocol(), &TsNpcProtocol()}) {
             for (const TsMessageDef& d : more->toClient)
                 if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
             for (const TsMessageDef& d : more->toServer)

@@ -89,6 +89,8 @@ constexpr uint32_t GAME_MSG_FIGHT_HEALTH = 0x254;      // {agent, source, f32 ch
 constexpr uint32_t GAME_MSG_FIGHT_STATE = 0x255;       // {agent, state flags}: death, resurrection
 constexpr uint32_t GAME_MSG_FIGHT_ALLEGIANCE = 0x256;  // {agent, allegiance}
 constexpr uint32_t GAME_MSG_FIGHT_ATTACK_TIMING = 0x257;  // {agent, f32 period s, f32 speed}
+constexpr uint32_t GAME_MSG_NPC_DIALOGUE_TEXT = 0x258;    // {agent, more, str(256) chunk}
+constexpr uint32_t GAME_MSG_NPC_DIALOGUE_OPTION = 0x259;  // {kind, value, extra, str(128) text}
 
 // ---- Items: inventories, bags, item records, places, gold, weapon sets ---------------------
 

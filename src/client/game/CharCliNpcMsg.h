@@ -1,0 +1,32 @@
+#pragma once
+// The game server's NPC dialogue (codes 0x258-0x259, docs/game-protocol.md):
+// the text an NPC speaks arrives in chunks that accumulate until the last
+// one; then the character client broadcasts event 0x100000a3 {kind 1,
+// speaker agent, text} (an empty text closes the dialogue) and each answer
+// option that follows as event 0x100000a0 {option record}. A chunk from an
+// agent the world does not hold, an option of an unknown kind or without
+// its terminator, or one with no dialogue open is logged and ignored.
+
+#include <cstdint>
+
+constexpr uint32_t CHAR_EVENT_DIALOGUE = 0x100000a3;         // {kind 1, agent, text}
+constexpr uint32_t CHAR_EVENT_DIALOGUE_OPTION = 0x100000a0;  // {CharCliDialogueOption*}
+constexpr uint32_t CHAR_DIALOGUE_CHUNK_CHARS = 256;          // a chunk's field, with its terminator
+constexpr uint32_t CHAR_DIALOGUE_OPTION_CHARS = 128;         // an option's text field
+constexpr uint32_t CHAR_DIALOGUE_TEXT_MAX = 4096;            // characters of one dialogue text
+constexpr uint32_t CHAR_DIALOGUE_OPTION_KINDS = 29;
+
+// One answer option, as the interaction window reads it.
+struct CharCliDialogueOption {
+    uint32_t kind;         // icon and placement
+    const char16_t* text;  // encoded text
+    uint32_t value;        // the answer sent (0x42)
+    uint32_t extra;        // kind 27: a skill id; kind 28: a web address number
+};
+
+// Adds the receive definitions to the game protocol; CharMsgRegister calls it.
+void CharCliNpcRegister();
+// The open dialogue's speaker (0 none) and text, for tests and the log.
+uint32_t CharCliDialogueSpeaker();
+const char16_t* CharCliDialogueText();
+void CharCliNpcShutdown();

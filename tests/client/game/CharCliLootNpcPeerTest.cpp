@@ -1,0 +1,463 @@
+// Loot, death and NPC dialogue from the game server: an item agent on the
+// ground and the dialogue messages decode from the bytes the local world's
+// writers build (over a game connection); values out of range are logged and
+// ignored with the connection kept; and the local world's loot, death and
+// dialogue services follow their rules on the world's clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Engine/Agent/Agent.h"
+#include "GamePeerFixture.h"
+#include "LogCapture.h"
+#include "MsgTestServer.h"
+#include "TsAuthPeer.h"
+#include "TsFight.h"
+#include "TsItems.h"
+#include "TsLoot.h"
+#include "TsNpc.h"
+#include "TsSvcGame.h"
+#include "TsWorld.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
+#include "client/game/CharCliNpcMsg.h"
+#include "client/game/CharMsg.h"
+#include "client/game/ItCli.h"
+
+namespace lootpeer {
+
+using gamepeer::Bytes;
+
+std::vector<std::string>& Calls() {
+    static std::vector<std::string> c;
+    return c;
+}
+std::string U(uint32_t u) { return std::to_string(u); }
+
+// What the character client broadcast: the dialogue's record copied.
+struct Event {
+    uint32_t code;
+    uint32_t kind, agent;
+    std::u16string text;
+    uint32_t value, extra;
+};
+std::vector<Event>& Events() {
+    static std::vector<Event> e;
+    return e;
+}
+void Record(uint32_t code, uintptr_t w0, uintptr_t) {
+    if (code == CHAR_EVENT_DIALOGUE) {
+        const uintptr_t* r = reinterpret_cast<const uintptr_t*>(w0);
+        Events().push_back(
+            {code, uint32_t(r[0]), uint32_t(r[1]), reinterpret_cast<const char16_t*>(r[2]), 0, 0});
+    } else if (code == CHAR_EVENT_DIALOGUE_OPTION) {
+        const auto* o = reinterpret_cast<const CharCliDialogueOption*>(w0);
+        Events().push_back({code, o->kind, 0, o->text, o->value, o->extra});
+    }
+}
+
+CharCliViewCalls ViewCalls() {
+    CharCliViewCalls c{};
+    c.createItemView = [](uint32_t a, uint32_t item) {
+        Calls().push_back("item view " + U(a) + " " + U(item));
+    };
+    c.removeItemView = [](uint32_t a) { Calls().push_back("item view gone " + U(a)); };
+    c.removeCharView = [](uint32_t a) { Calls().push_back("char view gone " + U(a)); };
+    return c;
+}
+
+const uint8_t kSeed[20] = {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2, 3, 5, 3};
+constexpr uint32_t kOwn = 10, kNpc = 30;
+
+Bytes Msg(uint32_t code, std::initializer_list<uint32_t> words) {
+    TsPack m(code);
+    for (uint32_t w : words) m.Value(w);
+    return m.Bytes();
+}
+// A literal encoded text (text 8 with the characters as its first string).
+std::u16string Lit(const std::u16string& s) { return u"\x108\x107" + s + u"\x1"; }
+
+class CharCliLootNpcPeerTest : public gamepeer::CGamePeerTest {
+protected:
+    void SetUp() override {
+        Calls().clear();
+        Events().clear();
+        log = LogQueueOpen(0);
+        AgWorldShutdown();
+        CharCliInit();
+        CharCliSetViewCalls(&kViews);
+        CharCliSetBroadcast(Record);
+        CharMsgRegister();
+        ItCliRegister();
+        for (uint32_t id : {kOwn, kNpc}) {
+            AgAgentInfo info = {};
+            info.id = id;
+            info.kind = AG_KIND_CHARACTER;
+            info.direction = {1, 0};
+            ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+        }
+        CharCliSetControlled(kOwn, 1);
+        ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed));
+    }
+    void ShutdownClients() override {
+        CharCliSetViewCalls(nullptr);
+        CharCliSetBroadcast(nullptr);
+        CharCliShutdown();
+        ItCliShutdown();
+        AgWorldShutdown();
+        LogQueueClose(log);
+    }
+    uint32_t ToClient(const std::vector<Bytes>& messages) {
+        for (const Bytes& m : messages) server.SendPacked(m.data(), uint32_t(m.size()));
+        Bytes in = server.TakeOutput();
+        return MsgConnReceive(gamepeer::Conn(), in.data(), uint32_t(in.size()), nullptr);
+    }
+
+    static inline const CharCliViewCalls kViews = ViewCalls();
+    CTsMsgServer server{TsSvcWorldProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
+                        sizeof(gamepeer::kSecret)};
+    LogQueueRec* log = nullptr;
+};
+
+// The local world's map with its items and loot services; what it sends
+// after entering is kept in `sent`.
+struct LootWorld {
+    std::vector<Bytes> sent;
+    CTsWorld world{[this](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr};
+    CTsItems items{TsItemsStarting(kOwn)};
+    CTsLoot loot{&items};
+    LootWorld() {
+        world.AddService(&items);
+        world.AddService(&loot);
+        TsWorldAgent own;
+        own.id = kOwn;
+        world.Enter(own, {});
+    }
+    std::vector<Bytes> Take() {
+        std::vector<Bytes> out;
+        out.swap(sent);
+        return out;
+    }
+    TsItemsItem Pelt() const {
+        TsItemsItem i;
+        i.id = 0x4901;
+        i.fileId = 0x348c;
+        i.type = 11;
+        i.name = u"Wolf Pelt";
+        return i;
+    }
+};
+
+TEST_F(CharCliLootNpcPeerTest, AnItemOnTheGroundAppearsAndIsPickedUpIntoTheBags) {
+    LootWorld w;
+    // The inventory as entering reports it (the own agent is the world's).
+    std::vector<Bytes> entry;
+    for (Bytes& m : w.Take())
+        if (TsWord(m, 0) >= 0x280) entry.push_back(std::move(m));
+    ASSERT_EQ(ToClient(entry), 1u);
+    const float x = w.world.map.start[0] + 300.0f, y = w.world.map.start[1];
+    w.loot.Drop(w.world, w.Pelt(), x, y);
+    const std::vector<Bytes> drop = w.Take();
+    ASSERT_EQ(drop.size(), 2u);
+    EXPECT_EQ(TsWord(drop[0], 0), 0x283u);
+    ASSERT_EQ(ToClient(drop), 1u);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"item view 200 18689"});
+    uint32_t kind = 0;
+    ASSERT_EQ(AgAgentGetClientData(200, &kind, nullptr), 1u);
+    EXPECT_EQ(kind, uint32_t(AG_KIND_ITEM));
+    AgPosition at{};
+    AgAgentGetPosition(&at, 200);
+    EXPECT_FLOAT_EQ(at.x, x);
+    EXPECT_FLOAT_EQ(at.y, y);
+    ASSERT_NE(ItCliItemGetData(0x4901), nullptr);
+    EXPECT_EQ(ItCliItemGetData(0x4901)->fileId, 0x348cu);
+
+    // Picking it up from 300 units: the walk begins on the first tick of
+    // 100 ms and covers 28.8 units a tick from the second; within the reach
+    // of 60 after nine of them (300 - 259.2 = 40.8).
+    TsPack pick(70);
+    pick.Value(200).Value(0);
+    w.world.OnMessage(pick.Bytes());
+    uint32_t pickedAt = 0;
+    std::vector<Bytes> after;
+    for (uint32_t t = 0; t < 3000 && !pickedAt; t += 100) {
+        w.world.Tick(100);
+        for (Bytes& m : w.Take()) {
+            if (TsWord(m, 0) == 0x202) pickedAt = w.world.Clock();
+            if (TsWord(m, 0) >= 0x202) after.push_back(std::move(m));
+        }
+    }
+    EXPECT_EQ(pickedAt, 1000u);
+    Calls().clear();
+    ASSERT_EQ(ToClient(after), 1u);
+    // The first free slot of the starting bags: the backpack's fourth.
+    EXPECT_EQ(ItCliItemGetBagIndex(0x4901), 0u);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"item view gone 200"});
+    EXPECT_EQ(AgAgentIsValid(200), 0u);
+    EXPECT_TRUE(w.loot.OnGround().empty());
+    ASSERT_FALSE(w.items.Inventory().items.empty());
+    EXPECT_EQ(w.items.Inventory().items.back().bag, 0u);
+    EXPECT_EQ(w.items.Inventory().items.back().slot, 3u);
+    EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
+}
+
+TEST_F(CharCliLootNpcPeerTest, AnItemAgentOutOfRangeIsIgnored) {
+    // Built word by word as the world's writer lays out 0x200: agent, kind,
+    // player, key, allegiance, x, y, plane, facing, velocity, appearance,
+    // level, professions, five item words, then the 20-character name.
+    auto appear = [](uint32_t agent, uint32_t kind, uint32_t player, uint32_t key) {
+        TsPack m(0x200);
+        m.Value(agent).Value(kind).Value(player).Value(key).Value(0);
+        for (int i = 0; i < 7; ++i) m.Value(0);
+        for (int i = 0; i < 9; ++i) m.Value(0);
+        m.Text(u"", 20);
+        return m.Bytes();
+    };
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"an item whose record never came", appear(201, 3, 0, 0x4999)},
+        {"an item with a player", appear(202, 3, 5, 0x4999)},
+        {"an unknown kind", appear(203, 4, 0, 0x4999)},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(ToClient({message}), 1u);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_NE(LogCaptureTake(log).find("ignored"), std::string::npos);
+    }
+}
+
+TEST_F(CharCliLootNpcPeerTest, DialogueChunksGatherAndOptionsFollow) {
+    const std::u16string first = Lit(u"Well met,"), rest = u" traveller.";
+    ASSERT_EQ(ToClient({TsNpcDialogueText(kNpc, 1, first.substr(0, 6)),
+                        TsNpcDialogueText(kNpc, 0, first.substr(6) + rest),
+                        TsNpcDialogueOption(12, 0x82, 7, Lit(u"Farewell."))}),
+              1u);
+    ASSERT_EQ(Events().size(), 2u);
+    EXPECT_EQ(Events()[0].code, 0x100000a3u);
+    EXPECT_EQ(Events()[0].kind, 1u);
+    EXPECT_EQ(Events()[0].agent, kNpc);
+    EXPECT_EQ(Events()[0].text, first + rest);
+    EXPECT_EQ(Events()[1].code, 0x100000a0u);
+    EXPECT_EQ(Events()[1].kind, 12u);
+    EXPECT_EQ(Events()[1].value, 0x82u);
+    EXPECT_EQ(Events()[1].extra, 7u);
+    EXPECT_EQ(Events()[1].text, Lit(u"Farewell."));
+    EXPECT_EQ(CharCliDialogueSpeaker(), kNpc);
+    // The empty text closes it.
+    ASSERT_EQ(ToClient({TsNpcDialogueText(kNpc, 0, u"")}), 1u);
+    ASSERT_EQ(Events().size(), 3u);
+    EXPECT_EQ(Events()[2].text, u"");
+    EXPECT_EQ(CharCliDialogueSpeaker(), 0u);
+    EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
+}
+
+TEST_F(CharCliLootNpcPeerTest, DialogueOutOfRangeIsIgnored) {
+    const std::vector<std::pair<const char*, std::vector<Bytes>>> cases = {
+        {"an option with no dialogue open", {TsNpcDialogueOption(0, 1, 0, Lit(u"x"))}},
+        {"a speaker the world does not hold", {TsNpcDialogueText(99, 0, Lit(u"x"))}},
+        {"more out of range", {TsNpcDialogueText(kNpc, 2, Lit(u"x"))}},
+    };
+    for (const auto& [name, messages] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(ToClient(messages), 1u);
+        EXPECT_TRUE(Events().empty());
+        EXPECT_NE(LogCaptureTake(log).find("ignored"), std::string::npos);
+    }
+    // With a dialogue open: an option kind past the table.
+    ASSERT_EQ(ToClient({TsNpcDialogueText(kNpc, 0, Lit(u"Hello"))}), 1u);
+    Events().clear();
+    ASSERT_EQ(ToClient({TsNpcDialogueOption(29, 1, 0, Lit(u"x"))}), 1u);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_NE(LogCaptureTake(log).find("ignored"), std::string::npos);
+    // The connection still carries the dialogue.
+    ASSERT_EQ(ToClient({TsNpcDialogueOption(0, 5, 0, Lit(u"Yes"))}), 1u);
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].value, 5u);
+}
+
+}  // namespace lootpeer
+
+namespace lootworld {
+
+float Float(const std::vector<uint8_t>& m, size_t at) {
+    const uint32_t b = TsWord(m, at);
+    float f;
+    std::memcpy(&f, &b, 4);
+    return f;
+}
+
+// The fight's death hook gives the loot; bags with no free slot leave it
+// lying where it fell.
+TEST(TsLootTest, AKillDropsWhereTheMonsterFellAndFullBagsLeaveItThere) {
+    std::vector<std::vector<uint8_t>> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr);
+    TsItemsInventory full;
+    full.id = 10;
+    full.bags = {{0, 0x5000, 0, 0}};  // a backpack of no slots
+    CTsItems items(full);
+    CTsLoot loot(&items);
+    CTsFight fight;
+    fight.monsters = {{20, 30, 1}};
+    fight.onKill = [&](CTsWorld& w, const TsFightMonster& m, float x, float y) {
+        TsItemsItem i;
+        i.id = 0x4900 + m.agent;
+        loot.Drop(w, i, x, y);
+    };
+    for (ITsWorldService* s : std::vector<ITsWorldService*>{&fight, &items, &loot})
+        world.AddService(s);
+    TsWorldAgent own, wolf;
+    own.id = 10;
+    wolf.id = 20;
+    wolf.x = world.map.start[0] + 50.0f;
+    wolf.y = world.map.start[1] + 20.0f;
+    world.Enter(own, {wolf});
+    sent.clear();
+    TsPack attack(45);
+    attack.Value(20).Value(0);
+    world.OnMessage(attack.Bytes());
+    world.Tick(100);  // one blow of 30 kills it
+    std::vector<uint32_t> codes;
+    for (const auto& m : sent) codes.push_back(TsWord(m, 0));
+    // The blow, the death, then the drop: the record and the item agent.
+    const std::vector<uint32_t> expect = {0x257, 0x201, 0x251, 0x252, 0x254, 0x255, 0x283, 0x200};
+    EXPECT_EQ(codes, expect);
+    const auto& appear = sent.back();
+    EXPECT_EQ(TsWord(appear, 4), 200u);
+    EXPECT_EQ(TsWord(appear, 8), 3u);        // kind: item
+    EXPECT_EQ(TsWord(appear, 16), 0x4914u);  // key: the item id
+    EXPECT_FLOAT_EQ(Float(appear, 24), wolf.x);
+    EXPECT_FLOAT_EQ(Float(appear, 28), wolf.y);
+
+    sent.clear();
+    TsPack pick(70);
+    pick.Value(200).Value(0);
+    world.OnMessage(pick.Bytes());
+    world.Tick(100);  // within reach (54 units): picked at once, but no room
+    for (const auto& m : sent) EXPECT_NE(TsWord(m, 0), 0x202u);
+    ASSERT_EQ(loot.OnGround().size(), 1u);
+    EXPECT_NE(world.Find(200), nullptr);
+}
+
+// A monster's blows can kill the character: the dead bit, then after the
+// resurrection time it stands at the start with full health; a wandering
+// monster halts for the fight and walks its round again when it wins.
+TEST(TsFightTest, TheCharacterDiesAndGetsUpAtTheStart) {
+    std::vector<std::vector<uint8_t>> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr);
+    CTsFight fight;
+    fight.monsters = {{20, 1000, 50}};
+    fight.playerHealthMax = 100;
+    world.AddService(&fight);
+    TsWorldAgent own, wolf;
+    own.id = 10;
+    wolf.id = 20;
+    wolf.x = world.map.start[0] + 300.0f;
+    wolf.y = world.map.start[1];
+    wolf.round = {{wolf.x + 10.0f, wolf.y}, {wolf.x, wolf.y}};
+    world.Enter(own, {wolf});
+    sent.clear();
+    TsPack attack(45);
+    attack.Value(20).Value(0);
+    world.OnMessage(attack.Bytes());
+    EXPECT_TRUE(world.Find(20)->round.empty());
+    uint32_t diedAt = 0, roseAt = 0;
+    float healed = 0, roseX = 0;
+    for (uint32_t t = 0; t < 9000; t += 100) {
+        world.Tick(100);
+        for (const auto& m : sent) {
+            const uint32_t code = TsWord(m, 0);
+            if (code == 0x255 && TsWord(m, 4) == 10) {
+                if (TsWord(m, 8) & 0x10)
+                    diedAt = world.Clock();
+                else
+                    roseAt = world.Clock();
+            }
+            if (code == 0x254 && TsWord(m, 4) == 10 && TsWord(m, 8) == 0) healed = Float(m, 12);
+            if (code == 0x201 && TsWord(m, 4) == 10 && diedAt && !roseAt) roseX = Float(m, 8);
+        }
+        sent.clear();
+        if (t == 3200) {  // dead: attacking again starts no fight
+            world.OnMessage(attack.Bytes());
+            EXPECT_EQ(fight.Target(), 0u);
+        }
+    }
+    // The wolf's answers come at 1600 and 3100 ms (50 of 100 each); the
+    // second kills; 4000 ms later the character gets up.
+    EXPECT_EQ(diedAt, 3100u);
+    EXPECT_EQ(roseAt, 7100u);
+    EXPECT_FLOAT_EQ(roseX, world.map.start[0]);
+    EXPECT_FLOAT_EQ(healed, 1.0f);
+    EXPECT_EQ(fight.PlayerHealth(), 100u);
+    EXPECT_FALSE(fight.PlayerDead());
+    EXPECT_EQ(world.Find(20)->round.size(), 2u);
+}
+
+// The NPC's dialogue: interacting from afar walks the character in, the
+// first page comes in chunks of 255 characters with its answers; an answer
+// leads to its page, one not on the page changes nothing, and the last ends
+// the dialogue with an empty text.
+TEST(TsNpcTest, InteractWalksInThenPagesFollowTheAnswers) {
+    std::vector<std::vector<uint8_t>> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr);
+    CTsNpc npc;
+    const std::u16string longText(300, u'w');
+    npc.npcs = {{30,
+                 {{longText, {{0, 0x81, 1, u"more"}, {12, 0x82, kTsNpcEnd, u"bye"}}},
+                  {u"page two", {{12, 0x84, kTsNpcEnd, u"bye"}}}}}};
+    world.AddService(&npc);
+    TsWorldAgent own, merchant;
+    own.id = 10;
+    merchant.id = 30;
+    merchant.x = world.map.start[0] + 400.0f;
+    merchant.y = world.map.start[1];
+    world.Enter(own, {merchant});
+    sent.clear();
+    auto words = [](uint32_t code, uint32_t w) {
+        TsPack p(code);
+        p.Value(w).Value(0);
+        return p.Bytes();
+    };
+    world.OnMessage(words(64, 30));
+    std::vector<std::vector<uint8_t>> said;
+    uint32_t spokeAt = 0;
+    for (uint32_t t = 0; t < 3000 && !spokeAt; t += 100) {
+        world.Tick(100);
+        for (auto& m : sent)
+            if (TsWord(m, 0) >= 0x258) {
+                said.push_back(m);
+                spokeAt = world.Clock();
+            }
+        sent.clear();
+    }
+    // The walk begins on the first tick and covers 28.8 units a tick from the
+    // second: within the reach of 120 after ten of them (400 - 288 = 112).
+    EXPECT_EQ(spokeAt, 1100u);
+    ASSERT_EQ(said.size(), 4u);
+    EXPECT_EQ(TsWord(said[0], 0), 0x258u);
+    EXPECT_EQ(TsWord(said[0], 8), 1u);  // more follows
+    EXPECT_EQ(TsText(said[0], 12, 256), longText.substr(0, 255));
+    EXPECT_EQ(TsWord(said[1], 8), 0u);
+    EXPECT_EQ(TsText(said[1], 12, 256), longText.substr(255));
+    EXPECT_EQ(TsWord(said[2], 0), 0x259u);
+    EXPECT_EQ(TsWord(said[2], 8), 0x81u);
+    EXPECT_EQ(TsWord(said[3], 4), 12u);
+    EXPECT_EQ(npc.Page(), 0u);
+
+    world.OnMessage(words(0x42, 0x84));  // not on page 0
+    EXPECT_TRUE(sent.empty());
+    world.OnMessage(words(0x42, 0x81));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(TsText(sent[0], 12, 256), u"page two");
+    EXPECT_EQ(npc.Page(), 1u);
+    sent.clear();
+    world.OnMessage(words(0x42, 0x84));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(TsWord(sent[0], 0), 0x258u);
+    EXPECT_EQ(TsText(sent[0], 12, 256), u"");
+    EXPECT_EQ(npc.Speaker(), 0u);
+    EXPECT_EQ(npc.Page(), kTsNpcEnd);
+}
+
+}  // namespace lootworld
