@@ -7,6 +7,7 @@
 
 #include "LwChar_win.h"
 #include "LwFight_win.h"
+#include "LwHero_win.h"
 #include "LwLoot_win.h"
 #include "LwNpc_win.h"
 #include "TsAuthPeer.h"
@@ -168,6 +169,7 @@ struct CLwGame::Session {
     std::unique_ptr<CTsItems> items;    // the character's inventory, bags and gold
     std::unique_ptr<CTsLoot> loot;      // items on the ground: the monsters' drops
     std::unique_ptr<CTsNpc> npc;        // the NPC's dialogue
+    std::unique_ptr<CTsHeroes> heroes;  // the party's heroes
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -370,6 +372,9 @@ void CLwGame::pEnterWorld(Session& s) {
     LwNpcAdd(w.map, &others, s.fight.get(), s.npc.get());
     LwFightLetWander(&others);
     w.AddService(s.npc.get());
+    s.heroes = std::make_unique<CTsHeroes>(s.fight.get());
+    LwHeroAdd(w.map, &others, s.fight.get(), s.heroes.get());
+    w.AddService(s.heroes.get());
     s.social = std::make_unique<CTsSocial>();
     w.AddService(s.social.get());
     w.Connect();

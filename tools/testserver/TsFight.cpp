@@ -245,3 +245,26 @@ void CTsFight::pResurrect(CTsWorld& world) {
     pSend(world, TsFightHealth(own->id, 0, change, 0, 0),
           "health: agent " + std::to_string(own->id) + " back to full");
 }
+
+// ---- Blows of the character's allies (heroes) ---------------------------------------
+
+bool CTsFight::Strike(CTsWorld& world, uint32_t from, uint32_t target, uint32_t damage) {
+    TsFightMonster* m = pMonster(target);
+    TsWorldAgent* a = world.Find(from);
+    TsWorldAgent* t = world.Find(target);
+    if (!m || m->health == 0 || !a || !t) return false;
+    const uint32_t dealt = std::min(damage, m->health);
+    pSwing(world, *a, *t, -float(dealt) / float(m->healthMax));
+    m->health -= dealt;
+    if (m->health == 0) {
+        pSend(world, TsFightState(target, kTsStateDead),
+              "state: agent " + std::to_string(target) + " dies");
+        if (m_target == target) {
+            m_target = 0;
+            m_round.clear();
+        }
+        t->round.clear();
+        if (onKill) onKill(world, *m, t->x, t->y);
+    }
+    return true;
+}

@@ -74,6 +74,13 @@ public:
     uint32_t resurrectMs = 4000;
     bool PlayerDead() const { return m_dead; }
 
+    // ---- Blows of the character's allies (heroes) ----
+    // An ally's blow on a monster standing: its swing as the character's
+    // (0x257 before its first, 0x251, 0x252, 0x254); at zero the monster dies
+    // as by the character's blows. False when the target is no monster
+    // standing or either agent is missing.
+    bool Strike(CTsWorld& world, uint32_t from, uint32_t target, uint32_t damage);
+
 private:
     TsFightMonster* pMonster(uint32_t agent);
     void pSend(CTsWorld& world, const std::vector<uint8_t>& m, const std::string& line);

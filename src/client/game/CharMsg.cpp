@@ -8,6 +8,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharCliFightMsg.h"
+#include "client/game/CharCliHeroMsg.h"
 #include "client/game/CharCliNpcMsg.h"
 #include "client/game/CharCliRequests.h"
 #include "client/game/CharCliStateMsg.h"
@@ -143,6 +144,7 @@ void CharMsgRegister() {
     CharCliMapRegister();
     CharCliFightRegister();
     CharCliNpcRegister();
+    CharCliHeroMsgRegister();
     CharCliQuestRegister();
 }
 

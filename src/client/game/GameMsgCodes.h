@@ -91,6 +91,9 @@ constexpr uint32_t GAME_MSG_FIGHT_ALLEGIANCE = 0x256;  // {agent, allegiance}
 constexpr uint32_t GAME_MSG_FIGHT_ATTACK_TIMING = 0x257;  // {agent, f32 period s, f32 speed}
 constexpr uint32_t GAME_MSG_NPC_DIALOGUE_TEXT = 0x258;    // {agent, more, str(256) chunk}
 constexpr uint32_t GAME_MSG_NPC_DIALOGUE_OPTION = 0x259;  // {kind, value, extra, str(128) text}
+constexpr uint32_t GAME_MSG_HERO =
+    0x25a;  // {hero, agent, inventory, behaviour, f32 flag x, y, target}
+constexpr uint32_t GAME_MSG_HERO_LEFT = 0x25b;  // {hero}
 
 // ---- Items: inventories, bags, item records, places, gold, weapon sets ---------------------
 

@@ -5,7 +5,9 @@
 // dialogue services follow their rules on the world's clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "MsgTestServer.h"
 #include "TsAuthPeer.h"
 #include "TsFight.h"
+#include "TsHero.h"
 #include "TsItems.h"
 #include "TsLoot.h"
 #include "TsNpc.h"
@@ -22,6 +25,7 @@
 #include "TsWorld.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/CharCliNpcMsg.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ItCli.h"
@@ -55,6 +59,8 @@ void Record(uint32_t code, uintptr_t w0, uintptr_t) {
     } else if (code == CHAR_EVENT_DIALOGUE_OPTION) {
         const auto* o = reinterpret_cast<const CharCliDialogueOption*>(w0);
         Events().push_back({code, o->kind, 0, o->text, o->value, o->extra});
+    } else if (code >= 0x10000038 && code <= 0x1000003f) {
+        Events().push_back({code, 0, 0, u"", 0, 0});  // the hero events
     }
 }
 
@@ -277,6 +283,56 @@ TEST_F(CharCliLootNpcPeerTest, DialogueOutOfRangeIsIgnored) {
     EXPECT_EQ(Events()[0].value, 5u);
 }
 
+// The party's heroes: a record comes, changes (behaviour, then target) and goes.
+TEST_F(CharCliLootNpcPeerTest, HeroRecordsDecodeAndChange) {
+    const float none = std::numeric_limits<float>::infinity();
+    ASSERT_EQ(ToClient({TsHeroRecord(1, kNpc, 7, 0, none, none, 0)}), 1u);
+    const CharCliActiveHero* h = CharCliHeroFindByAgent(kNpc);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->heroId, 1u);
+    EXPECT_EQ(h->inventoryId, 7u);
+    EXPECT_EQ(h->behaviour, 0u);
+    EXPECT_TRUE(std::isinf(h->flagX));
+    ASSERT_EQ(ToClient({TsHeroRecord(1, kNpc, 7, 2, none, none, 0),
+                        TsHeroRecord(1, kNpc, 7, 2, none, none, kOwn)}),
+              1u);
+    h = CharCliHeroFindByAgent(kNpc);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->behaviour, 2u);
+    EXPECT_EQ(h->words[2], kOwn);
+    ASSERT_EQ(ToClient({TsHeroLeft(1)}), 1u);
+    EXPECT_EQ(CharCliHeroFindByAgent(kNpc), nullptr);
+    std::vector<uint32_t> codes;
+    for (const Event& e : Events()) codes.push_back(e.code);
+    // Came, changed (behaviour), target changed, left.
+    const std::vector<uint32_t> expect = {0x10000038, 0x1000003a, 0x1000003f, 0x1000003b};
+    EXPECT_EQ(codes, expect);
+    EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
+}
+
+TEST_F(CharCliLootNpcPeerTest, HeroRecordsOutOfRangeAreIgnored) {
+    // Float bits from Python's struct.pack('<f', v): +inf 0x7f800000,
+    // -inf 0xff800000, NaN 0x7fc00000.
+    const uint32_t inf = 0x7f800000;
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"hero 0", Msg(0x25a, {0, kNpc, 0, 0, inf, inf, 0})},
+        {"hero 38", Msg(0x25a, {38, kNpc, 0, 0, inf, inf, 0})},
+        {"an agent the world does not hold", Msg(0x25a, {1, 99, 0, 0, inf, inf, 0})},
+        {"behaviour 3", Msg(0x25a, {1, kNpc, 0, 3, inf, inf, 0})},
+        {"a flag not a number", Msg(0x25a, {1, kNpc, 0, 0, 0x7fc00000, inf, 0})},
+        {"a flag at minus infinity", Msg(0x25a, {1, kNpc, 0, 0, inf, 0xff800000, 0})},
+        {"an unknown target", Msg(0x25a, {1, kNpc, 0, 0, inf, inf, 98})},
+        {"hero 40 leaving", Msg(0x25b, {40})},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(ToClient({message}), 1u);
+        EXPECT_TRUE(Events().empty());
+        EXPECT_EQ(CharCliHeroFindByAgent(kNpc), nullptr);
+        EXPECT_NE(LogCaptureTake(log).find("ignored"), std::string::npos);
+    }
+}
+
 }  // namespace lootpeer
 
 namespace lootworld {
@@ -461,3 +517,104 @@ TEST(TsNpcTest, InteractWalksInThenPagesFollowTheAnswers) {
 }
 
 }  // namespace lootworld
+
+namespace heroworld {
+
+// The heroes obey the commander: a behaviour and a target change their
+// records; one avoiding stays out of fights, one sent at the wolf walks in
+// and strikes it on the fight's rhythm until it dies, then forgets it; both
+// follow the character when it walks away; orders they cannot carry out
+// change nothing.
+TEST(TsHeroTest, HeroesObeyOrdersFightTheirTargetAndFollow) {
+    std::vector<std::vector<uint8_t>> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr);
+    CTsFight fight;
+    fight.monsters = {{20, 90, 6}};
+    CTsHeroes heroes(&fight);
+    heroes.heroes = {{1, 40}, {2, 41}};
+    world.AddService(&fight);
+    world.AddService(&heroes);
+    const float x = world.map.start[0], y = world.map.start[1];
+    TsWorldAgent own, wolf, a, b;
+    own.id = 10;
+    wolf.id = 20;
+    wolf.x = x + 300.0f;
+    wolf.y = y;
+    a.id = 40;
+    a.x = x - 60.0f;
+    a.y = y - 80.0f;
+    b.id = 41;
+    b.x = x + 60.0f;
+    b.y = y - 80.0f;
+    world.Enter(own, {wolf, a, b});
+    std::vector<uint32_t> entry;
+    for (const auto& m : sent)
+        if (TsWord(m, 0) == 0x25a || TsWord(m, 0) == 0x220) entry.push_back(TsWord(m, 4));
+    // The wolf's health (the fight's), then each hero's record and health.
+    EXPECT_EQ(entry, (std::vector<uint32_t>{20, 1, 40, 2, 41}));
+    sent.clear();
+
+    auto order = [&](uint32_t code, uint32_t agent, uint32_t value) {
+        TsPack p(code);
+        p.Value(agent).Value(value);
+        sent.clear();
+        world.OnMessage(p.Bytes());
+    };
+    order(0x18, 40, 2);  // avoid
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(TsWord(sent[0], 16), 2u);
+    order(0x18, 40, 3);  // no such behaviour
+    EXPECT_TRUE(sent.empty());
+    order(0x19, 41, 99);  // no monster
+    EXPECT_TRUE(sent.empty());
+    for (uint32_t code : {0x1A, 0x1d, 0x21, 0x22}) {
+        order(code, 41, 0);
+        EXPECT_TRUE(sent.empty()) << code;
+    }
+    order(0x19, 41, 20);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(TsWord(sent[0], 4), 2u);
+    EXPECT_EQ(TsWord(sent[0], 28), 20u);
+    sent.clear();
+
+    std::vector<uint32_t> blowsAt;
+    uint32_t diedAt = 0, forgotAt = 0, avoiderSwings = 0;
+    for (uint32_t t = 0; t < 10000; t += 100) {
+        world.Tick(100);
+        for (const auto& m : sent) {
+            const uint32_t code = TsWord(m, 0);
+            if (code == 0x251 && TsWord(m, 4) == 41) blowsAt.push_back(world.Clock());
+            if (code == 0x251 && TsWord(m, 4) == 40) ++avoiderSwings;
+            if (code == 0x255 && TsWord(m, 4) == 20) diedAt = world.Clock();
+            if (code == 0x25a && TsWord(m, 4) == 2 && TsWord(m, 28) == 0) forgotAt = world.Clock();
+        }
+        sent.clear();
+    }
+    // Hero 41 stands 253 units from the wolf: its walk begins on the first
+    // tick and covers 28.8 units a tick from the second, within the reach of
+    // 90 after six (80.2 left): the first blow at 700 ms, then one every
+    // 1.5 s; 90 points go in six blows of 15.
+    ASSERT_EQ(blowsAt.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(blowsAt[i], 700u + 1500u * i) << i;
+    EXPECT_EQ(diedAt, blowsAt.back());
+    EXPECT_EQ(forgotAt, diedAt + 100);  // the next tick sends the record without it
+    EXPECT_EQ(avoiderSwings, 0u);
+    EXPECT_EQ(fight.Monster(20)->health, 0u);
+
+    // The character walks 1000 units away: both heroes follow to within reach.
+    TsPack walk(69);
+    const float tx = x, ty = y + 1000.0f;
+    uint32_t bits[2];
+    std::memcpy(&bits[0], &tx, 4);
+    std::memcpy(&bits[1], &ty, 4);
+    walk.Value(bits[0]).Value(bits[1]).Value(0);
+    world.OnMessage(walk.Bytes());
+    for (int i = 0; i < 80; ++i) world.Tick(100);
+    for (uint32_t id : {40u, 41u}) {
+        const TsWorldAgent* h = world.Find(id);
+        ASSERT_NE(h, nullptr);
+        EXPECT_LE(std::hypot(h->x - tx, h->y - ty), heroes.follow) << id;
+    }
+}
+
+}  // namespace heroworld
