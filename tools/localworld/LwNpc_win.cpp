@@ -43,5 +43,8 @@ void LwNpcAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight
           {pLiteral(u"The wolf is the weaker: start with it. What they carry falls where they "
                     u"fall; pick it up before you go on. The brute hits hard."),
            {{kOptionPlain, 0x83, 0, pLiteral(u"Tell me again.")},
-            {kOptionButton, 0x84, kTsNpcEnd, pLiteral(u"I will. Farewell.")}}}}});
+            {kOptionButton, 0x84, kTsNpcEnd, pLiteral(u"I will. Farewell.")}}}},
+         pLiteral(a.name),
+         pLiteral(u"Over here, traveller! A word before you go on.")});
+    npc->announcement = pLiteral(u"The wilds are restless: keep your heroes close.");
 }

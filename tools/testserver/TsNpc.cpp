@@ -1,5 +1,6 @@
 #include "TsNpc.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "TsAuthPeer.h"
@@ -10,6 +11,12 @@ const TsProtocol& TsNpcProtocol() {
         {
             {0x258, {{F::Value}, {F::Value}, {F::Text, kTsDialogueChunkChars}}},
             {0x259, {{F::Value}, {F::Value}, {F::Value}, {F::Text, kTsDialogueOptionChars}}},
+            {0x25c,
+             {{F::Value},
+              {F::Value},
+              {F::Text, kTsSpeechNameChars},
+              {F::Text, kTsSpeechTextChars}}},
+            {0x25d, {{F::Text, kTsSpeechTextChars}}},
         },
         {},
     };
@@ -26,6 +33,19 @@ std::vector<uint8_t> TsNpcDialogueOption(uint32_t kind, uint32_t value, uint32_t
                                          const std::u16string& text) {
     TsPack m(0x259);
     m.Value(kind).Value(value).Value(extra).Text(text, kTsDialogueOptionChars);
+    return m.Bytes();
+}
+
+std::vector<uint8_t> TsNpcSpeech(uint32_t agent, uint32_t channel, const std::u16string& name,
+                                 const std::u16string& text) {
+    TsPack m(0x25c);
+    m.Value(agent).Value(channel).Text(name, kTsSpeechNameChars).Text(text, kTsSpeechTextChars);
+    return m.Bytes();
+}
+
+std::vector<uint8_t> TsNpcAnnouncement(const std::u16string& text) {
+    TsPack m(0x25d);
+    m.Text(text, kTsSpeechTextChars);
     return m.Bytes();
 }
 
@@ -98,6 +118,21 @@ bool CTsNpc::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t
 
 void CTsNpc::OnTick(CTsWorld& world, uint32_t ms) {
     (void)ms;
+    if (!m_announced && !announcement.empty() && world.Clock() >= announceAtMs) {
+        m_announced = true;
+        pSendPacked(world, TsNpcAnnouncement(announcement), "0x25d announcement");
+    }
+    if (const TsWorldAgent* own = world.Find(world.Controlled()))
+        for (const TsNpcPerson& n : npcs) {
+            const TsWorldAgent* a = world.Find(n.agent);
+            if (n.greeting.empty() || !a ||
+                std::find(m_greeted.begin(), m_greeted.end(), n.agent) != m_greeted.end())
+                continue;
+            if (std::hypot(a->x - own->x, a->y - own->y) > greetFrom) continue;
+            m_greeted.push_back(n.agent);
+            pSendPacked(world, TsNpcSpeech(n.agent, 11, n.name, n.greeting),
+                        "0x25c agent " + std::to_string(n.agent) + " speaks");
+        }
     if (!m_walking) return;
     TsWorldAgent* own = world.Find(world.Controlled());
     const TsWorldAgent* npc = world.Find(m_walking);

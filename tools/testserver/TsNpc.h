@@ -8,6 +8,9 @@
 // logged and change nothing. Written from the protocol page, apart from the
 // client (see tools/README.md).
 //
+// An NPC with a greeting says it when the character first comes near, and
+// the map's announcement goes out once a few seconds after entry.
+//
 //   CTsNpc npc;
 //   npc.npcs.push_back({agent, {{u"Hello", {{0, 0x81, 1, u"Tell me more"}}}, ...}});
 //   world.AddService(&npc);
@@ -27,6 +30,11 @@ constexpr uint32_t kTsDialogueOptionChars = 128;
 std::vector<uint8_t> TsNpcDialogueText(uint32_t agent, uint32_t more, const std::u16string& chunk);
 std::vector<uint8_t> TsNpcDialogueOption(uint32_t kind, uint32_t value, uint32_t extra,
                                          const std::u16string& text);
+// An agent's spoken line (0x25c) and an announcement (0x25d).
+constexpr uint32_t kTsSpeechNameChars = 32, kTsSpeechTextChars = 256;
+std::vector<uint8_t> TsNpcSpeech(uint32_t agent, uint32_t channel, const std::u16string& name,
+                                 const std::u16string& text);
+std::vector<uint8_t> TsNpcAnnouncement(const std::u16string& text);
 
 struct TsNpcAnswer {
     uint32_t kind;        // the option's icon (12: a button along the bottom)
@@ -42,12 +50,19 @@ struct TsNpcPage {
 struct TsNpcPerson {
     uint32_t agent;
     std::vector<TsNpcPage> pages;
+    // Said once (0x25c, channel 11) when the character first comes within
+    // the greeting distance; its name goes with it. Both encoded.
+    std::u16string name = {}, greeting = {};
 };
 
 class CTsNpc : public ITsWorldService {
 public:
     std::vector<TsNpcPerson> npcs;
     float reach = 120.0f;  // the distance from which an NPC is talked to
+    float greetFrom = 400.0f;
+    // Sent once (0x25d) when the world's clock reaches announceAtMs; empty: none.
+    std::u16string announcement;
+    uint32_t announceAtMs = 10000;
 
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
     void OnTick(CTsWorld& world, uint32_t ms) override;
@@ -61,4 +76,6 @@ private:
     uint32_t m_walking = 0;  // the NPC walked to
     uint32_t m_speaker = 0;
     uint32_t m_page = kTsNpcEnd;
+    std::vector<uint32_t> m_greeted;
+    bool m_announced = false;
 };

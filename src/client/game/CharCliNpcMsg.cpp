@@ -19,12 +19,19 @@ constexpr MsgDef kText[] = {GAME_MSG_NPC_DIALOGUE_TEXT, U32, U32,
 constexpr MsgDef kOption[] = {GAME_MSG_NPC_DIALOGUE_OPTION, U32, U32, U32,
                               MsgField(MSG_FIELD_STRING, CHAR_DIALOGUE_OPTION_CHARS, 1)};
 
+constexpr MsgDef kSpeech[] = {GAME_MSG_AGENT_SPEAKS, U32, U32,
+                              MsgField(MSG_FIELD_STRING, CHAR_SPEECH_NAME_CHARS, 1),
+                              MsgField(MSG_FIELD_STRING, CHAR_SPEECH_TEXT_CHARS, 1)};
+constexpr MsgDef kAnnouncement[] = {GAME_MSG_ANNOUNCEMENT,
+                                    MsgField(MSG_FIELD_STRING, CHAR_SPEECH_TEXT_CHARS, 1)};
+
 struct State {
     uint32_t collecting = 0;  // the agent whose chunks are gathering
     std::u16string gathering;
     uint32_t speaker = 0;  // the dialogue shown
     std::u16string text;
     std::deque<std::u16string> options;  // the option texts stay while it is shown
+    std::u16string announcement;         // the one shown
 };
 State*& pSlot() {
     static State* s = nullptr;
@@ -98,11 +105,43 @@ uint32_t pOnOption(const uint32_t* m, void*) {
     return 1;
 }
 
+uint32_t pOnSpeech(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kSpeech);
+    const uint32_t agent = in.U32(), channel = in.U32();
+    std::u16string name, text;
+    const bool named = pRead(in, CHAR_SPEECH_NAME_CHARS, &name);
+    const bool ended = pRead(in, CHAR_SPEECH_TEXT_CHARS, &text);
+    if (!in.Ok()) return 0;
+    if (agent == 0 || !AgAgentIsValid(agent)) return pRefuse(m[0], "speaker", agent);
+    if (channel >= CHAR_SPEECH_CHANNELS) return pRefuse(m[0], "channel", channel);
+    if (!named || !ended || text.empty())
+        return pRefuse(m[0], "a name or text without its terminator, or empty, of agent", agent);
+    // The receivers copy the line before the broadcast returns.
+    const uintptr_t line[] = {channel, reinterpret_cast<uintptr_t>(text.c_str()),
+                              reinterpret_cast<uintptr_t>(name.c_str()), agent, 0};
+    CharCliBroadcast(CHAR_EVENT_SPEECH_LINE, reinterpret_cast<uintptr_t>(line));
+    return 1;
+}
+
+uint32_t pOnAnnouncement(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kAnnouncement);
+    std::u16string text;
+    const bool ended = pRead(in, CHAR_SPEECH_TEXT_CHARS, &text);
+    if (!in.Ok()) return 0;
+    if (!ended || text.empty()) return pRefuse(m[0], "an empty or unended announcement", 0);
+    State& s = pS();
+    s.announcement.swap(text);
+    CharCliBroadcast(CHAR_EVENT_ANNOUNCEMENT, reinterpret_cast<uintptr_t>(s.announcement.c_str()));
+    return 1;
+}
+
 #define NPC_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
 const MsgRecvEntry kRecv[] = {
     NPC_RECV(kText, pOnText),
     NPC_RECV(kOption, pOnOption),
+    NPC_RECV(kSpeech, pOnSpeech),
+    NPC_RECV(kAnnouncement, pOnAnnouncement),
 };
 #undef NPC_RECV
 

@@ -6,6 +6,10 @@
 // option that follows as event 0x100000a0 {option record}. A chunk from an
 // agent the world does not hold, an option of an unknown kind or without
 // its terminator, or one with no dialogue open is logged and ignored.
+// An agent's spoken line (0x25c) is broadcast as a speech line, event
+// 0x1000007f {channel, text, speaker name, agent, 0}: the chat log's line and
+// the bubble over the agent; an announcement (0x25d) as event 0x10000028
+// {text}.
 
 #include <cstdint>
 
@@ -15,6 +19,10 @@ constexpr uint32_t CHAR_DIALOGUE_CHUNK_CHARS = 256;          // a chunk's field,
 constexpr uint32_t CHAR_DIALOGUE_OPTION_CHARS = 128;         // an option's text field
 constexpr uint32_t CHAR_DIALOGUE_TEXT_MAX = 4096;            // characters of one dialogue text
 constexpr uint32_t CHAR_DIALOGUE_OPTION_KINDS = 29;
+constexpr uint32_t CHAR_EVENT_SPEECH_LINE = 0x1000007f;   // {channel, text, name, agent, silent}
+constexpr uint32_t CHAR_EVENT_ANNOUNCEMENT = 0x10000028;  // {text}
+constexpr uint32_t CHAR_SPEECH_NAME_CHARS = 32, CHAR_SPEECH_TEXT_CHARS = 256;
+constexpr uint32_t CHAR_SPEECH_CHANNELS = 16;  // chat channels below this
 
 // One answer option, as the interaction window reads it.
 struct CharCliDialogueOption {

@@ -59,6 +59,15 @@ void Record(uint32_t code, uintptr_t w0, uintptr_t) {
     } else if (code == CHAR_EVENT_DIALOGUE_OPTION) {
         const auto* o = reinterpret_cast<const CharCliDialogueOption*>(w0);
         Events().push_back({code, o->kind, 0, o->text, o->value, o->extra});
+    } else if (code == CHAR_EVENT_SPEECH_LINE) {
+        // {channel, text, name, agent, silent}; the name goes in `text` after a '|'.
+        const uintptr_t* r = reinterpret_cast<const uintptr_t*>(w0);
+        Events().push_back({code, uint32_t(r[0]), uint32_t(r[3]),
+                            std::u16string(reinterpret_cast<const char16_t*>(r[1])) + u"|" +
+                                reinterpret_cast<const char16_t*>(r[2]),
+                            uint32_t(r[4]), 0});
+    } else if (code == CHAR_EVENT_ANNOUNCEMENT) {
+        Events().push_back({code, 0, 0, reinterpret_cast<const char16_t*>(w0), 0, 0});
     } else if (code >= 0x10000038 && code <= 0x1000003f) {
         Events().push_back({code, 0, 0, u"", 0, 0});  // the hero events
     }
@@ -333,6 +342,36 @@ TEST_F(CharCliLootNpcPeerTest, HeroRecordsOutOfRangeAreIgnored) {
     }
 }
 
+// An agent's line reaches the chat log and its bubble as a speech line; an
+// announcement goes to its window; bad ones are logged and ignored.
+TEST_F(CharCliLootNpcPeerTest, SpeechAndAnnouncementsDecode) {
+    ASSERT_EQ(ToClient({TsNpcSpeech(kNpc, 11, Lit(u"Hale"), Lit(u"Over here!")),
+                        TsNpcAnnouncement(Lit(u"The wilds are restless."))}),
+              1u);
+    ASSERT_EQ(Events().size(), 2u);
+    EXPECT_EQ(Events()[0].code, 0x1000007fu);
+    EXPECT_EQ(Events()[0].kind, 11u);
+    EXPECT_EQ(Events()[0].agent, kNpc);
+    EXPECT_EQ(Events()[0].text, Lit(u"Over here!") + u"|" + Lit(u"Hale"));
+    EXPECT_EQ(Events()[0].value, 0u);  // not silent
+    EXPECT_EQ(Events()[1].code, 0x10000028u);
+    EXPECT_EQ(Events()[1].text, Lit(u"The wilds are restless."));
+    EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
+    Events().clear();
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"a speaker the world does not hold", TsNpcSpeech(99, 11, u"", Lit(u"x"))},
+        {"channel 16", TsNpcSpeech(kNpc, 16, u"", Lit(u"x"))},
+        {"an empty line", TsNpcSpeech(kNpc, 11, u"", u"")},
+        {"an empty announcement", TsNpcAnnouncement(u"")},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(ToClient({message}), 1u);
+        EXPECT_TRUE(Events().empty());
+        EXPECT_NE(LogCaptureTake(log).find("ignored"), std::string::npos);
+    }
+}
+
 }  // namespace lootpeer
 
 namespace lootworld {
@@ -514,6 +553,44 @@ TEST(TsNpcTest, InteractWalksInThenPagesFollowTheAnswers) {
     EXPECT_EQ(TsText(sent[0], 12, 256), u"");
     EXPECT_EQ(npc.Speaker(), 0u);
     EXPECT_EQ(npc.Page(), kTsNpcEnd);
+}
+
+// The NPC's greeting is said once, when the character first comes within
+// 400 units; the announcement goes once when the clock reaches its time.
+TEST(TsNpcTest, TheGreetingAndTheAnnouncementGoOnce) {
+    std::vector<std::vector<uint8_t>> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr);
+    CTsNpc npc;
+    npc.npcs = {{30, {}, u"Hale", u"Over here!"}};
+    npc.announcement = u"Restless";
+    npc.announceAtMs = 1000;
+    world.AddService(&npc);
+    TsWorldAgent own, merchant;
+    own.id = 10;
+    merchant.id = 30;
+    merchant.x = world.map.start[0] + 700.0f;
+    merchant.y = world.map.start[1];
+    world.Enter(own, {merchant});
+    TsPack walk(69);
+    const float tx = world.map.start[0] + 700.0f, ty = world.map.start[1];
+    uint32_t bits[2];
+    std::memcpy(&bits[0], &tx, 4);
+    std::memcpy(&bits[1], &ty, 4);
+    walk.Value(bits[0]).Value(bits[1]).Value(0);
+    sent.clear();
+    world.OnMessage(walk.Bytes());
+    std::vector<std::pair<uint32_t, uint32_t>> said;  // {code, clock}
+    for (int i = 0; i < 40; ++i) {
+        world.Tick(100);
+        for (const auto& m : sent)
+            if (TsWord(m, 0) == 0x25c || TsWord(m, 0) == 0x25d)
+                said.push_back({TsWord(m, 0), world.Clock()});
+        sent.clear();
+    }
+    // The walk covers 28.8 units each tick from the first: 300 units (within
+    // 400) after 10.4 ticks, so the eleventh (1100 ms) greets.
+    const std::vector<std::pair<uint32_t, uint32_t>> expect = {{0x25d, 1000}, {0x25c, 1100}};
+    EXPECT_EQ(said, expect);
 }
 
 }  // namespace lootworld
