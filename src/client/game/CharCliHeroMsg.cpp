@@ -10,6 +10,7 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliHero.h"
+#include "client/game/CharCliStateMsg.h"
 #include "client/game/GameMsgCodes.h"
 
 namespace ICharHeroMsg {
@@ -32,23 +33,40 @@ float pFloat(uint32_t bits) {
 // A flag coordinate: finite, or +infinity for no flag.
 bool pFlag(float f) { return std::isfinite(f) || (std::isinf(f) && f > 0); }
 
+// Applied in order with the agent messages (held while an entry's map
+// loads): the agent and the target must be in the world by then.
+void pApplyHero(const uint32_t* w) {
+    CharCliActiveHero h{};
+    h.heroId = w[0];
+    h.agentId = w[1];
+    h.inventoryId = w[2];
+    h.behaviour = w[3];
+    h.flagX = pFloat(w[4]);
+    h.flagY = pFloat(w[5]);
+    h.words[2] = w[6];
+    if (h.agentId == 0 || !AgAgentIsValid(h.agentId)) {
+        pRefuse(GAME_MSG_HERO, "agent", h.agentId);
+        return;
+    }
+    if (h.words[2] != 0 && !AgAgentIsValid(h.words[2])) {
+        pRefuse(GAME_MSG_HERO, "target", h.words[2]);
+        return;
+    }
+    CharCliHeroOnActive(&h);
+}
+
+void pApplyLeft(const uint32_t* w) { CharCliHeroOnLeft(w[0]); }
+
 uint32_t pOnHero(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kHero);
-    CharCliActiveHero h{};
-    h.heroId = in.U32();
-    h.agentId = in.U32();
-    h.inventoryId = in.U32();
-    h.behaviour = in.U32();
-    h.flagX = pFloat(in.U32());
-    h.flagY = pFloat(in.U32());
-    h.words[2] = in.U32();
+    uint32_t w[7];
+    for (uint32_t& x : w) x = in.U32();
     if (!in.Ok()) return 0;
-    if (h.heroId < 1 || h.heroId > CHAR_HERO_ID_LAST) return pRefuse(m[0], "hero", h.heroId);
-    if (h.agentId == 0 || !AgAgentIsValid(h.agentId)) return pRefuse(m[0], "agent", h.agentId);
-    if (h.behaviour > kBehaviourMax) return pRefuse(m[0], "behaviour", h.behaviour);
-    if (!pFlag(h.flagX) || !pFlag(h.flagY)) return pRefuse(m[0], "flag of hero", h.heroId);
-    if (h.words[2] != 0 && !AgAgentIsValid(h.words[2])) return pRefuse(m[0], "target", h.words[2]);
-    CharCliHeroOnActive(&h);
+    if (w[0] < 1 || w[0] > CHAR_HERO_ID_LAST) return pRefuse(m[0], "hero", w[0]);
+    if (w[1] == 0) return pRefuse(m[0], "agent", w[1]);
+    if (w[3] > kBehaviourMax) return pRefuse(m[0], "behaviour", w[3]);
+    if (!pFlag(pFloat(w[4])) || !pFlag(pFloat(w[5]))) return pRefuse(m[0], "flag of hero", w[0]);
+    CharCliStateTake(pApplyHero, w, 7);
     return 1;
 }
 
@@ -57,7 +75,7 @@ uint32_t pOnLeft(const uint32_t* m, void*) {
     const uint32_t hero = in.U32();
     if (!in.Ok()) return 0;
     if (hero < 1 || hero > CHAR_HERO_ID_LAST) return pRefuse(m[0], "hero", hero);
-    CharCliHeroOnLeft(hero);
+    CharCliStateTake(pApplyLeft, &hero, 1);
     return 1;
 }
 

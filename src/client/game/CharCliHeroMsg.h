@@ -6,6 +6,8 @@
 // does) and a hero that leaves play (0x1000003b). A hero id outside 1-37, an
 // agent or target the agent world does not hold, a behaviour above 2 or a
 // flag that is neither finite nor "no flag" is logged and the message ignored.
+// Both wait with the agent messages while an entry's map loads (the hero's
+// agent comes with them), and apply in order after them.
 
 // Adds the receive definitions to the game protocol; CharMsgRegister calls it.
 void CharCliHeroMsgRegister();

@@ -1,10 +1,12 @@
-// Loot and the NPC's dialogue on the real Direct3D 9 device: after entering
-// the field as "Wanderer" the player kills the wolf; an item agent stands
-// where it fell with the item's model, and picking it up (the core action)
-// takes it off the ground into the backpack. Talking to the merchant opens
-// the dialogue frame with its text; an answer leads to the second page, and
-// the second page's button closes it. Every wait is on game state the
-// server's messages set (no pixel reads), each bounded.
+// Heroes, loot and the NPC's dialogue on the real Direct3D 9 device: after
+// entering the field as "Wanderer" with its two heroes, a behaviour order
+// comes back in a hero's record; the player kills the wolf, the kill's
+// experience is on the bar and an item agent stands where it fell with the
+// item's model; picking it up (the core action) takes it off the ground into
+// the backpack. Talking to the merchant opens the dialogue frame with its
+// text; an answer leads to the second page, and the second page's button
+// closes it. Every wait is on game state the server's messages set (no pixel
+// reads), each bounded.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -34,6 +36,7 @@
 #include "Products/Zv/Win/GmNpc.h"
 #include "ZvLwDeviceFixture_win.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/CharCliNpcMsg.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
@@ -43,7 +46,7 @@ namespace {
 
 constexpr uint32_t kCoreAttack = 0, kCoreTalk = 2, kCorePickUp = 3;
 constexpr uint32_t kDead = 0x10;
-constexpr uint32_t kWolf = 20, kMerchant = 30;
+constexpr uint32_t kWolf = 20, kMerchant = 30, kHeroA = 40, kHeroB = 41;
 // The local world's first item agent and the wolf's pelt (LwLoot_win.cpp).
 constexpr uint32_t kDropAgent = 200, kPelt = 0x4901;
 constexpr uint32_t kNpcRow = 25;
@@ -122,7 +125,31 @@ TEST_F(ZvLootNpcWine, TheWolfDropsItsPeltWhichIsPickedUpAndTheMerchantTalks) {
     ASSERT_NO_FATAL_FAILURE(StoreContent());
     ASSERT_NO_FATAL_FAILURE(EnterWorld());
 
+    // The party's two heroes stand by as allies; the commander's behaviour
+    // order comes back in the hero's record.
+    InContext([&] {
+        for (uint32_t agent : {kHeroA, kHeroB}) {
+            EXPECT_TRUE(AvIsCharacter(agent)) << agent;
+            EXPECT_EQ(CharCliAgentGetAllegiance(agent), 1u) << agent;
+        }
+        const CharCliActiveHero* h = CharCliHeroFindByAgent(kHeroA);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->heroId, 1u);
+        EXPECT_EQ(h->behaviour, 0u);
+        CharCliCommandBehaviour(kHeroA, 1);
+    });
+    ASSERT_TRUE(Until([&] {
+        uint32_t behaviour = 0;
+        InContext([&] {
+            if (const CharCliActiveHero* h = CharCliHeroFindByAgent(kHeroA))
+                behaviour = h->behaviour;
+        });
+        return behaviour == 1;
+    })) << "the hero's record did not take the guard behaviour";
+
     // The fight, as the attack entry performs it, until the wolf lies dead.
+    uint32_t experience = 0;
+    InContext([&] { experience = CharCliPointsGet(0); });
     InContext([&] { GmCoreActionPerform(kCoreAttack, kWolf, 1); });
     ASSERT_TRUE(Until([&] {
         uint32_t flags = 0;
@@ -130,6 +157,12 @@ TEST_F(ZvLootNpcWine, TheWolfDropsItsPeltWhichIsPickedUpAndTheMerchantTalks) {
         return (flags & kDead) != 0;
     })) << "the wolf did not die";
 
+    // The wolf's experience (120, LwLoot_win.cpp) on the bar.
+    ASSERT_TRUE(Until([&] {
+        uint32_t now = 0;
+        InContext([&] { now = CharCliPointsGet(0); });
+        return now == experience + 120;
+    })) << "the kill gave no experience";
     // Its pelt lies where it fell, as an item agent with an item view.
     ASSERT_TRUE(Until([&] {
         bool shown = false;

@@ -27,6 +27,8 @@
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliHero.h"
 #include "client/game/CharCliNpcMsg.h"
+#include "client/game/CharCliStateMsg.h"
+#include "client/game/CharCliWorld.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ItCli.h"
 
@@ -317,6 +319,21 @@ TEST_F(CharCliLootNpcPeerTest, HeroRecordsDecodeAndChange) {
     const std::vector<uint32_t> expect = {0x10000038, 0x1000003a, 0x1000003f, 0x1000003b};
     EXPECT_EQ(codes, expect);
     EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
+}
+
+// In the entering sequence a hero's record comes before its agent is in the
+// world: it waits with the agent messages while the map loads.
+TEST_F(CharCliLootNpcPeerTest, AHeroRecordWaitsForTheMapLikeTheAgents) {
+    const float none = std::numeric_limits<float>::infinity();
+    CharCliWorldBeginEntry();
+    ASSERT_EQ(ToClient({TsHeroRecord(2, kNpc, 0, 1, none, none, 0)}), 1u);
+    EXPECT_EQ(CharCliHeroFindByAgent(kNpc), nullptr);
+    EXPECT_EQ(CharCliStateHeldCount(), 1u);
+    CharCliWorldMapReady();
+    const CharCliActiveHero* h = CharCliHeroFindByAgent(kNpc);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->heroId, 2u);
+    EXPECT_EQ(h->behaviour, 1u);
 }
 
 TEST_F(CharCliLootNpcPeerTest, HeroRecordsOutOfRangeAreIgnored) {
