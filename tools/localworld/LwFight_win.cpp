@@ -42,8 +42,9 @@ void LwFightAddMonsters(const TsWorldMap& map, std::vector<TsWorldAgent>* agents
     agents->push_back(pMonster(20, kRowWolf, x - 700.0f, y - 150.0f, 2, u"Grey Wolf"));
     agents->push_back(pMonster(21, kRowBrute, x - 450.0f, y - 1250.0f, 4, u"Stone Brute"));
     fight->types = {pType(kRowWolf, kWolfModel, 2), pType(kRowBrute, kBruteModel, 4)};
-    // The brute's blows take a quarter of the character's health: it wins a
-    // first fight (the character gets up at the start) but not a second.
+    // The brute's blows take a quarter of the character's health: alone, the
+    // character loses a first fight (and gets up at the start) but not a
+    // second; with its heroes striking too it wins the first.
     fight->monsters = {{20, 90, 6}, {21, 160, playerHealthMax / 4 + 1}};
 }
 
