@@ -43,8 +43,13 @@ void LwNpcAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight
           {pLiteral(u"The wolf is the weaker: start with it. What they carry falls where they "
                     u"fall; pick it up before you go on. The brute hits hard."),
            {{kOptionPlain, 0x83, 0, pLiteral(u"Tell me again.")},
+            {kOptionPlain, 0x85, kTsNpcVote, pLiteral(u"Let the party vote on resting first.")},
             {kOptionButton, 0x84, kTsNpcEnd, pLiteral(u"I will. Farewell.")}}}},
          pLiteral(a.name),
          pLiteral(u"Over here, traveller! A word before you go on.")});
     npc->announcement = pLiteral(u"The wilds are restless: keep your heroes close.");
+    npc->voteSubject = u"Rest at the camp";
+    for (char16_t choice = u'1'; choice <= u'6'; ++choice)
+        npc->voteResults.push_back(
+            pLiteral(std::u16string(u"The party has voted on resting: choice ") + choice + u"."));
 }

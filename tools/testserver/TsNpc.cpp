@@ -17,6 +17,7 @@ const TsProtocol& TsNpcProtocol() {
               {F::Text, kTsSpeechNameChars},
               {F::Text, kTsSpeechTextChars}}},
             {0x25d, {{F::Text, kTsSpeechTextChars}}},
+            {0x25e, {{F::Value}, {F::Text, kTsVoteSubjectChars}}},
         },
         {},
     };
@@ -49,6 +50,12 @@ std::vector<uint8_t> TsNpcAnnouncement(const std::u16string& text) {
     return m.Bytes();
 }
 
+std::vector<uint8_t> TsNpcVote(uint32_t flag, const std::u16string& subject) {
+    TsPack m(0x25e);
+    m.Value(flag).Text(subject, kTsVoteSubjectChars);
+    return m.Bytes();
+}
+
 namespace {
 
 void pSendPacked(CTsWorld& world, const std::vector<uint8_t>& m, const std::string& line) {
@@ -75,6 +82,10 @@ void CTsNpc::pSay(CTsWorld& world, uint32_t page) {
         pSendPacked(world, TsNpcDialogueText(m_speaker, 0, u""), "0x258 " + who + " ends");
         m_speaker = 0;
         m_page = kTsNpcEnd;
+        if (page == kTsNpcVote && !voteSubject.empty()) {
+            m_voting = true;
+            pSendPacked(world, TsNpcVote(1, voteSubject), "0x25e vote asked");
+        }
         return;
     }
     m_page = page;
@@ -97,6 +108,19 @@ bool CTsNpc::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t
         if (!pFind(agent)) return false;
         world.Log("game: <- 64 interact with agent " + std::to_string(agent));
         m_walking = agent;
+        return true;
+    }
+    if (code == 0x68) {
+        // {subject: 32 characters, answer}
+        const std::u16string subject = TsText(message, 4, kTsVoteSubjectChars);
+        const uint32_t answer = TsWord(message, 4 + 2 * kTsVoteSubjectChars);
+        world.Log("game: <- 0x68 vote answer " + std::to_string(answer));
+        if (!m_voting || subject != voteSubject || answer >= voteResults.size()) {
+            world.Log("game:    refused: no such vote or answer");
+            return true;
+        }
+        m_voting = false;
+        pSendPacked(world, TsNpcAnnouncement(voteResults[answer]), "0x25d vote result");
         return true;
     }
     if (code != 0x42) return false;

@@ -35,6 +35,9 @@ constexpr uint32_t kTsSpeechNameChars = 32, kTsSpeechTextChars = 256;
 std::vector<uint8_t> TsNpcSpeech(uint32_t agent, uint32_t channel, const std::u16string& name,
                                  const std::u16string& text);
 std::vector<uint8_t> TsNpcAnnouncement(const std::u16string& text);
+// A vote request (0x25e): flag 0 offers no answer 3; the subject is plain.
+constexpr uint32_t kTsVoteSubjectChars = 32;
+std::vector<uint8_t> TsNpcVote(uint32_t flag, const std::u16string& subject);
 
 struct TsNpcAnswer {
     uint32_t kind;        // the option's icon (12: a button along the bottom)
@@ -43,6 +46,8 @@ struct TsNpcAnswer {
     std::u16string text;  // encoded
 };
 constexpr uint32_t kTsNpcEnd = 0xFFFFFFFFu;
+// An answer leading here ends the dialogue and asks the party's vote.
+constexpr uint32_t kTsNpcVote = 0xFFFFFFFEu;
 struct TsNpcPage {
     std::u16string text;  // encoded; sent in chunks
     std::vector<TsNpcAnswer> answers;
@@ -63,6 +68,11 @@ public:
     // Sent once (0x25d) when the world's clock reaches announceAtMs; empty: none.
     std::u16string announcement;
     uint32_t announceAtMs = 10000;
+    // The vote an answer leading to kTsNpcVote asks (0x25e, flag 1); the
+    // player's vote (0x68 {subject, answer 0-5}) on it is announced (0x25d)
+    // with the text of its answer.
+    std::u16string voteSubject;
+    std::vector<std::u16string> voteResults;  // encoded, by answer
 
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
     void OnTick(CTsWorld& world, uint32_t ms) override;
@@ -78,4 +88,5 @@ private:
     uint32_t m_page = kTsNpcEnd;
     std::vector<uint32_t> m_greeted;
     bool m_announced = false;
+    bool m_voting = false;
 };

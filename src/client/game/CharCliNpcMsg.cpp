@@ -24,6 +24,8 @@ constexpr MsgDef kSpeech[] = {GAME_MSG_AGENT_SPEAKS, U32, U32,
                               MsgField(MSG_FIELD_STRING, CHAR_SPEECH_TEXT_CHARS, 1)};
 constexpr MsgDef kAnnouncement[] = {GAME_MSG_ANNOUNCEMENT,
                                     MsgField(MSG_FIELD_STRING, CHAR_SPEECH_TEXT_CHARS, 1)};
+constexpr MsgDef kVote[] = {GAME_MSG_VOTE, U32,
+                            MsgField(MSG_FIELD_STRING, CHAR_VOTE_SUBJECT_CHARS, 1)};
 
 struct State {
     uint32_t collecting = 0;  // the agent whose chunks are gathering
@@ -32,6 +34,7 @@ struct State {
     std::u16string text;
     std::deque<std::u16string> options;  // the option texts stay while it is shown
     std::u16string announcement;         // the one shown
+    std::u16string voteSubject;
 };
 State*& pSlot() {
     static State* s = nullptr;
@@ -135,13 +138,27 @@ uint32_t pOnAnnouncement(const uint32_t* m, void*) {
     return 1;
 }
 
+// Flag 0: the vote offers no answer 3.
+uint32_t pOnVote(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kVote);
+    const uint32_t flag = in.U32();
+    std::u16string subject;
+    const bool ended = pRead(in, CHAR_VOTE_SUBJECT_CHARS, &subject);
+    if (!in.Ok()) return 0;
+    if (flag > 1) return pRefuse(m[0], "flag", flag);
+    if (!ended || subject.empty()) return pRefuse(m[0], "an empty or unended subject", 0);
+    State& s = pS();
+    s.voteSubject.swap(subject);
+    CharCliBroadcast(CHAR_EVENT_VOTE, flag, reinterpret_cast<uintptr_t>(s.voteSubject.c_str()));
+    return 1;
+}
+
 #define NPC_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
 const MsgRecvEntry kRecv[] = {
-    NPC_RECV(kText, pOnText),
-    NPC_RECV(kOption, pOnOption),
-    NPC_RECV(kSpeech, pOnSpeech),
-    NPC_RECV(kAnnouncement, pOnAnnouncement),
+    NPC_RECV(kText, pOnText),     NPC_RECV(kOption, pOnOption),
+    NPC_RECV(kSpeech, pOnSpeech), NPC_RECV(kAnnouncement, pOnAnnouncement),
+    NPC_RECV(kVote, pOnVote),
 };
 #undef NPC_RECV
 

@@ -9,7 +9,7 @@
 // An agent's spoken line (0x25c) is broadcast as a speech line, event
 // 0x1000007f {channel, text, speaker name, agent, 0}: the chat log's line and
 // the bubble over the agent; an announcement (0x25d) as event 0x10000028
-// {text}.
+// {text}; a vote request (0x25e) as event 0x1000006d {flag, subject}.
 
 #include <cstdint>
 
@@ -22,7 +22,9 @@ constexpr uint32_t CHAR_DIALOGUE_OPTION_KINDS = 29;
 constexpr uint32_t CHAR_EVENT_SPEECH_LINE = 0x1000007f;   // {channel, text, name, agent, silent}
 constexpr uint32_t CHAR_EVENT_ANNOUNCEMENT = 0x10000028;  // {text}
 constexpr uint32_t CHAR_SPEECH_NAME_CHARS = 32, CHAR_SPEECH_TEXT_CHARS = 256;
-constexpr uint32_t CHAR_SPEECH_CHANNELS = 16;  // chat channels below this
+constexpr uint32_t CHAR_SPEECH_CHANNELS = 16;     // chat channels below this
+constexpr uint32_t CHAR_EVENT_VOTE = 0x1000006d;  // {flag, subject}
+constexpr uint32_t CHAR_VOTE_SUBJECT_CHARS = 32;  // the subject's field, with its terminator
 
 // One answer option, as the interaction window reads it.
 struct CharCliDialogueOption {

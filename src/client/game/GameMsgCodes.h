@@ -96,6 +96,7 @@ constexpr uint32_t GAME_MSG_HERO =
 constexpr uint32_t GAME_MSG_HERO_LEFT = 0x25b;     // {hero}
 constexpr uint32_t GAME_MSG_AGENT_SPEAKS = 0x25c;  // {agent, channel, str(32) name, str(256) text}
 constexpr uint32_t GAME_MSG_ANNOUNCEMENT = 0x25d;  // {str(256) text}
+constexpr uint32_t GAME_MSG_VOTE = 0x25e;          // {flag, str(32) subject}
 
 // ---- Items: inventories, bags, item records, places, gold, weapon sets ---------------------
 

@@ -53,7 +53,7 @@ std::vector<Event>& Events() {
     static std::vector<Event> e;
     return e;
 }
-void Record(uint32_t code, uintptr_t w0, uintptr_t) {
+void Record(uint32_t code, uintptr_t w0, uintptr_t w1) {
     if (code == CHAR_EVENT_DIALOGUE) {
         const uintptr_t* r = reinterpret_cast<const uintptr_t*>(w0);
         Events().push_back(
@@ -68,6 +68,8 @@ void Record(uint32_t code, uintptr_t w0, uintptr_t) {
                             std::u16string(reinterpret_cast<const char16_t*>(r[1])) + u"|" +
                                 reinterpret_cast<const char16_t*>(r[2]),
                             uint32_t(r[4]), 0});
+    } else if (code == CHAR_EVENT_VOTE) {
+        Events().push_back({code, uint32_t(w0), 0, reinterpret_cast<const char16_t*>(w1), 0, 0});
     } else if (code == CHAR_EVENT_ANNOUNCEMENT) {
         Events().push_back({code, 0, 0, reinterpret_cast<const char16_t*>(w0), 0, 0});
     } else if (code >= 0x10000038 && code <= 0x1000003f) {
@@ -360,12 +362,17 @@ TEST_F(CharCliLootNpcPeerTest, HeroRecordsOutOfRangeAreIgnored) {
 }
 
 // An agent's line reaches the chat log and its bubble as a speech line; an
-// announcement goes to its window; bad ones are logged and ignored.
-TEST_F(CharCliLootNpcPeerTest, SpeechAndAnnouncementsDecode) {
+// announcement and a vote request go to their windows; bad ones are logged
+// and ignored.
+TEST_F(CharCliLootNpcPeerTest, SpeechAnnouncementsAndVotesDecode) {
     ASSERT_EQ(ToClient({TsNpcSpeech(kNpc, 11, Lit(u"Hale"), Lit(u"Over here!")),
                         TsNpcAnnouncement(Lit(u"The wilds are restless."))}),
               1u);
-    ASSERT_EQ(Events().size(), 2u);
+    ASSERT_EQ(ToClient({TsNpcVote(0, u"Rest at the camp")}), 1u);
+    ASSERT_EQ(Events().size(), 3u);
+    EXPECT_EQ(Events()[2].code, 0x1000006du);
+    EXPECT_EQ(Events()[2].kind, 0u);  // the flag: no answer 3
+    EXPECT_EQ(Events()[2].text, u"Rest at the camp");
     EXPECT_EQ(Events()[0].code, 0x1000007fu);
     EXPECT_EQ(Events()[0].kind, 11u);
     EXPECT_EQ(Events()[0].agent, kNpc);
@@ -380,6 +387,8 @@ TEST_F(CharCliLootNpcPeerTest, SpeechAndAnnouncementsDecode) {
         {"channel 16", TsNpcSpeech(kNpc, 16, u"", Lit(u"x"))},
         {"an empty line", TsNpcSpeech(kNpc, 11, u"", u"")},
         {"an empty announcement", TsNpcAnnouncement(u"")},
+        {"a vote flag of 2", TsNpcVote(2, u"Rest")},
+        {"a vote without a subject", TsNpcVote(1, u"")},
     };
     for (const auto& [name, message] : cases) {
         SCOPED_TRACE(name);
@@ -608,6 +617,58 @@ TEST(TsNpcTest, TheGreetingAndTheAnnouncementGoOnce) {
     // 400) after 10.4 ticks, so the eleventh (1100 ms) greets.
     const std::vector<std::pair<uint32_t, uint32_t>> expect = {{0x25d, 1000}, {0x25c, 1100}};
     EXPECT_EQ(said, expect);
+}
+
+// An answer that leads to the vote ends the dialogue and asks it; the
+// player's vote on it is announced with its answer's text, once.
+TEST(TsNpcTest, AnAnswerAsksTheVoteAndTheVoteIsAnnounced) {
+    std::vector<std::vector<uint8_t>> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr);
+    CTsNpc npc;
+    npc.npcs = {{30, {{u"page", {{0, 0x85, kTsNpcVote, u"vote"}}}}}};
+    npc.voteSubject = u"Rest";
+    npc.voteResults = {u"r0", u"r1", u"r2", u"r3", u"r4", u"r5"};
+    world.AddService(&npc);
+    TsWorldAgent own, merchant;
+    own.id = 10;
+    merchant.id = 30;
+    merchant.x = world.map.start[0] + 50.0f;
+    merchant.y = world.map.start[1];
+    world.Enter(own, {merchant});
+    TsPack talk(64);
+    talk.Value(30).Value(0);
+    world.OnMessage(talk.Bytes());
+    world.Tick(100);  // within reach: the page
+    sent.clear();
+    TsPack answer(0x42);
+    answer.Value(0x85);
+    world.OnMessage(answer.Bytes());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(TsText(sent[0], 12, 256), u"");  // the dialogue ends
+    EXPECT_EQ(TsWord(sent[1], 0), 0x25eu);
+    EXPECT_EQ(TsWord(sent[1], 4), 1u);
+    EXPECT_EQ(TsText(sent[1], 8, 32), u"Rest");
+    auto vote = [&](const std::u16string& subject, uint32_t choice) {
+        TsPack v(0x68);
+        std::vector<uint8_t> field(64, 0);
+        for (size_t i = 0; i < subject.size(); ++i) {
+            field[2 * i] = uint8_t(subject[i]);
+            field[2 * i + 1] = uint8_t(subject[i] >> 8);
+        }
+        v.Fixed(field.data(), 64).Value(choice);
+        sent.clear();
+        world.OnMessage(v.Bytes());
+    };
+    vote(u"Other", 2);  // not the vote asked
+    EXPECT_TRUE(sent.empty());
+    vote(u"Rest", 6);  // no such answer
+    EXPECT_TRUE(sent.empty());
+    vote(u"Rest", 4);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(TsWord(sent[0], 0), 0x25du);
+    EXPECT_EQ(TsText(sent[0], 4, 256), u"r4");
+    vote(u"Rest", 4);  // the vote is over
+    EXPECT_TRUE(sent.empty());
 }
 
 }  // namespace lootworld
