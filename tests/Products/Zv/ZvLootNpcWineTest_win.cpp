@@ -2,11 +2,11 @@
 // entering the field as "Wanderer" with its two heroes, a behaviour order
 // comes back in a hero's record; the player kills the wolf, the kill's
 // experience is on the bar and an item agent stands where it fell with the
-// item's model; picking it up (the core action) takes it off the ground into
-// the backpack. Talking to the merchant opens the dialogue frame with its
-// text; an answer leads to the second page, and the second page's button
-// closes it. Every wait is on game state the server's messages set (no pixel
-// reads), each bounded.
+// item's model and its name as its label; picking it up (the core action)
+// takes it off the ground into the backpack. Talking to the merchant opens
+// the dialogue frame with its text; an answer leads to the second page, and
+// the second page's button closes it. Every wait is on game state the
+// server's messages set (no pixel reads), each bounded.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -172,6 +172,10 @@ TEST_F(ZvLootNpcWine, TheWolfDropsItsPeltWhichIsPickedUpAndTheMerchantTalks) {
     InContext([&] {
         EXPECT_EQ(AvGetType(kDropAgent), uint32_t(GM_CORE_TYPE_ITEM));
         EXPECT_EQ(AvGetItem(kDropAgent)->itemId, kPelt);
+        AvLabel label{};
+        AvGetItem(kDropAgent)->GetLabels(&label, nullptr);
+        ASSERT_NE(label.text, nullptr);
+        EXPECT_NE(std::u16string(label.text).find(u"Wolf Pelt"), std::u16string::npos);
         EXPECT_EQ(GmCoreActionGetDefault(kDropAgent), kCorePickUp);
         AgPosition item{}, wolf{};
         AgAgentGetPosition(&item, kDropAgent);
