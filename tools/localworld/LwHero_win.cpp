@@ -31,4 +31,7 @@ void LwHeroAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFigh
     t.words[7] = 20;
     fight->types.push_back(t);
     heroes->heroes = {{1, 40}, {2, 41}};
+    heroes->heroes[0].name = u"Brann Holt";
+    heroes->heroes[1].name = u"Lira Vale";
+    heroes->heroes[1].primary = 2;
 }

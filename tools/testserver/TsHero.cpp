@@ -39,6 +39,14 @@ const TsProtocol& TsHeroProtocol() {
         {
             {0x25a, std::vector<TsFieldDef>(7, {TsField::Value})},
             {0x25b, {{TsField::Value}}},
+            {0x25f,
+             {{TsField::Value},
+              {TsField::Value},
+              {TsField::Value},
+              {TsField::Value},
+              {TsField::Value},
+              {TsField::Value},
+              {TsField::Text, 20}}},
         },
         {},
     };
@@ -56,6 +64,14 @@ std::vector<uint8_t> TsHeroRecord(uint32_t hero, uint32_t agent, uint32_t invent
 std::vector<uint8_t> TsHeroLeft(uint32_t hero) {
     TsPack m(0x25b);
     m.Value(hero);
+    return m.Bytes();
+}
+
+std::vector<uint8_t> TsHeroPool(uint32_t hero, uint32_t agent, uint32_t level, uint32_t primary,
+                                uint32_t secondary, uint32_t flags, const std::u16string& name) {
+    TsPack m(0x25f);
+    m.Value(hero).Value(agent).Value(level).Value(primary).Value(secondary).Value(flags);
+    m.Text(name, 20);
     return m.Bytes();
 }
 
@@ -77,6 +93,9 @@ void CTsHeroes::OnEnter(CTsWorld& world) {
     for (TsHero& h : heroes) {
         h.target = 0;
         h.nextSwing = 0;
+        pSendPacked(world,
+                    TsHeroPool(h.heroId, h.agent, h.level, h.primary, h.secondary, 0, h.name),
+                    "0x25f hero " + std::to_string(h.heroId) + " of the pool");
         pReport(world, h);
         TsPack v(0x220);
         v.Value(h.agent).Value(1).Value(healthMax).Value(pBits(1.0f)).Value(pBits(0.0f));

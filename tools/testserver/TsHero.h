@@ -17,6 +17,7 @@
 //   world.AddService(&heroes);
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "TsFight.h"
@@ -27,6 +28,8 @@ const TsProtocol& TsHeroProtocol();
 std::vector<uint8_t> TsHeroRecord(uint32_t hero, uint32_t agent, uint32_t inventory,
                                   uint32_t behaviour, float flagX, float flagY, uint32_t target);
 std::vector<uint8_t> TsHeroLeft(uint32_t hero);
+std::vector<uint8_t> TsHeroPool(uint32_t hero, uint32_t agent, uint32_t level, uint32_t primary,
+                                uint32_t secondary, uint32_t flags, const std::u16string& name);
 
 struct TsHero {
     uint32_t heroId;
@@ -34,6 +37,9 @@ struct TsHero {
     uint32_t behaviour = 0;  // 0 fight, 1 guard, 2 avoid
     uint32_t target = 0;     // the commanded target, 0 none
     uint32_t nextSwing = 0;
+    // The pool record (0x25f), sent before the record in play.
+    std::u16string name = {};
+    uint32_t level = 20, primary = 1, secondary = 0;
 };
 
 class CTsHeroes : public ITsWorldService {

@@ -18,6 +18,18 @@ namespace ICharHeroMsg {
 constexpr MsgFieldDesc U32 = MsgField(MSG_FIELD_U32, 4);
 constexpr MsgDef kHero[] = {GAME_MSG_HERO, U32, U32, U32, U32, U32, U32, U32};
 constexpr MsgDef kLeft[] = {GAME_MSG_HERO_LEFT, U32};
+constexpr uint32_t kPoolNameChars = 20;  // the name's field, with its terminator
+constexpr MsgDef kPool[] = {GAME_MSG_HERO_POOL,
+                            U32,
+                            U32,
+                            U32,
+                            U32,
+                            U32,
+                            U32,
+                            MsgField(MSG_FIELD_STRING, kPoolNameChars, 1)};
+// Words of the pool record: 0 hero, 1 agent, 2 level, 3 primary, 4 secondary,
+// 8 flags, 9 the record names the hero, 20-29 the name.
+constexpr uint32_t kPoolFlags = 8, kPoolNamed = 9, kPoolName = 20;
 constexpr uint32_t kBehaviourMax = 2;
 
 uint32_t pRefuse(uint32_t code, const char* what, uint32_t value) {
@@ -79,11 +91,35 @@ uint32_t pOnLeft(const uint32_t* m, void*) {
     return 1;
 }
 
+// A hero of the account's pool (the party search and hero lists read it).
+uint32_t pOnPool(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kPool);
+    uint32_t words[CHAR_HERO_WORDS] = {};
+    for (uint32_t i = 0; i < 5; ++i) words[i] = in.U32();
+    words[kPoolFlags] = in.U32();
+    char16_t name[kPoolNameChars] = {};
+    bool ended = false;
+    for (char16_t& c : name) {
+        c = char16_t(in.U16());
+        ended = ended || c == 0;
+    }
+    if (!in.Ok()) return 0;
+    if (words[0] < 1 || words[0] > CHAR_HERO_ID_LAST) return pRefuse(m[0], "hero", words[0]);
+    if (words[3] < 1 || words[3] > 10 || words[4] > 10)
+        return pRefuse(m[0], "profession of hero", words[0]);
+    if (!ended) return pRefuse(m[0], "a name without its terminator of hero", words[0]);
+    words[kPoolNamed] = name[0] ? 1u : 0u;
+    MemCopy(&words[kPoolName], name, sizeof(name));
+    CharCliHeroPoolSet(words[0], words);
+    return 1;
+}
+
 #define HERO_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
 const MsgRecvEntry kRecv[] = {
     HERO_RECV(kHero, pOnHero),
     HERO_RECV(kLeft, pOnLeft),
+    HERO_RECV(kPool, pOnPool),
 };
 #undef HERO_RECV
 

@@ -299,6 +299,18 @@ TEST_F(CharCliLootNpcPeerTest, DialogueOutOfRangeIsIgnored) {
 // The party's heroes: a record comes, changes (behaviour, then target) and goes.
 TEST_F(CharCliLootNpcPeerTest, HeroRecordsDecodeAndChange) {
     const float none = std::numeric_limits<float>::infinity();
+    // The pool record first: words 0 hero, 1 agent, 2 level, 3 and 4 the
+    // professions, 9 named, 20 on the name.
+    ASSERT_EQ(ToClient({TsHeroPool(1, kNpc, 20, 2, 3, 0, u"Brann")}), 1u);
+    const uint32_t* pool = CharCliHeroGetData(1);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool[1], kNpc);
+    EXPECT_EQ(pool[2], 20u);
+    EXPECT_EQ(pool[3], 2u);
+    EXPECT_EQ(pool[4], 3u);
+    EXPECT_EQ(pool[9], 1u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(pool + 20)), u"Brann");
+    Events().clear();
     ASSERT_EQ(ToClient({TsHeroRecord(1, kNpc, 7, 0, none, none, 0)}), 1u);
     const CharCliActiveHero* h = CharCliHeroFindByAgent(kNpc);
     ASSERT_NE(h, nullptr);
@@ -351,12 +363,15 @@ TEST_F(CharCliLootNpcPeerTest, HeroRecordsOutOfRangeAreIgnored) {
         {"a flag at minus infinity", Msg(0x25a, {1, kNpc, 0, 0, inf, 0xff800000, 0})},
         {"an unknown target", Msg(0x25a, {1, kNpc, 0, 0, inf, inf, 98})},
         {"hero 40 leaving", Msg(0x25b, {40})},
+        {"a pool record of hero 0", TsHeroPool(0, kNpc, 20, 1, 0, 0, u"")},
+        {"a pool record of profession 11", TsHeroPool(1, kNpc, 20, 11, 0, 0, u"")},
     };
     for (const auto& [name, message] : cases) {
         SCOPED_TRACE(name);
         ASSERT_EQ(ToClient({message}), 1u);
         EXPECT_TRUE(Events().empty());
         EXPECT_EQ(CharCliHeroFindByAgent(kNpc), nullptr);
+        EXPECT_EQ(CharCliHeroGetData(1), nullptr);
         EXPECT_NE(LogCaptureTake(log).find("ignored"), std::string::npos);
     }
 }
