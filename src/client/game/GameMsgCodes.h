@@ -90,6 +90,14 @@ constexpr uint32_t GAME_MSG_FIGHT_HEALTH = 0x254;      // {agent, source, f32 ch
 constexpr uint32_t GAME_MSG_FIGHT_STATE = 0x255;       // {agent, state flags}: death, resurrection
 constexpr uint32_t GAME_MSG_FIGHT_ALLEGIANCE = 0x256;  // {agent, allegiance}
 constexpr uint32_t GAME_MSG_FIGHT_ATTACK_TIMING = 0x257;  // {agent, f32 period s, f32 speed}
+constexpr uint32_t GAME_MSG_NPC_DIALOGUE_TEXT = 0x258;    // {agent, more, str(256) chunk}
+constexpr uint32_t GAME_MSG_NPC_DIALOGUE_OPTION = 0x259;  // {kind, value, extra, str(128) text}
+constexpr uint32_t GAME_MSG_HERO = 0x25a;  // {hero, agent, inventory, behaviour, flag x, y, target}
+constexpr uint32_t GAME_MSG_HERO_LEFT = 0x25b;     // {hero}
+constexpr uint32_t GAME_MSG_AGENT_SPEAKS = 0x25c;  // {agent, channel, str(32) name, str(256) text}
+constexpr uint32_t GAME_MSG_ANNOUNCEMENT = 0x25d;  // {str(256) text}
+constexpr uint32_t GAME_MSG_VOTE = 0x25e;          // {flag, str(32) subject}
+constexpr uint32_t GAME_MSG_HERO_POOL = 0x25f;     // {hero, agent, level, professions, flags, name}
 
 // ---- Items: inventories, bags, item records, places, gold, weapon sets ---------------------
 
