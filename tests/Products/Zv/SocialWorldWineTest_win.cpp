@@ -11,6 +11,8 @@
 
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
@@ -50,6 +52,11 @@ protected:
             return view != 0;
         })) << "the game view did not start";
     }
+    // The game view's chat window (in the context).
+    static FrameId Chat() {
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        return view ? FrGetChild(view, GM_VIEW_CHILD_CHAT) : 0;
+    }
     // The channels of the chat log's lines, oldest first (in the context).
     static std::vector<uint32_t> LogChannels() {
         std::vector<uint32_t> out;
@@ -68,6 +75,12 @@ protected:
         return out;
     }
 };
+
+std::u16string pLineText(FrameId line) {
+    char16_t buffer[160] = {};
+    CtlEditGetText(line, 160, buffer);
+    return buffer;
+}
 
 bool pHas(const std::vector<uint32_t>& v, uint32_t x) {
     for (uint32_t e : v)
@@ -121,6 +134,62 @@ TEST_F(SocialWorldWine, ChatQuestAndPartyOfTheLocalWorldReachTheGameView) {
     EXPECT_TRUE(joined) << "the invited player did not join the party";
     InContext([&] { channels = LogChannels(); });
     EXPECT_TRUE(pHas(channels, 11)) << "no party line from the joined player";
+}
+
+// As a player types: Enter opens the chat line, the characters go into it,
+// and Enter sends the line, which the server repeats on channel 3 as the
+// player's line; the line is then empty and has given up the focus.
+TEST_F(SocialWorldWine, EnterOpensTheChatLineAndEnterSendsIt) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    // The greeting of the second player first: the log then has its channel-3 line.
+    std::vector<uint32_t> channels;
+    ASSERT_TRUE(Pump([&] {
+        InContext([&] { channels = LogChannels(); });
+        return pHas(channels, 3);
+    }));
+    size_t before = 0;
+    FrameId line = 0, focus = 0;
+    InContext([&] {
+        before = LogChannels().size();
+        // The local world's key table binds Enter to action 136 (this
+        // fixture's archive has no game-rule table).
+        uint32_t keys[FR_KEY_COUNT];
+        FrGetKeyMap(FR_KEY_COUNT, keys);
+        keys[20] = 136;
+        FrSetKeyMap(FR_KEY_COUNT, keys);
+        FrKeyOnDown(20, 0, 0);  // Enter
+        FrKeyOnUp(20, 0, 0);
+        line = FrGetChild(Chat(), GM_CHAT_CHILD_MESSAGE);
+        focus = FrGetFocus();
+    });
+    ASSERT_NE(line, 0u);
+    EXPECT_EQ(focus, line) << "Enter did not focus the chat line";
+    std::u16string typed;
+    InContext([&] {
+        // Each character after its key's press, as the platform delivers them
+        // (letters are their capitals' key codes, the space is key 21).
+        for (char16_t c : std::u16string(u"hi all")) {
+            const uint32_t key = c == u' ' ? 21u : uint32_t(c - u'a' + u'A');
+            FrKeyOnDown(key, 0, 0);
+            FrKeyOnChar(c, 0, 0);
+            FrKeyOnUp(key, 0, 0);
+        }
+        typed = pLineText(line);
+        FrKeyOnDown(20, 0, 0);
+        FrKeyOnUp(20, 0, 0);
+    });
+    EXPECT_EQ(typed, u"hi all");
+    const bool echoed = Pump([&] {
+        InContext([&] { channels = LogChannels(); });
+        return channels.size() > before && channels.back() == 3;
+    });
+    EXPECT_TRUE(echoed) << "the sent line did not come back on channel 3";
+    InContext([&] {
+        typed = pLineText(line);
+        focus = FrGetFocus();
+    });
+    EXPECT_TRUE(typed.empty());
+    EXPECT_NE(focus, line);
 }
 
 }  // namespace
