@@ -1,6 +1,7 @@
 #include "TsSocial.h"
 
 #include <cstring>
+#include <utility>
 
 #include "TsAuthPeer.h"
 
@@ -15,6 +16,7 @@ constexpr uint32_t kAll = 3, kParty = 11, kWhisper = 14, kSystem = 10;
 
 constexpr uint32_t kLineChars = 256, kNameChars = 20;
 constexpr uint32_t kQuestNameChars = 64, kQuestDescChars = 1024, kQuestTaskChars = 256;
+constexpr uint32_t kGuildNameChars = 32, kGuildTagChars = 6, kMotdChars = 256;
 
 uint32_t pBits(float f) {
     uint32_t b;
@@ -72,6 +74,13 @@ const std::vector<TsMessageDef>& TsSocialToClient() {
         {0x2cc, {V()}},
         {0x2cd, {V(), V(), T(kQuestTaskChars)}},
         {0x2ce, {}},
+        // The guild: a guild's record, the own guild, a member, the message
+        // of the day, an alliance entry.
+        {0x2d0, {V(), T(kGuildNameChars), T(kGuildTagChars), V(), V(), V(), V()}},
+        {0x2d1, {V(), V(), T(kNameChars)}},
+        {0x2d2, {V(), T(kNameChars), T(kNameChars), V(), V(), V()}},
+        {0x2d3, {T(kMotdChars), T(kNameChars)}},
+        {0x2d4, {V(), V()}},
     };
     return defs;
 }
@@ -135,10 +144,60 @@ void CTsSocial::OnEnter(CTsWorld& world) {
     a.Value(1);
     world.Send(a, "0x2cb active quest 1");
 
+    SendGuild(world);
+
     // The mission's objective, a bullet line.
     TsPack o(0x2cd);
     o.Value(1).Value(1).Text(TsSocialLiteral(u"Find Ada Stone in the field."), kQuestTaskChars);
     world.Send(o, "0x2cd objective 1");
+}
+
+void CTsSocial::SendGuild(CTsWorld& world) {
+    // Two guilds: the own one, which leads the alliance, and its ally.
+    struct Guild {
+        uint32_t index;
+        const char16_t *name, *tag;
+        uint32_t members;
+    };
+    const Guild guilds[] = {{ownGuild, u"Larkhaven Wardens", u"LW", 4},
+                            {allyGuild, u"Harbor Watch", u"HW", 6}};
+    for (const Guild& g : guilds) {
+        TsPack m(0x2d0);
+        m.Value(g.index).Text(g.name, kGuildNameChars).Text(g.tag, kGuildTagChars);
+        m.Value(g.members).Value(20).Value(4).Value(0);  // status 20, no faction
+        world.Send(m, "0x2d0 guild " + std::to_string(g.index) + " " + pAscii(g.name));
+    }
+    const TsWorldAgent* own = world.Find(world.Controlled());
+    const std::u16string ownName = own && !own->name.empty() ? own->name : u"Wanderer";
+    TsPack o(0x2d1);
+    o.Value(ownGuild).Value(5).Text(ownName, kNameChars);  // the player leads it
+    world.Send(o, "0x2d1 own guild " + std::to_string(ownGuild) + " as its leader");
+    // Four members: the player, the second player (an officer), two members offline.
+    struct Member {
+        uint32_t id;
+        std::u16string name;
+        uint32_t rank, status, minutesOffline;
+    };
+    const Member members[] = {{1, ownName, 5, 1, 0},
+                              {2, friendName, 4, 1, 0},
+                              {3, u"Bram Holt", 3, 0, 90},
+                              {4, u"Ilse Varn", 3, 0, 1500}};
+    for (const Member& mb : members) {
+        TsPack m(0x2d2);
+        m.Value(mb.id).Text(mb.name, kNameChars).Text(mb.name, kNameChars);
+        m.Value(mb.rank).Value(mb.status).Value(mb.minutesOffline);
+        world.Send(m, "0x2d2 guild member " + std::to_string(mb.id) + " " + pAscii(mb.name));
+    }
+    TsPack motd(0x2d3);
+    motd.Text(guildMotd, kMotdChars).Text(friendName, kNameChars);
+    world.Send(motd, "0x2d3 message of the day: " + pAscii(guildMotd));
+    // The alliance: the own guild leads (kind 3), the ally is a member (kind 2).
+    for (const auto& [guild, kind] : {std::pair<uint32_t, uint32_t>{ownGuild, 3}, {allyGuild, 2}}) {
+        TsPack a(0x2d4);
+        a.Value(guild).Value(kind);
+        world.Send(
+            a, "0x2d4 alliance guild " + std::to_string(guild) + " kind " + std::to_string(kind));
+    }
 }
 
 bool CTsSocial::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& m) {

@@ -1,6 +1,6 @@
 #pragma once
 // The local world's people and purposes for one play connection (messages
-// 0x2b0-0x2ce of docs/game-protocol.md, written here apart from the client):
+// 0x2b0-0x2d4 of docs/game-protocol.md, written here apart from the client):
 // chat lines from the server and from a scripted second player, the own
 // party and an invitation the second player accepts, a quest with its
 // details and marker, and a mission objective.
@@ -9,7 +9,9 @@
 //   world.AddService(&social);      // OnEnter, OnRequest, OnTick via CTsWorld
 //
 // At entry: the party's flag word (requests allowed), the own party with the
-// player, the quest (made the active one, its marker set) and the objective.
+// player, the quest (made the active one, its marker set), the guild the
+// player leads (four members, the message of the day, an allied guild) and
+// the objective.
 // Two seconds into the map, once the game view shows the chat log (lines
 // that come before it are not kept), a welcome on the system channel and
 // the second player's greeting on channel 3. A chat text (0x6A) is repeated
@@ -41,12 +43,17 @@ public:
     uint32_t ownParty = 1, friendParty = 2;
     uint32_t greetAfterMs = 2000, acceptAfterMs = 1000;
     float nearDistance = 200.0f;  // the objective: this close to the second player
+    // The guild the player leads, with four members, and its ally.
+    uint32_t ownGuild = 1, allyGuild = 2;
+    std::u16string guildMotd =
+        u"Wolves roam the field: go out in pairs. We meet at the well at dusk.";
 
     void OnEnter(CTsWorld& world) override;
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
     void OnTick(CTsWorld& world, uint32_t ms) override;
 
 private:
+    void SendGuild(CTsWorld& world);
     void SendLine(CTsWorld& world, uint32_t channel, const std::u16string& text);
     void SendPlayerLine(CTsWorld& world, uint32_t channel, const std::u16string& text,
                         uint32_t player);
