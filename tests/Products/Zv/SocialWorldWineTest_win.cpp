@@ -1,8 +1,9 @@
 // The local world's people and purposes reach the running program on the
 // real Direct3D 9 device: after Play on a card the game server's greeting
-// and the second player's chat line stand in the game view's chat log, the
-// quest the server gives is the active one with its marker, and the second
-// player, invited through the party client, joins the own party.
+// and the second player's chat line stand in the game view's chat log, a
+// line typed after Enter goes out and comes back, the second player,
+// invited through the party client, joins the own party, and the quest she
+// gives is the active one with its marker until the player reaches it.
 
 #include "ZvLwDeviceFixture_win.h"
 
@@ -20,6 +21,7 @@
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
+#include "client/game/CharCli.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/PyCli.h"
 
@@ -82,6 +84,9 @@ std::u16string pLineText(FrameId line) {
     return buffer;
 }
 
+// The game view's child of the quest completion display.
+constexpr uint32_t kChildQuestComplete = 8;
+
 bool pHas(const std::vector<uint32_t>& v, uint32_t x) {
     for (uint32_t e : v)
         if (e == x) return true;
@@ -101,23 +106,6 @@ TEST_F(SocialWorldWine, ChatQuestAndPartyOfTheLocalWorldReachTheGameView) {
     for (uint32_t c : channels) seen += " " + std::to_string(c);
     EXPECT_TRUE(chatted) << "the chat log's lines are on channels" << seen;
 
-    // The quest, active, with its marker in the entered map.
-    uint32_t quest = 0, map = 0, flags = 0;
-    float marker[4] = {};
-    std::u16string name;
-    InContext([&] {
-        if (CharCliQuestGetActiveMarker(&quest, marker, &map)) {
-            const CharCliQuest* q = CharCliQuestGet(quest);
-            name = q->name;
-            flags = q->flags;
-        }
-    });
-    EXPECT_EQ(name, std::u16string(u"\x108\x107The Lost Satchel\x1"));
-    EXPECT_EQ(flags & (CHAR_QUEST_DETAILS | CHAR_QUEST_MARKER),
-              CHAR_QUEST_DETAILS | CHAR_QUEST_MARKER);
-    EXPECT_EQ(marker[0], 600.0f);
-    EXPECT_EQ(marker[1], -400.0f);
-
     // The own party with the player; the second player, invited, joins it.
     uint32_t party = 0, members = 0;
     InContext([&] {
@@ -134,6 +122,39 @@ TEST_F(SocialWorldWine, ChatQuestAndPartyOfTheLocalWorldReachTheGameView) {
     EXPECT_TRUE(joined) << "the invited player did not join the party";
     InContext([&] { channels = LogChannels(); });
     EXPECT_TRUE(pHas(channels, 11)) << "no party line from the joined player";
+}
+
+// The quest from the second player: walking up to her (she stands at
+// (-1250, 250) in the outpost) she gives it, active with its marker on the
+// compass; walking to the marker finishes it, and the completion display shows.
+TEST_F(SocialWorldWine, TheSecondPlayerGivesTheQuestAndItsMarkerEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    uint32_t quest = 0, map = 0;
+    float marker[4] = {};
+    InContext([&] { CharCliMoveToPoint(-1250.0f, 150.0f, 0); });
+    const bool given = Pump([&] {
+        InContext([&] { CharCliQuestGetActiveMarker(&quest, marker, &map); });
+        return quest != 0;
+    });
+    ASSERT_TRUE(given) << "walking up to the second player gave no quest";
+    std::u16string name;
+    InContext([&] { name = CharCliQuestGet(quest)->name; });
+    EXPECT_EQ(name, std::u16string(u"\x108\x107The Lost Satchel\x1"));
+    EXPECT_EQ(marker[0], 600.0f);
+    EXPECT_EQ(marker[1], -400.0f);
+
+    InContext([&] { CharCliMoveToPoint(marker[0], marker[1], 0); });
+    FrameId display = 0;
+    const bool done = Pump([&] {
+        InContext([&] {
+            const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+            display = view ? FrGetChild(view, kChildQuestComplete) : 0;
+        });
+        return display != 0;
+    });
+    EXPECT_TRUE(done) << "no completion display at the marker";
+    InContext(
+        [&] { EXPECT_EQ(CharCliQuestGet(quest), nullptr) << "the quest stays after it is done"; });
 }
 
 // As a player types: Enter opens the chat line, the characters go into it,

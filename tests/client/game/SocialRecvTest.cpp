@@ -70,6 +70,18 @@ void pRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
         case CHAR_EVENT_QUEST_MADE_ACTIVE:
             s.quest = *reinterpret_cast<const CharCliQuestEvent*>(w0);
             break;
+        case CHAR_EVENT_QUEST_COMPLETED: {
+            // Kept as: text the title, player the experience, objective the
+            // gold, objectiveFlags the reward's kind.
+            const auto* r = reinterpret_cast<const CharCliQuestResult*>(w0);
+            s.text = r->title;
+            if (r->rewardCount == 1) {
+                s.objectiveFlags = r->rewards[0].kind;
+                s.player = r->rewards[0].value[0];
+                s.objective = r->rewards[0].value[1];
+            }
+            break;
+        }
         case CHAR_EVENT_OBJECTIVE: {
             const auto* o = reinterpret_cast<const CharCliObjective*>(w0);
             s.objective = o->id;
@@ -449,12 +461,10 @@ TEST_F(SocialRecvTest, TheLocalWorldsSocialWorldReachesTheClients) {
     EXPECT_EQ(PyCliGetFlags() & PY_FLAG_MAY_REQUEST, PY_FLAG_MAY_REQUEST);
     ASSERT_EQ(PyCliGetPlayerCount(0), 1u);
     EXPECT_EQ(PyCliGetPlayer(0, 0)->playerId, world.playerId);
+    // No quest yet: the second player gives it.
     uint32_t quest = 0, map = 0;
     float marker[4];
-    ASSERT_EQ(CharCliQuestGetActiveMarker(&quest, marker, &map), 1u);
-    EXPECT_EQ(std::u16string(CharCliQuestGet(quest)->name), pLit(u"The Lost Satchel"));
-    EXPECT_EQ(CharCliQuestGet(quest)->flags & CHAR_QUEST_DETAILS, CHAR_QUEST_DETAILS);
-    EXPECT_EQ(map, 120u);
+    EXPECT_EQ(CharCliQuestGetActiveMarker(&quest, marker, &map), 0u);
     EXPECT_EQ(pOf(CHAR_EVENT_OBJECTIVE).size(), 1u);
     // The guild the player leads: four members, the second player an officer,
     // the message of the day, the allied guild.
@@ -531,6 +541,49 @@ TEST_F(SocialRecvTest, TheLocalWorldsSocialWorldReachesTheClients) {
     ASSERT_EQ(ToClient(social_only()), 1u);
     ASSERT_EQ(pOf(CHAR_EVENT_OBJECTIVE_DONE).size(), 1u);
     EXPECT_EQ(pOf(CHAR_EVENT_OBJECTIVE_DONE)[0].w0, 1u);
+    // Met, she gives the quest: active, its marker at (600, -400) of this map.
+    ASSERT_EQ(CharCliQuestGetActiveMarker(&quest, marker, &map), 1u);
+    EXPECT_EQ(std::u16string(CharCliQuestGet(quest)->name), pLit(u"The Lost Satchel"));
+    EXPECT_EQ(CharCliQuestGet(quest)->flags & CHAR_QUEST_DETAILS, CHAR_QUEST_DETAILS);
+    EXPECT_EQ(map, 120u);
+    EXPECT_EQ(marker[0], 600.0f);
+    EXPECT_EQ(marker[1], -400.0f);
+
+    // At the marker (within 200 units, here 120 + 160 = 200 by 3-4-5) the
+    // quest is done: removed, its reward given and its completion shown.
+    uint32_t rewarded = 0;
+    social.onReward = [&](CTsWorld&, uint32_t experience) { rewarded += experience; };
+    me->x = 600.0f + 121.0f;
+    me->y = -400.0f + 160.0f;
+    world.Tick(10);
+    EXPECT_TRUE(social_only().empty());
+    me->x = 600.0f + 120.0f;
+    world.Tick(10);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(rewarded, 500u);
+    ASSERT_EQ(pOf(CHAR_EVENT_QUEST_REMOVED).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_REMOVED)[0].w0, 1u);
+    EXPECT_EQ(CharCliQuestGet(1), nullptr);
+    ASSERT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED)[0].text, pLit(u"The Lost Satchel"));
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED)[0].player, 500u) << "the reward's experience";
+    // Done once.
+    world.Tick(10);
+    EXPECT_TRUE(social_only().empty());
+}
+
+TEST_F(SocialRecvTest, AQuestCompletionCarriesItsTitleAndReward) {
+    TsPack done(0x2cf);
+    done.Text(pLit(u"The Lost Satchel"), 64).Value(500).Value(120);
+    TsPack untitled(0x2cf);
+    untitled.Text(u"", 64).Value(500).Value(0);
+    ASSERT_EQ(ToClient({untitled, done}), 1u);
+    const std::vector<Seen> completed = pOf(CHAR_EVENT_QUEST_COMPLETED);
+    ASSERT_EQ(completed.size(), 1u) << "a completion without a title is ignored";
+    EXPECT_EQ(completed[0].text, pLit(u"The Lost Satchel"));
+    EXPECT_EQ(completed[0].player, 500u);
+    EXPECT_EQ(completed[0].objective, 120u);
+    EXPECT_EQ(completed[0].objectiveFlags, 4u) << "one combined reward (kind 4)";
 }
 
 }  // namespace socialrecv

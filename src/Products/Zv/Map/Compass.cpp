@@ -1455,7 +1455,8 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             pClearQuest(*c);
             return 0;
         case kEventQuestRemoved:
-            if (w && *reinterpret_cast<const uint32_t*>(w) == c->questId) pClearQuest(*c);
+            // The character client's word is the removed quest's id itself.
+            if (uint32_t(w) == c->questId) pClearQuest(*c);
             return 0;
         case 0x10000147u:
         case 0x1000014au:

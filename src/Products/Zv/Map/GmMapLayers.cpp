@@ -488,8 +488,8 @@ public:
     void OnEvent(uint32_t id, const void* payload) override {
         if (id == kEventOutposts) m_frontier.Rebuild();
         if (id == kEventQuestNone) m_targetShown = m_arrowShown = false;
-        if (id == kEventQuestRemoved && payload &&
-            *static_cast<const uint32_t*>(payload) == m_questId)
+        // The removal's word is the quest's id itself, not an address.
+        if (id == kEventQuestRemoved && uint32_t(reinterpret_cast<uintptr_t>(payload)) == m_questId)
             m_targetShown = m_arrowShown = false;
         for (uint32_t q : kQuestEvents)
             if (id == q && payload) {
