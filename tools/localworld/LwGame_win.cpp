@@ -376,6 +376,15 @@ void CLwGame::pEnterWorld(Session& s) {
     LwHeroAdd(w.map, &others, s.fight.get(), s.heroes.get());
     w.AddService(s.heroes.get());
     s.social = std::make_unique<CTsSocial>();
+    // The quest's reward: experience on the character's sheet (0x221).
+    CTsCharSheet* sheet = &m_chars.Sheet(played);
+    s.social->onReward = [sheet](CTsWorld& world, uint32_t experience) {
+        for (const std::vector<uint8_t>& m : sheet->SetPoints(0, sheet->points[0] + experience)) {
+            TsPack p(TsWord(m, 0));
+            p.Fixed(m.data() + 4, static_cast<uint32_t>(m.size() - 4));
+            world.Send(p, "0x221 points 0 (experience) " + std::to_string(sheet->points[0]));
+        }
+    };
     w.AddService(s.social.get());
     w.Connect();
     w.Enter(own, others);

@@ -133,3 +133,10 @@ constexpr uint32_t GAME_MSG_QUEST_ACTIVE = 0x2cb;   // {quest}
 constexpr uint32_t GAME_MSG_QUEST_REMOVED = 0x2cc;  // {quest}
 constexpr uint32_t GAME_MSG_OBJECTIVE = 0x2cd;      // {objective, flags, text}
 constexpr uint32_t GAME_MSG_OBJECTIVES_CLEARED = 0x2ce;  // (none)
+constexpr uint32_t GAME_MSG_QUEST_COMPLETED = 0x2cf;     // {title, experience, gold}
+
+constexpr uint32_t GAME_MSG_GUILD = 0x2d0;  // {guild, name, tag, members, status, faction, points}
+constexpr uint32_t GAME_MSG_GUILD_OWN = 0x2d1;       // {guild, rank, member name}
+constexpr uint32_t GAME_MSG_GUILD_MEMBER = 0x2d2;    // {id, name, character, rank, status, minutes}
+constexpr uint32_t GAME_MSG_GUILD_MOTD = 0x2d3;      // {text, author}
+constexpr uint32_t GAME_MSG_GUILD_ALLIANCE = 0x2d4;  // {guild, kind}
