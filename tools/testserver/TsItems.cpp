@@ -186,6 +186,35 @@ TsItemsInventory TsItemsStarting(uint32_t inventory) {
         in(item(0x4015, kModel + 11, 11, 1, u"Wood Plank", u"Crafting material"), 2, 0),
         in(item(0x4016, kModel + 12, 11, 3, u"Bolt of Cloth", u"Crafting material"), 3, 0),
     };
+    // What the item client names in the tooltips: damage (587, minimum and
+    // maximum in the low and high halves), armour (600), health restored
+    // (601), the level required (602) and the value in gold (606); the
+    // description keeps what no modifier says.
+    struct Described {
+        uint32_t id;
+        std::vector<TsItemsModifier> modifiers;
+        const char16_t* description;
+    };
+    const Described described[] = {
+        {0x4001, {{587, 6 | 12 << 16}}, u""},
+        {0x4002, {{600, 8}}, u""},
+        {0x4003, {{600, 15}}, u""},
+        {0x4004, {{600, 12}}, u""},
+        {0x4005, {{600, 10}}, u""},
+        {0x4006, {{600, 8}}, u""},
+        {0x4007, {{600, 8}}, u""},
+        {0x4011, {{587, 8 | 14 << 16}, {602, 5}}, u""},
+        {0x4012, {{600, 12}, {602, 3}}, u""},
+        {0x4014, {{601, 50}}, u""},
+    };
+    for (const Described& d : described)
+        for (TsItemsItem& i : inv.items)
+            if (i.id == d.id) {
+                std::vector<TsItemsModifier> mods = d.modifiers;
+                mods.insert(mods.end(), i.modifiers.begin(), i.modifiers.end());
+                i.modifiers = mods;
+                i.description = d.description;
+            }
     inv.items[9].quantity = 25;
     inv.items[11].quantity = 40;
     for (uint32_t b = 1; b <= 3; ++b) {

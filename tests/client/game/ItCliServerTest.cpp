@@ -1,6 +1,8 @@
 // The item state messages of the game server (0x280-0x28a): the local
 // world's writer (tools/testserver TsItems) builds them, the loopback peer
 // sends them with its own table and codec, the item client reads them.
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,13 +19,52 @@ using namespace svcpeer;
 
 constexpr uint32_t kSrvInv = 10;
 
-// The literal a text was asked with (names and descriptions are text 8 with
-// the plain string).
+// The literal a text was asked with (names are text 8 with the plain string).
 std::u16string g_srvLiteral;
-const char16_t kSrvEncoded[] = u"x";
-ConstEncodedText pSrvEncode(uint32_t, const ConstTextParam* params, uint32_t count) {
-    g_srvLiteral = count == 1 && params[0].tag == 7 && params[0].string ? params[0].string : u"?";
-    return kSrvEncoded;
+// The texts read back as plain strings: the local world's English templates
+// (tools/localworld/texts/english.txt) filled with their parameters, nested
+// texts being earlier results.
+const std::map<uint32_t, std::u16string> kSrvTemplates = {
+    {8, u"%str1%"},
+    {2498, u"%num1%"},
+    {2501, u"%str1%,%num1%"},
+    {60300, u"Damage: %num1%-%num2%"},
+    {60301, u"Armor: %num1%"},
+    {60302, u"Restores %num1% Health"},
+    {60303, u"Requires level %num1%"},
+    {60304, u"Requires level %num1% (you are level %num2%)"},
+    {60305, u"%str1%\n%str2%"},
+    {60306, u"Value: %str1% gold"},
+};
+std::deque<std::u16string> g_srvTexts;
+ConstEncodedText pSrvEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
+    if (textId == 8)
+        g_srvLiteral =
+            count == 1 && params[0].tag == 7 && params[0].string ? params[0].string : u"?";
+    const auto t = kSrvTemplates.find(textId);
+    std::u16string out = t != kSrvTemplates.end() ? t->second : u"(text ?)";
+    for (uint32_t i = 0; i < count; ++i) {
+        const ConstTextParam& p = params[i];
+        std::u16string key, value;
+        if (p.tag >= 1 && p.tag <= 6) {
+            key = u"%num" + std::u16string(1, char16_t(u'0' + p.tag)) + u"%";
+            for (char c : std::to_string(p.number)) value.push_back(char16_t(c));
+        } else if (p.tag >= 7 && p.tag <= 12) {
+            const uint32_t n = p.tag <= 9 ? p.tag - 6 : p.tag - 9;
+            key = u"%str" + std::u16string(1, char16_t(u'0' + n)) + u"%";
+            value = p.tag <= 9 ? (p.string ? p.string : u"") : (p.text ? p.text : u"");
+        }
+        for (size_t at; !key.empty() && (at = out.find(key)) != std::u16string::npos;)
+            out.replace(at, key.size(), value);
+    }
+    g_srvTexts.push_back(out);
+    return g_srvTexts.back().c_str();
+}
+
+std::u16string pSrvDescription(uint32_t item, uint32_t level) {
+    ConstEncodedText name = nullptr, description = nullptr;
+    if (!ItCliItemGetTexts(item, 255, 0, level, &name, &description)) return u"(no item)";
+    return description ? description : u"(none)";
 }
 
 std::u16string pSrvName(uint32_t item) {
@@ -123,9 +164,21 @@ TEST_F(ItCliServerTest, TheStartingItemsArriveInTheirBagsAndEquipSlots) {
         }
     }
     EXPECT_EQ(pSrvName(0x4003), u"Leather Vest");
-    ConstEncodedText name = nullptr, description = nullptr;
-    ASSERT_EQ(ItCliItemGetTexts(0x4001, 255, 0, 0, &name, &description), 1u);
-    EXPECT_EQ(g_srvLiteral, u"Slashing damage 6-12");
+    // The tooltips' descriptions, composed from the records' modifiers: a
+    // level below the requirement is named.
+    const struct {
+        uint32_t item, level;
+        const char16_t* text;
+    } described[] = {
+        {0x4001, 0, u"Damage: 6-12\nValue: 40 gold"},
+        {0x4003, 20, u"Armor: 15\nValue: 25 gold"},
+        {0x4011, 20, u"Damage: 8-14\nRequires level 5\nValue: 60 gold"},
+        {0x4011, 3, u"Damage: 8-14\nRequires level 5 (you are level 3)\nValue: 60 gold"},
+        {0x4013, 0, u"Crafting material\nValue: 2 gold"},
+        {0x4014, 0, u"Restores 50 Health\nValue: 5 gold"},
+        {0x4101, 0, u"A bag of 10 slots\nValue: 10 gold"},
+    };
+    for (const auto& d : described) EXPECT_EQ(pSrvDescription(d.item, d.level), d.text) << d.item;
     // The weapon set, the gold.
     uint32_t set[2] = {};
     ItCliWeaponSetGetItems(0, set);
