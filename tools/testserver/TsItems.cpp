@@ -56,6 +56,7 @@ std::vector<TsMessageDef> TsItemsToClient() {
         {0x288, {V(), V(), V()}},
         {0x289, {V(), V(), V()}},
         {0x28a, {V()}},
+        {0x28b, {V(), V(), V()}},
     };
 }
 
@@ -134,6 +135,12 @@ TsPack TsItemsWeaponSetMsg(uint32_t set, uint32_t weapon, uint32_t offhand) {
 TsPack TsItemsActiveSetMsg(uint32_t set) {
     TsPack m(0x28a);
     m.Value(set);
+    return m;
+}
+
+TsPack TsItemsAgentEquipMsg(uint32_t agent, uint32_t slot, uint32_t item) {
+    TsPack m(0x28b);
+    m.Value(agent).Value(slot).Value(item);
     return m;
 }
 
@@ -246,11 +253,12 @@ void CTsItems::OnEnter(CTsWorld& world) {
         if (i.kind == 1) continue;
         world.Send(TsItemsRecordMsg(i),
                    pHex(0x283) + " item " + std::to_string(i.id) + " (" + pAscii(i.name) + ")");
-        if (i.equipSlot < 9)
+        if (i.equipSlot < 9) {
             world.Send(TsItemsEquippedMsg(inv, i.id, i.equipSlot, 1),
                        pHex(0x285) + " item " + std::to_string(i.id) + " equipped in slot " +
                            std::to_string(i.equipSlot));
-        else if (i.bag < 16)
+            SendWorn(world, i.equipSlot, i.id);
+        } else if (i.bag < 16)
             world.Send(TsItemsPlacedMsg(inv, i.id, i.bag, i.slot),
                        pHex(0x284) + " item " + std::to_string(i.id) + " to bag " +
                            std::to_string(i.bag) + " slot " + std::to_string(i.slot));
@@ -328,13 +336,25 @@ bool CTsItems::FreeSlot(uint32_t* bag, uint32_t* slot) {
     return false;
 }
 
+void CTsItems::SendWorn(CTsWorld& world, uint32_t slot, uint32_t item) {
+    world.Send(TsItemsAgentEquipMsg(m_inv.id, slot, item),
+               pHex(0x28b) + " agent " + std::to_string(m_inv.id) + " wears " +
+                   (item ? "item " + std::to_string(item) : std::string("nothing")) + " in slot " +
+                   std::to_string(slot));
+}
+
 void CTsItems::Place(CTsWorld& world, TsItemsItem& item, uint32_t bag, uint32_t slot) {
+    const uint32_t wasWorn = item.equipSlot;
     item.bag = bag;
     item.slot = slot;
     item.equipSlot = 9;
     world.Send(TsItemsPlacedMsg(m_inv.id, item.id, bag, slot),
                pHex(0x284) + " item " + std::to_string(item.id) + " to bag " + std::to_string(bag) +
                    " slot " + std::to_string(slot));
+    // Taken off with nothing put on in its place: the character wears nothing there.
+    bool replaced = false;
+    for (const TsItemsItem& i : m_inv.items) replaced |= wasWorn < 9 && i.equipSlot == wasWorn;
+    if (wasWorn < 9 && !replaced) SendWorn(world, wasWorn, 0);
 }
 
 void CTsItems::Equip(CTsWorld& world, uint32_t id) {
@@ -353,6 +373,7 @@ void CTsItems::Equip(CTsWorld& world, uint32_t id) {
     world.Send(
         TsItemsEquippedMsg(m_inv.id, id, slot, 1),
         pHex(0x285) + " item " + std::to_string(id) + " equipped in slot " + std::to_string(slot));
+    SendWorn(world, slot, id);
     // What was worn takes the equipped item's place in the bag.
     if (old) Place(world, *old, bag, bagSlot);
     if (slot <= 1) {

@@ -1,6 +1,7 @@
-// The item state messages of the game server (0x280-0x28a): the local
+// The item state messages of the game server (0x280-0x28b): the local
 // world's writer (tools/testserver TsItems) builds them, the loopback peer
 // sends them with its own table and codec, the item client reads them.
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "ItCliPeerFixture.h"
 #include "LogCapture.h"
 #include "TsItems.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/ConstText.h"
 #include "client/game/ItemName.h"
 #include "client/game/ItemText.h"
@@ -67,6 +69,24 @@ std::u16string pSrvDescription(uint32_t item, uint32_t level) {
     return description ? description : u"(none)";
 }
 
+// What the character views were told to wear: {1 worn / 0 taken off, agent, slot, item}.
+using Worn = std::array<uint32_t, 4>;
+std::vector<Worn> g_worn;
+void pWornEquip(uint32_t agent, uint32_t slot, uint32_t item) {
+    g_worn.push_back({1, agent, slot, item});
+}
+void pWornUnequip(uint32_t agent, uint32_t slot) { g_worn.push_back({0, agent, slot, 0}); }
+const CharCliViewCalls* pWornCalls() {
+    static const CharCliViewCalls calls = [] {
+        CharCliViewCalls c{};
+        c.queueEquip = pWornEquip;
+        c.queueUnequip = pWornUnequip;
+        return c;
+    }();
+    g_worn.clear();
+    return &calls;
+}
+
 std::u16string pSrvName(uint32_t item) {
     g_srvLiteral.clear();
     return ItCliItemGetName(item, 0, 0) ? g_srvLiteral : u"(none)";
@@ -78,10 +98,12 @@ protected:
         CSvcPeerTest::SetUp();
         const ConstTextServices services{pSrvEncode, nullptr};
         ConstTextSetServices(&services);
+        CharCliSetViewCalls(pWornCalls());
         log = LogQueueOpen(0);
     }
     void TearDown() override {
         LogQueueClose(log);
+        CharCliSetViewCalls(nullptr);
         ConstTextSetServices(nullptr);
         ItemNameShutdown();
         ItemTextShutdown();
@@ -164,6 +186,11 @@ TEST_F(ItCliServerTest, TheStartingItemsArriveInTheirBagsAndEquipSlots) {
         }
     }
     EXPECT_EQ(pSrvName(0x4003), u"Leather Vest");
+    // The character (agent 10, whose inventory it is) wears each of them.
+    const std::vector<Worn> worn = {{1, 10, 0, 0x4001}, {1, 10, 1, 0x4002}, {1, 10, 2, 0x4003},
+                                    {1, 10, 3, 0x4004}, {1, 10, 4, 0x4005}, {1, 10, 5, 0x4006},
+                                    {1, 10, 6, 0x4007}};
+    EXPECT_EQ(g_worn, worn);
     // The tooltips' descriptions, composed from the records' modifiers: a
     // level below the requirement is named.
     const struct {
@@ -283,12 +310,17 @@ TEST_F(ItCliServerTest, FieldsOutOfRangeAreLoggedAndIgnored) {
         {TsItemsWeaponSetMsg(4, 0x4001, 0), "weapon set"},
         {TsItemsWeaponSetMsg(1, 0x4999, 0), "unknown item"},
         {TsItemsActiveSetMsg(4), "weapon set"},
+        {TsItemsAgentEquipMsg(0, 0, 0x4001), "agent"},
+        {TsItemsAgentEquipMsg(10, 9, 0x4001), "equip slot"},
+        {TsItemsAgentEquipMsg(10, 0, 0x4999), "unknown item"},
     };
+    g_worn.clear();
     for (const Case& c : cases) {
         EXPECT_EQ(Send({c.message}), 1u) << c.log;  // the connection stays up
         EXPECT_NE(LogCaptureTake(log).find(c.log), std::string::npos) << c.log;
     }
-    // Nothing changed.
+    // Nothing changed, and no character was told to wear anything.
+    EXPECT_TRUE(g_worn.empty());
     EXPECT_EQ(ItCliGetInventoryId(), kSrvInv);
     EXPECT_EQ(ItCliBagExists(5), 0u);
     for (uint32_t id : {0x4900u, 0x4901u, 0x4902u, 0x4903u, 0u}) EXPECT_EQ(ItCliItemExists(id), 0u);
@@ -322,6 +354,7 @@ protected:
         ItCliRegister();
         CharMsgRegister();
         ItCliSetBroadcast(Record);
+        CharCliSetViewCalls(pWornCalls());
         ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed, kRc4Key));
         world = std::make_unique<CTsWorld>(
             [this](const TsPack& m) {
@@ -332,6 +365,7 @@ protected:
         ASSERT_EQ(Deliver(), 1u);
     }
     void ShutdownClients() override {
+        CharCliSetViewCalls(nullptr);
         ItCliShutdown();
         ItemNameShutdown();
         ItemTextShutdown();
@@ -358,9 +392,13 @@ protected:
 };
 
 TEST_F(ItCliRoundTripTest, TheServerAnswersEquipsMovesSplitsAndGold) {
-    // Equipping the steel axe from bag 0 slot 0: the iron axe takes its place.
+    // Equipping the steel axe from bag 0 slot 0: the iron axe takes its place,
+    // and the character wears the steel one.
+    g_worn.clear();
     CharMsgSendEquipItem(0x4011);
     ASSERT_NO_FATAL_FAILURE(Exchange());
+    EXPECT_EQ(g_worn, std::vector<Worn>({{1, kTripInv, 0, 0x4011}}));
+    g_worn.clear();
     EXPECT_EQ(ItCliInventoryGetEquipped(kTripInv, 0, nullptr), 0x4011u);
     EXPECT_EQ(ItCliItemGetBagIndex(0x4001), 0u);
     Array<uint32_t> bag0;
@@ -387,6 +425,8 @@ TEST_F(ItCliRoundTripTest, TheServerAnswersEquipsMovesSplitsAndGold) {
 
     EXPECT_EQ(ItCliInventoryGetEquipped(kTripInv, 4, nullptr), 0u);
     EXPECT_EQ(ItCliItemGetBagIndex(0x4005), 1u);
+    // The cap came off: the character wears nothing on the head.
+    EXPECT_EQ(g_worn, std::vector<Worn>({{0, kTripInv, 4, 0}}));
     Array<uint32_t> bag1, bag2, bag3;
     ItCliBagGetItems(1, &bag1);
     ItCliBagGetItems(2, &bag2);
