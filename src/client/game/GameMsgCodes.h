@@ -8,7 +8,7 @@
 // of its area's range):
 //   0x1b0-0x1b2  character creation
 //   0x200-0x20f  entering a map: the instance, agents appearing, moving, leaving
-//   0x210-0x21f  maps and travel: map change, explored cells
+//   0x210-0x21f  maps and travel: map change, explored cells, unlocked maps
 //   0x220-0x24f  the character's own state: vitals, experience, attributes,
 //                professions, skills and the skill bar, effects, titles, factions
 //   0x250-0x27f  what agents do: attacks, casts, damage, death, heroes, pets,
@@ -43,6 +43,7 @@ constexpr uint32_t GAME_MSG_AGENTS_REPORTED = 0x204;  // the map's agents are al
 
 constexpr uint32_t GAME_MSG_MAP_CHANGE = 0x210;      // {map, district, region}: go to that map
 constexpr uint32_t GAME_MSG_EXPLORED_CELLS = 0x211;  // {width, height, count, words}
+constexpr uint32_t GAME_MSG_MAPS_UNLOCKED = 0x212;   // {count, words}: bit n = map n
 
 // ---- The character's own state --------------------------------------------------------------
 

@@ -77,7 +77,6 @@ uint32_t pRatingBorder(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-constexpr uint32_t kEvtOpenOptions = 0x1000016b;
 constexpr uint32_t kMsgAutoLogin = 73;  // the pregame frame's {e-mail, password, character}
 constexpr uint32_t kTextOptions = 1345, kTextLogin = 173, kTextCreate = 174, kTextForgot = 177;
 constexpr uint32_t kTextTerritory = 47364, kTextBadAccount = 1276, kTextValidated = 338;
@@ -606,7 +605,7 @@ struct CLoginFrame {
                 if (n->code == 8) PrSetFlag(UI_PREF_HIDE_UI, 0);
                 break;
             case ACT_FR_LOGIN_OPTIONS:
-                if (n->code == FR_NOTIFY_ACTIVATED) FrBroadcast(kEvtOpenOptions, 0, 0);
+                if (n->code == FR_NOTIFY_ACTIVATED) FrBroadcast(UI_EVENT_OPTIONS_ACTION, 0, 0);
                 break;
             case ACT_FR_LOGIN_BOX_VALIDATED:
                 if (n->code == 6) CheckEula();
