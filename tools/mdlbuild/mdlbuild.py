@@ -1237,23 +1237,6 @@ def item_model_packed(name):
                           impostor=item_icon_tga(shape, argb))
 
 
-# ---- Effect models ---------------------------------------------------------------------
-# The level-up effect (archive file 9190) the character view plays when a
-# character's level is reported: a gold square on the ground under the
-# character, shown for the length of its one sequence (one second).
-def level_effect_packed():
-    import mdlpack as P
-    corners = [(-40, -40, -1), (40, -40, -1), (40, 40, -1), (-40, 40, -1)]
-    uv = [((0, 0), (1, 0)), ((1, 0), (1, 0)), ((1, 0), (0, 0)), ((0, 0), (0, 0))]
-    m = P.packed_mesh(positions=[tuple(float(c) for c in p) for p in corners],
-                      normals=[(32768, 16383 | 0x8000)] * 4, uv_sets=[uv], indices=QUAD_INDICES)
-    geom = P.geometry_pair(meshes=[m], materials=((0, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),))[0]
-    skel = P.skeleton_pair(sequences=((7, 0, 1000, 0, 0, 3, 4),),
-                           bounds=((0, 40.0, 40.0, -40.0),))[0]
-    return P.packed_model(geometry=geom, skeleton=skel,
-                          textures=[archive_name(SCENE_TEXTURES['scene-gold.tga'][0])])
-
-
 def main(argv):
     if len(argv) >= 3 and argv[1] == 'scene':
         name = os.path.basename(argv[2])
@@ -1263,10 +1246,6 @@ def main(argv):
             data = scene_models()[name]
         with open(argv[2], 'wb') as f:
             f.write(data)
-        return 0
-    if len(argv) >= 3 and argv[1] == 'effect':
-        with open(argv[2], 'wb') as f:
-            f.write(level_effect_packed())
         return 0
     if len(argv) >= 3 and argv[1] == 'item':
         name = os.path.basename(argv[2])
