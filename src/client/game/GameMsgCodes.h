@@ -112,6 +112,7 @@ constexpr uint32_t GAME_MSG_ITEM_REMOVED = 0x287;       // {item}
 constexpr uint32_t GAME_MSG_GOLD = 0x288;               // {inventory, carried, stored}
 constexpr uint32_t GAME_MSG_WEAPON_SET = 0x289;         // {set, weapon, off-hand}
 constexpr uint32_t GAME_MSG_ACTIVE_WEAPON_SET = 0x28a;  // {set}
+constexpr uint32_t GAME_MSG_AGENT_EQUIP = 0x28b;        // {agent, equip slot, item or 0}
 
 // ---- People and purposes: chat, party, quests, objectives -------------------------------
 
