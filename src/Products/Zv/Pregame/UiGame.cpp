@@ -432,7 +432,8 @@ void pChildNotify(FrameId game, const FrameNotify* n) {
 void pReconnectDialog(FrameId game, uint32_t child, uint32_t countdown, uint32_t textId) {
     FrDestroy(pChild(game, child));
     UiReconnectArgs args = {countdown, TextEncodeId(textId)};
-    FrCreate(game, 0, child, UiReconnectProc, reinterpret_cast<FrWord>(&args), nullptr);
+    FrCreate(game, UI_RECONNECT_STYLE, child, UiReconnectProc, reinterpret_cast<FrWord>(&args),
+             nullptr);
 }
 
 uint32_t pHasReconnectRecord() {
