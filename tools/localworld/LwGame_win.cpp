@@ -9,6 +9,7 @@
 #include "LwFight_win.h"
 #include "TsAuthPeer.h"
 #include "TsItems.h"
+#include "TsPromotion.h"
 #include "TsSocial.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
@@ -162,8 +163,9 @@ struct CLwGame::Session {
     // A play connection's map (none for a creation connection).
     std::unique_ptr<CTsSocial> social;  // the map's chat, party and quest (outlives the map)
     std::unique_ptr<CTsWorld> world;
-    std::unique_ptr<CLwTravel> travel;  // the outpost's and the area's travel
-    std::unique_ptr<CTsItems> items;    // the character's inventory, bags and gold
+    std::unique_ptr<CLwTravel> travel;        // the outpost's and the area's travel
+    std::unique_ptr<CTsItems> items;          // the character's inventory, bags and gold
+    std::unique_ptr<CTsPromotion> promotion;  // the outposts' store offer
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -360,6 +362,8 @@ void CLwGame::pEnterWorld(Session& s) {
     w.AddService(s.items.get());
     s.social = std::make_unique<CTsSocial>();
     w.AddService(s.social.get());
+    s.promotion = std::make_unique<CTsPromotion>();
+    w.AddService(s.promotion.get());
     w.Connect();
     w.Enter(own, others);
 }

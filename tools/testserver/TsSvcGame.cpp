@@ -3,6 +3,7 @@
 #include "TsAuthPeer.h"
 #include "TsFight.h"
 #include "TsItems.h"
+#include "TsPromotion.h"
 #include "TsSocial.h"
 #include "TsSvcChar.h"
 #include "TsSvcSocial.h"
@@ -169,6 +170,9 @@ const TsProtocol& TsSvcWorldProtocol() {
         }
         // The chat, party and quest messages of the local world.
         for (const TsMessageDef& d : TsSocialToClient())
+            if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
+        // The store offer.
+        for (const TsMessageDef& d : TsPromotionToClient())
             if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
         return p;
     }();

@@ -124,3 +124,8 @@ constexpr uint32_t GAME_MSG_QUEST_ACTIVE = 0x2cb;   // {quest}
 constexpr uint32_t GAME_MSG_QUEST_REMOVED = 0x2cc;  // {quest}
 constexpr uint32_t GAME_MSG_OBJECTIVE = 0x2cd;      // {objective, flags, text}
 constexpr uint32_t GAME_MSG_OBJECTIVES_CLEARED = 0x2ce;  // (none)
+
+// ---- The game's windows -------------------------------------------------------------------
+
+// {mode, account row, remaining seconds, countdown flag, end time}
+constexpr uint32_t GAME_MSG_PROMOTION = 0x2e0;

@@ -949,6 +949,9 @@ uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l) {
                 m.flags |= kFlagLeavePending;
                 if (l == 0) m.flags |= kFlagToLogin;
                 if (l == 1) m.flags &= ~kFlagToLogin;
+                // From the game world the request leaves it: the world left
+                // then shows the character selection or the login.
+                if (pLive(pChild(game, UI_GAME_CHILD_VIEW))) MsCliLeaveWorld();
             }
             return 0;
         case kEvtNotice:
