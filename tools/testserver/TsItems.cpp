@@ -299,6 +299,16 @@ bool CTsItems::FreeSlot(uint32_t* bag, uint32_t* slot) {
     return false;
 }
 
+bool CTsItems::Receive(CTsWorld& world, TsItemsItem item) {
+    uint32_t bag = 0, slot = 0;
+    if (Find(item.id) || !FreeSlot(&bag, &slot)) return false;
+    m_inv.items.push_back(std::move(item));
+    TsItemsItem& added = m_inv.items.back();
+    world.Send(TsItemsRecordMsg(added), pHex(0x283) + " item " + std::to_string(added.id));
+    Place(world, added, bag, slot);
+    return true;
+}
+
 void CTsItems::Place(CTsWorld& world, TsItemsItem& item, uint32_t bag, uint32_t slot) {
     item.bag = bag;
     item.slot = slot;

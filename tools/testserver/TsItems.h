@@ -82,6 +82,10 @@ public:
     void OnEnter(CTsWorld& world) override;
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
     const TsItemsInventory& Inventory() const { return m_inv; }
+    // An item that comes to the character (picked up from the ground): its
+    // record (0x283) and its place in the first free bag slot (0x284); false,
+    // with nothing sent, when every slot is taken.
+    bool Receive(CTsWorld& world, TsItemsItem item);
 
 private:
     TsItemsItem* Find(uint32_t item);

@@ -8,7 +8,7 @@
 // of its area's range):
 //   0x1b0-0x1b2  character creation
 //   0x200-0x20f  entering a map: the instance, agents appearing, moving, leaving
-//   0x210-0x21f  maps and travel: map change, explored cells
+//   0x210-0x21f  maps and travel: map change, explored cells, unlocked maps
 //   0x220-0x24f  the character's own state: vitals, experience, attributes,
 //                professions, skills and the skill bar, effects, titles, factions
 //   0x250-0x27f  what agents do: attacks, casts, damage, death, heroes, pets,
@@ -43,6 +43,7 @@ constexpr uint32_t GAME_MSG_AGENTS_REPORTED = 0x204;  // the map's agents are al
 
 constexpr uint32_t GAME_MSG_MAP_CHANGE = 0x210;      // {map, district, region}: go to that map
 constexpr uint32_t GAME_MSG_EXPLORED_CELLS = 0x211;  // {width, height, count, words}
+constexpr uint32_t GAME_MSG_MAPS_UNLOCKED = 0x212;   // {count, words}: bit n = map n
 
 // ---- The character's own state --------------------------------------------------------------
 
@@ -89,6 +90,14 @@ constexpr uint32_t GAME_MSG_FIGHT_HEALTH = 0x254;      // {agent, source, f32 ch
 constexpr uint32_t GAME_MSG_FIGHT_STATE = 0x255;       // {agent, state flags}: death, resurrection
 constexpr uint32_t GAME_MSG_FIGHT_ALLEGIANCE = 0x256;  // {agent, allegiance}
 constexpr uint32_t GAME_MSG_FIGHT_ATTACK_TIMING = 0x257;  // {agent, f32 period s, f32 speed}
+constexpr uint32_t GAME_MSG_NPC_DIALOGUE_TEXT = 0x258;    // {agent, more, str(256) chunk}
+constexpr uint32_t GAME_MSG_NPC_DIALOGUE_OPTION = 0x259;  // {kind, value, extra, str(128) text}
+constexpr uint32_t GAME_MSG_HERO = 0x25a;  // {hero, agent, inventory, behaviour, flag x, y, target}
+constexpr uint32_t GAME_MSG_HERO_LEFT = 0x25b;     // {hero}
+constexpr uint32_t GAME_MSG_AGENT_SPEAKS = 0x25c;  // {agent, channel, str(32) name, str(256) text}
+constexpr uint32_t GAME_MSG_ANNOUNCEMENT = 0x25d;  // {str(256) text}
+constexpr uint32_t GAME_MSG_VOTE = 0x25e;          // {flag, str(32) subject}
+constexpr uint32_t GAME_MSG_HERO_POOL = 0x25f;     // {hero, agent, level, professions, flags, name}
 
 // ---- Items: inventories, bags, item records, places, gold, weapon sets ---------------------
 

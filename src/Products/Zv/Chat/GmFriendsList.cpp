@@ -23,6 +23,7 @@
 #include "Products/Zv/Ui/UiCtlMapImage.h"
 #include "client/game/CharCliNames.h"
 #include "client/game/Friend.h"
+#include "Engine/frame/FrFrame.h"
 #include "client/net/GcAuthCmd.h"
 
 namespace {
@@ -501,9 +502,9 @@ void pChooseChild(FrameId frame) {
     for (uint32_t child : {GM_FRIENDS_CHILD_LIST, GM_FRIENDS_CHILD_REAUTH})
         if (const FrameId c = FrGetChild(frame, child)) FrDestroy(c);
     if (pLoggedInQuery() ? pLoggedInQuery()() : GcAuthIsLoggedIn())
-        FrCreate(frame, 0x80, GM_FRIENDS_CHILD_LIST, pListFrameProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_FILL_PARENT, GM_FRIENDS_CHILD_LIST, pListFrameProc, 0, nullptr);
     else
-        FrCreate(frame, 0x80, GM_FRIENDS_CHILD_REAUTH, UiReauth, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_FILL_PARENT, GM_FRIENDS_CHILD_REAUTH, UiReauth, 0, nullptr);
     FrInvalidateLayout(frame);
 }
 
