@@ -7,10 +7,13 @@
 // Nothing may crash or read outside a buffer.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Profile.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -22,7 +25,15 @@
 
 namespace {
 
+FuzzFrames g_frames;
+
 void pQuiet(uint32_t, const char16_t*) {}
+
+// A failed assertion stops as a crash, so that the fuzzer keeps the input.
+void pAssertTraps(const char* message, const char* file, int32_t line) {
+    std::fprintf(stderr, "Assertion: %s\n%s(%d)\n", message, file, int(line));
+    __builtin_trap();
+}
 
 // The text files: file 1 (ids 8 to 15) starts with the plain string format
 // "%str1%" that an entry's downloaded texts are shown through.
@@ -57,15 +68,8 @@ uint32_t pWord(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // {language, region, u32 seconds, document text, 0, u32 link ids}.
-    if (size < 6 || size > 8192) return 0;
-    static const bool quiet = (LogAddSink(pQuiet), true);
-    (void)quiet;
-    const FuzzFrames frames = FuzzFramesStart();
-    pTexts();
+// One input: {language, region, u32 seconds, document text, 0, u32 link ids}.
+void pRun(const uint8_t* data, size_t size) {
     const uint32_t language = data[0] % 18, seconds = pWord(data + 2);
     const int32_t region = int8_t(data[1]);
     std::vector<char16_t> text = {0xFEFF};
@@ -105,6 +109,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FrDestroy(entry);
     }
-    FuzzFramesStop(frames);
+    // The end of a frame: the encoded texts' buffers and the destroyed
+    // frames' ids go back, as the program's frame loop gives them back.
+    TextReleaseTempBuffers();
+    FrRecycleIds();
+}
+
+}  // namespace
+
+// Leaks are looked for after each input; at the exit the statics go in
+// their own order, before the frames' state they point into, which would
+// read as leaks.
+extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 6 || size > 8192) return 0;
+    // The window system and the text files start once for the process:
+    // every input lays out entries of its own.
+    static const bool started = [] {
+        LogAddSink(pQuiet);
+        EdSetAssertHandler(pAssertTraps);
+        g_frames = FuzzFramesStart();
+        pTexts();
+        // The frames stay up to the end: at the exit only the process's own
+        // context is made current again, which its teardown checks.
+        std::atexit([] { PropSetCurrent(g_frames.old); });
+        return true;
+    }();
+    (void)started;
+    pRun(data, size);
     return 0;
 }

@@ -42,5 +42,19 @@ void LwFightAddMonsters(const TsWorldMap& map, std::vector<TsWorldAgent>* agents
     agents->push_back(pMonster(20, kRowWolf, x - 700.0f, y - 150.0f, 2, u"Grey Wolf"));
     agents->push_back(pMonster(21, kRowBrute, x - 450.0f, y - 1250.0f, 4, u"Stone Brute"));
     fight->types = {pType(kRowWolf, kWolfModel, 2), pType(kRowBrute, kBruteModel, 4)};
-    fight->monsters = {{20, 90, 6}, {21, 160, 10}};
+    // The brute's blows take a quarter of the character's health: alone, the
+    // character loses a first fight (and gets up at the start) but not a
+    // second; with its heroes striking too it wins the first.
+    fight->monsters = {{20, 90, 6}, {21, 160, playerHealthMax / 4 + 1}};
+}
+
+// ---- Wandering ------------------------------------------------------------------
+
+// The wolf walks a round of three points about where it stands; a fight
+// halts it (CTsFight), and it walks on when it wins.
+void LwFightLetWander(std::vector<TsWorldAgent>* agents) {
+    for (TsWorldAgent& a : *agents) {
+        if (a.key != 0x20000000u + kRowWolf) continue;
+        a.round = {{a.x + 160.0f, a.y + 60.0f}, {a.x + 40.0f, a.y - 140.0f}, {a.x, a.y}};
+    }
 }

@@ -15,3 +15,6 @@
 
 void LwFightAddMonsters(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight* fight,
                         uint32_t playerHealthMax);
+
+// The monsters that wander walk their rounds (after LwFightAddMonsters).
+void LwFightLetWander(std::vector<TsWorldAgent>* agents);

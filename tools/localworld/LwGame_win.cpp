@@ -7,6 +7,9 @@
 
 #include "LwChar_win.h"
 #include "LwFight_win.h"
+#include "LwHero_win.h"
+#include "LwLoot_win.h"
+#include "LwNpc_win.h"
 #include "TsAuthPeer.h"
 #include "TsItems.h"
 #include "TsSocial.h"
@@ -164,6 +167,9 @@ struct CLwGame::Session {
     std::unique_ptr<CTsWorld> world;
     std::unique_ptr<CLwTravel> travel;  // the outpost's and the area's travel
     std::unique_ptr<CTsItems> items;    // the character's inventory, bags and gold
+    std::unique_ptr<CTsLoot> loot;      // items on the ground: the monsters' drops
+    std::unique_ptr<CTsNpc> npc;        // the NPC's dialogue
+    std::unique_ptr<CTsHeroes> heroes;  // the party's heroes
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -358,7 +364,27 @@ void CLwGame::pEnterWorld(Session& s) {
     // The character's starting items, reported as it enters.
     s.items = std::make_unique<CTsItems>(TsItemsStarting(own.id));
     w.AddService(s.items.get());
+    // What the monsters leave, and the NPC who talks (LwLoot_win.h, LwNpc_win.h).
+    s.loot = std::make_unique<CTsLoot>(s.items.get());
+    LwLootWire(s.fight.get(), s.loot.get(), &m_chars.Sheet(played));
+    w.AddService(s.loot.get());
+    s.npc = std::make_unique<CTsNpc>();
+    LwNpcAdd(w.map, &others, s.fight.get(), s.npc.get());
+    LwFightLetWander(&others);
+    w.AddService(s.npc.get());
+    s.heroes = std::make_unique<CTsHeroes>(s.fight.get());
+    LwHeroAdd(w.map, &others, s.fight.get(), s.heroes.get());
+    w.AddService(s.heroes.get());
     s.social = std::make_unique<CTsSocial>();
+    // The quest's reward: experience on the character's sheet (0x221).
+    CTsCharSheet* sheet = &m_chars.Sheet(played);
+    s.social->onReward = [sheet](CTsWorld& world, uint32_t experience) {
+        for (const std::vector<uint8_t>& m : sheet->SetPoints(0, sheet->points[0] + experience)) {
+            TsPack p(TsWord(m, 0));
+            p.Fixed(m.data() + 4, static_cast<uint32_t>(m.size() - 4));
+            world.Send(p, "0x221 points 0 (experience) " + std::to_string(sheet->points[0]));
+        }
+    };
     w.AddService(s.social.get());
     w.Connect();
     w.Enter(own, others);

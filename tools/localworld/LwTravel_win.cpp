@@ -19,12 +19,16 @@ constexpr LwMapFacts kMaps[] = {
 };
 // The area's ruined gate, which leads back to the outpost.
 constexpr float kPortalX = -5200.0f, kPortalY = 5200.0f, kPortalRadius = 300.0f;
+// Beyond the outpost's gate (its north wall at 1280, the gate 512 wide) the
+// road leads out to the area.
+constexpr float kOutpostExitY = 1400.0f, kOutpostExitHalf = 256.0f;
 // Game units per map unit of world 0's map, and the explored radius in cells.
-constexpr float kUnitsPerMapUnit = 64.0f, kCellUnits = 32.0f;
+constexpr float kUnitsPerMapUnit = 96.0f, kCellUnits = 32.0f;
 constexpr int kExploreRadius = 1;
 // The travel request the client sends (PyCliTravel): {map, territory, district, language, flag}.
 constexpr uint32_t kTravelRequest = 184;
-constexpr uint32_t kMapChange = 0x210, kExplored = 0x211;
+constexpr uint32_t kMapChange = 0x210, kExplored = 0x211, kUnlocked = 0x212;
+constexpr uint32_t kUnlockedRoom = 32;    // the unlocked maps' words field
 constexpr uint32_t kExploredRoom = 1024;  // the explored cells' words field
 
 const LwMapFacts* pFacts(uint32_t mapId) {
@@ -79,6 +83,7 @@ void CLwTravel::OnEnter(CTsWorld& world) {
     else
         pExplore(world.map.mapId, world.map.start[0], world.map.start[1]);
     pSendCells(world);
+    pSendUnlocked(world);
 }
 
 bool CLwTravel::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) {
@@ -102,6 +107,8 @@ void CLwTravel::OnTick(CTsWorld& world, uint32_t) {
     if (pExplore(world.map.mapId, own->x, own->y)) pSendCells(world);
     if (world.map.mapId == 2 && std::hypot(own->x - kPortalX, own->y - kPortalY) < kPortalRadius)
         pSendMapChange(world, 1, "the ruined gate");
+    else if (world.map.mapId == 1 && own->y > kOutpostExitY && std::fabs(own->x) < kOutpostExitHalf)
+        pSendMapChange(world, 2, "the outpost's gate");
 }
 
 void CLwTravel::pSendMapChange(CTsWorld& world, uint32_t mapId, const char* why) {
@@ -143,4 +150,14 @@ void CLwTravel::pSendCells(CTsWorld& world) {
     }
     world.Send(m, "0x211 explored cells: " + std::to_string(set) + " of " +
                       std::to_string(LW_TRAVEL_CELLS * LW_TRAVEL_CELLS));
+}
+
+void CLwTravel::pSendUnlocked(CTsWorld& world) {
+    // Both maps are travel targets of the world map: bits 1 and 2 of word 0.
+    uint32_t word = 0;
+    for (const LwMapFacts& m : kMaps) word |= 1u << m.mapId;
+    TsPack p(kUnlocked);
+    p.Value(1);
+    for (uint32_t k = 0; k < kUnlockedRoom; ++k) p.Value(k == 0 ? word : 0);
+    world.Send(p, "0x212 unlocked maps 1 and 2");
 }

@@ -4,8 +4,10 @@
 // (map 1) and the explorable area (map 2) that tools/mapbuild/worldmaps.py
 // builds, with their files, start points, walls and the area's portal.
 //
-// A travel request (184) to the other map, or the controlled agent walking
-// into the area's ruined gate, is answered with the map change (0x210): the
+// At entry the maps unlocked for travel (0x212) are sent: both of them. A
+// travel request (184) to the other map, or the controlled agent walking
+// into the area's ruined gate or out through the outpost's gate, is answered
+// with the map change (0x210): the
 // client then asks the auth server for that map's game server and enters it
 // again. While the character walks, the cells of world 0's map around it
 // are explored, and the explored cells (0x211) are sent as they grow.
@@ -42,6 +44,7 @@ private:
     // Marks the cells around a point of the map; true when any was new.
     bool pExplore(uint32_t mapId, float x, float y);
     void pSendCells(CTsWorld& world);
+    void pSendUnlocked(CTsWorld& world);
     uint32_t* m_cells;  // LW_TRAVEL_CELL_WORDS words
     bool m_leaving = false;
 };

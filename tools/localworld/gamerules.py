@@ -310,8 +310,9 @@ def world_rows(files):
 #          leads back to map 1
 # Row words: 1 world (0), 2 region (0..26: the character cards' region picture
 # and the loading screen's image; the manifest has both of regions 0 and 7), 3 map type, 4 flags
-# (0x10000 available without unlock), 16-17 the point on world 0's map (map
-# units), 18-21 and 22-25 the cell rectangles of instance type 0 and of the
+# (none: flag 0x10000 would make a map a port, shown and travelled to only
+# from a port list; the game server unlocks both maps instead, 0x212), 16-17 the point on world 0's map (map
+# units), 18-21 and 22-25 the map's rectangles on it (map units) of instance type 0 and of the
 # others, 29 name text, 30 description text. The map file itself is sent by
 # the game server with the instance (map id and file id).
 MAP_ROWS = {
@@ -331,10 +332,13 @@ def map_rows(files):
         row[1] = 0
         row[2] = m["region"]
         row[3] = m["type"]
-        row[4] = 0x10000
+        row[4] = 0
         row[16], row[17] = m["point"]
-        row[18:22] = [0, 0, m["cells"], m["cells"]]
-        row[22:26] = [0, 0, m["cells"], m["cells"]]
+        # The map's rectangle on world 0's map, centred on its point: its
+        # side in world units over 96 (the map window's units), one unit a cell.
+        x, y, half = m["point"][0], m["point"][1], m["cells"] // 2
+        row[18:22] = [x - half, y - half, x + half, y + half]
+        row[22:26] = [x - half, y - half, x + half, y + half]
         row[29] = m["name"]
         row[30] = m["description"]
     return rows

@@ -335,9 +335,12 @@ def blob(tris, cx, cy, cz, rx, ry, rz, seed, u0, u1, rings=5, sides=8, rough=0.2
                 tris.append(((a, d, c), (uv(k, i), uv(k, i + 1), uv(k + 1, i + 1))))
 
 
-def packed_prop_model(tris, texture_name, radius, height, two_sided=False, blend=0):
+def packed_prop_model(tris, texture_name, radius, height, two_sided=False, blend=0,
+                      sequences=None):
     """A packed model of the triangles (flat normals, one material over one
-    texture), with the bounds the props and sight read: radius, top, bottom."""
+    texture), with the bounds the props and sight read: radius, top, bottom;
+    sequences: the skeleton's (anim id, start, end, first tag, end tag, flags,
+    word), when not the writer's default."""
     positions, normals, uvs, indices = [], [], [], []
     for (pts, tuv) in tris:
         n = pack_normal(normal_of(*pts))
@@ -352,8 +355,17 @@ def packed_prop_model(tris, texture_name, radius, height, two_sided=False, blend
     assert len(positions) < 65536
     m = P.packed_mesh(positions=positions, normals=normals, uv_sets=[uvs], indices=indices)
     geom = P.geometry_pair(meshes=[m], materials=((blend, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),))[0]
-    skel = P.skeleton_pair(bounds=((0, float(radius), float(height), 0.0),))[0]
+    seq = {} if sequences is None else {'sequences': sequences}
+    skel = P.skeleton_pair(bounds=((0, float(radius), float(height), 0.0),), **seq)[0]
     return P.packed_model(geometry=geom, skeleton=skel, textures=[texture_name])
+
+
+def level_up():
+    """The level-up effect: an open ring of light around the character's feet,
+    widening as it rises to 110 units."""
+    tris = []
+    prism(tris, 34, 46, 0, -110, 16, 0.0, 1.0)
+    return tris, 46, 110
 
 
 def pine(seed):

@@ -70,6 +70,8 @@ MODEL_IDS = {'pine': 0x3A20, 'oak': 0x3A21, 'rock-big': 0x3A22, 'rock-small': 0x
 PICTURE_IDS = {'bark': 0x3A40, 'stone': 0x3A41, 'masonry': 0x3A42, 'house': 0x3A43,
                'wood': 0x3A44, 'blade': 0x3A45, 'sky': 0x3A50, 'cloud': 0x3A51, 'sun': 0x3A52,
                'water': 0x3A53, 'surf': 0x3A54}
+# The effect models the character views play: the level-up ring (file 9190).
+EFFECT_IDS = {'levelup': 0x23E6}
 SOUND_IDS = {'wind': 0x3A60, 'birds': 0x3A61, 'lake': 0x3A62, 'square': 0x3A63}
 MODEL_PICTURE = {'pine': 'bark', 'oak': 'bark', 'rock-big': 'stone', 'rock-small': 'stone',
                  'ruin-wall': 'masonry', 'ruin-pillar': 'masonry', 'house': 'house',
@@ -82,6 +84,7 @@ FILES.update({'outpost-packed.map': WORLD['outpost']['file id'],
 FILES.update({'ground-%s.dds' % k: v for k, v in GROUND_IDS.items()})
 FILES.update({'prop-%s-packed.mdl' % k: v for k, v in MODEL_IDS.items()})
 FILES.update({'pic-%s.tga' % k: v for k, v in PICTURE_IDS.items()})
+FILES.update({'effect-%s-packed.mdl' % k: v for k, v in EFFECT_IDS.items()})
 FILES.update({'sound-%s.mp3' % k: v for k, v in SOUND_IDS.items()})
 # The loading screen's pictures of the maps (the map rows' regions 0 and 7:
 # the loading screen's file ids for those images).
@@ -588,6 +591,14 @@ def model_file(kind):
                                  two_sided=True, blend=1 if kind == 'tuft' else 0)
 
 
+def effect_file(kind):
+    """An effect model over the sun's glow, see-through, with one sequence of
+    1.5 s (150,000 ticks of 10 microseconds): the time its ghost plays."""
+    tris, radius, height = {'levelup': ART.level_up}[kind]()
+    return ART.packed_prop_model(tris, name(PICTURE_IDS['sun']), radius, height, two_sided=True,
+                                 blend=1, sequences=((0, 0, 150000, 0, 0, 0, 0),))
+
+
 def build(file_name):
     if file_name == 'outpost-packed.map':
         return outpost()[0]
@@ -601,6 +612,8 @@ def build(file_name):
         return model_file(key)
     if kind == 'pic':
         return ART.picture(key)
+    if kind == 'effect':
+        return effect_file(key)
     if kind == 'sound':
         return mp3_tone(*SOUNDS[key])
     if kind == 'loading':

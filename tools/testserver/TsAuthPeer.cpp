@@ -170,9 +170,10 @@ const TsProtocol& TsGameProtocol() {
          {0x203, {V(), V()}},
          {0x204, {}},
          // Maps and travel: the map change {map, district, region}; the
-         // explored cells {width, height, words}.
+         // explored cells {width, height, words}; the unlocked maps {words}.
          {0x210, {V(), V(), V()}},
-         {0x211, {V(), V(), L(1024), B()}}},
+         {0x211, {V(), V(), L(1024), B()}},
+         {0x212, {L(32), B()}}},
         {{9, {}},
          // The world map's travel request {map, territory, district, language, flag}.
          {184, {V(), V(), V(), I(1), V()}},

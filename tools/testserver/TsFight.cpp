@@ -120,7 +120,17 @@ void CTsFight::pBegin(CTsWorld& world, uint32_t target) {
         world.Log("game:    no fight: agent " + std::to_string(target) + " is no monster standing");
         return;
     }
+    if (m_dead) {
+        world.Log("game:    no fight: the character is dead");
+        return;
+    }
     if (m_target != target) {
+        // A wandering monster stands to fight; its round waits.
+        if (TsWorldAgent* foe = world.Find(target)) {
+            m_round.swap(foe->round);
+            foe->round.clear();
+            if (foe->walking) world.Stop(*foe);
+        }
         m_target = target;
         m_nextSwing = world.Clock();
         m_nextBack = world.Clock() + swingMs / 2;
@@ -161,6 +171,7 @@ void CTsFight::pSwing(CTsWorld& world, TsWorldAgent& from, TsWorldAgent& to, flo
 
 void CTsFight::OnTick(CTsWorld& world, uint32_t ms) {
     (void)ms;
+    if (m_dead && world.Clock() >= m_resurrectAt) pResurrect(world);
     if (!m_target) return;
     TsWorldAgent* own = world.Find(world.Controlled());
     TsWorldAgent* foe = world.Find(m_target);
@@ -191,14 +202,69 @@ void CTsFight::OnTick(CTsWorld& world, uint32_t ms) {
             pSend(world, TsFightState(foe->id, kTsStateDead),
                   "state: agent " + std::to_string(foe->id) + " dies");
             m_target = 0;
+            m_round.clear();
+            // The hook may add agents: foe and own are not used after it.
+            if (onKill) onKill(world, *m, foe->x, foe->y);
             return;
         }
     }
     if (now >= m_nextBack) {
         m_nextBack = now + swingMs;
-        // The monster's blows never take the character below one point.
-        const uint32_t dealt = std::min(m->damage, m_playerHealth > 1 ? m_playerHealth - 1 : 0u);
+        const uint32_t dealt = std::min(m->damage, m_playerHealth);
         pSwing(world, *foe, *own, -float(dealt) / float(playerHealthMax));
         m_playerHealth -= dealt;
+        if (m_playerHealth == 0) {
+            foe->round.swap(m_round);
+            m_round.clear();
+            pPlayerDies(world, *own);
+        }
     }
+}
+
+// ---- Death and what it leaves -------------------------------------------------------
+
+void CTsFight::pPlayerDies(CTsWorld& world, TsWorldAgent& own) {
+    pSend(world, TsFightState(own.id, kTsStateDead),
+          "state: agent " + std::to_string(own.id) + " dies");
+    if (own.walking) world.Stop(own);
+    m_target = 0;
+    m_dead = true;
+    m_resurrectAt = world.Clock() + resurrectMs;
+}
+
+void CTsFight::pResurrect(CTsWorld& world) {
+    m_dead = false;
+    TsWorldAgent* own = world.Find(world.Controlled());
+    if (!own) return;
+    own->x = world.map.start[0];
+    own->y = world.map.start[1];
+    world.Stop(*own);
+    pSend(world, TsFightState(own->id, 0), "state: agent " + std::to_string(own->id) + " rises");
+    const float change = float(playerHealthMax - m_playerHealth) / float(playerHealthMax);
+    m_playerHealth = playerHealthMax;
+    pSend(world, TsFightHealth(own->id, 0, change, 0, 0),
+          "health: agent " + std::to_string(own->id) + " back to full");
+}
+
+// ---- Blows of the character's allies (heroes) ---------------------------------------
+
+bool CTsFight::Strike(CTsWorld& world, uint32_t from, uint32_t target, uint32_t damage) {
+    TsFightMonster* m = pMonster(target);
+    TsWorldAgent* a = world.Find(from);
+    TsWorldAgent* t = world.Find(target);
+    if (!m || m->health == 0 || !a || !t) return false;
+    const uint32_t dealt = std::min(damage, m->health);
+    pSwing(world, *a, *t, -float(dealt) / float(m->healthMax));
+    m->health -= dealt;
+    if (m->health == 0) {
+        pSend(world, TsFightState(target, kTsStateDead),
+              "state: agent " + std::to_string(target) + " dies");
+        if (m_target == target) {
+            m_target = 0;
+            m_round.clear();
+        }
+        t->round.clear();
+        if (onKill) onKill(world, *m, t->x, t->y);
+    }
+    return true;
 }

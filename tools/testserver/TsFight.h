@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,21 @@ public:
     const TsFightMonster* Monster(uint32_t agent) const;
     uint32_t PlayerHealth() const { return m_playerHealth; }
 
+    // ---- Death and what it leaves ----
+    // A monster died (after its 0x255): what it gives (experience, loot).
+    std::function<void(CTsWorld&, const TsFightMonster&, float x, float y)> onKill;
+    // A character killed by a monster's blow (0x255) gets up at the map's
+    // start this long after (0x201, 0x255 cleared, 0x254 to full health).
+    uint32_t resurrectMs = 4000;
+    bool PlayerDead() const { return m_dead; }
+
+    // ---- Blows of the character's allies (heroes) ----
+    // An ally's blow on a monster standing: its swing as the character's
+    // (0x257 before its first, 0x251, 0x252, 0x254); at zero the monster dies
+    // as by the character's blows. False when the target is no monster
+    // standing or either agent is missing.
+    bool Strike(CTsWorld& world, uint32_t from, uint32_t target, uint32_t damage);
+
 private:
     TsFightMonster* pMonster(uint32_t agent);
     void pSend(CTsWorld& world, const std::vector<uint8_t>& m, const std::string& line);
@@ -74,4 +90,13 @@ private:
     uint32_t m_nextSwing = 0, m_nextBack = 0;
     uint32_t m_playerHealth = 0;
     std::vector<uint32_t> m_timed;  // agents whose attack timing was sent
+
+    // ---- Death and what it leaves ----
+    void pPlayerDies(CTsWorld& world, TsWorldAgent& own);
+    void pResurrect(CTsWorld& world);
+    bool m_dead = false;
+    uint32_t m_resurrectAt = 0;
+    // The round the monster fought walked before the fight, walked again
+    // when it wins.
+    std::vector<std::vector<float>> m_round;
 };

@@ -2,7 +2,9 @@
 
 #include "TsAuthPeer.h"
 #include "TsFight.h"
+#include "TsHero.h"
 #include "TsItems.h"
+#include "TsNpc.h"
 #include "TsSocial.h"
 #include "TsSvcChar.h"
 #include "TsSvcSocial.h"
@@ -160,8 +162,8 @@ std::vector<uint8_t> TsSvcSession(bool begin) { return pWords(TsPack(begin ? 0x1
 const TsProtocol& TsSvcWorldProtocol() {
     static const TsProtocol s = [] {
         TsProtocol p = TsSvcSocialProtocol();
-        for (const TsProtocol* more :
-             {&TsSvcGameProtocol(), &TsSvcCharProtocol(), &TsFightProtocol()}) {
+        for (const TsProtocol* more : {&TsSvcGameProtocol(), &TsSvcCharProtocol(),
+                                       &TsFightProtocol(), &TsNpcProtocol(), &TsHeroProtocol()}) {
             for (const TsMessageDef& d : more->toClient)
                 if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
             for (const TsMessageDef& d : more->toServer)

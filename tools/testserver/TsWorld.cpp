@@ -131,6 +131,22 @@ void CTsWorld::Stop(TsWorldAgent& a) {
     SendMoves(a);
 }
 
+void CTsWorld::Appear(const TsWorldAgent& a) {
+    m_agents.push_back(a);
+    SendAppears(a);
+}
+
+void CTsWorld::Leave(uint32_t agent) {
+    for (size_t i = 0; i < m_agents.size(); ++i) {
+        if (m_agents[i].id != agent) continue;
+        m_agents.erase(m_agents.begin() + long(i));
+        TsPack m(0x202);
+        m.Value(agent);
+        Send(m, pHex(0x202) + " agent " + std::to_string(agent) + " leaves");
+        return;
+    }
+}
+
 void CTsWorld::OnMessage(const std::vector<uint8_t>& m) {
     const uint32_t code = TsWord(m, 0);
     TsWorldAgent* own = Find(m_controlled);

@@ -113,6 +113,10 @@ public:
     // (its facing as it stands); each is reported (0x201).
     void WalkTo(TsWorldAgent& a, float x, float y);
     void Stop(TsWorldAgent& a);
+    // An agent joins the map after entry (0x200) or goes from it (0x202).
+    // Either invalidates the pointers Find and Agents gave.
+    void Appear(const TsWorldAgent& a);
+    void Leave(uint32_t agent);
 
 private:
     void SendAppears(const TsWorldAgent& a);

@@ -47,6 +47,7 @@ struct AgRect {
 enum : uint32_t {
     AG_KIND_CHARACTER = 1,
     AG_KIND_GADGET = 2,
+    AG_KIND_ITEM = 3,  // an item lying on the ground; its key is the item id
 };
 
 // Notices of the world.

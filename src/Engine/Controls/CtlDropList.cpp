@@ -18,6 +18,7 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -176,7 +177,8 @@ void pOpen(FrameId frame, CDropList* d) {
     ASSERTMSG(pPopup(frame) == 0, "CtlDropList");
     const CtlDropListPopupInfo info = pPopupInfo(frame);
     const FrameId popup =
-        FrCreate(frame, 0x128, kPopupId, info.proc ? info.proc : CtlDropListPopupProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_POPUP | FRAME_STYLE_TOPLEVEL | FRAME_STYLE_RELAYOUT_PARENT,
+                 kPopupId, info.proc ? info.proc : CtlDropListPopupProc, 0, nullptr);
     if (!FrIsValid(popup)) return;
     FrPushHandler(popup, pCtlDropListHoverProc, 0);
     const uint32_t oneLine =

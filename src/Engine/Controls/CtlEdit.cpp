@@ -19,6 +19,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -381,7 +382,8 @@ void CCtlEdit::CapsWarningShow() {
         CtlEditCapsWarningMsg q{};
         FrSendMsg(frame, CTLEDIT_GETCAPSWARNING, 0, reinterpret_cast<FrWord>(&q));
         if (q.createParam == 0) return;
-        w = FrCreate(frame, 0x120, CTLEDIT_CHILD_CAPSWARNING, CtlTextProc, q.createParam, nullptr);
+        w = FrCreate(frame, FRAME_STYLE_TOPLEVEL | FRAME_STYLE_RELAYOUT_PARENT,
+                     CTLEDIT_CHILD_CAPSWARNING, CtlTextProc, q.createParam, nullptr);
         if (!w) return;
         if (q.extraProc) FrPushHandler(w, q.extraProc, 0);
         FrSetAlpha(w, 0);
@@ -444,7 +446,9 @@ void CCtlEdit::ImeMessage(uint32_t id, FrWord w) {
             FrameId c = FrGetChild(frame, CTLEDIT_CHILD_CANDIDATES);
             if (!c) {
                 const FrameProc p = ImeProc(0);
-                if (p) c = FrCreate(frame, 0x120, CTLEDIT_CHILD_CANDIDATES, p, 0, nullptr);
+                if (p)
+                    c = FrCreate(frame, FRAME_STYLE_TOPLEVEL | FRAME_STYLE_RELAYOUT_PARENT,
+                                 CTLEDIT_CHILD_CANDIDATES, p, 0, nullptr);
             }
             if (c) FrSendMsg(c, 64, w, 0);
             break;

@@ -341,6 +341,12 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
         if (scene->Count() > before)
             GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
     }
+    if (map->path) {
+        const uint32_t before = scene->Count();
+        PathDebugGetModels(map->path, scene);
+        if (scene->Count() > before)
+            GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
+    }
     pHandOccluders(map);
     MapSkyDraw(map, map->visFlags & MAP_VIS_WATER, scene);
     // The scene goes through the screen passes; the second list is drawn

@@ -388,6 +388,11 @@ const uint32_t* MapGetVisBits(uint32_t layer, uint32_t level) {
 
 void MapToggleVisData() { MapVisToggleVisData(); }
 
+void MapTogglePathDebug(uint32_t colour) {
+    if (Map* map = MapGetCurrent())
+        if (map->path) PathDebugToggle(map->path, colour);
+}
+
 // ---- Terrain switches --------------------------------------------------------------
 
 void MapSetTerrainFlag(int32_t shown) {

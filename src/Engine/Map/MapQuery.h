@@ -106,6 +106,8 @@ HHandle MapGetEnvironmentTexture(uint32_t kind);
 const uint32_t* MapGetVisBits(uint32_t layer, uint32_t level);
 // Flips the use of the map's precomputed visibility data.
 void MapToggleVisData();
+// Shows the path map's debug view in a colour (0xAARRGGBB), or hides it.
+void MapTogglePathDebug(uint32_t colour);
 
 // ---- Terrain switches
 

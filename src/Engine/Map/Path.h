@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
 
 struct Trapezoid;
 struct PathContext;
@@ -99,6 +100,13 @@ void PathBuildWalkGrid(const PathContext* context, const float mapRect[4], uint3
 // trapezoid covers; cells outside the grid are left alone.
 void PathFloodRaster(const PathContext* context, const float origin[2], const uint32_t grid[2],
                      uint8_t* cells);
+
+// The debug view of the ground plane's walls and the static obstacles, in a
+// solid colour (0xAARRGGBB): shown (or recoloured) or hidden; toggled; its
+// model appended to a draw list when it exists.
+void PathDebugShow(PathContext* context, uint32_t show, uint32_t colour);
+void PathDebugToggle(PathContext* context, uint32_t colour);
+void PathDebugGetModels(const PathContext* context, Array<HHandle>* models);
 
 // The queries behind the entry points.
 void PathDirTrace(PathContext* context, const PathPoint& start, const float direction[2],

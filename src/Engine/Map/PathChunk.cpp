@@ -421,7 +421,10 @@ PathData::~PathData() {
 
 PathContext::PathContext() { queue.SetNodeOffset(LIST_OFFSET(PathNode, queueLink)); }
 
-PathContext::~PathContext() { nodePool.FreeAll(); }
+PathContext::~PathContext() {
+    nodePool.FreeAll();
+    if (debugModel) HandleClose(debugModel);
+}
 
 void IPath::SetupScratch(PathContext* context) {
     const PathData* data = context->data;

@@ -138,6 +138,7 @@ struct PathContext {
     Array<PlaneCrossing> crossings{ArrayStep{10}};
     Array<const QueryNode*> walkStack{ArrayStep{64}};
     Array<uint8_t> trapezoidBytes;
+    HHandle debugModel = nullptr;  // the debug view's model (PathDebugShow)
 };
 
 namespace IPath {

@@ -38,7 +38,8 @@ uint32_t pLevelBytes(uint32_t side, uint32_t level) {
 void pFillSolid(uint8_t* image, uint32_t side, uint32_t levels) {
     for (uint32_t l = 0; l < levels; ++l) {
         uint8_t* p = pLevels(image)[l];
-        for (uint32_t at = 0; at < pLevelBytes(side, l); at += 16) {
+        const uint32_t bytes = pLevelBytes(side, l);
+        for (uint32_t at = 0; at < bytes; at += 16) {
             std::memset(p + at, 0xFF, 8);
             ByteStore16(p + at + 8, 0xFFFF);
             ByteStore16(p + at + 10, 0);

@@ -71,6 +71,8 @@ enum : uint32_t {
     FRAME_STYLE_FILL_PARENT = 0x80,
     FRAME_STYLE_RELAYOUT_PARENT = 0x100,
     FRAME_STYLE_RESIZE_PARENT = 0x200,
+    // The common child: a change of its size lays the parent out again and resizes it.
+    FRAME_STYLE_LAYOUT_PARENT = FRAME_STYLE_RELAYOUT_PARENT | FRAME_STYLE_RESIZE_PARENT,
 };
 
 // ---- Lifecycle ------------------------------------------------------------------

@@ -52,10 +52,13 @@ HFrameImageList pMake(CFrameImageList* l) {
     return HandleCreate(l, "HFrameImageList", kAccessKey, nullptr, nullptr);
 }
 
-void pSetSource(CFrameImageList* l, uint32_t i, uint32_t format, uint32_t stageOp) {
+// The source's stage argument is the caller's flags with 0x180 added: the
+// flags carry how the stage takes the part colour (bits 1 and 4 with the
+// usual 18 modulate the alpha by it, so the frame's opacity shows).
+void pSetSource(CFrameImageList* l, uint32_t i, uint32_t format, uint32_t stageOp, uint32_t flags) {
     l->sourceFormat[i] = format;
     l->sourceStageOp[i] = stageOp;
-    l->sourceStageArg[i] = 0x180;
+    l->sourceStageArg[i] = flags | 0x180;
 }
 
 struct Cell {
@@ -99,11 +102,11 @@ uint32_t pSourceOf(CFrameImageList* l, uint32_t options) {
 
 }  // namespace
 
-HFrameImageList FrImageListCreate(uint32_t format, uint32_t stageOp, uint32_t /*flags*/,
+HFrameImageList FrImageListCreate(uint32_t format, uint32_t stageOp, uint32_t flags,
                                   const uint32_t cellSize[2], uint32_t /*count*/) {
     ASSERTMSG(cellSize && cellSize[0] > 0 && cellSize[1] > 0, "Image list cell size is zero");
     auto* l = new CFrameImageList;
-    pSetSource(l, 0, format, stageOp);
+    pSetSource(l, 0, format, stageOp, flags);
     l->cellSize[0] = cellSize[0];
     l->cellSize[1] = cellSize[1];
     for (int i = 0; i < 2; ++i) {
@@ -115,7 +118,7 @@ HFrameImageList FrImageListCreate(uint32_t format, uint32_t stageOp, uint32_t /*
     return pMake(l);
 }
 
-HFrameImageList FrImageListLoad(uint32_t format, uint32_t stageOp, uint32_t /*flags*/,
+HFrameImageList FrImageListLoad(uint32_t format, uint32_t stageOp, uint32_t flags,
                                 const uint32_t cellSize[2], const uint32_t textureSize[2],
                                 const char16_t* fileName, uint32_t imageCount) {
     ASSERTMSG(cellSize && cellSize[0] > 0 && cellSize[1] > 0, "Image list cell size is zero");
@@ -128,7 +131,7 @@ HFrameImageList FrImageListLoad(uint32_t format, uint32_t stageOp, uint32_t /*fl
         return nullptr;
     }
     auto* l = new CFrameImageList;
-    pSetSource(l, 0, format, stageOp);
+    pSetSource(l, 0, format, stageOp, flags);
     l->cellSize[0] = cellSize[0];
     l->cellSize[1] = cellSize[1];
     l->pageSize[0] = textureSize[0];
@@ -144,10 +147,10 @@ void FrImageListDestroy(HFrameImageList list) {
     HandleClose(list);
 }
 
-void FrImageListAddSource(HFrameImageList list, uint32_t format, uint32_t stageOp, uint32_t) {
+void FrImageListAddSource(HFrameImageList list, uint32_t format, uint32_t stageOp, uint32_t flags) {
     CFrameImageList* l = pList(list);
     ASSERTMSG(l->sourceCount < 2, "An image list has at most two sources");
-    pSetSource(l, l->sourceCount++, format, stageOp);
+    pSetSource(l, l->sourceCount++, format, stageOp, flags);
 }
 
 void FrImageListSetMaterialFlags(HFrameImageList list, uint32_t materialFlags, uint32_t blendMode) {

@@ -4,6 +4,16 @@
 #include "Products/Zv/ZvUi.h"
 #include "Products/Zv/ZvStartup.h"
 
+#include "Products/Zv/Chat/ChatRegister.h"
+#include "Products/Zv/Gm/GmRegister.h"
+#include "Products/Zv/Gu/GuRegister.h"
+#include "Products/Zv/Inv/InvRegister.h"
+#include "Products/Zv/Map/MapRegister.h"
+#include "Products/Zv/Pt/PtRegister.h"
+#include "Products/Zv/Sk/SkRegister.h"
+#include "Products/Zv/Vn/VnRegister.h"
+#include "Products/Zv/Win/WinRegister.h"
+
 #include <iterator>
 
 #include "Base/rtl/Array.h"
@@ -416,6 +426,13 @@ void pCamDefaultView(const float point[3], float eye[3], float yaw, float lookAt
     eye[0] = e.x, eye[1] = e.y, eye[2] = e.z;
     lookAt[0] = l.x, lookAt[1] = l.y, lookAt[2] = l.z;
 }
+uint32_t pViewStart(uint32_t position, float point[3], uint32_t size, float direction[3]) {
+    Vector3 p{}, d{};
+    if (!GmViewGetStartPosition(position, &p, size, &d)) return 0;
+    point[0] = p.x, point[1] = p.y, point[2] = p.z;
+    direction[0] = d.x, direction[1] = d.y, direction[2] = d.z;
+    return 1;
+}
 void pCamUpdate(float elapsed, Vector3* eye, Vector3* lookAt, float* fov) {
     GmCamUpdate(eye, lookAt, elapsed, fov);
 }
@@ -460,6 +477,7 @@ UiGmApi ZvUiGmApi() {
     a.loadingProc = LdFrame;
     a.dnStatEnable = DnStatEnable;
     a.dnStatProc = DnStat;
+    a.viewGetStartPosition = pViewStart;
     return a;
 }
 
@@ -550,146 +568,37 @@ void ZvUiInstall() {
     UiGmApiSet(&kGmApi);
     static const GmHooks kGm = ZvUiGmHooks();
     GmSetHooks(&kGm);
-    // The game view's panes built so far; the others wait (ZvWaiting).
-    GmViewSetChildProc(GM_VIEW_CHILD_CINEMATIC, GmCinematicEffects);
-    GmViewSetChildProc(GM_VIEW_CHILD_TARGET, GmAgentSelection);
-    // The chat window, which hosts the chat log and its tabs.
-    GmViewSetChildProc(GM_VIEW_CHILD_CHAT, GmChatProc);
-    // The compass (the mini-map) and the lines the party draws on it.
-    GmViewSetChildProc(13, CompassFrameProc);
-    // The map window (row 23, "MapWindow"): the map key opens it.
-    GmWindowSetProc(GM_MAP_WINDOW_ROW, GmMapWindow);
-    // The world map over the game view (child 132).
-    GmViewSetChildProc(GM_VIEW_MISSION_MAP, GmMapWorld);
-    // The party window and its redirect popup.
-    GmViewSetChildProc(88, PtFrameProc);
-    GmViewSetChildProc(89, PtRedirectProc);
-    // The minion roster (row 28, "PartyMinions").
-    GmWindowSetProc(28, PtMinionWindowProc);
-    // The battle guide (row 27, "PartyBattle").
-    GmWindowSetProc(27, PtBattleGuide);
-    // The party search window (row 29, "PartySearch").
-    GmWindowSetProc(29, PtSearch);
-    // The match selection window (row 26, "ObserveSelect").
-    GmWindowSetProc(26, ObGameSelectProc);
-    // The observer's camera toggles ("ObserveAuto") and the featured teams' rosters.
-    GmViewSetChildProc(85, ObObserveAuto);
-    GmViewSetChildProc(87, PtObservedPartiesHud);
-    // The score chart (row 41, "ScoreChart").
-    GmWindowSetProc(41, ScoreChartTop);
-    // The score summary (child 99), flashing a changed team text with the compass's burst.
-    GmViewSetChildProc(GM_VIEW_CHILD_SCORE_SUMMARY, ScoreSummary);
+    // Each family fills the game view's rows and children of its windows; the
+    // others wait (ZvWaiting).
+    GmRegisterRows();
+    ChatRegisterRows();
+    MapRegisterRows();
+    PtRegisterRows();
+    WinRegisterRows();
+    VnRegisterRows();
+    GuRegisterRows();
+    InvRegisterRows();
+    SkRegisterRows();
+    // The score summary flashes a changed team text with the compass's burst.
     ScoreSummarySetPulseProc(CompassQuestEffectProc);
-    // The start menu and its free-standing icons, and the credits.
-    GmViewSetChildProc(109, GmStartMenu);
+    // The start menu's free-standing icons.
     GmStartMenuSetIconProc(GmStartMenuIcon);
-    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_ROLL, CreditsScreenProc);
-    GmViewSetChildProc(GM_VIEW_CHILD_CREDITS_WINDOW, CreditsScreenProc);
-    // The automated tournament window (row 9, "AutoTourn").
-    GmWindowSetProc(9, AtnMain);
-    // The player trade window (row 53, "DlgTrade").
-    GmWindowSetProc(53, GmTrade);
-    // Its two item carts.
+    // The player trade window's two item carts.
     static const GmTradeHooks kTradeCart = {GmTradeCart};
     GmTradeSetHooks(&kTradeCart);
-    // The bundle indicator (pane 11, "Bundle").
-    GmViewSetChildProc(11, GmBundle);
-    // The NPC interaction window (row 25); skill options show the skill UI's image and tip.
-    GmWindowSetProc(25, GmNpc);
-    // The vendor window (rows 54 "Vendor" and 55 "NPCInteract") and its panes.
-    GmWindowSetProc(54, VnFrame);
-    GmWindowSetProc(55, VnFrame);
-    // The vendor's list entries show the item tooltip.
-    VnItemSetTipProc(GmTipItem);
+    // The vendor's unit entries show the units tooltip; its skill pane the skill list.
     VnItemSetUnitsTipProc(GmTipItemUnits);
-    VnFrameSetPane(VN_KIND_BUY, VnBuy);
-    VnFrameSetPane(VN_KIND_SELL, VnSell);
-    VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);
-    VnFrameSetPane(VN_KIND_TRADE_SELL, VnTradeSell);
-    VnFrameSetPane(VN_KIND_UNLOCK_HERO, VnUnlockHero);
     VnLearnSkillSetListProc(GmCtlSkListProc);
-    VnFrameSetPane(VN_KIND_LEARN_SKILL, VnLearnSkill);
-    VnFrameSetPane(VN_KIND_UNLOCK_SKILL, VnUnlockSkill);
-    VnFrameSetPane(VN_KIND_CUSTOMIZE, VnCustomize);
-    // The guild panes: registrar, services and faction donation.
-    VnFrameSetPane(VN_KIND_GUILD_REGISTER, VnGuildRegister);
-    VnFrameSetPane(VN_KIND_GUILD_SERVICE, VnGuildAddService);
-    VnFrameSetPane(VN_KIND_GUILD_FACTION, VnGuildAdjustFaction);
-    VnFrameSetPane(VN_KIND_GUILD_TABARD, VnGuildTabard);
-    VnFrameSetPane(VN_KIND_ACCOUNT_NAME, VnAcctNameSet);
-    VnFrameSetPane(VN_KIND_COLLECT, VnCollect);
-    VnFrameSetPane(VN_KIND_CRAFT, VnCraft);
-    VnFrameSetPane(VN_KIND_UNLOCK_ITEM, VnUnlockItem);
-    // The PvP item creation window (row 38, "PvpItemCreate").
-    GmWindowSetProc(PVP_ITEM_CREATE_ROW, PvpItemCreate);
+    // The NPC interaction window's skill options show the skill UI's image and tip.
     static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
     GmNpcSetHooks(&kNpc);
-    // The deck builder (row 10, "DeckBuilder").
-    GmWindowSetProc(10, GmDeckBuilder);
     GmDeckBuilderSetStorageMenuProc(TemplatesStorageMenu);
-    // The skill capture window (row 43), the skill place window (44) and the skill tome (45).
-    GmWindowSetProc(43, GmSkCapture);
-    GmWindowSetProc(44, GmSkPlace);
-    GmWindowSetProc(45, GmSkTome);
-    // The attributes window (row 8, "Attributes").
-    GmWindowSetProc(ATTRIB_WINDOW_ROW, AttribFrameProc);
-    // The friends list (row 13, "Friends").
-    GmWindowSetProc(GM_FRIENDS_WINDOW_ROW, GmFriendsList);
-    // The guild window (row 14, "Guild").
-    GmWindowSetProc(GM_GUILD_WINDOW_ROW, GuildWindow);
-    // The feat board (row 12, "FeatBoard") a non-player character presents.
-    GmWindowSetProc(FEAT_BOARD_ROW, FeatBoard);
-    // The announcement (row 7) and vote (row 56) windows the game server opens.
-    GmWindowSetProc(GM_ANNOUNCEMENT_WINDOW_ROW, GmAnnouncement);
-    GmWindowSetProc(GM_VOTE_WINDOW_ROW, GmVote);
-    // The inventory window (row 17, "Inventory"): the posse roster, the equipment pane
-    // with its doll, the bag bar and the open bag.
-    GmWindowSetProc(17, Inv);
-    // The dye window (row 11, "Dye"), also opened by a dye dropped on an item.
-    GmWindowSetProc(GM_DYE_WINDOW_ROW, GmDye);
-    // The stylist window (row 15, "HairStyle"), opened by a stylist.
-    GmWindowSetProc(GM_HAIR_STYLE_WINDOW_ROW, GmHairStyle);
-    // The account storage window (row 18, "InvAccount"), opened by a storage keeper.
-    GmWindowSetProc(INV_ACCOUNT_ROW, InvAccount);
-    // The equipment set options (row 21, "InvEquipSet").
-    GmWindowSetProc(INV_EQUIP_SET_ROW, InvEquipSet);
-    // The aggregate bags (row 19) and the auxiliary bag (row 20) windows.
-    GmWindowSetProc(INV_AGGREGATE_ROW, InvAggregate);
-    GmWindowSetProc(INV_AUX_ROW, InvAux);
-    // The salvage (row 40, "Salvage") and upgrade (row 22, "InvUpgrade") windows.
-    GmWindowSetProc(INV_SALVAGE_ROW, InvSalvage);
-    GmWindowSetProc(INV_UPGRADE_ROW, InvUpgrade);
-    // The template code windows (rows 46 "TempltCodeEquip" and 47 "TempltCodeSkill").
-    GmWindowSetProc(TEMPLATES_CODE_EQUIP_ROW, TemplatesCode);
-    GmWindowSetProc(TEMPLATES_CODE_SKILL_ROW, TemplatesCode);
-    // The template load dialogs (48, 49), the manager (50) and the save dialogs (51, 52).
-    GmWindowSetProc(TEMPLATES_LOAD_EQUIP_ROW, TemplatesLoad);
-    GmWindowSetProc(TEMPLATES_LOAD_SKILL_ROW, TemplatesLoad);
-    GmWindowSetProc(TEMPLATES_MANAGE_ROW, TemplatesManage);
-    GmWindowSetProc(TEMPLATES_SAVE_EQUIP_ROW, TemplatesSave);
-    GmWindowSetProc(TEMPLATES_SAVE_SKILL_ROW, TemplatesSave);
     // Template summaries show the skill UI's skill images.
     TemplatesSummarySetSkillImageProc(GmCtlSkImageProc);
     TemplatesSummarySetSkillTipProc(pTemplateSkillTip);
-    GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, GmSkBarProc);
-    // The hero commander windows (rows 0-6, "AgentCommander0"-"6").
-    for (uint32_t row = 0; row < 7; ++row) GmWindowSetProc(row, GmAgentCommander);
+    // The hero commander windows.
     static const GmAgentCommanderHooks kCommander = {GmSkBarProc, GmEffectProc, AvGetTarget};
     GmAgentCommanderSetHooks(&kCommander);
-    // The pet commander windows (rows 30-37, "PetCommanderPlayer", "PetCommanderHero0"-"6").
-    for (uint32_t row = 0; row < GM_PET_COMMANDER_ROWS; ++row)
-        GmWindowSetProc(GM_PET_COMMANDER_ROW_PLAYER + row, GmPetCommander);
-    GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, GmWeaponBarProc);
-    GmViewSetChildProc(101, GmSkMonitorProc);
-    GmViewSetChildProc(103, GmSkWarmupProc);
-    GmViewSetChildProc(74, GmEffectProc);
-    GmViewSetChildProc(102, GmEffectProc);
-    GmViewSetChildProc(14, GmDmgMonitorProc);
-    GmViewSetChildProc(93, GmBlurbProc);
-    // The own energy and health bars and the target's status row.
-    GmViewSetChildProc(107, GmAgentStatus);
-    GmViewSetChildProc(108, GmAgentStatus);
-    GmAgentSelectionSetStatusProc(GmAgentStatus);
     // The status rows' health and energy bars: the tinted bar, whose kind and
     // variant are the rows' colour indexes (team colours for kind 5).
     GmAgentStatusSetBarProc(UiCtlProgressTinted);
@@ -705,19 +614,9 @@ void ZvUiInstall() {
     // The promotion notice (child 268).
     GmViewSetPromotionProc(GmPromotionProc);
     GmViewSetBagPrefProc(VnBagGetVisibilityPref);
-    // The experience bar ("LevelProgress").
-    GmViewSetChildProc(78, GmLevelProgress);
-    // The mission's progress bars ("MissionProgress").
-    GmViewSetChildProc(83, GmMissionProgress);
-    // The download status indicator ("DnStat").
-    GmViewSetChildProc(76, DnStat);
-    // The mission status area ("MissionStatus") and its score boxes, which
-    // flash with the compass's burst.
-    GmViewSetChildProc(84, GmMissionStatus);
+    // The mission status area's score boxes, which flash with the compass's burst.
     GmMissionStatusSetScoreBoxProc(ScoreBoxGroup);
     ScoreBoxSetPulseProc(CompassQuestEffectProc);
-    // The quest log (row 39, "Quest").
-    GmWindowSetProc(QUEST_LOG_WINDOW_ROW, QuestLog);
     // The weapon bar's item pictures come from the shared item icons.
     static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
     GmWeaponBarSetHooks(&kWeaponBar);
@@ -735,17 +634,7 @@ void ZvUiInstall() {
     UiTabardSetHooks(&kTabard);
     // Classes that derive from the toggle button name it through its inherit handler.
     UiCtlToggleBtnSetProc(UiCtlToggleBtn);
-    // The mission selection window (row 42, "SelectMission").
-    GmWindowSetProc(GM_SELECT_MISSION_ROW, GmSelectMission);
-    // The mercenary roster (row 24, "MercenaryRoster"), opened by the game server.
-    GmWindowSetProc(GM_MERCENARY_ROSTER_ROW, GmMercenaryRoster);
-    // The help guide (row 16, "HelpGuide"), also opened by '/HELP' in chat.
-    GmWindowSetProc(GM_HELP_GUIDE_ROW, GmHelpGuide);
-    // The book window (child 10, "Book"), opened by the server's item event.
-    GmViewSetChildProc(GM_VIEW_CHILD_BOOK, BkMain);
-    // Status rows with the core-action style hold the core-action drop-down;
-    // the colour swatches mark the chosen one with the animated selection ring.
-    GmAgentStatusSetCoreActionProc(GmCoreActionCtlProc);
+    // The colour swatches mark the chosen one with the animated selection ring.
     static const GmColorPickHooks kColorPick = {UiCtlAnimSelection};
     GmColorPickSetHooks(&kColorPick);
 }

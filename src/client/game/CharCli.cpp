@@ -12,6 +12,7 @@
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliEffect.h"
 #include "client/game/CharCliHero.h"
+#include "client/game/CharCliNpcMsg.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/CharCliSkill.h"
 #include "client/game/CharCliStateMsg.h"
@@ -198,6 +199,7 @@ void CharCliShutdown() {
     CharCliAgentFamilyShutdown();
     CharCliEffectShutdown();
     CharCliHeroShutdown();
+    CharCliNpcShutdown();
     CharCliQuestShutdown();
     CharCliSkillShutdown();
     CharCliStateShutdown();

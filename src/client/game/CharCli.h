@@ -257,3 +257,8 @@ void CharCliSendMsg74(uint32_t word);    // 74
 
 // The game connection dropped: open requests are abandoned.
 void CharCliOnConnectionLost();
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    CHAR_EVENT_FACTION_ROW = 0x10000067,  // 0x10000067-0x1000006a: faction rows 0-3 changed
+};

@@ -63,3 +63,9 @@ void CharCliHenchmanSetAvailable(uint32_t agentId, uint32_t available);
 uint32_t CharCliHenchmanEnumAvailable(uint32_t* cursor);  // 0 at the end
 
 void CharCliHeroShutdown();
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    CHAR_EVENT_HERO_DATA2 = 0x1000003d,  // {hero id}: more of its data changed
+    CHAR_EVENT_PET_DATA = 0x10000049,    // {agent id}: pet data changed
+};

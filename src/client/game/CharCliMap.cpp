@@ -91,7 +91,12 @@ constexpr uint32_t kExploredWords = 1024;
 constexpr MsgDef kR211[] = {
     GAME_MSG_EXPLORED_CELLS, MsgField(MSG_FIELD_U32, 4), MsgField(MSG_FIELD_U32, 4),
     MsgField(MSG_FIELD_COUNT, kExploredWords, 2), MsgField(MSG_FIELD_VARBLOCK, 4 * kExploredWords)};
-const MsgRecvEntry kRecv[] = {{kR211, uint32_t(std::size(kR211)), CharCliOnExploredCells}};
+// 0x212: the count of words and the words (at most 32: map ids below 1024).
+constexpr uint32_t kUnlockWords = 32;
+constexpr MsgDef kR212[] = {GAME_MSG_MAPS_UNLOCKED, MsgField(MSG_FIELD_COUNT, kUnlockWords, 2),
+                            MsgField(MSG_FIELD_VARBLOCK, 4 * kUnlockWords)};
+const MsgRecvEntry kRecv[] = {{kR211, uint32_t(std::size(kR211)), CharCliOnExploredCells},
+                              {kR212, uint32_t(std::size(kR212)), CharCliOnMapsUnlocked}};
 
 }  // namespace
 
@@ -111,6 +116,21 @@ uint32_t CharCliOnExploredCells(const uint32_t* message, void*) {
     }
     // An out-of-range grid is logged and ignored there; the connection stays up.
     CharCliMapSetCells(width, height, count, words.Data());
+    words.Free();
+    return 1;
+}
+
+uint32_t CharCliOnMapsUnlocked(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR212);
+    const uint32_t count = in.U32();
+    Array<uint32_t> words;
+    for (uint32_t k = 0; k < count && in.Ok(); ++k) words.Append(in.U32());
+    if (!in.Ok() || count > kUnlockWords) {
+        LogPrintfA(kLogError, "CharCli: unlocked maps of %u words ignored", count);
+        words.Free();
+        return 1;
+    }
+    CharCliMapSetBits(CHAR_BITS_MAP_UNLOCK, count, words.Data());
     words.Free();
     return 1;
 }

@@ -49,6 +49,8 @@ const CharCliGridSize* CharCliGetMapCellGridSize();
 // receive definition on protocol 0, and its handler.
 void CharCliMapRegister();
 uint32_t CharCliOnExploredCells(const uint32_t* message, void* owner);
+// The maps unlocked for travel (0x212): replaces CHAR_BITS_MAP_UNLOCK.
+uint32_t CharCliOnMapsUnlocked(const uint32_t* message, void* owner);
 
 // The objective's counters: A reached, B remaining.
 enum : uint32_t {
@@ -80,3 +82,11 @@ void CharDataLevelRange(uint32_t experience, uint32_t* start, uint32_t* end);
 void CharCliLevelBand(uint32_t experience, uint32_t* low, uint32_t* high);
 
 void CharCliMapShutdown();
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    CHAR_EVENT_EXPLORED = 0x1000008d,    // explored cells changed
+    CHAR_EVENT_MARKER = 0x1000008e,      // {marker id}: a marker set
+    CHAR_EVENT_HERO_FLAG = 0x1000009d,   // {agent id, f32 x, f32 y, plane}: a hero's flag moved
+    CHAR_EVENT_PARTY_FLAG = 0x1000009e,  // {f32 x, f32 y, plane, word}: the party's flag moved
+};

@@ -72,7 +72,8 @@ bool pSkillOk(uint32_t skill) { return skill < CONST_SKILL_COUNT; }
 // the agent messages: while an entry's map loads they wait with them.
 struct Held {
     uint32_t code;
-    uint32_t words[5];
+    uint32_t words[CHAR_STATE_HELD_WORDS];
+    CharCliHeldProc proc = nullptr;  // another module's report
 };
 struct HoldState {
     bool holding = false;
@@ -115,6 +116,7 @@ void pApplyProfessions(const uint32_t* w) {
 }
 
 void pApply(const Held& h) {
+    if (h.proc) return h.proc(h.words);
     switch (h.code) {
         case GAME_MSG_CHAR_VITAL:
             return pApplyVital(h.words);
@@ -540,6 +542,13 @@ void CharCliStateMapReady() {
         }
         ICharStateMsg::pApply(held[i]);
     }
+}
+
+void CharCliStateTake(CharCliHeldProc apply, const uint32_t* words, uint32_t count) {
+    ICharStateMsg::Held h{};
+    h.proc = apply;
+    for (uint32_t i = 0; i < count && i < CHAR_STATE_HELD_WORDS; ++i) h.words[i] = words[i];
+    ICharStateMsg::pTake(h);
 }
 
 uint32_t CharCliStateHeldCount() {

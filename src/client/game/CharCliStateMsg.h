@@ -22,6 +22,12 @@ void CharCliStateRegister();
 void CharCliStateBeginEntry();
 void CharCliStateMapReady();
 uint32_t CharCliStateHeldCount();  // reports held (tests)
+// Another module's report that needs the agents too (the heroes' records):
+// applied now, or held in order with these while an entry's map loads. At
+// most CHAR_STATE_HELD_WORDS words.
+constexpr uint32_t CHAR_STATE_HELD_WORDS = 8;
+using CharCliHeldProc = void (*)(const uint32_t* words);
+void CharCliStateTake(CharCliHeldProc apply, const uint32_t* words, uint32_t count);
 // Drops what is held (the connection is gone, or the client shuts down).
 void CharCliStateShutdown();
 

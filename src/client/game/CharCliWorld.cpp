@@ -13,6 +13,7 @@
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliStateMsg.h"
 #include "client/game/GameMsgCodes.h"
+#include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -110,6 +111,10 @@ void pAppear(const Record& r) {
         if (v && v->createGadgetView) v->createGadgetView(r.agent, r.key);
         return;
     }
+    if (r.kind == AG_KIND_ITEM) {
+        if (v && v->createItemView) v->createItemView(r.agent, r.key);
+        return;
+    }
     CharCliAgentSetKey(r.agent, r.key);
     CharCliAgentSetAllegiance(r.agent, r.allegiance);
     CharCliAgentSetLevel(r.agent, r.level);
@@ -151,7 +156,9 @@ void pApply(const Record& r) {
             if (!v) return;
             if (kind == AG_KIND_GADGET && v->removeGadgetView)
                 v->removeGadgetView(r.agent);
-            else if (kind != AG_KIND_GADGET && v->removeCharView)
+            else if (kind == AG_KIND_ITEM && v->removeItemView)
+                v->removeItemView(r.agent);
+            else if (kind == AG_KIND_CHARACTER && v->removeCharView)
                 v->removeCharView(r.agent);
             return;
         }
@@ -267,7 +274,7 @@ uint32_t CharCliOnAgentAppears(const uint32_t* message, void*) {
     }
     if (!in.Ok()) return pIgnored(r.code, "shorter than its fields", r.agent);
     if (r.agent == 0) return pIgnored(r.code, "agent id 0", 0);
-    if (r.kind != AG_KIND_CHARACTER && r.kind != AG_KIND_GADGET)
+    if (r.kind != AG_KIND_CHARACTER && r.kind != AG_KIND_GADGET && r.kind != AG_KIND_ITEM)
         return pIgnored(r.code, "unknown kind", r.agent);
     if (!pFinite(r.position.x, r.position.y) || !pFinite(r.facing.x, r.facing.y) ||
         !pFinite(r.velocity.x, r.velocity.y))
@@ -280,7 +287,10 @@ uint32_t CharCliOnAgentAppears(const uint32_t* message, void*) {
             r.player == 0 && r.key >= CHAR_KEY_TYPE && r.key < CHAR_KEY_TYPE + CHAR_NPC_ROWS_MAX;
         if (!playerKey && !typeKey) return pIgnored(r.code, "a key of no player or type", r.agent);
     } else if (r.player != 0) {
-        return pIgnored(r.code, "a gadget with a player", r.agent);
+        return pIgnored(r.code, "a gadget or item with a player", r.agent);
+    } else if (r.kind == AG_KIND_ITEM && !ItCliItemExists(r.key)) {
+        // The item's record (0x283) comes first: its view draws the item's model.
+        return pIgnored(r.code, "an item whose record is unknown", r.agent);
     }
     return pTake(r);
 }

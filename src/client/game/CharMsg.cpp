@@ -8,6 +8,8 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharCliFightMsg.h"
+#include "client/game/CharCliHeroMsg.h"
+#include "client/game/CharCliNpcMsg.h"
 #include "client/game/CharCliRequests.h"
 #include "client/game/CharCliStateMsg.h"
 #include "client/game/CharCliQuest.h"
@@ -141,6 +143,8 @@ void CharMsgRegister() {
     CharCliWorldRegister();
     CharCliMapRegister();
     CharCliFightRegister();
+    CharCliNpcRegister();
+    CharCliHeroMsgRegister();
     CharCliQuestRegister();
 }
 

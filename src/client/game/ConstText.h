@@ -33,6 +33,17 @@ void ConstTextSetServices(const ConstTextServices* services);
 // The encoded text of textId with its parameters; null without services.
 ConstEncodedText ConstTextEncode(uint32_t textId, const ConstTextParam* params, uint32_t count);
 
+// ---- Texts the windows share ----------------------------------------------------
+
+// Button labels of the text table that dialogs and windows share.
+enum : uint32_t {
+    TEXT_OK = 23,
+    TEXT_CANCEL = 24,
+    TEXT_YES = 25,
+    TEXT_NO = 26,
+    TEXT_CLOSE = 40,
+};
+
 // ---- Built-in texts -------------------------------------------------------------
 
 constexpr uint32_t CONST_TXT_EMB_COUNT = 61;

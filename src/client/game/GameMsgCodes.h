@@ -8,7 +8,7 @@
 // of its area's range):
 //   0x1b0-0x1b2  character creation
 //   0x200-0x20f  entering a map: the instance, agents appearing, moving, leaving
-//   0x210-0x21f  maps and travel: map change, explored cells
+//   0x210-0x21f  maps and travel: map change, explored cells, unlocked maps
 //   0x220-0x24f  the character's own state: vitals, experience, attributes,
 //                professions, skills and the skill bar, effects, titles, factions
 //   0x250-0x27f  what agents do: attacks, casts, damage, death, heroes, pets,
@@ -43,6 +43,7 @@ constexpr uint32_t GAME_MSG_AGENTS_REPORTED = 0x204;  // the map's agents are al
 
 constexpr uint32_t GAME_MSG_MAP_CHANGE = 0x210;      // {map, district, region}: go to that map
 constexpr uint32_t GAME_MSG_EXPLORED_CELLS = 0x211;  // {width, height, count, words}
+constexpr uint32_t GAME_MSG_MAPS_UNLOCKED = 0x212;   // {count, words}: bit n = map n
 
 // ---- The character's own state --------------------------------------------------------------
 
@@ -89,6 +90,14 @@ constexpr uint32_t GAME_MSG_FIGHT_HEALTH = 0x254;      // {agent, source, f32 ch
 constexpr uint32_t GAME_MSG_FIGHT_STATE = 0x255;       // {agent, state flags}: death, resurrection
 constexpr uint32_t GAME_MSG_FIGHT_ALLEGIANCE = 0x256;  // {agent, allegiance}
 constexpr uint32_t GAME_MSG_FIGHT_ATTACK_TIMING = 0x257;  // {agent, f32 period s, f32 speed}
+constexpr uint32_t GAME_MSG_NPC_DIALOGUE_TEXT = 0x258;    // {agent, more, str(256) chunk}
+constexpr uint32_t GAME_MSG_NPC_DIALOGUE_OPTION = 0x259;  // {kind, value, extra, str(128) text}
+constexpr uint32_t GAME_MSG_HERO = 0x25a;  // {hero, agent, inventory, behaviour, flag x, y, target}
+constexpr uint32_t GAME_MSG_HERO_LEFT = 0x25b;     // {hero}
+constexpr uint32_t GAME_MSG_AGENT_SPEAKS = 0x25c;  // {agent, channel, str(32) name, str(256) text}
+constexpr uint32_t GAME_MSG_ANNOUNCEMENT = 0x25d;  // {str(256) text}
+constexpr uint32_t GAME_MSG_VOTE = 0x25e;          // {flag, str(32) subject}
+constexpr uint32_t GAME_MSG_HERO_POOL = 0x25f;     // {hero, agent, level, professions, flags, name}
 
 // ---- Items: inventories, bags, item records, places, gold, weapon sets ---------------------
 
@@ -103,6 +112,7 @@ constexpr uint32_t GAME_MSG_ITEM_REMOVED = 0x287;       // {item}
 constexpr uint32_t GAME_MSG_GOLD = 0x288;               // {inventory, carried, stored}
 constexpr uint32_t GAME_MSG_WEAPON_SET = 0x289;         // {set, weapon, off-hand}
 constexpr uint32_t GAME_MSG_ACTIVE_WEAPON_SET = 0x28a;  // {set}
+constexpr uint32_t GAME_MSG_AGENT_EQUIP = 0x28b;        // {agent, equip slot, item or 0}
 
 // ---- People and purposes: chat, party, quests, objectives -------------------------------
 
@@ -124,3 +134,10 @@ constexpr uint32_t GAME_MSG_QUEST_ACTIVE = 0x2cb;   // {quest}
 constexpr uint32_t GAME_MSG_QUEST_REMOVED = 0x2cc;  // {quest}
 constexpr uint32_t GAME_MSG_OBJECTIVE = 0x2cd;      // {objective, flags, text}
 constexpr uint32_t GAME_MSG_OBJECTIVES_CLEARED = 0x2ce;  // (none)
+constexpr uint32_t GAME_MSG_QUEST_COMPLETED = 0x2cf;     // {title, experience, gold}
+
+constexpr uint32_t GAME_MSG_GUILD = 0x2d0;  // {guild, name, tag, members, status, faction, points}
+constexpr uint32_t GAME_MSG_GUILD_OWN = 0x2d1;       // {guild, rank, member name}
+constexpr uint32_t GAME_MSG_GUILD_MEMBER = 0x2d2;    // {id, name, character, rank, status, minutes}
+constexpr uint32_t GAME_MSG_GUILD_MOTD = 0x2d3;      // {text, author}
+constexpr uint32_t GAME_MSG_GUILD_ALLIANCE = 0x2d4;  // {guild, kind}

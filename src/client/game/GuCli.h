@@ -220,3 +220,8 @@ const GuCliOutpost* GuCliGetOutpostGuild(uint32_t mapId);
 // 1 when the request was sent.
 uint32_t GuCliRequest(uint32_t op, uintptr_t argument, uint32_t transactionId);
 uint32_t GuCliSetMotd(const char16_t* text, uint32_t transactionId);  // 198
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    GU_EVENT_MAP_TAGS = 0x100000d8,  // the guild tags of the world map changed
+};

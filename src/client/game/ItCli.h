@@ -82,9 +82,20 @@ struct ItCliItemData {
     uint8_t dyeCount;
     uint16_t colour;
     uint32_t value;
-    uint32_t flags;  // data (interaction) flags
+    uint32_t flags;  // data (interaction) flags, ITEM_DATA_FLAG_*
 };
 static_assert(sizeof(ItCliItemData) == 16, "item data record");
+
+// Bits of an item's data (interaction) flags.
+enum : uint32_t {
+    ITEM_DATA_FLAG_NO_MATERIALS_A = 0x100,  // with B: salvage gives no materials
+    ITEM_DATA_FLAG_UNDYEABLE = 0x200,
+    ITEM_DATA_FLAG_NO_MATERIALS_B = 0x1000,
+    ITEM_DATA_FLAG_STACKABLE = 0x80000,  // counted by quantity: traded, sold and stored in stacks
+    ITEM_DATA_FLAG_USE_AT_ONCE = 0x1000000,
+    ITEM_DATA_FLAG_KEEPS_DYE = 1u << 29,
+    ITEM_DATA_FLAG_CONFIRM = 1u << 30,  // its trade asks for a confirmation
+};
 
 struct ItCliModifier {
     uint32_t id;
@@ -268,3 +279,13 @@ void ItCliItemUse(uint32_t itemId);                                          // 
 void ItCliItemApplyQuery(uint32_t ownerId, uint32_t itemId);                 // 134
 void ItCliSendMsg135();
 void ItCliSendMsg136();
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    ITEM_EVENT_BAG_REFRESHED = 0x100000e1,       // {inventory, bag}
+    ITEM_EVENT_BAGS_SWAPPED = 0x100000e2,        // {inventory, bag a, bag b}
+    ITEM_EVENT_BAG_RESIZED = 0x100000e4,         // {inventory, bag, new slot count}
+    ITEM_EVENT_BAGS_CHANGED = 0x100000e5,        // {inventory}
+    ITEM_EVENT_WEAPON_SET_REFUSED = 0x100000e7,  // a weapon-set request was refused
+    ITEM_EVENT_WEAPON_SET_CHANGED = 0x100000e8,  // {inventory id, set}
+};

@@ -244,7 +244,7 @@ void PyCliPartySetPlayerTarget(uint32_t partyId, uint32_t playerId, uint32_t tar
         if (had) ended = playerId;
     }
     const uint32_t rec[] = {target ? playerId : 0u, target, ended};
-    pBroadcast(0x10000112, pAddr(rec));
+    pBroadcast(PY_EVENT_CALLED_TARGET, pAddr(rec));
 }
 
 void PyCliPartyRemovePlayer(uint32_t partyId, uint32_t playerId) {

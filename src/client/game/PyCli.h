@@ -270,3 +270,9 @@ void PyCliSearchAsk(uint32_t entryId);                                          
 void PyCliSearchDecline(uint32_t entryId);                                                // 180
 void PyCliSearchSetCategory(uint32_t category);                                           // 181
 void PyCliSetChoiceFlag(uint32_t flag);                                                   // 182
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    PY_EVENT_CALLED_TARGET = 0x10000112,     // {record {caller, target}}: a call for a target
+    PY_EVENT_HENCHMEN_CLEARED = 0x1000011a,  // {party id}
+};

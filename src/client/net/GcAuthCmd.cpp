@@ -334,6 +334,19 @@ void pCopyText(char16_t* dst, ByteReader& r, uint32_t chars) {
     dst[chars - 1] = 0;
 }
 
+// A name field: units below 10 are the encoded texts' control words, never
+// part of a name (a name is shown through a text's string parameter, which
+// refuses them), so the name ends at the first one, with a log line.
+void pCopyName(char16_t* dst, ByteReader& r, uint32_t chars) {
+    pCopyText(dst, r, chars);
+    for (uint32_t i = 0; dst[i]; ++i) {
+        if (dst[i] >= 10) continue;
+        LogPrintfA(kLogError, "GcAuth: a name with control unit %u cut at %u", dst[i], i);
+        dst[i] = 0;
+        break;
+    }
+}
+
 // A list of entitlements: u16 id and u16 count each, from a field of
 // reserved bytes of which bytes are used.
 uint32_t pReadEntitlements(ByteReader& r, uint32_t bytes, uint32_t reserved, GcEntitlement* e) {
@@ -397,7 +410,7 @@ uint32_t pOnCharacter(const uint32_t* m, void*) {
     in.Bytes(description, sizeof(description));
     const uint32_t restriction = in.U32();
     char16_t name[GC_CHAR_NAME_CHARS];
-    pCopyText(name, in, GC_CHAR_NAME_CHARS);
+    pCopyName(name, in, GC_CHAR_NAME_CHARS);
     const uint32_t size = in.U32();
     const uint8_t* data = in.Take(GC_CHAR_DATA_BYTES);
     if (!in.Ok()) return pShort(7);
@@ -649,7 +662,7 @@ uint32_t pOnFriendName(const uint32_t* m, void*) {
     const uint32_t id = in.U32();
     GcFriendRecord rec{};
     rec.value = in.U32();
-    pCopyText(rec.name, in, GC_CHAR_NAME_CHARS);
+    pCopyName(rec.name, in, GC_CHAR_NAME_CHARS);
     if (!in.Ok()) return pShort(10);
     GcRequest* r = GcFindRequest(id);
     if (!r || r->state != GC_STATE_SENT) {
@@ -664,8 +677,8 @@ uint32_t pOnNamePair(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kR11);
     GcNamePairRecord rec{};
     rec.id = in.U32();
-    pCopyText(rec.first, in, GC_CHAR_NAME_CHARS);
-    pCopyText(rec.second, in, GC_CHAR_NAME_CHARS);
+    pCopyName(rec.first, in, GC_CHAR_NAME_CHARS);
+    pCopyName(rec.second, in, GC_CHAR_NAME_CHARS);
     if (!in.Ok()) return pShort(11);
     GcApiPost(GC_EVENT_NAME_PAIR, &rec, sizeof(rec));
     return 1;
@@ -679,7 +692,7 @@ uint32_t pOnNamedText(const uint32_t* m, void*) {
         char16_t text[256];
     } rec{};
     rec.id = in.U32();
-    pCopyText(rec.name, in, GC_CHAR_NAME_CHARS);
+    pCopyName(rec.name, in, GC_CHAR_NAME_CHARS);
     pCopyText(rec.text, in, 256);
     if (!in.Ok()) return pShort(12);
     const uint32_t size = 4 + sizeof(rec.name) + 2 * (StrLenW(rec.text) + 1);
@@ -741,8 +754,8 @@ uint32_t pOnContact(const uint32_t* m, void*) {
     c.word = in.U32();
     const uint32_t time = in.U32();
     for (uint32_t& k : c.key) k = in.U32();
-    pCopyText(c.name, in, GC_CHAR_NAME_CHARS);
-    pCopyText(c.second, in, GC_CHAR_NAME_CHARS);
+    pCopyName(c.name, in, GC_CHAR_NAME_CHARS);
+    pCopyName(c.second, in, GC_CHAR_NAME_CHARS);
     pCopyText(c.text, in, 256);
     if (!in.Ok()) return pShort(code);
     c.time = OsTimePackedToFileTime(time);
@@ -915,7 +928,7 @@ uint32_t pOnNotice(const uint32_t* m, void*) {
     rec.value = in.U32();
     rec.first = in.U32();
     rec.second = in.U32();
-    pCopyText(rec.name, in, GC_CHAR_NAME_CHARS);
+    pCopyName(rec.name, in, GC_CHAR_NAME_CHARS);
     if (!in.Ok()) return pShort(code);
     GcApiPost(code == 32 ? GC_EVENT_NOTICE_32 : GC_EVENT_NOTICE_33, &rec, sizeof(rec));
     return 1;

@@ -17,6 +17,7 @@
 #include "Engine/Map/TrnTexFile.h"
 #include "Engine/graphics/GrImage.h"
 #include "FuzzSeed.h"
+#include "FuzzSeed.h"
 #include "MapTestLog.h"
 #include "TestFile.h"
 
@@ -117,6 +118,8 @@ TEST(TrnTextureBloat, WritesImageTilesColourAndTrailer) {
     ASSERT_EQ(source.size(), 128u + 65536u);
     Array<uint8_t> out;
     ASSERT_EQ(TrnTextureBloat(source.data(), uint32_t(source.size()), &out), 1u);
+    FuzzSeedWrite("TrnTexFileFuzz", "pattern-source", source.data(), source.size());
+    FuzzSeedWrite("TrnTexFileFuzz", "pattern-bloated", out.Data(), out.Count());
     Bloated b;
     Parse(out, &b);
     ASSERT_NE(b.full, nullptr);

@@ -469,7 +469,9 @@ TEST(FrImageListTest, CellsPagesAndIndexes) {
     EXPECT_EQ(FrImageListAllocIndex(l), 2u);  // last released first
     EXPECT_EQ(FrImageListAllocIndex(l), 0u);
     EXPECT_EQ(FrImageListAllocIndex(l), 3u);
-    FrImageListAddSource(l, 4, 13, 0);
+    // Source 1's flags 18 (the part colour's alpha modulates the stage) join
+    // its stage argument with 0x180 added.
+    FrImageListAddSource(l, 4, 13, 18);
     // A 32 x 32 source whose texel (x, y) is opaque 0xFF00yyxx.
     std::vector<uint32_t> texels(32 * 32);
     for (uint32_t y = 0; y < 32; ++y)
@@ -485,7 +487,7 @@ TEST(FrImageListTest, CellsPagesAndIndexes) {
     // RGB 888) holds the cell from (5, 6) at (0, 0); the material spans both.
     std::vector<HHandle> pages = FakeMaterialTextures(GrMaterialResolve(m));
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_TRUE(FakeMaterialIs(GrMaterialResolve(m), pages, {7, 13}, {0x180, 0x180}, 0x3E0, 0));
+    EXPECT_TRUE(FakeMaterialIs(GrMaterialResolve(m), pages, {7, 13}, {0x180, 0x192}, 0x3E0, 0));
     uint32_t size[2] = {};
     std::vector<uint32_t> page1 = FakeTexels(pages[1], size);
     EXPECT_EQ(size[0], 32u);

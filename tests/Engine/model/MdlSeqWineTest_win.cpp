@@ -40,14 +40,17 @@ TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
     // The instance at depth 20 in front of a camera at the origin looking
     // along +z; the view is ±10 wide at depth 100, so ±2 at the quad's
     // depth: x on screen is 16 + 8 x. Drawn at once (creation flag 0x20), in
-    // plain white rather than its missing texture.
+    // plain white rather than its missing texture. The skinned quad is drawn
+    // with the depth test and depth writes on; only the culling is off
+    // (material flag 0x80), as the quad's winding turns its back to the
+    // camera.
     char16_t name[4];
     FileMakeName(id, name);
     const Vector3 at = {0, 0, 20};
     HModel h = ModelCreate(name, &at, MDL_FLAG_NO_IMPOSTOR | MDL_FLAG_TEX_TESTED, nullptr);
     ASSERT_TRUE(ModelIsReady(h));
     const uint8_t white[4] = {255, 255, 255, 255};
-    HGrMaterial material = GrMatCreateSolidColor(white, 0x3E0, 0);
+    HGrMaterial material = GrMatCreateSolidColor(white, 0x80, 0);
     GrModelSetPartMaterial(MDL_RESOLVE(h)->grModel, 0, material);
 
     const float rect[4] = {-10, -10, 10, 10};

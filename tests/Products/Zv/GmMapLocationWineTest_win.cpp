@@ -76,7 +76,10 @@ TEST_F(GmMapLocationWineTest, ReachedAndUnreachedOutpostsShowTheirLayers) {
     // Unreached: the clear hover image over the red pulse picture; neither
     // progress picture (green, blue) is drawn.
     const uint32_t dim = Pixel(164, 164);
-    EXPECT_GE(int(dim >> 16), 30) << std::hex << dim;
+    // The pulse shows at the frame's opacity, 0.2 rising towards 0.5: red
+    // 255 x 0.2 = 51 added to the black ground, not the full 255.
+    EXPECT_GE(int(dim >> 16), 45) << std::hex << dim;
+    EXPECT_LE(int(dim >> 16), 135) << std::hex << dim;
     EXPECT_LT(int((dim >> 8) & 0xFF), 24) << std::hex << dim;
     EXPECT_LT(int(dim & 0xFF), 24) << std::hex << dim;
     // Reached: step 1's green on the left half over step 2's blue, which shows on the right.

@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTex.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/GrTexProc.h"
@@ -65,14 +66,18 @@ HHandle pRosterCapePainter(uint32_t, const uint32_t* cape, uint32_t) {
     if (t) GrTextureUnpackAlpha(t, 1);
     return t;
 }
-uint32_t pRosterNoPrecache(HHandle) { return 0; }
+// The program's pre-cache: the device prepares the shaded tabard's passes.
+uint32_t pRosterPrecache(HHandle material) {
+    return GrDevPrecacheMaterial(nullptr, material) ? 1u : 0u;
+}
 constexpr uint32_t kRosterCape = 0x20C0A0;
 
 TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
     files.emplace_back(kRosterBlackFile, Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
-    // The roster's tabard is shaded: a white shading keeps the picture's colour.
-    files.emplace_back(UI_FILE_TABARD_SHADING, Tga([](uint32_t, uint32_t) { return 0xFFFFFFFFu; }));
+    // The roster's tabard is shaded: a grey of 192 scales the picture's
+    // colour by 192 / 255, so both stages show.
+    files.emplace_back(UI_FILE_TABARD_SHADING, Tga([](uint32_t, uint32_t) { return 0xFFC0C0C0u; }));
     UiStartHooks h{};
     h.firstFrameDrawn = [] {};
     h.textSetClock = ZvUiTextClock;
@@ -83,7 +88,7 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.width, 0.0f);
 
-    static const UiTabardHooks kTabard = {pRosterCapePainter, pRosterNoPrecache, nullptr};
+    static const UiTabardHooks kTabard = {pRosterCapePainter, pRosterPrecache, nullptr};
     UiTabardSetHooks(&kTabard);
     CharCliSetBroadcast(ZvGameBroadcast);
     GuCliGuild g{};
@@ -115,8 +120,9 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     EXPECT_GT(online, 20u) << "the online member's name";
     EXPECT_GT(offline, 20u) << "the offline member's name";
     uint64_t capeRows = 0;
-    EXPECT_GT(CountNear(kRosterCape, false, 20, &capeRows), 400u)
-        << "the tabard in the cape's colour";
+    // The cape's colour 0x20C0A0 times 192 / 255, per channel (24, 145, 120).
+    EXPECT_GT(CountNear(0x189178, false, 20, &capeRows), 400u)
+        << "the tabard in the cape's colour under the shading";
     if (online && offline) {
         EXPECT_LT(onlineRows / online, offlineRows / offline) << "online first";
     }

@@ -17,6 +17,7 @@
 #include "Products/Zv/Av/CpsData.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Map/GmMapHelpers.h"
 #include "Products/Zv/Ui/UiChSummary.h"
 #include "Base/rtl/File.h"
 #include "Engine/frame/TextDecode.h"
@@ -27,6 +28,7 @@
 #include "Engine/model/MdlHmet.h"
 #include "LwContent.h"
 #include "TsSvcChar.h"
+#include "client/game/CharCliMap.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ConstColor.h"
 #include "client/game/ConstMission.h"
@@ -391,6 +393,27 @@ TEST_F(LwTableTest, TheWorldMapNamesServedTilePictures) {
     EXPECT_NE(Served(FileNameToId(overview), "image"), nullptr);
     Served(52024, "image");
     Served(23867, "image");
+}
+
+// World 0's places on the world map: with the maps the game server unlocks
+// (0x212: maps 1 and 2), the outpost is a travel target with its icon and
+// name, the explorable area shows its name only. No row carries flag
+// 0x10000: the world map shows such a map only from a port list and never
+// travels there.
+TEST_F(LwTableTest, TheWorldMapsPlacesShowAndTheOutpostIsATravelTarget) {
+    uint32_t count = 0;
+    const uint32_t* maps = ConstMissionGetWorldMaps(0, &count);
+    ASSERT_EQ(count, 2u);
+    for (uint32_t i = 0; i < count; ++i)
+        EXPECT_EQ(ConstMissionGetMap(maps[i])[4] & 0x10000u, 0u) << "map " << maps[i];
+    // Locked, the outpost is no travel target.
+    CharCliMapSetBits(CHAR_BITS_MAP_UNLOCK, 0, nullptr);
+    EXPECT_EQ(MapGetLocationFlags(1) & GM_MAP_LOC_TRAVEL, 0u);
+    const uint32_t unlocked = (1u << 1) | (1u << 2);
+    CharCliMapSetBits(CHAR_BITS_MAP_UNLOCK, 1, &unlocked);
+    EXPECT_EQ(MapGetLocationFlags(1), GM_MAP_LOC_TRAVEL | GM_MAP_LOC_ICON | GM_MAP_LOC_LABEL);
+    EXPECT_EQ(MapGetLocationFlags(2), uint32_t(GM_MAP_LOC_LABEL));
+    CharCliMapShutdown();
 }
 
 // The cape's painter blends DXT5 pictures into the 256 x 128 DXT5 cape: every

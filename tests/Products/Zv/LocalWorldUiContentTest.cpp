@@ -157,6 +157,26 @@ TEST(LwUiContent, EveryMapExpandsAndLoads) {
         // The explorable area is 12,288 units across; the others 6144.
         const float side = e.source == "worlds:area-packed.map" ? 12288.0f : 6144.0f;
         EXPECT_EQ(map->rect.maxX - map->rect.minX, side) << where;
+        // The game view starts the camera where the local world's game server
+        // puts the character (its start points and facings): the outpost's
+        // (0, 600) facing 270 degrees, the area's (-4300, 4300) facing 315,
+        // the camera behind, looking along the facing.
+        const float rect[4] = {map->rect.minX, map->rect.minY, map->rect.maxX, map->rect.maxY};
+        Vector3 at{}, back{};
+        GmViewStartOf(map->locations, rect, 0, &at, &back);
+        const struct {
+            const char* source;
+            float x, y, backX, backY;
+        } kStarts[] = {{"worlds:outpost-packed.map", 0, 600, 0, 1},
+                       {"worlds:area-packed.map", -4300, 4300, -0.70710678f, 0.70710678f}};
+        for (const auto& k : kStarts) {
+            if (e.source != k.source) continue;
+            EXPECT_NEAR(at.x, k.x, 1.0f) << where;
+            EXPECT_NEAR(at.y, k.y, 1.0f) << where;
+            // Angle codes of 256 a turn: 1.4 degrees.
+            EXPECT_NEAR(back.x, k.backX, 0.03f) << where;
+            EXPECT_NEAR(back.y, k.backY, 0.03f) << where;
+        }
         MapFree(map);
         MsProgressFree(&progress);
         FileArchiveSetDefault(nullptr);

@@ -1,9 +1,10 @@
 // The local world's travel between its outpost and explorable area, as its
-// game server decides it: a travel request (184) to the other map, or the
-// controlled agent walking into the area's ruined gate, is answered with the
-// map change (0x210); a request for the current map or one it does not serve
-// is refused; the explored cells (0x211) are sent at entry and as the walk
-// explores more, and survive the change of map.
+// game server decides it: a travel request (184) to the other map, the
+// controlled agent walking into the area's ruined gate or out through the
+// outpost's gate, is answered with the map change (0x210); a request for the
+// current map or one it does not serve is refused; the unlocked maps (0x212)
+// are sent at entry; the explored cells (0x211) at entry and as the walk
+// explores more, and they survive the change of map.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,11 @@ TEST(LwTravelTest, TheServerSendsTheCharacterBetweenItsMaps) {
     EXPECT_EQ(TsWord(sent.messages[cells[0]], 4), 32u);
     EXPECT_EQ(TsWord(sent.messages[cells[0]], 12), 32u);
     EXPECT_EQ(pExplored(sent.messages[cells[0]]), 9u);
+    // Both maps are unlocked for the world map's travel: bits 1 and 2.
+    const std::vector<uint32_t> unlocked = sent.Codes(0x212);
+    ASSERT_EQ(unlocked.size(), 1u);
+    EXPECT_EQ(TsWord(sent.messages[unlocked[0]], 4), 1u);
+    EXPECT_EQ(TsWord(sent.messages[unlocked[0]], 8), 0x6u);
 
     // Travel requests: the current map and an unknown one are refused.
     world.OnMessage(pRequest({184, 2, 0, 1, 0, 1}));
@@ -79,6 +85,11 @@ TEST(LwTravelTest, TheServerSendsTheCharacterBetweenItsMaps) {
     world.Enter(own, {});
     TsWorldAgent* a = world.Find(world.Controlled());
     ASSERT_NE(a, nullptr);
+    // First across the area to its far corner (96 units a map unit, 32 map
+    // units a cell: new cells there), then back to the start and on to the gate.
+    a->x = 3000.0f, a->y = -3000.0f;
+    world.Tick(50);
+    a->x = -4300.0f, a->y = 4300.0f;
     for (int i = 0; i < 60 && sent.Codes(0x210).empty(); ++i) {
         a->x -= 20.0f;
         a->y += 20.0f;
@@ -108,6 +119,24 @@ TEST(LwTravelTest, TheServerSendsTheCharacterBetweenItsMaps) {
     next.Enter(own, {});
     ASSERT_EQ(sent.Codes(0x211).size(), 1u);
     EXPECT_EQ(pExplored(sent.messages[sent.Codes(0x211)[0]]), inArea + 9);
+
+    // Out through the outpost's gate (north wall at 1280, the gate 512 wide)
+    // the road leads to the area, once; along the wall inside it does not.
+    sent.messages.clear();
+    TsWorldAgent* b = next.Find(next.Controlled());
+    ASSERT_NE(b, nullptr);
+    b->x = 600.0f, b->y = 1200.0f;
+    next.Tick(50);
+    EXPECT_TRUE(sent.Codes(0x210).empty()) << "inside the wall the outpost is not left";
+    b->x = 0.0f;
+    for (int i = 0; i < 20 && sent.Codes(0x210).empty(); ++i) {
+        b->y += 30.0f;
+        next.Tick(50);
+    }
+    ASSERT_EQ(sent.Codes(0x210).size(), 1u) << "the outpost's gate leads nowhere";
+    EXPECT_EQ(TsWord(sent.messages[sent.Codes(0x210)[0]], 4), 2u);
+    next.Tick(50);
+    EXPECT_EQ(sent.Codes(0x210).size(), 1u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include <cstring>
 #include <functional>
@@ -59,6 +60,11 @@
 #include "Products/Zv/Gm/GmLoading.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Av/AvAgent.h"
+#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Map/GmMapHelpers.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Products/Zv/Sk/AttribList.h"
 #include "Products/Zv/Sk/GmDeckAttrib.h"
@@ -2362,6 +2368,217 @@ TEST_F(ZvEnterWorldWine, TheHeadsUpPanesStandApartOnTheScreenWhereTheFormPutsThe
 // map binds to the action, pressed through the frame system's key input, or
 // the entry chosen on the start-menu bar (its choice notification). Each one
 // is the row's window (its procedure, its frame name) and Escape closes it.
+// The outpost as the local world serves it (its map, props' models, ground
+// pictures and pictures, built by tools/mapbuild/worldmaps.py), entered on
+// the device: the camera starts on the controlled character; the ground
+// around the character is textured terrain, drawn in every frame; a walk to a
+// point (69) moves the character as the server reports it, and the camera
+// with it; another character has its model and moves as the server moves it.
+TEST_F(ZvEnterWorldWine, TheOutpostsTerrainDrawsAndAWalkMovesTheCharacterAndTheCamera) {
+    const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+    ASSERT_FALSE(rules.empty());
+    InContext([&] { ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u); });
+    struct Built {
+        FileId id;
+        const char* name;
+    };
+    const Built files[] = {
+        {0x3A00, "outpost-packed.map"},
+        {0x3A10, "ground-grass.dds"},
+        {0x3A11, "ground-rock.dds"},
+        {0x3A12, "ground-sand.dds"},
+        {0x3A13, "ground-dirt.dds"},
+        {0x3A14, "ground-paving.dds"},
+        {0x3A20, "prop-pine-packed.mdl"},
+        {0x3A21, "prop-oak-packed.mdl"},
+        {0x3A22, "prop-rock-big-packed.mdl"},
+        {0x3A23, "prop-rock-small-packed.mdl"},
+        {0x3A24, "prop-ruin-wall-packed.mdl"},
+        {0x3A25, "prop-ruin-pillar-packed.mdl"},
+        {0x3A26, "prop-house-packed.mdl"},
+        {0x3A27, "prop-wall-packed.mdl"},
+        {0x3A28, "prop-tower-packed.mdl"},
+        {0x3A29, "prop-crate-packed.mdl"},
+        {0x3A2A, "prop-lamp-packed.mdl"},
+        {0x3A2B, "prop-tuft-packed.mdl"},
+        {0x3A2C, "prop-bush-packed.mdl"},
+        {0x3A2D, "prop-stone-packed.mdl"},
+        {0x3A40, "pic-bark.tga"},
+        {0x3A41, "pic-stone.tga"},
+        {0x3A42, "pic-masonry.tga"},
+        {0x3A43, "pic-house.tga"},
+        {0x3A44, "pic-wood.tga"},
+        {0x3A45, "pic-blade.tga"},
+        {0x3A50, "pic-sky.tga"},
+        {0x3A51, "pic-cloud.tga"},
+        {0x3A52, "pic-sun.tga"},
+        {0x3A53, "pic-water.tga"},
+        {0x3A54, "pic-surf.tga"},
+    };
+    for (const Built& b : files) {
+        const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_LW_BUILT, b.name);
+        ASSERT_FALSE(bytes.empty()) << b.name;
+        GrDx9TestFileStore(b.id, 0, bytes);
+    }
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    InContext([] {
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+    });
+    Frames(30);
+    uint32_t agent = 0, loaded = 0;
+    Vector3 at{}, eye{}, look{};
+    float fov = 0;
+    InContext([&] {
+        loaded = MapIsLoaded() && MapGetCurrent()->terrain != nullptr;
+        agent = CharCliGetControlledAgentId();
+        if (agent) AvGetPosition(&at, agent);
+        GmCamGetView(&eye, &look, &fov);
+    });
+    ASSERT_EQ(loaded, 1u) << "the outpost loaded without its terrain";
+    ASSERT_NE(agent, 0u);
+    // The server's start (0, 600); the camera looks at the character.
+    EXPECT_NEAR(at.x, 0.0f, 1.0f);
+    EXPECT_NEAR(at.y, 600.0f, 1.0f);
+    EXPECT_LT(std::hypot(look.x - at.x, look.y - at.y), 150.0f)
+        << "the camera is not on the character";
+
+    // The ground's rows below the middle: many colours (a texture, not one
+    // flat colour), and no black.
+    auto ground = [](uint32_t* black) {
+        const std::vector<uint32_t>& px = pPreviewPixels();
+        std::vector<uint32_t> seen;
+        *black = 0;
+        for (uint32_t y = 140; y < 200; ++y)
+            for (uint32_t x = 20; x < 300; ++x) {
+                const uint32_t p = px[y * 320 + x] & 0xF0F0F0u;
+                if ((px[y * 320 + x] & 0xFFFFFFu) < 0x141414u) ++*black;
+                if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+            }
+        return uint32_t(seen.size());
+    };
+    ASSERT_EQ(pPreviewPixels().size(), size_t(320 * 240));
+    uint32_t black = 0;
+    EXPECT_GE(ground(&black), 12u) << "the ground is not textured";
+    EXPECT_LT(black, 200u) << "the ground draws black";
+
+    // A walk toward the south wall: 69 reaches the server, whose moves move
+    // the character; every frame on the way draws its ground.
+    InContext([] {
+        const CharCliMapPoint to{0.0f, -600.0f, 0};
+        ASSERT_EQ(CharCliWalkToPoint(&to), 1u);
+    });
+    uint32_t worst = 0;
+    for (int i = 0; i < 40; ++i) {
+        Pump([] { return true; });
+        Frames(1);
+        Sleep(25);
+        uint32_t b = 0;
+        ground(&b);
+        worst = std::max(worst, b);
+    }
+    Vector3 after{}, lookAfter{};
+    InContext([&] {
+        AvGetPosition(&after, agent);
+        GmCamGetView(&eye, &lookAfter, &fov);
+    });
+    EXPECT_LT(after.y, at.y - 150.0f) << "the character did not walk";
+    EXPECT_NEAR(after.x, 0.0f, 5.0f);
+    EXPECT_LT(lookAfter.y, look.y - 100.0f) << "the camera did not follow";
+    EXPECT_LT(worst, 200u) << "a frame of the walk drew the ground black";
+
+    // Another character (the local world's wanderer, agent 12) has its model
+    // in the view and moves where the server moves it.
+    Vector3 from{};
+    bool modelled = false;
+    InContext([&] {
+        const CAvAgent* v = AvGetView(12);
+        modelled = v && v->model;
+        AvGetPosition(&from, 12);
+    });
+    EXPECT_TRUE(modelled) << "the other character has no model";
+    float moved = 0;
+    for (int i = 0; i < 200 && moved < 50.0f; ++i) {
+        Pump([] { return true; });
+        Frames(1);
+        Sleep(20);
+        InContext([&] {
+            Vector3 now{};
+            AvGetPosition(&now, 12);
+            moved = std::hypot(now.x - from.x, now.y - from.y);
+        });
+    }
+    EXPECT_GE(moved, 50.0f) << "the other character does not move";
+}
+
+// Travel between the local world's maps as a player makes it, with its
+// game-rule table: walked out through the outpost's gate, the game server
+// sends the character to the explorable area; there the world map shows both
+// places (the outpost's tag a travel target once the server has unlocked the
+// maps), and a double click on the outpost's place travels back. Each change
+// of map shows the loading screen while the map loads, before the view.
+TEST_F(ZvEnterWorldWine, TheOutpostsGateAndTheWorldMapsPlaceTravelBetweenTheMaps) {
+    const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+    ASSERT_FALSE(rules.empty());
+    InContext([&] { ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u); });
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    uint32_t map = 0;
+    InContext([&] { map = MsCliGetMapId(); });
+    ASSERT_EQ(map, 1u) << "Play does not enter the outpost";
+    Frames(5);
+    // Entered again on the map wanted: the view of the new instance is up.
+    auto enteredMap = [&](uint32_t wanted) {
+        return Pump([&] {
+            Frames(1);
+            bool up = false;
+            InContext([&] {
+                up = MsCliGetMapId() == wanted && FrGetChild(Game(), UI_GAME_CHILD_VIEW) != 0 &&
+                     FrGetChild(Game(), UI_GAME_CHILD_LOADING) == 0;
+            });
+            return up;
+        });
+    };
+
+    // Out through the gate in the north wall (y 1280): the server decides.
+    InContext([] {
+        pEntrySeen().clear();  // the entry's watcher stays from Play
+        const CharCliMapPoint beyond{0.0f, 1700.0f, 0};
+        ASSERT_EQ(CharCliWalkToPoint(&beyond), 1u);
+    });
+    ASSERT_TRUE(enteredMap(2)) << "the outpost's gate did not lead to the area";
+    ASSERT_NO_FATAL_FAILURE(pExpectEntered());
+
+    // The world map (its key M, action 140) over the area: both places, the
+    // outpost's a travel target.
+    FrameId world = 0, outpost = 0, area = 0;
+    uint32_t outpostFlags = 0;
+    InContext([&] {
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        FrameActionMsg key{140, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+    });
+    Frames(20);
+    InContext([&] {
+        world = FrGetChild(FrGetChild(Game(), UI_GAME_CHILD_VIEW), GM_VIEW_MISSION_MAP);
+        outpost = world ? FrGetChild(world, 1 + GM_MAP_WORLD_TAG_FIRST) : 0;
+        area = world ? FrGetChild(world, 2 + GM_MAP_WORLD_TAG_FIRST) : 0;
+        outpostFlags = MapGetLocationFlags(1);
+    });
+    ASSERT_NE(world, 0u) << "the key opened no world map";
+    EXPECT_NE(area, 0u) << "the world map does not show the area";
+    ASSERT_NE(outpost, 0u) << "the world map does not show the outpost";
+    EXPECT_EQ(outpostFlags & GM_MAP_LOC_TRAVEL, uint32_t(GM_MAP_LOC_TRAVEL));
+
+    // A double click on the outpost's place: the travel request, the map change.
+    InContext([&] {
+        pEntrySeen().clear();  // the entry's watcher stays from Play
+        FrNotifyParent(outpost, 7, 0, 0);
+    });
+    ASSERT_TRUE(enteredMap(1)) << "the world map's travel did not reach the outpost";
+    ASSERT_NO_FATAL_FAILURE(pExpectEntered());
+}
+
 TEST_F(ZvEnterWorldWine, EveryWindowOpensFromItsKeyOrStartMenuEntryAndEscapeClosesIt) {
     ASSERT_NO_FATAL_FAILURE(EnterWorld());
     // The default key map: the 'KEYD' chunk of the local world's game-rule

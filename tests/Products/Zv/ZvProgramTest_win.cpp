@@ -75,6 +75,7 @@
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Win/GmUnlockBlurb.h"
 #include "Products/Zv/Win/GmHint.h"
+#include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/Gm/GmMissionStatus.h"
@@ -502,7 +503,7 @@ void pWalk(const UiOptionsHooks& t, std::vector<Slot>* out) {
 }
 
 // What the UI shell reaches of the game view, and the view of the camera and map.
-static_assert(sizeof(UiGmApi) == 8 * sizeof(void*), "a slot of UiGmApi is not walked");
+static_assert(sizeof(UiGmApi) == 9 * sizeof(void*), "a slot of UiGmApi is not walked");
 void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     const char* const table = "UiGmApi";
     pAdd(out, table, "viewProc", t.viewProc != nullptr);
@@ -513,6 +514,7 @@ void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     pAdd(out, table, "loadingProc", t.loadingProc != nullptr);
     pAdd(out, table, "dnStatEnable", t.dnStatEnable != nullptr);
     pAdd(out, table, "dnStatProc", t.dnStatProc != nullptr);
+    pAdd(out, table, "viewGetStartPosition", t.viewGetStartPosition != nullptr);
 }
 static_assert(sizeof(GmHooks) == 29 * sizeof(void*), "a slot of GmHooks is not walked");
 void pWalk(const GmHooks& t, std::vector<Slot>* out) {
@@ -566,7 +568,6 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmNpcHooks", "skillTip", GmNpcGetHooks().skillTip != nullptr);
     pAdd(out, "GmNpcHooks", "openUrl", GmNpcGetHooks().openUrl != nullptr);
     pAdd(out, "GmColorPickHooks", "ring", GmColorPickGetHooks().ring != nullptr);
-    pAdd(out, "GmAgentStatus", "coreAction", GmAgentStatusGetCoreActionProc() != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
     pAdd(out, "GmViewPopups", "unlockBlurb", GmViewGetUnlockBlurbProc() != nullptr);
@@ -576,7 +577,6 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
     pAdd(out, "GmViewPopups", "promotion", GmViewGetPromotionProc() != nullptr);
     pAdd(out, "GmViewEvents", "bagPref", GmViewGetBagPrefProc() != nullptr);
-    pAdd(out, "VnItem", "tipProc", VnItemGetTipProc() != nullptr);
     pAdd(out, "VnItem", "unitsTipProc", VnItemGetUnitsTipProc() != nullptr);
     pAdd(out, "GmMissionStatus", "scoreBox", GmMissionStatusGetScoreBoxProc() != nullptr);
 }
@@ -754,17 +754,28 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     EXPECT_EQ(run.hooks.serverTick, &ZvNetServerTick);
     EXPECT_EQ(run.hooks.textSetClock, &ZvUiTextClock);
     EXPECT_EQ(UiGameGetHooks().storeProc, &CStoreRoot);
-    // The skill monitor and the warm-up bar are the view's panes 101 and 103.
-    EXPECT_EQ(GmViewGetChildProc(101), &GmSkMonitorProc);
-    EXPECT_EQ(GmViewGetChildProc(103), &GmSkWarmupProc);
-    // The effect and upkeep monitors, the damage monitor and the notice blurb.
-    EXPECT_EQ(GmViewGetChildProc(74), &GmEffectProc);
-    EXPECT_EQ(GmViewGetChildProc(102), &GmEffectProc);
-    EXPECT_EQ(GmViewGetChildProc(14), &GmDmgMonitorProc);
-    EXPECT_EQ(GmViewGetChildProc(93), &GmBlurbProc);
-    // The party window and its redirect popup are the view's children 88 and 89.
-    EXPECT_EQ(GmViewGetChildProc(88), &PtFrameProc);
-    EXPECT_EQ(GmViewGetChildProc(89), &PtRedirectProc);
+    // Every family registered its rows and children: each window row of the
+    // game view has its procedure, and so has each named child.
+    for (uint32_t row = 0; row < GM_VIEW_WINDOW_ROWS; ++row)
+        EXPECT_NE(GmWindowTableRow(row).proc, nullptr) << "window row " << row;
+    for (const uint32_t child : {GM_CHILD_CINEMATIC,        GM_CHILD_CREDITS_ROLL,
+                                 GM_CHILD_CREDITS_WINDOW,   GM_CHILD_BOOK,
+                                 GM_CHILD_BUNDLE,           GM_CHILD_CHAT,
+                                 GM_CHILD_COMPASS,          GM_CHILD_DAMAGE_MONITOR,
+                                 GM_CHILD_EFFECTS,          GM_CHILD_DOWNLOAD_STATUS,
+                                 GM_CHILD_LEVEL_PROGRESS,   GM_CHILD_MISSION_PROGRESS,
+                                 GM_CHILD_MISSION_STATUS,   GM_CHILD_OBSERVE_AUTO,
+                                 GM_CHILD_OBSERVED_PARTIES, GM_CHILD_PARTY,
+                                 GM_CHILD_PARTY_REDIRECT,   GM_CHILD_BLURB,
+                                 GM_CHILD_SCORE_SUMMARY,    GM_CHILD_SKILL_BAR,
+                                 GM_CHILD_SKILL_MONITOR,    GM_CHILD_SKILL_UPKEEP,
+                                 GM_CHILD_SKILL_WARMUP,     GM_CHILD_STAT_ENERGY,
+                                 GM_CHILD_STAT_HEALTH,      GM_CHILD_START_MENU_BAR,
+                                 GM_CHILD_TARGET,           GM_CHILD_WEAPON_BAR,
+                                 GM_CHILD_MISSION_MAP})
+        EXPECT_NE(GmViewGetChildProc(child), nullptr) << "view child " << child;
+    // Children that share a procedure: the effect and upkeep monitors.
+    EXPECT_EQ(GmViewGetChildProc(GM_CHILD_EFFECTS), GmViewGetChildProc(GM_CHILD_SKILL_UPKEEP));
 
     // The auth server greeted the client, the game-rule table was read at the
     // UI start, the root's per-frame pass ran the front end, the server client

@@ -138,6 +138,29 @@ TEST_F(CharCliMapTest, ExploredCellsFromTheGameServerReplaceTheGrid) {
     EXPECT_EQ(CharCliGetMapCellBits()->Count(), 32u);
 }
 
+// The maps unlocked for travel (0x212): the count of words, then the
+// field's room of 32 words; bit n of the set is map n.
+TEST_F(CharCliMapTest, UnlockedMapsFromTheGameServerReplaceTheUnlockSet) {
+    std::vector<uint32_t> m(2 + 32, 0);
+    m[0] = 0x212;
+    m[1] = 2;
+    m[2] = 0x6;      // maps 1 and 2
+    m[3] = 1u << 8;  // map 40
+    EXPECT_EQ(CharCliOnMapsUnlocked(m.data(), nullptr), 1u);
+    const Array<uint32_t>* bits = CharCliGetMapUnlockBits();
+    ASSERT_EQ(bits->Count(), 2u);
+    EXPECT_EQ((*bits)[0], 6u);
+    EXPECT_EQ((*bits)[1], 256u);
+    // A count beyond the field's room is logged and ignored: the set stays.
+    m[1] = 33;
+    EXPECT_EQ(CharCliOnMapsUnlocked(m.data(), nullptr), 1u);
+    EXPECT_EQ(CharCliGetMapUnlockBits()->Count(), 2u);
+    // An empty message locks every map again.
+    m[1] = 0;
+    EXPECT_EQ(CharCliOnMapsUnlocked(m.data(), nullptr), 1u);
+    EXPECT_EQ(CharCliGetMapUnlockBits()->Count(), 0u);
+}
+
 TEST_F(CharCliMapTest, CountersModeFactionAndFlags) {
     CharCliMapSetCounters(0, 0);  // unchanged
     CharCliMapSetCounters(2, 5);

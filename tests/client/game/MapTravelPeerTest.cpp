@@ -72,6 +72,14 @@ TEST_F(MapTravelPeerTest, ExploredCellsAndTheMapChangeArriveFieldByField) {
     EXPECT_EQ((*bits)[1], 1u);
     EXPECT_EQ((*bits)[31], 0x80000000u);
 
+    // The unlocked maps: one word with maps 1 and 2, in the field's room of 32.
+    TsPack unlocked(0x212);
+    unlocked.Value(1);
+    for (uint32_t k = 0; k < 32; ++k) unlocked.Value(k == 0 ? 0x6u : 0u);
+    ASSERT_EQ(ToClient(unlocked), 1u);
+    ASSERT_EQ(CharCliGetMapUnlockBits()->Count(), 1u);
+    EXPECT_EQ((*CharCliGetMapUnlockBits())[0], 6u);
+
     // The play connection up: the map change to map 2, district 1, region 2.
     const MsCliTravelTarget outpost{{}, 1, 2, 1, -3, 1};
     MsCliConnectMission(&outpost);

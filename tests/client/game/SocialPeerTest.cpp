@@ -20,7 +20,7 @@ namespace {
 using gamepeer::Bytes;
 using gamepeer::kSecret;
 
-const uint8_t kSeed[20] = {5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8, 9, 9, 9, 9};
+const uint8_t kSocialSeed[20] = {5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8, 9, 9, 9, 9};
 
 struct Event {
     uint32_t code;
@@ -41,7 +41,7 @@ protected:
         CommCliRegister();
         CiCliRegister();
         GuCliRegister();
-        ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed));
+        ASSERT_NO_FATAL_FAILURE(Connect(server, kSocialSeed));
     }
     void ShutdownClients() override {
         GuCliShutdown();

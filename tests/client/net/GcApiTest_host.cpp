@@ -1164,6 +1164,26 @@ TEST_F(GcRequestTest, CredentialRequestsCheckedByThePeer) {
     EXPECT_EQ(auth->newAccount, u"");
 }
 
+// A name from the server ends at its first unit below 10 (the encoded
+// texts' control words, which a text's string parameter refuses).
+TEST_F(GcRequestTest, NamesEndAtAControlUnit) {
+    OpenAuth();
+    LoginOk();
+    auth->Send(TsPack(11)
+                   .Value(5)
+                   .Text(u"On\x01"
+                         u"e",
+                         20)
+                   .Text(u"\x09Two", 20));
+    auth->Send(TsPack(32).Value(9).Value(1).Value(2).Value(3).Text(u"Wh\no", 20));
+    PumpAuth();
+    const GcNamePairRecord np = RecordOf<GcNamePairRecord>(Last(GC_EVENT_NAME_PAIR));
+    EXPECT_EQ(Text(np.first), u"On");
+    EXPECT_EQ(Text(np.second), u"");
+    // A line feed is a character of texts, kept.
+    EXPECT_EQ(Text(RecordOf<GcNoticeRecord>(Last(GC_EVENT_NOTICE_32)).name), u"Wh\no");
+}
+
 // Notices without a request, contact records and new access sets.
 TEST_F(GcRequestTest, NoticesContactsAndAccessChanges) {
     OpenAuth();

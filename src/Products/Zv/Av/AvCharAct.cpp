@@ -141,7 +141,9 @@ void pPlayFileGhostSeq(CAvChar* v, uint32_t fileId, uint32_t ghostFlags) {
     if (v->agentId == 0) return;
     char16_t name[16];
     FileMakeName(FileId(fileId), name);
-    v->PlayGhostSeq(name, 0, 0, AV_DURATION_NATURAL, ghostFlags);
+    // Duration 0: the ghost plays its sequence's own length and goes (an
+    // infinite one would never end by itself).
+    v->PlayGhostSeq(name, 0, 0, 0.0f, ghostFlags);
 }
 
 // Sounds that concern a focus character play loud.

@@ -7,14 +7,17 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/TextApi.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Engine/model/MdlSeq.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSeq.h"
 #include "Products/Zv/Av/AvSound.h"
 #include "Products/Zv/Av/CpsApi.h"
+#include "client/game/CharCli.h"
 #include "client/game/ConstColor.h"
 #include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
 
 using IAgentView::CTrigger;
 
@@ -157,6 +160,35 @@ uint32_t AvItemPickupSoundFile(uint32_t type) {
 void CAvItem::GetMarkerStyle(uint32_t highlighted, AvMarkerStyle* out) {
     out->kind = 1;
     out->colour = highlighted ? 0xFF00FF00u : 0x6000FF00u;
+}
+
+// The line under a reserved item's name: the item client keeps no reserve
+// texts, so it is the holding character's name alone (text 2502), and none
+// when no character holds it.
+static EncodedText pAvItemReservedText(uint32_t reservingAgent, bool owned) {
+    constexpr uint32_t kTextLiteral = 8, kTextReservedFor = 2502;
+    uint32_t kind = 0;
+    if (!owned || !AgAgentGetClientData(reservingAgent, &kind, nullptr) ||
+        kind != AG_KIND_CHARACTER)
+        return nullptr;
+    const char16_t* plain = CharCliAgentGetName(reservingAgent);
+    if (!plain) return nullptr;
+    const EncodedText name = TextEncodeFmt(kTextLiteral, TEXT_PARAM_STR1, plain, TEXT_PARAM_END);
+    return TextEncodeFmt(kTextReservedFor, TEXT_PARAM_TEXT1, name, TEXT_PARAM_END);
+}
+
+void CAvItem::GetLabels(AvLabel* name, AvLabel* second) {
+    if (!ItCliItemExists(itemId)) {
+        if (name) *name = AvLabel{};
+        if (second) *second = AvLabel{};
+        return;
+    }
+    const bool owned = reservingAgent != 0 && AgAgentIsValid(reservingAgent);
+    const bool mine = !owned || reservingAgent == AvGetFocusAgent();
+    const uint32_t colour = mine ? 0u : 0xFF808080u;
+    if (name)
+        *name = AvLabel{ItCliItemGetName(itemId, mine ? 255u : 254u, 0), 1, colour, colour, 0};
+    if (second) *second = AvLabel{pAvItemReservedText(reservingAgent, owned), 0, 0, 0, 0};
 }
 
 void CAvItem::Update(float elapsed) {

@@ -33,6 +33,9 @@ public:
     ~CAvItem() override;
 
     void GetMarkerStyle(uint32_t highlighted, AvMarkerStyle* out) override;
+    // The item's name (grey when another agent holds it) and, when a
+    // character holds it, a line naming that character.
+    void GetLabels(AvLabel* name, AvLabel* second) override;
     void Update(float elapsed) override;
     uint32_t HitTest(const Vector3* origin, const Vector3* direction, float* distance) override;
     uint32_t Collect(uint32_t notVisible, float elapsed, Array<HGrModel>* pieces) override;

@@ -18,6 +18,7 @@
 #include "client/core/PrApi.h"
 #include "client/game/AcctTemplate.h"
 #include "client/game/CtFilter.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ struct CChatLine {
 
     void OnCreate(FrWord) {
         channel = 3;
-        const FrameId t = FrCreate(frame, 0x200, 0, CtlTextMlProc, 0, nullptr);
+        const FrameId t = FrCreate(frame, FRAME_STYLE_RESIZE_PARENT, 0, CtlTextMlProc, 0, nullptr);
         FrSetMouseFlags(t, 0, ~0u);
         FrSendMsg(t, CTLTEXTML_SETNOTIFY, 1, 0);
         FrSendMsg(t, CTLTEXTML_SETRUNFLAGS, 24, 0);

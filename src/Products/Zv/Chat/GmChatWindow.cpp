@@ -36,6 +36,7 @@
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcAccount.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -372,7 +373,9 @@ void CChat::SetWarning(uint32_t textId) {
         if (label) FrDestroy(label);
         return;
     }
-    if (!label) label = FrCreate(line, 0x120, kWarningChild, CtlTextMlProc, 0, nullptr);
+    if (!label)
+        label = FrCreate(line, FRAME_STYLE_TOPLEVEL | FRAME_STYLE_RELAYOUT_PARENT, kWarningChild,
+                         CtlTextMlProc, 0, nullptr);
     CtlTextMlSetText(label, TextEncodeId(textId));
     FrInvalidateLayout(line);
 }

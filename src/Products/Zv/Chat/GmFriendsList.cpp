@@ -21,6 +21,7 @@
 #include "Products/Zv/Ui/GmName.h"
 #include "client/game/CharCliNames.h"
 #include "client/game/Friend.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -491,7 +492,8 @@ uint32_t GmFriendsList(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE:
             ASSERTMSG(pWindows() == 0, "GmFriendsList: a second friends window");
             ++pWindows();
-            FrCreate(frame, 0x80, GM_FRIENDS_CHILD_LIST, pListFrameProc, 0, nullptr);
+            FrCreate(frame, FRAME_STYLE_FILL_PARENT, GM_FRIENDS_CHILD_LIST, pListFrameProc, 0,
+                     nullptr);
             break;
         case FR_MSG_DESTROY:
             ASSERTMSG(pWindows() == 1, "GmFriendsList: no friends window");

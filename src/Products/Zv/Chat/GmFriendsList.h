@@ -11,10 +11,11 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
 struct FriendRecord;
 
-constexpr uint32_t GM_FRIENDS_WINDOW_ROW = 13;
+constexpr uint32_t GM_FRIENDS_WINDOW_ROW = GM_ROW_FRIENDS;
 constexpr uint32_t GM_FRIENDS_GROUPS = 5;
 constexpr uint32_t GM_FRIENDS_GROUP_NONE = 5;
 constexpr uint32_t GM_FRIENDS_EVENT_WHISPER = 0x1000008F;  // word 1: const char16_t* character name

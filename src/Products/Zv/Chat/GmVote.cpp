@@ -15,6 +15,8 @@
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ constexpr Choice kChoices[GM_VOTE_CHOICES] = {
     {2, 77613, 77614}, {1, 77610, 77611}, {4, 77617, 77618},
     {0, 77608, 77609}, {5, 83740, 83741}, {3, 77615, 77616},
 };
-constexpr uint32_t kTextQuestion = 77607, kTextCancel = 24, kTextVote = 77606;
+constexpr uint32_t kTextQuestion = 77607, kTextVote = 77606;
 constexpr uint32_t kLastButton = 5;
 constexpr float kGap = 8, kRow = 28;
 
@@ -44,8 +46,8 @@ struct CVote {
         while (n < GM_VOTE_SUBJECT_CHARS && r->subject[n]) ++n;
         subject.assign(r->subject, n);
         lastOffered = r->flag != 0;
-        const FrameId question =
-            FrCreate(frame, 0x300, GM_VOTE_CHILD_QUESTION, CtlTextMlProc, 0, nullptr);
+        const FrameId question = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, GM_VOTE_CHILD_QUESTION,
+                                          CtlTextMlProc, 0, nullptr);
         const std::u16string text =
             TextEncodeFmt(kTextQuestion, TEXT_PARAM_STR1, subject.c_str(), TEXT_PARAM_END);
         CtlTextMlSetText(question, text.c_str());
@@ -55,9 +57,10 @@ struct CVote {
                          reinterpret_cast<FrWord>(TextEncodeId(kChoices[b].text)), nullptr);
             if (b == kLastButton && !lastOffered) FrEnable(button, 0);
         }
-        FrCreate(frame, 0x300, GM_VOTE_CHILD_DESCRIPTION, CtlTextMlProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, GM_VOTE_CHILD_DESCRIPTION, CtlTextMlProc, 0,
+                 nullptr);
         FrCreate(frame, 0x8B00, GM_VOTE_CHILD_CANCEL, UiCtlBtn,
-                 reinterpret_cast<FrWord>(TextEncodeId(kTextCancel)), nullptr);
+                 reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), nullptr);
         FrCreate(frame, 0x8300, GM_VOTE_CHILD_VOTE, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextVote)), nullptr);
         Refresh();

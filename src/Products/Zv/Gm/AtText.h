@@ -10,8 +10,8 @@
 // first. Floats are pushed sideways when they are created instead.
 //
 //   AtInit();                      // the view starts
-//   FrCreate(view, 256, GmViewOverheadChildId(3, agent), AtNameProc, word, nullptr);
-//   AtAvoidUpdate(elapsed);        // every frame start, camera transforms pushed
+//   FrCreate(view, FRAME_STYLE_RELAYOUT_PARENT, GmViewOverheadChildId(3, agent), AtNameProc, word,
+//   nullptr); AtAvoidUpdate(elapsed);        // every frame start, camera transforms pushed
 //   AtShutdown();                  // the view closes
 
 #include <cstdint>

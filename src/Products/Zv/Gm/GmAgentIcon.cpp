@@ -159,7 +159,7 @@ uint32_t GmAgentIconCtl(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSetMouseFlags(line, 0, ~0u);
             }
             if (n.style & GM_ICON_FAINT) FrSetAlpha(f, 0.5f);
-            FrSubscribe(f, 0x10000007);
+            FrSubscribe(f, AV_EVENT_CHAR_VIEW_CREATED);
             FrSubscribe(f, AV_EVENT_LEVEL);
             FrSubscribe(f, AV_EVENT_PROFESSIONS);
             if (!(n.style & GM_ICON_NO_NAME)) FrSubscribe(f, GM_EVENT_AGENT_NAME);
@@ -205,7 +205,7 @@ uint32_t GmAgentIconCtl(FrameMsg* msg, FrWord w, FrWord l) {
             if (const auto* p = reinterpret_cast<const GmIconProfession*>(w))
                 pSetProfession(f, p->primary, p->secondary, p->level);
             return 0;
-        case 0x10000007:
+        case AV_EVENT_CHAR_VIEW_CREATED:
             if (c && c->agent && uint32_t(w) == c->agent) pRefresh(f, *c);
             return 0;
         case AV_EVENT_LEVEL:

@@ -2,8 +2,8 @@
 // A one-row label of an agent: its profession line (short profession names
 // and level) and its display name, kept current through the game events.
 //
-//   const FrameId label = FrCreate(row, 0x100, 2, GmAgentIconCtl, 0, nullptr);
-//   FrSendMsg(label, GM_ICON_SHOW_AGENT, agent, 0);
+//   const FrameId label = FrCreate(row, FRAME_STYLE_RELAYOUT_PARENT, 2, GmAgentIconCtl, 0,
+//   nullptr); FrSendMsg(label, GM_ICON_SHOW_AGENT, agent, 0);
 
 #include <cstdint>
 

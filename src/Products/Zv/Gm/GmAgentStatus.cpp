@@ -18,11 +18,13 @@
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmChat.h"
+#include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
 #include "client/game/MsCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -54,10 +56,6 @@ FrameProc& pBarProc() {
     return proc;
 }
 FrameProc& pLabelProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
-FrameProc& pCoreActionProc() {
     static FrameProc proc = nullptr;
     return proc;
 }
@@ -195,8 +193,9 @@ void pShowAgent(FrameId f, Row& r, uint32_t agent) {
 
 void pCreateChildren(FrameId f, const Row& r) {
     const uint32_t s = r.style;
-    if ((s & GM_STATUS_CORE_ACTION) && pCoreActionProc())
-        FrCreate(f, 0x100, GM_STATUS_CHILD_CORE_ACTION, pCoreActionProc(), 0, nullptr);
+    if (s & GM_STATUS_CORE_ACTION)
+        FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, GM_STATUS_CHILD_CORE_ACTION, GmCoreActionCtlProc,
+                 0, nullptr);
     const uint32_t barStyle =
         ((s & GM_STATUS_COMPACT) ? 0x6100u : 0x2100u) | ((s & GM_STATUS_FAINT) ? 0x8000u : 0u);
     if (pBarProc()) {
@@ -209,7 +208,7 @@ void pCreateChildren(FrameId f, const Row& r) {
         }
     }
     if (!(s & (GM_STATUS_NO_DOT | GM_STATUS_NUMBERS)))
-        FrCreate(f, 0x100, GM_STATUS_CHILD_DOT, GmAgentStatusDot, 0, nullptr);
+        FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, GM_STATUS_CHILD_DOT, GmAgentStatusDot, 0, nullptr);
     if (!(s & GM_STATUS_NUMBERS) && pLabelProc()) {
         const uint32_t labelStyle = 0x100u | ((s & GM_STATUS_NO_DOT) ? 0x400u : 0u) |
                                     ((s & GM_STATUS_FAINT) ? 0x1000u : 0u) |
@@ -386,8 +385,6 @@ void GmAgentStatusHealthColours(uint32_t healthFlags, uint32_t style, uint32_t c
 
 void GmAgentStatusSetBarProc(FrameProc proc) { pBarProc() = proc; }
 void GmAgentStatusSetLabelProc(FrameProc proc) { pLabelProc() = proc; }
-void GmAgentStatusSetCoreActionProc(FrameProc proc) { pCoreActionProc() = proc; }
-FrameProc GmAgentStatusGetCoreActionProc() { return pCoreActionProc(); }
 
 uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;

@@ -95,8 +95,6 @@ uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l);
 // a row without one leaves that child out).
 void GmAgentStatusSetBarProc(FrameProc proc);
 void GmAgentStatusSetLabelProc(FrameProc proc);
-void GmAgentStatusSetCoreActionProc(FrameProc proc);
-FrameProc GmAgentStatusGetCoreActionProc();
 
 // ---- The status dot: condition icons and the state dot at a row's end ------
 

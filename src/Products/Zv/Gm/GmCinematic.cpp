@@ -26,6 +26,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/CiCli.h"
 #include "client/game/MsCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void pLetterboxOn(FrameId f) {
     static const uint8_t kBlack[4] = {0, 0, 0, 255};
     for (uint32_t id : {GM_CINEMATIC_BAR_BOTTOM, GM_CINEMATIC_BAR_TOP}) {
         if (FrGetChild(f, id)) continue;
-        const FrameId bar = FrCreate(f, 256, id, CtlImgProc, 0, nullptr);
+        const FrameId bar = FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, id, CtlImgProc, 0, nullptr);
         FrSetZOrder(bar, 1);
         pSetImage(bar, pSolidMaterial(kBlack, 7));
     }
@@ -86,7 +87,8 @@ void pCaptionOff(FrameId f) {
 void pCaption(FrameId f, const CiCliText* t) {
     pCaptionOff(f);
     if (!t || !t->text) return;
-    const FrameId c = FrCreate(f, 256, GM_CINEMATIC_CAPTION, CtlTextMlProc, 0, nullptr);
+    const FrameId c =
+        FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, GM_CINEMATIC_CAPTION, CtlTextMlProc, 0, nullptr);
     FrSetZOrder(c, 2);
     CtlTextMlSetText(c, t->text);
     FrSetTimer(f, kTimerCaption, static_cast<float>(t->ms) * 0.001f);
@@ -97,7 +99,7 @@ void pCaption(FrameId f, const CiCliText* t) {
 void pFadeIn(FrameId f, const uint8_t bgra[4], uint32_t stageOp, float seconds) {
     FrameId c = FrGetChild(f, GM_CINEMATIC_FADE);
     if (!c) {
-        c = FrCreate(f, 128, GM_CINEMATIC_FADE, CtlImgProc, 0, nullptr);
+        c = FrCreate(f, FRAME_STYLE_FILL_PARENT, GM_CINEMATIC_FADE, CtlImgProc, 0, nullptr);
         FrSetZOrder(c, -1);
         FrSetAlpha(c, 0.0f);
     }
@@ -140,7 +142,8 @@ void pStart(FrameId f, Layer* layer, uint32_t keepNotice) {
     const FrameId skip = FrCreate(f, 559360, GM_CINEMATIC_SKIP, UiCtlBtn, 0, nullptr);
     FrSetZOrder(skip, 2);
     CtlBtnSetText(skip, TextEncodeId(755));
-    const FrameId line = FrCreate(f, 257, GM_CINEMATIC_LINE, CtlTextProc, 0, nullptr);
+    const FrameId line = FrCreate(f, FRAME_STYLE_HIDDEN | FRAME_STYLE_RELAYOUT_PARENT,
+                                  GM_CINEMATIC_LINE, CtlTextProc, 0, nullptr);
     FrSetZOrder(line, 2);
     FrShow(line, 0);
     pLetterboxOn(f);
@@ -234,8 +237,11 @@ uint32_t GmCinematicEffects(FrameMsg* msg, FrWord w, FrWord l) {
                 static const uint8_t kBlack[4] = {0, 0, 0, 255};
                 pFadeIn(f, kBlack, 7, 0.0f);
             }
-            for (uint32_t e = 0x10000074; e <= 0x10000078; ++e) FrSubscribe(f, e);
-            for (uint32_t e : {0x1000007Au, 0x10000079u, 0x1000007Bu, 0x1000007Cu, 0x10000089u})
+            for (uint32_t e = GM_EVENT_CINEMATIC_LINE; e <= CI_EVENT_LETTERBOX; ++e)
+                FrSubscribe(f, e);
+            for (uint32_t e : std::initializer_list<uint32_t>{
+                     GM_EVENT_CINEMATIC_SKIP_OFF, CI_EVENT_END, GM_EVENT_CINEMATIC_FADE_OUT,
+                     CI_EVENT_FADE, GM_EVENT_CINEMATIC_REBIND})
                 FrSubscribe(f, e);
             return 0;
         }

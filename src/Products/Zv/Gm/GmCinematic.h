@@ -4,8 +4,9 @@
 // two-line notice, driven by the cinematic client's events) and the short
 // full-screen colour flash.
 //
-//   FrCreate(view, 128, 1, GmCinematicEffects, 0, nullptr);   // the view's child 1
-//   FrCreate(view, 128, 9, GmOverlay, (FrWord)&bgra, nullptr); // a flash
+//   FrCreate(view, FRAME_STYLE_FILL_PARENT, 1, GmCinematicEffects, 0, nullptr);   // the view's
+//   child 1 FrCreate(view, FRAME_STYLE_FILL_PARENT, 9, GmOverlay, (FrWord)&bgra, nullptr); // a
+//   flash
 
 #include <cstdint>
 

@@ -27,6 +27,7 @@
 #include "client/game/CharMsg.h"
 #include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ uint32_t GmCoreActionCtlProc(FrameMsg* msg, FrWord w, FrWord l) {
             c->frame = msg->frameId;
             *msg->instance = reinterpret_cast<uintptr_t>(c);
             const UiCtlDropMenuCreate rec{pCoreButton, 0};
-            FrCreate(msg->frameId, 128, GM_CORE_CTL_CHILD_MENU, UiCtlDropMenu,
+            FrCreate(msg->frameId, FRAME_STYLE_FILL_PARENT, GM_CORE_CTL_CHILD_MENU, UiCtlDropMenu,
                      reinterpret_cast<FrWord>(&rec), nullptr);
             return 0;
         }

@@ -73,8 +73,8 @@ void GmCoreActionDo(uint32_t agentId, uint32_t id);
 // actions each time it opens and performs the one chosen. Status rows with
 // the core-action style make it their child 0 and give it their agent.
 //
-//   const FrameId c = FrCreate(row, 0x100, 0, GmCoreActionCtlProc, 0, nullptr);
-//   FrSendMsg(c, GM_CORE_CTL_SET_AGENT, agentId, 0);
+//   const FrameId c = FrCreate(row, FRAME_STYLE_RELAYOUT_PARENT, 0, GmCoreActionCtlProc, 0,
+//   nullptr); FrSendMsg(c, GM_CORE_CTL_SET_AGENT, agentId, 0);
 
 enum : uint32_t {
     GM_CORE_CTL_SET_AGENT = 64,  // word 1: agent id (0 clears every target)

@@ -604,10 +604,7 @@ struct CGmDoll {
 constexpr uint32_t kChildBackground = 0, kChildDoll = 1, kChildHighlight = 2;
 constexpr uint32_t kHighlightSelected = 257163, kHighlightHovered = 265544;
 constexpr uint32_t kDragGoldStored = 4, kDragItem = 5, kAnswerGold = 5, kAnswerEquip = 6;
-constexpr uint32_t kEventAgentChanged = 0x10000007, kEventAgentModel = 0x1000003e;
-constexpr uint32_t kEventFlags8 = 0x1000006b, kEventEquipped = 0x100000ec,
-                   kEventUnequipped = 0x100000ef;
-constexpr uint32_t kGuildEvents[3] = {0x100000c8, 0x100000c9, 0x100000dd};
+constexpr uint32_t kGuildEvents[3] = {GU_EVENT_JOINED, GU_EVENT_LEFT, GU_EVENT_REFRESHED};
 
 struct CGmAgentDollHighlight {
     FrameId frame;
@@ -664,8 +661,9 @@ struct CGmAgentDoll {
             FrSetZOrder(b, 1);
             FrSetMouseFlags(b, 0, ~0u);
         }
-        for (uint32_t e :
-             {kEventAgentChanged, kEventAgentModel, kEventFlags8, kEventEquipped, kEventUnequipped})
+        for (uint32_t e : std::initializer_list<uint32_t>{
+                 AV_EVENT_CHAR_VIEW_CREATED, GM_DOLL_EVENT_AGENT_MODEL, CHAR_EVENT_FLAGS8,
+                 ITEM_EVENT_EQUIPPED, ITEM_EVENT_UNEQUIPPED})
             FrSubscribe(frame, e);
         for (uint32_t e : kGuildEvents) FrSubscribe(frame, e);
     }
@@ -863,19 +861,19 @@ struct CGmAgentDoll {
                 FrSendMsg(Doll(), GM_DOLL_FOCUS, w, 0);
                 FrSendMsg(Doll(), GM_DOLL_HIDE_PARTS, r[1] && r[0] == 3 ? uint32_t(-144) : 0u, 0);
                 break;
-            case kEventAgentChanged:
+            case AV_EVENT_CHAR_VIEW_CREATED:
                 if (static_cast<uint32_t>(w) == agent) Model();
                 break;
-            case kEventAgentModel:
+            case GM_DOLL_EVENT_AGENT_MODEL:
                 if (r && r[1] == agent) Model();
                 break;
-            case kEventFlags8:
+            case CHAR_EVENT_FLAGS8:
                 if (Own()) Visibility();
                 break;
-            case kEventEquipped:
-            case kEventUnequipped:
+            case ITEM_EVENT_EQUIPPED:
+            case ITEM_EVENT_UNEQUIPPED:
                 if (r && agent && r[0] == GmItemOwnerOfAgent(agent) && r[2] < GM_DOLL_SLOTS) {
-                    const uint32_t item = msg->msgId == kEventEquipped && r[3] ? r[1] : 0;
+                    const uint32_t item = msg->msgId == ITEM_EVENT_EQUIPPED && r[3] ? r[1] : 0;
                     const uint32_t rec[3] = {item, r[2], 0};
                     FrSendMsg(Doll(), GM_DOLL_EQUIP, reinterpret_cast<FrWord>(rec), 0);
                 }

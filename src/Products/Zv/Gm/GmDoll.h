@@ -104,3 +104,8 @@ uint32_t GmItemSlotLockedForHero(uint32_t mask);
 uint32_t GmDoll(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmAgentDoll(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmAgentDollHighlight(FrameMsg* msg, FrWord w, FrWord l);
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    GM_DOLL_EVENT_AGENT_MODEL = 0x1000003e,  // {agent}: its model changed
+};

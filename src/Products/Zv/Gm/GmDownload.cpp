@@ -24,6 +24,7 @@
 #include "client/net/DnTrack.h"
 #include "client/net/GcAccount.h"
 #include "platform/ExeAddr.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ void pCreate(FrameId f) {
     d = Indicator{};
     d.bytes = DnGetBytesReceived();
     FrSubscribe(f, FR_MSG_TIME_TICK);
-    const FrameId icon = FrCreate(f, 0x100, DN_STAT_CHILD_ICON, CtlImgProc, 0, nullptr);
+    const FrameId icon =
+        FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, DN_STAT_CHILD_ICON, CtlImgProc, 0, nullptr);
     char16_t name[8];
     FileMakeName(DN_STAT_FILE_ICON, name);
     if (HFrMaterial m = FrModelTextureMaterial(name, 7, 0)) {

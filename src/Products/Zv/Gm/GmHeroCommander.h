@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Products/Zv/Gm/GmContext.h"
+#include "Products/Zv/Gm/GmRows.h"
 
 constexpr uint32_t GM_COMMANDER_SLOTS = 7;
 
@@ -46,7 +47,8 @@ uint32_t GmHeroCommanderFindByAgent(uint32_t agentId);
 // The pet commander windows ("PetCommanderPlayer", "PetCommanderHero0"-"6")
 // and the events that open, close and ask about them.
 enum : uint32_t {
-    GM_PET_COMMANDER_ROW_PLAYER = 30,  // rows 31-37: the pets of commander slots 0-6
+    GM_PET_COMMANDER_ROW_PLAYER =
+        GM_ROW_PET_COMMANDER_PLAYER,  // rows 31-37: the pets of commander slots 0-6
     GM_PET_COMMANDER_ROWS = 8,
     GM_PET_COMMANDER_MSG_PET = 64,  // word 1: uint32_t* set to the pet's agent id
     GM_PET_COMMANDER_CHILD_DOLL = 4,
@@ -74,3 +76,11 @@ uint32_t GmPetCommanderRow(uint32_t petAgent);
 uint32_t GmHeroCommanderPrefSlot(uint32_t slot);
 // The bottom margin of the chat page's lines for a text language.
 float GmChatLineMargin(uint32_t language);
+
+// Events of the hero commander windows (Win/GmAgentCommander), which the party
+// window's hero rows follow.
+enum : uint32_t {
+    GM_EVENT_COMMANDER_OPENED = 0x10000181,   // word 1: the agent a panel now shows
+    GM_EVENT_COMMANDER_CLOSED = 0x1000017f,   // word 1: the agent of a closing panel
+    GM_EVENT_COMMANDER_IS_OPEN = 0x10000180,  // word 1: agent, word 2: uint32_t* set to 1
+};

@@ -13,12 +13,14 @@
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
 enum : uint32_t { kChildOk = 0, kChildCancel = 1, kChildText = 2 };
 constexpr uint32_t kClassStyle = 0x30;
-constexpr uint32_t kTextOk = 32, kTextCancel = 24;
+constexpr uint32_t kTextOk = 32;
 // The empty text stands for the item's name: the item client composes no item texts.
 constexpr uint32_t kTextEmpty = 1;
 
@@ -91,9 +93,10 @@ uint32_t MarpConfirmRemoval(FrameMsg* msg, FrWord w, FrWord l) {
             CtlBtnSetText(ok, TextEncodeId(kTextOk));
             FrSetHandlerFlags(ok, UiCtlBtn, 2, 0);
             const FrameId cancel = FrCreate(f, 0x8b00, kChildCancel, UiCtlBtn, 0, u"BtnCancel");
-            CtlBtnSetText(cancel, TextEncodeId(kTextCancel));
+            CtlBtnSetText(cancel, TextEncodeId(TEXT_CANCEL));
             FrSetHandlerFlags(cancel, UiCtlBtn, 2, 0);
-            const FrameId text = FrCreate(f, 0x300, kChildText, CtlTextMlProc, 0, u"TxtPrompt");
+            const FrameId text =
+                FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, kChildText, CtlTextMlProc, 0, u"TxtPrompt");
             CtlTextMlSetText(text, TextEncodeFmt(GmItemConfirmText(r->reason), TEXT_PARAM_TEXT1,
                                                  TextEncodeId(kTextEmpty), TEXT_PARAM_END));
             return 0;

@@ -107,9 +107,9 @@ void GmItemUnequip(uint32_t agentId, uint32_t equipSlot, uint32_t bagIndex, uint
 }
 
 uint32_t GmDyeItemIsDyeable(uint32_t itemId) {
-    constexpr uint32_t kFlagUndyeable = 0x200, kTypeDye = 10;
+    constexpr uint32_t kTypeDye = 10;
     if (!itemId || !ItCliItemExists(itemId)) return 0;
     const ItCliItemData* data = ItCliItemGetData(itemId);
-    if ((data->flags & kFlagUndyeable) || data->type == kTypeDye) return 0;
+    if ((data->flags & ITEM_DATA_FLAG_UNDYEABLE) || data->type == kTypeDye) return 0;
     return GmItemAgentOfOwner(ItCliItemGetOwner(itemId)) == CharCliGetControlledAgentId() ? 1 : 0;
 }

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kEventAttributePoints = 0x1000002e;
-constexpr uint32_t kEventPreference = 0x1000013d;
 constexpr uint32_t kCounterExperience = 0, kCounterNewPoints = 9;
 constexpr uint32_t kBarStyle = 0x4080, kButtonStyle = 0x8120;
 constexpr uint32_t kBarKind = 4;
@@ -123,8 +121,8 @@ uint32_t GmLevelProgress(FrameMsg* msg, FrWord w, FrWord l) {
             if (PrGetFlag(GM_LEVEL_PREF_NEW_POINTS)) pShowButton(f, true);
             pUpdateBar(f, true);
             FrSubscribe(f, CHAR_EVENT_POINTS);
-            FrSubscribe(f, kEventAttributePoints);
-            FrSubscribe(f, kEventPreference);
+            FrSubscribe(f, CHAR_EVENT_ATTRIBUTES);
+            FrSubscribe(f, PR_EVENT_FLAG);
             return 0;
         }
         case FR_MSG_DESTROY:
@@ -138,15 +136,14 @@ uint32_t GmLevelProgress(FrameMsg* msg, FrWord w, FrWord l) {
                 pSetNewPoints(f, 1);
             }
             return 0;
-        case kEventAttributePoints:
+        case CHAR_EVENT_ATTRIBUTES:
             // Only the controlled character's points decide its button.
             if (l == 0 && w == CharCliGetControlledAgentId()) pSetNewPoints(f, 0);
             return 0;
-        case kEventPreference: {
-            const auto* e = reinterpret_cast<const uint32_t*>(w);
-            if (e && e[0] == GM_LEVEL_PREF_NEW_POINTS) pShowButton(f, e[1] != 0);
+        case PR_EVENT_FLAG:
+            // The preference module's words: the flag's index, then its value.
+            if (uint32_t(w) == GM_LEVEL_PREF_NEW_POINTS) pShowButton(f, l != 0);
             return 0;
-        }
         case FR_MSG_CHILD_NOTIFY:
             pOnChild(f, reinterpret_cast<const FrameNotify*>(w));
             return FrDefProc(msg, w, l);

@@ -28,6 +28,7 @@
 #include "client/net/DnApi.h"
 #include "client/net/DnTrack.h"
 #include "platform/ExeAddr.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -119,9 +120,10 @@ void pBuildPanel(FrameId f, uint32_t map) {
         const FrameId t = pText(f, style, child, 1, TextEncodeId(kTextWaiting), nullptr);
         FrSendMsg(t, CTLTEXT_SETSTYLE, 8, 0);
     }
-    const FrameId art = FrCreate(f, 0x80, LD_CHILD_ART, pArtFrame, 0, nullptr);
+    const FrameId art = FrCreate(f, FRAME_STYLE_FILL_PARENT, LD_CHILD_ART, pArtFrame, 0, nullptr);
     FrSetMouseFlags(art, 0, ~0u);
-    const FrameId band = FrCreate(f, 0x100, LD_CHILD_BAND, CtlImgProc, 0, nullptr);
+    const FrameId band =
+        FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, LD_CHILD_BAND, CtlImgProc, 0, nullptr);
     char16_t name[8];
     FileMakeName(LD_FILE_BAND, name);
     if (HFrMaterial m = FrModelTextureMaterial(name, 7, 0)) {

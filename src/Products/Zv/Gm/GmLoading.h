@@ -6,7 +6,7 @@
 // its child 0 and sends LD_MSG_FINISH once the new map's agents are known.
 //
 //   const uint32_t args[3] = {map, snapshot, trackerOption};
-//   FrCreate(game, 0x80, 0, LdFrame, reinterpret_cast<FrWord>(args), nullptr);
+//   FrCreate(game, FRAME_STYLE_FILL_PARENT, 0, LdFrame, reinterpret_cast<FrWord>(args), nullptr);
 
 #include <cstdint>
 

@@ -23,8 +23,7 @@
 
 namespace {
 
-constexpr uint32_t kTextReady = 1210, kTextCancel = 24, kTextOther = 63139, kTextLeader = 59834,
-                   kTextUnknown = 3;
+constexpr uint32_t kTextReady = 1210, kTextOther = 63139, kTextLeader = 59834, kTextUnknown = 3;
 constexpr uint32_t kEntryStyle = 0x300, kButtonStyle = 0x8300;
 constexpr uint32_t kMsgTint = 0x7FFFFFFF, kMsgDim = 71;
 constexpr uint32_t kFont = 8;
@@ -75,7 +74,7 @@ void pBuildButtons(FrameId f, const Entry& e) {
             const float dim = 0.5f;
             FrSendMsg(b, kMsgDim, reinterpret_cast<FrWord>(&dim), 0);
         }
-    pButton(f, GM_MSTATUS_BTN_CANCEL, kTextCancel, e.flags & GM_MSTATUS_WITH_CANCEL);
+    pButton(f, GM_MSTATUS_BTN_CANCEL, TEXT_CANCEL, e.flags & GM_MSTATUS_WITH_CANCEL);
     pButton(f, GM_MSTATUS_BTN_OTHER, kTextOther, e.flags & GM_MSTATUS_WITH_OTHER);
     if (const FrameId b = FrGetChild(f, GM_MSTATUS_BTN_OTHER)) {
         uint32_t refused = 0;

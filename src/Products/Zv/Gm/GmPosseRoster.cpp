@@ -14,8 +14,6 @@
 namespace {
 
 constexpr uint32_t kMemberStyle = 0x1F00, kEmptyStyle = 0x0F00;
-constexpr uint32_t kEventPartySet = 0x10000111, kEventHeroAdded = 0x1000011b,
-                   kEventHeroRemoved = 0x1000011c;
 constexpr float kMaxCell = 45;
 
 struct PosseShared {
@@ -54,7 +52,8 @@ struct CPosseRoster {
         selected = s.selection;
         Rebuild();
         for (uint32_t e :
-             {kEventPartySet, kEventHeroAdded, kEventHeroRemoved, GM_POSSE_EVENT_SELECTION})
+             std::initializer_list<uint32_t>{PY_EVENT_OWN_PARTY, PY_EVENT_HERO_ADDED,
+                                             PY_EVENT_HERO_REMOVED, GM_POSSE_EVENT_SELECTION})
             FrSubscribe(frame, e);
     }
 
@@ -211,10 +210,10 @@ struct CPosseRoster {
             case GM_POSSE_MSG_SELECT:
                 Select(static_cast<uint32_t>(w));
                 break;
-            case kEventPartySet:
+            case PY_EVENT_OWN_PARTY:
                 Rebuild();
                 break;
-            case kEventHeroAdded: {
+            case PY_EVENT_HERO_ADDED: {
                 // The own party's id (0) and the new entry {hero agent, owner, ...}.
                 const auto* hero = reinterpret_cast<const uint32_t*>(l);
                 if (!hero || !OwnHero(static_cast<uint32_t>(w), hero[1])) break;
@@ -226,7 +225,7 @@ struct CPosseRoster {
                 Refill();
                 break;
             }
-            case kEventHeroRemoved:
+            case PY_EVENT_HERO_REMOVED:
                 if (!r || !OwnHero(r[0], r[2])) break;
                 if (!Cell(r[1])) {
                     LogPrintfA(kLogError, "GmPosseRoster: removed hero %u has no cell", r[1]);

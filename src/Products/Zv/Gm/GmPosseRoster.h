@@ -4,7 +4,7 @@
 // The selection is shared: every roster open at once shows the same member
 // (event 0x100001ae), and a change of it is told to the parent (code 6).
 //
-//   const FrameId r = FrCreate(window, 0x300, 9, GmPosseRoster, 0, u"Roster");
+//   const FrameId r = FrCreate(window, FRAME_STYLE_LAYOUT_PARENT, 9, GmPosseRoster, 0, u"Roster");
 //   uint32_t agent = 0;
 //   FrSendMsg(r, GM_POSSE_MSG_GET, reinterpret_cast<FrWord>(&agent), 0);
 

@@ -20,6 +20,7 @@
 
 #include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrFrame.h"
+#include "Products/Zv/Gm/GmRows.h"
 
 // An entry of the log: a quest (id = quest id), the mission objectives (id
 // ignored) or nothing (id -1).
@@ -100,7 +101,7 @@ enum : uint32_t {
     QUEST_LOG_CAPTION2 = 5,
     QUEST_LOG_PAGE = 6,
 };
-constexpr uint32_t QUEST_LOG_WINDOW_ROW = 39;
+constexpr uint32_t QUEST_LOG_WINDOW_ROW = GM_ROW_QUEST;
 
 // One task of a quest's decoded task text.
 struct QuestTaskPiece {

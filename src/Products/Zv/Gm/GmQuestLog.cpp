@@ -23,12 +23,12 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/MsCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
 constexpr uint32_t kTextAbandon = 1117, kTextConfirm = 1118, kTextInMission = 1119,
-                   kTextCaption = 1120, kTextCaption2 = 1128, kTextKeep = 73947, kTextYes = 23,
-                   kTextNo = 24;
+                   kTextCaption = 1120, kTextCaption2 = 1128, kTextKeep = 73947;
 constexpr uint32_t kColourCaption = 0xFFFFEAB8;
 constexpr uint32_t kFontCaption = 8;
 constexpr QuestLogItem kNone{QUEST_ITEM_NONE, 0xFFFFFFFFu};
@@ -180,8 +180,8 @@ void pOpenDialog(FrameId f) {
     const FrameId d = FrCreate(f, 0x22400, QUEST_LOG_DIALOG, DlgMsgProc,
                                reinterpret_cast<FrWord>(TextEncodeId(kTextConfirm)), nullptr);
     FrPushHandler(d, UiCtlDlg, 0);
-    FrSendMsg(d, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-    FrSendMsg(d, DLGMSG_SETBUTTON2, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+    FrSendMsg(d, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(TEXT_OK)), 0);
+    FrSendMsg(d, DLGMSG_SETBUTTON2, reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), 0);
     pDialogItems()[f] = pSelection(f);
 }
 

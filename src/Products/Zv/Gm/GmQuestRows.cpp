@@ -24,6 +24,7 @@
 #include "client/game/CharCliQuest.h"
 #include "client/game/ConstMission.h"
 #include "client/game/ConstTable.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -377,7 +378,8 @@ uint32_t QuestTaskRow(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE: {
             const auto* c = pParam<QuestTaskCreate>(w);
             ASSERTMSG(c && c->text && c->text[0], "QuestTaskRow: an empty task");
-            const FrameId text = FrCreate(f, 0x300, QUEST_TASK_TEXT, CtlTextMlProc, 0, nullptr);
+            const FrameId text =
+                FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, QUEST_TASK_TEXT, CtlTextMlProc, 0, nullptr);
             CtlTextMlSetText(text, c->text);
             if (!FrTestStyle(f, QUEST_TASK_NO_BULLET))
                 FrCreate(f, 0, QUEST_TASK_BULLET, UiCtlBullet, 0, nullptr);
@@ -428,11 +430,13 @@ uint32_t QuestChallengePage(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
             const uint32_t quest = pTakeQuest(f, w);
-            FrCreate(f, 0x300, QUEST_PAGE_TASKS, CtlFrameListProc, 0, nullptr);
-            const FrameId place = FrCreate(f, 0x300, QUEST_PAGE_LOCATION, CtlTextProc, 0, nullptr);
+            FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, QUEST_PAGE_TASKS, CtlFrameListProc, 0, nullptr);
+            const FrameId place = FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, QUEST_PAGE_LOCATION,
+                                           CtlTextProc, 0, nullptr);
             FrSendMsg(place, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kColourSelected), 0);
             FrShow(place, 0);
-            FrCreate(f, 0x300, QUEST_PAGE_DESCRIPTION, CtlTextMlProc, 0, nullptr);
+            FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, QUEST_PAGE_DESCRIPTION, CtlTextMlProc, 0,
+                     nullptr);
             if (!pRefreshQuestPage(f)) CharCliQuestRequestDetails(quest);
             FrSubscribe(f, FR_MSG_LOCALE_CHANGED);
             FrSubscribe(f, CHAR_EVENT_QUEST_DETAILS);
@@ -491,7 +495,8 @@ uint32_t QuestMissionPage(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* item = pParam<QuestLogItem>(w);
             ASSERTMSG(item && item->kind == QUEST_ITEM_MISSION, "QuestMission: not the objectives");
             const CtlViewContent content{0, CtlFrameListProc, 0};
-            FrCreate(f, 0x300, 0, UiCtlView, reinterpret_cast<FrWord>(&content), nullptr);
+            FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, 0, UiCtlView, reinterpret_cast<FrWord>(&content),
+                     nullptr);
             uint32_t cursor = 0;
             for (uint32_t id = CharCliObjectiveEnum(&cursor); id != 0xFFFFFFFFu;
                  id = CharCliObjectiveEnum(&cursor)) {

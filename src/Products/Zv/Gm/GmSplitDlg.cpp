@@ -30,11 +30,12 @@
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
 constexpr uint32_t kClassStyle = 0x30;
-constexpr uint32_t kTextCancel = 24, kTextItemMax = 962, kTextGoldMax = 963;
+constexpr uint32_t kTextItemMax = 962, kTextGoldMax = 963;
 
 void pClassQuery(FrWord w) {
     if (w) *reinterpret_cast<FrameClassInfo*>(w)->style |= kClassStyle;
@@ -239,7 +240,7 @@ public:
         CtlBtnSetText(ok, p->okText);
         FrEnable(ok, 0);
         CtlBtnSetText(pButton(frameId, 0x8800, GM_GOLD_SPLIT_CANCEL, u"BtnCancel"),
-                      TextEncodeId(kTextCancel));
+                      TextEncodeId(TEXT_CANCEL));
         const uint32_t style = FrTestStyle(frameId, GM_GOLD_EDIT_DEPOSIT)    ? GM_GOLD_EDIT_DEPOSIT
                                : FrTestStyle(frameId, GM_GOLD_EDIT_WITHDRAW) ? GM_GOLD_EDIT_WITHDRAW
                                                                              : GM_GOLD_EDIT_CARRIED;
@@ -308,7 +309,7 @@ public:
         CtlBtnSetText(pButton(frameId, 0x89000, GM_ITEM_SPLIT_OK, u"BtnOk"), p->okText);
         pButton(frameId, 0x88000, GM_ITEM_SPLIT_MAX, u"BtnMax");
         CtlBtnSetText(pButton(frameId, 0x88800, GM_ITEM_SPLIT_CANCEL, u"BtnCancel"),
-                      TextEncodeId(kTextCancel));
+                      TextEncodeId(TEXT_CANCEL));
         FrSubscribe(frameId, ITEM_EVENT_ITEM_CHANGED);
         FrSubscribe(frameId, ITEM_EVENT_ITEM_LEFT);
         state = GmItemSplitBegin(p->itemId);

@@ -1,5 +1,6 @@
 // The target panel and its close button.
 #include "Products/Zv/Gm/GmTarget.h"
+#include "Products/Zv/Gm/GmAgentStatus.h"
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
@@ -19,16 +20,12 @@
 #include "client/game/ConstChar.h"
 #include "client/game/MsCli.h"
 #include "Engine/Agent/Agent.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
 constexpr uint32_t kCloseImageFile = 293019;
 constexpr uint32_t kTypeCharacter = 219;
-
-FrameProc& pStatusProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
 
 // The close button's three states, 16 x 16 cells on a 16 x 64 texture.
 constexpr UiArtListFile kCloseImageFiles[1] = {{0, 7, 18, {16, 16}, {16, 64}, kCloseImageFile, 3}};
@@ -60,8 +57,6 @@ void pUpdate(FrameId f, uint32_t target, uint32_t selection) {
 
 }  // namespace
 
-void GmAgentSelectionSetStatusProc(FrameProc proc) { pStatusProc() = proc; }
-
 uint32_t GmAgentSelectionColour(uint32_t agentId) {
     if (MsCliGetInstanceType() == 0 || !agentId || !AvIsAgentValid(agentId) ||
         AvGetType(agentId) != kTypeCharacter)
@@ -80,12 +75,12 @@ uint32_t GmAgentSelection(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
             FrSetMouseFlags(f, 0, ~0u);
-            const FrameProc status = pStatusProc() ? pStatusProc() : FrDefProc;
-            FrCreate(f, 33024, GM_TARGET_STATUS, status, 0, nullptr);
-            const FrameId backdrop = FrCreate(f, 128, GM_TARGET_BACKDROP, UiCtlTip, 0, nullptr);
+            FrCreate(f, 33024, GM_TARGET_STATUS, GmAgentStatus, 0, nullptr);
+            const FrameId backdrop =
+                FrCreate(f, FRAME_STYLE_FILL_PARENT, GM_TARGET_BACKDROP, UiCtlTip, 0, nullptr);
             FrSetZOrder(backdrop, -1);
-            const FrameId close =
-                FrCreate(f, 256, GM_TARGET_CLOSE, GmAgentSelectionClose, 0, nullptr);
+            const FrameId close = FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, GM_TARGET_CLOSE,
+                                           GmAgentSelectionClose, 0, nullptr);
             FrSetZOrder(close, 1);
             pUpdate(f, AvGetTarget(), AvGetSelection());
             FrSubscribe(f, AV_EVENT_SELECTION);

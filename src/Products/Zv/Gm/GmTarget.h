@@ -15,10 +15,6 @@ enum : uint32_t {
     GM_TARGET_CLOSE = 2,
 };
 
-// The agent status control the panel shows its target in (message 64 with
-// the agent id); a plain frame stands in while the program names none.
-void GmAgentSelectionSetStatusProc(FrameProc proc);
-
 uint32_t GmAgentSelection(FrameMsg* msg, FrWord w, FrWord l);
 // The 16 x 16 close button of the panel.
 uint32_t GmAgentSelectionClose(FrameMsg* msg, FrWord w, FrWord l);

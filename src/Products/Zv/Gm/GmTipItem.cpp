@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kEventItemChanged = 0x10000103;
 constexpr uint32_t kLineStyle = 0x300, kNameFont = 7, kTextEmpty = 1;
 constexpr uint32_t kTextUnits = 1060, kTextNoUnit = 1061;
 constexpr uint32_t kTextMaterialPlain = 2457, kTextMaterialFlagged = 2458;
@@ -169,7 +168,7 @@ void pCreate(FrameMsg* msg, FrWord w, Kind kind) {
     }
     if (kind == Kind::Units) pLine(msg->frameId, GM_TIP_ITEM_DESCRIPTION2, 0);
     pFill(*rec, true, true);
-    if (kind != Kind::Material) FrSubscribe(msg->frameId, kEventItemChanged);
+    if (kind != Kind::Material) FrSubscribe(msg->frameId, ITEM_EVENT_ITEM_CHANGED);
 }
 
 FrSize pMeasureLine(FrameId frame, uint32_t id, float w, float h) {
@@ -262,7 +261,7 @@ uint32_t pProc(FrameMsg* msg, FrWord w, FrWord l, Kind kind) {
             if (r && m && m->size) pMeasure(*r, m);
             return 0;
         }
-        case kEventItemChanged:
+        case ITEM_EVENT_ITEM_CHANGED:
             if (r) pOnItemChanged(*r, w);
             return 0;
         default:

@@ -10,6 +10,8 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapQuery.h"
+#include "Engine/Map/MapSmall.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
@@ -61,6 +63,8 @@
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 #include "client/game/TrdCli.h"
+#include "client/game/CharCliStateMsg.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -69,7 +73,6 @@ constexpr float kFarPlane = 48000.0f;
 constexpr uint32_t kPrefDoubleTap = 66, kPrefTargetCall = 21, kPrefClickMove = 23;
 constexpr uint32_t kMapTypeNoHistory = 14;
 // {agent id, attribute}: an agent's attribute points changed.
-constexpr uint32_t kEvtAttributePoints = 0x1000002d;
 // Words of the map's constant row: its type (4 a guild hall) and its owner word.
 constexpr uint32_t kRowType = 3, kRowOwner = 10, kTypeGuildHall = 4;
 constexpr uint32_t kTimerFadeError = 0, kTimerMissionMap = 1;
@@ -367,7 +370,7 @@ void pSubscribe(FrameId view) {
     FrSubscribe(view, GD_EVENT_DIALOGUE);
     FrSubscribe(view, CH_EVENT_VENDOR_OPEN);
     // The skill lists' group memory follows attributes and added heroes.
-    static const uint32_t kSkillListEvents[] = {kEvtAttributePoints, CHAR_EVENT_ATTRIBUTE,
+    static const uint32_t kSkillListEvents[] = {CHAR_EVENT_ATTRIBUTE_REMOVED, CHAR_EVENT_ATTRIBUTE,
                                                 PY_EVENT_HERO_ADDED};
     for (uint32_t e : kSkillListEvents) FrSubscribe(view, e);
     // The hero commander follows the party's heroes.
@@ -836,7 +839,8 @@ void GmViewToggleMissionMap(FrameId view) {
         if (!overlay) {
             const FrameProc proc = pChildProc(GM_VIEW_MISSION_MAP);
             if (!proc) return;
-            overlay = FrCreate(view, 160, GM_VIEW_MISSION_MAP, proc, 0, nullptr);
+            overlay = FrCreate(view, FRAME_STYLE_TOPLEVEL | FRAME_STYLE_FILL_PARENT,
+                               GM_VIEW_MISSION_MAP, proc, 0, nullptr);
         }
         FrSetUserData(overlay, 0);
         FrFadeAlpha(overlay, 4, 0, 1, 0.3f);
@@ -853,6 +857,33 @@ void GmViewToggleMissionMap(FrameId view) {
     FrSendMsg(overlay, 64, 0, 0);
     FrSetUserData(overlay, 1);
     FrFadeAlpha(overlay, 4, 1, 0, 0.3f);
+}
+
+void GmViewStartOf(const MapLocations* locations, const float rect[4], uint32_t position,
+                   Vector3* out, Vector3* direction) {
+    float x = (rect[0] + rect[2]) / 2, y = (rect[1] + rect[3]) / 2, angle = 1.5707964f;
+    const Array<MapLocation>* starts = locations ? &locations->lists[0] : nullptr;
+    if (starts && starts->Count()) {
+        const MapLocation& l = (*starts)[position < starts->Count() ? position : 0];
+        if (std::isfinite(l.x) && std::isfinite(l.y) && std::isfinite(l.angle))
+            x = l.x, y = l.y, angle = l.angle;
+    }
+    *out = {x, y, 0.0f};
+    *direction = {-std::cos(angle), -std::sin(angle), 0.0f};
+}
+
+uint32_t GmViewGetStartPosition(uint32_t position, Vector3* out, uint32_t size,
+                                Vector3* direction) {
+    (void)size;
+    const Map* map = MapGetCurrent();
+    if (!MapIsLoaded() || !map) return 0;
+    MapRect r{};
+    MapGetRect(&r);
+    const float rect[4] = {r.minX, r.minY, r.maxX, r.maxY};
+    GmViewStartOf(map->locations, rect, position, out, direction);
+    const MapPoint at{out->x, out->y, 0};
+    if (!MapQueryAltitude(&at, &out->z, 0.0f, nullptr)) out->z = 0.0f;
+    return 1;
 }
 
 uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
@@ -982,8 +1013,8 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             // A short full-screen flash in the event's colour; it replaces the last one.
             if (w) {
                 if (const FrameId old = FrGetChild(view, GM_VIEW_CHILD_FLASH)) FrDestroy(old);
-                const FrameId flash =
-                    FrCreate(view, 128, GM_VIEW_CHILD_FLASH, GmOverlay, w, nullptr);
+                const FrameId flash = FrCreate(view, FRAME_STYLE_FILL_PARENT, GM_VIEW_CHILD_FLASH,
+                                               GmOverlay, w, nullptr);
                 FrSetZOrder(flash, 1);
                 FrFadeAlpha(flash, 5, 0.5f, 0.0f, 0.25f);
             }
@@ -1100,8 +1131,8 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (const FrameId summary = FrGetChild(view, GM_VIEW_CHILD_SCORE_SUMMARY)) {
                 FrSendMsg(summary, 64, w, 0);
             } else if (const FrameProc proc = pChildProc(GM_VIEW_CHILD_SCORE_SUMMARY)) {
-                const FrameId made =
-                    FrCreate(view, 0x100, GM_VIEW_CHILD_SCORE_SUMMARY, proc, w, nullptr);
+                const FrameId made = FrCreate(view, FRAME_STYLE_RELAYOUT_PARENT,
+                                              GM_VIEW_CHILD_SCORE_SUMMARY, proc, w, nullptr);
                 if (made) FrSetZOrder(made, 3);
             }
             return 0;
@@ -1109,7 +1140,7 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (const FrameId chat = FrGetChild(view, GM_VIEW_CHILD_CHAT))
                 FrSendMsg(chat, 69, w, 0);
             return 0;
-        case kEvtAttributePoints:
+        case CHAR_EVENT_ATTRIBUTE_REMOVED:
             if (GmGetHooks().skListAttributeChanged)
                 GmGetHooks().skListAttributeChanged(static_cast<uint32_t>(w),
                                                     static_cast<uint32_t>(l));

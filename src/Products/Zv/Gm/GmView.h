@@ -16,15 +16,16 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrMsg.h"
 #include "client/core/PrApi.h"
+#include "Products/Zv/Gm/GmRows.h"
 
 constexpr uint32_t GM_VIEW_CHILDREN = 133;
 constexpr uint32_t GM_VIEW_WINDOW_FIRST = 17;
 constexpr uint32_t GM_VIEW_WINDOW_ROWS = 57;
 constexpr uint32_t GM_VIEW_ICON_FIRST = 113;
-constexpr uint32_t GM_VIEW_MISSION_MAP = 132;
+constexpr uint32_t GM_VIEW_MISSION_MAP = GM_CHILD_MISSION_MAP;
 // The score summary: child 99, made on the first summary event (its word the
 // record's address), which later events update (child message 64).
-constexpr uint32_t GM_VIEW_CHILD_SCORE_SUMMARY = 99;
+constexpr uint32_t GM_VIEW_CHILD_SCORE_SUMMARY = GM_CHILD_SCORE_SUMMARY;
 constexpr uint32_t GM_EVENT_SCORE_SUMMARY = 0x10000156;
 // Overhead texts take child id kind base + agent id; agent ids stay below this.
 constexpr uint32_t GM_VIEW_AGENT_LIMIT = 0x1000000;
@@ -102,7 +103,7 @@ enum : uint32_t {
     GM_EVENT_VOTE = 0x1000006d,          // words: the flag, the subject (32 characters at most)
     GM_EVENT_WHISPER = 0x1000008f,       // the word: the character name
 };
-constexpr uint32_t GM_VIEW_ROW_ANNOUNCEMENT = 7, GM_VIEW_ROW_VOTE = 56;
+constexpr uint32_t GM_VIEW_ROW_ANNOUNCEMENT = GM_ROW_ANNOUNCEMENT, GM_VIEW_ROW_VOTE = GM_ROW_VOTE;
 // The vote window's create record: with flag 0 the last answer is not offered.
 struct GmVoteRequest {
     uint32_t flag;
@@ -176,6 +177,18 @@ struct GmViewCamera {
 };
 
 uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l);
+// The player's start on the map just loaded: record `position` of the map's
+// start locations (list 0; record 0 when there are fewer), on the ground,
+// and the direction from it back to where the camera stands (the negated
+// facing), so the camera looks along the facing. The size word, the start
+// area's spread, does not move the camera. Without start locations: the
+// map's middle, facing +y. 0 when no map is loaded.
+uint32_t GmViewGetStartPosition(uint32_t position, Vector3* out, uint32_t size, Vector3* direction);
+// The same on a map given by its rectangle and start locations (null for
+// none), without the ground: out->z is 0.
+struct MapLocations;
+void GmViewStartOf(const MapLocations* locations, const float rect[4], uint32_t position,
+                   Vector3* out, Vector3* direction);
 
 // The heads-up panes' procedures by child id (filled by the program for the
 // panes whose modules exist; a null pane is not created).
@@ -183,17 +196,18 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l);
 // pane table (9 rows observing, 25 not) and the first overlay child id.
 void GmViewAnswerPaneQuery(FrameId view, struct UiWindowQuery* query);
 // The view's children of its own modules.
-constexpr uint32_t GM_VIEW_CHILD_CINEMATIC = 1;
-constexpr uint32_t GM_VIEW_CHILD_FLASH = 9;
-constexpr uint32_t GM_VIEW_CHILD_TARGET = 110;
+constexpr uint32_t GM_VIEW_CHILD_CINEMATIC = GM_CHILD_CINEMATIC;
+constexpr uint32_t GM_VIEW_CHILD_FLASH = GM_CHILD_FLASH;
+constexpr uint32_t GM_VIEW_CHILD_TARGET = GM_CHILD_TARGET;
 // The chat window's pane ("Chat").
-constexpr uint32_t GM_VIEW_CHILD_CHAT = 12;
-constexpr uint32_t GM_VIEW_CHILD_CREDITS_ROLL = 2, GM_VIEW_CHILD_CREDITS_WINDOW = 3;
+constexpr uint32_t GM_VIEW_CHILD_CHAT = GM_CHILD_CHAT;
+constexpr uint32_t GM_VIEW_CHILD_CREDITS_ROLL = GM_CHILD_CREDITS_ROLL,
+                   GM_VIEW_CHILD_CREDITS_WINDOW = GM_CHILD_CREDITS_WINDOW;
 // The book window ("Book"), opened by the item event {item, sound}.
-constexpr uint32_t GM_VIEW_CHILD_BOOK = 10;
+constexpr uint32_t GM_VIEW_CHILD_BOOK = GM_CHILD_BOOK;
 void GmViewOpenBook(FrameId view, const uint32_t* record);
-constexpr uint32_t GM_VIEW_CHILD_SKILL_BAR = 100;
-constexpr uint32_t GM_VIEW_CHILD_WEAPON_BAR = 112;
+constexpr uint32_t GM_VIEW_CHILD_SKILL_BAR = GM_CHILD_SKILL_BAR;
+constexpr uint32_t GM_VIEW_CHILD_WEAPON_BAR = GM_CHILD_WEAPON_BAR;
 void GmViewSetChildProc(uint32_t childId, FrameProc proc);
 FrameProc GmViewGetChildProc(uint32_t childId);
 // The children whose procedures the program fills, with a name for its checks.
@@ -404,3 +418,34 @@ void GmViewToggleExamine();
 struct GmViewState;
 GmViewState& GmViewGetState();
 void GmViewSetFlag(uint32_t flag, bool on);
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    GM_EVENT_DIALOGUE = 0x1000000c,          // an agent dialogue panel to queue
+    GM_EVENT_FEAT_BOARD = 0x10000042,        // opens the feat board
+    GM_EVENT_STYLIST = 0x10000043,           // opens the stylist window
+    GM_EVENT_MERCENARIES = 0x10000044,       // opens the mercenary roster
+    GM_EVENT_NOTIFY_TEXT = 0x1000009f,       // a notice for the "NotifyText" pane
+    GM_EVENT_UNLOCK_HERO = 0x100000bb,       // an unlock blurb: a hero
+    GM_EVENT_UNLOCK_MAP = 0x100000bf,        // an unlock blurb: a map (when its second word is set)
+    GM_EVENT_HINT = 0x100000de,              // a hint panel to queue
+    GM_EVENT_HINT_WITHDRAW = 0x100000df,     // a queued hint withdrawn
+    GM_EVENT_ITEM_CONFIRM = 0x100000fa,      // an item use that asks first
+    GM_EVENT_ITEM_CONFIRM_NO1 = 0x100000fd,  // an item use refused (first kind)
+    GM_EVENT_ITEM_CONFIRM_NO2 = 0x100000fe,  // an item use refused (second kind)
+    GM_EVENT_ITEM_PAIR = 0x100000ff,         // two items used together
+    GM_EVENT_SALVAGE_STEP = 0x10000105,      // a salvage step
+    GM_EVENT_UPGRADE_OPEN = 0x10000106,      // opens the upgrade window
+    GM_EVENT_PROMOTION_0 = 0x10000142,       // the promotion notice, mode 0
+    GM_EVENT_PROMOTION_1 = 0x10000143,       // the promotion notice, mode 1
+    GM_EVENT_PROMOTION_2 = 0x10000144,       // the promotion notice, mode 2
+    GM_EVENT_DECK_TOGGLE = 0x1000018b,       // toggles the deck builder
+    GM_EVENT_STYLIST_SHELL = 0x10000191,     // the stylist's shell
+    GM_EVENT_HELP_GUIDE = 0x10000194,        // opens the help guide
+    GM_EVENT_COMMANDER_TOGGLE = 0x10000197,  // toggles a hero commander window
+    GM_EVENT_ITEM_APPLY = 0x1000019f,        // an item applied to another
+    GM_EVENT_PARTY_SEARCH = 0x100001a6,      // toggles the party search window
+};
+
+// A hint panel started (Win/GmHint); the skill bar follows it.
+constexpr uint32_t GM_HINT_EVENT_STARTED = 0x10000198;  // word 1: the hint kind

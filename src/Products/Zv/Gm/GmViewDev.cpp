@@ -23,6 +23,7 @@
 #include "client/core/PrApi.h"
 #include "client/game/CommCli.h"
 #include "client/game/MsCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ bool GmViewDevKey(FrameId view, uint32_t code, uint32_t modifiers) {
             if (FrGetChild(view, kChildDevSound)) {
                 FrDestroy(FrGetChild(view, kChildDevSound));
             } else {
-                const FrameId d = FrCreate(view, 32, kChildDevSound, DlgDevSound, 0, nullptr);
+                const FrameId d =
+                    FrCreate(view, FRAME_STYLE_TOPLEVEL, kChildDevSound, DlgDevSound, 0, nullptr);
                 FrPushHandler(d, UiCtlDlg, kDialogHandlerFlags);
             }
             return true;

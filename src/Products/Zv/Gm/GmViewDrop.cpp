@@ -16,6 +16,8 @@
 #include "client/game/CharMsg.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -25,7 +27,6 @@ constexpr uint32_t kChildConfirmDrop = 79, kChildQuestion = 90;
 constexpr uint32_t kChildGoldSplit = 104, kChildItemSplit = 105;
 constexpr uint32_t kQuestionStyle = 0x25000;
 constexpr uint32_t kTextOffered = 1111, kTextRecentTrade = 1112;
-constexpr uint32_t kTextYes = 25, kTextNo = 26;
 constexpr uint32_t kTextItemSplitOk = 806, kTextItemSplitPrompt = 807;
 constexpr uint32_t kTextGoldSplitOk = 809, kTextGoldSplitPrompt = 808;
 constexpr uint32_t kTradeQuietMs = 60000;
@@ -82,8 +83,8 @@ FrameId GmViewAskAboutItem(FrameId view, uint32_t child, uint32_t style, uint32_
     const FrameId box = FrCreate(view, style, child, DlgMsgProc, 0, nullptr);
     FrPushHandler(box, UiCtlDlg, 0);
     FrSendMsg(box, DLGMSG_SETTEXT, reinterpret_cast<FrWord>(text), 0);
-    FrSendMsg(box, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-    FrSendMsg(box, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+    FrSendMsg(box, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+    FrSendMsg(box, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
     return box;
 }
 
@@ -100,8 +101,8 @@ void GmViewDropItem(FrameId view, uint32_t item) {
         if (const FrameId old = FrGetChild(view, kChildItemSplit)) FrDestroy(old);
         const GmItemSplitParam p{item, TextEncodeId(kTextItemSplitOk),
                                  TextEncodeId(kTextItemSplitPrompt)};
-        const FrameId d = FrCreate(view, 48, kChildItemSplit, GmItemSplitDlg,
-                                   reinterpret_cast<FrWord>(&p), u"GmItemSplit");
+        const FrameId d = FrCreate(view, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL, kChildItemSplit,
+                                   GmItemSplitDlg, reinterpret_cast<FrWord>(&p), u"GmItemSplit");
         FrPushHandler(d, UiCtlDlg, 0);
         return;
     }

@@ -22,43 +22,12 @@
 #include "client/game/CharCliQuest.h"
 #include "client/game/CommCli.h"
 #include "client/game/ItCli.h"
+#include "client/game/AcctCli.h"
+#include "client/game/CharCliHero.h"
+#include "client/game/CharCliMap.h"
 
 namespace {
 
-enum : uint32_t {
-    kEvtFeatBoard = 0x10000042,
-    kEvtStylist = 0x10000043,
-    kEvtMercenaries = 0x10000044,
-    kEvtHintWithdraw = 0x100000df,
-    kEvtItemConfirm = 0x100000fa,
-    kEvtItemConfirmNo1 = 0x100000fd,
-    kEvtItemConfirmNo2 = 0x100000fe,
-    kEvtItemPair = 0x100000ff,
-    kEvtDeckToggle = 0x1000018b,
-    kEvtStylistShell = 0x10000191,
-    kEvtHelpGuide = 0x10000194,
-    kEvtNotifyText = 0x1000009f,
-    kEvtQuestNotice = 0x10000147,
-    kEvtHeroActive = 0x10000038,
-    kEvtUnlockHero = 0x100000bb,
-    kEvtUnlockReward = 0x100000bd,
-    kEvtUnlockMap = 0x100000bf,
-    kEvtUnlockSkill = 0x100000c0,
-    kEvtCommanderClose = 0x10000195,
-    kEvtCommanderOpen = 0x10000196,
-    kEvtCommanderToggle = 0x10000197,
-    kEvtDialogue = 0x1000000c,
-    kEvtHint = 0x100000de,
-    kEvtPromotion0 = 0x10000142,
-    kEvtPromotion1 = 0x10000143,
-    kEvtPromotion2 = 0x10000144,
-    kEvtQuestFirst = 0x1000014e,
-    kEvtQuestLast = 0x10000152,
-    kEvtItemApply = 0x1000019f,
-    kEvtSalvageStep = 0x10000105,
-    kEvtUpgradeOpen = 0x10000106,
-    kEvtPartySearch = 0x100001a6,
-};
 constexpr uint32_t kRowDeckBuilder = 10, kRowFeatBoard = 12, kRowStylist = 15, kRowHelpGuide = 16,
                    kRowMercenaries = 24, kRowSalvage = 40, kRowUpgrade = 22, kRowPartySearch = 29;
 constexpr uint32_t kChildHint = 94, kChildAskModifier = 97, kChildAskItem = 98;
@@ -127,7 +96,7 @@ void pQuestNotice(uint32_t questId) {
     if (!q->name || !*q->name) return;
     const EncodedText text =
         TextEncodeFmt(kTextQuestNotice, TEXT_PARAM_TEXT1, q->name, TEXT_PARAM_END);
-    FrBroadcast(kEvtNotifyText, reinterpret_cast<FrWord>(&text), 0);
+    FrBroadcast(GM_EVENT_NOTIFY_TEXT, reinterpret_cast<FrWord>(&text), 0);
 }
 
 FrameProc& pPromotionProc() {
@@ -139,7 +108,7 @@ BagPrefProc& pBagPrefProc() {
     static BagPrefProc proc = nullptr;
     return proc;
 }
-constexpr uint32_t kEvtBagAdded = 0x100000e0, kPrefNone = 83;
+constexpr uint32_t kPrefNone = 83;
 
 // The promotion notice (child 268) of a mode with its record: a new one
 // replaces the old, fading in only when none was there.
@@ -338,7 +307,7 @@ void pCommander(FrameId view, uint32_t event, uint32_t heroId) {
         return;
     }
     const bool open = FrGetChild(view, GM_VIEW_WINDOW_FIRST + r->slot) != 0;
-    if (event == kEvtCommanderClose || (event == kEvtCommanderToggle && open)) {
+    if (event == GM_EVENT_COMMANDER_CLOSE || (event == GM_EVENT_COMMANDER_TOGGLE && open)) {
         GmViewWindowSet(view, r->slot, false, 0);
         return;
     }
@@ -371,16 +340,26 @@ uint32_t (*GmViewGetBagPrefProc())(uint32_t bag) { return pBagPrefProc(); }
 
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
-        kEvtFeatBoard,      kEvtStylist,         kEvtMercenaries,     kEvtHintWithdraw,
-        kEvtItemConfirm,    kEvtItemConfirmNo1,  kEvtItemConfirmNo2,  kEvtItemPair,
-        kEvtDeckToggle,     kEvtStylistShell,    kEvtHelpGuide,       kEvtNotifyText,
-        kEvtUnlockHero,     kEvtUnlockReward,    kEvtUnlockMap,       kEvtUnlockSkill,
-        kEvtCommanderClose, kEvtCommanderOpen,   kEvtCommanderToggle, GM_EVENT_PET_CLOSE_ALL,
-        GM_EVENT_PET_OPEN,  GM_EVENT_PET_TOGGLE, kEvtDialogue,        kEvtHint,
-        kEvtPromotion0,     kEvtPromotion1,      kEvtPromotion2,      kEvtQuestFirst,
-        kEvtQuestFirst + 1, kEvtQuestFirst + 2,  kEvtQuestFirst + 3,  kEvtQuestLast,
-        kEvtItemApply,      kEvtSalvageStep,     kEvtUpgradeOpen,     kEvtPartySearch,
-        kEvtQuestNotice,    kEvtHeroActive,      kEvtBagAdded,
+        GM_EVENT_FEAT_BOARD,       GM_EVENT_STYLIST,
+        GM_EVENT_MERCENARIES,      GM_EVENT_HINT_WITHDRAW,
+        GM_EVENT_ITEM_CONFIRM,     GM_EVENT_ITEM_CONFIRM_NO1,
+        GM_EVENT_ITEM_CONFIRM_NO2, GM_EVENT_ITEM_PAIR,
+        GM_EVENT_DECK_TOGGLE,      GM_EVENT_STYLIST_SHELL,
+        GM_EVENT_HELP_GUIDE,       GM_EVENT_NOTIFY_TEXT,
+        GM_EVENT_UNLOCK_HERO,      ACCT_EVENT_UNLOCKS,
+        GM_EVENT_UNLOCK_MAP,       ACCT_EVENT_SKILL_UNLOCKED,
+        GM_EVENT_COMMANDER_CLOSE,  GM_EVENT_COMMANDER_OPEN,
+        GM_EVENT_COMMANDER_TOGGLE, GM_EVENT_PET_CLOSE_ALL,
+        GM_EVENT_PET_OPEN,         GM_EVENT_PET_TOGGLE,
+        GM_EVENT_DIALOGUE,         GM_EVENT_HINT,
+        GM_EVENT_PROMOTION_0,      GM_EVENT_PROMOTION_1,
+        GM_EVENT_PROMOTION_2,      GM_QUEST_EVENT_FIRST,
+        GM_QUEST_EVENT_FIRST + 1,  GM_QUEST_EVENT_FIRST + 2,
+        GM_QUEST_EVENT_FIRST + 3,  CHAR_EVENT_MAP_COUNTERS_DONE,
+        GM_EVENT_ITEM_APPLY,       GM_EVENT_SALVAGE_STEP,
+        GM_EVENT_UPGRADE_OPEN,     GM_EVENT_PARTY_SEARCH,
+        CHAR_EVENT_QUEST,          CHAR_EVENT_HERO_ACTIVE,
+        ITEM_EVENT_BAG_ADDED,
     };
     *count = uint32_t(sizeof kEvents / sizeof kEvents[0]);
     return kEvents;
@@ -389,24 +368,24 @@ const uint32_t* GmViewShellEvents(uint32_t* count) {
 bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
     const auto* r = reinterpret_cast<const uint32_t*>(w);
     switch (event) {
-        case kEvtFeatBoard:
+        case GM_EVENT_FEAT_BOARD:
             if (!FrGetChild(view, GM_VIEW_WINDOW_FIRST + kRowFeatBoard))
                 if (const FrameId board = GmViewWindowSet(view, kRowFeatBoard, true, 0))
-                    FrSendMsg(board, kEvtFeatBoard, w, l);
+                    FrSendMsg(board, GM_EVENT_FEAT_BOARD, w, l);
             return true;
-        case kEvtStylist:
-        case kEvtStylistShell:
+        case GM_EVENT_STYLIST:
+        case GM_EVENT_STYLIST_SHELL:
             pOpenRow(view, kRowStylist, 0);
             return true;
-        case kEvtMercenaries:
+        case GM_EVENT_MERCENARIES:
             pOpenRow(view, kRowMercenaries, 0);
             return true;
-        case kEvtHelpGuide:
+        case GM_EVENT_HELP_GUIDE:
             pOpenRow(view, kRowHelpGuide, 0);
             return true;
-        case kEvtCommanderClose:
-        case kEvtCommanderOpen:
-        case kEvtCommanderToggle:
+        case GM_EVENT_COMMANDER_CLOSE:
+        case GM_EVENT_COMMANDER_OPEN:
+        case GM_EVENT_COMMANDER_TOGGLE:
             pCommander(view, event, uint32_t(w));
             return true;
         case GM_EVENT_PET_CLOSE_ALL:
@@ -415,10 +394,10 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             pPetCommander(view, event, uint32_t(w));
             return true;
         // The party search button opens or closes the party search window.
-        case kEvtPartySearch:
+        case GM_EVENT_PARTY_SEARCH:
             GmViewWindowToggle(view, kRowPartySearch);
             return true;
-        case kEvtDeckToggle: {
+        case GM_EVENT_DECK_TOGGLE: {
             // The event names the agent; the deck builder is made with the address of its id.
             const bool open = FrGetChild(view, GM_VIEW_WINDOW_FIRST + kRowDeckBuilder) != 0;
             const uint32_t agent = uint32_t(w);
@@ -426,57 +405,57 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
                             agent ? reinterpret_cast<FrWord>(&agent) : 0);
             return true;
         }
-        case kEvtDialogue:
+        case GM_EVENT_DIALOGUE:
             if (w) pQueueDialogue(view, reinterpret_cast<const FrWord*>(w));
             return true;
-        case kEvtHint:
+        case GM_EVENT_HINT:
             if (w) pQueueHint(view, reinterpret_cast<const FrWord*>(w));
             return true;
-        case kEvtPromotion0:
-        case kEvtPromotion1:
-        case kEvtPromotion2:
-            pShowPromotion(view, event - kEvtPromotion0, r);
+        case GM_EVENT_PROMOTION_0:
+        case GM_EVENT_PROMOTION_1:
+        case GM_EVENT_PROMOTION_2:
+            pShowPromotion(view, event - GM_EVENT_PROMOTION_0, r);
             return true;
-        case kEvtQuestFirst:
-        case kEvtQuestFirst + 1:
-        case kEvtQuestFirst + 2:
-        case kEvtQuestFirst + 3:
-        case kEvtQuestLast:
+        case GM_QUEST_EVENT_FIRST:
+        case GM_QUEST_EVENT_FIRST + 1:
+        case GM_QUEST_EVENT_FIRST + 2:
+        case GM_QUEST_EVENT_FIRST + 3:
+        case CHAR_EVENT_MAP_COUNTERS_DONE:
             pQuestComplete(view, event, w);
             return true;
-        case kEvtBagAdded:
+        case ITEM_EVENT_BAG_ADDED:
             if (r && pBagPrefProc()) {
                 const uint32_t pref = pBagPrefProc()(r[1]);
                 if (pref != kPrefNone) PrSetFlag(pref, 1);
             }
             return true;
-        case kEvtHintWithdraw:
+        case GM_EVENT_HINT_WITHDRAW:
             if (GmViewIsShownFor(kChildHint, 3))
                 if (const FrameId hint = FrGetChild(view, kChildHint)) FrSendMsg(hint, 68, w, 0);
             return true;
-        case kEvtItemPair:
+        case GM_EVENT_ITEM_PAIR:
             if (r) {
                 pS().pair[0] = r[0];
                 pS().pair[1] = r[1];
             }
             return true;
-        case kEvtItemConfirm:
+        case GM_EVENT_ITEM_CONFIRM:
             if (r) pItemConfirm(view, r);
             return true;
-        case kEvtItemApply:
+        case GM_EVENT_ITEM_APPLY:
             if (r) pItemApply(r);
             return true;
-        case kEvtSalvageStep:
+        case GM_EVENT_SALVAGE_STEP:
             if (r) pSalvageStep(r);
             return true;
-        case kEvtUpgradeOpen:
+        case GM_EVENT_UPGRADE_OPEN:
             pUpgradeOpen(view);
             return true;
-        case kEvtItemConfirmNo1:
-        case kEvtItemConfirmNo2:
+        case GM_EVENT_ITEM_CONFIRM_NO1:
+        case GM_EVENT_ITEM_CONFIRM_NO2:
             ItCliSendMsg127();
             return true;
-        case kEvtNotifyText:
+        case GM_EVENT_NOTIFY_TEXT:
             // The notice queues in its pane; the record ({text}) is read at creation.
             if (const FrameId pane = FrGetChild(view, kPaneNotifyText);
                 pane && w && pNotifyTextProc()) {
@@ -484,19 +463,23 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
                 FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
             }
             return true;
-        case kEvtHeroActive:
+        case CHAR_EVENT_HERO_ACTIVE:
             // {hero id, agent}
             if (r) GmHeroNotices(r[0], r[1]);
             return true;
-        case kEvtQuestNotice:
+        case CHAR_EVENT_QUEST:
             if (r) pQuestNotice(reinterpret_cast<const CharCliQuestEvent*>(w)->id);
             return true;
-        case kEvtUnlockHero:
-        case kEvtUnlockReward:
-        case kEvtUnlockSkill:
-            pQueueUnlock(view, event == kEvtUnlockHero ? 0 : event == kEvtUnlockReward ? 1 : 3, r);
+        case GM_EVENT_UNLOCK_HERO:
+        case ACCT_EVENT_UNLOCKS:
+        case ACCT_EVENT_SKILL_UNLOCKED:
+            pQueueUnlock(view,
+                         event == GM_EVENT_UNLOCK_HERO ? 0
+                         : event == ACCT_EVENT_UNLOCKS ? 1
+                                                       : 3,
+                         r);
             return true;
-        case kEvtUnlockMap:
+        case GM_EVENT_UNLOCK_MAP:
             // A map record's second word tells a new unlock from a refresh.
             if (r && r[1]) pQueueUnlock(view, 2, r);
             return true;

@@ -24,6 +24,8 @@
 #include "client/game/CharMsg.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "Products/Zv/Gm/AtText.h"
+#include "Products/Zv/Gm/GmCoreAction.h"
 
 namespace {
 
@@ -37,14 +39,9 @@ constexpr uint32_t kMapNoClickMove = 467;
 constexpr uint32_t kMsgStopAction = 47;
 // Agent pick filters of the agent presentation.
 constexpr uint32_t kPickPlayer = 0x60026DB, kPickObserver = 0x40026DB;
-constexpr uint32_t kEvtAgentClicked = 0x100000b0;
-constexpr uint32_t kEvtCommander = 0x10000197;
-constexpr uint32_t kEvtTemplateIsOpen = 0x100001b3, kEvtTemplateClose = 0x100001b2;
-constexpr uint32_t kEvtTemplateLoad = 0x100001b4, kEvtTemplateManage = 0x100001b5;
-constexpr uint32_t kEvtTemplateSave = 0x100001b6;
 constexpr uint32_t kModShift = 4;
 constexpr uint32_t kNotifyQuit = 11;
-constexpr uint32_t kChildTrade = 111, kEvtTradeRequest = 0x1000019e;
+constexpr uint32_t kChildTrade = 111;
 constexpr uint32_t kHeroNone = 38;
 
 // Actions bound in every view, then those of the player's view.
@@ -94,22 +91,24 @@ void pTemplateCommand(uint32_t action) {
     const uint32_t command = action - 207;
     if ((action == 209 || action == 212) && !CharCliPlayerFlag11()) return;
     uint32_t open = 0;
-    FrBroadcast(kEvtTemplateIsOpen, command, reinterpret_cast<FrWord>(&open));
+    FrBroadcast(GM_EVENT_TEMPLATE_IS_OPEN, command, reinterpret_cast<FrWord>(&open));
     if (open) {
-        FrBroadcast(kEvtTemplateClose, command, 0);
+        FrBroadcast(GM_EVENT_TEMPLATE_CLOSE, command, 0);
         return;
     }
     const uint32_t agent = CharCliGetControlledAgentId();
-    if (action == 209 || action == 210) FrBroadcast(kEvtTemplateLoad, action == 209 ? 1 : 0, agent);
-    if (action == 211) FrBroadcast(kEvtTemplateManage, 2, 0);
-    if (action == 212 || action == 213) FrBroadcast(kEvtTemplateSave, action == 212 ? 1 : 0, agent);
+    if (action == 209 || action == 210)
+        FrBroadcast(GM_EVENT_TEMPLATE_LOAD, action == 209 ? 1 : 0, agent);
+    if (action == 211) FrBroadcast(GM_EVENT_TEMPLATE_MANAGE, 2, 0);
+    if (action == 212 || action == 213)
+        FrBroadcast(GM_EVENT_TEMPLATE_SAVE, action == 212 ? 1 : 0, agent);
 }
 
 // Commander slots 0-2 (actions 220-222) and 3-6 (258-261): the slot's hero, when one holds it.
 void pCommanderSlot(uint32_t slot) {
     if (!GmContextExists() || slot >= 7) return;
     const uint32_t hero = GmContextGet()->commanderSlots[slot];
-    if (hero) FrBroadcast(kEvtCommander, hero, 0);
+    if (hero) FrBroadcast(GM_EVENT_COMMANDER_TOGGLE, hero, 0);
 }
 
 // The pet of the player (action 223) or of the hero in a commander slot (224-226, 254-257).
@@ -143,7 +142,7 @@ void pClick(FrameId view, const FrameMouseMsg* m) {
         agent = AvPick(pObserving() ? kPickObserver : kPickPlayer, &point);
     }
     if (agent && agent < GM_VIEW_AGENT_LIMIT) {
-        FrBroadcast(kEvtAgentClicked, m->dbl ? 3 : 2, agent);
+        FrBroadcast(AT_EVENT_AGENT_CHOSEN, m->dbl ? 3 : 2, agent);
         return;
     }
     if (pObserving() || (s.flags & (GM_VIEW_HELD_208 | GM_VIEW_NO_CLICK_MOVE)) ||
@@ -503,7 +502,7 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n) {
             if (n->code == 11) FrBroadcast(GM_EVENT_OBSERVER_QUIT, 0, 0);
             return;
         case kChildTrade:
-            if (n->code == 6) FrBroadcast(kEvtTradeRequest, AvGetTarget(), 0);
+            if (n->code == 6) FrBroadcast(GM_EVENT_TRADE_WITH, AvGetTarget(), 0);
             return;
         case kChildNotifyText:
             if (n->code == kNotifyQuit) EvtRequestQuit();

@@ -13,6 +13,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/CharCli.h"
 #include "client/game/ItCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ uint32_t pItemAt(uint32_t bag, uint32_t slot) {
 void pOpenSplit(FrameId view, uint32_t item, uint32_t bag, uint32_t slot) {
     if (const FrameId old = FrGetChild(view, kChildItemSplit)) FrDestroy(old);
     const GmItemSplitParam p{item, TextEncodeId(kTextSplitOk), TextEncodeId(kTextSplitPrompt)};
-    const FrameId d = FrCreate(view, 32, kChildItemSplit, GmItemSplitDlg,
+    const FrameId d = FrCreate(view, FRAME_STYLE_TOPLEVEL, kChildItemSplit, GmItemSplitDlg,
                                reinterpret_cast<FrWord>(&p), u"GmItemSplit");
     FrPushHandler(d, UiCtlDlg, kSplitDialogFlags);
     FrSendMsg(d, GM_ITEM_SPLIT_MSG_SET_TARGET, bag, slot);

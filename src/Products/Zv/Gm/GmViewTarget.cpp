@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kMsgSelectPlayer = 75, kMsgSelectAgent = 73;
 constexpr uint32_t kCallDead = 0, kCallOther = 10;
 constexpr uint32_t kChildHint = 94;
-constexpr uint32_t kEvtHint = 0x100000de, kTextRepeatedCall = 2243;
+constexpr uint32_t kTextRepeatedCall = 2243;
 constexpr uint32_t kRowFlags = 4, kRowRegion = 2, kFlagPvp = 0x40000;
 
 bool pNamedAllegiance(uint32_t a) { return a == 1 || a == 2 || a == 4 || a == 5; }
@@ -42,7 +42,7 @@ void pCountCall() {
     // The hint panel reads word 1 as an encoded text.
     const uintptr_t record[5] = {
         0x10000000, reinterpret_cast<uintptr_t>(TextEncodeId(kTextRepeatedCall)), 0, 15000, 18};
-    FrBroadcast(kEvtHint, reinterpret_cast<FrWord>(record), 5);
+    FrBroadcast(GM_EVENT_HINT, reinterpret_cast<FrWord>(record), 5);
 }
 
 }  // namespace

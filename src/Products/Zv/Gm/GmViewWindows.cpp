@@ -29,6 +29,7 @@
 #include "Base/rtl/File.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/game/ItemText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ void GmViewShowCredits(FrameId view, bool browse, uint32_t chapter) {
         FrSetMinSize(f, 300, 300);
         FrSetPosition(f, FrPoint{362, 234}, FrSize{300, 300});
     } else if (!f) {
-        f = FrCreate(view, 128, childId, proc, 0, nullptr);
+        f = FrCreate(view, FRAME_STYLE_FILL_PARENT, childId, proc, 0, nullptr);
         FrSetZOrder(f, -4);
     }
     FrSendMsg(f, 64, chapter, 0);
@@ -320,7 +321,7 @@ void GmViewOpenBook(FrameId view, const uint32_t* record) {
     GmViewCloseTransient(view);
     FrameId f = FrGetChild(view, GM_VIEW_CHILD_BOOK);
     if (!f) {
-        f = FrCreate(view, 32, GM_VIEW_CHILD_BOOK, proc, 0, u"Book");
+        f = FrCreate(view, FRAME_STYLE_TOPLEVEL, GM_VIEW_CHILD_BOOK, proc, 0, u"Book");
         FrSetForm(view, u"GmView");
     }
     FrSendMsg(f, 64, reinterpret_cast<FrWord>(record), 0);
@@ -389,7 +390,7 @@ void GmViewPartyWindowSync(FrameId view) {
     const bool show =
         MsCliIsObserving() ? (PyCliGetFlags() & PY_FLAG_8) != 0 : PyCliGetOwnPartyId() != 0;
     if (!show) return;
-    const FrameId party = FrCreate(view, 0x20, kChildParty, proc, 0, u"Party");
+    const FrameId party = FrCreate(view, FRAME_STYLE_TOPLEVEL, kChildParty, proc, 0, u"Party");
     // The form places the window in the view, so it goes to the view.
     FrSetForm(view, u"GmView-Party");
     if (FrGetChild(view, kRowSelectMission + GM_VIEW_WINDOW_FIRST)) FrSendMsg(party, 67, 1, 0);

@@ -104,9 +104,11 @@ FrameId pFeatText(FrameId parent, uint32_t style, uint32_t id, EncodedText text,
 class CFeatBoard final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
-        const FrameId title = FrCreate(frameId, 0x300, FEAT_CHILD_TITLE, CtlTextMlProc, 0, nullptr);
+        const FrameId title = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, FEAT_CHILD_TITLE,
+                                       CtlTextMlProc, 0, nullptr);
         FrSetMouseFlags(title, 0, ~0u);
-        const FrameId pages = FrCreate(frameId, 0x300, FEAT_CHILD_PAGES, UiCtlTabPage, 0, nullptr);
+        const FrameId pages = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, FEAT_CHILD_PAGES,
+                                       UiCtlTabPage, 0, nullptr);
         for (uint32_t c = 0; c < FEAT_CATEGORIES; ++c) {
             const CtlViewContent content{0, FeatCategoryPage, c};
             CtlQuery64Args5(pages, TextEncodeId(FeatCategoryTabText(c)), 0x8000, c, UiCtlView,

@@ -11,8 +11,9 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t FEAT_BOARD_ROW = 12;
+constexpr uint32_t FEAT_BOARD_ROW = GM_ROW_FEAT_BOARD;
 constexpr uint32_t FEAT_BOARDS = 13, FEAT_CATEGORIES = 3;
 
 enum : uint32_t {

@@ -22,6 +22,7 @@
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
 #include "platform/OsTime.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -138,11 +139,13 @@ void pAllyCatApply(FrameId f, const AllyCategory& s) {
     }
     FrameId hintFrame = FrGetChild(f, kAllyCatHint);
     if (hint && !hintFrame)
-        hintFrame = FrCreate(f, 0x300, kAllyCatHint, CtlTextMlProc, 0, u"TxtInviteHint");
+        hintFrame = FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, kAllyCatHint, CtlTextMlProc, 0,
+                             u"TxtInviteHint");
     if (hint) CtlTextMlSetText(hintFrame, TextEncodeId(hint));
     if (!hint && hintFrame) FrDestroy(hintFrame);
     const FrameId form = FrGetChild(f, kAllyCatForm);
-    if (allowed && !form) FrCreate(f, 0x300, kAllyCatForm, GuildInviteEdit, 0, u"InviteEdit");
+    if (allowed && !form)
+        FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, kAllyCatForm, GuildInviteEdit, 0, u"InviteEdit");
     if (!allowed && form) FrDestroy(form);
     const GuildContext* c = GuildContextExists() ? GuildContextGet() : nullptr;
     const bool open = !c || (c->collapsedAlliance >> (s.key & 31) & 1u) == 0;
@@ -395,8 +398,9 @@ uint32_t GuildAllianceCategory(FrameMsg* msg, FrWord w, FrWord l) {
             auto* s = new AllyCategory;
             *msg->instance = reinterpret_cast<uintptr_t>(s);
             s->key = FrGetChildId(f);
-            FrCreate(f, 0x300, kAllyCatHeader, UiCtlGroupHeader, 0, u"Header");
-            const FrameId rows = FrCreate(f, 0x200, kAllyCatRows, CtlFrameListProc, 0, u"Guilds");
+            FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, kAllyCatHeader, UiCtlGroupHeader, 0, u"Header");
+            const FrameId rows = FrCreate(f, FRAME_STYLE_RESIZE_PARENT, kAllyCatRows,
+                                          CtlFrameListProc, 0, u"Guilds");
             FrPushHandler(rows, CtlFrameListSelectProc, 0);
             CtlSend78W(rows, reinterpret_cast<FrWord>(&pAllyRowAfter));
             const GuildContext* c = GuildContextExists() ? GuildContextGet() : nullptr;
@@ -546,8 +550,9 @@ uint32_t GuildAlliance(FrameMsg* msg, FrWord w, FrWord l) {
             auto* p = new AllyPage;
             *msg->instance = reinterpret_cast<uintptr_t>(p);
             const GuildCategoryListCreate lc{GUILD_LIST_BASE, GuildAllianceCategory};
-            const FrameId list = FrCreate(f, 0x100, GUILD_ALLIANCE_LIST, GuildCategoryList,
-                                          reinterpret_cast<FrWord>(&lc), u"Guilds");
+            const FrameId list =
+                FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, GUILD_ALLIANCE_LIST, GuildCategoryList,
+                         reinterpret_cast<FrWord>(&lc), u"Guilds");
             FrCreate(f, 0x1900, GUILD_ALLIANCE_TABARD, UiCtlTabard, 0, u"Tabard");
             FrSetZOrder(FrGetChild(f, GUILD_ALLIANCE_TABARD), -1);
             pAllyButton(f, GUILD_ALLIANCE_REMOVE, u"BtnRemove", 507);

@@ -28,6 +28,7 @@
 #include "client/game/ConstText.h"
 #include "client/game/GuCli.h"
 #include "platform/OsTime.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ enum : uint32_t {
 constexpr float kTipRefresh = 30;
 
 FrameId pTipLine(FrameId parent, uint32_t id, EncodedText text) {
-    const FrameId t = FrCreate(parent, 0x300, id, CtlTextProc, 0, nullptr);
+    const FrameId t = FrCreate(parent, FRAME_STYLE_LAYOUT_PARENT, id, CtlTextProc, 0, nullptr);
     if (text) CtlTextSetText(t, text);
     return t;
 }
@@ -452,8 +453,8 @@ uint32_t GuildMember(FrameMsg* msg, FrWord w, FrWord l) {
             FrSetZOrder(FrCreate(f, 0, GUILD_MEMBER_HIGHLIGHT, GmCtlSelectionProc, 0, u"Selection"),
                         -1);
             const UiCtlDropMenuCreate rec{pMemberFace, 0};
-            FrCreate(f, 0x300, GUILD_MEMBER_MENU, UiCtlDropMenu, reinterpret_cast<FrWord>(&rec),
-                     u"Menu");
+            FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, GUILD_MEMBER_MENU, UiCtlDropMenu,
+                     reinterpret_cast<FrWord>(&rec), u"Menu");
             if (m) {
                 pMemberUpdate(f, *s, m);
                 const uint32_t id = m->id;

@@ -38,6 +38,7 @@
 #include "client/game/ItemName.h"
 #include "client/game/MsCli.h"
 #include "platform/OsTime.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ constexpr uint32_t kColourNormal = 0xFFF0F0F0, kColourSelected = 0xFFFFEAB8;
 constexpr uint32_t kTextGuildTitle = 510, kTextTravel = 511, kTextTravelLeave = 512;
 constexpr uint32_t kTextCreateTitle = 526, kTextCreate = 527, kTextStatusLine = 31242;
 constexpr uint32_t kTextNone = 537, kTextNoName = 100267;
-constexpr uint32_t kTextOk = 25, kTextCancel = 26;
 constexpr uint32_t kTabTexts[4] = {535, 536, 534, 533};
 constexpr uint32_t kTravelStatus = 40;
 
@@ -127,10 +127,11 @@ uint32_t GuildConfirmBox(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE: {
             const auto text =
                 w ? reinterpret_cast<EncodedText>(*reinterpret_cast<const FrWord*>(w)) : nullptr;
-            const FrameId t = FrCreate(f, 0x300, kConfirmText, CtlTextMlProc, 0, u"TxtPrompt");
+            const FrameId t = FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, kConfirmText, CtlTextMlProc, 0,
+                                       u"TxtPrompt");
             if (text) CtlTextMlSetText(t, text);
-            pButton(f, kConfirmOk, u"BtnOk", kTextOk);
-            pButton(f, kConfirmCancel, u"BtnCancel", kTextCancel);
+            pButton(f, kConfirmOk, u"BtnOk", TEXT_YES);
+            pButton(f, kConfirmCancel, u"BtnCancel", TEXT_NO);
             break;
         }
         case FR_MSG_CHILD_NOTIFY: {
@@ -597,13 +598,14 @@ void pCategoryApply(FrameId f) {
     const uint32_t hint = pInviteHint(key, &allowed);
     FrameId hintFrame = FrGetChild(f, GUILD_CATEGORY_HINT);
     if (hint && !hintFrame)
-        hintFrame = FrCreate(f, 0x300, GUILD_CATEGORY_HINT, CtlTextMlProc, 0, u"TxtInviteHint");
+        hintFrame = FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, GUILD_CATEGORY_HINT, CtlTextMlProc, 0,
+                             u"TxtInviteHint");
     if (hint) CtlTextMlSetText(hintFrame, TextEncodeId(hint));
     if (!hint && hintFrame) FrDestroy(hintFrame);
     const FrameId form = FrGetChild(f, GUILD_CATEGORY_FORM);
     if (allowed && !form)
-        FrCreate(f, 0x300, GUILD_CATEGORY_FORM, GuildInviteEdit, key == GU_RANK_GUEST ? 2 : 1,
-                 u"InviteEdit");
+        FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, GUILD_CATEGORY_FORM, GuildInviteEdit,
+                 key == GU_RANK_GUEST ? 2 : 1, u"InviteEdit");
     if (!allowed && form) FrDestroy(form);
     const GuildContext* c = pContext();
     const bool open = !c || (c->collapsedMembers >> (key & 31) & 1u) == 0;
@@ -633,11 +635,12 @@ uint32_t pCategoryProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE: {
             *msg->instance = reinterpret_cast<uintptr_t>(new MemberCategory);
             const uint32_t key = FrGetChildId(f);
-            FrCreate(f, 0x300, GUILD_CATEGORY_HEADER, UiCtlGroupHeader, 0, u"Header");
+            FrCreate(f, FRAME_STYLE_LAYOUT_PARENT, GUILD_CATEGORY_HEADER, UiCtlGroupHeader, 0,
+                     u"Header");
             // The rows: a selecting frame list in the member order. It leaves
             // the wheel to the scrolling view around the categories.
-            const FrameId rows =
-                FrCreate(f, 0x200, GUILD_CATEGORY_ROWS, CtlFrameListProc, 0, u"Members");
+            const FrameId rows = FrCreate(f, FRAME_STYLE_RESIZE_PARENT, GUILD_CATEGORY_ROWS,
+                                          CtlFrameListProc, 0, u"Members");
             FrPushHandler(rows, CtlFrameListSelectProc, 0);
             CtlSend78W(rows, reinterpret_cast<FrWord>(&pMemberRowAfter));
             const GuildContext* c = pContext();
@@ -1149,8 +1152,10 @@ uint32_t pNavProc(FrameMsg* msg, FrWord w, FrWord l) {
             const GuildContext* c = pContext();
             if (c && c->page <= GUILD_PAGE_ALLIANCE) FrSendMsg(pages, CTLPAGE_SELECT, c->page, 0);
             pNavRefresh(f, true);
-            for (uint32_t e : {0x100000c5u, 0x100000c6u, 0x100000cdu, 0x100000ceu, 0x100000cfu,
-                               0x100000d1u, 0x100000dau, 0x100000dbu, 0x100000d4u, 0x100000ddu})
+            for (uint32_t e :
+                 {GU_EVENT_ALLIANCE_ENTRY, GU_EVENT_ALLIANCE_REMOVED, GU_EVENT_GUILD_CHANGED,
+                  GU_EVENT_GUILD_ADDED, GU_EVENT_VALUE3, GU_EVENT_FACTION, GU_EVENT_VALUE11,
+                  GU_EVENT_VALUE1, GU_EVENT_STATUS, GU_EVENT_REFRESHED})
                 FrSubscribe(f, e);
             break;
         }
@@ -1204,8 +1209,8 @@ uint32_t pNavProc(FrameMsg* msg, FrWord w, FrWord l) {
 void pRebuild(FrameId f) {
     FrDestroy(FrGetChild(f, GUILD_CHILD_CONTENT));
     if (!GuCliIsReady()) return;
-    FrCreate(f, 128, GUILD_CHILD_CONTENT, GuCliGetOwnGuildId() == 0 ? pUnguildedProc : pNavProc, 0,
-             nullptr);
+    FrCreate(f, FRAME_STYLE_FILL_PARENT, GUILD_CHILD_CONTENT,
+             GuCliGetOwnGuildId() == 0 ? pUnguildedProc : pNavProc, 0, nullptr);
     FrInvalidateLayout(f);
 }
 

@@ -12,8 +12,9 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t GM_GUILD_WINDOW_ROW = 14;
+constexpr uint32_t GM_GUILD_WINDOW_ROW = GM_ROW_GUILD;
 
 // Events the guild window raises for the game view's travel.
 enum : uint32_t {

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr uint32_t kNone = ITEM_BAG_NONE, kEquippableBag = 4;
-constexpr uint32_t kEventBagsSwapped = 0x100000e2;
 constexpr uint32_t kGoldStoredDrag = 4, kGoldAnswer = 5;
 constexpr uint32_t kChildStyle = 0x300, kGap = 8;
 constexpr uint32_t kTextCaption = 51772, kTextInventory = 849, kTextLiteral = 8;
@@ -45,7 +44,7 @@ struct CInv {
         ShowAgent(agent);
         for (uint32_t a = 0; a < INV_ACTION_BAGS; ++a)
             FrBindAction(frame, INV_ACTION_FIRST_BAG + a, 4);
-        FrSubscribe(frame, kEventBagsSwapped);
+        FrSubscribe(frame, ITEM_EVENT_BAGS_SWAPPED);
         FrSubscribe(frame, ITEM_EVENT_BAG_REMOVED);
     }
 
@@ -238,7 +237,7 @@ struct CInv {
             case INV_MSG_TOGGLE_BAG:
                 if (!AggregateOpen()) Toggle(static_cast<uint32_t>(w));
                 break;
-            case kEventBagsSwapped:
+            case ITEM_EVENT_BAGS_SWAPPED:
                 if (r && open != kNone && (r[1] == open || r[2] == open)) Toggle(open);
                 break;
             case ITEM_EVENT_BAG_REMOVED:

@@ -11,8 +11,9 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t INV_ACCOUNT_ROW = 18;
+constexpr uint32_t INV_ACCOUNT_ROW = GM_ROW_INV_ACCOUNT;
 constexpr uint32_t INV_ACCOUNT_PREF_PAGE = 20;  // number preference "StorageBagPage"
 constexpr uint32_t INV_ACCOUNT_FIRST_BAG = 7;
 constexpr uint32_t INV_ACCOUNT_PAGES = 9;            // storage pages 0-8

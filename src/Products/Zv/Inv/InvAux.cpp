@@ -21,8 +21,6 @@
 namespace {
 
 constexpr uint32_t kTextAcceptAll = 803, kAggregateBags = 4, kPaneStyle = 0x300;
-constexpr uint32_t kEventBagAdded = 0x100000e0, kEventBagsSwapped = 0x100000e2;
-constexpr uint32_t kEventBagRemoved = 0x100000e3, kEventBagsChanged = 0x100000e5;
 constexpr float kSlotWidth = 39, kSlotHeight = 48, kPaneGap = 4;
 
 class CInvAux final : public UiCtlInstance {
@@ -87,7 +85,9 @@ public:
     void OnCreate(FrWord) override {
         Rebuild();
         FrSetMouseFlags(frameId, FR_MOUSE_DROP_TARGET, 0);
-        for (uint32_t e : {kEventBagAdded, kEventBagsSwapped, kEventBagRemoved, kEventBagsChanged})
+        for (uint32_t e :
+             std::initializer_list<uint32_t>{ITEM_EVENT_BAG_ADDED, ITEM_EVENT_BAGS_SWAPPED,
+                                             ITEM_EVENT_BAG_REMOVED, ITEM_EVENT_BAGS_CHANGED})
             FrSubscribe(frameId, e);
     }
     void Rebuild() {
@@ -137,10 +137,10 @@ public:
 
 uint32_t pAggregateProc(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
-        case kEventBagAdded:
-        case kEventBagsSwapped:
-        case kEventBagRemoved:
-        case kEventBagsChanged:
+        case ITEM_EVENT_BAG_ADDED:
+        case ITEM_EVENT_BAGS_SWAPPED:
+        case ITEM_EVENT_BAG_REMOVED:
+        case ITEM_EVENT_BAGS_CHANGED:
             if (auto* a = UiCtlInstanceGet<CInvAggregate>(msg)) a->Rebuild();
             return 0;
         default:

@@ -8,8 +8,9 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t INV_AUX_ROW = 20, INV_AGGREGATE_ROW = 19;
+constexpr uint32_t INV_AUX_ROW = GM_ROW_INV_AUXILIARY, INV_AGGREGATE_ROW = GM_ROW_INV_AGGREGATE;
 constexpr uint32_t INV_AUX_BAG = 6;
 constexpr uint32_t INV_AUX_ACCEPT_ALL = 0;  // child id; slot s is child s + 1
 constexpr uint32_t INV_AUX_SLOT_FLAGS = 0x800;

@@ -21,7 +21,6 @@ namespace {
 
 constexpr uint32_t kChildBase = 2;
 constexpr uint32_t kSlotFlags = 0xa05, kSlotFlagsByte76 = 0xa25, kSlotFlagWord17 = 0x40;
-constexpr uint32_t kFlagUseAtOnce = 0x1000000;
 constexpr uint32_t kTypeUsable = 8, kTypeDye = 10, kTypeWorld = 21, kTypeKit = 29;
 constexpr uint32_t kTypeContainer = 3;
 constexpr uint32_t kSoundKit = 91621, kSoundDye = 91633;
@@ -43,15 +42,10 @@ struct CInvBag {
         FrSetMouseFlags(frame, 0, 0xFFFFFFFF);
         Read();
         CreateSlots();
-        static constexpr uint32_t kEvents[] = {0x100000e1,
-                                               0x100000e2,
-                                               ITEM_EVENT_BAG_REMOVED,
-                                               0x100000e4,
-                                               ITEM_EVENT_ITEM_PLACED,
-                                               ITEM_EVENT_ITEM_LEFT,
-                                               0x10000101,
-                                               0x10000102,
-                                               ITEM_EVENT_ITEM_CHANGED};
+        static constexpr uint32_t kEvents[] = {
+            ITEM_EVENT_BAG_REFRESHED, ITEM_EVENT_BAGS_SWAPPED, ITEM_EVENT_BAG_REMOVED,
+            ITEM_EVENT_BAG_RESIZED,   ITEM_EVENT_ITEM_PLACED,  ITEM_EVENT_ITEM_LEFT,
+            TRD_EVENT_ITEM_ADDED,     TRD_EVENT_ITEM_REMOVED,  ITEM_EVENT_ITEM_CHANGED};
         for (uint32_t e : kEvents) FrSubscribe(frame, e);
         // Items already in the trade offer are marked from the start.
         uint32_t gold = 0, count = 0;
@@ -181,7 +175,7 @@ struct CInvBag {
         const uint32_t item = slots[s];
         const ItCliItemData* d = ItCliItemGetData(item);
         if (!d) return;
-        if (d->flags & kFlagUseAtOnce) {
+        if (d->flags & ITEM_DATA_FLAG_USE_AT_ONCE) {
             Use(item);
         } else if (ItCliItemIsEquippable(item)) {
             uint32_t agent = CharCliGetControlledAgentId();
@@ -259,19 +253,19 @@ struct CInvBag {
             case INV_BAG_MSG_DROP:
                 if (r) Move(r[0], INV_BAG_ANY_SLOT, r[1]);
                 break;
-            case 0x100000e1:
+            case ITEM_EVENT_BAG_REFRESHED:
                 if (Mine(w)) {
                     Read();
                     RefreshAll();
                 }
                 break;
-            case 0x100000e2:
+            case ITEM_EVENT_BAGS_SWAPPED:
                 if (Mine(w, 1) || Mine(w, 2)) FrDestroy(frame);
                 break;
             case ITEM_EVENT_BAG_REMOVED:
                 if (Mine(w)) FrDestroy(frame);
                 break;
-            case 0x100000e4:
+            case ITEM_EVENT_BAG_RESIZED:
                 if (Mine(w)) {
                     for (uint32_t i = 0; i < slots.Count(); ++i)
                         if (const FrameId s = FrGetChild(frame, i + kChildBase)) FrDestroy(s);
@@ -293,9 +287,9 @@ struct CInvBag {
                     Refresh(slot);
                 }
                 break;
-            case 0x10000101:
-            case 0x10000102:
-                if (r) Mark(r[0], msg->msgId == 0x10000101 ? 1 : 0);
+            case TRD_EVENT_ITEM_ADDED:
+            case TRD_EVENT_ITEM_REMOVED:
+                if (r) Mark(r[0], msg->msgId == TRD_EVENT_ITEM_ADDED ? 1 : 0);
                 break;
             case ITEM_EVENT_ITEM_CHANGED:
                 if (r) {

@@ -17,6 +17,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ constexpr const char16_t* kNames[INV_BAGS_PLACES] = {u"Slot1", u"Slot2", u"Slot3
                                                      u"Slot5"};
 constexpr uint32_t kActionFirstBag = 178, kActionBags = 4;
 constexpr uint32_t kTypeContainer = 3;
-constexpr uint32_t kEventBagsSwapped = 0x100000e2;
-constexpr uint32_t kTrashTexture = 122676, kTextConfirm = 793, kTextYes = 23, kTextNo = 24;
+constexpr uint32_t kTrashTexture = 122676, kTextConfirm = 793;
 constexpr uint32_t kTrashAnswer = 4;
 constexpr uint32_t kLayer = 5;
 
@@ -53,7 +53,7 @@ struct CInvBags {
         FrCreate(frame, 0, INV_BAGS_CHILD_TRASH, InvTrash, 0, u"Trash");
         KeyLabels();
         FrSubscribe(frame, ITEM_EVENT_BAG_ADDED);
-        FrSubscribe(frame, kEventBagsSwapped);
+        FrSubscribe(frame, ITEM_EVENT_BAGS_SWAPPED);
         FrSubscribe(frame, ITEM_EVENT_BAG_REMOVED);
         FrSubscribe(frame, FR_MSG_KEY_MAP_CHANGED);
     }
@@ -168,7 +168,7 @@ struct CInvBags {
             case ITEM_EVENT_BAG_ADDED:
                 if (r && r[1] < INV_BAGS_PLACES) Fill(r[1], r[2]);
                 break;
-            case kEventBagsSwapped:
+            case ITEM_EVENT_BAGS_SWAPPED:
                 if (r && r[1] < INV_BAGS_PLACES && r[2] < INV_BAGS_PLACES) {
                     const uint32_t a = items[r[1]], b = items[r[2]];
                     Fill(r[1], b);
@@ -201,8 +201,8 @@ struct CInvTrash {
         const FrameId box = FrCreate(frame, 0xa2410, 0, DlgMsgProc, 0, nullptr);
         FrPushHandler(box, UiCtlDlg, 0);
         FrSendMsg(box, DLGMSG_SETTEXT, reinterpret_cast<FrWord>(text), 0);
-        FrSendMsg(box, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-        FrSendMsg(box, DLGMSG_SETBUTTON2, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+        FrSendMsg(box, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(TEXT_OK)), 0);
+        FrSendMsg(box, DLGMSG_SETBUTTON2, reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), 0);
         FrSetUserData(box, item);
     }
 

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr uint32_t kEventBagRefreshed = 0x100000e1, kTextNumber = 4, kDragItem = 5;
+constexpr uint32_t kTextNumber = 4, kDragItem = 5;
 constexpr uint32_t kAnswerStored = 3, kDropSplit = 4, kPaneSlot = 41;
 constexpr uint32_t kColourLit = 0xFFFFFFFFu, kColourStored = 0xFFFFEAB8u,
                    kColourEmpty = 0xFFA0A0A0u;
@@ -257,8 +257,9 @@ public:
             FrSendMsg(s, INV_ELEMENT_SLOT_SET_ITEM, slots[m], 0);
             order.push_back(place + 1);
         }
-        for (uint32_t e : {kEventBagRefreshed, uint32_t{ITEM_EVENT_ITEM_PLACED},
-                           uint32_t{ITEM_EVENT_ITEM_LEFT}, uint32_t{ITEM_EVENT_ITEM_CHANGED}})
+        for (uint32_t e : std::initializer_list<uint32_t>{
+                 ITEM_EVENT_BAG_REFRESHED, uint32_t{ITEM_EVENT_ITEM_PLACED},
+                 uint32_t{ITEM_EVENT_ITEM_LEFT}, uint32_t{ITEM_EVENT_ITEM_CHANGED}})
             FrSubscribe(frameId, e);
     }
     void Read() {
@@ -278,8 +279,8 @@ public:
                 if (slots[m] == r[0]) Refresh(m);
             return;
         }
-        if (r[1 + (id == kEventBagRefreshed ? 0 : 1)] != bag) return;
-        if (id == kEventBagRefreshed) {
+        if (r[1 + (id == ITEM_EVENT_BAG_REFRESHED ? 0 : 1)] != bag) return;
+        if (id == ITEM_EVENT_BAG_REFRESHED) {
             Read();
             for (uint32_t m = 0; m < slots.size(); ++m) Refresh(m);
             return;
@@ -332,7 +333,7 @@ public:
 uint32_t pPaneProc(FrameMsg* msg, FrWord w, FrWord l) {
     auto* p = msg->instance && *msg->instance ? UiCtlInstanceGet<CInvElementBag>(msg) : nullptr;
     switch (msg->msgId) {
-        case kEventBagRefreshed:
+        case ITEM_EVENT_BAG_REFRESHED:
         case ITEM_EVENT_ITEM_PLACED:
         case ITEM_EVENT_ITEM_LEFT:
         case ITEM_EVENT_ITEM_CHANGED:

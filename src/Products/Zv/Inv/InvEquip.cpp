@@ -177,8 +177,6 @@ constexpr uint32_t kTextConfig = 1160, kTextPvp = 50515, kTextCapeOn = 804, kTex
 constexpr uint32_t kBackgroundOwn = 134757, kBackgroundOther = 229440;
 constexpr uint32_t kGuildStatusCape = 20;
 constexpr uint32_t kOwnOnly[] = {1, 10, 11, 13, 15, 17, 18, 19, 20};
-constexpr uint32_t kEventGuild1 = 0x100000c8, kEventGuild2 = 0x100000c9,
-                   kEventGuildChanged = 0x100000d4;
 
 struct CInvEquipment {
     FrameId frame;
@@ -193,9 +191,10 @@ struct CInvEquipment {
 
     void OnCreate(FrWord) {
         FrSetMouseFlags(frame, 0, 0xFFFFFFFF);
-        for (uint32_t e : {uint32_t(INV_EVENT_QUERY_AGENT), kEventGuild1, kEventGuild2,
-                           kEventGuildChanged, uint32_t(ITEM_EVENT_EQUIPPED),
-                           uint32_t(ITEM_EVENT_UNEQUIPPED), uint32_t(ITEM_EVENT_ITEM_CHANGED)})
+        for (uint32_t e : std::initializer_list<uint32_t>{
+                 uint32_t(INV_EVENT_QUERY_AGENT), GU_EVENT_JOINED, GU_EVENT_LEFT, GU_EVENT_STATUS,
+                 uint32_t(ITEM_EVENT_EQUIPPED), uint32_t(ITEM_EVENT_UNEQUIPPED),
+                 uint32_t(ITEM_EVENT_ITEM_CHANGED)})
             FrSubscribe(frame, e);
         const FrameId config =
             FrCreate(frame, 0x8000, INV_EQUIP_CHILD_CONFIG, UiCtlBtn, 0, u"ConfigEquipSets");
@@ -329,11 +328,11 @@ struct CInvEquipment {
                 ASSERTMSG(l != 0, "InvEquipment: the agent query without an answer word");
                 if (l) *reinterpret_cast<uint32_t*>(l) = agent;
                 break;
-            case kEventGuild1:
-            case kEventGuild2:
+            case GU_EVENT_JOINED:
+            case GU_EVENT_LEFT:
                 Cape();
                 break;
-            case kEventGuildChanged:
+            case GU_EVENT_STATUS:
                 if (r && r[0] == GuCliGetOwnGuildId()) Cape();
                 break;
             case ITEM_EVENT_EQUIPPED:

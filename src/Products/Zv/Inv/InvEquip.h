@@ -8,8 +8,8 @@
 // pieces are drawn: two bits per piece of the character's flag byte, changed
 // by a character request and followed through event 0x1000006b.
 //
-//   const FrameId pane = FrCreate(window, 0x300, 7, InvEquipment, 0, u"Equipment");
-//   FrSendMsg(pane, INV_EQUIP_MSG_AGENT, agentId, 0);
+//   const FrameId pane = FrCreate(window, FRAME_STYLE_LAYOUT_PARENT, 7, InvEquipment, 0,
+//   u"Equipment"); FrSendMsg(pane, INV_EQUIP_MSG_AGENT, agentId, 0);
 
 #include <cstdint>
 

@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t INV_EQUIP_SET_ROW = 21;
+constexpr uint32_t INV_EQUIP_SET_ROW = GM_ROW_INV_EQUIP_SET;
 constexpr uint32_t INV_EQUIP_SET_SETS = 4;
 constexpr uint32_t INV_EQUIP_SET_PREF_FIRST = 13;  // flag preference of set 1
 

@@ -25,17 +25,17 @@
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
 #include "client/game/ItemText.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
-constexpr uint32_t kTextCancel = 24, kTextYes = 25, kTextNo = 26, kTextSalvage = 38526;
+constexpr uint32_t kTextSalvage = 38526;
 constexpr uint32_t kTextTitleStack = 50580, kTextTitleComponent = 38527, kTextTitlePlain = 51162;
 constexpr uint32_t kTextChance = 38528, kTextMaterials = 52136, kTextNoItem = 44176;
 constexpr uint32_t kTextConfirmMaterials = 44177, kTextUpgradeTitle = 52391;
 constexpr uint32_t kTextUpgrade = 39909;
-constexpr uint32_t kDataNoMaterialsA = 0x100, kDataNoMaterialsB = 0x1000;
-constexpr uint32_t kDataMaterialsItem = 0x80000;
-constexpr uint32_t kEventSalvageDone = 0x100000ff;
 constexpr uint32_t kTitleA = 45, kTitleB = 46, kNoOption = 4;
 
 FrameId pText(FrameId parent, uint32_t id, uint32_t style) {
@@ -122,8 +122,8 @@ public:
                 HandleCloseSafe(m);
             }
         }
-        const bool materialsItem =
-            item && ItCliItemExists(item) && (ItCliItemGetData(item)->flags & kDataMaterialsItem);
+        const bool materialsItem = item && ItCliItemExists(item) &&
+                                   (ItCliItemGetData(item)->flags & ITEM_DATA_FLAG_STACKABLE);
         const FrameId name = pText(frameId, 2, 0);
         FrSetFont(name, 7);
         if (item && !materialsItem) {
@@ -209,13 +209,13 @@ public:
         const bool othersEquipped =
             slot >= 2 && slot <= 8 && ItCliItemGetOwner(rec.target) != ItCliGetInventoryId();
         if (!othersEquipped) pText(frameId, INV_SALVAGE_CHANCE, 0x300);
-        pButton(frameId, 0x8000, INV_SALVAGE_CANCEL, kTextCancel);
+        pButton(frameId, 0x8000, INV_SALVAGE_CANCEL, TEXT_CANCEL);
         pButton(frameId, 0x8300, INV_SALVAGE_OK, kTextSalvage);
         pText(frameId, INV_SALVAGE_TITLE, 0x300);
         // The materials picture, shown while the crafting materials are chosen.
         pSalvageSheet().Take(kSalvageSheetFiles);
-        const FrameId picture =
-            FrCreate(frameId, 0x300, INV_SALVAGE_PICTURE, CtlImgProc, 0, nullptr);
+        const FrameId picture = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, INV_SALVAGE_PICTURE,
+                                         CtlImgProc, 0, nullptr);
         if (HFrameImageList sheet = pSalvageSheet()[0]) {
             float uvSize[2], uvOrigin[2];
             const float size[2] = {32, 32};
@@ -232,8 +232,9 @@ public:
         }
         hasComponent = first != kNoOption;
         if (MaterialsOffered()) {
-            const bool targetShown = ItCliItemExists(rec.target) &&
-                                     (ItCliItemGetData(rec.target)->flags & kDataMaterialsItem);
+            const bool targetShown =
+                ItCliItemExists(rec.target) &&
+                (ItCliItemGetData(rec.target)->flags & ITEM_DATA_FLAG_STACKABLE);
             FrCreate(list, 0, INV_SALVAGE_MATERIALS, InvSalvageOption, targetShown ? rec.target : 0,
                      nullptr);
         }
@@ -249,7 +250,7 @@ public:
     bool MaterialsOffered() const {
         if (!ItCliItemExists(rec.titleItem)) return false;
         const uint32_t flags = ItCliItemGetData(rec.titleItem)->flags;
-        if (flags & (kDataNoMaterialsA | kDataNoMaterialsB)) return false;
+        if (flags & (ITEM_DATA_FLAG_NO_MATERIALS_A | ITEM_DATA_FLAG_NO_MATERIALS_B)) return false;
         if (ItCliItemGetConstIndex(rec.titleItem) == ITEM_CONST_NONE) return false;
         return !(ItCliItemExists(rec.kit) &&
                  ItCliItemGetModifierValue(rec.kit) == INV_SALVAGE_KIT_NO_MATERIALS);
@@ -294,8 +295,8 @@ public:
             FrPushHandler(d, UiCtlDlg, 0);
             FrSendMsg(d, DLGMSG_SETTEXT,
                       reinterpret_cast<FrWord>(TextEncodeId(kTextConfirmMaterials)), 0);
-            FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-            FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
             return;
         }
         ItCliSendMsg128();
@@ -325,7 +326,7 @@ public:
         pSalvageSheet().Release();
         if (!stack) {
             const uint32_t none[2] = {0, 0};
-            FrBroadcast(kEventSalvageDone, reinterpret_cast<FrWord>(none), 0);
+            FrBroadcast(GM_EVENT_ITEM_PAIR, reinterpret_cast<FrWord>(none), 0);
         }
     }
     void OnLayout(FrWord w) override {
@@ -394,7 +395,7 @@ public:
                                   ? ItCliItemGetDescription(rec.component, 69, 0)
                                   : nullptr;
         CtlTextMlSetText(pText(frameId, INV_UPGRADE_DESCRIPTION, 0), d ? d : TextEncodeId(1));
-        pButton(frameId, 0x8300, INV_UPGRADE_DECLINE, kTextCancel);
+        pButton(frameId, 0x8300, INV_UPGRADE_DECLINE, TEXT_CANCEL);
         pButton(frameId, 0x8300, INV_UPGRADE_ACCEPT, kTextUpgrade);
     }
     void OnChildNotify(FrWord w) override {

@@ -11,8 +11,9 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t INV_SALVAGE_ROW = 40, INV_UPGRADE_ROW = 22;
+constexpr uint32_t INV_SALVAGE_ROW = GM_ROW_SALVAGE, INV_UPGRADE_ROW = GM_ROW_INV_UPGRADE;
 // The option sheet: 11 cells of 64 x 64 on a 256 x 256 texture; an option
 // without an item shows its cell 3.
 constexpr uint32_t INV_SALVAGE_OPTION_SHEET_FILE = 175137, INV_SALVAGE_OPTION_CELL = 3;

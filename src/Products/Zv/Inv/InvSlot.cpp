@@ -19,6 +19,7 @@
 #include "client/game/CharData.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "Products/Zv/Ui/UiIcon.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ struct CInvSlot {
         const UiArtListFile sheet[1] = {
             {19, 7, 0, {52, 64}, {260, 256}, InvSlotSheetFile(), kSheetPictures}};
         pSheet().Take(sheet);
-        FrSubscribe(frame, 0x10000170);
+        FrSubscribe(frame, UI_ICON_EVENT_ITEM_CHANGED);
         FrSubscribe(frame, ITEM_EVENT_ITEM_LEFT);
         FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);
         FrPushHandler(frame, GmCtlItemImageProc, 0);
@@ -500,7 +501,7 @@ struct CInvSlot {
                 marked = w ? 1 : 0;
                 UpdateLook();
                 break;
-            case 0x10000170:
+            case UI_ICON_EVENT_ITEM_CHANGED:
                 if (w && *reinterpret_cast<const uint32_t*>(w) == item) FrInvalidate(frame);
                 break;
             case ITEM_EVENT_ITEM_LEFT: {

@@ -26,10 +26,11 @@
 #include "client/game/CharCli.h"
 #include "client/game/ItCli.h"
 #include "client/game/PyCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
-constexpr uint32_t kTmplCodeTextClose = 24, kTmplCodeTextLoad = 50491, kTmplCodeTextSave = 50492;
+constexpr uint32_t kTmplCodeTextLoad = 50491, kTmplCodeTextSave = 50492;
 constexpr uint32_t kTmplCodeTextLink = 59954, kTmplCodeTextCodeLabel = 59956;
 constexpr uint32_t kTmplCodeTextNameLabel = 50801, kTmplCodeTextEquipName = 59955;
 constexpr uint32_t kTmplCodeTextSkillName = 44160;
@@ -49,7 +50,7 @@ public:
         agent = r->agent;
         kind = r->kind;
         TemplatesAgentName(agent, &agentName);
-        Make(TEMPLATES_CODE_CLOSE, kTmplCodeTextClose);
+        Make(TEMPLATES_CODE_CLOSE, TEXT_CANCEL);
         Make(TEMPLATES_CODE_LOAD, kTmplCodeTextLoad);
         Make(TEMPLATES_CODE_SAVE, kTmplCodeTextSave);
         Make(TEMPLATES_CODE_LINK, kTmplCodeTextLink);
@@ -60,8 +61,8 @@ public:
                  reinterpret_cast<FrWord>(TextEncodeId(kTmplCodeTextCodeLabel)), nullptr);
         FrCreate(frameId, kTmplCodeBtnStyle, kTmplCodeNameLabel, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kTmplCodeTextNameLabel)), nullptr);
-        const FrameId summary =
-            FrCreate(frameId, 0x300, TEMPLATES_CODE_SUMMARY, TemplatesSummary, 0, nullptr);
+        const FrameId summary = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, TEMPLATES_CODE_SUMMARY,
+                                         TemplatesSummary, 0, nullptr);
         FrSendMsg(summary, TEMPLATES_SUMMARY_SET_AGENT, agent, 0);
         if (agent) {
             Capture();

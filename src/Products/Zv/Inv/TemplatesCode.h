@@ -9,8 +9,10 @@
 
 #include "Base/rtl/Array.h"
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t TEMPLATES_CODE_EQUIP_ROW = 46, TEMPLATES_CODE_SKILL_ROW = 47;
+constexpr uint32_t TEMPLATES_CODE_EQUIP_ROW = GM_ROW_TEMPLATE_CODE_EQUIP,
+                   TEMPLATES_CODE_SKILL_ROW = GM_ROW_TEMPLATE_CODE_SKILL;
 
 // The create argument (event 0x100001b7): with an agent its build is shown
 // and the code and name are not used.

@@ -13,7 +13,7 @@
 constexpr uint32_t TEMPLATES_DLG_BUTTON_STYLE = 0x8100;
 constexpr uint32_t TEMPLATES_CHAT_CHANNEL = 10;
 constexpr uint32_t TEMPLATES_TEXT_FOLDER = 59775, TEMPLATES_TEXT_PARENT = 27;
-constexpr uint32_t TEMPLATES_TEXT_REFRESH = 59046, TEMPLATES_TEXT_CANCEL = 24;
+constexpr uint32_t TEMPLATES_TEXT_REFRESH = 59046;
 
 // A button child with a text.
 FrameId TemplatesDlgButton(FrameId parent, uint32_t childId, uint32_t text,

@@ -35,7 +35,6 @@ constexpr uint32_t kTmplListPathChars = ACCT_TEMPLATE_PATH_CHARS;
 constexpr uint32_t kTmplListViewStyle = 0x8200, kTmplListTextLiteral = 8;
 constexpr uint32_t kTmplListColour = 0xFFF0F0F0, kTmplListColourSelected = 0xFFFFEAB8;
 constexpr uint32_t kTmplListColourUnusable = 0xFFA0A0A0, kTmplListColourUnusableSel = 0xFFB4B4B4;
-constexpr uint32_t kTmplListEventUnlocked = 0x1000004d;
 constexpr uint32_t kTmplItemNotifySelect = 7, kTmplItemNotifyDouble = 8, kTmplItemNotifyResort = 9;
 constexpr uint32_t kTmplItemGetSelf = 90;
 constexpr float kTmplItemIndent = 20.0f, kTmplItemMinHeight = 20.0f;
@@ -243,7 +242,7 @@ uint32_t pTmplItemProc(FrameMsg* msg, FrWord w, FrWord l) {
                 UiCtlInstanceGet<T>(msg)->SetAgent(static_cast<uint32_t>(w));
             return 0;
         case ACCT_EVENT_TEMPLATE_CHANGED:
-        case kTmplListEventUnlocked:
+        case CHAR_EVENT_SECONDARY_BITS:
             if constexpr (std::is_same_v<T, CTemplatesFileItem>) {
                 T* t = UiCtlInstanceGet<T>(msg);
                 const uint32_t word = static_cast<uint32_t>(w);
@@ -262,7 +261,7 @@ uint32_t pTmplItemProc(FrameMsg* msg, FrWord w, FrWord l) {
             if constexpr (std::is_same_v<T, CTemplatesFileItem>)
                 if (msg->msgId == FR_MSG_CREATE) {
                     FrSubscribe(msg->frameId, ACCT_EVENT_TEMPLATE_CHANGED);
-                    FrSubscribe(msg->frameId, kTmplListEventUnlocked);
+                    FrSubscribe(msg->frameId, CHAR_EVENT_SECONDARY_BITS);
                 }
             return r;
         }

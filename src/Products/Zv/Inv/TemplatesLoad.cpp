@@ -24,6 +24,7 @@
 #include "client/game/AcctTemplate.h"
 #include "client/game/CharCli.h"
 #include "client/game/PyCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ public:
         kind = r[0];
         agent = r[1];
         TemplatesAgentName(agent, &agentName);
-        TemplatesDlgButton(frameId, TEMPLATES_LOAD_CLOSE, TEMPLATES_TEXT_CANCEL);
+        TemplatesDlgButton(frameId, TEMPLATES_LOAD_CLOSE, TEXT_CANCEL);
         TemplatesDlgButton(frameId, TEMPLATES_LOAD_OK, kTmplLoadTextLoad);
         FrShow(TemplatesDlgButton(frameId, TEMPLATES_LOAD_FOLDER, TEMPLATES_TEXT_FOLDER), 0);
         TemplatesDlgButton(frameId, TEMPLATES_LOAD_REFRESH, TEMPLATES_TEXT_REFRESH);

@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t TEMPLATES_LOAD_EQUIP_ROW = 48, TEMPLATES_LOAD_SKILL_ROW = 49;
+constexpr uint32_t TEMPLATES_LOAD_EQUIP_ROW = GM_ROW_TEMPLATE_LOAD_EQUIP,
+                   TEMPLATES_LOAD_SKILL_ROW = GM_ROW_TEMPLATE_LOAD_SKILL;
 
 enum : uint32_t {
     TEMPLATES_LOAD_CLOSE = 0,

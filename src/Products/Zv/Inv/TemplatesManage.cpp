@@ -24,10 +24,11 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "client/game/AcctCliTemplate.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
-constexpr uint32_t kTmplMgrTextClose = 40, kTmplMgrTextDelete = 54202, kTmplMgrTextRename = 63266;
+constexpr uint32_t kTmplMgrTextDelete = 54202, kTmplMgrTextRename = 63266;
 constexpr uint32_t kTmplMgrTextRenameLabel = 63267, kTmplMgrTextRenameCaption = 63268;
 constexpr uint32_t kTmplMgrTextSkillsTab = 54206, kTmplMgrTextEquipTab = 54205;
 constexpr uint32_t kTmplMgrTextDeleted = 54102, kTmplMgrTextDeleteFile = 54100;
@@ -43,7 +44,7 @@ class CTemplatesRename final : public UiCtlInstance {
 public:
     void OnCreate(FrWord arg) override {
         entry = arg ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(arg)) : 0;
-        TemplatesDlgButton(frameId, TEMPLATES_RENAME_CANCEL, TEMPLATES_TEXT_CANCEL);
+        TemplatesDlgButton(frameId, TEMPLATES_RENAME_CANCEL, TEXT_CANCEL);
         FrEnable(TemplatesDlgButton(frameId, TEMPLATES_RENAME_OK, kTmplMgrTextRename), 0);
         const FrameId field = FrCreate(frameId, 0, TEMPLATES_RENAME_FIELD, UiCtlEdit, 0, nullptr);
         CtlSend68W(field, kTmplMgrPath + 1);
@@ -118,7 +119,7 @@ public:
     void OnCreate(FrWord arg) override {
         kind = arg ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(arg)) : 0;
         ASSERTMSG(kind < TEMPLATE_TYPE_NONE, "TemplatesManagePage: kind");
-        TemplatesDlgButton(frameId, TEMPLATES_PAGE_CLOSE, kTmplMgrTextClose);
+        TemplatesDlgButton(frameId, TEMPLATES_PAGE_CLOSE, TEXT_CLOSE);
         FrEnable(TemplatesDlgButton(frameId, TEMPLATES_PAGE_DELETE, kTmplMgrTextDelete), 0);
         FrShow(TemplatesDlgButton(frameId, TEMPLATES_PAGE_FOLDER, TEMPLATES_TEXT_FOLDER), 0);
         TemplatesDlgButton(frameId, TEMPLATES_PAGE_REFRESH, TEMPLATES_TEXT_REFRESH);
@@ -180,7 +181,8 @@ public:
                 if (n->code != 6) return;
                 const TemplatesListSelection s = Selection();
                 if (!s.isFile || s.id == 0 || Child(TEMPLATES_PAGE_RENAME_DLG)) return;
-                FrCreate(frameId, 0x30, TEMPLATES_PAGE_RENAME_DLG, TemplatesRename, s.id, nullptr);
+                FrCreate(frameId, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL,
+                         TEMPLATES_PAGE_RENAME_DLG, TemplatesRename, s.id, nullptr);
                 return;
             }
             case TEMPLATES_PAGE_LIST:
@@ -220,7 +222,8 @@ public:
         const uint32_t kind =
             arg ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(arg)) : TEMPLATE_TYPE_NONE;
         ASSERTMSG(kind <= TEMPLATE_TYPE_NONE, "TemplatesManage: kind");
-        const FrameId pages = FrCreate(frameId, 0x80, 0, UiCtlTabPage, 0, nullptr);
+        const FrameId pages =
+            FrCreate(frameId, FRAME_STYLE_FILL_PARENT, 0, UiCtlTabPage, 0, nullptr);
         CtlQuery64Args5(pages, TextEncodeId(kTmplMgrTextSkillsTab), 0, 0, TemplatesManagePage,
                         TEMPLATE_TYPE_SKILLS);
         CtlQuery64Args5(pages, TextEncodeId(kTmplMgrTextEquipTab), 0, 1, TemplatesManagePage,

@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t TEMPLATES_MANAGE_ROW = 50;
+constexpr uint32_t TEMPLATES_MANAGE_ROW = GM_ROW_TEMPLATE_MANAGE;
 
 // Children of a page.
 enum : uint32_t {

@@ -25,6 +25,7 @@
 #include "client/game/AcctTemplate.h"
 #include "client/game/CharCli.h"
 #include "client/game/ItCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ public:
             captured = 1;
             offer = TmplSaveOffer{};
         }
-        TemplatesDlgButton(frameId, TEMPLATES_SAVE_CLOSE, TEMPLATES_TEXT_CANCEL);
+        TemplatesDlgButton(frameId, TEMPLATES_SAVE_CLOSE, TEXT_CANCEL);
         FrShow(TemplatesDlgButton(frameId, TEMPLATES_SAVE_FOLDER, TEMPLATES_TEXT_FOLDER), 0);
         TemplatesDlgButton(frameId, TEMPLATES_SAVE_OK, kTmplSaveTextSave);
         TemplatesDlgButton(frameId, TEMPLATES_SAVE_REFRESH, TEMPLATES_TEXT_REFRESH);

@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t TEMPLATES_SAVE_EQUIP_ROW = 51, TEMPLATES_SAVE_SKILL_ROW = 52;
+constexpr uint32_t TEMPLATES_SAVE_EQUIP_ROW = GM_ROW_TEMPLATE_SAVE_EQUIP,
+                   TEMPLATES_SAVE_SKILL_ROW = GM_ROW_TEMPLATE_SAVE_SKILL;
 
 enum : uint32_t {
     TEMPLATES_SAVE_CLOSE = 0,

@@ -30,6 +30,7 @@
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
+#include "client/game/CharCliAgent.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ constexpr uint32_t kTmplSumTextTwoProfessions = 767, kTmplSumTextRank = 47348;
 constexpr uint32_t kTmplSumTextBadCode = 47349, kTmplSumTextOther = 47350, kTmplSumTextFile = 47351;
 constexpr uint32_t kTmplSumTextCode = 59953, kTmplSumTitleFont = 7;
 constexpr uint32_t kTmplSumTitleColour = 0xFFFFEAB8;
-constexpr uint32_t kTmplSumEventUnlocked = 0x1000004d, kTmplSumSkillImageSet = 81;
+constexpr uint32_t kTmplSumSkillImageSet = 81;
 constexpr uint32_t kTmplSumItemImageSet = 69;
 constexpr uint32_t kTmplSumNoCounterpart = 3410;
 constexpr uint32_t kTmplSumSkillAttribByte = 41, kTmplSumAttribNone = 51;
@@ -79,7 +80,7 @@ public:
             }
         FrShow(FrCreate(frameId, 0, TEMPLATES_SKILL_ATTRIBUTE_LINE, CtlTextMlProc, 0, nullptr), 0);
         FrCreate(frameId, 0, TEMPLATES_SKILL_PROFESSION_LINE, CtlTextMlProc, 0, nullptr);
-        FrSubscribe(frameId, kTmplSumEventUnlocked);
+        FrSubscribe(frameId, CHAR_EVENT_SECONDARY_BITS);
     }
     void SetAgent(uint32_t a) {
         if (a == agent) return;
@@ -212,7 +213,7 @@ uint32_t pTmplSkillSumProc(FrameMsg* msg, FrWord w, FrWord l) {
             case 65:
                 if (w) t->SetTemplate(reinterpret_cast<const uint32_t*>(w));
                 return 0;
-            case kTmplSumEventUnlocked:
+            case CHAR_EVENT_SECONDARY_BITS:
                 if (static_cast<uint32_t>(w) == t->agent) t->ProfessionLine();
                 return 0;
             default:

@@ -189,8 +189,8 @@ Vector2 pDiscPoint(const CCompass& c, const FrameMouseMsg& m) { return {m.x, c.h
 
 bool pKnown(const FrameMouseMsg& m) { return std::isfinite(m.x) && std::isfinite(m.y); }
 
-constexpr uint32_t kEventQuestCleared = 0x10000149u, kEventQuestRemoved = 0x1000014bu;
-constexpr uint32_t kQuestEvents[] = {0x10000147u, 0x1000014au, 0x1000014cu, 0x1000014du};
+constexpr uint32_t kQuestEvents[] = {CHAR_EVENT_QUEST, CHAR_EVENT_QUEST_ACTIVE,
+                                     CHAR_EVENT_QUEST_MADE_ACTIVE, CHAR_EVENT_QUEST_MARKER};
 constexpr uint32_t kChildQuestEffect = 0;
 constexpr float kQuestEffectSide = 65;
 
@@ -713,8 +713,6 @@ void pMapUpdate(CCompass& c, const CompassView& view) {
 
 // ---- Map markers ------------------------------------------------------------------------
 
-constexpr uint32_t kEventMarkersExplored = 0x1000008du, kEventMarkerSet = 0x1000008eu;
-
 // Whether a marker may show: its flags, then the explored cell under it unless
 // the whole map counts as revealed.
 bool pMarkerVisible(const CompassMarkerRecord& m) {
@@ -826,7 +824,6 @@ void pMarkersFromClient(CCompass& c) {
 // ---- Flags on the compass ------------------------------------------------------------
 
 constexpr uint32_t kFileFlags = 256682;
-constexpr uint32_t kEventHeroFlag = 0x1000009du, kEventPartyFlag = 0x1000009eu;
 
 // The flag image of a slot: cells 0-3 the slots' flags, 4-7 the same standing
 // on a marker, 32 x 32 each on the 128 x 64 sheet.
@@ -1280,12 +1277,12 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrSubscribe(msg->frameId, COMPASS_EVENT_LINE);
             FrSubscribe(msg->frameId, COMPASS_EVENT_PING);
             FrSubscribe(msg->frameId, COMPASS_EVENT_MARK);
-            FrSubscribe(msg->frameId, kEventQuestCleared);
-            FrSubscribe(msg->frameId, kEventHeroFlag);
-            FrSubscribe(msg->frameId, kEventMarkerSet);
-            FrSubscribe(msg->frameId, kEventMarkersExplored);
-            FrSubscribe(msg->frameId, kEventPartyFlag);
-            FrSubscribe(msg->frameId, kEventQuestRemoved);
+            FrSubscribe(msg->frameId, CHAR_EVENT_QUEST_NONE);
+            FrSubscribe(msg->frameId, CHAR_EVENT_HERO_FLAG);
+            FrSubscribe(msg->frameId, CHAR_EVENT_MARKER);
+            FrSubscribe(msg->frameId, CHAR_EVENT_EXPLORED);
+            FrSubscribe(msg->frameId, CHAR_EVENT_PARTY_FLAG);
+            FrSubscribe(msg->frameId, CHAR_EVENT_QUEST_REMOVED);
             for (uint32_t e : kQuestEvents) FrSubscribe(msg->frameId, e);
             FrSetMouseFlags(msg->frameId, FR_MOUSE_DROP_TARGET, 0);
             {
@@ -1427,15 +1424,15 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (p && p[1]) c->canvas.AgentPing(p[1], COMPASS_RED);
             return 0;
         }
-        case kEventMarkerSet: {
+        case CHAR_EVENT_MARKER: {
             CharCliMarker m{};
             if (CharCliMarkerGet(uint32_t(w), &m)) pMarkerAdd(*c, pMarkerRecord(m));
             return 0;
         }
-        case kEventMarkersExplored:
+        case CHAR_EVENT_EXPLORED:
             c->markers.Retest();
             return 0;
-        case kEventHeroFlag: {
+        case CHAR_EVENT_HERO_FLAG: {
             const auto* p = reinterpret_cast<const uint32_t*>(w);
             if (!p) return 0;
             float xy[2];
@@ -1443,7 +1440,7 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             pFlagEvent(*c, p[0], xy[0], xy[1], p[3]);
             return 0;
         }
-        case kEventPartyFlag: {
+        case CHAR_EVENT_PARTY_FLAG: {
             const auto* p = reinterpret_cast<const uint32_t*>(w);
             if (!p) return 0;
             float xy[2];
@@ -1451,16 +1448,17 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             pFlagEvent(*c, 0, xy[0], xy[1], p[2]);
             return 0;
         }
-        case kEventQuestCleared:
+        case CHAR_EVENT_QUEST_NONE:
             pClearQuest(*c);
             return 0;
-        case kEventQuestRemoved:
-            if (w && *reinterpret_cast<const uint32_t*>(w) == c->questId) pClearQuest(*c);
+        case CHAR_EVENT_QUEST_REMOVED:
+            // The character client's word is the removed quest's id itself.
+            if (uint32_t(w) == c->questId) pClearQuest(*c);
             return 0;
-        case 0x10000147u:
-        case 0x1000014au:
-        case 0x1000014cu:
-        case 0x1000014du:
+        case CHAR_EVENT_QUEST:
+        case CHAR_EVENT_QUEST_ACTIVE:
+        case CHAR_EVENT_QUEST_MADE_ACTIVE:
+        case CHAR_EVENT_QUEST_MARKER:
             pQuestEvent(*c, reinterpret_cast<const uint32_t*>(w));
             return 0;
         case 66:  // a flag armed

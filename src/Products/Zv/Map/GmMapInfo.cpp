@@ -33,6 +33,7 @@
 #include "client/game/ConstChar.h"
 #include "client/game/ConstMission.h"
 #include "client/game/GuCli.h"
+#include "client/game/ConstText.h"
 
 uint32_t GmMapInfoPointer(FrPoint a, const FrameRect& r, FrPoint v[4], uint32_t tri[2][3]) {
     const float x0 = r.left, y0 = r.bottom, x1 = r.right, y1 = r.top;
@@ -51,8 +52,7 @@ namespace {
 
 constexpr uint32_t kInfoFlagPortList = 0x10000u, kInfoFlagStandsFor = 0x8000000u;
 constexpr uint32_t kInfoTypeGuildHall = 4;
-constexpr uint32_t kInfoEvtGuilds = 0x100000CAu;
-constexpr uint32_t kInfoTextCancel = 24, kInfoTextTravel = 687, kInfoTextPorts = 697;
+constexpr uint32_t kInfoTextTravel = 687, kInfoTextPorts = 697;
 constexpr uint32_t kInfoTextHeld = 692, kInfoTextHeldBy = 510, kInfoTextUnheld = 693;
 constexpr uint32_t kInfoTextSide = 694, kInfoTextNewLine = 2, kInfoTextBreak = 7;
 constexpr uint32_t kInfoTextNoSide = 3;
@@ -95,7 +95,7 @@ void CMapInfoPane::OnCreate(FrWord w) {
     FrSetHandlerFlags(border, UiCtlFrameSkin, 1, 0);
     FrSetZOrder(border, 2);
     CtlBtnSetText(FrCreate(f, 559104, GM_MAP_INFO_CANCEL, UiCtlBtn, 0, u"BtnCancel"),
-                  TextEncodeId(kInfoTextCancel));
+                  TextEncodeId(TEXT_CANCEL));
     CtlBtnSetText(FrCreate(f, 561152, GM_MAP_INFO_TRAVEL, UiCtlBtn, 0, u"BtnTravel"),
                   TextEncodeId(kInfoTextTravel));
     if (!hall) FrCreate(f, 1024, GM_MAP_INFO_DISTRICT, UiCtlDistrictDrop, 0, u"District");
@@ -146,7 +146,7 @@ void CMapInfoPane::OnCreate(FrWord w) {
     uint32_t selected = 0;
     if (list && ports && CtlFrameListGetSelection(list, &selected)) map = selected;
     SetMap(map);
-    FrSubscribe(f, kInfoEvtGuilds);
+    FrSubscribe(f, GU_EVENT_TERRITORIES);
 }
 
 void CMapInfoPane::SetMap(uint32_t map) {
@@ -281,7 +281,7 @@ uint32_t pInfoProc(FrameMsg* msg, FrWord w, FrWord l) {
                                                       p->territory};
             return 0;
         }
-        case kInfoEvtGuilds:
+        case GU_EVENT_TERRITORIES:
             UiCtlInstanceGet<CMapInfoPane>(msg)->Refresh();
             return 0;
         default:

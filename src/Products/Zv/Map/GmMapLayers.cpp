@@ -41,13 +41,14 @@
 #include "client/game/ConstColor.h"
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
+#include "Products/Zv/Gm/AtText.h"
+#include "client/game/GuCli.h"
 
 namespace {
 
 constexpr uint32_t kMaskFile = 52024;
 constexpr uint32_t kMaterialFlags = 0x3E0;
 constexpr float kPurgeSeconds = 10.0f, kFadeSeconds = 0.25f;
-constexpr uint32_t kEventExplored = 0x1000008du, kEventMarker = 0x1000008eu;
 constexpr float kRefreshHalf = 52.083332f;
 
 void pDraw(const CMapWindowView& view, std::vector<HGrModel>& list) {
@@ -335,7 +336,6 @@ private:
 
 constexpr uint32_t kFrontierWorld = 2;
 constexpr uint32_t kFrontierTextures[2] = {265588, 265590};
-constexpr uint32_t kEventOutposts = 0x100000cau;
 
 // The bands between the sides' territories (world 2 only): one model a side.
 class CMapFrontier {
@@ -408,8 +408,8 @@ private:
 constexpr uint32_t kMarkerSheetFile = 111829, kTrailDotFile = 66630, kPatternFile = 72168;
 // Background A's two layers, then background B.
 constexpr uint32_t kBackgroundFiles[3] = {78881, 78880, 72304};
-constexpr uint32_t kEventQuestNone = 0x10000149u, kEventQuestRemoved = 0x1000014bu;
-constexpr uint32_t kQuestEvents[] = {0x10000147u, 0x1000014au, 0x1000014cu, 0x1000014du};
+constexpr uint32_t kQuestEvents[] = {CHAR_EVENT_QUEST, CHAR_EVENT_QUEST_ACTIVE,
+                                     CHAR_EVENT_QUEST_MADE_ACTIVE, CHAR_EVENT_QUEST_MARKER};
 
 class CMapLayerWorld final : public CMapLayer {
 public:
@@ -486,10 +486,11 @@ public:
     }
 
     void OnEvent(uint32_t id, const void* payload) override {
-        if (id == kEventOutposts) m_frontier.Rebuild();
-        if (id == kEventQuestNone) m_targetShown = m_arrowShown = false;
-        if (id == kEventQuestRemoved && payload &&
-            *static_cast<const uint32_t*>(payload) == m_questId)
+        if (id == GU_EVENT_TERRITORIES) m_frontier.Rebuild();
+        if (id == CHAR_EVENT_QUEST_NONE) m_targetShown = m_arrowShown = false;
+        // The removal's word is the quest's id itself, not an address.
+        if (id == CHAR_EVENT_QUEST_REMOVED &&
+            uint32_t(reinterpret_cast<uintptr_t>(payload)) == m_questId)
             m_targetShown = m_arrowShown = false;
         for (uint32_t q : kQuestEvents)
             if (id == q && payload) {
@@ -503,7 +504,7 @@ public:
                 std::memcpy(xy, rec + 1, sizeof xy);
                 pSetQuest(rec[0], rec[5], {xy[0], xy[1]});
             }
-        if (id != kEventExplored) return;
+        if (id != CHAR_EVENT_EXPLORED) return;
         m_cells = GmMapCellsFromCharCli(m_overviewTexels);
         const Vector2 p = view->lastFocus;
         const float l = p.x - kRefreshHalf, t = p.y - kRefreshHalf, r = p.x + kRefreshHalf,
@@ -983,7 +984,7 @@ public:
         if (h) m_highlight = GrBuildRectModel(unit, 2, 0, h);
         if (m_highlight) GrModelSetLayer(m_highlight, 6);
         HandleCloseSafe(h);
-        FrSubscribe(v->frame, kEventMarker);
+        FrSubscribe(v->frame, CHAR_EVENT_MARKER);
         pAddAll();
     }
     ~CMapLayerMarkers() override {
@@ -1023,9 +1024,9 @@ public:
     }
 
     void OnEvent(uint32_t id, const void* payload) override {
-        if (id == kEventExplored)
+        if (id == CHAR_EVENT_EXPLORED)
             pAddAll();
-        else if (id == kEventMarker && payload)
+        else if (id == CHAR_EVENT_MARKER && payload)
             pAddOrUpdate(*static_cast<const uint32_t*>(payload));
     }
     void OnZoomChanged() override { m_slots.DirtyAll(); }
@@ -1186,7 +1187,6 @@ private:
 // ---- Party and hero flags -------------------------------------------------------------------
 
 constexpr uint32_t kFlagSheetFile = 256682;
-constexpr uint32_t kEventHeroFlag = 0x1000009du, kEventPartyFlag = 0x1000009eu;
 constexpr float kNearMarker2 = 147456.0f;  // 384 world units, squared
 
 class CMapLayerFlags final : public CMapLayer {
@@ -1211,11 +1211,11 @@ public:
     void OnEvent(uint32_t id, const void* payload) override {
         if (!payload) return;
         const auto* w = static_cast<const uint32_t*>(payload);
-        if (id == kEventPartyFlag) {
+        if (id == CHAR_EVENT_PARTY_FLAG) {
             float xy[2];
             std::memcpy(xy, w, sizeof xy);
             SetFlag(0, {xy[0], xy[1]});
-        } else if (id == kEventHeroFlag) {
+        } else if (id == CHAR_EVENT_HERO_FLAG) {
             std::vector<uint32_t> agents;
             uint32_t cursor = 0;
             while (const CharCliActiveHero* h = CharCliHeroEnumActive(&cursor))
@@ -1297,7 +1297,6 @@ private:
 // ---- Observed agents ------------------------------------------------------------------------
 
 constexpr uint32_t kDotFile = 50465, kRingFile = 50466;
-constexpr uint32_t kEventFocus = 0x10000022u, kEventSelect = 0x100000B0u;
 
 // While observing: every agent of interest as a coloured dot, a ring on the
 // followed one; a click selects an agent.
@@ -1315,7 +1314,7 @@ public:
         const float unit[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
         if (rm) m_ring = GrBuildRectModel(unit, 1, 0, rm);
         HandleCloseSafe(rm);
-        FrSubscribe(v->frame, kEventFocus);
+        FrSubscribe(v->frame, AV_EVENT_FOCUS_AGENT);
     }
     ~CMapLayerObserver() override {
         HandleCloseSafe(m_model);
@@ -1373,12 +1372,12 @@ public:
         if (!hit) return 0;
         m_ignoreFocusEvent = 1;
         const uint32_t rec[2] = {m->dbl ? 3u : 6u, hit};
-        FrBroadcast(kEventSelect, reinterpret_cast<FrWord>(rec), 0);
+        FrBroadcast(AT_EVENT_AGENT_CHOSEN, reinterpret_cast<FrWord>(rec), 0);
         return 1;
     }
 
     void OnEvent(uint32_t id, const void*) override {
-        if (id != kEventFocus) return;
+        if (id != AV_EVENT_FOCUS_AGENT) return;
         if (m_ignoreFocusEvent) {
             m_ignoreFocusEvent = 0;
             return;

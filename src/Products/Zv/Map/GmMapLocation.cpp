@@ -34,16 +34,14 @@
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "Products/Zv/Gm/GmQuestComplete.h"
+#include "client/game/CharCliQuest.h"
 
 namespace {
 
 constexpr uint32_t kLocFlagPortList = 0x10000u, kLocFlagSpecial = 0x8000000u;
 constexpr uint32_t kLocFlagPartyMode = 0x10000000u, kLocFlagLockable = 0x100u;
 constexpr uint32_t kLocUnlockAlways = 1440;
-constexpr uint32_t kLocEvtPartyMode = 0x10000117u, kLocEvtQuestSet = 0x1000014Cu,
-                   kLocEvtQuestNone = 0x10000149u, kLocEvtGuilds = 0x100000CAu,
-                   kLocEvtUnlock = 0x1000014Bu, kLocEvtMapA = 0x10000150u,
-                   kLocEvtMapB = 0x10000151u;
 constexpr uint32_t kLocLayerChild = 0x1000000u;
 constexpr uint32_t kLocCursorFile = 36880;
 constexpr uint32_t kLocMaterialFlags = 992;
@@ -563,7 +561,8 @@ void pLocApplyLayers(CMapLocationIcon& icon, std::vector<GmMapIconLayer>&& next)
     for (size_t i = old; i < next.size(); ++i) {
         const uint32_t id = kLocLayerChild + uint32_t(i);
         ASSERT(!FrGetChild(icon.frame, id));
-        const FrameId c = FrCreate(icon.frame, 768, id, CtlImgProc, 0, nullptr);
+        const FrameId c =
+            FrCreate(icon.frame, FRAME_STYLE_LAYOUT_PARENT, id, CtlImgProc, 0, nullptr);
         FrSetZOrder(c, int32_t(i));
         pLocSetLayerImage(c, icon.mapId, next[i]);
     }
@@ -631,8 +630,9 @@ uint32_t GmMapLocationIconProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSetCursorImage(icon->frame, name, {0, 0});
             }
             pLocBuild(*icon);
-            for (uint32_t e :
-                 {kLocEvtGuilds, kLocEvtPartyMode, kLocEvtUnlock, kLocEvtMapA, kLocEvtMapB})
+            for (uint32_t e : std::initializer_list<uint32_t>{
+                     GU_EVENT_TERRITORIES, PY_EVENT_MODE, CHAR_EVENT_QUEST_REMOVED,
+                     GM_QUEST_EVENT_MISSION, GM_QUEST_EVENT_RESULT})
                 FrSubscribe(icon->frame, e);
             return 0;
         }
@@ -695,7 +695,7 @@ uint32_t GmMapLocationIconProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrInvalidateLayout(icon->frame);
             }
             return 0;
-        case kLocEvtGuilds:
+        case GU_EVENT_TERRITORIES:
             if (row && row[10]) {
                 for (size_t i = 0; i < icon->layers.size(); ++i)
                     if (const FrameId c = FrGetChild(icon->frame, kLocLayerChild + uint32_t(i)))
@@ -704,16 +704,16 @@ uint32_t GmMapLocationIconProc(FrameMsg* msg, FrWord w, FrWord l) {
                 pLocBuild(*icon);
             }
             return 0;
-        case kLocEvtPartyMode:
+        case PY_EVENT_MODE:
             pLocBuild(*icon);
             return 0;
-        case kLocEvtUnlock:
+        case CHAR_EVENT_QUEST_REMOVED:
             if (w && row && *reinterpret_cast<const uint32_t*>(w) == row[14] &&
                 pLocBit(CharCliGetUnlockBits(), row[14]))
                 pLocBuild(*icon);
             return 0;
-        case kLocEvtMapA:
-        case kLocEvtMapB:
+        case GM_QUEST_EVENT_MISSION:
+        case GM_QUEST_EVENT_RESULT:
             if (MsCliGetMapId() == icon->mapId) pLocBuild(*icon);
             return 0;
         default:
@@ -739,8 +739,9 @@ void pLocUpdateIcon(CMapLocationTag& tag) {
                         (row && row[3] == 2 && (row[4] & kLocFlagPartyMode) && PyCliIsFlag4());
     const FrameId icon = FrGetChild(tag.frame, kLocChildIcon);
     if (wanted && !icon) {
-        const FrameId c = FrCreate(tag.frame, 768, kLocChildIcon, GmMapLocationIconProc,
-                                   reinterpret_cast<FrWord>(&tag.mapId), nullptr);
+        const FrameId c =
+            FrCreate(tag.frame, FRAME_STYLE_LAYOUT_PARENT, kLocChildIcon, GmMapLocationIconProc,
+                     reinterpret_cast<FrWord>(&tag.mapId), nullptr);
         FrSetZOrder(c, 0);
         if ((flags & GM_MAP_LOC_ICON) && !(flags & GM_MAP_LOC_LABEL) && row) {
             const EncodedText t = TextEncodeId(row[29]);
@@ -780,15 +781,16 @@ uint32_t GmMapLocationTagProc(FrameMsg* msg, FrWord w, FrWord l) {
             const ConstMapRow* row = pLocRow(tag->mapId);
             const uint32_t flags = MapGetLocationFlags(tag->mapId);
             if ((flags & GM_MAP_LOC_LABEL) && row) {
-                const FrameId label =
-                    FrCreate(tag->frame, 768, kLocChildLabel, CtlTextProc, 0, nullptr);
+                const FrameId label = FrCreate(tag->frame, FRAME_STYLE_LAYOUT_PARENT,
+                                               kLocChildLabel, CtlTextProc, 0, nullptr);
                 CtlTextSetText(label, TextEncodeId(row[29]));
                 FrSetZOrder(label, 1);
                 FrSetFont(label, flags & GM_MAP_LOC_ICON ? 8 : 7);
             }
             pLocUpdateIcon(*tag);
             pLocUpdateLabelColour(*tag);
-            for (uint32_t e : {kLocEvtPartyMode, kLocEvtQuestSet, kLocEvtQuestNone})
+            for (uint32_t e : std::initializer_list<uint32_t>{
+                     PY_EVENT_MODE, CHAR_EVENT_QUEST_MADE_ACTIVE, CHAR_EVENT_QUEST_NONE})
                 FrSubscribe(tag->frame, e);
             return 0;
         }
@@ -847,11 +849,11 @@ uint32_t GmMapLocationTagProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSendMsg(icon, GM_MAP_TAG_MSG_COMPACT, w, 0);
             return 0;
         }
-        case kLocEvtPartyMode:
+        case PY_EVENT_MODE:
             pLocUpdateIcon(*tag);
             return 0;
-        case kLocEvtQuestSet:
-        case kLocEvtQuestNone:
+        case CHAR_EVENT_QUEST_MADE_ACTIVE:
+        case CHAR_EVENT_QUEST_NONE:
             pLocUpdateLabelColour(*tag);
             return 0;
         default:

@@ -6,7 +6,7 @@
 // icon notifies the tag's parent (6 a click, 7 a double click).
 //
 //   const uint32_t map = 12;
-//   FrameId tag = FrCreate(worldMap, 256, map + 8, GmMapLocationTagProc,
+//   FrameId tag = FrCreate(worldMap, FRAME_STYLE_RELAYOUT_PARENT, map + 8, GmMapLocationTagProc,
 //                          reinterpret_cast<FrWord>(&map), nullptr);
 //   FrSendMsg(tag, GM_MAP_TAG_MSG_COMPACT, 1, 0);   // hide the name
 

@@ -33,6 +33,10 @@
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "client/game/CharCliMap.h"
+#include "client/game/CharCliQuest.h"
+#include "client/game/GuCli.h"
+#include "client/game/TrdCli.h"
 
 // ---- The view ----------------------------------------------------------------------------
 
@@ -186,9 +190,12 @@ namespace {
 
 constexpr uint32_t kArrowFile = 23867, kArrowObservingFile = 158487, kDragCursorFile = 89821;
 constexpr uint32_t kCaptionText = 699, kCaptionWithMap = 55784;
-constexpr uint32_t kEvents[] = {0x1000008du, 0x1000009du, 0x1000009eu, 0x100000cau, 0x10000147u,
-                                0x10000149u, 0x1000014au, 0x1000014cu, 0x1000014bu, 0x1000014du};
-constexpr uint32_t kFirstGameEvent = 0x10000000u, kLastGameEvent = 0x10000164u;
+constexpr uint32_t kEvents[] = {CHAR_EVENT_EXPLORED,      CHAR_EVENT_HERO_FLAG,
+                                CHAR_EVENT_PARTY_FLAG,    GU_EVENT_TERRITORIES,
+                                CHAR_EVENT_QUEST,         CHAR_EVENT_QUEST_NONE,
+                                CHAR_EVENT_QUEST_ACTIVE,  CHAR_EVENT_QUEST_MADE_ACTIVE,
+                                CHAR_EVENT_QUEST_REMOVED, CHAR_EVENT_QUEST_MARKER};
+constexpr uint32_t kFirstGameEvent = 0x10000000u;
 
 struct ArrowVertex {
     float x, y, z, u, v;
@@ -465,7 +472,7 @@ uint32_t GmMapWindow(FrameMsg* msg, FrWord w, FrWord) {
             if (const auto* p = reinterpret_cast<const float*>(w)) win->anchor = {p[0], p[1]};
             return 0;
         default:
-            if (msg->msgId >= kFirstGameEvent && msg->msgId <= kLastGameEvent)
+            if (msg->msgId >= kFirstGameEvent && msg->msgId <= TRD_EVENT_SUCCEEDED)
                 for (CMapLayer* l : win->layers)
                     l->OnEvent(msg->msgId, reinterpret_cast<const void*>(w));
             return 0;

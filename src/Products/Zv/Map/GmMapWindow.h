@@ -15,8 +15,9 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Map/GmMapHelpers.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t GM_MAP_WINDOW_ROW = 23;
+constexpr uint32_t GM_MAP_WINDOW_ROW = GM_ROW_MAP_WINDOW;
 constexpr uint32_t GM_MAP_STYLE_FIXED = 0x400;
 constexpr uint32_t GM_MAP_MSG_SET_ANCHOR = 64;
 

@@ -39,6 +39,9 @@
 #include "client/game/ConstMission.h"
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
+#include "client/game/CharCliMap.h"
+#include "client/game/TrdCli.h"
+#include "client/game/ConstText.h"
 
 // ---- Camera ---------------------------------------------------------------------------------
 
@@ -200,17 +203,19 @@ namespace {
 constexpr uint32_t kWorldFlagPortList = 0x10000u, kWorldFlagStandsFor = 0x8000000u;
 constexpr uint32_t kWorldTypeGuildHall = 4;
 constexpr uint32_t kWorldTagLast = 884;
-constexpr uint32_t kWorldTextClose = 40, kWorldTextLeave = 512, kWorldTextInset = 699;
+constexpr uint32_t kWorldTextLeave = 512, kWorldTextInset = 699;
 constexpr uint32_t kWorldTextTitle = 688, kWorldTextTitleObserving = 689;
 constexpr uint32_t kWorldTextTitleHint = 698, kWorldTextNewLine = 2;
 constexpr uint32_t kWorldCursorIn = 52795, kWorldCursorOut = 52793, kWorldCursorDrag = 89821;
 constexpr uint32_t kWorldArrowFile = 23867;
 constexpr uint32_t kWorldPrefInset = 70;
 constexpr uint32_t kWorldActionWalk = 84, kWorldActionInset = 182;
-constexpr uint32_t kWorldEvents[] = {0x1000008du, 0x100000c8u, 0x100000c9u, 0x100000d8u,
-                                     0x100000cau, 0x10000147u, 0x10000149u, 0x1000014au,
-                                     0x1000014cu, 0x1000014bu};
-constexpr uint32_t kWorldFirstGameEvent = 0x10000000u, kWorldLastGameEvent = 0x10000164u;
+constexpr uint32_t kWorldEvents[] = {
+    CHAR_EVENT_EXPLORED,     GU_EVENT_JOINED,         GU_EVENT_LEFT,
+    GU_EVENT_MAP_TAGS,       GU_EVENT_TERRITORIES,    CHAR_EVENT_QUEST,
+    CHAR_EVENT_QUEST_NONE,   CHAR_EVENT_QUEST_ACTIVE, CHAR_EVENT_QUEST_MADE_ACTIVE,
+    CHAR_EVENT_QUEST_REMOVED};
+constexpr uint32_t kWorldFirstGameEvent = 0x10000000u;
 
 // The map view over the world map's camera: the shared backdrop layer draws through it.
 class CWorldMapView final : public CMapWindowView {
@@ -364,8 +369,9 @@ void pWorldRebuildTags(CWorldMap& m, bool clip) {
         }
         if (tag) continue;
         uint32_t arg = map;
-        const FrameId t = FrCreate(m.frame, 256, map + GM_MAP_WORLD_TAG_FIRST, GmMapLocationTagProc,
-                                   reinterpret_cast<FrWord>(&arg), nullptr);
+        const FrameId t =
+            FrCreate(m.frame, FRAME_STYLE_RELAYOUT_PARENT, map + GM_MAP_WORLD_TAG_FIRST,
+                     GmMapLocationTagProc, reinterpret_cast<FrWord>(&arg), nullptr);
         FrSetZOrder(t, 0);
         FrSendMsg(t, GM_MAP_TAG_MSG_COMPACT, compact, 0);
         FrEnable(t, enabled);
@@ -619,7 +625,7 @@ void pWorldCreate(CWorldMap& m, FrWord arg) {
     title = TextAppendId(title, kWorldTextNewLine);
     CtlTextSetText(t, TextAppendId(title, kWorldTextTitleHint));
     const FrameId close = FrCreate(m.frame, 0x8900, GM_MAP_WORLD_CLOSE, UiCtlBtn, 0, nullptr);
-    CtlBtnSetText(close, TextEncodeId(kWorldTextClose));
+    CtlBtnSetText(close, TextEncodeId(TEXT_CLOSE));
     FrSetZOrder(close, 2);
     if (MsCliGetMapType() == kWorldTypeGuildHall) {
         const FrameId leave = FrCreate(m.frame, 0x8100, GM_MAP_WORLD_LEAVE, UiCtlBtn, 0, nullptr);
@@ -817,7 +823,9 @@ void pWorldRender(CWorldMap& m) {
 
 // A quest event moves the marker unless another quest is the active one.
 bool pWorldQuestEventApplies(uint32_t id, FrWord w) {
-    if (id != 0x10000147u && id != 0x1000014au && id != 0x1000014cu) return false;
+    if (id != CHAR_EVENT_QUEST && id != CHAR_EVENT_QUEST_ACTIVE &&
+        id != CHAR_EVENT_QUEST_MADE_ACTIVE)
+        return false;
     const auto* rec = reinterpret_cast<const uint32_t*>(w);
     if (!rec) return false;
     uint32_t active = 0, mapId = 0;
@@ -828,7 +836,7 @@ bool pWorldQuestEventApplies(uint32_t id, FrWord w) {
 void pWorldEvent(CWorldMap& m, uint32_t id, FrWord w) {
     if (m.backdrop) m.backdrop->OnEvent(id, reinterpret_cast<const void*>(w));
     // The guild events and a quest's new marker rebuild the tags without clipping.
-    if (id == 0x100000c8u || id == 0x100000c9u || id == 0x100000d8u ||
+    if (id == GU_EVENT_JOINED || id == GU_EVENT_LEFT || id == GU_EVENT_MAP_TAGS ||
         pWorldQuestEventApplies(id, w)) {
         pWorldRebuildTags(m, false);
         pWorldPlaceTags(m);
@@ -901,7 +909,7 @@ uint32_t GmMapWorld(FrameMsg* msg, FrWord w, FrWord) {
                 FrSetMouseFlags(m->frame, 0, 21);
             return 0;
         default:
-            if (msg->msgId >= kWorldFirstGameEvent && msg->msgId <= kWorldLastGameEvent)
+            if (msg->msgId >= kWorldFirstGameEvent && msg->msgId <= TRD_EVENT_SUCCEEDED)
                 pWorldEvent(*m, msg->msgId, w);
             return 0;
     }

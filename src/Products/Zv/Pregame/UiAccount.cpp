@@ -38,6 +38,7 @@
 #include "client/game/ConstText.h"
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void pImagesAcquire() {
 void pImagesRelease() { UiNameCheckImagesRelease(); }
 
 FrameId pStateImage(FrameId parent, uint32_t id, const char16_t* name) {
-    const FrameId f = FrCreate(parent, 0x300, id, CtlImageListProc, 0, name);
+    const FrameId f = FrCreate(parent, FRAME_STYLE_LAYOUT_PARENT, id, CtlImageListProc, 0, name);
     if (HFrameImageList list = UiNameCheckImages()) CtlSend67Args2(f, list, ACT_CELL_INVALID);
     return f;
 }

@@ -41,6 +41,8 @@
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
+#include "Products/Zv/Ui/UiRoot.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -49,7 +51,6 @@ constexpr uint32_t kNameChars = 64;
 constexpr uint32_t kOrderChars = 256;
 constexpr uint32_t kPrefSort = 0;
 constexpr uint32_t kTextTitle = 452;
-constexpr uint32_t kEvtFriendStatus = 0x10000050;
 constexpr float kFadeSeconds = 0.25f;
 // The play restriction of a character that must get a new name first.
 constexpr uint32_t kRestrictionRename = 107;
@@ -64,8 +65,6 @@ constexpr uint32_t kMouseAll = FR_MOUSE_LEFT | FR_MOUSE_MIDDLE | FR_MOUSE_RIGHT 
 
 // The root's return dialog: 0x1000017c {show} sets its mark (the player chose
 // to leave the game world for the store), 0x1000017e {out word} reads it.
-constexpr uint32_t kEvtReturnDialog = 0x1000017c;
-constexpr uint32_t kEvtReturnMark = 0x1000017e;
 constexpr uint32_t kTimerStore = 1;
 
 // The online-status choices (text, value) in list order.
@@ -382,8 +381,9 @@ void pPlay() {
     if (!GcGetCharacterInfo(m.selectedName, &info)) return;
     if (info.restriction == kRestrictionRename) {
         FrDestroy(pChild(UI_CHSEL_CHILD_RENAME_DLG));
-        const FrameId d = FrCreate(m.frame, 48, UI_CHSEL_CHILD_RENAME_DLG, UiChRenameProc,
-                                   reinterpret_cast<FrWord>(m.selectedName), u"CharRenameDlg");
+        const FrameId d =
+            FrCreate(m.frame, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL, UI_CHSEL_CHILD_RENAME_DLG,
+                     UiChRenameProc, reinterpret_cast<FrWord>(m.selectedName), u"CharRenameDlg");
         FrPushHandler(d, UiCtlDlg, 0);
         return;
     }
@@ -401,7 +401,7 @@ void pPlay() {
     FrEnable(m.frame, 0);
     FrCreate(m.frame, 0, UI_CHSEL_CHILD_PLAY_WAIT, DlgNetCancel, 0, nullptr);
     const uint32_t none[2] = {0, 0};
-    FrBroadcast(kEvtFriendStatus, reinterpret_cast<FrWord>(none), 0);
+    FrBroadcast(UI_EVENT_GAME_LOGIN, reinterpret_cast<FrWord>(none), 0);
     GcPlayCharacter(m.selectedName);
 }
 
@@ -554,7 +554,8 @@ void pOpenPaidRename() {
     UiChSelectModule& m = pModule();
     if (!m.selectedName[0]) return;
     FrDestroy(pChild(UI_CHSEL_CHILD_PAID_RENAME_DLG));
-    const FrameId d = FrCreate(m.frame, 48, UI_CHSEL_CHILD_PAID_RENAME_DLG, UiChPaidRenameProc,
+    const FrameId d = FrCreate(m.frame, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL,
+                               UI_CHSEL_CHILD_PAID_RENAME_DLG, UiChPaidRenameProc,
                                reinterpret_cast<FrWord>(m.selectedName), u"CharPaidRenameDlg");
     FrPushHandler(d, UiCtlDlg, 0);
 }
@@ -642,9 +643,9 @@ void pChildNotify(const FrameNotify* n) {
         case UI_CHSEL_CHILD_DELETE:
             if (n->code == 6 && m.selectedName[0]) {
                 FrDestroy(pChild(UI_CHSEL_CHILD_DELETE_DLG));
-                const FrameId d =
-                    FrCreate(m.frame, 48, UI_CHSEL_CHILD_DELETE_DLG, UiChDeleteProc,
-                             reinterpret_cast<FrWord>(m.selectedName), u"CharDeleteDlg");
+                const FrameId d = FrCreate(
+                    m.frame, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL, UI_CHSEL_CHILD_DELETE_DLG,
+                    UiChDeleteProc, reinterpret_cast<FrWord>(m.selectedName), u"CharDeleteDlg");
                 FrPushHandler(d, UiCtlDlg, 0);
             }
             break;
@@ -678,7 +679,8 @@ struct CUiChSort {
     FrameId frame;
 
     void OnCreate(FrWord) {
-        const FrameId list = FrCreate(frame, 0x300, 0, UiCtlDropListSkin, 0, u"SortList");
+        const FrameId list =
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, UiCtlDropListSkin, 0, u"SortList");
         for (uint32_t text : kSortTexts) CtlDropListAddItem(list, TextEncodeId(text), 0);
         const int32_t sort = PrGetEnum(kPrefSort);
         CtlSend75W(list, sort >= 0 && sort < 3 ? FrWord(sort) : 0);
@@ -753,7 +755,7 @@ void pCreate(FrameId frame) {
     const FrameId selector =
         FrCreate(frame, 0, UI_CHSEL_CHILD_SELECTOR, UiChSelectorProc, 0, u"Selector");
     FrSetZOrder(selector, -1);
-    FrCreate(frame, 0x300, UI_CHSEL_CHILD_SORT, pSortProc, 0, u"Sort");
+    FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHSEL_CHILD_SORT, pSortProc, 0, u"Sort");
     FrSetZOrder(pChild(UI_CHSEL_CHILD_SORT), 2);
     const FrameId count =
         FrCreate(frame, 0x1000, UI_CHSEL_CHILD_SLOT_COUNT, CtlTextProc, 0, u"SlotCount");
@@ -774,9 +776,9 @@ void pCreate(FrameId frame) {
     // Back from the game world for the store: the mark is spent and the
     // store is asked for once the screen stands.
     uint32_t mark = 0;
-    FrBroadcast(kEvtReturnMark, reinterpret_cast<FrWord>(&mark), 0);
+    FrBroadcast(UI_EVENT_RETURN_MARK, reinterpret_cast<FrWord>(&mark), 0);
     if (mark) {
-        FrBroadcast(kEvtReturnDialog, 0, 0);
+        FrBroadcast(UI_EVENT_RETURN_DIALOG, 0, 0);
         FrSetTimer(frame, kTimerStore, 0);
     }
 }

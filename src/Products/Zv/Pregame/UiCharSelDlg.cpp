@@ -22,6 +22,8 @@
 #include "Products/Zv/Ui/GmName.h"
 #include "Products/Zv/Ui/UiNameCreator.h"
 #include "client/net/GcAccount.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ uint32_t UiChDeleteNameMatches(const char16_t* typed, const char16_t* stored) {
 
 namespace {
 
-constexpr uint32_t kTextDeletePrompt = 469, kTextDelete = 448, kTextCancel = 24;
+constexpr uint32_t kTextDeletePrompt = 469, kTextDelete = 448;
 constexpr uint32_t kDeleteFont = 8;
 // Placements: the prompt at the upper left, the edit box across, the buttons
 // side by side in the lower right corner.
@@ -110,7 +112,7 @@ struct CUiChDelete {
         const auto* stored = reinterpret_cast<const char16_t*>(param);
         if (stored) StrCopyW(name, stored, GC_CHAR_NAME_CHARS + 1);
         if (!stored) LogPrintfA(kLogError, "UiChDelete: created without a name");
-        FrCreate(frame, 0x300, UI_CHDEL_CHILD_PROMPT, CtlTextProc,
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHDEL_CHILD_PROMPT, CtlTextProc,
                  reinterpret_cast<FrWord>(
                      TextEncodeFmt(kTextDeletePrompt, TEXT_PARAM_STR1, name, TEXT_PARAM_END)),
                  u"TxtPrompt");
@@ -121,7 +123,7 @@ struct CUiChDelete {
         CtlBtnSetText(del, TextEncodeId(kTextDelete));
         FrEnable(del, 0);
         const FrameId cancel = FrCreate(frame, 0x8b00, UI_CHDEL_CHILD_CANCEL, UiCtlBtn, 0, nullptr);
-        CtlBtnSetText(cancel, TextEncodeId(kTextCancel));
+        CtlBtnSetText(cancel, TextEncodeId(TEXT_CANCEL));
         FrSetFont(frame, kDeleteFont);
         FrSetFocus(edit);
     }
@@ -239,9 +241,9 @@ struct CUiChRename {
         const FrameId rename =
             FrCreate(frame, 0x89300, UI_CHREN_CHILD_RENAME, UiCtlBtn, 0, u"BtnRename");
         CtlBtnSetText(rename, TextEncodeId(kTextRename));
-        const FrameId edit = FrCreate(frame, 0x300, UI_CHREN_CHILD_NAME, UiNameCreator,
-                                      UI_NAME_CHARACTER, u"NameCreator");
-        FrCreate(frame, 0x300, UI_CHREN_CHILD_PROMPT, CtlTextProc,
+        const FrameId edit = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHREN_CHILD_NAME,
+                                      UiNameCreator, UI_NAME_CHARACTER, u"NameCreator");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHREN_CHILD_PROMPT, CtlTextProc,
                  reinterpret_cast<FrWord>(
                      TextEncodeFmt(kTextRenamePrompt, TEXT_PARAM_STR1, name, TEXT_PARAM_END)),
                  u"TxtPrompt");

@@ -24,6 +24,8 @@
 #include "Products/Zv/Ui/UiWait.h"
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ constexpr uint32_t kTextCancel = 444, kTextRename = 445, kTextPrompt = 87530;
 constexpr uint32_t kTextTypeName = 87531, kTextNewName = 87532;
 constexpr uint32_t kTextNoneLeft = 87733, kTextSomeLeft = 87734;
 constexpr uint32_t kTextTypedWrong = 87735, kTextTypedRight = 87736;
-constexpr uint32_t kTextConfirm = 87755, kTextYes = 25, kTextNo = 26;
+constexpr uint32_t kTextConfirm = 87755;
 constexpr uint32_t kConfirmed = DLGMSG_NOTIFY_BTN6;
 constexpr uint32_t kPlaceStack = MARGINS_TOP | MARGINS_LEFT | MARGINS_CONSUME_HEIGHT;       // 276
 constexpr uint32_t kPlaceMark = MARGINS_TOP | MARGINS_LEFT;                                 // 20
@@ -95,21 +97,23 @@ struct CUiChPaidRename {
         CtlBtnSetText(rename, TextEncodeId(kTextRename));
         const FrameId typed =
             FrCreate(frame, 0xB300, UI_CHPAID_CHILD_TYPED, UiCtlEdit, 0, u"EditCurrentName");
-        FrCreate(frame, 768, UI_CHPAID_CHILD_NAME, UiNameCreator, UI_NAME_CHARACTER,
-                 u"NameCreator");
-        FrCreate(frame, 768, UI_CHPAID_CHILD_PROMPT, CtlTextMlProc,
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHPAID_CHILD_NAME, UiNameCreator,
+                 UI_NAME_CHARACTER, u"NameCreator");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHPAID_CHILD_PROMPT, CtlTextMlProc,
                  reinterpret_cast<FrWord>(TextEncodeFmt(kTextPrompt, TEXT_PARAM_STR1, name,
                                                         TEXT_PARAM_NUM1, left, TEXT_PARAM_END)),
                  u"TxtPrompt");
-        FrCreate(frame, 768, 7, CtlTextProc, reinterpret_cast<FrWord>(TextEncodeId(kTextTypeName)),
-                 u"TxtTypeName");
-        FrCreate(frame, 768, 8, CtlTextProc, reinterpret_cast<FrWord>(TextEncodeId(kTextNewName)),
-                 u"TxtNewName");
-        FrCreate(frame, 768, UI_CHPAID_CHILD_LEFT_IMAGE, CtlImageListProc, 0, u"ImgLeft");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 7, CtlTextProc,
+                 reinterpret_cast<FrWord>(TextEncodeId(kTextTypeName)), u"TxtTypeName");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 8, CtlTextProc,
+                 reinterpret_cast<FrWord>(TextEncodeId(kTextNewName)), u"TxtNewName");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHPAID_CHILD_LEFT_IMAGE, CtlImageListProc, 0,
+                 u"ImgLeft");
         FrCreate(frame, 0x8300, UI_CHPAID_CHILD_LEFT_TEXT, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(left ? kTextSomeLeft : kTextNoneLeft)),
                  u"TxtLeft");
-        FrCreate(frame, 768, UI_CHPAID_CHILD_TYPED_IMAGE, CtlImageListProc, 0, u"ImgTyped");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_CHPAID_CHILD_TYPED_IMAGE, CtlImageListProc, 0,
+                 u"ImgTyped");
         FrCreate(frame, 0x8300, UI_CHPAID_CHILD_TYPED_TEXT, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextNewName)), u"TxtTyped");
         SetMark(UI_CHPAID_CHILD_LEFT_IMAGE, left != 0);
@@ -132,8 +136,8 @@ struct CUiChPaidRename {
             FrCreate(frame, 0x95000, UI_CHPAID_CHILD_CONFIRM, UiCtlMsgDlgSkin,
                      reinterpret_cast<FrWord>(TextEncodeId(kTextConfirm)), u"ConfirmRename");
         FrPushHandler(d, UiCtlDlg, 0);
-        FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-        FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+        FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+        FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
     }
 
     void Send() {

@@ -23,6 +23,7 @@
 #include "Products/Zv/Pregame/UiCharSelRegion.h"
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "client/net/GcAccount.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -140,8 +141,8 @@ struct CUiChSelector {
 
     void OnCreate(FrWord) {
         empty = UiCardSelectMaterialFromFile(UI_CHSELECTOR_EMPTY_FILE, 32, 0);
-        FrCreate(frame, 128, kCarousel, UiCardSelectProc, reinterpret_cast<FrWord>(&kParams),
-                 u"Carousel");
+        FrCreate(frame, FRAME_STYLE_FILL_PARENT, kCarousel, UiCardSelectProc,
+                 reinterpret_cast<FrWord>(&kParams), u"Carousel");
         FrSubscribe(frame, FR_MSG_UPDATE);
         if (GrDevExists() && (GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS) & kRenderTargetsBit))
             CreateRing();

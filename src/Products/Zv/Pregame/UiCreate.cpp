@@ -33,16 +33,13 @@
 #include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcApi.h"
+#include "Products/Zv/Ui/UiRoot.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
 constexpr uint32_t kNameChars = 20;
 constexpr uint32_t kOrderChars = 256;
-constexpr uint32_t kEvtFriendStatus = 0x10000050;
-constexpr uint32_t kEvtItemMoved = 0x100000f4;
-constexpr uint32_t kEvtItemEntered = 0x100000f5;
-constexpr uint32_t kEvtItemLeft = 0x100000f6;
-constexpr uint32_t kEvtItemMovedToo = 0x100000f8;
 constexpr uint32_t kTextCameraHelp = 438;
 constexpr uint32_t kFileCameraHelp = 175120;
 constexpr uint32_t kFileTabHighlight = 164424;
@@ -212,7 +209,7 @@ void pCreated(CharCreateRoot* r, const MsCliCreatedRecord* c) {
     PrSetString(UI_CHSEL_PREF_SLOT_ORDER, r->order);
     FrCreate(r->frame, 0, CR_CHILD_WAIT, DlgNetCancel, 0, nullptr);
     static const uint32_t kNone[2] = {0, 0};
-    FrBroadcast(kEvtFriendStatus, reinterpret_cast<FrWord>(kNone), 0);
+    FrBroadcast(UI_EVENT_GAME_LOGIN, reinterpret_cast<FrWord>(kNone), 0);
     FrSubscribe(r->frame, FR_MSG_PLATFORM_EVENT);
     char16_t name[kNameChars + 1] = {};
     MemCopy(name, r->record.name, sizeof(r->record.name));
@@ -320,9 +317,18 @@ void pRequestIcon(uint32_t itemId) {
 }
 
 const uint32_t kSubscriptions[] = {
-    CR_EVENT_STATE,          CR_EVENT_READY,   FR_MSG_FRAME_START, CHAR_EVENT_PROFESSION,
-    MS_EVENT_CREATE_REFUSED, MS_EVENT_CREATED, kEvtItemEntered,    kEvtItemLeft,
-    kEvtItemMovedToo,        kEvtItemMoved,    CR_QUERY_CANCELLED, CR_QUERY_CONFIRMING,
+    CR_EVENT_STATE,
+    CR_EVENT_READY,
+    FR_MSG_FRAME_START,
+    CHAR_EVENT_PROFESSION,
+    MS_EVENT_CREATE_REFUSED,
+    MS_EVENT_CREATED,
+    (CHAR_EVENT_START_ITEM + 1),
+    (CHAR_EVENT_START_ITEM + 2),
+    (CHAR_EVENT_START_ITEM + 4),
+    CHAR_EVENT_START_ITEM,
+    CR_QUERY_CANCELLED,
+    CR_QUERY_CONFIRMING,
 };
 
 void pCreate(FrameId frame, const FrWord* args) {
@@ -449,16 +455,16 @@ uint32_t CharCreate(FrameMsg* msg, FrWord w, FrWord l) {
             if (uint32_t(w) == CharCliGetControlledAgentId())
                 CrContextOnProfession(r->context, uint32_t(l));
             return 0;
-        case kEvtItemEntered:
+        case (CHAR_EVENT_START_ITEM + 1):
             pRequestIcon(uint32_t(w));
             CrContextOnItemEntered(r->context, uint32_t(w), pEquipSlotOf(uint32_t(w)));
             return 0;
-        case kEvtItemLeft:
+        case (CHAR_EVENT_START_ITEM + 2):
             pRequestIcon(uint32_t(w));
             CrContextOnItemLeft(r->context, uint32_t(w));
             return 0;
-        case kEvtItemMoved:
-        case kEvtItemMovedToo:
+        case CHAR_EVENT_START_ITEM:
+        case (CHAR_EVENT_START_ITEM + 4):
             CrContextOnItemLeft(r->context, uint32_t(w));
             CrContextOnItemEntered(r->context, uint32_t(w), pEquipSlotOf(uint32_t(w)));
             return 0;
@@ -646,7 +652,8 @@ uint32_t CrState(FrameMsg* msg, FrWord w, FrWord l) {
             pBars().push_back(b);
             for (uint32_t i = 0; i < CR_STATES; ++i) {
                 b->args[i] = TabArgs{i, i, 1};
-                FrCreate(frame, 256, i, pTabProc, reinterpret_cast<FrWord>(&b->args[i]), nullptr);
+                FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, i, pTabProc,
+                         reinterpret_cast<FrWord>(&b->args[i]), nullptr);
             }
             FrSetZOrder(frame, 1);
             FrSubscribe(frame, CR_EVENT_STATE);
@@ -689,7 +696,8 @@ uint32_t CrState(FrameMsg* msg, FrWord w, FrWord l) {
 uint32_t CrCameraHelp(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;
     if (msg->msgId == FR_MSG_CREATE) {
-        const FrameId text = FrCreate(frame, 256, 0, CtlTextProc, 0, u"TxtHelp");
+        const FrameId text =
+            FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, 0, CtlTextProc, 0, u"TxtHelp");
         CtlTextSetText(text, TextEncodeId(kTextCameraHelp));
         CrImageCreate(frame, 0, 1, kFileCameraHelp, u"ImgHelp", 0);
         FrSetForm(frame, u"CharCreate-CameraHelp");

@@ -32,6 +32,7 @@
 #include "client/game/CharData.h"
 #include "client/game/ItCli.h"
 #include "client/net/DnApi.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -473,7 +474,8 @@ uint32_t CrAppearanceGroup(FrameMsg* msg, FrWord w, FrWord l) {
             g.context = pContextArg(w);
             for (uint32_t i = 0; i < 4; ++i) {
                 g.args[i] = PickArgs{g.context, kFields[i], kViews[i]};
-                FrCreate(group, 256, i, pPickProc, reinterpret_cast<FrWord>(&g.args[i]), kNames[i]);
+                FrCreate(group, FRAME_STYLE_RELAYOUT_PARENT, i, pPickProc,
+                         reinterpret_cast<FrWord>(&g.args[i]), kNames[i]);
             }
             FrSetForm(group, u"CharCreate-AppearanceGroup");
             FrSubscribe(group, CR_EVENT_SEX);

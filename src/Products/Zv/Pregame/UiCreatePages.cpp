@@ -38,6 +38,7 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/game/ConstChar.h"
 #include "client/game/MsCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ void pCardsShown(FrameId page) {
 
 FrameId pCardRowCreate(FrameId page, uint32_t childId, const UiCardSelectParams& params) {
     FrDestroy(FrGetChild(page, childId));
-    const FrameId row =
-        FrCreate(page, 128, childId, UiCardSelectProc, reinterpret_cast<FrWord>(&params), u"Cards");
+    const FrameId row = FrCreate(page, FRAME_STYLE_FILL_PARENT, childId, UiCardSelectProc,
+                                 reinterpret_cast<FrWord>(&params), u"Cards");
     FrSetFont(row, kCardFont);
     return row;
 }
@@ -579,9 +580,11 @@ uint32_t CrNamePage(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
             pNames()[page] = pContextArg(w);
-            const FrameId label = FrCreate(page, 0x300, 0, CtlTextProc, 0, nullptr);
+            const FrameId label =
+                FrCreate(page, FRAME_STYLE_LAYOUT_PARENT, 0, CtlTextProc, 0, nullptr);
             CtlTextSetText(label, TextEncodeId(359));
-            const FrameId edit = FrCreate(page, 0x300, 1, CtlEditProc, 0, nullptr);
+            const FrameId edit =
+                FrCreate(page, FRAME_STYLE_LAYOUT_PARENT, 1, CtlEditProc, 0, nullptr);
             CtlSend68W(edit, 19);
             FrActivate(edit);
             break;

@@ -48,6 +48,7 @@
 #include "client/net/DnApi.h"
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
+#include "Products/Zv/Ui/UiRoot.h"
 
 namespace {
 
@@ -59,24 +60,9 @@ enum : uint32_t {
     kFlagLeavePending = 8,
 };
 
-constexpr uint32_t kEvtViewStart = 0x10000013;
-constexpr uint32_t kEvtViewStartOnce = 0x1000006f;
-constexpr uint32_t kEvtFriendStatus = 0x10000050;
-constexpr uint32_t kEvtReturn = 0x1000009a;
-constexpr uint32_t kEvtNotice = 0x100000a7;
-constexpr uint32_t kEvtRetryQuestion = 0x1000013b;
-constexpr uint32_t kEvtBackToSelection = 0x1000016f;
-constexpr uint32_t kEvtPregameEntered = 0x10000141;
-constexpr uint32_t kEvtTravelHome = 0x10000174;
-constexpr uint32_t kEvtTravelGuild = 0x10000175;
-constexpr uint32_t kEvtTravelReturn = 0x10000177;
-constexpr uint32_t kEvtTravelDistrict = 0x10000178;
 constexpr uint32_t kHomeMap = 549;
 constexpr uint32_t kUrlAccount = 48;
 
-constexpr uint32_t kEvtGuildReset = 0x100000c9;
-constexpr uint32_t kEvtCreationActive = 0x10000165;
-constexpr uint32_t kEvtCreationKeepsWorld = 0x10000166;
 constexpr uint32_t kLoadPregame = 1, kLoadStore = 2, kLoadLoading = 3, kLoadMap = 4;
 constexpr uint32_t kStyleScreen = FRAME_STYLE_FILL_PARENT;
 constexpr uint32_t kPrefTerritory = 21;
@@ -189,20 +175,20 @@ void pEnterPregame(FrameId game) {
             MemWipe(password, sizeof(password));
         }
     }
-    FrBroadcast(kEvtPregameEntered, 0, 0);
+    FrBroadcast(UI_EVENT_LOGIN_SHOWN, 0, 0);
 }
 
 void pLogout(FrameId game) {
     FriendSetStatus(0);
     GcLogout();
-    FrBroadcast(kEvtFriendStatus, 0, 0);
+    FrBroadcast(UI_EVENT_GAME_LOGIN, 0, 0);
     pEnterPregame(game);
 }
 
 void pShowCharacterSelection(FrameId game) {
     UiGameModule& m = pModule();
     FriendSetStatus(0);
-    FrBroadcast(kEvtFriendStatus, 0, 0);
+    FrBroadcast(UI_EVENT_GAME_LOGIN, 0, 0);
     m.flags = 0;
     pSetLoadMode(game, kLoadPregame);
     FrDestroyChildren(game);
@@ -269,7 +255,7 @@ void pLoginCompleted(FrameId game, const GcLoginRecord* r) {
     UiContextSetKey(r->gameKey);
     PrResetAccount();
     GuCliReset();
-    FrBroadcast(kEvtGuildReset, 0, 0);
+    FrBroadcast(GU_EVENT_LEFT, 0, 0);
     if (r->account[0]) MsCliSetEmail(r->account);
     Array<uint8_t> prefs;
     GcGetAccountPrefs(&prefs);
@@ -353,7 +339,7 @@ void pChildNotify(FrameId game, const FrameNotify* n) {
             if (n->code == 6) pLogout(game);
             if (n->code == 7) {
                 m.flags &= ~kFlagNewCharacter;
-                FrBroadcast(kEvtReturn, 0, 0);
+                FrBroadcast(UI_EVENT_RETURN_PREGAME, 0, 0);
             }
             if (n->code == 8 && n->word1) {
                 const auto* r = reinterpret_cast<const UiNewCharacterRecord*>(n->word1);
@@ -379,7 +365,8 @@ void pChildNotify(FrameId game, const FrameNotify* n) {
                 MsCliCancelConnect();
                 pEnableScreens(game, 1);
                 FrDestroy(n->frame);
-                if (n->childId == UI_GAME_CHILD_TRAVEL_WAIT) FrBroadcast(kEvtBackToSelection, 0, 0);
+                if (n->childId == UI_GAME_CHILD_TRAVEL_WAIT)
+                    FrBroadcast(UI_EVENT_BACK_TO_SELECTION, 0, 0);
             }
             break;
         case UI_GAME_CHILD_RECONNECT:
@@ -407,7 +394,7 @@ void pChildNotify(FrameId game, const FrameNotify* n) {
         case UI_GAME_CHILD_ERROR:
             if (n->code == 6) {
                 pLogout(game);
-                FrBroadcast(kEvtBackToSelection, 0, 0);
+                FrBroadcast(UI_EVENT_BACK_TO_SELECTION, 0, 0);
             } else if (n->code == 7) {
                 FrDestroy(pChild(game, UI_GAME_CHILD_TRAVEL_WAIT));
                 FrCreate(game, 0, UI_GAME_CHILD_TRAVEL_WAIT, DlgNetCancel, 0, nullptr);
@@ -420,7 +407,7 @@ void pChildNotify(FrameId game, const FrameNotify* n) {
                 const UiTravelTarget t = m.lastTravel;
                 UiGameStartTravel(game, &t, 0);
             } else if (n->code == DLGMSG_NOTIFY_BTN4) {
-                FrBroadcast(kEvtBackToSelection, 0, 0);
+                FrBroadcast(UI_EVENT_BACK_TO_SELECTION, 0, 0);
             }
             break;
         default:
@@ -456,7 +443,7 @@ void pReconnectCurrent(FrameId game) {
             MsCliSetCharacterName(info.name);
         }
     }
-    FrBroadcast(kEvtFriendStatus, 1, 0);
+    FrBroadcast(UI_EVENT_GAME_LOGIN, 1, 0);
     FriendSetStatus(1);
     pReconnect(game, 0);
 }
@@ -467,7 +454,7 @@ void pLeaveWorld() {
     UiGameModule& m = pModule();
     if (!(m.flags & kFlagNewCharacter)) {
         uint32_t creating = 0;
-        FrBroadcast(kEvtCreationActive, reinterpret_cast<FrWord>(&creating), 0);
+        FrBroadcast(CR_QUERY_CANCELLED, reinterpret_cast<FrWord>(&creating), 0);
         if (!creating) UiGameUploadSummary(UI_MAP_NONE);
     }
     CpsSetPlayerComposite(nullptr);
@@ -486,13 +473,13 @@ void pWorldLeft(FrameId game, uint32_t code) {
     UiDistrictCountsExpire();
     pLeaveWorld();
     uint32_t keepsWorld = 0;
-    FrBroadcast(kEvtCreationKeepsWorld, reinterpret_cast<FrWord>(&keepsWorld), 0);
+    FrBroadcast(CR_QUERY_CONFIRMING, reinterpret_cast<FrWord>(&keepsWorld), 0);
     if (keepsWorld) return;
     // The connection left for another one under way (a created character
     // played from its creation server): that one decides what follows.
     if (MsCliIsBusy()) return;
     uint32_t creating = 0;
-    FrBroadcast(kEvtCreationActive, reinterpret_cast<FrWord>(&creating), 0);
+    FrBroadcast(CR_QUERY_CANCELLED, reinterpret_cast<FrWord>(&creating), 0);
     if (creating) {
         FrDestroy(pChild(game, UI_GAME_CHILD_CHAR_CREATE));
         FrSendMsg(pPregame(game), 64, 0, 0);
@@ -623,12 +610,17 @@ void pMapLoad(FrameId game, UiMapLoadRecord* r) {
     // The agent views start afresh with the new map: the agents the server
     // reports for it come after this.
     AvInit();
-    // The first view: the middle of the map on its ground, looking along +y,
-    // until the camera takes the controlled character when the view starts.
-    const MapPoint start{(rect.minX + rect.maxX) / 2, (rect.minY + rect.maxY) / 2, 0};
-    float ground = 0.0f;
-    if (!MapQueryAltitude(&start, &ground, 0.0f, nullptr)) ground = 0.0f;
-    ModelViewChanged(start.x, start.y, ground, 0.0f, 1.0f, 0.0f);
+    // The first view: the player's start as the game view gives it, looking
+    // along the negated start direction; without a view, the middle of the
+    // map on its ground, looking along +y.
+    float start[3] = {(rect.minX + rect.maxX) / 2, (rect.minY + rect.maxY) / 2, 0.0f};
+    float direction[3] = {0.0f, -1.0f, 0.0f};
+    const auto viewStart = UiGmApiGet().viewGetStartPosition;
+    if (!viewStart || !viewStart(r->position, start, r->size, direction)) {
+        const MapPoint middle{start[0], start[1], 0};
+        if (!MapQueryAltitude(&middle, &start[2], 0.0f, nullptr)) start[2] = 0.0f;
+    }
+    ModelViewChanged(start[0], start[1], start[2], -direction[0], -direction[1], -direction[2]);
 }
 
 // Character creation starts once its connection is up.
@@ -664,11 +656,13 @@ void pCreate(FrameId game) {
     ASSERTMSG(m.count == 0, "UiGame: a second game root");
     m.count = 1;
     static const uint32_t kEvents[] = {
-        kEvtViewStart,      kEvtViewStartOnce, 0x10000075,        0x1000008c, 0x10000092,
-        0x10000095,         0x10000098,        kEvtReturn,        0x1000010d, 0x1000010e,
-        0x1000010f,         0x10000110,        kEvtRetryQuestion, kEvtNotice, UI_EVENT_PLAY_AGAIN,
-        UI_EVENT_GET_STATE, kEvtTravelHome,    kEvtTravelGuild,   0x10000176, kEvtTravelReturn,
-        kEvtTravelDistrict};
+        MS_EVENT_VIEW_START,     UI_EVENT_VIEW_START_ONCE, UI_EVENT_LOAD_CLOSE,
+        UI_EVENT_CANCEL_PENDING, MS_EVENT_CREATION_READY,  MS_EVENT_MAP_LOAD,
+        UI_EVENT_SUMMARY_UPLOAD, UI_EVENT_RETURN_PREGAME,  MS_EVENT_WORLD_LEFT,
+        MS_EVENT_LOADING_SCREEN, MS_EVENT_CONNECT_RESULT,  UI_EVENT_CONNECT_FOLLOWUP,
+        UI_EVENT_RETRY_QUESTION, UI_EVENT_NOTICE,          UI_EVENT_PLAY_AGAIN,
+        UI_EVENT_GET_STATE,      UI_EVENT_TRAVEL_HOME,     UI_EVENT_TRAVEL_GUILD,
+        UI_EVENT_TRAVEL_BASE,    UI_EVENT_TRAVEL_RETURN,   UI_EVENT_TRAVEL_DISTRICT};
     for (uint32_t e : kEvents) FrSubscribe(game, e);
     MsCliStartListener();
     const ClientConfig* config = UiGetClientConfig();
@@ -825,7 +819,7 @@ void UiGetTravelDistrict(uint32_t map, int32_t* territory, uint32_t* language) {
 void UiGameEnterWorld(FrameId game, uint32_t map, const uint32_t guildKey[4], uint32_t friendStatus,
                       uint32_t summarySize, const uint8_t* summary) {
     UiGameModule& m = pModule();
-    FrBroadcast(kEvtFriendStatus, 1, 0);
+    FrBroadcast(UI_EVENT_GAME_LOGIN, 1, 0);
     FriendSetStatus(friendStatus == 4 ? 1 : friendStatus);
     if (!m.summaryReady) {
         UiChSummaryInit(&m.summary);
@@ -903,13 +897,13 @@ uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_TIME_TICK:
             pLoadTick(game);
             return 0;
-        case 0x1000010d:
+        case MS_EVENT_WORLD_LEFT:
             pWorldLeft(game, static_cast<uint32_t>(w));
             return 0;
-        case 0x1000010f:
+        case MS_EVENT_CONNECT_RESULT:
             if (w) pConnectionError(game, reinterpret_cast<const uint32_t*>(w));
             return 0;
-        case 0x1000008c:
+        case UI_EVENT_CANCEL_PENDING:
             MsCliCancelPending();
             return 0;
         case UI_EVENT_VIEW_START:
@@ -943,19 +937,19 @@ uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l) {
                 UiGameStartTravel(game, &t, 0);
             }
             return 0;
-        case kEvtReturn:
+        case UI_EVENT_RETURN_PREGAME:
             if (w) {
                 m.flags |= kFlagLeavePending;
                 if (l == 0) m.flags |= kFlagToLogin;
                 if (l == 1) m.flags &= ~kFlagToLogin;
             }
             return 0;
-        case kEvtNotice:
+        case UI_EVENT_NOTICE:
             if (!w) return 0;
             pMessageBox(game, UI_GAME_CHILD_BOX_OK, 0xA2000, reinterpret_cast<EncodedText>(w));
             pSetButton(game, UI_GAME_CHILD_BOX_OK, DLGMSG_SETBUTTON5, 23);
             return 0;
-        case kEvtRetryQuestion:
+        case UI_EVENT_RETRY_QUESTION:
             if (!w) return 0;
             pMessageBox(game, UI_GAME_CHILD_BOX_RETRY, 0xA5000, reinterpret_cast<EncodedText>(w));
             pSetButton(game, UI_GAME_CHILD_BOX_RETRY, DLGMSG_SETBUTTON4, 26);
@@ -964,23 +958,23 @@ uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l) {
         case UI_EVENT_GET_STATE:
             if (w) *reinterpret_cast<uint32_t*>(w) = pState(game);
             return 0;
-        case kEvtTravelHome: {
+        case UI_EVENT_TRAVEL_HOME: {
             const UiTravelTarget t = UiTravelToMap(kHomeMap);
             UiGameStartTravel(game, &t, 1);
             return 0;
         }
-        case kEvtTravelGuild: {
+        case UI_EVENT_TRAVEL_GUILD: {
             if (!w) return 0;
             const UiTravelTarget t = UiTravelToGuild(reinterpret_cast<const uint32_t*>(w));
             UiGameStartTravel(game, &t, 1);
             return 0;
         }
-        case kEvtTravelReturn: {
+        case UI_EVENT_TRAVEL_RETURN: {
             const UiTravelTarget t = UiTravelReturn();
             UiGameStartTravel(game, &t, 1);
             return 0;
         }
-        case kEvtTravelDistrict: {
+        case UI_EVENT_TRAVEL_DISTRICT: {
             // {map, territory, language, district}
             if (!w) return 0;
             const auto* a = reinterpret_cast<const uint32_t*>(w);

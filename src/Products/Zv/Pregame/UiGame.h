@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/game/MsCli.h"
 
@@ -105,7 +106,6 @@ using UiMapLoadRecord = MsCliMapLoadRecord;
 // Game events the game root answers besides the travel events.
 enum : uint32_t {
     UI_EVENT_VIEW_START = MS_EVENT_VIEW_START,
-    UI_EVENT_VIEW_START_ONCE = 0x1000006f,
     UI_EVENT_LOAD_CLOSE = 0x10000075,
     UI_EVENT_MAP_LOAD = MS_EVENT_MAP_LOAD,
     UI_EVENT_SUMMARY_UPLOAD = 0x10000098,
@@ -140,3 +140,16 @@ UiTravelTarget UiGameGetLastTravel();
 uint32_t UiGameGetLoadMode();
 // The flags word of the last map load.
 uint32_t UiGameGetMapLoadFlags();
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    UI_EVENT_CANCEL_PENDING = 0x1000008c,  // cancels the mission client's pending request
+    UI_EVENT_NOTICE = 0x100000a7,          // a notice for the game root
+    UI_EVENT_CONNECT_FOLLOWUP =
+        0x10000110,  // subscribed with the mission client's connection events; nothing to do yet
+    UI_EVENT_RETRY_QUESTION = 0x1000013b,   // asks whether to retry
+    UI_EVENT_TRAVEL_HOME = 0x10000174,      // travel home
+    UI_EVENT_TRAVEL_GUILD = 0x10000175,     // travel to the guild hall
+    UI_EVENT_TRAVEL_RETURN = 0x10000177,    // leave the guild hall
+    UI_EVENT_TRAVEL_DISTRICT = 0x10000178,  // travel to a district
+};

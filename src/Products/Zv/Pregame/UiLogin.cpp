@@ -77,7 +77,6 @@ uint32_t pRatingBorder(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-constexpr uint32_t kEvtOpenOptions = 0x1000016b;
 constexpr uint32_t kMsgAutoLogin = 73;  // the pregame frame's {e-mail, password, character}
 constexpr uint32_t kTextOptions = 1345, kTextLogin = 173, kTextCreate = 174, kTextForgot = 177;
 constexpr uint32_t kTextTerritory = 47364, kTextBadAccount = 1276, kTextValidated = 338;
@@ -588,6 +587,14 @@ struct CLoginFrame {
 
     void OnLoginAccepted(const ActLoginResult* r) {
         if (!r || !r->reply) return;
+        // An answer while a step of the last one still runs (a second login
+        // answer) is not a new login.
+        for (const uint32_t step : {ACT_FR_LOGIN_EULA, ACT_FR_LOGIN_MATRIX, ACT_FR_LOGIN_RENAME,
+                                    ACT_FR_LOGIN_VALIDATION, ACT_FR_LOGIN_MATRIX_ERROR})
+            if (Child(step)) {
+                LogPrintfA(kLogError, "ActFrLogin: a login answer during step %u ignored", step);
+                return;
+            }
         std::memcpy(&reply, r->reply, sizeof(reply));
         accountStatus = r->accountStatus;
         if (accountStatus == ACT_STATUS_UNVALIDATED ||
@@ -606,7 +613,7 @@ struct CLoginFrame {
                 if (n->code == 8) PrSetFlag(UI_PREF_HIDE_UI, 0);
                 break;
             case ACT_FR_LOGIN_OPTIONS:
-                if (n->code == FR_NOTIFY_ACTIVATED) FrBroadcast(kEvtOpenOptions, 0, 0);
+                if (n->code == FR_NOTIFY_ACTIVATED) FrBroadcast(UI_EVENT_OPTIONS_ACTION, 0, 0);
                 break;
             case ACT_FR_LOGIN_BOX_VALIDATED:
                 if (n->code == 6) CheckEula();

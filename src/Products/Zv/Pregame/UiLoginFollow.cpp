@@ -36,11 +36,13 @@
 #include "client/game/ConstMission.h"
 #include "client/net/DnApi.h"
 #include "client/net/GcAccount.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
 constexpr uint32_t kTextPlain = 8;
-constexpr uint32_t kTextCancel = 24, kTextOk = 31, kTextSubmit = 33;
+constexpr uint32_t kTextOk = 31, kTextSubmit = 33;
 
 const FrPlatformEventMsg* pEvent(FrWord w) {
     return reinterpret_cast<const FrPlatformEventMsg*>(w);
@@ -89,9 +91,9 @@ struct CValidation {
                  nullptr);
         const uint32_t texts[3] = {335, 336, 337};
         for (uint32_t i = 0; i < 3; ++i)
-            FrCreate(frame, 0x300, ACT_VALIDATION_CHANGE + i, CtlTextMlProc,
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, ACT_VALIDATION_CHANGE + i, CtlTextMlProc,
                      reinterpret_cast<FrWord>(TextEncodeId(texts[i])), nullptr);
-        pButton(frame, 0x88B00, ACT_VALIDATION_CANCEL, kTextCancel, nullptr);
+        pButton(frame, 0x88B00, ACT_VALIDATION_CANCEL, TEXT_CANCEL, nullptr);
     }
 
     void Resend() {
@@ -183,7 +185,7 @@ struct CChangeEmail {
             CtlSend68W(e, r.chars);
         }
         FrEnable(pButton(frame, 0x89002, ACT_EMAIL_SUBMIT, kTextSubmit, u"BtnSubmit"), 0);
-        pButton(frame, 0x88800, ACT_EMAIL_CANCEL, kTextCancel, u"BtnCancel");
+        pButton(frame, 0x88800, ACT_EMAIL_CANCEL, TEXT_CANCEL, u"BtnCancel");
         FrSetForm(frame, u"ActCtlChangeEmail");
         FrSetFocus(Child(ACT_EMAIL_EDIT1));
     }
@@ -363,7 +365,8 @@ struct CMatrixGrid {
         const auto* positions = reinterpret_cast<const uint32_t*>(param);
         for (uint32_t row = 0; row < 10; ++row)
             for (uint32_t column = 0; column < 10; ++column)
-                FrCreate(frame, 0x100, ActMatrixCellId(row, column), pMatrixCell, 0, nullptr);
+                FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, ActMatrixCellId(row, column),
+                         pMatrixCell, 0, nullptr);
         for (uint32_t i = 1; i < 10; ++i) {
             FrSendMsg(FrGetChild(frame, ActMatrixCellId(i, 0)), 64, u'0' + i, 0);
             FrSendMsg(FrGetChild(frame, ActMatrixCellId(0, i)), 64, u'A' + i - 1, 0);
@@ -440,19 +443,19 @@ struct CMatrixCard {
 
     void OnCreate(FrWord w) {
         const FrWord param = w ? *reinterpret_cast<const FrWord*>(w) : 0;
-        FrCreate(frame, 0x300, ACT_MATRIX_GRID, ActMatrixGrid, param, nullptr);
-        FrCreate(frame, 0x100, ACT_MATRIX_TITLE, CtlTextProc,
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, ACT_MATRIX_GRID, ActMatrixGrid, param, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, ACT_MATRIX_TITLE, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(58760)), nullptr);
         FrEnable(pButton(frame, 0x8100, ACT_MATRIX_OK, kTextOk, nullptr), 0);
-        pButton(frame, 0x8100, ACT_MATRIX_CANCEL, kTextCancel, nullptr);
-        FrCreate(frame, 0x100, ACT_MATRIX_TEXT, CtlTextProc,
+        pButton(frame, 0x8100, ACT_MATRIX_CANCEL, TEXT_CANCEL, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, ACT_MATRIX_TEXT, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(58761)), nullptr);
         const FrameId entry = FrCreate(frame, CTLEDIT_STYLE_PASSWORD | 0x100, ACT_MATRIX_ENTRY,
                                        UiCtlEdit, 0, nullptr);
         // The server client sends 10 characters: the entry takes no more.
         CtlSend68W(entry, kMatrixEntryChars);
         FrSendMsg(entry, CTLEDIT_SETREADONLY, 0, 0);
-        FrCreate(frame, 0x300, ACT_MATRIX_PAD, ActPinPad, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, ACT_MATRIX_PAD, ActPinPad, 0, nullptr);
         FrSetFocus(entry);
     }
 

@@ -24,6 +24,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/net/GcApi.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -135,8 +136,10 @@ struct CEntry {
         const FrWord param = w ? *reinterpret_cast<const FrWord*>(w) : 0;
         const auto* r = reinterpret_cast<const ActMotdEntryRecord*>(param);
         FrCreate(frame, 0, kEntryButton, UiCtlBtnExpand, 0, nullptr);
-        const FrameId header = FrCreate(frame, 0x300, kEntryHeader, CtlTextMlProc, 0, nullptr);
-        const FrameId body = FrCreate(frame, 0x301, kEntryBody, CtlTextMlProc, 0, nullptr);
+        const FrameId header =
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, kEntryHeader, CtlTextMlProc, 0, nullptr);
+        const FrameId body = FrCreate(frame, FRAME_STYLE_HIDDEN | FRAME_STYLE_LAYOUT_PARENT,
+                                      kEntryBody, CtlTextMlProc, 0, nullptr);
         if (r) {
             CtlTextMlSetText(header, pText(r->headerId, r->header));
             CtlTextMlSetText(body, pText(r->bodyId, r->body));

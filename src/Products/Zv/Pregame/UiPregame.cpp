@@ -28,15 +28,12 @@
 #include "client/core/PrApi.h"
 #include "client/net/DnApi.h"
 #include "client/net/GcApi.h"
+#include "Products/Zv/Ui/UiRoot.h"
 
 namespace {
 
 constexpr uint32_t kTimerEquipment = 1;
 constexpr uint32_t kTimerMusic = 2;
-constexpr uint32_t kEvtReturn = 0x1000009a;
-constexpr uint32_t kEvtBackToSelection = 0x1000016f;
-constexpr uint32_t kEvtSelectionShown = 0x10000140;
-constexpr uint32_t kEvtLoginShown = 0x10000141;
 constexpr uint32_t kSoundFlags = 0x41, kMusicFlags = 0x43;
 constexpr uint32_t kMusicRequestFlags = DN_REQ_HIGH | DN_REQ_KEEP_A;  // priority 17
 constexpr uint32_t kFirstAction = 28, kLastAction = 31, kActionFlags = 4;
@@ -79,7 +76,7 @@ void pCreateLogin(UiPregameState* s, FrWord arg) {
 }
 
 void pShowSelection(UiPregameState* s) {
-    FrBroadcast(kEvtSelectionShown, 0, 0);
+    FrBroadcast(UI_EVENT_SELECTION_SHOWN, 0, 0);
     for (uint32_t a = kFirstAction; a <= kLastAction; ++a) FrBindAction(s->frame, a, kActionFlags);
     FrCreate(s->frame, FRAME_STYLE_FILL_PARENT, UI_PREGAME_CHILD_SELECTION, UiChSelectProc, 0,
              u"UiCharSelect");
@@ -97,7 +94,7 @@ void pShowLogin(UiPregameState* s) {
     GcLogout();
     pCreateLogin(s, 0);
     UiPregameSetCameraMode(s, UI_PREGAME_CAMERA_LOGIN);
-    FrBroadcast(kEvtLoginShown, 0, 0);
+    FrBroadcast(UI_EVENT_LOGIN_SHOWN, 0, 0);
 }
 
 void pShowSelectionAgain(UiPregameState* s) {
@@ -149,8 +146,8 @@ void pCreate(FrameId frame, FrWord arg) {
     DnRequestFiles(1, &music, kMusicRequestFlags);
     pPlayFile(UI_PREGAME_FILE_SOUND, kSoundFlags);
     FrSetTimer(frame, kTimerMusic, 0);
-    FrSubscribe(frame, kEvtBackToSelection);
-    FrSubscribe(frame, kEvtReturn);
+    FrSubscribe(frame, UI_EVENT_BACK_TO_SELECTION);
+    FrSubscribe(frame, UI_EVENT_RETURN_PREGAME);
     UiPregameSceneFog();
 }
 
@@ -543,13 +540,13 @@ uint32_t UiPregameProc(FrameMsg* msg, FrWord w, FrWord l) {
         case UI_PREGAME_MSG_SHOW:
             pShow(s, w ? 1u : 0u);
             return 1;
-        case kEvtReturn:
+        case UI_EVENT_RETURN_PREGAME:
             if (w && pState(s) == UI_STATE_NEWCHAR_KIND)
                 FrDestroy(pChild(s, UI_PREGAME_CHILD_KIND));
             if (w) pShowLogin(s);
             return 0;
-        case kEvtBackToSelection:
-            FrBroadcast(kEvtReturn, 0, 0);
+        case UI_EVENT_BACK_TO_SELECTION:
+            FrBroadcast(UI_EVENT_RETURN_PREGAME, 0, 0);
             return 0;
         default:
             return 0;

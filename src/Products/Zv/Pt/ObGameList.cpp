@@ -28,6 +28,7 @@
 #include "client/game/ConstMission.h"
 #include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -148,9 +149,10 @@ struct ObCategoryInst final : UiCtlInstance {
         const auto* match = arg ? *reinterpret_cast<const ObserveMatch* const*>(arg) : nullptr;
         ASSERTMSG(match != nullptr, "ObGameCategory: a category without its first match");
         code = ObMatchGetCategory(match);
-        FrCreate(frameId, 0x300, 0, UiCtlGroupHeader,
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 0, UiCtlGroupHeader,
                  reinterpret_cast<FrWord>(ObMatchGetCategoryName(match)), nullptr);
-        const FrameId list = FrCreate(frameId, 0x300, 1, CtlFrameListSelectProc, 0, nullptr);
+        const FrameId list =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 1, CtlFrameListSelectProc, 0, nullptr);
         CtlSend78W(list, reinterpret_cast<FrWord>(pObListMinutesAfter));
         FrSetMouseFlags(list, 0, FR_MOUSE_DEFAULT);
         FrSetMouseFlags(frameId, 0, FR_MOUSE_DEFAULT);
@@ -322,7 +324,7 @@ struct ObListInst final : UiCtlInstance {
                                       reinterpret_cast<FrWord>(&kRows), nullptr);
         FrPushHandler(view, UiCtlFrameSkin, 0);
         CtlSend78W(Rows(), reinterpret_cast<FrWord>(pObListCodeAfter));
-        FrCreate(frameId, 0x300, OB_LIST_CARD, ObGameCard, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, OB_LIST_CARD, ObGameCard, 0, nullptr);
     }
     // Each category in list order.
     template <class F>

@@ -19,12 +19,14 @@
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "client/core/PrApi.h"
 #include "client/game/MsCli.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
-constexpr uint32_t kObSelTextTop = 831, kObSelTextNotice = 832, kObSelTextClose = 40,
-                   kObSelTextObserve = 827, kObSelTextAuto = 50512, kObSelTextCountdown = 50511,
-                   kObSelTextSpace = 8, kObSelTextClock = 1130;
+constexpr uint32_t kObSelTextTop = 831, kObSelTextNotice = 832, kObSelTextObserve = 827,
+                   kObSelTextAuto = 50512, kObSelTextCountdown = 50511, kObSelTextSpace = 8,
+                   kObSelTextClock = 1130;
 constexpr uint32_t kObSelPrefAuto = 26;
 constexpr uint32_t kObSelRefreshTimer = 0;
 constexpr float kObSelCountdownStart = -15.0f, kObSelButtonWidth = 120;
@@ -132,7 +134,7 @@ struct ObSelectInst final : UiCtlInstance {
             FrEnable(b, !(flags & 1) && selected != 0);
     }
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 0x100, OB_SELECT_TOP, CtlTextProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, OB_SELECT_TOP, CtlTextProc, 0, nullptr);
         CtlTextSetText(FrGetChild(frameId, OB_SELECT_TOP), TextEncodeId(kObSelTextTop));
         static CtlViewContent notice{0, CtlTextProc, 0};
         const FrameId view = FrCreate(frameId, 0x8000, OB_SELECT_NOTICE, UiCtlView,
@@ -141,10 +143,10 @@ struct ObSelectInst final : UiCtlInstance {
         FrameId text = 0;
         FrSendMsg(view, CTLVIEW_GETCONTENT, 0, reinterpret_cast<FrWord>(&text));
         if (text) CtlTextSetText(text, TextEncodeId(kObSelTextNotice));
-        FrCreate(frameId, 0x100, OB_SELECT_AUTO, ObGameAutoPick, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, OB_SELECT_AUTO, ObGameAutoPick, 0, nullptr);
         FrCreate(frameId, FRAME_STYLE_HIDDEN, OB_SELECT_LIST, ObGameList, 0, nullptr);
         FrCreate(frameId, 0x8100, OB_SELECT_CLOSE, UiCtlBtn,
-                 reinterpret_cast<FrWord>(TextEncodeId(kObSelTextClose)), nullptr);
+                 reinterpret_cast<FrWord>(TextEncodeId(TEXT_CLOSE)), nullptr);
         FrCreate(frameId, 0x8100, OB_SELECT_OBSERVE, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kObSelTextObserve)), nullptr);
         FrSubscribe(frameId, OB_EVENT_OBSERVE_ANSWER);

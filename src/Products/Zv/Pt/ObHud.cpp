@@ -23,6 +23,7 @@
 #include "client/game/ChCliObserver.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ struct ObAutoCamInst final : UiCtlInstance {
             FrCreate(frameId, 0x2300, 0, UiCtlBtn,
                      reinterpret_cast<FrWord>(TextEncodeId(OB_TEXT_AUTO_CAMERA)), nullptr);
         if (GmCamGetRequest(OB_CAMERA_AUTO) && PrGetFlag(OB_PREF_AUTO_CAMERA)) CtlSend65W(box, 1);
-        const FrameId hide = FrCreate(frameId, 0x300, 1, UiCtlHideUi, 0, nullptr);
+        const FrameId hide =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 1, UiCtlHideUi, 0, nullptr);
         if (PrGetFlag(OB_PREF_HIDE_UI)) CtlSend65W(hide, 1);
         FrPushHandler(frameId, UiCtlFrameSkin, UI_FRAME_ALT_B);
         UiCtlHoverFadePush(frameId);
@@ -230,7 +232,8 @@ uint32_t ObObserveAuto(FrameMsg* msg, FrWord w, FrWord l) {
 uint32_t PtObservedPartiesHud(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == PY_EVENT_FLAG8) {
         if (!FrGetChild(msg->frameId, 0)) {
-            const FrameId list = FrCreate(msg->frameId, 0x300, 0, pObHudList, 0, nullptr);
+            const FrameId list =
+                FrCreate(msg->frameId, FRAME_STYLE_LAYOUT_PARENT, 0, pObHudList, 0, nullptr);
             FrPushHandler(list, UiCtlFrameSkin, 36);
         }
         return 0;

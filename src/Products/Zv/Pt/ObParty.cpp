@@ -173,7 +173,7 @@ struct ObPaneInst final : UiCtlInstance {
         FrNotifyParent(frameId, 6, team, 0);
     }
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 0x300, 0, PtObserveSwitch, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 0, PtObserveSwitch, 0, nullptr);
         if (const uint32_t team = Selected()) Show(team);
     }
     void OnChildNotify(FrWord w) override {

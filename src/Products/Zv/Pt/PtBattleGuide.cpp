@@ -37,8 +37,7 @@
 namespace {
 
 constexpr uint32_t kBgTypeNone = GM_BATTLE_GUIDE_NONE;
-constexpr uint32_t kBgTextCancel = 24, kBgTextTournament = 63141, kBgTextNoPrompt = 3;
-constexpr uint32_t kBgTextYes = 25, kBgTextNo = 26;
+constexpr uint32_t kBgTextTournament = 63141, kBgTextNoPrompt = 3;
 constexpr uint32_t kBgProgressName = 2, kBgProgressNumber = 18, kBgProgressTourn = 19;
 constexpr uint32_t kBgCloseTimer = 1;
 constexpr float kBgButtonMin = 100, kBgGap = 3, kBgPromptGap = 5;
@@ -163,10 +162,11 @@ struct CBattleEntry {
     void OnCreate(FrWord w) {
         recordId = w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 0;
         ASSERTMSG(recordId != 0, "PtBattleGuide: entry without a record");
-        const FrameId img = FrCreate(frame, 0x300, 0, CtlImgProc, 0, nullptr);
+        const FrameId img = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, CtlImgProc, 0, nullptr);
         const FrameId hl = FrCreate(frame, 0, 1, GmCtlSelectionProc, 0, nullptr);
         FrSetZOrder(hl, -1);
-        const FrameId body = FrCreate(frame, 0x300, 2, CtlTextMlProc, 0, nullptr);
+        const FrameId body =
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 2, CtlTextMlProc, 0, nullptr);
         const FrameId title = FrCreate(frame, 0x20300, 3, CtlTextMlProc, 0, nullptr);
         FrSetFont(title, 8);
         for (const FrameId c : {img, hl, body, title}) FrSetMouseFlags(c, 0, ~0u);
@@ -254,7 +254,7 @@ struct CBattleGuide {
         mode = PtBattleGuideMode();
         FrCreate(frame, 0x8100, PT_BATTLE_CHILD_ACTION, UiCtlBtn, 0, nullptr);
         FrCreate(frame, 0x8100, PT_BATTLE_CHILD_CANCEL, UiCtlBtn,
-                 reinterpret_cast<FrWord>(TextEncodeId(kBgTextCancel)), nullptr);
+                 reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), nullptr);
         FrCreate(frame, 0x8100, PT_BATTLE_CHILD_TOURNAMENT, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kBgTextTournament)), nullptr);
         const FrameId edit = FrCreate(frame, 0xB100, PT_BATTLE_CHILD_EDIT, UiCtlEdit, 0, nullptr);
@@ -267,7 +267,8 @@ struct CBattleGuide {
             FrPushHandler(list, UiCtlFrameSkin, 0);
             CtlSend78W(list, reinterpret_cast<FrWord>(pBgCompare));
         }
-        FrCreate(frame, 0x100, PT_BATTLE_CHILD_PROMPT, CtlTextProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, PT_BATTLE_CHILD_PROMPT, CtlTextProc, 0,
+                 nullptr);
         if (!mode) {
             // Map data the server sent does not fit the guide.
             LogPrintfA(kLogError, "PtBattleGuide: map type %u of instance type %u has no guide",
@@ -372,8 +373,8 @@ struct CBattleGuide {
                                        reinterpret_cast<FrWord>(text), nullptr);
             FrPushHandler(d, UiCtlDlg, 0);
             FrSetUserData(d, r->progressKey);
-            FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kBgTextYes)), 0);
-            FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kBgTextNo)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
             return;
         }
         char16_t text[33] = {};

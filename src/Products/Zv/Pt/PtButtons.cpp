@@ -119,9 +119,11 @@ struct CModePair {
     FrameId Child(uint32_t c) const { return FrGetChild(frame, c); }
 
     void OnCreate(FrWord) {
-        FrCreate(frame, 0x300, PT_MODES_CHILD_HARD, PtModeToggleProc, 1, nullptr);
-        FrCreate(frame, 0x300, PT_MODES_CHILD_NORMAL, PtModeToggleProc, 0, nullptr);
-        FrCreate(frame, 0x300, PT_MODES_CHILD_TEXT, CtlTextProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, PT_MODES_CHILD_HARD, PtModeToggleProc, 1,
+                 nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, PT_MODES_CHILD_NORMAL, PtModeToggleProc, 0,
+                 nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, PT_MODES_CHILD_TEXT, CtlTextProc, 0, nullptr);
         Refresh();
     }
 

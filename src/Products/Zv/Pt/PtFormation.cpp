@@ -35,6 +35,7 @@
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "Products/Zv/Gm/GmMissionStatus.h"
 
 namespace {
 
@@ -221,11 +222,11 @@ struct CFmInvite {
         const FrameId name = FrCreate(frame, 0x24b900, PT_INVITE_CHILD_NAME, UiCtlEdit, 0, nullptr);
         CtlSend68W(name, PY_NAME_CHARS + 1);
         Candidate();
-        for (const uint32_t e :
-             {0x10000020u, uint32_t{PY_EVENT_HENCHMAN_ADDED}, uint32_t{PY_EVENT_HENCHMAN_REMOVED},
-              uint32_t{PY_EVENT_HERO_ADDED}, uint32_t{PY_EVENT_HERO_REMOVED},
-              uint32_t{PY_EVENT_PLAYER_ADDED}, uint32_t{PY_EVENT_PLAYER_REMOVED},
-              uint32_t{PY_EVENT_FLAG7}, uint32_t{PY_EVENT_SESSION}})
+        for (const uint32_t e : {AV_EVENT_SELECTION, uint32_t{PY_EVENT_HENCHMAN_ADDED},
+                                 uint32_t{PY_EVENT_HENCHMAN_REMOVED}, uint32_t{PY_EVENT_HERO_ADDED},
+                                 uint32_t{PY_EVENT_HERO_REMOVED}, uint32_t{PY_EVENT_PLAYER_ADDED},
+                                 uint32_t{PY_EVENT_PLAYER_REMOVED}, uint32_t{PY_EVENT_FLAG7},
+                                 uint32_t{PY_EVENT_SESSION}})
             FrSubscribe(frame, e);
     }
 
@@ -291,7 +292,7 @@ struct CFmInvite {
 
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
         const uint32_t id = msg->msgId;
-        if (id == 0x10000020) {
+        if (id == AV_EVENT_SELECTION) {
             Candidate();
             return;
         }
@@ -488,21 +489,23 @@ struct CFmPanel {
         if (GmStartMenuIsEntryEnabled(14)) NewAction(PT_FORMATION_CHILD_SEARCH, 3);
         if (PtMapShowsRoster()) {
             const FrameId invite =
-                FrCreate(frame, 0x300, PT_FORMATION_CHILD_INVITE, PtInvitePanelProc, 0, nullptr);
+                FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, PT_FORMATION_CHILD_INVITE,
+                         PtInvitePanelProc, 0, nullptr);
             FrPushHandler(invite, UiCtlFrameSkin, 0);
             NewAction(PT_FORMATION_CHILD_REMOVE, 0);
             NewAction(PT_FORMATION_CHILD_LEAVE, 1);
-            const FrameId join =
-                FrCreate(frame, 0x300, PT_FORMATION_CHILD_JOIN, PtJoinProc, 0, nullptr);
+            const FrameId join = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, PT_FORMATION_CHILD_JOIN,
+                                          PtJoinProc, 0, nullptr);
             FrPushHandler(join, UiCtlFrameSkin, 0);
             FrShow(join, 0);
         }
         UpdateStart();
         PtSubscribePartyEvents(frame);
-        for (const uint32_t e :
-             {uint32_t{PY_EVENT_REFUSED}, uint32_t{PY_EVENT_SESSION}, uint32_t{PY_EVENT_OPTIONS},
-              uint32_t{PY_EVENT_START_ANSWER}, uint32_t{PY_EVENT_FLAG6}, 0x100001a0u,
-              uint32_t{PY_EVENT_FLAG7}, uint32_t{PT_EVENT_MODE_WORD}, uint32_t{PY_EVENT_MODE}})
+        for (const uint32_t e : std::initializer_list<uint32_t>{
+                 uint32_t{PY_EVENT_REFUSED}, uint32_t{PY_EVENT_SESSION}, uint32_t{PY_EVENT_OPTIONS},
+                 uint32_t{PY_EVENT_START_ANSWER}, uint32_t{PY_EVENT_FLAG6},
+                 GM_MSTATUS_EVT_READY_PRESSED, uint32_t{PY_EVENT_FLAG7},
+                 uint32_t{PT_EVENT_MODE_WORD}, uint32_t{PY_EVENT_MODE}})
             FrSubscribe(frame, e);
         UpdateModes();
     }
@@ -520,7 +523,8 @@ struct CFmPanel {
             return;
         }
         if (!pair) {
-            pair = FrCreate(frame, 0x300, PT_FORMATION_CHILD_MODES, PtModePairProc, 0, nullptr);
+            pair = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, PT_FORMATION_CHILD_MODES,
+                            PtModePairProc, 0, nullptr);
             FrInvalidateLayout(frame);
         }
         FrEnable(pair, PyCliIsFlag7() && !pFmBusy());
@@ -647,16 +651,16 @@ struct CFmPanel {
                     PyCliRequestEntryByKey(storedKey);
                     storedKey = 0;
                 } else if (w == 1) {
-                    FrBroadcast(0x100001a1, 1, 0);
+                    FrBroadcast(PT_EVENT_FORMATION_WAIT, 1, 0);
                 }
                 return;
-            case 0x100001a0:
+            case GM_MSTATUS_EVT_READY_PRESSED:
                 if (!PyCliIsFlag6()) {
                     storedKey = static_cast<uint32_t>(w);
                     if (const FrameId start = Child(PT_FORMATION_CHILD_START)) CtlSend64(start);
                 } else {
                     PyCliRequestEntryByKey(static_cast<uint32_t>(w));
-                    FrBroadcast(0x100001a1, 0, 0);
+                    FrBroadcast(PT_EVENT_FORMATION_WAIT, 0, 0);
                 }
                 return;
             case PY_EVENT_FLAG7:

@@ -40,3 +40,8 @@ uint32_t PtJoinProc(FrameMsg* msg, FrWord w, FrWord l);
 // The handler pushed over a UI button that makes it the remove (mode 0),
 // leave (1) or party search (3) button; click message 76 acts.
 FrameProc PtActionButton(uint32_t mode);
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    PT_EVENT_FORMATION_WAIT = 0x100001a1,  // {1 while a stored entry waits, 0 when asked}
+};

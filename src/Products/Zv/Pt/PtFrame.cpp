@@ -67,12 +67,14 @@ struct CPartyFrame {
         // The observed team's pane comes with observer mode; until then the
         // window shows none.
         if (MsCliIsObserving() && type == 1)
-            FrCreate(frame, 0x380, PT_FRAME_CHILD_OBSERVE, PtObserve, 0, nullptr);
+            FrCreate(frame, FRAME_STYLE_FILL_PARENT | FRAME_STYLE_LAYOUT_PARENT,
+                     PT_FRAME_CHILD_OBSERVE, PtObserve, 0, nullptr);
         if (!MsCliIsObserving()) {
             if (type == 1)
                 pNewRosterView(frame, 0x8380, PT_FRAME_CHILD_ROSTER_VIEW, 0);
             else
-                FrCreate(frame, 0x380, PT_FRAME_CHILD_FORMATION, PtFormationProc, 0, nullptr);
+                FrCreate(frame, FRAME_STYLE_FILL_PARENT | FRAME_STYLE_LAYOUT_PARENT,
+                         PT_FRAME_CHILD_FORMATION, PtFormationProc, 0, nullptr);
         }
         if (type == 1 && !MsCliIsObserving()) {
             const uint32_t own = PyCliGetOwnPartyId();

@@ -34,8 +34,6 @@ constexpr uint32_t kHrMsgSelected = 67;
 constexpr float kHrButtonSide = 20, kHrIndent = 20, kHrGap = 2;
 // The commander window of a hero: asked whether open {agent, address of a
 // result word}, and told as it closes and opens {agent}.
-constexpr uint32_t kHrCommanderIsOpen = 0x10000180, kHrCommanderClosed = 0x1000017f,
-                   kHrCommanderOpened = 0x10000181;
 
 struct CHeroRow {
     FrameId frame;
@@ -60,12 +58,13 @@ struct CHeroRow {
         FrCreate(frame, style, 0, PtStatusBarProc, agentId, nullptr);
         FrSetMouseFlags(frame, FrIsEnabled(frame) ? kHrMouseEnabled : 0, 0);
         if (ownerId == MsCliGetPlayerId()) {
-            const FrameId b = FrCreate(frame, 0x300, 1, PtAgentCommanderBtn, 0, nullptr);
+            const FrameId b =
+                FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 1, PtAgentCommanderBtn, 0, nullptr);
             uint32_t open = 0;
-            FrBroadcast(kHrCommanderIsOpen, agentId, reinterpret_cast<FrWord>(&open));
+            FrBroadcast(GM_EVENT_COMMANDER_IS_OPEN, agentId, reinterpret_cast<FrWord>(&open));
             CtlSend65W(b, open ? 1 : 0);
-            FrSubscribe(frame, kHrCommanderClosed);
-            FrSubscribe(frame, kHrCommanderOpened);
+            FrSubscribe(frame, GM_EVENT_COMMANDER_CLOSED);
+            FrSubscribe(frame, GM_EVENT_COMMANDER_OPENED);
         }
     }
 
@@ -92,11 +91,11 @@ struct CHeroRow {
                     FrSendMsg(Bar(), kHrMsgSelected, r->valid, 0);
                 return;
             }
-            case kHrCommanderClosed:
-            case kHrCommanderOpened:
+            case GM_EVENT_COMMANDER_CLOSED:
+            case GM_EVENT_COMMANDER_OPENED:
                 if (static_cast<uint32_t>(w) != agentId) return;
                 ASSERTMSG(Button() != 0, "PtHero: commander event without a button");
-                CtlSend65W(Button(), msg->msgId == kHrCommanderOpened ? 1 : 0);
+                CtlSend65W(Button(), msg->msgId == GM_EVENT_COMMANDER_OPENED ? 1 : 0);
                 return;
         }
     }
@@ -157,9 +156,6 @@ struct CHeroRow {
 constexpr uint32_t kHrPoolHero = 0, kHrPoolAgent = 1, kHrPoolLevel = 2, kHrPoolPrimary = 3,
                    kHrPoolSecondary = 4, kHrPoolCustom = 9, kHrPoolName = 20;
 constexpr uint32_t kHrHeroNameChars = 20;
-constexpr uint32_t kHrEventHeroActive = 0x10000038, kHrEventHeroPool = 0x10000039,
-                   kHrEventHeroLeft = 0x1000003b, kHrEventHeroData = 0x1000003c,
-                   kHrEventHeroData2 = 0x1000003d;
 
 // "W/Mo20 Name": the profession label and the hero's constant or own name.
 EncodedText pHeroLabel(const uint32_t* r) {
@@ -187,8 +183,9 @@ struct CHeroAddList {
         FrPushHandler(list, UiCtlDropListSkin, 0);
         const float rows = 150.0f;
         FrSendMsg(list, CTLDROPLIST_SETMAXHEIGHT, reinterpret_cast<FrWord>(&rows), 0);
-        for (const uint32_t e : {kHrEventHeroActive, kHrEventHeroPool, kHrEventHeroLeft,
-                                 kHrEventHeroData, kHrEventHeroData2})
+        for (const uint32_t e : std::initializer_list<uint32_t>{
+                 CHAR_EVENT_HERO_ACTIVE, CHAR_EVENT_HERO_POOL_ADDED, CHAR_EVENT_HERO_LEFT,
+                 CHAR_EVENT_HERO_DATA, CHAR_EVENT_HERO_DATA2})
             FrSubscribe(frame, e);
         PtSubscribePartyEvents(frame);
         Fill();
@@ -229,14 +226,14 @@ struct CHeroAddList {
             case PT_HERO_ADD_UPDATE:
                 Update();
                 return;
-            case kHrEventHeroActive:
-            case kHrEventHeroPool:
-            case kHrEventHeroLeft:
+            case CHAR_EVENT_HERO_ACTIVE:
+            case CHAR_EVENT_HERO_POOL_ADDED:
+            case CHAR_EVENT_HERO_LEFT:
                 Fill();
                 Update();
                 return;
-            case kHrEventHeroData:
-            case kHrEventHeroData2:
+            case CHAR_EVENT_HERO_DATA:
+            case CHAR_EVENT_HERO_DATA2:
                 Fill();
                 return;
         }

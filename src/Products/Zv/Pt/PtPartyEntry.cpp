@@ -22,12 +22,12 @@
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/CharCli.h"
 #include "client/game/PyCli.h"
+#include "Products/Zv/Gm/GmView.h"
 
 namespace {
 
 constexpr uint32_t kPeSelected = 0xFFFFEAB8u, kPePlain = 0xFFF0F0F0u;
 constexpr uint32_t kPeSelectInvite = 4, kPeSelectSent = 5;
-constexpr uint32_t kPeTargetChanged = 0x10000020;
 
 // A plain string as a literal text; text 704 when it is empty.
 EncodedText pPeName(const char16_t* name) {
@@ -72,7 +72,7 @@ struct CPartyEntry {
         Leader();
         Target();
         PtSubscribePartyEvents(frame);
-        FrSubscribe(frame, kPeTargetChanged);
+        FrSubscribe(frame, AV_EVENT_SELECTION);
     }
 
     void SetTip() {
@@ -123,7 +123,7 @@ struct CPartyEntry {
             FrSendMsg(Child(2), CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
             return;
         }
-        if (msg->msgId == kPeTargetChanged) {
+        if (msg->msgId == AV_EVENT_SELECTION) {
             Target();
             return;
         }
@@ -150,7 +150,7 @@ struct CPartyEntry {
                 const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
                 if (!m || m->button != 0) return;
                 if (const PartyClient::Player* p = PyCliGetPlayer(partyId, 0))
-                    FrBroadcast(0x100000b1, (m->dbl & 1) ? 3 : 6, p->playerId);
+                    FrBroadcast(GM_EVENT_PLAYER_CHOSEN, (m->dbl & 1) ? 3 : 6, p->playerId);
                 AskSelection();
                 return;
             }

@@ -24,10 +24,9 @@ constexpr uint32_t kHeaderStyle = 0xb00;
 constexpr uint32_t kSelectInvite = 4, kSelectSent = 5;
 constexpr uint32_t kMouseEnabled = 17;
 // Every henchman of a party left at once {party id}.
-constexpr uint32_t kEventHenchmenCleared = 0x1000011a;
-constexpr uint32_t kRosterEvents[] = {PY_EVENT_HENCHMAN_ADDED, PY_EVENT_HENCHMAN_REMOVED,
-                                      kEventHenchmenCleared,   PY_EVENT_PLAYER_ADDED,
-                                      PY_EVENT_PLAYER_REMOVED, PY_EVENT_MINION_ADDED,
+constexpr uint32_t kRosterEvents[] = {PY_EVENT_HENCHMAN_ADDED,   PY_EVENT_HENCHMAN_REMOVED,
+                                      PY_EVENT_HENCHMEN_CLEARED, PY_EVENT_PLAYER_ADDED,
+                                      PY_EVENT_PLAYER_REMOVED,   PY_EVENT_MINION_ADDED,
                                       PY_EVENT_MINION_REMOVED};
 
 // The header over a list: pets (3) under 8, other minions (4) under 7.
@@ -299,7 +298,7 @@ struct CRoster {
             case PY_EVENT_HENCHMAN_REMOVED:
                 RemoveRow(PT_ROSTER_HENCHMEN, static_cast<uint32_t>(l), PT_SELECT_HENCHMAN);
                 break;
-            case kEventHenchmenCleared:
+            case PY_EVENT_HENCHMEN_CLEARED:
                 ClearHenchmen();
                 break;
             case PY_EVENT_MINION_ADDED:

@@ -26,6 +26,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliHero.h"
 #include "client/game/PyCli.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ struct CStatusBar {
     void OnCreate(FrWord w) {
         agentId = w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 0;
         if (const FrameProc status = pAgentStatusProc())
-            FrCreate(frame, 0x300, 0, status, agentId, nullptr);
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, status, agentId, nullptr);
         else
-            FrCreate(frame, 0x300, 0, CtlTextProc, 0, nullptr);
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, CtlTextProc, 0, nullptr);
     }
 
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
@@ -145,7 +146,6 @@ struct CMemberRow {
 
 // Events of a player row: 0x10000112 a call for a target {record {caller,
 // target, player whose call ended}}.
-constexpr uint32_t kCalledTarget = 0x10000112;
 constexpr uint32_t kChildMenu = 1, kChildAssist = 2, kChildAddList = 3, kHeroChildBase = 4;
 constexpr uint32_t kMenuChoose = 1, kMenuClear = 2;
 
@@ -171,10 +171,10 @@ struct CPlayerRow : CMemberRow {
         if (controlled && CharCliPlayerGetAgentId(playerId) == controlled &&
             MsCliGetInstanceType() == 0 && !MsCliIsObserving()) {
             const UiCtlDropMenuCreate menu{PtRowMenuItemProc, 0};
-            FrCreate(frame, 0x300, kChildMenu, UiCtlDropMenu, reinterpret_cast<FrWord>(&menu),
-                     nullptr);
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, kChildMenu, UiCtlDropMenu,
+                     reinterpret_cast<FrWord>(&menu), nullptr);
         }
-        FrShow(FrCreate(frame, 0x20, kChildAssist, PtAssistButton, 0, nullptr), 0);
+        FrShow(FrCreate(frame, FRAME_STYLE_TOPLEVEL, kChildAssist, PtAssistButton, 0, nullptr), 0);
         FrSendMsg(Bar(), kMsgPlayer, playerId, 0);
         if (!(p->flags & 1)) FrSendMsg(Bar(), kMsgAbsent, 0, 0);
         if (p->target) {
@@ -184,10 +184,10 @@ struct CPlayerRow : CMemberRow {
         for (uint32_t i = 0; const PartyClient::Hero* h = PyCliGetHero(partyId, i); ++i)
             if (h->ownerId == playerId) AddHero(h);
         UpdateAddList();
-        for (const uint32_t e :
-             {uint32_t{CHAR_EVENT_HERO_POOL_ADDED}, uint32_t{PY_EVENT_HERO_ADDED},
-              uint32_t{PY_EVENT_HERO_REMOVED}, kCalledTarget, uint32_t{PY_EVENT_PLAYER_PRESENT},
-              uint32_t{PY_EVENT_PLAYER_ABSENT}})
+        for (const uint32_t e : std::initializer_list<uint32_t>{
+                 uint32_t{CHAR_EVENT_HERO_POOL_ADDED}, uint32_t{PY_EVENT_HERO_ADDED},
+                 uint32_t{PY_EVENT_HERO_REMOVED}, PY_EVENT_CALLED_TARGET,
+                 uint32_t{PY_EVENT_PLAYER_PRESENT}, uint32_t{PY_EVENT_PLAYER_ABSENT}})
             FrSubscribe(frame, e);
     }
 
@@ -265,7 +265,8 @@ struct CPlayerRow : CMemberRow {
         const bool want = own && CharCliHeroEnumPool(&cursor) != nullptr;
         const FrameId list = Child(kChildAddList);
         if (want && !list) {
-            FrEnable(FrCreate(frame, 0x300, kChildAddList, PtHeroAddListProc, 0, nullptr),
+            FrEnable(FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, kChildAddList, PtHeroAddListProc, 0,
+                              nullptr),
                      FrIsEnabled(frame));
         } else if (!want && list) {
             FrDestroy(list);
@@ -293,7 +294,7 @@ struct CPlayerRow : CMemberRow {
                 if (rec && rec[0] == partyId && rec[2] == playerId) RemoveHero(rec[1]);
                 return;
             }
-            case kCalledTarget: {
+            case PY_EVENT_CALLED_TARGET: {
                 const auto* rec = reinterpret_cast<const uint32_t*>(w);
                 if (!rec) return;
                 if (rec[2] == playerId) HideAssist();
@@ -470,9 +471,6 @@ struct CHenchmanRow : CMemberRow {
 // opened, 0x100001a2 {agent, address of a word} asks a pet's number,
 // 0x100001aa the same asks whether its window is open, 0x100001ab / 0x100001a8
 // open / close it.
-constexpr uint32_t kPetDataChanged = 0x10000049, kPetClosed = 0x100001a9, kPetOpened = 0x100001ac,
-                   kPetNumber = 0x100001a2, kPetIsOpen = 0x100001aa, kPetOpen = 0x100001ab,
-                   kPetClose = 0x100001a8;
 
 struct CTeamAgentRow : CMemberRow {
     uint32_t agentId;
@@ -486,8 +484,8 @@ struct CTeamAgentRow : CMemberRow {
         ASSERTMSG(r && r->entry, "PtTeamAgent: no agent record");
         agentId = *static_cast<const uint32_t*>(r->entry);
         Begin(0, agentId, agentId);
-        FrCreate(frame, 0x300, 1, PtAgentCommanderBtn, 0, nullptr);
-        FrSubscribe(frame, kPetDataChanged);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 1, PtAgentCommanderBtn, 0, nullptr);
+        FrSubscribe(frame, CHAR_EVENT_PET_DATA);
         Refresh();
     }
 
@@ -512,26 +510,28 @@ struct CTeamAgentRow : CMemberRow {
         petNumber = place + CharCliHeroGetActiveCount();
         CtlBtnSetText(button, TextEncodeFmt(4, TEXT_PARAM_NUM1, petNumber, TEXT_PARAM_END));
         uint32_t open = 0;
-        FrBroadcast(kPetIsOpen, agentId, reinterpret_cast<FrWord>(&open));
+        FrBroadcast(GM_EVENT_PET_IS_OPEN, agentId, reinterpret_cast<FrWord>(&open));
         CtlSend65W(button, open ? 1 : 0);
         if (!subscribed) {
             subscribed = 1;
-            for (const uint32_t e : {kPetClosed, kPetOpened, kPetNumber}) FrSubscribe(frame, e);
+            for (const uint32_t e : {GM_EVENT_PET_COMMANDER_CLOSED, GM_EVENT_PET_COMMANDER_OPENED,
+                                     GM_EVENT_PET_POSITION})
+                FrSubscribe(frame, e);
         }
     }
 
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
         switch (msg->msgId) {
-            case kPetDataChanged:
+            case CHAR_EVENT_PET_DATA:
                 Refresh();
                 if (static_cast<uint32_t>(w) == agentId) FrNotifyParent(frame, 6, agentId, 0);
                 return;
-            case kPetClosed:
-            case kPetOpened:
+            case GM_EVENT_PET_COMMANDER_CLOSED:
+            case GM_EVENT_PET_COMMANDER_OPENED:
                 if (static_cast<uint32_t>(w) == agentId)
-                    CtlSend65W(Button(), msg->msgId == kPetOpened ? 1 : 0);
+                    CtlSend65W(Button(), msg->msgId == GM_EVENT_PET_COMMANDER_OPENED ? 1 : 0);
                 return;
-            case kPetNumber:
+            case GM_EVENT_PET_POSITION:
                 if (static_cast<uint32_t>(w) == agentId && l)
                     *reinterpret_cast<uint32_t*>(l) = petNumber;
                 return;
@@ -546,9 +546,9 @@ struct CTeamAgentRow : CMemberRow {
             case FR_MSG_CHILD_NOTIFY: {
                 const auto* n = reinterpret_cast<const FrameNotify*>(w);
                 if (n->childId == 1 && n->code == CTLBTN_NOTIFY_CHECKED)
-                    FrBroadcast(kPetOpen, agentId, 0);
+                    FrBroadcast(GM_EVENT_PET_OPEN, agentId, 0);
                 if (n->childId == 1 && n->code == CTLBTN_NOTIFY_UNCHECKED)
-                    FrBroadcast(kPetClose, agentId, 0);
+                    FrBroadcast(GM_EVENT_PET_CLOSE_ALL, agentId, 0);
                 return;
             }
             case FR_MSG_MEASURE: {

@@ -171,13 +171,15 @@ struct CSrWindow {
     FrameId Page(uint32_t p) const { return CtlQuery68W(Pages(), p); }
 
     void OnCreate(FrWord) {
-        FrCreate(frame, 0x100, PT_SEARCH_CHILD_STATUS, CtlTextProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, PT_SEARCH_CHILD_STATUS, CtlTextProc, 0,
+                 nullptr);
         const uint32_t checks[2][2] = {{PT_SEARCH_CHILD_ALL_REGIONS, 57829},
                                        {PT_SEARCH_CHILD_PUBLISH, 53637}};
         for (const auto& c : checks)
             FrCreate(frame, 0x2100, c[0], UiCtlBtn, reinterpret_cast<FrWord>(TextEncodeId(c[1])),
                      nullptr);
-        FrCreate(frame, 0x100, PT_SEARCH_CHILD_DESCRIPTION, PtSearchDescription, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, PT_SEARCH_CHILD_DESCRIPTION,
+                 PtSearchDescription, 0, nullptr);
         const uint32_t buttons[9][2] = {
             {PT_SEARCH_CHILD_ASK, 1219},       {PT_SEARCH_CHILD_ADD_HENCHMAN, 57765},
             {PT_SEARCH_CHILD_ADD_HERO, 57768}, {PT_SEARCH_CHILD_DECLINE, 1220},
@@ -213,7 +215,7 @@ struct CSrWindow {
               uint32_t{PY_EVENT_FLAG7}, uint32_t{PY_EVENT_SEARCH_RESTART},
               uint32_t{PY_EVENT_SEARCH_CHANGED}, uint32_t{PY_EVENT_SEARCH_ASKED_US},
               uint32_t{PY_EVENT_SEARCH_ENDED}, uint32_t{PY_EVENT_SEARCH_WE_ASKED},
-              uint32_t{PY_EVENT_REFUSED}, 0x1000013du, uint32_t{PT_EVENT_SEARCH_QUERY}})
+              uint32_t{PY_EVENT_REFUSED}, PR_EVENT_FLAG, uint32_t{PT_EVENT_SEARCH_QUERY}})
             FrSubscribe(frame, e);
         FrBroadcast(PT_EVENT_SEARCH_CREATED, 0, 0);
     }
@@ -499,7 +501,7 @@ struct CSrWindow {
                     FrSendMsg(Child(PT_SEARCH_CHILD_DESCRIPTION), PT_SEARCH_DESC_LOAD, 0, 0);
                 }
                 return;
-            case 0x1000013d:
+            case PR_EVENT_FLAG:
                 UpdateChecks();
                 if (const FrameId pg = Page(PT_SEARCH_PAGE_PARTIES))
                     FrSendMsg(pg, PT_SEARCH_PAGE_REFILTER, 0, 0);

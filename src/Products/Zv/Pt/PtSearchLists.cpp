@@ -38,13 +38,13 @@
 #include "client/game/CtFilter.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "Products/Zv/Ui/UiOptions.h"
 
 namespace {
 
 constexpr uint32_t kSrColourSelectedOwn = 0xFFB4B4B4u, kSrColourSelected = 0xFFFFEAB8u;
 constexpr uint32_t kSrColourOwn = 0xFFA0A0A0u, kSrColourPlain = 0xFFF0F0F0u;
 constexpr float kSrRowHeight = 24;
-constexpr uint32_t kSrPrefChanged = 0x1000013d;
 
 // Class messages of a category group.
 enum : uint32_t {
@@ -172,14 +172,14 @@ struct CSrEntry {
         FrSendMsg(desc, CTLTEXTML_SETNOTIFY, 1, 0);
         if (tip) {
             FrSetFont(label, 8);
-            FrCreate(frame, 0x300, 2, CtlTextProc, 0, nullptr);
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 2, CtlTextProc, 0, nullptr);
             FrPushHandler(frame, UiCtlTip, 0);
         }
         for (const uint32_t c : {0u, 1u, 2u, 3u, 4u, 5u, 6u})
             if (const FrameId ch = Child(c)) FrSetMouseFlags(ch, 0, ~0u);
         if (!tip) FrSetMouseFlags(frame, 17, 0);
         Full();
-        FrSubscribe(frame, 0x1000013c);
+        FrSubscribe(frame, UI_OPTGEN_EVENT_FILTER);
     }
 
     void Colours() {
@@ -393,7 +393,7 @@ struct CSrEntry {
                 if (!w) Full();
                 SetTip();
                 return;
-            case 0x1000013c:
+            case UI_OPTGEN_EVENT_FILTER:
                 Description();
                 return;
         }
@@ -481,7 +481,7 @@ struct CSrCategory {
     void OnCreate(FrWord w) {
         ASSERTMSG(w != 0, "PtSearchPartyCategory: no category");
         category = pSrCreateWord(w);
-        FrCreate(frame, 0x300, 0, UiCtlGroupHeader, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, UiCtlGroupHeader, 0, nullptr);
         const FrameId list = FrCreate(frame, 0x1000, 1, CtlFrameListProc, 0, nullptr);
         FrPushHandler(list, CtlFrameListSelectProc, 0);
         const uint32_t open = PrGetFlag(PtSearchCategoryPref(category)) == 0;
@@ -490,7 +490,7 @@ struct CSrCategory {
         FrSetMouseFlags(frame, 0, ~0u);
         ownId = PyCliSearchGetOwnEntryId();
         UpdateHeader();
-        FrSubscribe(frame, kSrPrefChanged);
+        FrSubscribe(frame, PR_EVENT_FLAG);
     }
 
     void UpdateHeader() {
@@ -624,7 +624,7 @@ struct CSrCategory {
                 if (row) FrSendMsg(row, kSrRowRefresh, l, 0);
                 return;
             }
-            case kSrPrefChanged: {
+            case PR_EVENT_FLAG: {
                 const uint32_t open = PrGetFlag(PtSearchCategoryPref(category)) == 0;
                 FrSendMsg(Header(), UI_GROUP_SET_OPEN, open, 0);
                 FrShow(List(), open);
@@ -1039,15 +1039,17 @@ struct CSrMemberList {
                 while (const uint32_t* r = CharCliHeroEnumPool(&cursor))
                     if (r[3] == p) AddRow(r[0]);
             }
-            for (const uint32_t e : {0x10000038u, 0x10000039u, 0x1000003bu, 0x1000003cu,
-                                     0x1000003du, uint32_t{PY_EVENT_OWN_PARTY}})
+            for (const uint32_t e : std::initializer_list<uint32_t>{
+                     CHAR_EVENT_HERO_ACTIVE, CHAR_EVENT_HERO_POOL_ADDED, CHAR_EVENT_HERO_LEFT,
+                     CHAR_EVENT_HERO_DATA, CHAR_EVENT_HERO_DATA2, uint32_t{PY_EVENT_OWN_PARTY}})
                 FrSubscribe(frame, e);
         } else {
             uint32_t cursor = 0;
             while (const uint32_t agent = CharCliHenchmanEnumAvailable(&cursor)) AddRow(agent);
-            for (const uint32_t e : {0x10000036u, 0x10000037u, uint32_t{PY_EVENT_OWN_PARTY},
-                                     uint32_t{PY_EVENT_HENCHMAN_ADDED},
-                                     uint32_t{PY_EVENT_HENCHMAN_REMOVED}, 0x1000011au})
+            for (const uint32_t e : std::initializer_list<uint32_t>{
+                     CHAR_EVENT_HENCHMAN_AVAILABLE, CHAR_EVENT_HENCHMAN_GONE,
+                     uint32_t{PY_EVENT_OWN_PARTY}, uint32_t{PY_EVENT_HENCHMAN_ADDED},
+                     uint32_t{PY_EVENT_HENCHMAN_REMOVED}, PY_EVENT_HENCHMEN_CLEARED})
                 FrSubscribe(frame, e);
         }
         MarkOwn();
@@ -1092,21 +1094,23 @@ struct CSrMemberList {
         }
         if (hero) {
             switch (msg->msgId) {
-                case 0x10000038:
-                case 0x1000003b:
-                    if (w) Mark(*reinterpret_cast<const uint32_t*>(w), msg->msgId == 0x10000038);
+                case CHAR_EVENT_HERO_ACTIVE:
+                case CHAR_EVENT_HERO_LEFT:
+                    if (w)
+                        Mark(*reinterpret_cast<const uint32_t*>(w),
+                             msg->msgId == CHAR_EVENT_HERO_ACTIVE);
                     return;
-                case 0x10000039:
+                case CHAR_EVENT_HERO_POOL_ADDED:
                     AddRow(word);
                     return;
             }
             return;
         }
         switch (msg->msgId) {
-            case 0x10000036:
+            case CHAR_EVENT_HENCHMAN_AVAILABLE:
                 AddRow(word);
                 return;
-            case 0x10000037: {
+            case CHAR_EVENT_HENCHMAN_GONE: {
                 ASSERTMSG(CtlQuery69W(List(), word) != 0,
                           "PtSearchHenchmanList: henchman not listed");
                 FrSendMsg(List(), CTLFRAMELIST_REMOVEITEM, word, 0);
@@ -1114,7 +1118,7 @@ struct CSrMemberList {
             }
             case PY_EVENT_HENCHMAN_ADDED:
             case PY_EVENT_HENCHMAN_REMOVED:
-            case 0x1000011a:
+            case PY_EVENT_HENCHMEN_CLEARED:
                 return;
         }
     }
@@ -1126,7 +1130,7 @@ struct CSrMemberList {
         if (id == PY_EVENT_HENCHMAN_ADDED && l)
             Mark(reinterpret_cast<const PartyClient::Henchman*>(l)->agentId, 1);
         if (id == PY_EVENT_HENCHMAN_REMOVED) Mark(static_cast<uint32_t>(l), 0);
-        if (id == 0x1000011a)
+        if (id == PY_EVENT_HENCHMEN_CLEARED)
             pSrEachRow(List(), [](FrameId row, uint32_t) { FrSendMsg(row, 67, 0, 0); });
     }
 
@@ -1183,7 +1187,7 @@ uint32_t PtSearchHeroList(FrameMsg* msg, FrWord w, FrWord l) {
 }
 uint32_t PtSearchHenchmanList(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == PY_EVENT_HENCHMAN_ADDED || msg->msgId == PY_EVENT_HENCHMAN_REMOVED ||
-        msg->msgId == 0x1000011a)
+        msg->msgId == PY_EVENT_HENCHMEN_CLEARED)
         if (msg->instance && *msg->instance)
             CtlInstanceGet<CSrHenchmanList>(msg)->OnPartyEvent(msg->msgId, w, l);
     return CtlInstance<CSrHenchmanList>::Proc(msg, w, l);

@@ -20,8 +20,10 @@ namespace {
 
 constexpr uint32_t kMapFlags = 4, kMapType = 3, kMapPartyLimit = 7;
 constexpr uint32_t kNoText = 100267;
-constexpr uint32_t kPartyEvents[] = {0x10000118, 0x10000119, 0x1000011a, 0x1000011b,
-                                     0x1000011c, 0x10000120, 0x10000125, 0x1000012f};
+constexpr uint32_t kPartyEvents[] = {PY_EVENT_HENCHMAN_ADDED,   PY_EVENT_HENCHMAN_REMOVED,
+                                     PY_EVENT_HENCHMEN_CLEARED, PY_EVENT_HERO_ADDED,
+                                     PY_EVENT_HERO_REMOVED,     PY_EVENT_PLAYER_ADDED,
+                                     PY_EVENT_PLAYER_REMOVED,   PY_EVENT_EXTRA_COUNT};
 
 uint32_t pMapWord(uint32_t word) {
     const uint32_t map = MsCliGetMapId();

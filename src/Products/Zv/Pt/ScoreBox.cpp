@@ -24,6 +24,7 @@
 #include "Engine/graphics/GrTexProc.h"
 #include "client/game/ConstColor.h"
 #include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ struct ScoreGroupInst final : UiCtlInstance {
         for (uint32_t id = 0; id < kScoreBoxes; ++id)
             if (const ScoreBoxRecord* r = MsCliGetScoreBox(id)) {
                 const ScoreBoxEvent e{id, r};
-                FrCreate(frameId, 0x100, id, ScoreBox, reinterpret_cast<FrWord>(&e), nullptr);
+                FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, id, ScoreBox,
+                         reinterpret_cast<FrWord>(&e), nullptr);
             }
     }
     void OnRectChanged(FrWord w) override {
@@ -204,8 +206,9 @@ struct ScoreBoxInst final : UiCtlInstance {
             if (flash && changed && pScorePulseProc()) {
                 FrDestroy(FrGetChild(frameId, SCORE_BOX_PULSE));
                 const float side = 2 * FrGetFontHeight(value);
-                const FrameId pulse = FrCreate(frameId, 0x100, SCORE_BOX_PULSE, pScorePulseProc(),
-                                               reinterpret_cast<FrWord>(&side), nullptr);
+                const FrameId pulse =
+                    FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, SCORE_BOX_PULSE,
+                             pScorePulseProc(), reinterpret_cast<FrWord>(&side), nullptr);
                 if (pulse) FrSetZOrder(pulse, 1);
             }
         } else {
@@ -214,7 +217,9 @@ struct ScoreBoxInst final : UiCtlInstance {
         // The icon.
         if (const HFrMaterial m = pScoreIconMaterial(r->iconKind, r->iconTeamColour)) {
             FrameId icon = FrGetChild(frameId, SCORE_BOX_ICON);
-            if (!icon) icon = FrCreate(frameId, 0x300, SCORE_BOX_ICON, CtlImgProc, 0, nullptr);
+            if (!icon)
+                icon = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, SCORE_BOX_ICON, CtlImgProc, 0,
+                                nullptr);
             CtlImgImage image{m, {1, 1}, {0, 0}, {SCORE_ICON_SIZE, SCORE_ICON_SIZE}};
             if (icon) FrSendMsg(icon, CTLIMG_SETIMAGE, reinterpret_cast<FrWord>(&image), 0);
             HandleClose(m);
@@ -373,7 +378,8 @@ uint32_t ScoreBoxGroup(FrameMsg* msg, FrWord w, FrWord l) {
             if (const FrameId box = FrGetChild(msg->frameId, e.boxId))
                 FrSendMsg(box, SCORE_BOX_MSG_UPDATE, payload, 0);
             else
-                FrCreate(msg->frameId, 0x100, e.boxId, ScoreBox, payload, nullptr);
+                FrCreate(msg->frameId, FRAME_STYLE_RELAYOUT_PARENT, e.boxId, ScoreBox, payload,
+                         nullptr);
             FrInvalidateLayout(msg->frameId);
             return 0;
         }

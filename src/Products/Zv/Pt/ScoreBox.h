@@ -8,7 +8,7 @@
 // MS_EVENT_SCORE_BOX_GONE {box id}.
 //
 //   ScoreBoxSetPulseProc(CompassQuestEffectProc);   // by the program
-//   FrCreate(status, 0x300, 0, ScoreBoxGroup, 0, nullptr);
+//   FrCreate(status, FRAME_STYLE_LAYOUT_PARENT, 0, ScoreBoxGroup, 0, nullptr);
 
 #include <cstdint>
 

@@ -90,8 +90,9 @@ void pFlash(SummaryInst& s, uint32_t side) {
     FrGetGeometry(text, &at, &size, nullptr, nullptr);
     FrDestroy(FrGetChild(s.frame, SCORE_SUMMARY_PULSE_A + side));
     const float pulseSide = 2 * std::max(24.0f, size.height);
-    const FrameId pulse = FrCreate(s.frame, 0x20, SCORE_SUMMARY_PULSE_A + side, pSummaryPulseProc(),
-                                   reinterpret_cast<FrWord>(&pulseSide), nullptr);
+    const FrameId pulse =
+        FrCreate(s.frame, FRAME_STYLE_TOPLEVEL, SCORE_SUMMARY_PULSE_A + side, pSummaryPulseProc(),
+                 reinterpret_cast<FrWord>(&pulseSide), nullptr);
     if (!pulse) return;
     FrSetSize(pulse, FrSize{1, 1});
     const float x = side == 0 ? at.x + 12 : at.x + size.width - 12;

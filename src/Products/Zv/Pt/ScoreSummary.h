@@ -6,7 +6,8 @@
 // team text that changes flashes an attention pulse at its outer end.
 //
 //   ScoreSummarySetPulseProc(CompassQuestEffectProc);   // by the program
-//   FrCreate(view, 0x100, 99, ScoreSummary, reinterpret_cast<FrWord>(record), nullptr);
+//   FrCreate(view, FRAME_STYLE_RELAYOUT_PARENT, 99, ScoreSummary, reinterpret_cast<FrWord>(record),
+//   nullptr);
 
 #include <cstdint>
 

@@ -20,11 +20,12 @@
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
 
 namespace {
 
-constexpr uint32_t kEventAttribute = 0x10000030, kEventTitle = 0x10000065;
-constexpr uint32_t kEventFlagPref = 0x1000013d, kPrefDescriptionStyle = 50;
+constexpr uint32_t kPrefDescriptionStyle = 50;
 constexpr const char16_t* kFormNoTag = u"GmCtlSkList-Description-NoTag";
 constexpr const char16_t* kFormTag = u"GmCtlSkList-Description-Tag";
 // The stat children 1-4 by column (cost, activation, recharge, health).
@@ -126,9 +127,9 @@ void pCreate(CardRec* r) {
     pDefineForms(frame);
     FrSetForm(frame, kFormNoTag);
     pRefresh(r);
-    FrSubscribe(frame, kEventAttribute);
-    FrSubscribe(frame, kEventTitle);
-    FrSubscribe(frame, kEventFlagPref);
+    FrSubscribe(frame, CHAR_EVENT_ATTRIBUTE);
+    FrSubscribe(frame, CHAR_EVENT_TITLE);
+    FrSubscribe(frame, PR_EVENT_FLAG);
 }
 
 void pMouseDown(CardRec* r, const FrameMouseMsg* m) {
@@ -190,7 +191,7 @@ uint32_t GmCtlSkCardProc(FrameMsg* msg, FrWord w, FrWord l) {
             pRebuild(r);
             return 0;
         }
-        case kEventAttribute: {
+        case CHAR_EVENT_ATTRIBUTE: {
             CardRec* r = GmSkRecGet<CardRec>(msg);
             const auto* attribute = reinterpret_cast<const uint32_t*>(l);
             if (!r->skillId || uint32_t(w) != r->agentId || !attribute) return 0;
@@ -198,14 +199,14 @@ uint32_t GmCtlSkCardProc(FrameMsg* msg, FrWord w, FrWord l) {
                 pRefresh(r);
             return 0;
         }
-        case kEventTitle: {
+        case CHAR_EVENT_TITLE: {
             CardRec* r = GmSkRecGet<CardRec>(msg);
             if (r->skillId &&
                 uint32_t(w) == ConstRowByte(ConstSkillGet(r->skillId), CONST_SKILL_BYTE_TITLE))
                 pRefresh(r);
             return 0;
         }
-        case kEventFlagPref:
+        case PR_EVENT_FLAG:
             if (uint32_t(w) == kPrefDescriptionStyle) pRefresh(GmSkRecGet<CardRec>(msg));
             return 0;
     }

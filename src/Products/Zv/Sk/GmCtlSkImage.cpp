@@ -272,6 +272,7 @@ GmSkImageReq GmCtlSkImageRequirements(uint32_t skillId, uint32_t agentId, uint32
 namespace {
 
 #include "Products/Zv/Sk/GmSkImagePrograms.inc"
+#include "Engine/frame/FrFrame.h"
 
 constexpr uint32_t kMaterialFlags = 992;
 constexpr uint32_t kLayerPicture = 5;
@@ -417,7 +418,7 @@ void pBuildModel(SkImageRec* r) {
 FrameId pToggle(FrameId frame, uint32_t childId, bool on, int32_t zOrder, FrameProc proc) {
     FrameId c = FrGetChild(frame, childId);
     if (on && !c) {
-        c = FrCreate(frame, 128, childId, proc, 0, nullptr);
+        c = FrCreate(frame, FRAME_STYLE_FILL_PARENT, childId, proc, 0, nullptr);
         FrSetZOrder(c, zOrder);
         FrSetMouseFlags(c, 0, 0xFFFFFFFFu);
     } else if (!on && c) {
@@ -551,8 +552,8 @@ void pPaint(SkImageRec* r, const FramePaintInfo* p) {
     // A picture still on its way shows the download placeholder until it arrives.
     if (r->imageFileId && !FrGetChild(r->frameId, GM_SK_EFFECT_DOWNLOAD) &&
         !(FileArchiveHasDefault() && FileStreamExists(nullptr, FileId(r->imageFileId), 0))) {
-        const FrameId d = FrCreate(r->frameId, 128, GM_SK_EFFECT_DOWNLOAD, GmSkEffectDownloadProc,
-                                   r->imageFileId, nullptr);
+        const FrameId d = FrCreate(r->frameId, FRAME_STYLE_FILL_PARENT, GM_SK_EFFECT_DOWNLOAD,
+                                   GmSkEffectDownloadProc, r->imageFileId, nullptr);
         FrSetZOrder(d, 0);
         FrSetMouseFlags(d, 0, 0xFFFFFFFFu);
     }
@@ -596,7 +597,8 @@ void pKey(SkImageRec* r, uint32_t key) {
         return;
     }
     if (!label) {
-        label = FrCreate(f, 256, GM_SK_EFFECT_KEY, GmSkEffectKeyLabelProc, 0, nullptr);
+        label = FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, GM_SK_EFFECT_KEY, GmSkEffectKeyLabelProc,
+                         0, nullptr);
         FrSetZOrder(label, 10);
         FrSetMouseFlags(label, 0, 0xFFFFFFFFu);
         FrInvalidateLayout(f);

@@ -24,6 +24,7 @@
 #include "Products/Zv/Sk/GmSkRec.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlProgress.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -441,7 +442,8 @@ uint32_t GmSkEffectDurationBarProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
-            const FrameId bar = FrCreate(f, 256, 0, UiCtlProgressSpring, 0, nullptr);
+            const FrameId bar =
+                FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, 0, UiCtlProgressSpring, 0, nullptr);
             FrSendMsg(bar, CTLPROGRESS_SETMAX, 10000, 0);
             FrSendMsg(bar, CTLPROGRESS_SETVALUE, 0, 0);
             return 0;

@@ -107,3 +107,8 @@ enum : uint32_t {
 uint32_t GmCtlSkListProc(FrameMsg* msg, FrWord w, FrWord l);
 // The frame of the control's group list (the scrolling view's content).
 FrameId GmCtlSkListGetGroups(FrameId list);
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    GM_SKLIST_EVENT_SEALED = 0x1000018d,  // the 8-word sealed-deck filter record
+};

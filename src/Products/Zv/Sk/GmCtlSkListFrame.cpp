@@ -23,13 +23,12 @@
 #include "client/core/PrApi.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/MsCli.h"
+#include "client/game/CharCli.h"
 
 namespace {
 
 constexpr uint32_t kStyleBrowse = 0x400;
 constexpr uint32_t kPrefSortMethod = 17, kPrefViewMode = 18;
-constexpr uint32_t kEventAttribute = 0x10000030, kEventProfessions = 0x1000004e;
-constexpr uint32_t kEventSealed = 0x1000018d;
 constexpr uint32_t kPrefSealedSeed = 34, kPrefSealedCount = 35, kPrefSealedC0 = 73;
 
 struct ListRec {
@@ -218,8 +217,9 @@ void pCreate(ListRec* r) {
     FrCreate(frame, 0x20100, GM_SKLIST_CHILD_CAPTION, CtlTextProc, 0, nullptr);
     pSetSortMethod(r, PrGetNumber(kPrefSortMethod));
     pSetView(r, PrGetNumber(kPrefViewMode));
-    for (uint32_t e : {kEventAttribute, kEventProfessions, PR_EVENT_FLAG, PR_EVENT_NUMBER,
-                       GM_SKLIST_EVENT_GROUP_STATE})
+    for (uint32_t e :
+         std::initializer_list<uint32_t>{CHAR_EVENT_ATTRIBUTE, CHAR_EVENT_PROFESSION, PR_EVENT_FLAG,
+                                         PR_EVENT_NUMBER, GM_SKLIST_EVENT_GROUP_STATE})
         FrSubscribe(frame, e);
 }
 
@@ -261,7 +261,7 @@ void pChildNotify(ListRec* r, const FrameNotify* n) {
                 uint32_t rec[8] = {PrGetNumber(kPrefSealedSeed), PrGetNumber(kPrefSealedCount)};
                 for (uint32_t i = 0; i < 5; ++i) rec[2 + i] = PrGetFlag(kPrefSealedC0 + i);
                 rec[7] = uint32_t(n->word1);
-                FrBroadcast(kEventSealed, reinterpret_cast<FrWord>(rec), 0);
+                FrBroadcast(GM_SKLIST_EVENT_SEALED, reinterpret_cast<FrWord>(rec), 0);
             }
             break;
         case GM_SKLIST_CHILD_SORT:
@@ -393,7 +393,7 @@ uint32_t pProc(FrameMsg* msg, FrWord w, FrWord l) {
             CtlTextSetText(FrGetChild(msg->frameId, GM_SKLIST_CHILD_CAPTION),
                            reinterpret_cast<EncodedText>(w));
             return 0;
-        case kEventProfessions: {
+        case CHAR_EVENT_PROFESSION: {
             ListRec* r = GmSkRecGet<ListRec>(msg);
             if (uint32_t(w) == r->agentId && r->sortMethod == GM_SKLIST_SORT_PROFESSION)
                 pRegroup(r);
@@ -415,7 +415,7 @@ uint32_t pProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSendMsg(g, GM_SKLIST_GROUP_OPEN, s->open, 0);
             return 0;
         }
-        case kEventAttribute:
+        case CHAR_EVENT_ATTRIBUTE:
         case PR_EVENT_FLAG:
             // The filter passes every skill, so its re-test changes nothing.
             return 0;

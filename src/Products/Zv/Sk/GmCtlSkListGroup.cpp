@@ -102,8 +102,8 @@ void pBuildChildren(EntryRec* r) {
             for (uint32_t i = 0; i < 4; ++i) {
                 if (kinds[i] == kNoKind) continue;
                 const GmSkStatCreate c{r->skillId, kinds[i]};
-                const FrameId s = FrCreate(frame, 0x100, 2 + i, GmCtlSkStatProc,
-                                           reinterpret_cast<FrWord>(&c), nullptr);
+                const FrameId s = FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, 2 + i,
+                                           GmCtlSkStatProc, reinterpret_cast<FrWord>(&c), nullptr);
                 FrSetMouseFlags(s, 0, 0xFFFFFFFFu);
             }
         }
@@ -453,7 +453,8 @@ uint32_t pGroupProc(FrameMsg* msg, FrWord w, FrWord l) {
             g->view = GM_SKLIST_VIEWS;
             if (c && c->title) StrCopyW(g->title, c->title, kTitleChars);
             if (g->title[0])
-                FrCreate(g->frame, 0x300, GM_SKLIST_GROUP_HEADER, UiCtlGroupHeader, 0, nullptr);
+                FrCreate(g->frame, FRAME_STYLE_LAYOUT_PARENT, GM_SKLIST_GROUP_HEADER,
+                         UiCtlGroupHeader, 0, nullptr);
             const FrameId list = FrCreate(g->frame, 0x2300, GM_SKLIST_GROUP_ENTRIES,
                                           CtlFrameListSelectProc, 0, nullptr);
             CtlSend78W(list, reinterpret_cast<FrWord>(c && c->compare ? c->compare

@@ -20,6 +20,7 @@
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlProgress.h"
 #include "client/game/ConstSkill.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -153,8 +154,9 @@ uint32_t GmCtlSkProgressProc(FrameMsg* msg, FrWord w, FrWord l) {
             GmSkRecMake<ProgressRec>(msg);
             FrSetMouseFlags(msg->frameId, 0, 0xFFFFFFFFu);
             if (pPicture(msg->frameId)) {
-                const FrameId image = FrCreate(msg->frameId, 256, GM_SK_PROGRESS_CHILD_IMAGE,
-                                               GmCtlSkImageProc, 0, nullptr);
+                const FrameId image =
+                    FrCreate(msg->frameId, FRAME_STYLE_RELAYOUT_PARENT, GM_SK_PROGRESS_CHILD_IMAGE,
+                             GmCtlSkImageProc, 0, nullptr);
                 if (image) FrSetZOrder(image, 1);
             }
             const FrameId bar = UiCtlProgressBarCreate(msg->frameId, 256, GM_SK_PROGRESS_CHILD_BAR);

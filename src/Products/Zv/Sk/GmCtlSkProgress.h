@@ -3,7 +3,7 @@
 // name that fills over the activation time, then a glow over the picture, one
 // kind for an ending and another for a stop. Style 1024 is the bar alone.
 //
-//   FrameId p = FrCreate(layer, 256, id, GmCtlSkProgressProc, 0, nullptr);
+//   FrameId p = FrCreate(layer, FRAME_STYLE_RELAYOUT_PARENT, id, GmCtlSkProgressProc, 0, nullptr);
 //   FrSendMsg(p, GM_SK_PROGRESS_SKILL, skillId, 0);
 //   float seconds = 2;  FrSendMsg(p, GM_SK_PROGRESS_START, FrWord(&seconds), 0);
 

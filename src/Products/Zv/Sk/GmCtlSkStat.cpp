@@ -22,6 +22,7 @@
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ void pCreate(FrameMsg* msg, FrWord w) {
     auto* r = new (ALLOCZERO(sizeof(SkStatRec))) SkStatRec{msg->frameId, c->skillId, c->kind};
     *slot = r;
     const GmSkStatKind& k = GmCtlSkStatGetKind(c->kind);
-    const FrameId icon = FrCreate(msg->frameId, 768, 0, CtlImageListProc, 0, nullptr);
+    const FrameId icon =
+        FrCreate(msg->frameId, FRAME_STYLE_LAYOUT_PARENT, 0, CtlImageListProc, 0, nullptr);
     if (pIcons()) CtlSend67Args2(icon, pIcons(), k.image);
     const FrameId text = FrCreate(msg->frameId, 0x22300, 1, CtlTextProc, 0, nullptr);
     CtlTextSetText(text, GmCtlSkStatGetValueText(c->skillId, c->kind));

@@ -11,11 +11,12 @@
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliStateMsg.h"
 
 namespace {
 
 constexpr uint32_t kListStyle = 0x700, kHeaderStyle = 0x300;
-constexpr uint32_t kEventPointsOther = 0x1000002f, kTextPoints = 57737, kTextNone = 3;
+constexpr uint32_t kTextPoints = 57737, kTextNone = 3;
 constexpr uint32_t kHeaderFlags = 0x130, kListFlags = 0x114;
 
 struct SectionRec {
@@ -61,7 +62,8 @@ uint32_t GmDeckBuilderAttribs(FrameMsg* msg, FrWord w, FrWord l) {
                                             UiCtlGroupHeader, 0, nullptr);
             FrSendMsg(header, UI_GROUP_SET_OPEN, open, 0);
             pRelabel(r);
-            for (uint32_t e : {GM_EVENT_ATTRIBUTES, kEventPointsOther, uint32_t(PR_EVENT_FLAG)})
+            for (uint32_t e : std::initializer_list<uint32_t>{
+                     GM_EVENT_ATTRIBUTES, CHAR_EVENT_POINTS_OTHER, uint32_t(PR_EVENT_FLAG)})
                 FrSubscribe(r->frame, e);
             return 0;
         }
@@ -96,7 +98,7 @@ uint32_t GmDeckBuilderAttribs(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         }
         case GM_EVENT_ATTRIBUTES:
-        case kEventPointsOther: {
+        case CHAR_EVENT_POINTS_OTHER: {
             const SectionRec* r = GmSkRecGet<SectionRec>(msg);
             if (r->agentId && static_cast<uint32_t>(w) == r->agentId) pRelabel(r);
             return 0;

@@ -36,6 +36,7 @@
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
 #include "client/game/MsCli.h"
+#include "client/game/CharCliStateMsg.h"
 
 namespace {
 
@@ -43,11 +44,6 @@ constexpr uint32_t kPrefShowList = 12;
 constexpr uint32_t kPrefDescriptionStyle = 50;
 constexpr uint32_t kDragSkill = 8, kFromOutside = 8;
 constexpr uint32_t kProfessions = 11;
-constexpr uint32_t kEventProfessionA = 0x1000004d, kEventProfessionB = 0x1000004e;
-constexpr uint32_t kEventAttribute = 0x10000030, kEventTitle = 0x10000065;
-constexpr uint32_t kEventLearned = 0x10000051, kEventBar = 0x1000005e;
-constexpr uint32_t kEventSkills = 0x1000005f, kEventRemoved = 0x10000060;
-constexpr uint32_t kEventUnlock = 0x100000c0, kEventUnlocks = 0x100000c1;
 
 bool pIsHero(uint32_t agent) { return agent && CharCliHeroFindByAgent(agent) != nullptr; }
 bool pIsControlled(uint32_t agent) { return agent && agent == CharCliGetControlledAgentId(); }
@@ -244,8 +240,10 @@ void pPaneCreate(PaneRec* r) {
         const FrameId n = FrCreate(frame, 0x9100, GM_DECK_PANE_LOCATION, CtlTextProc, 0, nullptr);
         CtlTextSetText(n, TextEncodeId(MsCliIsMapKind5() ? 78941 : 43669));
     }
-    for (uint32_t e : {kEventProfessionB, kEventLearned, kEventBar, kEventSkills, kEventRemoved,
-                       kEventUnlock, kEventUnlocks, PR_EVENT_FLAG})
+    for (uint32_t e : std::initializer_list<uint32_t>{
+             CHAR_EVENT_PROFESSION, CHAR_EVENT_SKILL_LEARNED, CHAR_EVENT_SKILLBAR,
+             CHAR_EVENT_SKILLS_RESET, CHAR_EVENT_SKILL_REMOVED, ACCT_EVENT_SKILL_UNLOCKED,
+             ACCT_EVENT_SKILLS, PR_EVENT_FLAG})
         FrSubscribe(frame, e);
     pFill(r);
 }
@@ -381,7 +379,8 @@ void pCreate(DeckRec* r, FrWord w) {
     if (kind5) FrShow(attribs, 0);
     const FrameId drop = FrCreate(frame, 0, GM_DECK_CHILD_PROFESSION, CtlDropListProc, 0, nullptr);
     FrPushHandler(drop, UiCtlDropListSkin, 0);
-    const FrameId label = FrCreate(frame, 0x100, GM_DECK_CHILD_LABEL, CtlTextProc, 0, nullptr);
+    const FrameId label =
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, GM_DECK_CHILD_LABEL, CtlTextProc, 0, nullptr);
     CtlTextSetText(label, TextEncodeId(44161));
     const uint32_t colour = 0xFFFFEAB8u;
     FrSendMsg(label, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
@@ -390,10 +389,11 @@ void pCreate(DeckRec* r, FrWord w) {
         FrShow(drop, 0);
         FrShow(label, 0);
     }
-    FrCreate(frame, 0x100, GM_DECK_CHILD_PANE, GmDeckBuilderPane, 0, nullptr);
+    FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, GM_DECK_CHILD_PANE, GmDeckBuilderPane, 0, nullptr);
     // The skill templates' storage menu (kind 0).
     if (const FrameProc proc = pDeckStorageMenu()) {
-        const FrameId menu = FrCreate(frame, 0x100, GM_DECK_CHILD_TEMPLATES, proc, 0, u"SaveLoad");
+        const FrameId menu = FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, GM_DECK_CHILD_TEMPLATES,
+                                      proc, 0, u"SaveLoad");
         FrSendMsg(menu, 65, 0, 0);
     }
     const auto* given =
@@ -405,7 +405,8 @@ void pCreate(DeckRec* r, FrWord w) {
     }
     pSetAgent(r, agent ? agent : CharCliGetControlledAgentId());
     if (FrIsShown(attribs)) PrSetFlag(49, 0);
-    for (uint32_t e : {kEventProfessionA, kEventProfessionB, GM_DECK_EVENT_ASK_AGENT})
+    for (uint32_t e : std::initializer_list<uint32_t>{
+             CHAR_EVENT_SECONDARY_BITS, CHAR_EVENT_PROFESSION, GM_DECK_EVENT_ASK_AGENT})
         FrSubscribe(frame, e);
 }
 
@@ -470,10 +471,11 @@ uint32_t GmDeckBuilderDescriptions(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE: {
             DescRec* r = GmSkRecMake<DescRec>(msg);
             for (uint32_t slot = 0; slot < 8; ++slot)
-                FrCreate(r->frame, 0x300, slot, GmCtlSkImageProc, 0, nullptr);
+                FrCreate(r->frame, FRAME_STYLE_LAYOUT_PARENT, slot, GmCtlSkImageProc, 0, nullptr);
             for (uint32_t slot = 0; slot < 8; ++slot)
-                FrCreate(r->frame, 0x300, 8 + slot, CtlTextMlProc, 0, nullptr);
-            for (uint32_t e : {kEventAttribute, kEventBar, kEventTitle, PR_EVENT_FLAG})
+                FrCreate(r->frame, FRAME_STYLE_LAYOUT_PARENT, 8 + slot, CtlTextMlProc, 0, nullptr);
+            for (uint32_t e : std::initializer_list<uint32_t>{
+                     CHAR_EVENT_ATTRIBUTE, CHAR_EVENT_SKILLBAR, CHAR_EVENT_TITLE, PR_EVENT_FLAG})
                 FrSubscribe(r->frame, e);
             pDescFill(r);
             break;
@@ -508,13 +510,13 @@ uint32_t GmDeckBuilderDescriptions(FrameMsg* msg, FrWord w, FrWord l) {
             pDescFill(r);
             return 0;
         }
-        case kEventAttribute:
-        case kEventBar: {
+        case CHAR_EVENT_ATTRIBUTE:
+        case CHAR_EVENT_SKILLBAR: {
             DescRec* r = GmSkRecGet<DescRec>(msg);
             if (uint32_t(w) == r->agentId) pDescFill(r);
             return 0;
         }
-        case kEventTitle:
+        case CHAR_EVENT_TITLE:
             pDescFill(GmSkRecGet<DescRec>(msg));
             return 0;
         case PR_EVENT_FLAG:
@@ -543,12 +545,12 @@ uint32_t GmDeckBuilderPane(FrameMsg* msg, FrWord w, FrWord l) {
         case GM_DECK_SET_AGENT:
             pPaneSetAgent(GmSkRecGet<PaneRec>(msg), uint32_t(w));
             return 0;
-        case kEventProfessionB: {
+        case CHAR_EVENT_PROFESSION: {
             PaneRec* r = GmSkRecGet<PaneRec>(msg);
             if (uint32_t(w) == r->agentId && pIsHero(r->agentId)) pFill(r);
             return 0;
         }
-        case kEventLearned: {
+        case CHAR_EVENT_SKILL_LEARNED: {
             PaneRec* r = GmSkRecGet<PaneRec>(msg);
             if (pIsControlled(r->agentId)) {
                 pAddSkill(r, uint32_t(w), true);
@@ -556,17 +558,17 @@ uint32_t GmDeckBuilderPane(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         }
-        case kEventBar: {
+        case CHAR_EVENT_SKILLBAR: {
             PaneRec* r = GmSkRecGet<PaneRec>(msg);
             if (uint32_t(w) == r->agentId && MsCliIsMapKind5()) pFill(r);
             return 0;
         }
-        case kEventSkills: {
+        case CHAR_EVENT_SKILLS_RESET: {
             PaneRec* r = GmSkRecGet<PaneRec>(msg);
             if (pIsControlled(r->agentId)) pFill(r);
             return 0;
         }
-        case kEventRemoved: {
+        case CHAR_EVENT_SKILL_REMOVED: {
             PaneRec* r = GmSkRecGet<PaneRec>(msg);
             if (pIsControlled(r->agentId)) {
                 FrSendMsg(pChild(r, GM_DECK_PANE_LIST), GM_SKLIST_REMOVE, w, 0);
@@ -574,7 +576,7 @@ uint32_t GmDeckBuilderPane(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         }
-        case kEventUnlock: {
+        case ACCT_EVENT_SKILL_UNLOCKED: {
             PaneRec* r = GmSkRecGet<PaneRec>(msg);
             if (pIsHero(r->agentId)) {
                 pAddSkill(r, uint32_t(w), true);
@@ -582,7 +584,7 @@ uint32_t GmDeckBuilderPane(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         }
-        case kEventUnlocks: {
+        case ACCT_EVENT_SKILLS: {
             PaneRec* r = GmSkRecGet<PaneRec>(msg);
             if (pIsHero(r->agentId)) pFill(r);
             return 0;
@@ -635,8 +637,8 @@ uint32_t GmDeckBuilder(FrameMsg* msg, FrWord w, FrWord l) {
             pLayout(GmSkRecGet<DeckRec>(msg), m->clientWidth, m->clientHeight);
             return 0;
         }
-        case kEventProfessionA:
-        case kEventProfessionB: {
+        case CHAR_EVENT_SECONDARY_BITS:
+        case CHAR_EVENT_PROFESSION: {
             DeckRec* r = GmSkRecGet<DeckRec>(msg);
             if (uint32_t(w) == r->agentId) pFillProfessions(r);
             return 0;

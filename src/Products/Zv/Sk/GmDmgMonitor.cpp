@@ -62,7 +62,8 @@ void pCountText(RowRec* r) {
 void pIcon(RowRec* r) {
     if (const FrameId old = FrGetChild(r->frame, GM_DMG_ROW_ICON)) FrDestroy(old);
     // The picture's model comes from a skill picture made for the moment.
-    const FrameId source = FrCreate(r->frame, 0x80, 0xFFFFFF, GmCtlSkImageProc, 0, nullptr);
+    const FrameId source =
+        FrCreate(r->frame, FRAME_STYLE_FILL_PARENT, 0xFFFFFF, GmCtlSkImageProc, 0, nullptr);
     if (!source) return;
     FrShow(source, 0);
     FrSendMsg(source, GM_SK_IMAGE_SKILL, r->skill, 0);

@@ -46,7 +46,6 @@ namespace {
 
 constexpr uint32_t kNotifyRenewed = 6, kNotifyGone = 7;
 constexpr uint32_t kEntryActivate = 64, kEntryFlags = 65, kEntryAddEffect = 66;
-constexpr uint32_t kEventPreference = 0x1000013d;
 constexpr uint32_t kPrefNoEffectTip = 51;
 constexpr uint32_t kSkillMapProgress = 1912, kTypeNoHelpNote = 8;
 constexpr uint32_t kStyleEntry = 768, kStyleEntrySmall = 1792;
@@ -575,7 +574,7 @@ uint32_t pSimpleProc(FrameMsg* msg, FrWord w, FrWord l, uint32_t which) {
             pIconsAddRef(which);
             pCreateIconAndText(msg->frameId, which);
             FrSubscribe(msg->frameId, event);
-            FrSubscribe(msg->frameId, kEventPreference);
+            FrSubscribe(msg->frameId, PR_EVENT_FLAG);
             if (which == 0)
                 pCounterUpdate(r);
             else
@@ -595,13 +594,13 @@ uint32_t pSimpleProc(FrameMsg* msg, FrWord w, FrWord l, uint32_t which) {
                 CharMsgSendCallTarget(which == 0 ? kCallCounter : kCallMorale, r->agent);
             return 0;
         }
-        case kEventPreference:
+        case PR_EVENT_FLAG:
             if (!pPrefEvent(w)) return 0;
             [[fallthrough]];
         case CHAR_EVENT_COUNTER:
         case CHAR_EVENT_MORALE: {
             SimpleRec* r = GmSkRecGet<SimpleRec>(msg);
-            if (msg->msgId != kEventPreference && pEventAgent(msg->msgId, w) != r->agent) return 0;
+            if (msg->msgId != PR_EVENT_FLAG && pEventAgent(msg->msgId, w) != r->agent) return 0;
             if (which == 0)
                 pCounterUpdate(r);
             else
@@ -798,7 +797,7 @@ uint32_t GmEffectEntryProc(FrameMsg* msg, FrWord w, FrWord l) {
             pShown(r);
             for (uint32_t e :
                  {uint32_t(CHAR_EVENT_EFFECT_ADDED), uint32_t(CHAR_EVENT_EFFECT_RENEWED),
-                  uint32_t(CHAR_EVENT_EFFECT_ENDED), kEventPreference})
+                  uint32_t(CHAR_EVENT_EFFECT_ENDED), PR_EVENT_FLAG})
                 FrSubscribe(msg->frameId, e);
             return 0;
         }
@@ -823,7 +822,7 @@ uint32_t GmEffectEntryProc(FrameMsg* msg, FrWord w, FrWord l) {
         case CHAR_EVENT_EFFECT_ENDED:
             pEnded(GmSkRecGet<EntryRec>(msg), uint32_t(w));
             return 0;
-        case kEventPreference:
+        case PR_EVENT_FLAG:
             if (pPrefEvent(w)) pEntryTip(GmSkRecGet<EntryRec>(msg));
             return 0;
         case FR_MSG_TIME_TICK: {

@@ -38,6 +38,10 @@
 #include "client/game/CommCli.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/MsCli.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Sk/GmDeckBuilder.h"
+#include "client/game/CharCliStateMsg.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -189,13 +193,6 @@ namespace {
 
 constexpr uint32_t kWordAdrenaline = 14;
 constexpr uint32_t kPrefHotkeyNoTip = 52;
-constexpr uint32_t kEventPreference = 0x1000013d;
-constexpr uint32_t kEventGain = 0x10000058;
-constexpr uint32_t kEventHeroToggleQuery = 0x10000199;
-constexpr uint32_t kEventEditorToggle = 0x1000018b;
-constexpr uint32_t kEventDim = 0x10000189;       // {word}: the deck builder's dimming
-constexpr uint32_t kEventDimQuery = 0x1000018a;  // {out word}
-constexpr uint32_t kEventHint = 0x10000198;      // {hint kind}
 constexpr uint32_t kChildDimCover = 0;
 constexpr uint32_t kInstanceOutpost = 0, kInstanceExplorable = 1;
 constexpr uint32_t kTipKindSkill = 0;
@@ -432,7 +429,7 @@ void pClick(SkBarSlotRec* r) {
     const bool hero = pIsHero(r->agentId);
     if (hero && r->skillId) {
         uint32_t held = 0;
-        FrBroadcast(kEventHeroToggleQuery, reinterpret_cast<FrWord>(&held), 0);
+        FrBroadcast(GM_EVENT_HELD_208_QUERY, reinterpret_cast<FrWord>(&held), 0);
         if (held) {
             CharCliHeroSkillToggle(r->agentId, slot);
             return;
@@ -443,7 +440,7 @@ void pClick(SkBarSlotRec* r) {
         return;
     }
     if (FrTestStyle(r->frame, GM_SK_BAR_EDITED_ELSEWHERE)) {
-        FrBroadcast(kEventEditorToggle, r->agentId, 0);
+        FrBroadcast(GM_EVENT_DECK_TOGGLE, r->agentId, 0);
         return;
     }
     const bool usable = FrTestStyle(r->frame, GM_SK_BAR_USABLE) && r->skillId &&
@@ -467,7 +464,8 @@ void pDim(SkBarSlotRec* r, uint32_t on) {
     if (!FrTestStyle(r->frame, GM_SK_BAR_EDITED_ELSEWHERE) || (on != 0) == (r->dim != 0)) return;
     r->dim = on != 0;
     if (r->dim) {
-        const FrameId cover = FrCreate(r->frame, 128, kChildDimCover, CtlImgProc, 0, nullptr);
+        const FrameId cover =
+            FrCreate(r->frame, FRAME_STYLE_FILL_PARENT, kChildDimCover, CtlImgProc, 0, nullptr);
         FrSetMouseFlags(cover, 0, 0xFFFFFFFFu);
         FrSetZOrder(cover, 2);
         static const uint8_t kBlack[4] = {0, 0, 0, 160};
@@ -490,7 +488,7 @@ void pSetAgent(SkBarSlotRec* r, uint32_t agentId) {
     pKeyLabel(r);
     if (FrTestStyle(r->frame, GM_SK_BAR_EDITED_ELSEWHERE)) {
         uint32_t dim = 0;
-        FrBroadcast(kEventDimQuery, reinterpret_cast<FrWord>(&dim), 0);
+        FrBroadcast(GM_DECK_EVENT_ASK_AGENT, reinterpret_cast<FrWord>(&dim), 0);
         pDim(r, dim);
     }
 }
@@ -504,7 +502,7 @@ void pOnEvent(SkBarSlotRec* r, uint32_t id, FrWord w) {
     if (!r->agentId) return;
     const uint32_t slot = uint32_t(r->slot);
     switch (id) {
-        case kEventGain: {
+        case CHAR_EVENT_ADRENALINE_GAIN: {
             // {agent id, f32 gain}
             const auto* e = pEvent<uint32_t>(w);
             if (!e || e[0] != r->agentId) return;
@@ -542,14 +540,14 @@ void pOnEvent(SkBarSlotRec* r, uint32_t id, FrWord w) {
         case CHAR_EVENT_SKILLBAR:
             if (uint32_t(w) == r->agentId) pOnBarChanged(r);
             return;
-        case kEventPreference:
+        case PR_EVENT_FLAG:
             // The preference module's words: the flag's index, then its value.
             if (uint32_t(w) == kPrefHotkeyNoTip) pTip(r);
             return;
-        case kEventDim:
+        case GM_DECK_EVENT_AGENT:
             pDim(r, uint32_t(w));
             return;
-        case kEventHint:
+        case GM_HINT_EVENT_STARTED:
             if (uint32_t(w) == slot + 6 && r->agentId == CharCliGetControlledAgentId())
                 pSendImage(r, 64, 0);
             return;
@@ -559,16 +557,11 @@ void pOnEvent(SkBarSlotRec* r, uint32_t id, FrWord w) {
 }
 
 constexpr uint32_t kSlotEvents[] = {
-    kEventGain,
-    CHAR_EVENT_ADRENALINE,
-    CHAR_EVENT_SLOT_DISABLED,
-    CHAR_EVENT_SKILL_ACTIVE,
-    CHAR_EVENT_SKILL_CASTING,
-    CHAR_EVENT_RECHARGE,
-    CHAR_EVENT_SKILLBAR,
-    kEventPreference,
-    kEventDim,
-    kEventHint,
+    CHAR_EVENT_ADRENALINE_GAIN, CHAR_EVENT_ADRENALINE,
+    CHAR_EVENT_SLOT_DISABLED,   CHAR_EVENT_SKILL_ACTIVE,
+    CHAR_EVENT_SKILL_CASTING,   CHAR_EVENT_RECHARGE,
+    CHAR_EVENT_SKILLBAR,        PR_EVENT_FLAG,
+    GM_DECK_EVENT_AGENT,        GM_HINT_EVENT_STARTED,
 };
 
 void pLayoutSlots(const SkBarRec* r, float width, float height) {

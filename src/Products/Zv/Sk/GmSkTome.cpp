@@ -36,14 +36,11 @@
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
+#include "client/game/CharCliStateMsg.h"
 
 namespace {
 
 constexpr uint32_t kProfessions = 11;
-constexpr uint32_t kEventProfessions = 0x1000004e, kEventLearned = 0x10000051;
-constexpr uint32_t kEventOfferEnds = 0x10000053, kEventSkills = 0x1000005f;
-constexpr uint32_t kEventRemoved = 0x10000060, kEventUnlock = 0x100000c0;
-constexpr uint32_t kEventUnlocks = 0x100000c1, kEventItemGone = 0x100000ee;
 
 FrameId pButton(FrameId parent, uint32_t style, uint32_t id, uint32_t text) {
     const FrameId b = FrCreate(parent, style, id, UiCtlBtn, 0, nullptr);
@@ -134,10 +131,13 @@ bool pTomeCreate(TomeRec* r, FrWord w) {
         TextEncodeFmt(r->elite ? 58898 : 58899, TEXT_PARAM_TEXT1,
                       TextEncodeId(ConstCharGetProfessionName(r->profession)), TEXT_PARAM_END);
     FrSendMsg(list, GM_SKLIST_CAPTION, reinterpret_cast<FrWord>(caption), 0);
-    const FrameId text = FrCreate(frame, 0x100, GM_SKTOME_TEXT, CtlTextMlProc, 0, nullptr);
+    const FrameId text =
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, GM_SKTOME_TEXT, CtlTextMlProc, 0, nullptr);
     CtlTextMlSetText(text, TextEncodeId(58764));
-    for (uint32_t e : {kEventProfessions, kEventLearned, kEventRemoved, kEventUnlock, kEventSkills,
-                       kEventUnlocks, kEventItemGone})
+    for (uint32_t e : std::initializer_list<uint32_t>{
+             CHAR_EVENT_PROFESSION, CHAR_EVENT_SKILL_LEARNED, CHAR_EVENT_SKILL_REMOVED,
+             ACCT_EVENT_SKILL_UNLOCKED, CHAR_EVENT_SKILLS_RESET, ACCT_EVENT_SKILLS,
+             ITEM_EVENT_ITEM_LEFT})
         FrSubscribe(frame, e);
     pTomeFill(r);
     return true;
@@ -237,8 +237,8 @@ bool pCaptureCreate(CaptureRec* r, FrWord w) {
     const FrameId summary = FrCreate(frame, 0, GM_SKCAPTURE_SUMMARY, CtlTextMlProc, 0, nullptr);
     CtlTextMlSetText(summary, TextEncodeId(!listed ? 867 : fresh ? 865 : 866));
     pCaptureButton(r);
-    FrSubscribe(frame, kEventLearned);
-    FrSubscribe(frame, kEventOfferEnds);
+    FrSubscribe(frame, CHAR_EVENT_SKILL_LEARNED);
+    FrSubscribe(frame, CHAR_EVENT_CAPTURE_ENDED);
     return true;
 }
 
@@ -298,7 +298,7 @@ uint32_t GmSkTome(FrameMsg* msg, FrWord w, FrWord l) {
             pTomeLayout(msg->frameId, m->clientWidth, m->clientHeight);
             return 0;
         }
-        case kEventProfessions: {
+        case CHAR_EVENT_PROFESSION: {
             TomeRec* r = GmSkRecFind<TomeRec>(msg);
             const uint32_t agent = uint32_t(w);
             if (!r || agent != CharCliGetControlledAgentId()) return 0;
@@ -308,18 +308,18 @@ uint32_t GmSkTome(FrameMsg* msg, FrWord w, FrWord l) {
                 FrDestroy(r->frame);
             return 0;
         }
-        case kEventItemGone: {
+        case ITEM_EVENT_ITEM_LEFT: {
             // The record {inventory, item, bag, slot} of the item that left.
             TomeRec* r = GmSkRecFind<TomeRec>(msg);
             const auto* left = reinterpret_cast<const uint32_t*>(w);
             if (r && left && left[1] == r->itemId) FrDestroy(r->frame);
             return 0;
         }
-        case kEventLearned:
-        case kEventRemoved:
-        case kEventUnlock:
-        case kEventSkills:
-        case kEventUnlocks:
+        case CHAR_EVENT_SKILL_LEARNED:
+        case CHAR_EVENT_SKILL_REMOVED:
+        case ACCT_EVENT_SKILL_UNLOCKED:
+        case CHAR_EVENT_SKILLS_RESET:
+        case ACCT_EVENT_SKILLS:
             if (TomeRec* r = GmSkRecFind<TomeRec>(msg)) pTomeFill(r);
             return 0;
     }
@@ -370,7 +370,7 @@ uint32_t GmSkCapture(FrameMsg* msg, FrWord w, FrWord l) {
             pCaptureLayout(msg->frameId, m->clientWidth, m->clientHeight);
             return 0;
         }
-        case kEventLearned: {
+        case CHAR_EVENT_SKILL_LEARNED: {
             CaptureRec* r = GmSkRecFind<CaptureRec>(msg);
             const uint32_t skill = uint32_t(w);
             if (!r || !skill || skill >= CONST_SKILL_COUNT) return 0;
@@ -383,7 +383,7 @@ uint32_t GmSkCapture(FrameMsg* msg, FrWord w, FrWord l) {
             pCaptureButton(r);
             return 0;
         }
-        case kEventOfferEnds:
+        case CHAR_EVENT_CAPTURE_ENDED:
             if (CaptureRec* r = GmSkRecFind<CaptureRec>(msg)) {
                 r->answered = 1;  // the server ended the offer itself
                 FrDestroy(r->frame);
@@ -406,7 +406,6 @@ struct PlaceRec {
 };
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-constexpr uint32_t kEventBar = 0x1000005e;
 
 void pPlaceAnswer(PlaceRec* r, uint32_t slot) {
     if (r->answered) return;
@@ -475,7 +474,7 @@ void pPlaceCreate(PlaceRec* r, FrWord w) {
     }
     FrSetForm(frame, owned ? u"GmSkillPlace" : u"GmSkillPlace-NotOwned");
     pPlaceIcons(r);
-    FrSubscribe(frame, kEventBar);
+    FrSubscribe(frame, CHAR_EVENT_SKILLBAR);
 }
 
 void pPlaceChoose(PlaceRec* r, uint32_t slot) {
@@ -529,7 +528,7 @@ uint32_t GmSkPlace(FrameMsg* msg, FrWord w, FrWord l) {
             }
             break;
         }
-        case kEventBar:
+        case CHAR_EVENT_SKILLBAR:
             if (PlaceRec* r = GmSkRecFind<PlaceRec>(msg);
                 r && uint32_t(w) == CharCliGetControlledAgentId())
                 pPlaceIcons(r);

@@ -20,12 +20,12 @@
 #include "client/game/ConstSkill.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ConstText.h"
+#include "client/core/PrApi.h"
+#include "client/game/CharCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
-constexpr uint32_t kEventAttribute = 0x10000030;
-constexpr uint32_t kEventTitle = 0x10000065;
-constexpr uint32_t kEventPreference = 0x1000013d;
 constexpr uint32_t kPrefConcise = 50;
 constexpr uint32_t kActionHeroToggle = 208;
 constexpr uint32_t kNoKey = 0xFFFFFFFFu;
@@ -83,7 +83,8 @@ void pFill(const SkTipRec* r) {
 }
 
 FrameId pText(FrameId parent, uint32_t childId, uint32_t colour) {
-    const FrameId t = FrCreate(parent, 768, childId, CtlTextMlProc, 0, nullptr);
+    const FrameId t =
+        FrCreate(parent, FRAME_STYLE_LAYOUT_PARENT, childId, CtlTextMlProc, 0, nullptr);
     FrSetMouseFlags(t, 0, 0xFFFFFFFFu);
     FrSendMsg(t, CTLTEXTML_SETTEXTCOLOR, reinterpret_cast<FrWord>(&colour), 0);
     return t;
@@ -107,16 +108,16 @@ void pCreate(FrameMsg* msg, FrWord w) {
     for (uint32_t kind : kStatOrder) {
         if (!GmTipSkillHasStat(d->skillId, kind)) continue;
         const GmSkStatCreate c{d->skillId, kind};
-        const FrameId s = FrCreate(msg->frameId, 768, kind, GmCtlSkStatProc,
+        const FrameId s = FrCreate(msg->frameId, FRAME_STYLE_LAYOUT_PARENT, kind, GmCtlSkStatProc,
                                    reinterpret_cast<FrWord>(&c), nullptr);
         FrSetMouseFlags(s, 0, 0xFFFFFFFFu);
     }
     pFill(r);
     if (d->levelMode == SK_TIP_LEVEL_AGENT) {
-        FrSubscribe(msg->frameId, kEventAttribute);
-        FrSubscribe(msg->frameId, kEventTitle);
+        FrSubscribe(msg->frameId, CHAR_EVENT_ATTRIBUTE);
+        FrSubscribe(msg->frameId, CHAR_EVENT_TITLE);
     }
-    FrSubscribe(msg->frameId, kEventPreference);
+    FrSubscribe(msg->frameId, PR_EVENT_FLAG);
 }
 
 void pLayout(FrameId frame, float w, float h) {
@@ -165,7 +166,7 @@ void pMeasure(FrameId frame, const FrameMeasureMsg* m) {
 void pOnEvent(SkTipRec* r, uint32_t id, FrWord w, FrWord l) {
     const ConstSkillRow* row = ConstSkillGet(r->data.skillId);
     switch (id) {
-        case kEventAttribute: {
+        case CHAR_EVENT_ATTRIBUTE: {
             // Words: the agent id, then the address of an attribute record
             // whose first word is the attribute.
             if (uint32_t(w) != r->data.agentId || !l) return;
@@ -174,10 +175,10 @@ void pOnEvent(SkTipRec* r, uint32_t id, FrWord w, FrWord l) {
             if (attribute == ConstRowByte(row, CONST_SKILL_BYTE_ATTRIBUTE)) pFill(r);
             return;
         }
-        case kEventTitle:
+        case CHAR_EVENT_TITLE:
             if (uint32_t(w) == ConstRowByte(row, CONST_SKILL_BYTE_TITLE)) pFill(r);
             return;
-        case kEventPreference:
+        case PR_EVENT_FLAG:
             // The preference module's words: the flag's index, then its value.
             if (uint32_t(w) == kPrefConcise) pFill(r);
             return;

@@ -25,6 +25,8 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ItCli.h"
+#include "Products/Zv/Gm/GmDoll.h"
+#include "Products/Zv/Ui/UiIcon.h"
 
 namespace {
 
@@ -136,11 +138,6 @@ namespace {
 constexpr uint32_t kClassTexture = 144758;
 constexpr uint32_t kKeySheet = 143032;
 constexpr uint32_t kActionSet0 = 129;
-constexpr uint32_t kEventPreference = 0x1000013d;
-constexpr uint32_t kEventSwitchFailed = 0x100000e7;
-constexpr uint32_t kEventSetChanged = 0x100000e8;
-constexpr uint32_t kEventIconArrived = 0x10000170;
-constexpr uint32_t kEventEquip = 0x1000019b;
 constexpr uint32_t kDragItem = 5;
 constexpr uint32_t kMaterialFlags = 992;
 
@@ -286,8 +283,8 @@ uint32_t GmWeaponBarProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrSetMouseFlags(msg->frameId, 0, 0xFFFFFFFFu);
             for (uint32_t s = 0; s < GM_WEAPON_SETS; ++s)
                 if (GmWeaponBarSetEnabled(s)) pCreateButton(msg->frameId, s);
-            for (uint32_t e :
-                 {kEventPreference, uint32_t(ITEM_EVENT_WEAPON_SET), kEventSwitchFailed})
+            for (uint32_t e : std::initializer_list<uint32_t>{
+                     PR_EVENT_FLAG, uint32_t(ITEM_EVENT_WEAPON_SET), ITEM_EVENT_WEAPON_SET_REFUSED})
                 FrSubscribe(msg->frameId, e);
             return 0;
         }
@@ -335,13 +332,13 @@ uint32_t GmWeaponBarProc(FrameMsg* msg, FrWord w, FrWord l) {
             pTellButtons(msg->frameId, r->state.active);
             return 0;
         }
-        case kEventSwitchFailed: {
+        case ITEM_EVENT_WEAPON_SET_REFUSED: {
             BarRec* r = GmSkRecGet<BarRec>(msg);
             GmWeaponBarOnFailed(&r->state);
             pTellButtons(msg->frameId, r->state.active);
             return 0;
         }
-        case kEventPreference: {
+        case PR_EVENT_FLAG: {
             // The preference module's words: the flag's index, then its value.
             const uint32_t index = uint32_t(w);
             if (index < GM_WEAPON_PREF_FIRST || index >= GM_WEAPON_PREF_FIRST + GM_WEAPON_SETS)
@@ -373,8 +370,9 @@ uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
             r->selected = ItCliGetActiveWeaponSet() == r->set;
             FrSetMouseFlags(msg->frameId, FR_MOUSE_DROP_TARGET, 0);
             FrSetTipPlacement(msg->frameId, 10, 3, {0, 0});
-            for (uint32_t e :
-                 {kEventIconArrived, kEventSetChanged, uint32_t(FR_MSG_KEY_MAP_CHANGED)})
+            for (uint32_t e : std::initializer_list<uint32_t>{UI_ICON_EVENT_ITEM_CHANGED,
+                                                              ITEM_EVENT_WEAPON_SET_CHANGED,
+                                                              uint32_t(FR_MSG_KEY_MAP_CHANGED)})
                 FrSubscribe(msg->frameId, e);
             pKeyLookup(r);
             if (r->selected) FrSubscribe(msg->frameId, FR_MSG_TIME_TICK);
@@ -420,7 +418,7 @@ uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
                 if (!r->selected) return 0;
             }
             const uint32_t record[2] = {item, CharCliGetControlledAgentId()};
-            FrBroadcast(kEventEquip, reinterpret_cast<FrWord>(record), 0);
+            FrBroadcast(GM_EVENT_EQUIP_REQUEST, reinterpret_cast<FrWord>(record), 0);
             return 0;
         }
         case FR_MSG_TIME_TICK: {
@@ -443,12 +441,12 @@ uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrSubscribe(msg->frameId, FR_MSG_TIME_TICK);
             return 0;
         }
-        case kEventSetChanged: {
+        case ITEM_EVENT_WEAPON_SET_CHANGED: {
             const auto* e = reinterpret_cast<const uint32_t*>(w);
             if (e && e[1] == GmSkRecGet<SlotRec>(msg)->set) FrInvalidate(msg->frameId);
             return 0;
         }
-        case kEventIconArrived: {
+        case UI_ICON_EVENT_ITEM_CHANGED: {
             const SlotRec* r = GmSkRecGet<SlotRec>(msg);
             if (w && (uint32_t(w) == r->items[0] || uint32_t(w) == r->items[1]))
                 FrInvalidate(msg->frameId);

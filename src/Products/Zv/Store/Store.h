@@ -7,7 +7,7 @@
 // server's answers into state changes, wait boxes and error dialogs.
 //
 //   StoreCreateRecord r = {openWord, entryFlags, 0};
-//   FrCreate(game, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&r), nullptr);
+//   FrCreate(game, FRAME_STYLE_VIEWPORT, 4, CStoreRoot, reinterpret_cast<FrWord>(&r), nullptr);
 //   // ... the root notifies its parent with code 6 when it closes.
 
 #include <cstdint>

@@ -18,12 +18,13 @@
 #include "Products/Zv/Store/StoreFile.h"
 #include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "client/game/MsCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
 constexpr uint32_t kFileIcon = 200559;
 constexpr uint32_t kGridTitles[2] = {32943, 32944};
-constexpr uint32_t kEvtMissionChanged = 0x10000006;
 constexpr uint32_t kMsgView = 0x7FFF0001;
 constexpr float kSlideTime = 0.125f;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -49,9 +50,11 @@ uint32_t pTileCompare(FrameId a, FrameId b) {
 class CStoreGridHeaderObj final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
-        const FrameId icon = FrCreate(frameId, 0x300, 1, CtlImgProc, 0, nullptr);
+        const FrameId icon =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 1, CtlImgProc, 0, nullptr);
         StorePageSetImage(icon, kFileIcon, 16, 16, 1, 1);
-        const FrameId text = FrCreate(frameId, 768, 0, CtlTextProc, 0, nullptr);
+        const FrameId text =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 0, CtlTextProc, 0, nullptr);
         FrSetFont(text, 8);
         FrSetAlpha(text, 0.0f);
     }
@@ -101,10 +104,12 @@ public:
         if (const ConstStoreRow* row = Row())
             CtlTextSetText(caption, TextEncodeId(StoreRowName(row)));
         if (!Featured()) {
-            const FrameId icon = FrCreate(frameId, 0x300, 3, CtlImgProc, 0, nullptr);
+            const FrameId icon =
+                FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 3, CtlImgProc, 0, nullptr);
             StorePageSetImage(icon, kFileIcon, 16, 16, 1, 1);
         }
-        const FrameId picture = FrCreate(frameId, 0x300, 0, CtlImgProc, 0, u"ImgItem");
+        const FrameId picture =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 0, CtlImgProc, 0, u"ImgItem");
         FrPushHandler(picture, StoreHoverFrame, 0);
         FrSetMouseFlags(picture, FR_MOUSE_HOVER, 0);
         if (const ConstStoreRow* row = Row())
@@ -214,10 +219,11 @@ public:
         CtlViewSetHeader(view, 0x300, CStoreGridHeader, 0);
         CtlViewShowHeader(view, 1);
         if (const FrameId list = List()) CtlSend78W(list, reinterpret_cast<FrWord>(&pTileCompare));
-        for (uint32_t m : {uint32_t(FR_MSG_UPDATE), kEvtMissionChanged, uint32_t(StoreEvtCartAdded),
-                           uint32_t(StoreEvtShopGroup), uint32_t(StoreEvtShowProduct),
-                           uint32_t(StoreEvtCartRemoved), uint32_t(StoreEvtCartQuantity),
-                           uint32_t(StoreEvtCartRegionDone)})
+        for (uint32_t m : std::initializer_list<uint32_t>{
+                 uint32_t(FR_MSG_UPDATE), MS_EVENT_CHAPTERS, uint32_t(StoreEvtCartAdded),
+                 uint32_t(StoreEvtShopGroup), uint32_t(StoreEvtShowProduct),
+                 uint32_t(StoreEvtCartRemoved), uint32_t(StoreEvtCartQuantity),
+                 uint32_t(StoreEvtCartRegionDone)})
             FrSubscribe(frameId, m);
     }
 
@@ -375,7 +381,7 @@ uint32_t CStoreProductGrid(FrameMsg* msg, FrWord w, FrWord l) {
         case StoreEvtCartAdded:
         case StoreEvtCartRemoved:
         case StoreEvtCartQuantity:
-        case kEvtMissionChanged:
+        case MS_EVENT_CHAPTERS:
             if (grid) grid->RefillKeep();
             return 0;
         case StoreEvtCartRegionDone:

@@ -15,11 +15,13 @@
 #include "Products/Zv/Store/StoreCtl.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
 constexpr uint32_t kTextCart = 32947, kTextCheckout = 38536, kTextLeave = 38551;
-constexpr uint32_t kTextClose = 40, kTextRemove = 40824;
+constexpr uint32_t kTextRemove = 40824;
 constexpr float kRowHeight = 24, kListWidth = 375, kListHeight = 370;
 constexpr uint32_t kListButtonCheckout = 1, kListButtonClose = 2, kListRows = 0;
 constexpr uint32_t kListNotifyLines = 64, kListNotifyCheckout = 65, kListNotifyClose = 66;
@@ -49,10 +51,11 @@ public:
         if (product >= STORE_PRODUCTS) product = STORE_PRODUCT_NONE;
         FrCreate(frameId, 0x8300, STORE_ROW_REMOVE, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextRemove)), nullptr);
-        const FrameId edit = FrCreate(frameId, 0x300, STORE_ROW_QUANTITY, UiCtlEdit, 0, nullptr);
+        const FrameId edit =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_ROW_QUANTITY, UiCtlEdit, 0, nullptr);
         FrPushHandler(edit, CStoreEditFilter, 0);
         CtlSend68W(edit, 3);
-        FrCreate(frameId, 0x300, STORE_ROW_NAME, CtlTextProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_ROW_NAME, CtlTextProc, 0, nullptr);
         FrCreate(frameId, 0x2300, STORE_ROW_PRICE, CStorePriceText, 0, nullptr);
         SetName();
         StoreCart* cart = pCart();
@@ -147,7 +150,7 @@ public:
     FrameId Rows() const { return FrGetChild(frameId, kListRows); }
 
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 0x300, kListRows, pRowsFrame, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, kListRows, pRowsFrame, 0, nullptr);
         StoreCart* cart = pCart();
         if (cart)
             for (const StoreCartLine& line : cart->lines) AddRow(StoreRowId(line.product), false);
@@ -156,7 +159,7 @@ public:
             FrCreate(frameId, empty ? 0x8302 : 0x8300, kListButtonCheckout, UiCtlBtn,
                      reinterpret_cast<FrWord>(TextEncodeId(kTextCheckout)), nullptr);
             FrCreate(frameId, 0x8300, kListButtonClose, UiCtlBtn,
-                     reinterpret_cast<FrWord>(TextEncodeId(kTextClose)), nullptr);
+                     reinterpret_cast<FrWord>(TextEncodeId(TEXT_CLOSE)), nullptr);
         }
         FrSubscribe(frameId, StoreEvtCartAdded);
         FrSubscribe(frameId, StoreEvtCartRemoved);
@@ -235,8 +238,8 @@ public:
                  reinterpret_cast<FrWord>(TextEncodeId(kTextCheckout)), nullptr);
         FrCreate(frameId, 0xB00, STORE_NAV_LEAVE, CStoreButton,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextLeave)), nullptr);
-        const FrameId list =
-            FrCreate(frameId, 0x300, STORE_NAV_LIST, CStoreCartList, param, nullptr);
+        const FrameId list = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_NAV_LIST,
+                                      CStoreCartList, param, nullptr);
         FrSetAlpha(list, 0.0f);
         FrSetZOrder(list, 2);
         FrSubscribe(frameId, FR_MSG_UPDATE);

@@ -34,6 +34,7 @@
 #include "client/game/ConstText.h"
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
+#include "Engine/frame/FrFrame.h"
 
 static_assert(sizeof(GcCheckoutRecord) == sizeof(StoreQuoteAnswer), "quote answer layout");
 
@@ -79,8 +80,8 @@ EncodedText pMonthName(uint32_t month) {
 FrameId pLabelledEdit(FrameId parent, uint32_t id, uint32_t style, uint32_t maximum,
                       uint32_t label) {
     const UiCtlLabelledEditCreate create = {style, TextEncodeId(label)};
-    const FrameId f =
-        FrCreate(parent, 0x300, id, UiCtlLabelledEdit, reinterpret_cast<FrWord>(&create), nullptr);
+    const FrameId f = FrCreate(parent, FRAME_STYLE_LAYOUT_PARENT, id, UiCtlLabelledEdit,
+                               reinterpret_cast<FrWord>(&create), nullptr);
     FrPushHandler(FrGetChild(f, 0), CStoreEditFilter, 0);
     CtlSend68W(f, maximum + 1);
     return f;
@@ -187,7 +188,8 @@ constexpr uint32_t kSummaryText[5] = {34893, 34885, 34880, 34883, 34881};
 class CStorePriceSummaryObj final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
-        for (uint32_t i = 0; i < 5; ++i) FrCreate(frameId, 0x300, i, CStorePriceText, 0, nullptr);
+        for (uint32_t i = 0; i < 5; ++i)
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, i, CStorePriceText, 0, nullptr);
         for (uint32_t i = 0; i < 5; ++i) pLabel(frameId, 5 + i, 0, kSummaryText[i]);
     }
 
@@ -290,8 +292,10 @@ public:
         for (uint32_t y = year; y <= year + 20; ++y) AddYear(ey, y);
         for (const PayField& f : kPayFields)
             pLabelledEdit(frameId, f.id, f.style, f.maximum, f.label);
-        FrCreate(frameId, 0x300, STORE_PAY_LOGOS, CtlImgProc, 0, nullptr);
-        FrShow(FrCreate(frameId, 0x300, STORE_PAY_TYPE8_IMAGE, CtlImgProc, 0, nullptr), 0);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_PAY_LOGOS, CtlImgProc, 0, nullptr);
+        FrShow(FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_PAY_TYPE8_IMAGE, CtlImgProc, 0,
+                        nullptr),
+               0);
         const FrameId sm = pDropList(frameId, STORE_PAY_START_MONTH, 1793);
         const FrameId sy = pDropList(frameId, STORE_PAY_START_YEAR, 1793);
         for (uint32_t m = 1; m <= 12; ++m) CtlDropListAddItem(sm, pMonthName(m), m);
@@ -721,16 +725,16 @@ public:
     FrameId Child(uint32_t id) const { return FrGetChild(frameId, id); }
 
     void OnCreate(FrWord) override {
-        FrPushHandler(
-            FrCreate(frameId, 768, STORE_CHECKOUT_CHILD_PAYMENT, CStorePaymentForm, 0, nullptr),
-            StoreFrameDecorate, 0);
+        FrPushHandler(FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_CHECKOUT_CHILD_PAYMENT,
+                               CStorePaymentForm, 0, nullptr),
+                      StoreFrameDecorate, 0);
         FrCreate(frameId, 1792, STORE_CHECKOUT_CHILD_CART, CStoreCartList, 0, nullptr);
-        FrPushHandler(
-            FrCreate(frameId, 768, STORE_CHECKOUT_CHILD_SUMMARY, CStorePriceSummary, 0, nullptr),
-            StoreFrameDecorate, 0);
-        FrPushHandler(
-            FrCreate(frameId, 768, STORE_CHECKOUT_CHILD_BILLING, CStoreBillingForm, 0, nullptr),
-            StoreFrameDecorate, 0);
+        FrPushHandler(FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_CHECKOUT_CHILD_SUMMARY,
+                               CStorePriceSummary, 0, nullptr),
+                      StoreFrameDecorate, 0);
+        FrPushHandler(FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_CHECKOUT_CHILD_BILLING,
+                               CStoreBillingForm, 0, nullptr),
+                      StoreFrameDecorate, 0);
         pLabel(frameId, STORE_CHECKOUT_CHILD_NOTE, 768, 37711);
         FrSubscribe(frameId, FR_MSG_PLATFORM_EVENT);
         FrSubscribe(frameId, StoreEvtPurchaseDone);
@@ -913,8 +917,10 @@ public:
     FrameId Child(uint32_t id) const { return FrGetChild(frameId, id); }
 
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 768, STORE_CONFIRM_MESSAGE, CtlTextProc, 0, nullptr);
-        FrCreate(frameId, 768, STORE_CONFIRM_SUMMARY, CStorePriceSummary, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_CONFIRM_MESSAGE, CtlTextProc, 0,
+                 nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_CONFIRM_SUMMARY, CStorePriceSummary, 0,
+                 nullptr);
         FrCreate(frameId, 0x8300, STORE_CONFIRM_BTN_SHOP, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(38394)), nullptr);
         FrCreate(frameId, 0x8300, STORE_CONFIRM_BTN_DONE, UiCtlBtn,
@@ -973,7 +979,8 @@ public:
     FrameId Child(uint32_t id) const { return FrGetChild(frameId, id); }
 
     void OnCreate(FrWord) override {
-        const FrameId panel = FrCreate(frameId, 768, STORE_LINK_PANEL, UiCtlFrameSkin, 0, nullptr);
+        const FrameId panel = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_LINK_PANEL,
+                                       UiCtlFrameSkin, 0, nullptr);
         FrSetMouseFlags(panel, 0, ~0u);
         pLabel(frameId, STORE_LINK_TEXT, 768, 34850);
         FrCreate(frameId, 0x10300, STORE_LINK_SIGN_IN, UiCtlBtn,
@@ -984,13 +991,14 @@ public:
         for (const PayField& f : {PayField{STORE_LINK_LOGIN, 0, 35, 34877},
                                   PayField{STORE_LINK_PASSWORD, CTLEDIT_STYLE_PASSWORD, 15, 172}}) {
             const UiCtlLabelledEditCreate create = {f.style, TextEncodeId(f.label)};
-            const FrameId e = FrCreate(frameId, 770, f.id, UiCtlLabelledEdit,
-                                       reinterpret_cast<FrWord>(&create), nullptr);
+            const FrameId e =
+                FrCreate(frameId, FRAME_STYLE_DISABLED | FRAME_STYLE_LAYOUT_PARENT, f.id,
+                         UiCtlLabelledEdit, reinterpret_cast<FrWord>(&create), nullptr);
             FrPushHandler(FrGetChild(e, 0), CStoreEditFilter, 0);
             CtlSend68W(e, f.maximum + 1);
             LabelColour(e, 0xFFA0A0A0u);
         }
-        FrCreate(frameId, 768, STORE_LINK_PICTURE, CtlImgProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_LINK_PICTURE, CtlImgProc, 0, nullptr);
         FrSubscribe(frameId, StoreEvtLinkShown);
     }
 
@@ -1165,8 +1173,10 @@ public:
                  reinterpret_cast<FrWord>(TextEncodeId(40397)), nullptr);
         const uint32_t marks[3] = {36300, 36301, 36302};
         for (uint32_t i = 0; i < 3; ++i)
-            FrCreate(frameId, 0x300, STORE_LOGIN_MARK_NAME + i, CStoreFieldMark, marks[i], nullptr);
-        const FrameId panel = FrCreate(frameId, 768, STORE_LOGIN_PANEL, UiCtlFrameSkin, 0, nullptr);
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_LOGIN_MARK_NAME + i, CStoreFieldMark,
+                     marks[i], nullptr);
+        const FrameId panel = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_LOGIN_PANEL,
+                                       UiCtlFrameSkin, 0, nullptr);
         FrSetMouseFlags(panel, 0, ~0u);
         FrSetZOrder(panel, 0);
         for (uint32_t bit : {1u, 2u, 4u}) Check(bit);
@@ -1308,8 +1318,8 @@ public:
                  reinterpret_cast<FrWord>(TextEncodeId(421)), nullptr);
         const uint32_t marks[5] = {41043, 44248, 41046, 41045, 41044};
         for (uint32_t i = 0; i < 5; ++i)
-            FrCreate(frameId, 0x300, STORE_HOLDER_MARK_FIRST + i, CStoreFieldMark, marks[i],
-                     nullptr);
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_HOLDER_MARK_FIRST + i,
+                     CStoreFieldMark, marks[i], nullptr);
         const FrameId countries = pDropList(frameId, STORE_HOLDER_COUNTRY_LIST, 1792);
         CtlSend76W(countries, StoreCountryCompare);
         CtlDropListAddItem(countries, TextEncodeId(79), kCodeNone);
@@ -1334,8 +1344,8 @@ public:
             StrPrintfW(text, 6, u"%d", int(y));
             CtlDropListAddItem(year, TextEncodeFmt(8, TEXT_PARAM_STR1, text, TEXT_PARAM_END), y);
         }
-        const FrameId panel =
-            FrCreate(frameId, 768, STORE_HOLDER_PANEL, UiCtlFrameSkin, 0, nullptr);
+        const FrameId panel = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_HOLDER_PANEL,
+                                       UiCtlFrameSkin, 0, nullptr);
         FrSetMouseFlags(panel, 0, ~0u);
         FrSetZOrder(panel, 0);
         FrSubscribe(frameId, FR_MSG_LOCALE_CHANGED);

@@ -25,6 +25,7 @@
 #include "client/game/ConstMission.h"
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ public:
         const char16_t* details =
             arg ? reinterpret_cast<const char16_t*>(*reinterpret_cast<const FrWord*>(arg))
                 : nullptr;
-        for (uint32_t i = 0; i < 6; ++i) FrCreate(frameId, 0x300, i, CtlImgProc, 0, nullptr);
+        for (uint32_t i = 0; i < 6; ++i)
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, i, CtlImgProc, 0, nullptr);
         const FrameId first = pText(frameId, 7, 0, 0);
         CtlTextSetText(
             first, TextEncodeFmt(63377, TEXT_PARAM_STR1, details ? details : u"", TEXT_PARAM_END));
@@ -132,9 +134,9 @@ public:
 
     void OnCreate(FrWord arg) override {
         method = arg && *reinterpret_cast<const FrWord*>(arg) ? 1 : 0;
-        FrCreate(frameId, 0x300, 0, CtlImgProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 0, CtlImgProc, 0, nullptr);
         pText(frameId, 1, 0, method ? 71950 : 71949);
-        FrCreate(frameId, 0x300, 2, CStorePriceText, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 2, CStorePriceText, 0, nullptr);
         FrPushHandler(frameId, StoreFrameDecorate, 0);
         FrPushHandler(frameId, StoreHoverFrame, 0);
     }
@@ -183,11 +185,12 @@ public:
         const FrameId edit =
             FrCreate(frameId, 0x200300, STORE_PHONE_ENTRY_CODE, UiCtlEdit, 0, nullptr);
         FrPushHandler(edit, CStoreEditFilter, 0);
-        FrSetFont(FrCreate(frameId, 0x300, STORE_PHONE_ENTRY_PRICE, CStorePriceText, 0, nullptr),
+        FrSetFont(FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_PHONE_ENTRY_PRICE,
+                           CStorePriceText, 0, nullptr),
                   7);
         FrSetFont(pText(frameId, STORE_PHONE_ENTRY_NAME, 0, 0), 7);
         FrSetFont(pText(frameId, STORE_PHONE_ENTRY_DETAILS, 0, 0), 7);
-        FrCreate(frameId, 0x300, STORE_PHONE_ENTRY_HELP, pLink,
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_PHONE_ENTRY_HELP, pLink,
                  reinterpret_cast<FrWord>(TextEncodeId(63256)), nullptr);
         pText(frameId, 11, 0, 78153);
         pText(frameId, 12, 0, 63046);
@@ -195,9 +198,10 @@ public:
                                       {STORE_PHONE_ENTRY_SUPPORT, 68152},
                                       {STORE_PHONE_ENTRY_TERMS, 63436}};
         for (const auto& link : links)
-            FrCreate(frameId, 0x300, link[0], pLink,
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, link[0], pLink,
                      reinterpret_cast<FrWord>(TextEncodeId(link[1])), nullptr);
-        for (uint32_t id = 1; id <= 5; ++id) FrCreate(frameId, 0x300, id, CtlImgProc, 0, nullptr);
+        for (uint32_t id = 1; id <= 5; ++id)
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, id, CtlImgProc, 0, nullptr);
         FrPushHandler(frameId, StoreFrameDecorate, 0);
         FrSubscribe(frameId, StoreEvtPurchaseDone);
     }
@@ -297,9 +301,9 @@ public:
             case STORE_PHONE_ENTRY_HELP:
                 if (n->code != 7) break;
                 if (!Child(STORE_PHONE_ENTRY_HELP_BOX)) {
-                    const FrameId box =
-                        FrCreate(frameId, 0x30, STORE_PHONE_ENTRY_HELP_BOX, CStorePhoneHelp,
-                                 reinterpret_cast<FrWord>(details), nullptr);
+                    const FrameId box = FrCreate(frameId, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL,
+                                                 STORE_PHONE_ENTRY_HELP_BOX, CStorePhoneHelp,
+                                                 reinterpret_cast<FrWord>(details), nullptr);
                     FrPushHandler(box, UiCtlDlg, 0);
                     FrFadeAlpha(box, 0, 0.0f, 1.0f, kFade);
                 }
@@ -363,8 +367,10 @@ public:
 
     void OnCreate(FrWord) override {
         for (uint32_t m = 0; m < 2; ++m) {
-            FrCreate(frameId, 0x300, STORE_PHONE_METHOD0 + m, CStorePhoneMethod, m, nullptr);
-            FrCreate(frameId, 0x300, STORE_PHONE_PANEL0 + m, CStorePhoneEntry, m, nullptr);
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_PHONE_METHOD0 + m, CStorePhoneMethod,
+                     m, nullptr);
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_PHONE_PANEL0 + m, CStorePhoneEntry,
+                     m, nullptr);
         }
         for (auto& pair : springs)
             for (StoreSpring& s : pair) s = {0.25f, 0, 0, 0};
@@ -433,7 +439,8 @@ public:
         g_phone.query(code, m == 0 ? 1 : 0);
         FrEnable(frameId, 0);
         if (const FrameId old = Child(STORE_PHONE_WAIT)) FrDestroy(old);
-        const FrameId box = FrCreate(frameId, 0x30, STORE_PHONE_WAIT, CtlTextProc, 0, nullptr);
+        const FrameId box = FrCreate(frameId, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL,
+                                     STORE_PHONE_WAIT, CtlTextProc, 0, nullptr);
         FrPushHandler(box, UiCtlDlg, 0);
         CtlTextSetText(box, TextEncodeId(41250));
     }

@@ -23,6 +23,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/net/GcAccount.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -109,14 +110,17 @@ public:
     uint32_t Kind() const { return Row() ? Row()[5] : 0; }
 
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 768, STORE_DETAILS_CHILD_BANNER, CtlImgProc, 0, nullptr);
-        FrCreate(frameId, 768, STORE_DETAILS_CHILD_DESCRIPTION, CtlTextMlProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_DETAILS_CHILD_BANNER, CtlImgProc, 0,
+                 nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_DETAILS_CHILD_DESCRIPTION, CtlTextMlProc,
+                 0, nullptr);
         for (uint32_t i = 0; i < 2; ++i) {
-            const FrameId badge = FrCreate(frameId, 0x300, 5 + i, CStoreBadge, i, nullptr);
+            const FrameId badge =
+                FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 5 + i, CStoreBadge, i, nullptr);
             FrShow(badge, 0);
         }
-        const FrameId skills =
-            FrCreate(frameId, 0x300, STORE_DETAILS_CHILD_SKILLS, CStoreSkillList, 0, nullptr);
+        const FrameId skills = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT,
+                                        STORE_DETAILS_CHILD_SKILLS, CStoreSkillList, 0, nullptr);
         FrPushHandler(skills, UiCtlDlg, 1);
         FrSetZOrder(skills, 1);
         FrShow(skills, 0);
@@ -126,16 +130,17 @@ public:
                  reinterpret_cast<FrWord>(TextEncodeId(kTextAdd)), nullptr);
         FrCreate(frameId, 0x8302, STORE_DETAILS_CHILD_PHONE, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kTextPhone)), nullptr);
-        const FrameId note =
-            FrCreate(frameId, 769, STORE_DETAILS_CHILD_NOTE, CtlTextProc, 0, nullptr);
+        const FrameId note = FrCreate(frameId, FRAME_STYLE_HIDDEN | FRAME_STYLE_LAYOUT_PARENT,
+                                      STORE_DETAILS_CHILD_NOTE, CtlTextProc, 0, nullptr);
         CtlTextSetText(note, TextEncodeId(kTextRefused));
         FrSetFont(note, 7);
         FrSendMsg(note, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kNoteColour), 0);
         StoreCart* cart = StorePageGetCart();
         StorePriceRecord zero{};
         zero.currency = cart ? cart->currency : 0;
-        const FrameId price = FrCreate(frameId, 0x300, STORE_DETAILS_CHILD_PRICE, CStorePriceText,
-                                       reinterpret_cast<FrWord>(&zero), nullptr);
+        const FrameId price =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_DETAILS_CHILD_PRICE, CStorePriceText,
+                     reinterpret_cast<FrWord>(&zero), nullptr);
         FrSetFont(price, 7);
         for (uint32_t m : {uint32_t(StoreEvtCartAdded), uint32_t(StoreEvtCartRemoved),
                            uint32_t(StoreEvtCartReplaced), uint32_t(StoreEvtCartRegionDone),
@@ -383,7 +388,8 @@ public:
 
     void OnCreate(FrWord arg) override {
         const FrWord param = arg ? *reinterpret_cast<const FrWord*>(arg) : 0;
-        FrCreate(frameId, 0x300, STORE_PAGE_CHILD_GRID, CStoreProductGrid, param, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_PAGE_CHILD_GRID, CStoreProductGrid,
+                 param, nullptr);
         for (uint32_t id : {STORE_PAGE_CHILD_PANE1, STORE_PAGE_CHILD_PANE2}) {
             const CtlViewContent content{0x300, CStoreDetails, param};
             const FrameId view = FrCreate(frameId, 0x8300, id, CtlViewProc,

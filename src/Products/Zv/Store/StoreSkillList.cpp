@@ -30,6 +30,7 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/game/CharCliSkill.h"
 #include "client/game/ConstSkill.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ public:
         CtlTextSetText(name,
                        TextEncodeId(kHeaderTexts[profession < kProfessions ? profession : 0]));
         FrSetFont(name, 8);
-        const FrameId divider = FrCreate(frameId, 0x300, 1, CtlImgProc, 0, nullptr);
+        const FrameId divider =
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 1, CtlImgProc, 0, nullptr);
         StorePageSetImage(divider, kFileDivider, 16, 16, 1, 1);
     }
     void OnLayout(FrWord w) override {
@@ -222,8 +224,8 @@ public:
     }
 
     void OnCreate(FrWord) override {
-        const FrameId note =
-            FrCreate(frameId, 0x300, STORE_SKILLS_CHILD_NOTE, CtlTextProc, 0, nullptr);
+        const FrameId note = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_SKILLS_CHILD_NOTE,
+                                      CtlTextProc, 0, nullptr);
         CtlTextSetText(note, TextEncodeId(kTextNote));
         FrSetFont(note, 8);
         FrSendMsg(note, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&kColourNote), 0);

@@ -16,6 +16,7 @@
 #include "Products/Zv/Store/StoreCtl.h"
 #include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -161,12 +162,13 @@ public:
     void OnCreate(FrWord arg) override {
         banner = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : 0;
         const StoreBannerRow row = StoreBannerGet(banner);
-        const FrameId picture =
-            FrCreate(frameId, 0x300, STORE_BANNER_CHILD_PICTURE, CtlImgProc, 0, nullptr);
+        const FrameId picture = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT,
+                                         STORE_BANNER_CHILD_PICTURE, CtlImgProc, 0, nullptr);
         FrSetMouseFlags(picture, 0, 0xFFFFFFFFu);
         StorePageSetImage(picture, row.picture, 1024, 256, 1, 1);
         for (uint32_t id : {STORE_BANNER_CHILD_LEFT, STORE_BANNER_CHILD_RIGHT}) {
-            const FrameId o = FrCreate(frameId, 0x300, id, CtlImgProc, 0, nullptr);
+            const FrameId o =
+                FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, id, CtlImgProc, 0, nullptr);
             FrSetMouseFlags(o, 0, 0xFFFFFFFFu);
             FrSetZOrder(o, -1);
             StorePageSetImage(o, kFileOrnament, 64, 64, 1, 1);
@@ -182,8 +184,8 @@ public:
             }
         }
         if (StoreBannerHasLabel(banner)) {
-            const FrameId label =
-                FrCreate(frameId, 0x300, STORE_BANNER_CHILD_LABEL, CStoreTileLabel, 0, nullptr);
+            const FrameId label = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT,
+                                           STORE_BANNER_CHILD_LABEL, CStoreTileLabel, 0, nullptr);
             FrSetZOrder(label, 1);
             FrSetMouseFlags(label, 0, FR_MOUSE_LEFT);
         }
@@ -319,9 +321,10 @@ public:
     uint32_t group = 0;
     void OnCreate(FrWord arg) override {
         group = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) & 1 : 0;
-        FrCreate(frameId, 0x300, STORE_COLUMN_CHILD_HEADING, CStoreGroupHeading, group, nullptr);
-        const FrameId list =
-            FrCreate(frameId, 0x300, STORE_COLUMN_CHILD_LIST, CtlFrameListProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_COLUMN_CHILD_HEADING, CStoreGroupHeading,
+                 group, nullptr);
+        const FrameId list = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_COLUMN_CHILD_LIST,
+                                      CtlFrameListProc, 0, nullptr);
         CtlSend76W(list, reinterpret_cast<FrWord>(&pRowLayout));
         FrSendMsg(list, CTLFRAMELIST_SETMEASUREPROC, reinterpret_cast<FrWord>(&pRowMeasure), 0);
         Fill();
@@ -396,7 +399,7 @@ public:
 uint32_t pColumns(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == FR_MSG_CREATE) {
         for (uint32_t g = 0; g < 2; ++g)
-            FrCreate(msg->frameId, 0x300, g, CStoreGroupColumn, g, nullptr);
+            FrCreate(msg->frameId, FRAME_STYLE_LAYOUT_PARENT, g, CStoreGroupColumn, g, nullptr);
     } else if (msg->msgId == FR_MSG_LAYOUT && w) {
         const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w);
         const float half = m->clientWidth / 2;
@@ -425,11 +428,12 @@ class CStoreStartPageObj final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
         pText(frameId, STORE_START_CHILD_TITLE, 0x300, kTextStartTitle, 9, kWhite, 64);
-        FrCreate(frameId, 0x300, STORE_START_CHILD_FEATURED, CStoreFeaturedPanel, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_START_CHILD_FEATURED,
+                 CStoreFeaturedPanel, 0, nullptr);
         StoreCart* cart = StorePageGetCart();
         const uint32_t flags = cart ? cart->entryFlags : 0;
         const uint64_t features = StoreGetAccountHooks().features(1);
-        FrCreate(frameId, 0x300, STORE_START_CHILD_BANNER, CStorePromoBanner,
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, STORE_START_CHILD_BANNER, CStorePromoBanner,
                  StoreBannerChoice(flags, features), nullptr);
         const CtlViewContent content{0x300, pColumns, 0};
         FrCreate(frameId, 0x8300, STORE_START_CHILD_VIEW, CtlViewProc,
@@ -479,7 +483,8 @@ class CStorePromoPageObj final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
         for (uint32_t id = 0; id < 5; ++id) {
-            const FrameId img = FrCreate(frameId, 0x300, id, CtlImgProc, 0, nullptr);
+            const FrameId img =
+                FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, id, CtlImgProc, 0, nullptr);
             StorePageSetImage(img, id == 0 ? 327193 : 327191, 256, 256, 1, 1);
         }
         StoreCart* cart = StorePageGetCart();

@@ -20,6 +20,8 @@
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcAccount.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -29,8 +31,7 @@ constexpr uint32_t kPrefHomeTerritory = 6, kPrefHomeLanguage = 5;
 constexpr uint32_t kChildList = 0, kChildDialog = 1, kChildConfirm = 2;
 constexpr float kVisibleWidth = 150;
 constexpr uint32_t kTextAnyDistrict = 68155, kTextDistrictNumber = 68157, kTextItem = 68159,
-                   kTextTerritoryLanguage = 68160, kTextOther = 68165, kTextConfirm = 1144,
-                   kTextYes = 25, kTextNo = 26;
+                   kTextTerritoryLanguage = 68160, kTextOther = 68165, kTextConfirm = 1144;
 
 enum : uint32_t {
     BUSY_COUNTS = 0,
@@ -243,8 +244,8 @@ void pSelected(CDrop* d, uint32_t index) {
                                  reinterpret_cast<FrWord>(TextEncodeId(kTextConfirm)), nullptr);
     if (!dlg) return;
     FrPushHandler(dlg, UiCtlDlg, 0);
-    FrSendMsg(dlg, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-    FrSendMsg(dlg, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+    FrSendMsg(dlg, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+    FrSendMsg(dlg, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
     pSetBusy(d, BUSY_CONFIRM, true);
 }
 
@@ -385,7 +386,7 @@ uint32_t UiCtlDistrictDrop(FrameMsg* msg, FrWord w, FrWord l) {
             d->frameId = frame;
             *msg->instance = reinterpret_cast<uintptr_t>(d);
             FrSetMouseFlags(frame, 0, ~0u);
-            FrCreate(frame, 0x300, kChildList, UiCtlDropListSkin, 0, nullptr);
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, kChildList, UiCtlDropListSkin, 0, nullptr);
             pEnableUpdate(d);
             for (uint32_t e : {UI_DISTRICT_EVENT_TRAVEL_REFUSED, UI_DISTRICT_EVENT_TRAVEL_STATE,
                                UI_DISTRICT_EVENT_COUNTS, UI_DISTRICT_EVENT_TRAVEL_ENDED})
@@ -471,7 +472,7 @@ namespace {
 
 constexpr uint32_t kDlgOk = 0, kDlgCancel = 1, kDlgDistricts = 2, kDlgLanguages = 3,
                    kDlgTerritories = 4;
-constexpr uint32_t kTextOk = 35, kTextOkTravel = 687, kTextCancel = 24, kTextInternational = 3;
+constexpr uint32_t kTextOk = 35, kTextOkTravel = 687, kTextInternational = 3;
 
 struct CDistrictDlg {
     FrameId frameId = 0;
@@ -680,10 +681,10 @@ uint32_t UiCtlDistrictDlg(FrameMsg* msg, FrWord w, FrWord l) {
             CtlBtnSetText(ok, TextEncodeId(FrTestStyle(frame, 0x400) ? kTextOkTravel : kTextOk));
             FrSetHandlerFlags(ok, UiCtlBtn, 2, 0);
             const FrameId cancel = FrCreate(frame, 0x8B00, kDlgCancel, UiCtlBtn, 0, nullptr);
-            CtlBtnSetText(cancel, TextEncodeId(kTextCancel));
+            CtlBtnSetText(cancel, TextEncodeId(TEXT_CANCEL));
             FrSetHandlerFlags(cancel, UiCtlBtn, 2, 0);
             for (uint32_t id : {kDlgDistricts, kDlgLanguages, kDlgTerritories})
-                FrCreate(frame, 0x300, id, UiCtlDropListSkin, 0, nullptr);
+                FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, id, UiCtlDropListSkin, 0, nullptr);
             pListEnable(g);
             FrSubscribe(frame, FrEventId(UI_DISTRICT_EVENT_COUNTS));
             return FrDefProc(msg, w, l);

@@ -22,6 +22,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "client/game/ConstMission.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ public:
     void OnCreate(FrWord arg) override {
         const uint32_t map =
             arg ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(arg)) : UI_MAPIMAGE_NONE;
-        const FrameId picture = FrCreate(frameId, 0x80, kChildPicture, CtlImgProc, 0, nullptr);
+        const FrameId picture =
+            FrCreate(frameId, FRAME_STYLE_FILL_PARENT, kChildPicture, CtlImgProc, 0, nullptr);
         FrSetZOrder(picture, 1);  // in front of the caption
         if (!FrTestStyle(frameId, UI_MAPIMAGE_STYLE_NO_FRAME))
             FrPushHandler(picture, UiCtlFrameSkin, UI_FRAME_OUTER);

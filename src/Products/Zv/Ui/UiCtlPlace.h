@@ -8,7 +8,8 @@
 // window and written to its window preference.
 //
 //   const UiCtlPlaceCreate c{windowChildId, windowPref};
-//   FrCreate(FrGetParent(window), 1, overlayId, UiCtlPlace, reinterpret_cast<FrWord>(&c), nullptr);
+//   FrCreate(FrGetParent(window), FRAME_STYLE_HIDDEN, overlayId, UiCtlPlace,
+//   reinterpret_cast<FrWord>(&c), nullptr);
 //
 // The overlay destroys itself when the customization page closes (event
 // UI_PLACE_EVENT_END) and shows or hides itself with the options window's

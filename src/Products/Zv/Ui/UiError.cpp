@@ -12,6 +12,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/net/GcAccount.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ constexpr uint32_t kCodeLastServer = 7;
 constexpr uint32_t kCodeBanStatus = 8;
 constexpr uint32_t kCodeBanDuration = 45;
 
-constexpr uint32_t kTextOk = 23;
-constexpr uint32_t kTextCancel = 24;
 constexpr uint32_t kTextNumbered = 1240;
 constexpr uint32_t kTextOneAddress = 1241;
 constexpr uint32_t kTextTwoAddresses = 38864;
@@ -265,7 +264,7 @@ EncodedText pKindText(uint32_t kind, uint32_t code, const uint32_t* record, bool
 FrameId pCreateDialog(FrameId box, uint32_t style, EncodedText text) {
     const FrameId d = FrCreate(box, style, 0, DlgMsgProc, reinterpret_cast<FrWord>(text), nullptr);
     FrPushHandler(d, UiCtlDlg, 0);
-    FrSendMsg(d, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(kTextOk)), 0);
+    FrSendMsg(d, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(TEXT_OK)), 0);
     return d;
 }
 
@@ -288,7 +287,7 @@ uint32_t pConfirmBoxProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE: {
             const auto text = reinterpret_cast<EncodedText>(*reinterpret_cast<const FrWord*>(w));
             const FrameId d = pCreateDialog(box, kConfirmStyle, text);
-            FrSendMsg(d, DLGMSG_SETBUTTON2, reinterpret_cast<FrWord>(TextEncodeId(kTextCancel)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON2, reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), 0);
             break;
         }
         case FR_MSG_ACTIVATE:

@@ -25,6 +25,11 @@ struct UiGmApi {
     void (*dnStatEnable)(uint32_t on);
     // The download status indicator of the pregame (its child 3).
     FrameProc dnStatProc;
+    // The player's start on the map just loaded, from the map load record's
+    // position and size words: the point {x, y, z} and the direction from it
+    // to the camera; 0 when there is none.
+    uint32_t (*viewGetStartPosition)(uint32_t position, float point[3], uint32_t size,
+                                     float direction[3]);
 };
 
 void UiGmApiSet(const UiGmApi* api);  // null empties the table

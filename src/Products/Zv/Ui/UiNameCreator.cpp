@@ -18,6 +18,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/GmName.h"
 #include "client/net/GcAccount.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ struct CUiNameCheckLine {
         ASSERTMSG(kind < UI_NAME_KINDS && check < UI_NAME_NO_CHECK, "UiNameCreator");
         rule = UI_NAME_NO_RULE;
         passed = 0;
-        FrCreate(frame, 0x300, 0, CtlImageListProc, 0, u"Icon");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, CtlImageListProc, 0, u"Icon");
         FrCreate(frame, 0x8300, 1, CtlTextProc, 0, u"Text");
         SetIcon();
         SetText();
@@ -177,8 +178,8 @@ struct CUiNameCreator {
             FrameId line = Child(id);
             if (!line) {
                 const uint32_t arg[2] = {check, kind};
-                line = FrCreate(frame, 0x300, id, UiNameCheckLine, reinterpret_cast<FrWord>(arg),
-                                u"Check");
+                line = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, id, UiNameCheckLine,
+                                reinterpret_cast<FrWord>(arg), u"Check");
             } else {
                 FrShow(line, 1);
                 FrSetChildOrder(line, 1, 0);
@@ -259,16 +260,17 @@ struct CUiNameCreator {
         kind = w ? uint32_t(*reinterpret_cast<const FrWord*>(w)) : 0;
         ASSERTMSG(kind < UI_NAME_KINDS, "UiNameCreator: unknown name kind");
         nameValid = 0;
-        const FrameId list =
-            FrCreate(frame, 0x300, UI_NAMECR_CHILD_RULES, UiCtlDropListSkin, 0, u"Rules");
+        const FrameId list = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_NAMECR_CHILD_RULES,
+                                      UiCtlDropListSkin, 0, u"Rules");
         const FrameId edit = FrCreate(frame, kind == UI_NAME_TAG ? 0x248B00 : 0x24BB00,
                                       UI_NAMECR_CHILD_EDIT, UiCtlEdit, 0, u"EditName");
         (void)edit;
-        FrCreate(frame, 0x300, UI_NAMECR_CHILD_RULE_TEXT, CtlTextProc, 0, u"RuleText");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_NAMECR_CHILD_RULE_TEXT, CtlTextProc, 0,
+                 u"RuleText");
         const FrameId label =
-            FrCreate(frame, 0x300, UI_NAMECR_CHILD_RULES_LABEL, CtlTextProc,
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_NAMECR_CHILD_RULES_LABEL, CtlTextProc,
                      reinterpret_cast<FrWord>(TextEncodeId(kTextRulesLabel)), u"RulesLabel");
-        FrCreate(frame, 0x300, UI_NAMECR_CHILD_LEFT, CtlTextMlProc, 0, u"Left");
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, UI_NAMECR_CHILD_LEFT, CtlTextMlProc, 0, u"Left");
         uint32_t count = 0;
         const uint32_t* rules = pRules(kind, &count);
         ASSERTMSG(rules != nullptr && count != 0, "UiNameCreator: no naming rules");

@@ -7,9 +7,9 @@
 // to a server: after every change of rule or text it tells its parent with
 // code 6, and the parent reads the verdict (message 66) and the name (64).
 //
-//   FrameId n = FrCreate(dialog, 0x300, 4, UiNameCreator, UI_NAME_CHARACTER, u"Name");
-//   uint32_t valid = 0;
-//   FrSendMsg(n, UI_NAMECR_MSG_GET_VALID, 0, reinterpret_cast<FrWord>(&valid));
+//   FrameId n = FrCreate(dialog, FRAME_STYLE_LAYOUT_PARENT, 4, UiNameCreator, UI_NAME_CHARACTER,
+//   u"Name"); uint32_t valid = 0; FrSendMsg(n, UI_NAMECR_MSG_GET_VALID, 0,
+//   reinterpret_cast<FrWord>(&valid));
 
 #include <cstdint>
 

@@ -365,8 +365,8 @@ public:
                                                         UI_OPTIONS_MUSIC_FILE, 4);
         if (!list) return;
         const CtlImageListRef ref{list, kStatus[state - 1].cell};
-        image =
-            FrCreate(frameId, 0x280, 0, CtlImageListProc, reinterpret_cast<FrWord>(&ref), nullptr);
+        image = FrCreate(frameId, FRAME_STYLE_FILL_PARENT | FRAME_STYLE_RESIZE_PARENT, 0,
+                         CtlImageListProc, reinterpret_cast<FrWord>(&ref), nullptr);
         HandleClose(list);  // the image child keeps its own reference
         FrSetMouseFlags(image, FR_MOUSE_HOVER, 0);
         const std::u16string tip = TextEncodeId(kStatus[state - 1].tipText);

@@ -23,11 +23,10 @@
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
-constexpr uint32_t kTextYes = 25;
-constexpr uint32_t kTextNo = 26;
 constexpr uint32_t kIconCell = 1;
 constexpr float kCountdownSeconds = -3.0f;
 
@@ -62,9 +61,9 @@ struct CReconnect {
         FrPushHandler(frame, UiCtlDlg, 0);
 
         const FrameId yes = FrCreate(frame, 0x89000, UI_RECONNECT_YES, UiCtlBtn, 0, u"BtnYes");
-        CtlBtnSetText(yes, TextEncodeId(kTextYes));
+        CtlBtnSetText(yes, TextEncodeId(TEXT_YES));
         const FrameId no = FrCreate(frame, 0x88800, UI_RECONNECT_NO, UiCtlBtn, 0, u"BtnNo");
-        CtlBtnSetText(no, TextEncodeId(kTextNo));
+        CtlBtnSetText(no, TextEncodeId(TEXT_NO));
         const FrameId view =
             FrCreate(frame, 0x8000, UI_RECONNECT_MESSAGE, UiCtlViewSkin, 0, u"TxtMessage");
         const CtlViewContent content{0, CtlTextMlProc, reinterpret_cast<FrWord>(args->message)};

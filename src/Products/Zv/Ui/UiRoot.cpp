@@ -55,18 +55,6 @@ constexpr uint32_t kActionOptionsGame = 193;
 constexpr uint32_t kTextOptions = 1345;        // the options window's caption
 constexpr uint32_t kTextLeaveQuestion = 1145;  // the exit dialog's question
 
-constexpr uint32_t kEvtViewStart = 0x10000013;
-constexpr uint32_t kEvtViewStart2 = 0x1000006f;
-constexpr uint32_t kEvtGameLogin = 0x10000050;
-constexpr uint32_t kEvtReturnPregame = 0x1000009a;
-constexpr uint32_t kEvtUrlDeclined = 0x1000017a;
-constexpr uint32_t kEvtUrlOpened = 0x1000017b;
-constexpr uint32_t kEvtReturnDialog = 0x1000017c;
-constexpr uint32_t kEvtReturnMark = 0x1000017e;
-constexpr uint32_t kEvtCloseDialogs = 0x1000010e;
-constexpr uint32_t kEvtExitAction = 0x1000016a;
-constexpr uint32_t kEvtOptionsAction = 0x1000016b;
-
 // The processor and memory self-test: milliseconds a frame, the product it names.
 constexpr uint32_t kHwTestBudgetMs = 5;
 constexpr char kProductName[] = "Zarvane";
@@ -107,8 +95,8 @@ void pSetTextOf(FrameId dlg, uint32_t msgId, uint32_t textId) {
 
 void pSubscribeFrameWork(FrameId root) {
     FrSubscribe(root, FR_MSG_FRAME_START);
-    FrSubscribe(root, kEvtViewStart);
-    FrSubscribe(root, kEvtViewStart2);
+    FrSubscribe(root, MS_EVENT_VIEW_START);
+    FrSubscribe(root, UI_EVENT_VIEW_START_ONCE);
 }
 
 void pCreate(FrameId root) {
@@ -133,8 +121,9 @@ void pCreate(FrameId root) {
     FrBindAction(root, kActionLanguagePreview, 5);
     FrBindAction(root, kActionHide, 41);
     FrBindAction(root, kActionPerf, 33);
-    static const uint32_t kEvents[] = {kEvtGameLogin, kEvtReturnPregame, 0x10000140,
-                                       0x10000141,    kEvtReturnDialog,  kEvtReturnMark};
+    static const uint32_t kEvents[] = {UI_EVENT_GAME_LOGIN,      UI_EVENT_RETURN_PREGAME,
+                                       UI_EVENT_SELECTION_SHOWN, UI_EVENT_LOGIN_SHOWN,
+                                       UI_EVENT_RETURN_DIALOG,   UI_EVENT_RETURN_MARK};
     pSubscribeFrameWork(root);
     for (uint32_t e : kEvents) FrSubscribe(root, e);
     FrCreate(root, 0x8000, UI_ROOT_CHILD_BTN_EXIT, UiArtWindowButton, 0, u"BtnExit");
@@ -212,7 +201,7 @@ void pUrlDialogNotify(FrameId dlg, uint32_t code) {
         FREE(pUrlCopy(dlg));
         pRoot().urlCopy = nullptr;
     } else if (code == DLGMSG_NOTIFY_BTN2) {
-        FrBroadcast(kEvtUrlDeclined, reinterpret_cast<FrWord>(pUrlCopy(dlg)), 0);
+        FrBroadcast(UI_EVENT_URL_DECLINED, reinterpret_cast<FrWord>(pUrlCopy(dlg)), 0);
     } else if (code == DLGMSG_NOTIFY_BTN5) {
         const char* url = pUrlCopy(dlg);
         uint32_t ticked = 0;
@@ -246,7 +235,7 @@ void pChildNotify(FrameId root, const FrameNotify* n) {
                 pRoot().returnMark = 1;
                 // The account's chapters may change on the way back: fetch them again.
                 MsCliClearChapterMasks();
-                FrBroadcast(kEvtReturnPregame, 1, 1);
+                FrBroadcast(UI_EVENT_RETURN_PREGAME, 1, 1);
             }
             break;
         default:
@@ -351,7 +340,7 @@ void pExitNotify(FrameId root, const FrameNotify* n) {
     if (n->code == DLGMSG_NOTIFY_BTN6 || (n->code == DLGMSG_NOTIFY_BTN4 && game)) {
         FrDestroy(n->frame);
         if (n->code == DLGMSG_NOTIFY_BTN4) MsCliClearChapterMasks();
-        FrBroadcast(kEvtReturnPregame, 1, n->code == DLGMSG_NOTIFY_BTN6 ? 0 : 1);
+        FrBroadcast(UI_EVENT_RETURN_PREGAME, 1, n->code == DLGMSG_NOTIFY_BTN6 ? 0 : 1);
         FrDestroy(FrGetChild(root, UI_ROOT_CHILD_OPTIONS));
     } else if (n->code == DLGMSG_NOTIFY_BTN2 || n->code == DLGMSG_NOTIFY_BTN4) {
         FrDestroy(n->frame);
@@ -390,7 +379,7 @@ void UiRootOpenUrl(const char* url) {
         UiGetStartHooks().openUrl(url);
     else
         OsUrlOpenAnsi(url);
-    FrBroadcast(kEvtUrlOpened, reinterpret_cast<FrWord>(url), 0);
+    FrBroadcast(UI_EVENT_URL_OPENED, reinterpret_cast<FrWord>(url), 0);
 }
 
 void UiRootPumpServices(float frameTime) {
@@ -486,23 +475,23 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
             }
             if (UiScreenIsPending()) UiScreenCapture();
             return 0;
-        case kEvtViewStart:
-        case kEvtViewStart2:
+        case MS_EVENT_VIEW_START:
+        case UI_EVENT_VIEW_START_ONCE:
             FrUnsubscribe(root, FR_MSG_FRAME_START);
-            FrUnsubscribe(root, kEvtViewStart);
-            FrUnsubscribe(root, kEvtViewStart2);
+            FrUnsubscribe(root, MS_EVENT_VIEW_START);
+            FrUnsubscribe(root, UI_EVENT_VIEW_START_ONCE);
             return 0;
-        case kEvtReturnPregame:
+        case UI_EVENT_RETURN_PREGAME:
             pSubscribeFrameWork(root);
             return 0;
-        case kEvtGameLogin:  // {a, b} in the two words
+        case UI_EVENT_GAME_LOGIN:  // {a, b} in the two words
             FrKillTimer(root, kTimerPlayTime);
             if (w || l) FrSetTimer(root, kTimerPlayTime, kPlayTimeSeconds);
             return 0;
-        case kEvtReturnDialog:
+        case UI_EVENT_RETURN_DIALOG:
             pReturnDialog(root, static_cast<uint32_t>(w));
             return 0;
-        case kEvtReturnMark:
+        case UI_EVENT_RETURN_MARK:
             if (w) *reinterpret_cast<uint32_t*>(w) = pRoot().returnMark;
             return 0;
         case UI_EVENT_URL_OPEN:
@@ -521,26 +510,26 @@ uint32_t UiRootMenuProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrBindAction(root, kActionOptionsGame, 4);
             FrBindAction(root, kActionOptions, 4);
             FrBindAction(root, kActionExit, 4);
-            FrSubscribe(root, kEvtCloseDialogs);
-            FrSubscribe(root, kEvtExitAction);
-            FrSubscribe(root, kEvtOptionsAction);
+            FrSubscribe(root, MS_EVENT_LOADING_SCREEN);
+            FrSubscribe(root, UI_EVENT_EXIT_ACTION);
+            FrSubscribe(root, UI_EVENT_OPTIONS_ACTION);
             break;
         case FR_MSG_DESTROY:
             FrUnbindAction(root, kActionOptionsGame, 4);
             FrUnbindAction(root, kActionOptions, 4);
             FrUnbindAction(root, kActionExit, 4);
-            FrUnsubscribe(root, kEvtCloseDialogs);
-            FrUnsubscribe(root, kEvtExitAction);
-            FrUnsubscribe(root, kEvtOptionsAction);
+            FrUnsubscribe(root, MS_EVENT_LOADING_SCREEN);
+            FrUnsubscribe(root, UI_EVENT_EXIT_ACTION);
+            FrUnsubscribe(root, UI_EVENT_OPTIONS_ACTION);
             break;
-        case kEvtCloseDialogs:
+        case MS_EVENT_LOADING_SCREEN:
             FrDestroy(FrGetChild(root, UI_ROOT_CHILD_EXIT));
             FrDestroy(FrGetChild(root, UI_ROOT_CHILD_OPTIONS));
             break;
-        case kEvtExitAction:
+        case UI_EVENT_EXIT_ACTION:
             pExitDialog(root);
             break;
-        case kEvtOptionsAction:
+        case UI_EVENT_OPTIONS_ACTION:
             pOptions(root, kActionOptions);
             break;
         case FR_MSG_ACTION_DOWN: {

@@ -51,3 +51,20 @@ void UiRootPerFrame(float frameTime);
 void UiRootNoteLoginShown();
 // Forgets the root's module state (UI stop).
 void UiRootShutdownState();
+
+// Events of this module (0x10000000 + N).
+enum : uint32_t {
+    UI_EVENT_GAME_LOGIN =
+        0x10000050,  // {1 entering, 0 back to selection}: the character logged in or out
+    UI_EVENT_VIEW_START_ONCE = 0x1000006f,    // the game view starts (once)
+    UI_EVENT_RETURN_PREGAME = 0x1000009a,     // back to the pregame
+    UI_EVENT_SELECTION_SHOWN = 0x10000140,    // the character selection shows
+    UI_EVENT_LOGIN_SHOWN = 0x10000141,        // the login screen shows
+    UI_EVENT_EXIT_ACTION = 0x1000016a,        // the exit action
+    UI_EVENT_OPTIONS_ACTION = 0x1000016b,     // the options action
+    UI_EVENT_BACK_TO_SELECTION = 0x1000016f,  // back to the character selection
+    UI_EVENT_URL_DECLINED = 0x1000017a,       // an offered page was declined
+    UI_EVENT_URL_OPENED = 0x1000017b,         // an offered page was opened
+    UI_EVENT_RETURN_DIALOG = 0x1000017c,      // {show}: sets the return dialog's mark
+    UI_EVENT_RETURN_MARK = 0x1000017e,        // {out word}: reads the return dialog's mark
+};

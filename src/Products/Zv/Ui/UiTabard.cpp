@@ -134,7 +134,10 @@ HFrMaterial pBuildMaterial(const TabardKey& key) {
         HFrTexture shade = GrTextureCreateFromFile(UiArtFileName(UI_FILE_TABARD_SHADING).text, 16);
         if (shade) {
             const HFrTexture textures[2] = {emblem, shade};
-            const uint32_t ops[2] = {7, 0}, words[2] = {kStageWord, kStageWord};
+            // The picture blended as the plain tabard draws it, then the
+            // shading multiplied over it (op 13): a second stage of op 0
+            // would start the material anew and leave the shading alone.
+            const uint32_t ops[2] = {7, 13}, words[2] = {kStageWord, kStageWord};
             material = GrMatCreate(2, textures, ops, words, nullptr, nullptr, 0x3E0, 0);
             HandleClose(shade);
             if (material && !h.precacheMaterial(material)) {

@@ -31,7 +31,9 @@ void pMeasure(FrameId frame, const FrameMeasureMsg* m) {
 
 // Child 0 of both tips: the multi-line text, without interest in the mouse.
 void pMakeText(FrameId frame, EncodedText text) {
-    CtlTextMlSetText(FrCreate(frame, 0x280, 0, CtlTextMlProc, 0, nullptr), text);
+    CtlTextMlSetText(FrCreate(frame, FRAME_STYLE_FILL_PARENT | FRAME_STYLE_RESIZE_PARENT, 0,
+                              CtlTextMlProc, 0, nullptr),
+                     text);
 }
 
 struct CTipObject {

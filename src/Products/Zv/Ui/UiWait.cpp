@@ -11,13 +11,13 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/core/Param.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
 // Command-line flag that shows the wait dialog at once (set by tools, not
 // by a named option).
 constexpr uint32_t kParamWaitAtOnce = 7;
-constexpr uint32_t kTextCancel = 24;
 constexpr uint32_t kTextPleaseWait = 342;
 constexpr uint32_t kTextCountdown = 1416;
 constexpr uint32_t kWaitTimer = 0;
@@ -68,7 +68,7 @@ uint32_t DlgNetCancel(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CREATE:
             FrSetTimer(frame, kWaitTimer,
                        ParamGetFlag(kParamWaitAtOnce) ? 0.0f : DLG_NET_CANCEL_DELAY);
-            FrSendMsg(frame, DLGMSG_SETBUTTON2, reinterpret_cast<FrWord>(TextEncodeId(kTextCancel)),
+            FrSendMsg(frame, DLGMSG_SETBUTTON2, reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)),
                       0);
             FrSendMsg(frame, DLGMSG_SETTEXT,
                       reinterpret_cast<FrWord>(TextEncodeId(kTextPleaseWait)), 0);

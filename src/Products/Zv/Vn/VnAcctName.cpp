@@ -26,12 +26,13 @@
 #include "client/game/CommCli.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcAccount.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
 constexpr uint32_t kVnAcctTextHelp = 58767, kVnAcctTextSet = 58766, kVnAcctTextLeave = 967;
 constexpr uint32_t kVnAcctTextMark = 63278, kVnAcctTextPrompt = 58768, kVnAcctTextDone = 58769;
-constexpr uint32_t kVnAcctTextCancel = 24, kVnAcctChatChannel = 10, kVnAcctClicked = 6;
+constexpr uint32_t kVnAcctChatChannel = 10, kVnAcctClicked = 6;
 constexpr uint32_t kVnAcctConfirmed = 6, kVnAcctCancelled = 7;
 constexpr uint32_t kVnAcctSelected = 0xFFFFEAB8, kVnAcctPlain = 0xFFF0F0F0;
 constexpr uint32_t kVnAcctChars = VN_ACCT_NAME_CHARS + 1;
@@ -120,7 +121,7 @@ public:
         FrEnable(set, 0);
         const FrameId cancel =
             FrCreate(frameId, 0x8B00, VN_ACCT_CONFIRM_CANCEL, UiCtlBtn, 0, nullptr);
-        CtlBtnSetText(cancel, TextEncodeId(kVnAcctTextCancel));
+        CtlBtnSetText(cancel, TextEncodeId(TEXT_CANCEL));
     }
     void OnChildNotify(FrWord w) override {
         const auto* n = reinterpret_cast<const FrameNotify*>(w);
@@ -166,7 +167,7 @@ public:
     FrameId List() const { return FrGetChild(frameId, VN_ACCT_LIST); }
 
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 0x100, VN_ACCT_TXT_HELP, CtlTextProc,
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_ACCT_TXT_HELP, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kVnAcctTextHelp)), nullptr);
         const FrameId list =
             FrCreate(frameId, 0x6000, VN_ACCT_LIST, CtlFrameListSelectProc, 0, nullptr);
@@ -235,8 +236,9 @@ public:
         if (dialogOpen || (FrGetState(b) & FRAME_STATE_DISABLED) || !Selected(name)) return;
         dialogOpen = true;
         const char16_t* arg = name;
-        const FrameId d = FrCreate(frameId, 0x30, VN_ACCT_CONFIRM, VnAcctNameConfirm,
-                                   reinterpret_cast<FrWord>(arg), nullptr);
+        const FrameId d =
+            FrCreate(frameId, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL, VN_ACCT_CONFIRM,
+                     VnAcctNameConfirm, reinterpret_cast<FrWord>(arg), nullptr);
         FrPushHandler(d, UiCtlDlg, 0);
         Update();
     }

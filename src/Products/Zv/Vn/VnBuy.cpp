@@ -27,8 +27,8 @@ namespace {
 
 constexpr uint32_t kTextHelp = 965, kTextGold = 1043, kTextBuy = 964, kTextExit = 967;
 constexpr uint32_t kSoundBought = 144759, kNoPrice = 0xFFFFFFFF;
-constexpr uint32_t kFlagStackable = 0x80000, kNotifyClicked = 6;
-constexpr uint32_t kEventGold = 0x100000E9, kColourGold = 0xFFFFEAB8;
+constexpr uint32_t kNotifyClicked = 6;
+constexpr uint32_t kColourGold = 0xFFFFEAB8;
 
 VnTransactProc& pTransact() {
     static VnTransactProc proc = CharCliTransact;
@@ -53,7 +53,7 @@ uint32_t pUnitPrice(uint32_t itemId, float factor) {
 
 bool pStackable(uint32_t itemId) {
     const ItCliItemData* data = ItCliItemExists(itemId) ? ItCliItemGetData(itemId) : nullptr;
-    return data && (data->flags & kFlagStackable) != 0;
+    return data && (data->flags & ITEM_DATA_FLAG_STACKABLE) != 0;
 }
 
 // A merchant's good: the entry with its price, and in the detail the quantity.
@@ -65,9 +65,11 @@ public:
         return Detail() ? u"VnBuy-Item-Detail" : u"VnBuy-Item";
     }
     void CreateChildren() override {
-        FrSubscribe(frameId, kEventGold);
+        FrSubscribe(frameId, ITEM_EVENT_GOLD_CARRIED);
         FrCreate(frameId, GM_GOLD_RED_CHARACTER, VN_BUY_ITEM_GOLD, GmGold, 0, u"Gold");
-        if (Detail()) FrCreate(frameId, 1, VN_BUY_ITEM_QUANTITY, VnQuantity, 0, u"QuantityEdit");
+        if (Detail())
+            FrCreate(frameId, FRAME_STYLE_HIDDEN, VN_BUY_ITEM_QUANTITY, VnQuantity, 0,
+                     u"QuantityEdit");
     }
 
     void LayoutExtras(float x, float width, float height) override {
@@ -129,7 +131,7 @@ public:
             if (result) *result = Chosen();
             return true;
         }
-        if (msgId == kEventGold) {
+        if (msgId == ITEM_EVENT_GOLD_CARRIED) {
             Update(false);
             return true;
         }

@@ -27,12 +27,13 @@
 #include "client/game/ChCliApi.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "Products/Zv/Ui/UiIcon.h"
 
 namespace {
 
 constexpr uint32_t kCoTextAccept = 970, kCoTextTake = 971, kCoTextExit = 967;
 constexpr uint32_t kCoTextMissing = 969, kCoTextNumber = 4, kCoSound = 144760;
-constexpr uint32_t kCoTextNone = 100267, kCoClicked = 6, kCoItemRedraw = 0x10000170;
+constexpr uint32_t kCoTextNone = 100267, kCoClicked = 6;
 constexpr uint32_t kCoCarriedBags = 5;  // bags 0 to 4
 constexpr float kCoIconWidth = 39, kCoIconHeight = 48, kCoButtonWidth = 100;
 constexpr float kCoDetailHeight = 104, kCoDetailMin = 90;
@@ -81,8 +82,8 @@ public:
             if (!keyed) LogPrintfA(kLogError, "VnCollect: wanted item %u has no match key", wanted);
             wantedCount = ItCliItemGetQuantity(wanted);
             const GmItemImageCreate image{2, 0, wanted, 0};
-            FrCreate(frameId, 0x100, VN_COLLECT_WANTED_IMAGE, GmCtlItemImageProc,
-                     reinterpret_cast<FrWord>(&image), nullptr);
+            FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_COLLECT_WANTED_IMAGE,
+                     GmCtlItemImageProc, reinterpret_cast<FrWord>(&image), nullptr);
             const FrameId n =
                 FrCreate(frameId, 0xA100, VN_COLLECT_TXT_COUNT, CtlTextProc,
                          reinterpret_cast<FrWord>(TextEncodeFmt(kCoTextNumber, TEXT_PARAM_NUM1,
@@ -93,7 +94,8 @@ public:
                 FrCreate(frameId, 0x6100, VN_COLLECT_TXT_MISSING, CtlTextProc, 0, nullptr);
             FrSetFont(m, 2);
         }
-        const FrameId t = FrCreate(frameId, 0x100, VN_COLLECT_TXT_WORDS, CtlTextMlProc, 0, nullptr);
+        const FrameId t = FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_COLLECT_TXT_WORDS,
+                                   CtlTextMlProc, 0, nullptr);
         if (words && TextIsValidEncoded(words))
             CtlTextMlSetText(t, words);
         else if (words)
@@ -121,7 +123,7 @@ public:
         }
         if (wanted) {
             for (uint32_t e : {uint32_t(ITEM_EVENT_ITEM_PLACED), uint32_t(ITEM_EVENT_ITEM_LEFT),
-                               uint32_t(ITEM_EVENT_ITEM_CHANGED), kCoItemRedraw})
+                               uint32_t(ITEM_EVENT_ITEM_CHANGED), UI_ICON_EVENT_ITEM_CHANGED})
                 FrSubscribe(frameId, e);
             Collect();
         }
@@ -177,7 +179,7 @@ public:
     // A carried-bag event; records are {inventory, item, bag, slot}.
     void Event(uint32_t msgId, const uint32_t* r) {
         if (!r) return;
-        if (msgId == kCoItemRedraw) {
+        if (msgId == UI_ICON_EVENT_ITEM_CHANGED) {
             if (r[0] == wanted) FrInvalidate(Child(VN_COLLECT_WANTED_IMAGE));
             return;
         }
@@ -331,7 +333,7 @@ uint32_t VnCollect(FrameMsg* msg, FrWord w, FrWord l) {
             case ITEM_EVENT_ITEM_PLACED:
             case ITEM_EVENT_ITEM_LEFT:
             case ITEM_EVENT_ITEM_CHANGED:
-            case kCoItemRedraw:
+            case UI_ICON_EVENT_ITEM_CHANGED:
                 self->Event(msg->msgId, reinterpret_cast<const uint32_t*>(w));
                 return 0;
             case CH_EVENT_VENDOR_FAILED:

@@ -41,7 +41,7 @@ namespace {
 constexpr uint32_t kCrTextHelp = 975, kCrTextGold = 1043, kCrTextCraft = 972;
 constexpr uint32_t kCrTextExit = 967, kCrTextTooMany = 976, kCrTextNumber = 4;
 constexpr uint32_t kCrSound = 144760, kCrClicked = 6, kCrFlagOne = 0x2;
-constexpr uint32_t kCrFlagStackable = 0x80000, kCrCapStack = 250, kCrCapPiece = 10;
+constexpr uint32_t kCrCapStack = 250, kCrCapPiece = 10;
 constexpr uint32_t kCrColourEnough = 0xFFFFEAB8, kCrColourShort = 0xFFFC423B;
 constexpr uint32_t kCrColourWhite = 0xFFFFFFFF, kCrColourRed = 0xFFFF0000;
 constexpr uint32_t kCrCells = 4, kCrAnyMaterial = 41;
@@ -123,9 +123,11 @@ public:
                        0);
             }
         }
-        FrCreate(frameId, 0x300, VN_CRAFT_ITEM_POINTS, CtlTextProc, 0, u"SkillPoint");
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, VN_CRAFT_ITEM_POINTS, CtlTextProc, 0,
+                 u"SkillPoint");
         if (Detail())
-            FrCreate(frameId, 0x301, VN_CRAFT_ITEM_QUANTITY, VnQuantity, 0, u"QuantityEdit");
+            FrCreate(frameId, FRAME_STYLE_HIDDEN | FRAME_STYLE_LAYOUT_PARENT,
+                     VN_CRAFT_ITEM_QUANTITY, VnQuantity, 0, u"QuantityEdit");
     }
 
     void LayoutExtras(float x, float width, float height) override {
@@ -436,7 +438,7 @@ uint32_t VnCraftMaximum(const ConstFormulaRow& formula, uint32_t units, uint32_t
         m = std::min<uint64_t>(m, have / per);
     }
     if (dataFlags & kCrFlagOne) return 1;
-    return std::min(m, (dataFlags & kCrFlagStackable) ? kCrCapStack : kCrCapPiece);
+    return std::min(m, (dataFlags & ITEM_DATA_FLAG_STACKABLE) ? kCrCapStack : kCrCapPiece);
 }
 
 bool VnCraftChooseStacks(const ConstFormulaRow& formula, uint32_t units, uint32_t q,

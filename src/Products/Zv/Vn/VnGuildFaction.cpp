@@ -162,8 +162,8 @@ public:
         if (uint32_t(record->words[0]) > 1)
             VnGuildFactionRow(uint32_t(record->words[0]));  // logs the bad faction
         const uint32_t* row = VnGuildFactionRow(faction);
-        const FrameId status =
-            FrCreate(frameId, 0x300, VN_FAC_TXT_STATUS, CtlTextMlProc, 0, nullptr);
+        const FrameId status = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, VN_FAC_TXT_STATUS,
+                                        CtlTextMlProc, 0, nullptr);
         FrSetMouseFlags(status, 0, 0xFFFFFFFFu);
         const FrameId info = FrCreate(frameId, 0x2300, VN_FAC_TXT_INFO, CtlTextProc,
                                       reinterpret_cast<FrWord>(TextEncodeFmt(

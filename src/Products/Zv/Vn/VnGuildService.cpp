@@ -136,7 +136,7 @@ public:
         ASSERTMSG(record && record->kind == VN_KIND_GUILD_SERVICE,
                   "VnGuildAddService: not a guild service offer");
         owned = uint32_t(record->words[1]);
-        FrCreate(frameId, 0x100, VN_SVC_TXT_HELP, CtlTextProc,
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_SVC_TXT_HELP, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kVnSvcTextHelp)), nullptr);
         const FrameId buy = FrCreate(frameId, 0x8100, VN_SVC_BTN_BUY, UiCtlBtn, 0, nullptr);
         CtlBtnSetText(buy, TextEncodeId(kVnSvcTextBuy));

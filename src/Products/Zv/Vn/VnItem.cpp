@@ -18,6 +18,7 @@
 #include "Products/Zv/Ui/UiIcon.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "Products/Zv/Gm/GmTipItem.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ constexpr uint32_t kStyleChild = 768, kNotEquipped = 9, kTextNoDesc = 1;
 constexpr uint32_t kFlagsQuantity = 79, kFlagsPlain = 77, kDetailFont = 7;
 
 FrameProc& pUnitsTipProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
-FrameProc& pTipProc() {
     static FrameProc proc = nullptr;
     return proc;
 }
@@ -43,10 +40,8 @@ uint32_t VnItemIconState(uint32_t itemId) {
     return state;
 }
 
-void VnItemSetTipProc(FrameProc proc) { pTipProc() = proc; }
 void VnItemSetUnitsTipProc(FrameProc proc) { pUnitsTipProc() = proc; }
 FrameProc VnItemGetUnitsTipProc() { return pUnitsTipProc(); }
-FrameProc VnItemGetTipProc() { return pTipProc(); }
 
 bool CVnItem::Detail() const { return FrTestStyle(frameId, VN_ITEM_STYLE_DETAIL) != 0; }
 
@@ -98,10 +93,8 @@ void CVnItem::Refresh(bool) {
 }
 
 void CVnItem::SetTip() {
-    const FrameProc tip = pTipProc();
-    if (!tip) return;
     const uint32_t record[2] = {itemId, 255};
-    FrSetTip(frameId, 0, tip, record, sizeof record);
+    FrSetTip(frameId, 0, GmTipItem, record, sizeof record);
 }
 
 void CVnItem::OnMouseDown(FrWord w) {

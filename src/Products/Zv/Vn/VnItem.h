@@ -40,10 +40,6 @@ enum : uint32_t {
 // set.
 uint32_t VnItemIconState(uint32_t itemId);
 
-// The entries' item tip: a tip frame procedure given the 8-byte record
-// {item id, 255}. Until one is set the entries show no tip.
-void VnItemSetTipProc(FrameProc proc);
-FrameProc VnItemGetTipProc();
 // The tip of an item sold in trade units: a tip frame procedure given the
 // 12-byte record {item id, trade unit, 255}.
 void VnItemSetUnitsTipProc(FrameProc proc);

@@ -32,7 +32,8 @@ public:
     bool Balance() const { return FrTestStyle(frameId, VN_REWARD_STYLE_BALANCE) != 0; }
 
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 0x380, 0, CtlTextProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_FILL_PARENT | FRAME_STYLE_LAYOUT_PARENT, 0, CtlTextProc, 0,
+                 nullptr);
         if (Balance()) amount = pRwBalance();
         Rebuild();
         FrSubscribe(frameId, CHAR_EVENT_POINTS);
@@ -96,7 +97,7 @@ public:
 
     void OnCreate(FrWord) override {
         ASSERTMSG(FrTestStyle(frameId, 0x400), "VnAccountFeaturesSummary: style 0x400 missing");
-        FrCreate(frameId, 0x300, 0, CtlTextMlProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, 0, CtlTextMlProc, 0, nullptr);
         Rebuild();
         FrSubscribe(frameId, ACCT_EVENT_CHANGED);
     }

@@ -24,11 +24,12 @@
 #include "client/game/ChCliApi.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
 constexpr uint32_t kTextHelp = 1046, kTextSell = 1045, kTextExit = 967, kTextQuantity = 1044;
-constexpr uint32_t kTextConfirm = 36303, kTextYes = 25, kTextNo = 26, kNameFlags = 255;
+constexpr uint32_t kTextConfirm = 36303, kNameFlags = 255;
 constexpr uint32_t kSoundSold = 144761, kNoPrice = 0xFFFFFFFF, kNotEquipped = 9;
 constexpr uint32_t kNotifyClicked = 6;
 
@@ -213,8 +214,8 @@ public:
         const FrameId d = FrCreate(frameId, 0x95000, VN_SELL_CONFIRM, UiCtlMsgDlgSkin,
                                    reinterpret_cast<FrWord>(text), u"Confirm");
         FrPushHandler(d, UiCtlDlg, 0);
-        FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-        FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+        FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+        FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
     }
 
     void OnChildNotify(FrWord w) override {

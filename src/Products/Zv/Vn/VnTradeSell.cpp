@@ -32,7 +32,7 @@ namespace {
 constexpr uint32_t kTsTextExit = 967, kTsTextQuote = 1057, kTsTextSell = 1045;
 constexpr uint32_t kTsTextHelp = 1058, kTsTextHelpQuote = 1059, kTsTextLabel = 1062;
 constexpr uint32_t kTsTextUnknown = 1063, kTsTextQuantity = 1044;
-constexpr uint32_t kTsSound = 144759, kTsClicked = 6, kTsStackable = 0x80000;
+constexpr uint32_t kTsSound = 144759, kTsClicked = 6;
 constexpr uint32_t kTsColourGrey = 0xFFA0A0A0, kTsColourEnough = 0xFFFFEAB8;
 constexpr uint32_t kTsColourShort = 0xFFFC423B;
 
@@ -67,8 +67,8 @@ public:
         if (Detail()) return u"VnTradeSell-Item-Detail";
         const ItCliItemData* data =
             itemId && ItCliItemExists(itemId) ? ItCliItemGetData(itemId) : nullptr;
-        return data && (data->flags & kTsStackable) ? u"VnTradeSell-Item"
-                                                    : u"VnTradeSell-Item-NonStackable";
+        return data && (data->flags & ITEM_DATA_FLAG_STACKABLE) ? u"VnTradeSell-Item"
+                                                                : u"VnTradeSell-Item-NonStackable";
     }
 
     void CreateChildren() override {

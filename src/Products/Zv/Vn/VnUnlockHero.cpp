@@ -231,7 +231,8 @@ public:
     FrameId Detail() const { return FrGetChild(frameId, VN_HERO_LIST_DETAIL); }
 
     void OnCreate(FrWord) override {
-        FrCreate(frameId, 0x100, VN_HERO_LIST_DETAIL, VnUnlockHeroDetail, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_HERO_LIST_DETAIL, VnUnlockHeroDetail, 0,
+                 nullptr);
         static const CtlViewContent kUhRows{0x6000, CtlFrameListSelectProc, 0};
         const FrameId view = FrCreate(frameId, 0x8100, VN_HERO_LIST_VIEW, UiCtlViewSkin,
                                       reinterpret_cast<FrWord>(&kUhRows), nullptr);
@@ -299,11 +300,14 @@ public:
     void OnCreate(FrWord arg) override {
         const auto* record = arg ? *reinterpret_cast<const VnOpenRecord* const*>(arg) : nullptr;
         ASSERTMSG(record && record->kind == VN_KIND_UNLOCK_HERO, "VnUnlockHero: not a hero offer");
-        FrCreate(frameId, 0x100, VN_HERO_TXT_HELP, CtlTextMlProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_HERO_TXT_HELP, CtlTextMlProc, 0, nullptr);
         CtlTextMlSetText(Child(VN_HERO_TXT_HELP), TextEncodeId(kUhTextHelp));
-        pUhColour(FrCreate(frameId, 0x100, VN_HERO_TXT_BALANCE, CtlTextProc, 0, nullptr),
+        pUhColour(FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_HERO_TXT_BALANCE, CtlTextProc,
+                           0, nullptr),
                   kUhColourGold);
-        FrSetZOrder(FrCreate(frameId, 0x100, VN_HERO_TXT_PRICE, CtlTextProc, 0, nullptr), 1);
+        FrSetZOrder(FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_HERO_TXT_PRICE, CtlTextProc,
+                             0, nullptr),
+                    1);
         FrCreate(frameId, 0, VN_HERO_LIST, VnUnlockHeroList, 0, nullptr);
         CtlBtnSetText(FrCreate(frameId, 0x8100, VN_HERO_BTN_UNLOCK, UiCtlBtn, 0, nullptr),
                       TextEncodeId(kUhTextUnlock));

@@ -123,7 +123,8 @@ public:
                    profession == CharCliAgentGetPrimaryProfession(CharCliGetControlledAgentId());
             FrSendMsg(FrGetChild(frameId, VN_UIT_GROUP_HEADER), UI_GROUP_SET_OPEN, open ? 1 : 0, 0);
         }
-        FrCreate(frameId, 0x300, VN_UIT_GROUP_ITEMS, CtlFrameListSelectProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, VN_UIT_GROUP_ITEMS, CtlFrameListSelectProc, 0,
+                 nullptr);
         FrShow(Items(), open ? 1 : 0);
         FrSubscribe(frameId, CH_EVENT_VENDOR_CHANGED);
     }
@@ -234,7 +235,7 @@ public:
         FrPushHandler(view, UiCtlFrameSkin, 0);
         FrCreate(frameId, 0x900, VN_UIT_BALANCE, VnRewardPoints, 0, nullptr);
         FrShow(FrCreate(frameId, 0x500, VN_UIT_PRICE, VnRewardPoints, 0, nullptr), 0);
-        FrCreate(frameId, 0x100, VN_UIT_TXT_HELP, CtlTextMlProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_UIT_TXT_HELP, CtlTextMlProc, 0, nullptr);
         CtlTextMlSetText(Child(VN_UIT_TXT_HELP), TextEncodeId(kUiTextHelp));
         for (uint32_t i = VN_UNLOCK_ITEM_CATEGORIES; i-- > 0;) {
             const FrameId b =

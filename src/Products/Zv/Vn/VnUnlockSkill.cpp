@@ -68,12 +68,13 @@ public:
                       TextEncodeId(kUsTextExit));
         const FrameProc listProc = VnLearnSkillGetListProc();
         ASSERTMSG(listProc, "VnUnlockSkill: no skill list control");
-        const FrameId list = FrCreate(frameId, 0x100, VN_USK_LIST, listProc, 0, nullptr);
+        const FrameId list =
+            FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_USK_LIST, listProc, 0, nullptr);
         FrSendMsg(list, VN_LEARN_LIST_AGENT, CharCliGetControlledAgentId(), 0);
         FrSendMsg(list, VN_LEARN_LIST_MODE, 4, 0);
         FrCreate(frameId, 0x900, VN_USK_BALANCE, VnRewardPoints, 0, nullptr);
         FrShow(FrCreate(frameId, 0x500, VN_USK_PRICE, VnRewardPoints, 0, nullptr), 0);
-        FrCreate(frameId, 0x100, VN_USK_TXT_HELP, CtlTextMlProc, 0, nullptr);
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_USK_TXT_HELP, CtlTextMlProc, 0, nullptr);
         CtlTextMlSetText(Child(VN_USK_TXT_HELP), TextEncodeId(kUsTextHelp));
         // From child 17 down to 8: one radio group of professions 1-8, 10, 9.
         static const uint32_t kUsProfessions[VN_USK_PROF_BUTTONS] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 9};

@@ -36,6 +36,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/ConstText.h"
 #include "client/game/MsCliTourn.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ struct CAtnTournamentDetailFrame {
 
     void OnCreate(FrWord) {
         for (uint32_t id = 0; id < 6; ++id)
-            FrCreate(frame, 0x300, id, id == 3 ? CtlTextProc : CtlTextMlProc, 0, nullptr);
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, id, id == 3 ? CtlTextProc : CtlTextMlProc, 0,
+                     nullptr);
         FrSetFont(FrGetChild(frame, 3), 8);
     }
 
@@ -274,7 +276,7 @@ struct CAtnTournamentListFrame {
             FrCreate(frame, 0x8000, 0, CtlViewProc, reinterpret_cast<FrWord>(&kRows), nullptr);
         FrPushHandler(view, UiCtlViewSkin, 0);
         FrSendMsg(Rows(), CTLFRAMELIST_SETCOMPAREPROC, reinterpret_cast<FrWord>(pRowAfter), 0);
-        FrCreate(frame, 0x300, 1, AtnTournamentDetail, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 1, AtnTournamentDetail, 0, nullptr);
     }
 
     void Rebuild() {
@@ -394,8 +396,9 @@ struct CAtnTournamentListPage {
     void OnCreate(FrWord) {
         pButton(frame, 0, 40);
         FrEnable(pButton(frame, 1, 59774), 0);
-        CtlTextSetText(FrCreate(frame, 0x100, 2, CtlTextProc, 0, nullptr), TextEncodeId(59773));
-        FrCreate(frame, 0x100, 3, pTournamentListFrameProc, 0, nullptr);
+        CtlTextSetText(FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, 2, CtlTextProc, 0, nullptr),
+                       TextEncodeId(59773));
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, 3, pTournamentListFrameProc, 0, nullptr);
     }
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
         if (msg->msgId == FR_MSG_LAYOUT) {
@@ -522,7 +525,7 @@ struct CAtnPartyCategoryFrame {
 
     void OnCreate(FrWord) {
         category = 3;
-        FrCreate(frame, 0x300, 0, UiCtlGroupHeader, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, UiCtlGroupHeader, 0, nullptr);
         FrCreate(frame, 0x1200, 1, CtlFrameListProc, 0, nullptr);
         FrSetMouseFlags(frame, 0, ~0u);
     }
@@ -611,7 +614,7 @@ struct CAtnPartyListHeader {
 
     void OnCreate(FrWord) {
         FrSetFont(frame, 3);
-        FrCreate(frame, 0x300, 0, UiCtlDivider, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, UiCtlDivider, 0, nullptr);
         static const uint32_t kTexts[6] = {0, 59851, 0, 59853, 59852, 61754};
         static const uint32_t kTips[6] = {0, 61752, 0, 61751, 61753, 61755};
         for (uint32_t id = 1; id < 6; ++id) {
@@ -676,7 +679,7 @@ struct CAtnPartyListFrame {
             FrCreate(frame, 0x8000, 0, CtlViewProc, reinterpret_cast<FrWord>(&kBlocks), nullptr);
         FrPushHandler(view, UiCtlViewSkin, 0);
         CtlViewSetHeader(view, 0, pPartyListHeaderProc, 0);
-        FrCreate(frame, 0x100, 1, CtlTextProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, 1, CtlTextProc, 0, nullptr);
     }
 
     FrameId Category(uint32_t c) {
@@ -840,14 +843,16 @@ struct CAtnViewPartiesFrame {
 
     void OnCreate(FrWord) {
         phase = ATN_PHASE_NONE;
-        FrCreate(frame, 0x100, 0, AtnTournamentDetail, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, 0, AtnTournamentDetail, 0, nullptr);
         pButton(frame, 1, 27);
         pButton(frame, 2, 40);
         FrSetFont(FrCreate(frame, 0x20100, 3, CtlTextProc, 0, nullptr), 8);
-        FrPushHandler(FrCreate(frame, 0x100, 4, CtlDropListProc, 0, nullptr), UiCtlDropListSkin, 0);
+        FrPushHandler(FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, 4, CtlDropListProc, 0, nullptr),
+                      UiCtlDropListSkin, 0);
         const UiCtlDropMenuCreate menu{AtnViewModeItem, 0};
-        FrCreate(frame, 0x100, 5, UiCtlDropMenu, reinterpret_cast<FrWord>(&menu), nullptr);
-        FrCreate(frame, 0x100, 6, AtnPartyList, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, 5, UiCtlDropMenu,
+                 reinterpret_cast<FrWord>(&menu), nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, 6, AtnPartyList, 0, nullptr);
     }
 
     // The page goes back or closes when its tournament is gone.

@@ -10,6 +10,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "client/game/CharCliNames.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct CAttribAccountStat {
     void OnCreate(FrWord w) {
         index = uint32_t(*reinterpret_cast<const FrWord*>(w));
         const AttribAccountStatRow& row = AttribAccountStatGetRow(index);
-        const FrameId stat = FrCreate(frame, 0x300, 0, UiCtlStat, 0, nullptr);
+        const FrameId stat = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, UiCtlStat, 0, nullptr);
         FrSendMsg(stat, UI_STAT_SET_LABEL, reinterpret_cast<FrWord>(TextEncodeId(row.label)), 0);
         if (row.tip != kNoText) {
             const EncodedText tip = TextEncodeId(row.tip);

@@ -38,8 +38,7 @@ constexpr AttribFactionRow kFactionRows[ATTRIB_FACTIONS] = {
     {369945, 5, 6, 95124},
 };
 constexpr uint32_t kViewStyle = 0x8080, kNameStyle = 0x20300, kBarLabel = 31262, kTextNone = 3;
-constexpr uint32_t kNameColour = 0xFFFFEAB8;     // B 184, G 234, R 255
-constexpr uint32_t kEventRowFirst = 0x10000067;  // 0x10000067-0x1000006a: rows 0, 1, 2, 3
+constexpr uint32_t kNameColour = 0xFFFFEAB8;  // B 184, G 234, R 255
 constexpr uint32_t kAlwaysShown = 2, kMapTypeFactions = 2;
 constexpr float kRowHeight = 32.0f, kGap = 6.0f;
 
@@ -151,7 +150,8 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             r = new FactionRowRec{faction, 0};
             *msg->instance = reinterpret_cast<uintptr_t>(r);
             AttribPageRowAddSeparator(frame, ATTRIB_FACTION_SEPARATOR);
-            const FrameId icon = FrCreate(frame, 768, ATTRIB_FACTION_ICON, CtlImgProc, 0, nullptr);
+            const FrameId icon = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, ATTRIB_FACTION_ICON,
+                                          CtlImgProc, 0, nullptr);
             FrSetMouseFlags(icon, 0, ~0u);
             pSetIcon(icon, kFactionRows[faction].iconFile);
             const FrameId bar = UiCtlProgressBarCreate(frame, 0, ATTRIB_FACTION_BAR);
@@ -164,7 +164,8 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
             FrSetTipPlacement(frame, FR_TIP_LEFT | FR_TIP_TOP, FR_TIP_BOTTOM | FR_TIP_LEFT, {0, 0});
             pFillRow(frame, faction);
             FrSubscribe(frame, CHAR_EVENT_POINTS);
-            for (uint32_t e = 0; e < ATTRIB_FACTIONS; ++e) FrSubscribe(frame, kEventRowFirst + e);
+            for (uint32_t e = 0; e < ATTRIB_FACTIONS; ++e)
+                FrSubscribe(frame, CHAR_EVENT_FACTION_ROW + e);
             return 0;
         }
         case FR_MSG_DESTROY:
@@ -203,9 +204,9 @@ uint32_t AttribFactionRowProc(FrameMsg* msg, FrWord w, FrWord l) {
                 pFillRow(frame, r->faction);
             return 0;
         default:
-            if (r && msg->msgId >= kEventRowFirst &&
-                msg->msgId < kEventRowFirst + ATTRIB_FACTIONS &&
-                msg->msgId - kEventRowFirst == r->faction)
+            if (r && msg->msgId >= CHAR_EVENT_FACTION_ROW &&
+                msg->msgId < CHAR_EVENT_FACTION_ROW + ATTRIB_FACTIONS &&
+                msg->msgId - CHAR_EVENT_FACTION_ROW == r->faction)
                 pFillRow(frame, r->faction);
             break;
     }

@@ -29,10 +29,10 @@
 #include "client/game/CharCliMap.h"
 #include "client/game/CharCliNames.h"
 #include "client/game/ConstChar.h"
+#include "Products/Zv/Av/AvStatus.h"
 
 namespace {
 
-constexpr uint32_t kEventAgentProfessions = 0x1000001d;
 constexpr uint32_t kTextBoth = 767, kTextBarLabel = 776, kTextTipLow = 774, kTextTipHigh = 775;
 constexpr uint32_t kTextAccountName = 59947, kTextNotice = 59946;
 constexpr uint32_t kCounterExperience = 0, kCounterLevel = 9, kNoNextLevel = 0xFFFFFFFFu;
@@ -117,7 +117,7 @@ uint32_t AttribFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             CtlQuery64Args5(pages, TextEncodeId(61659), 0x8000, ATTRIB_PAGE_GENERAL, UiCtlView,
                             reinterpret_cast<FrWord>(&general));
             FrSendMsg(pages, CTLPAGE_SELECT, pRememberedPage(), 0);
-            FrSubscribe(frame, kEventAgentProfessions);
+            FrSubscribe(frame, AV_EVENT_PROFESSIONS);
             return 0;
         }
         case FR_MSG_CHILD_NOTIFY: {
@@ -156,7 +156,7 @@ uint32_t AttribFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             MarginsPlace(FrGetChild(frame, ATTRIB_CHILD_PAGES), 0x60, &rect, nullptr);
             return 0;
         }
-        case kEventAgentProfessions: {
+        case AV_EVENT_PROFESSIONS: {
             const auto* e = reinterpret_cast<const uint32_t*>(w);
             const uint32_t agent = e ? e[0] : 0;
             if (agent && agent == CharCliGetControlledAgentId()) pFillProfessions(frame);

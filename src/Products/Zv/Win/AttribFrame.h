@@ -7,6 +7,7 @@
 
 #include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
 enum : uint32_t {
     ATTRIB_CHILD_STATS = 0,
@@ -30,7 +31,7 @@ enum : uint32_t {
     ATTRIB_GENERAL_NOTICE = 2,
     ATTRIB_GENERAL_POINTS = 4,
 };
-constexpr uint32_t ATTRIB_WINDOW_ROW = 8;
+constexpr uint32_t ATTRIB_WINDOW_ROW = GM_ROW_ATTRIBUTES;
 
 uint32_t AttribFrameProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t AttribStatsProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -25,6 +25,7 @@
 #include "Products/Zv/Win/BkPage.h"
 #include "Products/Zv/Win/BkUtil.h"
 #include "client/game/ItemText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -61,12 +62,14 @@ struct CBkCollectionSlot {
     uint32_t page = 0xFFFFFFFFu;
 
     void OnCreate(FrWord) {
-        const FrameId img = FrCreate(frame, 0x300, BK_SLOT_CHILD_FRAME, CtlImgProc, 0, nullptr);
+        const FrameId img =
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, BK_SLOT_CHILD_FRAME, CtlImgProc, 0, nullptr);
         FrSetZOrder(img, 0);
         FrSetMouseFlags(img, 0, ~0u);
         const float size[2] = {64, 64}, part[2] = {1, 1};
         pBkCollImage(img, kBkCollSlotImage, size, part);
-        const FrameId pic = FrCreate(frame, 0x300, BK_SLOT_CHILD_PICTURE, BkPicture, 0, nullptr);
+        const FrameId pic = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, BK_SLOT_CHILD_PICTURE,
+                                     BkPicture, 0, nullptr);
         FrSetZOrder(pic, 1);
         FrSetMouseFlags(pic, 0, ~0u);
     }
@@ -170,7 +173,8 @@ struct CBkCollectionSlot {
 struct CBkCollectionGrid {
     FrameId frame;
     void OnCreate(FrWord) {
-        const FrameId list = FrCreate(frame, 0x300, 0, CtlFrameListProc, 0, nullptr);
+        const FrameId list =
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, CtlFrameListProc, 0, nullptr);
         CtlSend76W(list, reinterpret_cast<FrWord>(&BkCollectionLayout));
         FrSendMsg(list, CTLFRAMELIST_SETMEASUREPROC, reinterpret_cast<FrWord>(&BkCollectionMeasure),
                   0);
@@ -199,10 +203,12 @@ struct CBkCollection {
     static void ClassQuery(FrameClassInfo* info) { CtlClassInfoTopLevel(info); }
     void OnCreate(FrWord) {
         BkArtCreate(BK_KIND_COLLECTION);
-        const FrameId bg = FrCreate(frame, 0x300, BK_COLL_CHILD_BACKGROUND, CtlImgProc, 0, nullptr);
+        const FrameId bg = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, BK_COLL_CHILD_BACKGROUND,
+                                    CtlImgProc, 0, nullptr);
         const float size[2] = {256, 512}, part[2] = {1, 0.5f};
         pBkCollImage(bg, kBkCollBackground, size, part);
-        FrCreate(frame, 0x300, BK_COLL_CHILD_GRID, BkCollectionGrid, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, BK_COLL_CHILD_GRID, BkCollectionGrid, 0,
+                 nullptr);
         FrPushHandler(frame, UiCtlDlg, 65);
         FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);
     }

@@ -17,6 +17,7 @@
 #include "Products/Zv/Win/BkUtil.h"
 #include "client/game/ConstMission.h"
 #include "client/game/ItCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -200,6 +201,6 @@ void BkMainOpen(FrameId window, uint32_t item, uint32_t open, uint32_t sound) {
         return;
     }
     if (child) FrDestroy(child);
-    FrSendMsg(FrCreate(window, 512, 0, proc, 0, nullptr), msgId, 0, 0);
+    FrSendMsg(FrCreate(window, FRAME_STYLE_RESIZE_PARENT, 0, proc, 0, nullptr), msgId, 0, 0);
     FrInvalidateLayout(window);
 }

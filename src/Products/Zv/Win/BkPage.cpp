@@ -16,6 +16,7 @@
 #include "Products/Zv/Gm/GmPlace.h"
 #include "Products/Zv/Win/BkArt.h"
 #include "Products/Zv/Win/BkContext.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ struct CBkPageBase {
 struct CBkPicture {
     FrameId frame;
     void OnCreate(FrWord) {
-        FrCreate(frame, 0x380, 0, CtlImgProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_FILL_PARENT | FRAME_STYLE_LAYOUT_PARENT, 0, CtlImgProc, 0,
+                 nullptr);
         FrSetMouseFlags(frame, 0, ~0u);
     }
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {

@@ -26,11 +26,12 @@
 #include "Products/Zv/Win/BkToc.h"
 #include "Products/Zv/Win/BkTocCipher.h"
 #include "Products/Zv/Win/BkUtil.h"
+#include "client/game/ItCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
 constexpr uint32_t kBkScrollGetState = 0x7FFFFF40;
-constexpr uint32_t kBkScrollItemLeft = 0x100000EE;
 
 struct CBkScrollPage {
     FrameId frame;
@@ -94,8 +95,8 @@ struct CBkScrollBook {
     FrameId Child(uint32_t id) const { return FrGetChild(frame, id); }
     void OnCreate(FrWord) {
         BkArtCreate(BK_KIND_SCROLL);
-        const FrameId roller =
-            FrCreate(frame, 0x140, BK_SCROLL_CHILD_ROLLER, Ctl3dModelProc, 0, nullptr);
+        const FrameId roller = FrCreate(frame, FRAME_STYLE_VIEWPORT | FRAME_STYLE_RELAYOUT_PARENT,
+                                        BK_SCROLL_CHILD_ROLLER, Ctl3dModelProc, 0, nullptr);
         FrSetZOrder(roller, 3);
         char16_t name[8] = {};
         FileMakeName(FileId(BK_SCROLL_MODEL), name);
@@ -118,7 +119,7 @@ struct CBkScrollBook {
         FrShow(BkPageHolderCreate(frame, BK_SCROLL_CHILD_CIPHER, BkCipherPage), 0);
         FrShow(BkPageHolderCreate(frame, BK_SCROLL_CHILD_PAGE, BkScrollPage), 0);
         FrSubscribe(frame, FR_MSG_TIME_TICK);
-        FrSubscribe(frame, kBkScrollItemLeft);
+        FrSubscribe(frame, ITEM_EVENT_ITEM_LEFT);
         FrSetMouseFlags(frame, FR_MOUSE_DROP_TARGET, 0);
         FrFadeAlpha(frame, FR_FADE_FROM, 0, 1, 0.5f);
     }
@@ -266,7 +267,7 @@ struct CBkScrollBook {
             case 66:
                 Refill();
                 break;
-            case kBkScrollItemLeft: {
+            case ITEM_EVENT_ITEM_LEFT: {
                 const auto* rec = reinterpret_cast<const uint32_t*>(w);
                 if (rec && rec[1] == pending) {
                     pending = BK_PENDING_NONE;

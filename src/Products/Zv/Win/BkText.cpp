@@ -21,6 +21,7 @@
 #include "Products/Zv/Win/BkPage.h"
 #include "Products/Zv/Win/BkUtil.h"
 #include "client/game/MsCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ struct CBkLeftPage {
         CtlBtnSetText(takeOut, TextEncodeId(BK_TEXT_TAKE_OUT));
         const FrameId action = FrCreate(frame, 0x8100, BK_LEFT_CHILD_ACTION, UiCtlBtn, 0, nullptr);
         CtlBtnSetText(action, TextEncodeId(BK_TEXT_BOOK_ACTION));
-        FrCreate(frame, 0x100, BK_LEFT_CHILD_PICTURE, BkPicture, 0, nullptr);
-        FrCreate(frame, 0x100, BK_LEFT_CHILD_NAME, BkText13, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, BK_LEFT_CHILD_PICTURE, BkPicture, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, BK_LEFT_CHILD_NAME, BkText13, 0, nullptr);
         FrCreate(frame, 0x500, BK_LEFT_CHILD_DIVIDER, UiCtlDivider, 0, nullptr);
         FrShow(takeOut, 0);
         FrShow(action, 0);

@@ -22,6 +22,7 @@
 #include "Products/Zv/Win/BkContext.h"
 #include "Products/Zv/Win/BkPage.h"
 #include "Products/Zv/Win/BkUtil.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ struct CBkTocEntry {
     uint32_t page = 0xFFFFFFFFu;
 
     void OnCreate(FrWord) {
-        const FrameId title =
-            FrCreate(frame, 0x300, BK_ENTRY_CHILD_TITLE, CtlTextBtnProc, 0, nullptr);
+        const FrameId title = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, BK_ENTRY_CHILD_TITLE,
+                                       CtlTextBtnProc, 0, nullptr);
         const uint32_t colour = BK_ENTRY_TITLE_COLOUR, hover = BK_ENTRY_HOVER_COLOUR;
         FrSendMsg(title, CTLTEXTBTN_SETCOLOR, reinterpret_cast<FrWord>(&colour), 0);
         FrSendMsg(title, CTLTEXTBTN_SETHOVERCOLOR, reinterpret_cast<FrWord>(&hover), 0);
@@ -46,7 +47,7 @@ struct CBkTocEntry {
             FrCreate(frame, 0x20000, BK_ENTRY_CHILD_LEADER, BkText12, 0, nullptr);
         CtlTextSetText(
             leader, TextEncodeFmt(BK_TEXT_LEADER, TEXT_PARAM_STR1, kBkTocLeader, TEXT_PARAM_END));
-        FrCreate(frame, 0x300, BK_ENTRY_CHILD_NUMBER, BkText12, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, BK_ENTRY_CHILD_NUMBER, BkText12, 0, nullptr);
         FrCreate(frame, 0x8300, BK_ENTRY_CHILD_ADD, BkSymbolButton, 0, nullptr);
         FrSetMouseFlags(frame, 0, ~0u);
     }

@@ -27,6 +27,7 @@
 #include "Products/Zv/Win/BkToc.h"
 #include "Products/Zv/Win/BkUtil.h"
 #include "client/game/ItCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ struct CBkCipherSlot {
     uint32_t page = 0;
 
     void OnCreate(FrWord) {
-        FrSetMouseFlags(FrCreate(frame, 0x100, 0, BkPicture, 0, nullptr), 0, ~0u);
+        FrSetMouseFlags(FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, 0, BkPicture, 0, nullptr), 0,
+                        ~0u);
     }
     void Show(uint32_t n) {
         page = n;
@@ -158,13 +160,16 @@ struct CBkCipherPage {
 
     static void ClassQuery(FrameClassInfo* info) { *info->baseProc = BkPageBase; }
     void OnCreate(FrWord) {
-        CtlTextSetText(FrCreate(frame, 0x100, BK_CIPHER_CHILD_NAME, BkText14, 0, nullptr),
+        CtlTextSetText(FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, BK_CIPHER_CHILD_NAME, BkText14,
+                                0, nullptr),
                        TextEncodeId(BK_TEXT_CONTENTS));
         FrCreate(frame, 0x500, BK_CIPHER_CHILD_DIVIDER, UiCtlDivider, 0, nullptr);
-        CtlTextMlSetText(FrCreate(frame, 0x100, BK_CIPHER_CHILD_LABEL, BkTextMl, 0, nullptr),
+        CtlTextMlSetText(FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, BK_CIPHER_CHILD_LABEL,
+                                  BkTextMl, 0, nullptr),
                          TextEncodeId(BK_TEXT_CIPHER_LABEL));
         FrCreate(frame, 0, BK_CIPHER_CHILD_TEXT, BkTextMl, 0, nullptr);
-        FrCreate(frame, 0x100, BK_CIPHER_CHILD_SLOT, BkCipherSlot, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, BK_CIPHER_CHILD_SLOT, BkCipherSlot, 0,
+                 nullptr);
         const FrameId list = BkViewCreate(frame, 0x8100, BK_CIPHER_CHILD_LIST, CtlFrameListProc);
         FrSetMouseFlags(list, 0, ~0u);
         FrSetMouseFlags(FrGetChild(frame, BK_CIPHER_CHILD_LIST), 0, ~0u);

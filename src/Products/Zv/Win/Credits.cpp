@@ -16,6 +16,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ConstMission.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -83,11 +84,13 @@ struct CCreditsCategory {
         oneColumnText = rec[3];
         twoColumnText = rec[4];
         if (rec[1] != kNoText) {
-            const FrameId h = FrCreate(frame, 0x300, 0, pHeadingProc, 0, nullptr);
+            const FrameId h =
+                FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, pHeadingProc, 0, nullptr);
             CtlTextSetText(h, TextEncodeId(rec[1]));
         }
         if (rec[2] != kNoText) {
-            const FrameId s = FrCreate(frame, 0x300, 1, pSubheadingProc, 0, nullptr);
+            const FrameId s =
+                FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 1, pSubheadingProc, 0, nullptr);
             CtlTextSetText(s, TextEncodeId(rec[2]));
         }
         FrSetMouseFlags(frame, kAllMouse, 0);
@@ -235,14 +238,14 @@ struct CCreditsScreen {
             static const CtlViewContent kContent{0, CtlFrameListProc, 0};
             FrCreate(frame, CTLVIEW_STYLE_VSCROLL8, kChildList, CtlViewProc,
                      reinterpret_cast<FrWord>(&kContent), nullptr);
-            const FrameId drop =
-                FrCreate(frame, 0x100, kChildChapters, CtlDropListProc, 0, nullptr);
+            const FrameId drop = FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, kChildChapters,
+                                          CtlDropListProc, 0, nullptr);
             FrPushHandler(drop, UiCtlDropListSkin, 0);
             for (uint32_t c = kFirstChapter; c <= kLastChapter; ++c)
                 CtlDropListAddItem(drop, TextEncodeId(ConstChapterGetName(c)), c);
             return;
         }
-        FrCreate(frame, 0x100, kChildList, CtlFrameListProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, kChildList, CtlFrameListProc, 0, nullptr);
         FrSetMouseFlags(frame, kAllMouse, 0);
         FrSetMouseFlags(FrGetChild(frame, kChildList), kAllMouse, 0);
         FrSubscribe(frame, FR_MSG_TIME_TICK);

@@ -5,7 +5,7 @@
 // list. Each category of the credits table shows a heading, a subheading, a
 // one-column and a two-column list of names (texts that separate names by ";").
 //
-//   FrameId roll = FrCreate(view, 128, 2, CreditsScreenProc, 0, nullptr);
+//   FrameId roll = FrCreate(view, FRAME_STYLE_FILL_PARENT, 2, CreditsScreenProc, 0, nullptr);
 //   FrSendMsg(roll, CREDITS_MSG_CHAPTER, 3, 0);
 
 #include <cstdint>

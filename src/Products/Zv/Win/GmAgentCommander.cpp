@@ -28,13 +28,19 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ItemName.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvCharAct.h"
+#include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Av/AvStatus.h"
+#include "Products/Zv/Win/GmBundle.h"
+#include "client/game/CharCliHero.h"
 
 namespace {
 
 constexpr uint32_t kCmdTextCaptionHero = 50497, kCmdTextCaptionAgent = 44155, kCmdTextLiteral = 8;
 constexpr uint32_t kCmdInstanceOutpost = 0, kCmdInstanceExplorable = 1;
-constexpr uint32_t kCmdEventsCaption[] = {0x10000014, 0x1000001d, 0x1000001e};
-constexpr uint32_t kCmdEvtHeroChanged = 0x1000003a;  // word 1: the agent id
+constexpr uint32_t kCmdEventsCaption[] = {AV_EVENT_LEVEL, AV_EVENT_PROFESSIONS,
+                                          GM_EVENT_AGENT_NAME};
 constexpr uint32_t kCmdCommanderNotify = 7, kCmdCommanderNotifyClose = 6;
 constexpr uint32_t kCmdChildBehaviours = 3;
 constexpr uint32_t kCmdPlaceAttack = MARGINS_BOTTOM | MARGINS_LEFT | MARGINS_CONSUME_WIDTH;  // 133
@@ -45,8 +51,9 @@ constexpr uint32_t kCmdPlaceBehaviour =
 constexpr uint32_t kCmdMsgCellSize = 65;
 constexpr uint32_t kCmdTextBehaviour = 44156, kCmdTextBundle = 57912, kCmdTextNoTarget = 56287,
                    kCmdTextAttack = 56285, kCmdTextStop = 56286, kCmdTextOutpost = 56288;
-constexpr uint32_t kCmdAttackEvents[] = {0x10000007, 0x10000020, 0x10000031, 0x10000032,
-                                         0x1000003f};
+constexpr uint32_t kCmdAttackEvents[] = {AV_EVENT_CHAR_VIEW_CREATED, AV_EVENT_SELECTION,
+                                         GM_BUNDLE_EVENT_TAKEN, GM_BUNDLE_EVENT_DROPPED,
+                                         CHAR_EVENT_HERO_TARGET};
 
 constexpr FileId kCmdArtBehaviour = 0x0104125a, kCmdArtAttack = 0x0104125b,
                  kCmdArtHover = 0x0102573b;
@@ -113,7 +120,7 @@ class CGmBehaviour final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
         pCmdTip(frameId, TextEncodeId(kCmdTextBehaviour + behaviour));
-        FrSubscribe(frameId, kCmdEvtHeroChanged);
+        FrSubscribe(frameId, CHAR_EVENT_HERO_CHANGED);
     }
     void OnMouseDown(FrWord w) override {
         const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
@@ -147,7 +154,7 @@ uint32_t pBehaviourProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         return 0;
     }
-    if (b && msg->msgId == kCmdEvtHeroChanged) {
+    if (b && msg->msgId == CHAR_EVENT_HERO_CHANGED) {
         const auto* r = reinterpret_cast<const uint32_t*>(w);
         if (r && r[1] == b->agent) FrInvalidate(b->frameId);
         return 0;
@@ -239,17 +246,17 @@ uint32_t pAttackProc(FrameMsg* msg, FrWord w, FrWord l) {
                     a->Refresh();
                 }
                 return 0;
-            case 0x10000020:
+            case AV_EVENT_SELECTION:
                 a->Refresh();
                 return 0;
-            case 0x10000031:
-            case 0x10000032:
+            case GM_BUNDLE_EVENT_TAKEN:
+            case GM_BUNDLE_EVENT_DROPPED:
                 if (r && r[0] == a->agent) a->Refresh();
                 return 0;
-            case 0x1000003f:
+            case CHAR_EVENT_HERO_TARGET:
                 if (r && r[1] == a->agent) a->Refresh();
                 return 0;
-            case 0x10000007:
+            case AV_EVENT_CHAR_VIEW_CREATED:
                 if (pCmdTarget(CharCliHeroFindByAgent(a->agent)) == uint32_t(w)) a->Refresh();
                 return 0;
             default:
@@ -265,7 +272,8 @@ public:
     void OnCreate(FrWord) override {
         static const char16_t* const kNames[] = {u"Behaviour0", u"Behaviour1", u"Behaviour2"};
         for (uint32_t i = 0; i < kCmdChildBehaviours; ++i) {
-            const FrameId b = FrCreate(frameId, 0x100, i, GmAgentCommanderBehaviour, 0, kNames[i]);
+            const FrameId b = FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, i,
+                                       GmAgentCommanderBehaviour, 0, kNames[i]);
             FrSendMsg(b, GM_AGENT_COMMANDER_MSG_BEHAVIOUR, i, 0);
         }
         const FrameId doll =
@@ -284,8 +292,8 @@ public:
                  u"Status0");
         FrCreate(frameId, 0x28100, GM_AGENT_COMMANDER_CHILD_STATUS_HIGH, GmAgentStatus, 0,
                  u"Status1");
-        FrCreate(frameId, 0x100, GM_AGENT_COMMANDER_CHILD_ATTACK, GmAgentCommanderAttack, 0,
-                 u"Attack");
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, GM_AGENT_COMMANDER_CHILD_ATTACK,
+                 GmAgentCommanderAttack, 0, u"Attack");
         if (h.effects)
             FrCreate(frameId, 0x1900, GM_AGENT_COMMANDER_CHILD_UPKEEP, h.effects, 0, u"Upkeep");
         for (uint32_t e : kCmdEventsCaption) FrSubscribe(frameId, e);
@@ -407,9 +415,9 @@ uint32_t pCommanderProc(FrameMsg* msg, FrWord w, FrWord l) {
             case GM_AGENT_COMMANDER_MSG_AGENT:
                 c->SetAgent(uint32_t(w));
                 return 0;
-            case 0x10000014:
-            case 0x1000001d:
-            case 0x1000001e: {
+            case AV_EVENT_LEVEL:
+            case AV_EVENT_PROFESSIONS:
+            case GM_EVENT_AGENT_NAME: {
                 const auto* r = reinterpret_cast<const uint32_t*>(w);
                 if (r && r[0] && r[0] == c->agent) c->Caption();
                 return 0;

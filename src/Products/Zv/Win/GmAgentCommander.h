@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
 
 enum : uint32_t {
     GM_AGENT_COMMANDER_MSG_AGENT = 64,      // word 1: the agent id
@@ -19,9 +20,6 @@ enum : uint32_t {
     GM_AGENT_COMMANDER_CHILD_STATUS_HIGH = 7,
     GM_AGENT_COMMANDER_CHILD_ATTACK = 8,
     GM_AGENT_COMMANDER_CHILD_UPKEEP = 9,
-    GM_EVENT_COMMANDER_OPENED = 0x10000181,   // word 1: the agent a panel now shows
-    GM_EVENT_COMMANDER_CLOSED = 0x1000017f,   // word 1: the agent of a closing panel
-    GM_EVENT_COMMANDER_IS_OPEN = 0x10000180,  // word 1: agent, word 2: uint32_t* set to 1
 };
 
 // The skill bar and the effect monitors come from the skill UI, the player's

@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint32_t kTextNoTarget = 56451, kTextNoDye = 56450, kTextMixedAndSingle = 56400;
 constexpr uint32_t kTextAllSame = 56453, kTextAlreadyDyed = 56452;
-constexpr uint32_t kFlagKeepsDye = 1u << 29;
 
 // The colours of a dye word, lowest nibble first, up to the first 0; the
 // nibbles 14 and 15 name no colour and are left out.
@@ -86,7 +85,7 @@ uint32_t GmDyeStatusText(const GmDyeMixState& s) {
     const uint32_t n = pColours(s.mixWord, colours);
     if (n > 1 && std::all_of(colours, colours + n, [&](uint32_t c) { return c == colours[0]; }))
         return kTextAllSame;
-    if ((s.targetFlags & kFlagKeepsDye) &&
+    if ((s.targetFlags & ITEM_DATA_FLAG_KEEPS_DYE) &&
         GmDyeHistogram(s.targetDyeWord) == GmDyeHistogram(s.mixWord))
         return kTextAlreadyDyed;
     return 0;

@@ -25,10 +25,11 @@
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstColor.h"
 #include "client/game/ItCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
-constexpr uint32_t kTextApply = 56283, kTextCancel = 24, kTextNone = 1;
+constexpr uint32_t kTextApply = 56283, kTextNone = 1;
 constexpr uint32_t kWarningColour = 0xFFFC423Bu;  // bytes {59, 66, 252, 255}
 constexpr uint32_t kTypeDye = 10, kSoundApply = 0x10167ef;
 constexpr uint32_t kDragItem = 5, kDragPlace = 2, kAnswerTake = 3;
@@ -269,7 +270,7 @@ struct CDyeWindow {
         const FrameId apply = FrCreate(frame, 0x8000, GM_DYE_CHILD_APPLY, UiCtlBtn, 0, u"Apply");
         CtlBtnSetText(apply, TextEncodeId(kTextApply));
         const FrameId cancel = FrCreate(frame, 0x8000, GM_DYE_CHILD_CANCEL, UiCtlBtn, 0, u"Cancel");
-        CtlBtnSetText(cancel, TextEncodeId(kTextCancel));
+        CtlBtnSetText(cancel, TextEncodeId(TEXT_CANCEL));
         for (uint32_t s = 0; s < GM_DYE_SLOTS; ++s)
             FrCreate(frame, 0, GM_DYE_CHILD_FIRST_SLOT + s, GmDyeSlot, slots[s], kSlotNames[s]);
         FrCreate(frame, 0x440, GM_DYE_CHILD_PREVIEW, GmDyePreview, target, u"Preview");

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
 enum : uint32_t {
     GM_DYE_CHILD_APPLY = 0,
@@ -24,7 +25,7 @@ enum : uint32_t {
     GM_DYE_SLOT_MSG_CLEAR = 71,        // empties a slot without a notification
     GM_DYE_PREVIEW_MSG_MIX = 78,       // the mix word
 };
-constexpr uint32_t GM_DYE_WINDOW_ROW = 11;
+constexpr uint32_t GM_DYE_WINDOW_ROW = GM_ROW_DYE;
 
 // The camera preset of the preview for an equip class (0-8).
 uint32_t GmDyePreviewPreset(uint32_t equipClass);

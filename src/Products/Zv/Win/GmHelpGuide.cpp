@@ -31,6 +31,7 @@
 #include "client/game/ConstSkill.h"
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -54,19 +55,19 @@ struct HgEvent {
     bool controlledOnly;
 };
 constexpr HgEvent kHgEvents[] = {
-    {0x1000004e, 1u << 4, true},
-    {0x1000005e, (1u << 3) | (1u << 4), true},
-    {0x100000c5, 1u << 1, false},
-    {0x100000c6, 1u << 1, false},
-    {0x100000c7, 1u << 1, false},
-    {0x100000c8, 1u << 1, false},
-    {0x100000c9, 1u << 1, false},
-    {0x100000cb, 1u << 1, false},
-    {0x100000d2, 1u << 1, false},
-    {0x100000d3, 1u << 1, false},
-    {0x10000147, 1u << 0, false},
-    {0x1000014b, 1u << 0, false},
-    {0x10000153, 1u << 0, false},
+    {CHAR_EVENT_PROFESSION, 1u << 4, true},
+    {CHAR_EVENT_SKILLBAR, (1u << 3) | (1u << 4), true},
+    {GU_EVENT_ALLIANCE_ENTRY, 1u << 1, false},
+    {GU_EVENT_ALLIANCE_REMOVED, 1u << 1, false},
+    {GU_EVENT_ALLIANCE_CLEARED, 1u << 1, false},
+    {GU_EVENT_JOINED, 1u << 1, false},
+    {GU_EVENT_LEFT, 1u << 1, false},
+    {GU_EVENT_READY, 1u << 1, false},
+    {GU_EVENT_INVITATION, 1u << 1, false},
+    {GU_EVENT_INVITATION_GONE, 1u << 1, false},
+    {CHAR_EVENT_QUEST, 1u << 0, false},
+    {CHAR_EVENT_QUEST_REMOVED, 1u << 0, false},
+    {CHAR_EVENT_OBJECTIVE, 1u << 0, false},
     {HELP_GUIDE_EVENT_MAPS, 1u << 2, false},
     {HELP_GUIDE_EVENT_SKILLS, 1u << 3, false},
 };
@@ -127,14 +128,14 @@ struct CHgGroup {
         ASSERTMSG(type < GM_HELP_GROUP_TYPES, "GmHelpGuide: group type out of range");
         const bool expanded = (pHgExpanded() >> type) & 1;
         if (FrTestStyle(frame, kHgGroupStyle)) {
-            const FrameId header =
-                FrCreate(frame, 0x300, GM_HELP_GROUP_HEADER, UiCtlGroupHeader, 0, nullptr);
+            const FrameId header = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, GM_HELP_GROUP_HEADER,
+                                            UiCtlGroupHeader, 0, nullptr);
             FrSendMsg(header, UI_GROUP_SET_OPEN, expanded ? 1 : 0, 0);
             FrSendMsg(header, UI_GROUP_SET_NAME,
                       reinterpret_cast<FrWord>(TextEncodeId(kHgTextNone)), 0);
         }
-        const FrameId list =
-            FrCreate(frame, 0x300, GM_HELP_GROUP_ENTRIES, CtlFrameListProc, 0, nullptr);
+        const FrameId list = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, GM_HELP_GROUP_ENTRIES,
+                                      CtlFrameListProc, 0, nullptr);
         FrShow(list, expanded ? 1 : 0);
         if (type == 0 || type == 1) CtlSend78W(list, reinterpret_cast<FrWord>(pHgCompare));
         Rebuild();
@@ -394,8 +395,10 @@ struct CHgContent {
     FrameId Child(uint32_t id) const { return FrGetChild(frame, id); }
 
     void OnCreate(FrWord) {
-        FrCreate(frame, 0x300, GM_HELP_CONTENT_UPPER, CtlFrameListProc, 0, nullptr);
-        FrCreate(frame, 0x300, GM_HELP_CONTENT_LOWER, CtlFrameListProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, GM_HELP_CONTENT_UPPER, CtlFrameListProc, 0,
+                 nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, GM_HELP_CONTENT_LOWER, CtlFrameListProc, 0,
+                 nullptr);
         for (const auto& [id, text] :
              {std::pair<uint32_t, uint32_t>{GM_HELP_CONTENT_HEADING_UPPER, kHgTextUpper},
               {GM_HELP_CONTENT_HEADING_LOWER, kHgTextLower}}) {
@@ -464,7 +467,7 @@ struct CHgWindow {
     void OnCreate(FrWord) {
         FrCreate(frame, 0x8100, GM_HELP_CHILD_SEARCH, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kHgTextSearch)), nullptr);
-        FrCreate(frame, 0x100, GM_HELP_CHILD_EDIT, UiCtlEdit, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, GM_HELP_CHILD_EDIT, UiCtlEdit, 0, nullptr);
         FrCreate(frame, 0x900, GM_HELP_CHILD_IMAGE, CtlDefProc, 0, nullptr);
         static const CtlViewContent kContent{0, GmHelpGuideContent, 0};
         FrCreate(frame, 0x8100, GM_HELP_CHILD_VIEW, UiCtlView, reinterpret_cast<FrWord>(&kContent),

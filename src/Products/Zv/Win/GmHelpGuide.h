@@ -11,8 +11,9 @@
 #include <string>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t GM_HELP_GUIDE_ROW = 16;
+constexpr uint32_t GM_HELP_GUIDE_ROW = GM_ROW_HELP_GUIDE;
 constexpr uint32_t GM_HELP_GROUP_TYPES = 6;
 
 // Children of the window.

@@ -15,6 +15,7 @@
 
 #include "Engine/frame/EncodedText.h"
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmView.h"
 
 // The hint record of the view's event and the panel's create parameter.
 struct GmHintRecord {
@@ -25,7 +26,6 @@ struct GmHintRecord {
     uintptr_t kind;
 };
 
-constexpr uint32_t GM_HINT_EVENT_STARTED = 0x10000198;  // word 1: the hint kind
 constexpr uint32_t GM_HINT_FIRST_SLOT_KIND = 6, GM_HINT_LAST_SLOT_KIND = 13;
 
 // The skill family's image control (taking the skill with message 81), filled

@@ -30,12 +30,14 @@
 #include "client/game/CharCliHero.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ItCli.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
-constexpr uint32_t kMrTextApply = 93651, kMrTextCancel = 24, kMrTextHire = 93650,
-                   kMrTextAlreadyHired = 93733, kMrTextHireOffer = 93734, kMrTextAskDismiss = 93646,
-                   kMrTextDismiss = 448, kMrTextLiteral = 8;
+constexpr uint32_t kMrTextApply = 93651, kMrTextHire = 93650, kMrTextAlreadyHired = 93733,
+                   kMrTextHireOffer = 93734, kMrTextAskDismiss = 93646, kMrTextDismiss = 448,
+                   kMrTextLiteral = 8;
 constexpr uint32_t kMrChatterTexts[CHAR_MERCENARY_CHATTERS] = {93735, 93751, 93767, 93783, 93799,
                                                                93815, 93831, 93847, 93863, 93879,
                                                                93927, 93943, 93895, 93911};
@@ -45,7 +47,6 @@ constexpr uint32_t kMrIconClicked = 8;
 constexpr uint32_t kMrIconSelect = 78;
 constexpr uint32_t kMrFadeTimer = 1;
 constexpr float kMrFadeStep = 1.0f / 60, kMrIconSize = 84;
-constexpr uint32_t kMrEventEquip1 = 0x100000ec, kMrEventEquip2 = 0x100000ef;
 
 FrWord pMrFloat(float v) {
     uint32_t bits = 0;
@@ -266,8 +267,8 @@ struct CMrPreview {
         FrSendMsg(doll, GM_DOLL_MOUSE, reinterpret_cast<FrWord>(mouse), 0);
         const uint32_t focus[2] = {6, 1};
         FrSendMsg(doll, GM_DOLL_FOCUS, reinterpret_cast<FrWord>(focus), 0);
-        FrSubscribe(frame, kMrEventEquip1);
-        FrSubscribe(frame, kMrEventEquip2);
+        FrSubscribe(frame, ITEM_EVENT_EQUIPPED);
+        FrSubscribe(frame, ITEM_EVENT_UNEQUIPPED);
         Refresh(true);
     }
 
@@ -313,7 +314,7 @@ struct CMrPreview {
             ASSERTMSG(w < GM_MERC_SLOTS, "GmMercenaryRoster: preview slot out of range");
             slot = static_cast<uint32_t>(w);
             Refresh(true);
-        } else if (msg->msgId == kMrEventEquip1 || msg->msgId == kMrEventEquip2) {
+        } else if (msg->msgId == ITEM_EVENT_EQUIPPED || msg->msgId == ITEM_EVENT_UNEQUIPPED) {
             Refresh(true);
         }
     }
@@ -334,7 +335,8 @@ struct CMrConfirm {
         name = given ? given : u"";
         FrSetFont(frame, 8);
         CtlTextSetText(
-            FrCreate(frame, 0x300, GM_MERC_CONFIRM_TEXT, CtlTextProc, 0, nullptr),
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, GM_MERC_CONFIRM_TEXT, CtlTextProc, 0,
+                     nullptr),
             TextEncodeFmt(kMrTextAskDismiss, TEXT_PARAM_STR1, name.c_str(), TEXT_PARAM_END));
         const FrameId edit = FrCreate(frame, 0xB300, GM_MERC_CONFIRM_EDIT, UiCtlEdit, 0, nullptr);
         const FrameId dismiss =
@@ -342,7 +344,7 @@ struct CMrConfirm {
                      reinterpret_cast<FrWord>(TextEncodeId(kMrTextDismiss)), nullptr);
         FrEnable(dismiss, 0);
         FrCreate(frame, 0x8B00, GM_MERC_CONFIRM_CANCEL, UiCtlBtn,
-                 reinterpret_cast<FrWord>(TextEncodeId(kMrTextCancel)), nullptr);
+                 reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), nullptr);
         FrSetFocus(edit);
     }
 
@@ -424,7 +426,7 @@ struct CMrWindow {
                      name);
         };
         button(GM_MERC_CHILD_APPLY, kMrTextApply, u"Apply");
-        button(GM_MERC_CHILD_CANCEL, kMrTextCancel, u"Cancel");
+        button(GM_MERC_CHILD_CANCEL, TEXT_CANCEL, u"Cancel");
         const FrameId spinner =
             FrCreate(frame, 0x2000, GM_MERC_CHILD_SPINNER, UiCtlSpinner,
                      reinterpret_cast<FrWord>(TextEncodeId(kMrTextHire)), u"SpinnerChatter");
@@ -517,8 +519,9 @@ struct CMrWindow {
         if (selected == GM_MERC_NO_SLOT || Child(GM_MERC_CHILD_CONFIRM)) return;
         const std::u16string name = GmMercenaryName(pMrRecord(selected));
         const char16_t* p = name.c_str();
-        const FrameId d = FrCreate(frame, 0x30, GM_MERC_CHILD_CONFIRM, pMrConfirmProc,
-                                   reinterpret_cast<FrWord>(p), nullptr);
+        const FrameId d =
+            FrCreate(frame, FRAME_STYLE_MODAL | FRAME_STYLE_TOPLEVEL, GM_MERC_CHILD_CONFIRM,
+                     pMrConfirmProc, reinterpret_cast<FrWord>(p), nullptr);
         FrPushHandler(d, UiCtlDlg, 0);
     }
 

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t GM_MERCENARY_ROSTER_ROW = 24;
+constexpr uint32_t GM_MERCENARY_ROSTER_ROW = GM_ROW_MERCENARY_ROSTER;
 constexpr uint32_t GM_MERC_SLOTS = 8;
 constexpr uint32_t GM_MERC_NO_SLOT = ~0u;
 

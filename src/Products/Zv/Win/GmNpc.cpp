@@ -81,8 +81,8 @@ public:
         FrSubscribe(frameId, FR_MSG_MOUSE_OVER_CHANGED);
         uint32_t list = 0, cell = 0;
         if (kind == GM_NPC_KIND_SKILL && pHooks().skillImage) {
-            const FrameId image =
-                FrCreate(frameId, 0x300, GM_NPC_LINE_SKILL, pHooks().skillImage, 0, nullptr);
+            const FrameId image = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, GM_NPC_LINE_SKILL,
+                                           pHooks().skillImage, 0, nullptr);
             FrSetMouseFlags(image, 0, ~0u);
             FrSendMsg(image, 81, extra, 0);
             if (pHooks().skillTip) {
@@ -92,10 +92,11 @@ public:
             }
         } else if (GmNpcOptionIcon(kind, &list, &cell) && pList(list)) {
             const CtlImageListRef ref{pList(list), cell};
-            FrCreate(frameId, 0x300, GM_NPC_LINE_ICON, CtlImageListProc,
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, GM_NPC_LINE_ICON, CtlImageListProc,
                      reinterpret_cast<FrWord>(&ref), nullptr);
         }
-        const FrameId text = FrCreate(frameId, 0x300, GM_NPC_LINE_TEXT, CtlTextMlProc, 0, nullptr);
+        const FrameId text = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, GM_NPC_LINE_TEXT,
+                                      CtlTextMlProc, 0, nullptr);
         FrSetMouseFlags(text, 0, ~0u);
         FrSetFont(text, kFontOption);
         if (o->text) CtlTextMlSetText(text, o->text);
@@ -338,7 +339,8 @@ public:
         ASSERTMSG(d != nullptr, "GmNpc: no dialogue");
         // A gadget's name is an encoded text, a character's a plain one.
         if (const char16_t* name = SpeakerName(*d)) {
-            const FrameId t = FrCreate(frameId, 0x300, GM_NPC_CHILD_NAME, CtlTextProc, 0, nullptr);
+            const FrameId t = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, GM_NPC_CHILD_NAME,
+                                       CtlTextProc, 0, nullptr);
             FrSetFont(t, kFontName);
             if (d->kind == 0)
                 CtlTextSetText(t, name);

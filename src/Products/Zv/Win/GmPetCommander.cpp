@@ -27,6 +27,7 @@
 #include "Products/Zv/Win/GmAgentCommander.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "Products/Zv/Av/AvSelect.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ constexpr uint32_t kPetTextCaption = 63271, kPetTextUnknown = 704, kPetTextAttac
                    kPetTextGuard = 58775, kPetTextAvoid = 58776;
 constexpr uint32_t kPetButtons = 3, kPetNoBehaviour = ~0u, kPetTextLiteral = 8;
 constexpr uint32_t kPetAskPet = 6, kPetAskBehaviour = 7, kPetAskTarget = 8, kPetSetTarget = 9;
-constexpr uint32_t kPetEvtPlayerTarget = 0x10000020;
 constexpr uint32_t kPetPlace = MARGINS_TOP | MARGINS_LEFT | MARGINS_CONSUME_WIDTH;  // 148
 constexpr uint32_t kPetPlaceStatus = MARGINS_TOP | MARGINS_FILL_WIDTH;              // 48
 constexpr uint32_t kPetMsgCellSize = 65, kPetMsgClick = 64;
@@ -92,7 +92,7 @@ public:
         index = arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : kPetButtons;
         ASSERTMSG(index < kPetButtons, "GmPetCommander: button index out of range");
         if (index == 0) {
-            FrSubscribe(frameId, kPetEvtPlayerTarget);
+            FrSubscribe(frameId, AV_EVENT_SELECTION);
             Refresh();
         } else {
             pPetTip(frameId, TextEncodeId(index == 1 ? kPetTextGuard : kPetTextAvoid));
@@ -179,7 +179,7 @@ uint32_t pPetButtonProc(FrameMsg* msg, FrWord w, FrWord l) {
         case kPetMsgClick:
             if (msg->instance && *msg->instance) UiCtlInstanceGet<CGmPetButton>(msg)->Click();
             return 0;
-        case kPetEvtPlayerTarget:
+        case AV_EVENT_SELECTION:
             if (msg->instance && *msg->instance) {
                 auto* b = UiCtlInstanceGet<CGmPetButton>(msg);
                 if (b->index == 0) b->Refresh();
@@ -196,7 +196,7 @@ public:
     void OnCreate(FrWord arg) override {
         static const char16_t* const kNames[] = {u"Behaviour0", u"Behaviour1", u"Behaviour2"};
         for (uint32_t i = 0; i < kPetButtons; ++i)
-            FrCreate(frameId, 0x100, i, GmPetCommanderButton, i, kNames[i]);
+            FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, i, GmPetCommanderButton, i, kNames[i]);
         const FrameId doll =
             FrCreate(frameId, 0x800, GM_PET_COMMANDER_CHILD_DOLL, GmAgentDoll, 0, u"Doll");
         const uint32_t dollArgs[3] = {0, 0, 14};
@@ -224,7 +224,7 @@ public:
             FrSendMsg(d, 84, reinterpret_cast<FrWord>(focus), 0);
         }
         Caption();
-        if (const FrameId b = FrGetChild(frameId, 0)) FrSendMsg(b, kPetEvtPlayerTarget, 0, 0);
+        if (const FrameId b = FrGetChild(frameId, 0)) FrSendMsg(b, AV_EVENT_SELECTION, 0, 0);
         FrInvalidate(frameId);
         uint32_t rec[CHAR_PET_WORDS] = {};
         if (pet && CharCliPetGet(pet, rec)) {

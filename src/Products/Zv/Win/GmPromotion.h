@@ -6,7 +6,8 @@
 //
 //   const uint32_t data[3] = {row, remainingSeconds, 0};
 //   const GmPromotionCreate c{GM_PROMOTION_COUNTDOWN, data};
-//   FrCreate(view, 800, 268, GmPromotionProc, reinterpret_cast<FrWord>(&c), nullptr);
+//   FrCreate(view, FRAME_STYLE_TOPLEVEL | FRAME_STYLE_LAYOUT_PARENT, 268, GmPromotionProc,
+//   reinterpret_cast<FrWord>(&c), nullptr);
 
 #include <cstdint>
 

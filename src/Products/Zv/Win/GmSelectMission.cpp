@@ -24,12 +24,14 @@
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "Products/Zv/Ui/UiCtlMapImage.h"
 #include "client/game/ConstMission.h"
+#include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
-constexpr uint32_t kSmTextConfirm = 31436, kSmTextCancel = 24, kSmTextLabel = 837,
-                   kSmTextRandomOption = 838, kSmTextRandomOptionDesc = 839,
-                   kSmTextRandomMapDesc = 840, kSmTextRandomMapName = 841;
+constexpr uint32_t kSmTextConfirm = 31436, kSmTextLabel = 837, kSmTextRandomOption = 838,
+                   kSmTextRandomOptionDesc = 839, kSmTextRandomMapDesc = 840,
+                   kSmTextRandomMapName = 841;
 constexpr uint32_t kSmMapNameWord = 29, kSmMapDescWord = 30;
 constexpr uint32_t kSmNameFont = 8;
 constexpr float kSmEntryHeight = 100, kSmChooserHeight = 160, kSmButtonMinWidth = 100;
@@ -68,8 +70,8 @@ struct CSmEntry {
             FrCreate(frame, 0x20100, GM_SELECT_MISSION_ENTRY_NAME, CtlTextProc, 0, nullptr);
         FrSetFont(name, kSmNameFont);
         CtlTextSetText(name, pSmMapText(map, true));
-        const FrameId picture =
-            FrCreate(frame, 0x100, GM_SELECT_MISSION_ENTRY_MAP, UiCtlMapImage, map, nullptr);
+        const FrameId picture = FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT,
+                                         GM_SELECT_MISSION_ENTRY_MAP, UiCtlMapImage, map, nullptr);
         for (const FrameId f : {highlight, desc, name, picture}) CtlClearMouse(&f);
     }
 
@@ -137,7 +139,8 @@ struct CSmChooser {
         ASSERTMSG(r && r->options && r->optionCount > 0, "GmSelectMission: no options");
         options.assign(r->options, r->options + r->optionCount);
         const FrameId list =
-            FrCreate(frame, 0x100, GM_SELECT_MISSION_CHOOSER_LIST, UiCtlDropListSkin, 0, nullptr);
+            FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, GM_SELECT_MISSION_CHOOSER_LIST,
+                     UiCtlDropListSkin, 0, nullptr);
         static const CtlViewContent kDesc{0, CtlTextMlProc, 0};
         FrCreate(frame, 0x8100, GM_SELECT_MISSION_CHOOSER_DESCRIPTION, UiCtlView,
                  reinterpret_cast<FrWord>(&kDesc), nullptr);
@@ -253,13 +256,13 @@ struct CSmWindow {
         FrCreate(frame, 0x8100, GM_SELECT_MISSION_CONFIRM, UiCtlBtn,
                  reinterpret_cast<FrWord>(TextEncodeId(kSmTextConfirm)), nullptr);
         FrCreate(frame, 0x8100, GM_SELECT_MISSION_CANCEL, UiCtlBtn,
-                 reinterpret_cast<FrWord>(TextEncodeId(kSmTextCancel)), nullptr);
+                 reinterpret_cast<FrWord>(TextEncodeId(TEXT_CANCEL)), nullptr);
         static const CtlViewContent kList{0x6000, CtlFrameListSelectProc, 0};
         const FrameId view = FrCreate(frame, 0x8000, GM_SELECT_MISSION_LIST, UiCtlView,
                                       reinterpret_cast<FrWord>(&kList), nullptr);
         FrPushHandler(view, UiCtlTip, 0);
-        FrCreate(frame, 0x100, GM_SELECT_MISSION_CHOOSER, GmSelectMissionChooser,
-                 reinterpret_cast<FrWord>(r), nullptr);
+        FrCreate(frame, FRAME_STYLE_RELAYOUT_PARENT, GM_SELECT_MISSION_CHOOSER,
+                 GmSelectMissionChooser, reinterpret_cast<FrWord>(r), nullptr);
         const FrameId list = List();
         CtlQuery65Args4(list, 0, 0, GmSelectMissionEntry, 0);
         for (const uint32_t map : maps) CtlQuery65Args4(list, 0, map, GmSelectMissionEntry, map);

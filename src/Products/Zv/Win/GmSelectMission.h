@@ -12,8 +12,9 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t GM_SELECT_MISSION_ROW = 42;
+constexpr uint32_t GM_SELECT_MISSION_ROW = GM_ROW_SELECT_MISSION;
 
 struct GmSelectMissionOption {
     uint32_t value;

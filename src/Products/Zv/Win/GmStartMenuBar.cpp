@@ -23,6 +23,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "client/game/ConstText.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -209,10 +210,12 @@ struct CStartMenuList {
         hot = GM_START_MENU_NONE;
         for (uint32_t e : kOrder) {
             if (e == S) {
-                FrCreate(frame, 0x300, pSeparatorId(separators++), UiCtlDivider, 0, nullptr);
+                FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, pSeparatorId(separators++), UiCtlDivider,
+                         0, nullptr);
                 continue;
             }
-            if (GmStartMenuIsEntryOffered(e)) FrCreate(frame, 0x300, e, pRowProc, e, nullptr);
+            if (GmStartMenuIsEntryOffered(e))
+                FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, e, pRowProc, e, nullptr);
         }
     }
 
@@ -325,7 +328,8 @@ struct CStartMenuBar {
     FrameId Menu() const { return FrGetChild(frame, kChildMenu); }
 
     void Open() {
-        const FrameId menu = FrCreate(frame, 0x300, kChildMenu, pMenuProc, 0, nullptr);
+        const FrameId menu =
+            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, kChildMenu, pMenuProc, 0, nullptr);
         FrPoint pos{};
         FrSize size{}, parent{};
         FrGetGeometry(frame, &pos, &size, &parent, nullptr);

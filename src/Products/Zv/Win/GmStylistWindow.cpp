@@ -29,13 +29,14 @@
 #include "client/game/CharMsg.h"
 #include "client/game/ConstChar.h"
 #include "client/game/ItCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
-constexpr uint32_t kTextGender = 84439, kTextHelm = 84440, kTextApply = 87740, kTextCancel = 24,
-                   kTextRandom = 34, kTextCost = 87541, kTextCostSex = 87542, kTextInfo = 87540,
-                   kTextInfoNone = 87739, kTextNoCredit = 87741, kTextOk = 23,
-                   kTextAskMakeover = 87543, kTextAskSexChange = 87544, kTextYes = 25, kTextNo = 26;
+constexpr uint32_t kTextGender = 84439, kTextHelm = 84440, kTextApply = 87740, kTextRandom = 34,
+                   kTextCost = 87541, kTextCostSex = 87542, kTextInfo = 87540,
+                   kTextInfoNone = 87739, kTextNoCredit = 87741, kTextAskMakeover = 87543,
+                   kTextAskSexChange = 87544;
 constexpr uint32_t kSoundApply = 0x1023876;
 constexpr uint32_t kColourSelected = 0xFFF0D050u, kColourPlain = 0xFF100060u;
 constexpr uint32_t kSets = 3, kProfessions = 11;
@@ -298,8 +299,8 @@ struct CPreview {
         FrCreate(frame,
                  uint32_t{GM_DOLL_STYLE_BACKDROP | GM_DOLL_STYLE_SCALED} | FRAME_STYLE_FILL_PARENT,
                  0, GmDoll, 0, nullptr);
-        FrSubscribe(frame, 0x100000ec);
-        FrSubscribe(frame, 0x100000ef);
+        FrSubscribe(frame, ITEM_EVENT_EQUIPPED);
+        FrSubscribe(frame, ITEM_EVENT_UNEQUIPPED);
         Redraw(true);
     }
 
@@ -356,8 +357,8 @@ struct CPreview {
                 scale = v;
                 Redraw(false);
                 return;
-            case 0x100000ec:
-            case 0x100000ef:
+            case ITEM_EVENT_EQUIPPED:
+            case ITEM_EVENT_UNEQUIPPED:
                 break;
             default:
                 return;
@@ -402,7 +403,7 @@ struct CWindow {
         Button(0x2100, GM_HAIR_CHILD_GENDER, u"CheckboxGender", kTextGender);
         Button(0x2100, GM_HAIR_CHILD_HELM, u"CheckboxHelm", kTextHelm);
         Button(0x8000, GM_HAIR_CHILD_APPLY, u"Apply", kTextApply);
-        Button(0, GM_HAIR_CHILD_CANCEL, u"Cancel", kTextCancel);
+        Button(0, GM_HAIR_CHILD_CANCEL, u"Cancel", TEXT_CANCEL);
         Button(0, GM_HAIR_CHILD_RANDOM, u"Random", kTextRandom);
         FrCreate(frame, 0x440, GM_HAIR_CHILD_PREVIEW, GmHairStylePreview, 0, u"Preview");
         Label(u"FaceLabel", 84436);
@@ -493,10 +494,10 @@ struct CWindow {
                                    reinterpret_cast<FrWord>(TextEncodeId(text)), u"Dialog");
         FrPushHandler(d, UiCtlDlg, 0);
         if (style == 0x95000) {
-            FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-            FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
         } else {
-            FrSendMsg(d, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(kTextOk)), 0);
+            FrSendMsg(d, DLGMSG_SETBUTTON5, reinterpret_cast<FrWord>(TextEncodeId(TEXT_OK)), 0);
         }
     }
 

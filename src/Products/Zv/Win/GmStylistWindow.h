@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
 enum : uint32_t {
     GM_HAIR_CHILD_APPLY = 0,
@@ -46,7 +47,7 @@ enum : uint32_t {
     GM_HAIR_PREVIEW_SKIN = 84,
     GM_HAIR_PREVIEW_HEADGEAR = 85,
 };
-constexpr uint32_t GM_HAIR_STYLE_WINDOW_ROW = 15;
+constexpr uint32_t GM_HAIR_STYLE_WINDOW_ROW = GM_ROW_HAIR_STYLE;
 constexpr uint32_t GM_HAIR_MSG_APPEARANCE = 91;  // game message {appearance word}
 constexpr uint32_t GM_HAIR_FEATURE_MAKEOVER = 101, GM_HAIR_FEATURE_SEX_CHANGE = 102;
 

@@ -30,6 +30,7 @@
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
 #include "client/game/TrdCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
@@ -38,15 +39,14 @@ constexpr uint32_t kTextCaption = 1099, kTextReceived = 1100, kTextGiven = 1101;
 constexpr uint32_t kTextWithdraw = 1102, kTextNotice = 1103, kTextPartnerOffer = 1104;
 constexpr uint32_t kTextPartnerWithdrew = 1105, kTextPlayerOffer = 1106, kTextSubmit = 1107;
 constexpr uint32_t kTextPrompt = 1108, kTextView = 1109, kTextConfirmFlagged = 1110;
-constexpr uint32_t kTextCancelled = 1113, kTextDecline = 19, kTextCancel = 24, kTextAccept = 35;
+constexpr uint32_t kTextCancelled = 1113, kTextDecline = 19, kTextAccept = 35;
 constexpr uint32_t kTextPartnerModifying = 73528, kTextWarnModified = 40466;
 constexpr uint32_t kTextConfirmCustomized = 77619, kTextConfirmEnd = 77620;
-constexpr uint32_t kTextBreak = 2, kTextListSep = 9, kTextYes = 25, kTextNo = 26;
+constexpr uint32_t kTextBreak = 2, kTextListSep = 9;
 constexpr uint32_t kTextNone = 100267;
 constexpr uint32_t kSoundComplete = 0x010211fc, kSoundCancelled = 0x010211fa;
 constexpr uint32_t kColourWarn = 0xFFFC423B;
 constexpr uint32_t kFlagPartnerWithdrew = 0x1, kFlagPartnerFinal = 0x2;
-constexpr uint32_t kDataFlagConfirm = 1u << 30, kDataFlagQuantityName = 1u << 19;
 constexpr uint32_t kNameFlags = 1, kNameFlagsQuantity = 1027;
 constexpr uint32_t kNotifyClosed = 6, kNotifyViewOpened = 7;
 
@@ -103,7 +103,8 @@ EncodedText pOfferList(uint32_t gold, uint32_t count, const TrdCliOfferRecord* r
     for (uint32_t i = 0; i < count; ++i) {
         const TrdCliOfferRecord& r = records[i];
         if (!pRecordValid(r)) continue;
-        const bool withQuantity = (ItCliItemGetData(r.itemId)->flags & kDataFlagQuantityName) != 0;
+        const bool withQuantity =
+            (ItCliItemGetData(r.itemId)->flags & ITEM_DATA_FLAG_STACKABLE) != 0;
         list = pJoin(list,
                      withQuantity ? ItCliItemGetName(r.itemId, kNameFlagsQuantity, r.quantity)
                                   : ItCliItemGetName(r.itemId, kNameFlags, 0),
@@ -291,7 +292,7 @@ private:
 
     void CreateTradeChildren() {
         pButton(frameId, GM_TRADE_BTN_MODIFY, u"BtnModify", kTextSubmit);
-        pButton(frameId, GM_TRADE_BTN_CANCEL, u"BtnCancel", kTextCancel);
+        pButton(frameId, GM_TRADE_BTN_CANCEL, u"BtnCancel", TEXT_CANCEL);
         pButton(frameId, GM_TRADE_BTN_ACCEPT, u"BtnAccept", kTextAccept);
         FrCreate(frameId, 0x8300, GM_TRADE_TXT_PARTNER_OFFER, CtlTextProc,
                  reinterpret_cast<FrWord>(
@@ -317,7 +318,8 @@ private:
         FrSendMsg(gold, GM_GOLD_EDIT_MSG_FOLLOW, 1, 0);
         if (const FrameProc cart = pHooks().cart) {
             FrCreate(frameId, 0x700, GM_TRADE_CART_PARTNER, cart, 0, u"CartPartner");
-            FrCreate(frameId, 0x300, GM_TRADE_CART_PLAYER, cart, 0, u"CartPlayer");
+            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, GM_TRADE_CART_PLAYER, cart, 0,
+                     u"CartPlayer");
         }
         Enable(GM_TRADE_BTN_ACCEPT, false);
         RefreshPartnerOffer();
@@ -392,7 +394,7 @@ private:
         for (uint32_t i = 0; i < count; ++i) {
             if (!pRecordValid(records[i])) continue;
             const uint32_t item = records[i].itemId;
-            if (ItCliItemGetData(item)->flags & kDataFlagConfirm)
+            if (ItCliItemGetData(item)->flags & ITEM_DATA_FLAG_CONFIRM)
                 flagged = pJoin(flagged, ItCliItemGetName(item, kNameFlags, 0), kTextBreak);
             else if (ItCliItemIsCustomized(item))
                 customized = pJoin(customized, ItCliItemGetName(item, kNameFlags, 0), kTextBreak);
@@ -420,8 +422,8 @@ private:
         const FrameId d = FrCreate(frameId, 0xA5030, GM_TRADE_CONFIRM, DlgMsgProc, 0, nullptr);
         FrPushHandler(d, UiCtlDlg, 0);
         FrSendMsg(d, DLGMSG_SETTEXT, reinterpret_cast<FrWord>(text), 0);
-        FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(kTextYes)), 0);
-        FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(kTextNo)), 0);
+        FrSendMsg(d, DLGMSG_SETBUTTON6, reinterpret_cast<FrWord>(TextEncodeId(TEXT_YES)), 0);
+        FrSendMsg(d, DLGMSG_SETBUTTON4, reinterpret_cast<FrWord>(TextEncodeId(TEXT_NO)), 0);
     }
 
     void AddItem(uint32_t item, uint32_t quantity) {

@@ -26,10 +26,11 @@
 #include "client/game/ItCli.h"
 #include "client/game/ItemText.h"
 #include "client/game/TrdCli.h"
+#include "Products/Zv/Ui/UiIcon.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
-constexpr uint32_t kEventImage = 0x10000170;
 constexpr uint32_t kTextEmpty = 1, kTextLiteral = 8, kTextSingle = 75295;
 constexpr uint32_t kTextSplitOk = 1097, kTextSplitPrompt = 1098;
 constexpr uint32_t kDataNoTrade = 0x100, kWashLayer = 8;
@@ -286,17 +287,18 @@ void pCreate(FrameMsg* msg) {
     auto* c = new (ALLOCZERO(sizeof(CTradeCart))) CTradeCart{msg->frameId, 0, 0, 0};
     *msg->instance = reinterpret_cast<uintptr_t>(c);
     c->locked = (msg->style & GM_TRADE_CART_STYLE_LOCKED) ? 1 : 0;
-    const FrameId summary =
-        FrCreate(msg->frameId, 0x300, GM_TRADE_CART_SUMMARY, CtlTextMlProc, 0, u"Summary");
+    const FrameId summary = FrCreate(msg->frameId, FRAME_STYLE_LAYOUT_PARENT, GM_TRADE_CART_SUMMARY,
+                                     CtlTextMlProc, 0, u"Summary");
     FrSetMouseFlags(summary, 0, 0xFFFFFFFFu);
-    const FrameId row = FrCreate(msg->frameId, 0x300, GM_TRADE_CART_CELLS, pCellRow, 0, u"Cells");
+    const FrameId row = FrCreate(msg->frameId, FRAME_STYLE_LAYOUT_PARENT, GM_TRADE_CART_CELLS,
+                                 pCellRow, 0, u"Cells");
     for (uint32_t i = 0; i < GM_TRADE_CART_CAPACITY; ++i) {
         const GmItemImageCreate look{kLookPlain, 0, 0, GM_ITEM_SOURCE_NONE};
         const FrameId cell =
             FrCreate(row, 0, i, GmCtlItemImageProc, reinterpret_cast<FrWord>(&look), nullptr);
         FrPushHandler(cell, GmTradeCartSlot, 0);
     }
-    FrSubscribe(msg->frameId, kEventImage);
+    FrSubscribe(msg->frameId, UI_ICON_EVENT_ITEM_CHANGED);
     FrSubscribe(msg->frameId, ITEM_EVENT_ITEM_CHANGED);
     FrSubscribe(msg->frameId, ITEM_EVENT_ITEM_LEFT);
     c->Empty();
@@ -407,7 +409,7 @@ uint32_t GmTradeCart(FrameMsg* msg, FrWord w, FrWord l) {
                     c->CellAsked(*reinterpret_cast<const CellAsk*>(w));
             return 0;
         case ITEM_EVENT_ITEM_CHANGED:
-        case kEventImage:
+        case UI_ICON_EVENT_ITEM_CHANGED:
             if (c && w) c->Recheck(*reinterpret_cast<const uint32_t*>(w));
             return 0;
         case ITEM_EVENT_ITEM_LEFT:

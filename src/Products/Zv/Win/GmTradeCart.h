@@ -6,7 +6,8 @@
 // tells the trade window of every change (GmTrade.h names the messages and
 // notifications). A locked cart takes no changes and is washed over in white.
 //
-//   FrCreate(trade, 0x300, GM_TRADE_CART_PLAYER, GmTradeCart, 0, u"CartPlayer");
+//   FrCreate(trade, FRAME_STYLE_LAYOUT_PARENT, GM_TRADE_CART_PLAYER, GmTradeCart, 0,
+//   u"CartPlayer");
 
 #include <cstdint>
 

@@ -23,13 +23,13 @@
 #include "client/game/ConstMission.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
 constexpr uint32_t kPvpFlagNoConfirm = 0x10000000, kPvpFlagPvp = 0x10;
 constexpr uint32_t kPvpTextCreate = 50505, kPvpTextEquip = 50504, kPvpTextHint = 70165;
 constexpr uint32_t kPvpTextHeading = 50506, kPvpTextConfirm = 55532, kPvpTextRefuse = 70164;
-constexpr uint32_t kPvpTextCancel = 26, kPvpTextOk = 23;
 constexpr uint32_t kPvpListMasks[3] = {0x10000, 0x100000, 0x4000000};
 constexpr uint32_t kPvpUpgradeChildren[3] = {PVP_PAGE_CHILD_UPGRADE1, PVP_PAGE_CHILD_UPGRADE2,
                                              PVP_PAGE_CHILD_UPGRADE3};
@@ -56,7 +56,7 @@ public:
             agent = a->agent;
             page = a->page;
         }
-        FrCreate(frameId, 0x100, PVP_PAGE_CHILD_HEADING, CtlTextProc,
+        FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, PVP_PAGE_CHILD_HEADING, CtlTextProc,
                  reinterpret_cast<FrWord>(TextEncodeId(kPvpTextHeading)), nullptr);
         const PvpItemListCreate base{agent, 0xFFFFFFFF, 0};
         FrCreate(frameId, 0, PVP_PAGE_CHILD_BASE, PvpItemList, reinterpret_cast<FrWord>(&base),
@@ -198,13 +198,13 @@ public:
 
     void OnCreate(FrWord) override {
         if (!CharCliPlayerFlag11()) return;
-        const FrameId roster =
-            FrCreate(frameId, 0x300, PVP_CREATE_CHILD_ROSTER, GmPosseRoster, 0, nullptr);
+        const FrameId roster = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, PVP_CREATE_CHILD_ROSTER,
+                                        GmPosseRoster, 0, nullptr);
         FrSendMsg(roster, GM_POSSE_MSG_GET, reinterpret_cast<FrWord>(&agent), 0);
         if (!agent) agent = CharCliGetControlledAgentId();
         if (Owner()) ItCliRequestPvpEquipment(Owner());
-        const FrameId pages =
-            FrCreate(frameId, 0x100, PVP_CREATE_CHILD_PAGES, UiCtlPageSkin, 0, nullptr);
+        const FrameId pages = FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, PVP_CREATE_CHILD_PAGES,
+                                       UiCtlPageSkin, 0, nullptr);
         for (uint32_t i = 0; i < PVP_PAGES; ++i) {
             const PvpPageArg a{agent, i};
             CtlQuery64Args5(pages, TextEncodeId(PvpItemPageTabText(i)), 0, i, PvpItemPage,
@@ -219,7 +219,7 @@ public:
         CtlBtnSetText(equip, TextEncodeId(kPvpTextEquip));
         CtlSend65W(equip, 1);
         const FrameId hint =
-            FrCreate(frameId, 0x100, PVP_CREATE_CHILD_HINT, CtlTextProc,
+            FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, PVP_CREATE_CHILD_HINT, CtlTextProc,
                      reinterpret_cast<FrWord>(TextEncodeId(kPvpTextHint)), nullptr);
         FrShow(hint, 0);
         FrSubscribe(frameId, ACCT_EVENT_UNLOCKS_LOADED);
@@ -290,12 +290,11 @@ public:
             PvpItemCreateDecide(&r, ToggleShown(), CtlQuery66(Child(PVP_CREATE_CHILD_EQUIP)) != 0,
                                 slot, d != nullptr, d ? d->flags : 0, confirmed, &req);
         if (step == PvpCreateStep::Confirm) {
-            Dialog(PVP_CREATE_CHILD_CONFIRM, 0x95030, kPvpTextConfirm, kPvpTextCreate,
-                   kPvpTextCancel);
+            Dialog(PVP_CREATE_CHILD_CONFIRM, 0x95030, kPvpTextConfirm, kPvpTextCreate, TEXT_NO);
             return;
         }
         if (step == PvpCreateStep::Refuse) {
-            Dialog(PVP_CREATE_CHILD_INFO, 0xA2030, kPvpTextRefuse, kPvpTextOk, 0);
+            Dialog(PVP_CREATE_CHILD_INFO, 0xA2030, kPvpTextRefuse, TEXT_OK, 0);
             return;
         }
         if (ItCliPvpItemCreate(Owner(), r.item, req.upgradeCount, req.upgrades, r.dye, req.slot,

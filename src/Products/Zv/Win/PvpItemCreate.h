@@ -8,8 +8,9 @@
 #include <cstdint>
 
 #include "Engine/frame/FrMsg.h"
+#include "Products/Zv/Gm/GmRows.h"
 
-constexpr uint32_t PVP_ITEM_CREATE_ROW = 38;
+constexpr uint32_t PVP_ITEM_CREATE_ROW = GM_ROW_PVP_ITEM_CREATE;
 
 enum : uint32_t {
     PVP_CREATE_CHILD_ROSTER = 0,

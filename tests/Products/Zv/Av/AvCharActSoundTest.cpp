@@ -222,6 +222,11 @@ TEST_F(AvCharActSoundTest, ALevelChangeAsksForTheLevelGhost) {
     Frame(0.01f);
     EXPECT_EQ(v->shown.level, 7u);
     EXPECT_TRUE(m_files->Opened(9190));
+    // The ghost plays its sequence's own length, then goes (it used to stay
+    // for ever: the level-up ring stood around the character all game long).
+    EXPECT_EQ(AvGhostGetActiveCount(), 1u);
+    RunTo(AvTriggerGetClock() + 3.0);
+    EXPECT_EQ(AvGhostGetActiveCount(), 0u) << "the level ghost never ends";
 }
 
 TEST_F(AvCharActSoundTest, VitalChangesAskForTheirGhosts) {

@@ -27,7 +27,11 @@
 #include "Products/Zv/Av/AvItem.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/GdCli.h"
+#include "Engine/frame/TextApi.h"
+#include "client/game/CharCli.h"
+#include "client/game/ConstText.h"
 #include "client/game/ItCli.h"
+#include "client/game/ItemName.h"
 #include "client/game/MsCli.h"
 
 namespace {
@@ -339,6 +343,53 @@ TEST_F(AvItemTest, GadgetSelectionAndTeam) {
     MsCliShutdown();
     AvRemoveGadgetView(60);
     EXPECT_EQ(AvGetGadget(60), nullptr);
+}
+
+// The label over an item on the ground: its name (text 8 with the name, as
+// the item client encodes names), white with the focus agent's or no
+// reservation, grey with another's; the line under it names the character
+// holding it; an item the item client no longer knows has no label.
+TEST_F(AvItemTest, LabelsNameTheItemAndWhoHoldsIt) {
+    // The program's text service: a text with its one string.
+    const ConstTextServices text{[](uint32_t id, const ConstTextParam* p, uint32_t n) {
+                                     return n == 1 && p[0].string
+                                                ? TextEncodeFmt(id, TEXT_PARAM_STR1, p[0].string,
+                                                                TEXT_PARAM_END)
+                                                : TextEncodeId(id);
+                                 },
+                                 nullptr};
+    ConstTextSetServices(&text);
+    ASSERT_NO_FATAL_FAILURE(AddCharacter(5));
+    ASSERT_NO_FATAL_FAILURE(AddCharacter(6));
+    CharCliPlayerSet(2, 6, u"Ada");
+    AvSetFocusAgent(5);
+    ASSERT_NO_FATAL_FAILURE(AddItem(40, 77, 11));
+    ItemNameSet(77, u"Wolf Pelt");
+    CAvItem* v = AvGetItem(40);
+    ASSERT_NE(v, nullptr);
+    AvLabel name{}, second{};
+    v->GetLabels(&name, &second);
+    ASSERT_NE(name.text, nullptr);
+    EXPECT_EQ(std::u16string(name.text), u"\x108\x107Wolf Pelt\x1");
+    EXPECT_EQ(name.flag, 1u);
+    EXPECT_EQ(name.colour, 0u);
+    EXPECT_EQ(second.text, nullptr);
+    AvItemSetOwner(v, 6);
+    v->GetLabels(&name, &second);
+    EXPECT_EQ(name.colour, 0xFF808080u);
+    EXPECT_EQ(name.proximityColour, 0xFF808080u);
+    ASSERT_NE(second.text, nullptr);
+    EXPECT_NE(std::u16string(second.text).find(u"Ada"), std::u16string::npos);
+    AvItemSetOwner(v, 5);  // the focus agent's own
+    v->GetLabels(&name, &second);
+    EXPECT_EQ(name.colour, 0u);
+    ItCliItemRemove(77);
+    v->GetLabels(&name, &second);
+    EXPECT_EQ(name.text, nullptr);
+    EXPECT_EQ(second.text, nullptr);
+    ConstTextSetServices(nullptr);
+    CharCliShutdown();
+    ItemNameShutdown();
 }
 
 }  // namespace

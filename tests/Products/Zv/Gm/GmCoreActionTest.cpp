@@ -142,10 +142,8 @@ protected:
         CharCliSetInstanceType(1);  // an explorable area: gadgets can be used
         AgWorldShutdown();
         AvInit();
-        GmAgentStatusSetCoreActionProc(GmCoreActionCtlProc);
     }
     void TearDown() override {
-        GmAgentStatusSetCoreActionProc(nullptr);
         AvShutdown();
         AgWorldShutdown();
         link.Close();

@@ -608,6 +608,25 @@ TEST_F(UiLoginTest, MatrixCardAsksForTheCellsAndSendsTheAnswer) {
     EXPECT_EQ(FrGetChild(m_login, ACT_FR_LOGIN_MATRIX), 0u);
 }
 
+// A second accepted answer while the card shows is no new login: the card
+// stays, alone (it used to end the client on a second card).
+TEST_F(UiLoginTest, SecondLoginAnswerDuringTheMatrixCardIsIgnored) {
+    auth->matrixCells = {1, 2, 3};
+    Open();
+    LogIn(u"Tester@Example", u"correct horse");
+    const FrameId card = FrGetChild(m_login, ACT_FR_LOGIN_MATRIX);
+    ASSERT_NE(card, 0u);
+    GcLoginRecord again{};
+    again.haveExtraBytes = 1;
+    again.extraBytes[0] = 5;
+    const ActLoginResult result{&again, 0};
+    FrNotifyParent(Dialog(), 6, reinterpret_cast<FrWord>(&result), 0);
+    EXPECT_EQ(FrGetChild(m_login, ACT_FR_LOGIN_MATRIX), card);
+    EXPECT_EQ(FrGetChild(m_login, ACT_FR_LOGIN_MATRIX_ERROR), 0u);
+    EXPECT_TRUE(Log().codes.empty());
+    EXPECT_EQ(PeerCount(13), 0u) << "still logged in";
+}
+
 TEST_F(UiLoginTest, MatrixAnswerAndKeypadStopAtTenCharacters) {
     auth->matrixCells = {1, 2, 3};
     Open();

@@ -200,17 +200,16 @@ TEST_F(UiTabardTest, ShadedTabardFallsBackToOneStageWhenTheDeviceCannotPrepareIt
     Paint();
     ASSERT_EQ(SkinLog().names.size(), 1u);
     EXPECT_EQ(SkinLog().names[0], FileName(107270));
-    // What the engine makes of the emblem (stage operation 7) and the shading
-    // file (operation 0), word 18 each, material flags 992: a later stage of
-    // operation 0 starts the material anew, so the shading stage is all of it.
+    // Both stages stay: the emblem (stage operation 7, alpha blended) and the
+    // shading file multiplied over it (operation 13), word 18 each, material
+    // flags 992.
     GrMaterial* m = PictureMaterial(shaded);
-    EXPECT_EQ(FakeMaterialStages(m), (std::vector<uint32_t>{1, 0, 18}));
+    EXPECT_EQ(FakeMaterialStages(m), (std::vector<uint32_t>{2, 7, 18, 13, 18}));
     std::vector<HHandle> textures = FakeMaterialTextures(m);
-    ASSERT_EQ(textures.size(), 1u);
-    EXPECT_EQ(UiSkinPictureId(GrTextureGetId(textures[0])), 107270u);
-    HHandle emblem = TestEmblem(3, kCapeA, 1);
-    EXPECT_TRUE(FakeMaterialIs(m, {emblem, textures[0]}, {7, 0}, {18, 18}, 992, 0));
-    HandleClose(emblem);
+    ASSERT_EQ(textures.size(), 2u);
+    EXPECT_EQ(UiSkinPictureId(GrTextureGetId(textures[1])), 107270u);
+    EXPECT_EQ(PaintLog().size(), 1u) << "one emblem painted";
+    EXPECT_TRUE(FakeMaterialIs(m, {textures[0], textures[1]}, {7, 13}, {18, 18}, 992, 0));
     for (HHandle t : textures) HandleClose(t);
     // The device cannot prepare the two stages: the emblem alone, as unshaded.
     g_precacheAnswer = 0;

@@ -12,6 +12,7 @@
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -168,7 +169,8 @@ uint32_t UiCtlDropMenu(FrameMsg* msg, FrWord w, FrWord l) {
             const FrWord arg = w ? *reinterpret_cast<const FrWord*>(w) : 0;
             ASSERTMSG(arg != 0, "UiCtlDropMenu: no create record");
             const auto* r = reinterpret_cast<const UiCtlDropMenuCreate*>(arg);
-            FrCreate(menu, 0x80, kChildButton, r->buttonProc, r->buttonArg, nullptr);
+            FrCreate(menu, FRAME_STYLE_FILL_PARENT, kChildButton, r->buttonProc, r->buttonArg,
+                     nullptr);
             return 0;
         }
         case FR_MSG_ENABLE_CHANGED:

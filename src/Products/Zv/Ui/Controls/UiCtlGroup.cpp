@@ -20,6 +20,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Engine/frame/FrFrame.h"
 
 namespace {
 
@@ -147,7 +148,8 @@ uint32_t UiCtlStat(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
         case FR_MSG_CREATE: {
             const FrameId label = FrCreate(frame, 0x20300, kChildLabel, CtlTextProc, 0, nullptr);
-            const FrameId value = FrCreate(frame, 0x300, kChildValue, UiCtlStatValue, 0, nullptr);
+            const FrameId value =
+                FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, kChildValue, UiCtlStatValue, 0, nullptr);
             FrSetMouseFlags(label, 0, ~0u);
             FrSetMouseFlags(value, 0, ~0u);
             static const uint32_t kLabelColour = 0xFFFFEAB8u;
@@ -278,8 +280,8 @@ uint32_t UiCtlLabelledEdit(FrameMsg* msg, FrWord w, FrWord l) {
             ASSERTMSG(arg != 0, "UiCtlLabelledEdit: no create record");
             const auto* r = reinterpret_cast<const UiCtlLabelledEditCreate*>(arg);
             FrCreate(frame, r->editStyle | 0x300, kChildEdit, UiCtlEdit, 0, nullptr);
-            const FrameId label =
-                FrCreate(frame, 0x300, kChildEditLabel, CtlTextMlProc, 0, nullptr);
+            const FrameId label = FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, kChildEditLabel,
+                                           CtlTextMlProc, 0, nullptr);
             if (r->label) CtlTextMlSetText(label, r->label);
             FrSendMsg(label, CTLTEXTML_SETRUNFLAGS, 16, 0);
             FrSetMouseFlags(label, 0, ~0u);

@@ -1,0 +1,131 @@
+#include "client/game/CharCliHeroMsg.h"
+
+#include <cmath>
+#include <iterator>
+
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Mem.h"
+#include "Engine/Agent/Agent.h"
+#include "Net/Msg/Msg.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliHero.h"
+#include "client/game/CharCliStateMsg.h"
+#include "client/game/GameMsgCodes.h"
+
+namespace ICharHeroMsg {
+
+constexpr MsgFieldDesc U32 = MsgField(MSG_FIELD_U32, 4);
+constexpr MsgDef kHero[] = {GAME_MSG_HERO, U32, U32, U32, U32, U32, U32, U32};
+constexpr MsgDef kLeft[] = {GAME_MSG_HERO_LEFT, U32};
+constexpr uint32_t kPoolNameChars = 20;  // the name's field, with its terminator
+constexpr MsgDef kPool[] = {GAME_MSG_HERO_POOL,
+                            U32,
+                            U32,
+                            U32,
+                            U32,
+                            U32,
+                            U32,
+                            MsgField(MSG_FIELD_STRING, kPoolNameChars, 1)};
+// Words of the pool record: 0 hero, 1 agent, 2 level, 3 primary, 4 secondary,
+// 8 flags, 9 the record names the hero, 20-29 the name.
+constexpr uint32_t kPoolFlags = 8, kPoolNamed = 9, kPoolName = 20;
+constexpr uint32_t kBehaviourMax = 2;
+
+uint32_t pRefuse(uint32_t code, const char* what, uint32_t value) {
+    LogPrintfA(kLogError, "CharCli: message %#x ignored: %s %u out of range", code, what, value);
+    return 1;
+}
+
+float pFloat(uint32_t bits) {
+    float f;
+    MemCopy(&f, &bits, sizeof(f));
+    return f;
+}
+// A flag coordinate: finite, or +infinity for no flag.
+bool pFlag(float f) { return std::isfinite(f) || (std::isinf(f) && f > 0); }
+
+// Applied in order with the agent messages (held while an entry's map
+// loads): the agent and the target must be in the world by then.
+void pApplyHero(const uint32_t* w) {
+    CharCliActiveHero h{};
+    h.heroId = w[0];
+    h.agentId = w[1];
+    h.inventoryId = w[2];
+    h.behaviour = w[3];
+    h.flagX = pFloat(w[4]);
+    h.flagY = pFloat(w[5]);
+    h.words[2] = w[6];
+    if (h.agentId == 0 || !AgAgentIsValid(h.agentId)) {
+        pRefuse(GAME_MSG_HERO, "agent", h.agentId);
+        return;
+    }
+    if (h.words[2] != 0 && !AgAgentIsValid(h.words[2])) {
+        pRefuse(GAME_MSG_HERO, "target", h.words[2]);
+        return;
+    }
+    CharCliHeroOnActive(&h);
+}
+
+void pApplyLeft(const uint32_t* w) { CharCliHeroOnLeft(w[0]); }
+
+uint32_t pOnHero(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kHero);
+    uint32_t w[7];
+    for (uint32_t& x : w) x = in.U32();
+    if (!in.Ok()) return 0;
+    if (w[0] < 1 || w[0] > CHAR_HERO_ID_LAST) return pRefuse(m[0], "hero", w[0]);
+    if (w[1] == 0) return pRefuse(m[0], "agent", w[1]);
+    if (w[3] > kBehaviourMax) return pRefuse(m[0], "behaviour", w[3]);
+    if (!pFlag(pFloat(w[4])) || !pFlag(pFloat(w[5]))) return pRefuse(m[0], "flag of hero", w[0]);
+    CharCliStateTake(pApplyHero, w, 7);
+    return 1;
+}
+
+uint32_t pOnLeft(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kLeft);
+    const uint32_t hero = in.U32();
+    if (!in.Ok()) return 0;
+    if (hero < 1 || hero > CHAR_HERO_ID_LAST) return pRefuse(m[0], "hero", hero);
+    CharCliStateTake(pApplyLeft, &hero, 1);
+    return 1;
+}
+
+// A hero of the account's pool (the party search and hero lists read it).
+uint32_t pOnPool(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kPool);
+    uint32_t words[CHAR_HERO_WORDS] = {};
+    for (uint32_t i = 0; i < 5; ++i) words[i] = in.U32();
+    words[kPoolFlags] = in.U32();
+    char16_t name[kPoolNameChars] = {};
+    bool ended = false;
+    for (char16_t& c : name) {
+        c = char16_t(in.U16());
+        ended = ended || c == 0;
+    }
+    if (!in.Ok()) return 0;
+    if (words[0] < 1 || words[0] > CHAR_HERO_ID_LAST) return pRefuse(m[0], "hero", words[0]);
+    if (words[3] < 1 || words[3] > 10 || words[4] > 10)
+        return pRefuse(m[0], "profession of hero", words[0]);
+    if (!ended) return pRefuse(m[0], "a name without its terminator of hero", words[0]);
+    words[kPoolNamed] = name[0] ? 1u : 0u;
+    MemCopy(&words[kPoolName], name, sizeof(name));
+    CharCliHeroPoolSet(words[0], words);
+    return 1;
+}
+
+#define HERO_RECV(d, h) \
+    { d, uint32_t(std::size(d)), h }
+const MsgRecvEntry kRecv[] = {
+    HERO_RECV(kHero, pOnHero),
+    HERO_RECV(kLeft, pOnLeft),
+    HERO_RECV(kPool, pOnPool),
+};
+#undef HERO_RECV
+
+}  // namespace ICharHeroMsg
+
+void CharCliHeroMsgRegister() {
+    using ICharHeroMsg::kRecv;
+    MsgChannelRegister(0, 0, nullptr, 0, kRecv, uint32_t(std::size(kRecv)));
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The game server's reports of the party's heroes (codes 0x25a, 0x25b, 0x25f,
+// docs/game-protocol.md): a hero in play with its agent, behaviour, flag and
+// target (the character client's active-hero record: events 0x10000038 when
+// it comes, 0x1000003a when its record changes, 0x1000003f when its target
+// does) and a hero that leaves play (0x1000003b). A hero id outside 1-37, an
+// agent or target the agent world does not hold, a behaviour above 2 or a
+// flag that is neither finite nor "no flag" is logged and the message ignored.
+// A pool record (0x25f: level, professions, name) goes to the character
+// client's hero pool (a hero id outside 1-37 or a profession out of range is
+// ignored). The records in play wait with the agent messages while an entry's map loads (the hero's
+// agent comes with them), and apply in order after them.
+
+// Adds the receive definitions to the game protocol; CharMsgRegister calls it.
+void CharCliHeroMsgRegister();

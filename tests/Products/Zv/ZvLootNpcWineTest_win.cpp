@@ -1,0 +1,233 @@
+// Heroes, loot and the NPC's dialogue on the real Direct3D 9 device: after
+// entering the field as "Wanderer" with its two heroes, a behaviour order
+// comes back in a hero's record; the player kills the wolf, the kill's
+// experience is on the bar and an item agent stands where it fell with the
+// item's model and its name as its label; picking it up (the core action)
+// takes it off the ground into the backpack. Talking to the merchant opens
+// the dialogue frame with its text; an answer leads to the second page, and
+// the second page's button closes it. Every wait is on game state the
+// server's messages set (no pixel reads), each bounded.
+
+// Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
+#include "Engine/frame/FrRect.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Engine/Agent/Agent.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Av/AvItem.h"
+#include "Products/Zv/Av/AvStatus.h"
+#include "Products/Zv/Gm/GmCoreAction.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Pregame/UiCharSel.h"
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiPregame.h"
+#include "Products/Zv/Win/GmNpc.h"
+#include "ZvLwDeviceFixture_win.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
+#include "client/game/CharCliNpcMsg.h"
+#include "client/game/ConstTable.h"
+#include "client/game/ItCli.h"
+#include "client/game/MsCli.h"
+
+namespace {
+
+constexpr uint32_t kCoreAttack = 0, kCoreTalk = 2, kCorePickUp = 3;
+constexpr uint32_t kDead = 0x10;
+constexpr uint32_t kWolf = 20, kMerchant = 30, kHeroA = 40, kHeroB = 41;
+// The local world's first item agent and the wolf's pelt (LwLoot_win.cpp).
+constexpr uint32_t kDropAgent = 200, kPelt = 0x4901;
+constexpr uint32_t kNpcRow = 25;
+
+class ZvLootNpcWine : public ZvLwDeviceWineTest {
+protected:
+    void StoreContent() {
+        const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+        ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    }
+    // Logs in, plays "Wanderer", travels to the explorable area and waits
+    // for its wolf and merchant.
+    void EnterWorld() {
+        GcLoginRecord login{};
+        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
+        InContext([&] {
+            ASSERT_NO_FATAL_FAILURE(StartUi());
+            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
+                           reinterpret_cast<FrWord>(&login), 0);
+            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+        });
+        Frames(10);
+        InContext([&] {
+            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
+                      0);
+            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
+            ASSERT_NE(play, 0u);
+            FrNotifyParent(play, 6, 0, 0);
+        });
+        ASSERT_TRUE(Until([&] {
+            bool ready = false;
+            InContext([&] {
+                ready = MsCliGetMapId() == 1 && FrGetChild(Game(), UI_GAME_CHILD_VIEW) &&
+                        CharCliGetControlledAgentId() != 0;
+            });
+            return ready;
+        })) << "the game view did not start in the outpost";
+        // Travel as the world map's travel does (map, territory, language, district).
+        const uint32_t district[4] = {2, 0, 0, 0};
+        InContext([&] { FrBroadcast(0x10000178, reinterpret_cast<FrWord>(district), 0); });
+        ASSERT_TRUE(Until([&] {
+            bool ready = false;
+            InContext([&] {
+                view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+                own = CharCliGetControlledAgentId();
+                ready = MsCliGetMapId() == 2 && view && own && AvIsCharacter(own) &&
+                        AvIsCharacter(kWolf) && AvIsCharacter(kMerchant);
+            });
+            return ready;
+        })) << "the explorable area's view did not start with the wolf and the merchant";
+        Frames(5);
+    }
+    // Draws frames (the connections polled) until done holds; false after about 20 s.
+    bool Until(const std::function<bool()>& done) {
+        for (int i = 0; i < 1000; ++i) {
+            InContext([] { GcPoll(); });
+            Frames(1);
+            if (done()) return true;
+            Sleep(10);
+        }
+        return false;
+    }
+    FrameId NpcWindow() {
+        FrameId w = 0;
+        InContext([&] { w = FrGetChild(view, kNpcRow + GM_VIEW_WINDOW_FIRST); });
+        return w;
+    }
+
+    FrameId view = 0;
+    uint32_t own = 0;
+};
+
+TEST_F(ZvLootNpcWine, TheWolfDropsItsPeltWhichIsPickedUpAndTheMerchantTalks) {
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+
+    // The party's two heroes stand by as allies; the commander's behaviour
+    // order comes back in the hero's record.
+    InContext([&] {
+        for (uint32_t agent : {kHeroA, kHeroB}) {
+            EXPECT_TRUE(AvIsCharacter(agent)) << agent;
+            EXPECT_EQ(CharCliAgentGetAllegiance(agent), 1u) << agent;
+        }
+        const CharCliActiveHero* h = CharCliHeroFindByAgent(kHeroA);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->heroId, 1u);
+        EXPECT_EQ(h->behaviour, 0u);
+        CharCliCommandBehaviour(kHeroA, 1);
+    });
+    ASSERT_TRUE(Until([&] {
+        uint32_t behaviour = 0;
+        InContext([&] {
+            if (const CharCliActiveHero* h = CharCliHeroFindByAgent(kHeroA))
+                behaviour = h->behaviour;
+        });
+        return behaviour == 1;
+    })) << "the hero's record did not take the guard behaviour";
+
+    // The fight, as the attack entry performs it, until the wolf lies dead.
+    uint32_t experience = 0;
+    InContext([&] { experience = CharCliPointsGet(0); });
+    InContext([&] { GmCoreActionPerform(kCoreAttack, kWolf, 1); });
+    ASSERT_TRUE(Until([&] {
+        uint32_t flags = 0;
+        InContext([&] { flags = AvCharDataGetFlags(kWolf); });
+        return (flags & kDead) != 0;
+    })) << "the wolf did not die";
+
+    // The wolf's experience (120, LwLoot_win.cpp) on the bar.
+    ASSERT_TRUE(Until([&] {
+        uint32_t now = 0;
+        InContext([&] { now = CharCliPointsGet(0); });
+        return now == experience + 120;
+    })) << "the kill gave no experience";
+    // Its pelt lies where it fell, as an item agent with an item view.
+    ASSERT_TRUE(Until([&] {
+        bool shown = false;
+        InContext([&] { shown = AvGetItem(kDropAgent) != nullptr; });
+        return shown;
+    })) << "no item agent stands where the wolf fell";
+    InContext([&] {
+        EXPECT_EQ(AvGetType(kDropAgent), uint32_t(GM_CORE_TYPE_ITEM));
+        EXPECT_EQ(AvGetItem(kDropAgent)->itemId, kPelt);
+        AvLabel label{};
+        AvGetItem(kDropAgent)->GetLabels(&label, nullptr);
+        ASSERT_NE(label.text, nullptr);
+        EXPECT_NE(std::u16string(label.text).find(u"Wolf Pelt"), std::u16string::npos);
+        EXPECT_EQ(GmCoreActionGetDefault(kDropAgent), kCorePickUp);
+        AgPosition item{}, wolf{};
+        AgAgentGetPosition(&item, kDropAgent);
+        AgAgentGetPosition(&wolf, kWolf);
+        EXPECT_LT(std::hypot(item.x - wolf.x, item.y - wolf.y), 1.0f);
+        ASSERT_TRUE(ItCliItemExists(kPelt));
+        EXPECT_EQ(ItCliItemGetBagIndex(kPelt), ITEM_BAG_NONE);
+    });
+
+    // Picking it up: the item agent goes and the pelt is in the backpack.
+    InContext([&] { GmCoreActionPerform(kCorePickUp, kDropAgent, 1); });
+    ASSERT_TRUE(Until([&] {
+        bool done = false;
+        InContext([&] {
+            done = !AgAgentIsValid(kDropAgent) && AvGetItem(kDropAgent) == nullptr &&
+                   ItCliItemGetBagIndex(kPelt) == 0;
+        });
+        return done;
+    })) << "the pelt was not picked up into the backpack";
+
+    // The merchant: talking is its default action; the frame opens with the text.
+    InContext([&] { EXPECT_EQ(GmCoreActionGetDefault(kMerchant), kCoreTalk); });
+    InContext([&] { GmCoreActionPerform(kCoreTalk, kMerchant, 1); });
+    ASSERT_TRUE(Until([&] { return NpcWindow() != 0; })) << "the dialogue frame did not open";
+    InContext([&] {
+        EXPECT_EQ(CharCliDialogueSpeaker(), kMerchant);
+        EXPECT_NE(std::u16string(CharCliDialogueText()).find(u"grey wolf"), std::u16string::npos);
+    });
+    // "Tell me more." (0x81), answered through the frame: the second page.
+    const FrameId first = NpcWindow();
+    InContext([&] { FrSendMsg(FrGetChild(first, GM_NPC_CHILD_VIEW), GM_NPC_MSG_ANSWER, 0x81, 0); });
+    ASSERT_TRUE(Until([&] {
+        bool second = false;
+        InContext([&] {
+            second = std::u16string(CharCliDialogueText()).find(u"weaker") != std::u16string::npos;
+        });
+        return second && NpcWindow() != 0;
+    })) << "the second page did not come";
+    // Its button ("I will. Farewell.") closes the frame.
+    ASSERT_TRUE(Until([&] {
+        bool pressed = false;
+        InContext([&] {
+            const FrameId window = FrGetChild(view, kNpcRow + GM_VIEW_WINDOW_FIRST);
+            if (const FrameId b = window ? FrGetChild(window, GM_NPC_CHILD_BUTTON) : 0) {
+                FrNotifyParent(b, FR_NOTIFY_ACTIVATED, 0, 0);
+                pressed = true;
+            }
+        });
+        return pressed;
+    })) << "the second page has no button";
+    ASSERT_TRUE(Until([&] { return NpcWindow() == 0; })) << "answering did not close the frame";
+    InContext([&] { EXPECT_EQ(CharCliDialogueSpeaker(), 0u); });
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// The local world's NPC: a merchant standing near the explorable area's
+// start, who talks when the player interacts with it (64): two pages with
+// answers that lead on, back or close the dialogue (tools/testserver TsNpc.h).
+// Interaction is sent only outside outposts, so the merchant stands in the
+// explorable area.
+//
+//   LwNpcAdd(world.map, &others, &fight, &npc);   // the row goes with the fight's
+
+#include <vector>
+
+#include "TsFight.h"
+#include "TsNpc.h"
+#include "TsWorld.h"
+
+constexpr uint32_t kLwNpcMerchant = 30;  // the merchant's agent id
+
+void LwNpcAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight* fight,
+              CTsNpc* npc);
