@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -127,8 +128,8 @@ protected:
 // whether a number's frame stood over an agent at the end of a drawn frame.
 struct NumberLog {
     FrameId view = 0;
-    std::vector<std::pair<uint32_t, int32_t>> raised;  // agent, value
-    std::vector<uint32_t> drawnOver;                   // agents
+    std::vector<std::array<int32_t, 3>> raised;  // agent, source, value
+    std::vector<uint32_t> drawnOver;             // agents
 };
 NumberLog& pNumbers() {
     static NumberLog log;
@@ -143,11 +144,11 @@ void pNoteDrawn(uint32_t agent) {
 uint32_t pNumberWatcher(FrameMsg* msg, FrWord w, FrWord l) {
     if (msg->msgId == GM_EVENT_FLOAT_NUMBER && w && l >= 10) {
         const auto* words = reinterpret_cast<const FrWord*>(w);
-        pNumbers().raised.emplace_back(uint32_t(words[0]), int32_t(words[9]));
+        pNumbers().raised.push_back({int32_t(words[0]), int32_t(words[8]), int32_t(words[9])});
         return 0;
     }
     if (msg->msgId == FR_MSG_FRAME_END) {
-        for (const auto& r : pNumbers().raised) pNoteDrawn(r.first);
+        for (const auto& r : pNumbers().raised) pNoteDrawn(uint32_t(r[0]));
         return 0;
     }
     return FrDefProc(msg, w, l);
@@ -184,13 +185,14 @@ TEST_F(ZvFightWine, AttackingAMonsterShowsNumbersOverItAndKillsIt) {
         FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
         FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
     });
-    // Blows of 30 points: the wolf's 90 go in three of them, and it strikes
-    // back between them (6 of the character's 500 points a blow, which its
-    // regeneration wins back afterwards). Each blow raises its number.
-    auto raisedOver = [](uint32_t agent) {
+    // The character's blows are of 30 points against the wolf's 90, and the
+    // wolf strikes back between them (6 of the character's 500 points a blow,
+    // which its regeneration wins back afterwards). Each blow raises its
+    // number; the heroes strike the wolf too, so numbers are told by striker.
+    auto raisedOver = [](uint32_t agent, uint32_t source) {
         std::vector<int32_t> values;
         for (const auto& r : pNumbers().raised)
-            if (r.first == agent) values.push_back(r.second);
+            if (uint32_t(r[0]) == agent && uint32_t(r[1]) == source) values.push_back(r[2]);
         return values;
     };
     EXPECT_TRUE(Until([&] {
@@ -203,12 +205,21 @@ TEST_F(ZvFightWine, AttackingAMonsterShowsNumbersOverItAndKillsIt) {
     })) << "the monster did not die; its health is "
         << Health(target);
     EXPECT_NEAR(Health(target), 0.0f, 1e-3f);
-    const std::vector<int32_t> onWolf = raisedOver(target), onOwn = raisedOver(own);
-    // A blow that lands as the wolf dies may go with its death unshown: one
-    // to three numbers, each of a whole blow.
+    const std::vector<int32_t> onWolf = raisedOver(target, own), onOwn = raisedOver(own, target);
+    // A blow of 30 takes what health is left (the heroes' blows take their
+    // share), and one that lands as the wolf dies may go with its death
+    // unshown: one to three numbers, none above 30, all blows' numbers together
+    // no more than its 90.
     ASSERT_FALSE(onWolf.empty()) << "no number over the wolf";
     EXPECT_LE(onWolf.size(), 3u);
-    for (int32_t v : onWolf) EXPECT_EQ(std::abs(v), 30);
+    for (int32_t v : onWolf) {
+        EXPECT_GT(std::abs(v), 0);
+        EXPECT_LE(std::abs(v), 30);
+    }
+    int32_t all = 0;
+    for (const auto& r : pNumbers().raised)
+        if (uint32_t(r[0]) == target) all += std::abs(r[2]);
+    EXPECT_LE(all, 90);
     ASSERT_FALSE(onOwn.empty()) << "the wolf's blows raised no number over the character";
     for (int32_t v : onOwn) EXPECT_EQ(std::abs(v), 6);
     const auto& drawn = pNumbers().drawnOver;
