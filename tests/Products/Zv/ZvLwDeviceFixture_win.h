@@ -39,6 +39,7 @@
 #include "client/core/PrApi.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstTable.h"
+#include "client/game/GuCli.h"
 #include "client/game/GamePeerFixture.h"
 #include "client/game/MsCli.h"
 #include "client/net/GcApi.h"
@@ -140,6 +141,8 @@ protected:
         ZvTestShutdownGraphics();
         GrDx9TestMessagesDrain();
         CpsDataShutdown();
+        // The local world's guild stays in the guild client past the game connection.
+        GuCliShutdown();
         ConstTableReset();
         StopSettings();
         GrDx9TestArchiveDetach(m_archive);
