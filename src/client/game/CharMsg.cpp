@@ -5,6 +5,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Net/Msg/Msg.h"
+#include "client/game/ChCliVendorMsg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharCliFightMsg.h"
@@ -146,6 +147,7 @@ void CharMsgRegister() {
     CharCliNpcRegister();
     CharCliHeroMsgRegister();
     CharCliQuestRegister();
+    ChCliVendorMsgRegister();
 }
 
 uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {
