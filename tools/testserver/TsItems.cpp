@@ -65,6 +65,8 @@ std::vector<TsMessageDef> TsItemsToClient() {
         {0x28d, {V(), {F::Count, kVendorGoodsMax, 2}, {F::Bytes}}},
         {0x28e, {V()}},
         {0x28f, {V(), V()}},
+        {0x290, {V(), V()}},
+        {0x291, {V(), V(), V()}},
     };
 }
 
@@ -180,6 +182,18 @@ TsPack TsItemsVendorFailedMsg(uint32_t type, uint32_t result) {
     return m;
 }
 
+TsPack TsItemsStoragePanesMsg(uint32_t inventory, uint32_t panes) {
+    TsPack m(0x290);
+    m.Value(inventory).Value(panes);
+    return m;
+}
+
+TsPack TsItemsStorageOpenMsg(uint32_t agent, uint32_t materials, uint32_t extraPane) {
+    TsPack m(0x291);
+    m.Value(agent).Value(materials).Value(extraPane);
+    return m;
+}
+
 TsItemsMerchant TsItemsMerchantGoods(uint32_t agent, uint32_t answer) {
     constexpr uint32_t kModel = 0x3480;
     auto good = [](uint32_t id, uint32_t file, uint32_t type, uint32_t value, uint32_t flags,
@@ -206,6 +220,13 @@ TsItemsMerchant TsItemsMerchantGoods(uint32_t agent, uint32_t answer) {
         good(0x4a04, kModel + 4, 16, 15, 0, u"Leather Cap", {{600, 10}}),
     };
     m.goods[1].description = u"Crafting material";
+    m.storageAnswer = answer + 1;
+    TsItemsItem cloth = good(0x4a11, kModel + 12, 11, 3, kStackable, u"Bolt of Cloth", {});
+    cloth.description = u"Crafting material";
+    cloth.quantity = 12;
+    cloth.bag = 7;
+    cloth.slot = 0;
+    m.stored = {cloth};
     return m;
 }
 
@@ -527,6 +548,31 @@ void CTsItems::OpenMerchant(CTsWorld& world) {
     m_vendorOpen = true;
 }
 
+void CTsItems::OpenStorage(CTsWorld& world) {
+    const uint32_t inv = m_inv.id;
+    if (!m_storageSent) {
+        m_storageSent = true;
+        world.Send(TsItemsStoragePanesMsg(inv, 2), pHex(0x290) + " storage of 2 panes");
+        for (uint32_t pane = 0; pane < 2; ++pane) {
+            const TsItemsBag bag{7 + pane, 0x5007 + pane, 0, 20};
+            m_inv.bags.push_back(bag);
+            world.Send(TsItemsBagMsg(inv, bag), pHex(0x281) + " storage pane " +
+                                                    std::to_string(pane) + " (bag " +
+                                                    std::to_string(bag.index) + ")");
+        }
+        for (const TsItemsItem& i : merchant.stored) {
+            if (Find(i.id)) continue;
+            m_inv.items.push_back(i);
+            world.Send(TsItemsRecordMsg(i),
+                       pHex(0x283) + " item " + std::to_string(i.id) + " (" + pAscii(i.name) + ")");
+            world.Send(TsItemsPlacedMsg(inv, i.id, i.bag, i.slot),
+                       pHex(0x284) + " item " + std::to_string(i.id) + " to storage bag " +
+                           std::to_string(i.bag) + " slot " + std::to_string(i.slot));
+        }
+    }
+    world.Send(TsItemsStorageOpenMsg(merchant.agent, 0, 0), pHex(0x291) + " storage opens");
+}
+
 uint32_t CTsItems::FreeSlots() {
     uint32_t n = 0;
     for (const TsItemsBag& b : m_inv.bags)
@@ -601,6 +647,9 @@ bool CTsItems::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8
             if (merchant.agent && w(0) == merchant.answer && npc &&
                 npc->Speaker() == merchant.agent && npc->Page() != kTsNpcEnd)
                 OpenMerchant(world);
+            if (merchant.agent && merchant.storageAnswer && w(0) == merchant.storageAnswer && npc &&
+                npc->Speaker() == merchant.agent && npc->Page() != kTsNpcEnd)
+                OpenStorage(world);
             return false;
         case 81:
         case 84: {

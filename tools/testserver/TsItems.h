@@ -67,6 +67,9 @@ TsPack TsItemsVendorOpenMsg(uint32_t kind, uint32_t agent, uint32_t word, uint32
 TsPack TsItemsVendorItemsMsg(uint32_t kind, const std::vector<uint32_t>& ids);             // 0x28d
 TsPack TsItemsVendorDoneMsg(uint32_t type);                                                // 0x28e
 TsPack TsItemsVendorFailedMsg(uint32_t type, uint32_t result);                             // 0x28f
+// The account storage's pane count, and its window opening for a storage keeper.
+TsPack TsItemsStoragePanesMsg(uint32_t inventory, uint32_t panes);                     // 0x290
+TsPack TsItemsStorageOpenMsg(uint32_t agent, uint32_t materials, uint32_t extraPane);  // 0x291
 
 // A merchant: the NPC, the dialogue answer (0x42) that opens its window, and
 // its goods (records in no bag). A piece costs twice its value; the merchant
@@ -75,6 +78,11 @@ struct TsItemsMerchant {
     uint32_t agent = 0;
     uint32_t answer = 0;
     std::vector<TsItemsItem> goods;
+    // The answer that opens the account storage instead (0: none), and what
+    // the storage holds the first time it opens: two panes of 20 slots (bags
+    // 7 and 8) and its items (in bag 7).
+    uint32_t storageAnswer = 0;
+    std::vector<TsItemsItem> stored;
 };
 constexpr uint32_t kTsItemsBuy = 1, kTsItemsSell = 11;  // vendor kinds and transaction types
 TsItemsMerchant TsItemsMerchantGoods(uint32_t agent, uint32_t answer);
@@ -112,6 +120,9 @@ public:
     TsItemsMerchant merchant;
     const CTsNpc* npc = nullptr;
     void OpenMerchant(CTsWorld& world);
+    // The storage: the first time its panes (0x290), bags (0x281) and items,
+    // then the window (0x291). Items move in and out by the move request (120).
+    void OpenStorage(CTsWorld& world);
 
 private:
     TsItemsItem* Find(uint32_t item);
@@ -136,6 +147,7 @@ private:
     bool Sell(CTsWorld& world, const Deal& deal);
     uint32_t FreeSlots();
     bool m_vendorOpen = false;
+    bool m_storageSent = false;
     TsItemsInventory m_inv;
     uint32_t m_nextId = 0x4800;  // ids of items made by splits
 };

@@ -9,7 +9,7 @@
 #include "client/game/ChCliApi.h"
 #include "client/game/GameMsgCodes.h"
 
-namespace {
+namespace IChCliVendorMsg {
 
 constexpr uint32_t kKinds = 17;  // vendor kinds a window has a page for (below)
 
@@ -84,8 +84,9 @@ const MsgRecvEntry kRecv[] = {VN_RECV(kOpen, pOnOpen), VN_RECV(kItems, pOnItems)
                               VN_RECV(kDone, pOnDone), VN_RECV(kFailed, pOnFailed)};
 #undef VN_RECV
 
-}  // namespace
+}  // namespace IChCliVendorMsg
 
 void ChCliVendorMsgRegister() {
+    using IChCliVendorMsg::kRecv;
     MsgChannelRegister(0, 0, nullptr, 0, kRecv, uint32_t(std::size(kRecv)));
 }

@@ -118,6 +118,9 @@ constexpr uint32_t GAME_MSG_VENDOR_OPEN = 0x28c;    // {kind, agent, word, open}
 constexpr uint32_t GAME_MSG_VENDOR_ITEMS = 0x28d;   // {kind, count, item ids}
 constexpr uint32_t GAME_MSG_VENDOR_DONE = 0x28e;    // {transaction type}
 constexpr uint32_t GAME_MSG_VENDOR_FAILED = 0x28f;  // {transaction type, result}
+// The account storage: its panes, and its window opened by a storage keeper.
+constexpr uint32_t GAME_MSG_STORAGE_PANES = 0x290;  // {inventory, panes}
+constexpr uint32_t GAME_MSG_STORAGE_OPEN = 0x291;   // {agent, materials shown, extra pane}
 
 // ---- People and purposes: chat, party, quests, objectives -------------------------------
 

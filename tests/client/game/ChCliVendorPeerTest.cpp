@@ -22,6 +22,8 @@
 #include "client/game/CharCliTrade.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ItCli.h"
+#include "client/game/ItCliServer.h"
+#include "client/game/ItemText.h"
 
 namespace vendorpeer {
 
@@ -54,6 +56,9 @@ void Record(uint32_t code, uintptr_t w0, uintptr_t) {
         e.words = {uint32_t(r[0]), uint32_t(r[1])};
     } else if (code == CH_EVENT_VENDOR_DONE && w0) {
         e.words = {uint32_t(reinterpret_cast<const uintptr_t*>(w0)[0])};
+    } else if (code == ITEM_EVENT_STORAGE_OPEN && w0) {
+        const auto* r = reinterpret_cast<const uint32_t*>(w0);
+        e.words = {r[0], r[1], r[2]};
     } else {
         return;
     }
@@ -70,6 +75,7 @@ protected:
         AgWorldShutdown();
         CharCliInit();
         CharCliSetBroadcast(Record);
+        ItCliSetBroadcast(Record);
         CharMsgRegister();
         ItCliRegister();
         AgAgentInfo info = {};
@@ -90,6 +96,8 @@ protected:
     }
     void ShutdownClients() override {
         CharCliSetBroadcast(nullptr);
+        ItCliSetBroadcast(nullptr);
+        ItCliSetStoragePaneCount(0);
         CharCliShutdown();
         ItCliShutdown();
         AgWorldShutdown();
@@ -156,6 +164,10 @@ TEST_F(ChCliVendorPeerTest, FieldsOutOfRangeAreLoggedAndIgnored) {
         {TsItemsVendorItemsMsg(40, {0x4a01}), "ignored: kind (40)"},
         {TsItemsVendorDoneMsg(17), "ignored: type (17)"},
         {TsItemsVendorFailedMsg(99, 1), "ignored: type (99)"},
+        {TsItemsStoragePanesMsg(kOwn, 10), "ignored: panes (10)"},
+        {TsItemsStoragePanesMsg(kOwn + 1, 2), "ignored: inventory (11)"},
+        {TsItemsStorageOpenMsg(0, 0, 0), "ignored: agent (0)"},
+        {TsItemsStorageOpenMsg(kMerchant, 2, 0), "ignored: flag (2)"},
     };
     for (const auto& c : cases) {
         Events().clear();
@@ -239,6 +251,51 @@ TEST_F(ChCliVendorPeerTest, PurchasesAndSalesMoveTheItemsAndTheGold) {
     EXPECT_EQ(ItCliGetGoldCharacter(), 1145u);
     EXPECT_EQ(ItCliItemGetQuantity(ingots), 15u);
     EXPECT_EQ(ItCliItemGetEquipSlot(worn), 0u);
+}
+
+TEST_F(ChCliVendorPeerTest, AnItemGoesIntoTheStorageAndComesBack) {
+    items.OpenStorage(*world);
+    ASSERT_EQ(Deliver(), 1u);
+    // Two panes (bags 7 and 8 of 20 slots), the bolts of cloth in the first;
+    // then the window opens for the merchant.
+    EXPECT_EQ(ItCliGetStoragePaneCount(), 2u);
+    EXPECT_EQ(ItCliBagGetSlotCount(7), 20u);
+    EXPECT_EQ(ItCliBagGetSlotCount(8), 20u);
+    EXPECT_EQ(ItCliBagIdOfIndex(8), 0x5008u);
+    EXPECT_EQ(ItCliItemGetBagIndex(0x4a11), 7u);
+    EXPECT_EQ(ItCliItemGetQuantity(0x4a11), 12u);
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].code, ITEM_EVENT_STORAGE_OPEN);
+    EXPECT_EQ(Events()[0].words, (std::vector<uint32_t>{kMerchant, 0, 0}));
+
+    // The steel axe into pane 2 slot 5, the cloth out into bag 1 slot 2.
+    EXPECT_EQ(ItCliItemMoveToBag(0x4011, 8, 5), 1u);
+    EXPECT_EQ(ItCliItemMoveToBag(0x4a11, 1, 2), 1u);
+    ASSERT_NO_FATAL_FAILURE(Exchange());
+    EXPECT_EQ(ItCliItemGetBagIndex(0x4011), 8u);
+    EXPECT_EQ(ItCliItemGetBagIndex(0x4a11), 1u);
+    Array<uint32_t> pane, bag1;
+    ItCliBagGetItems(8, &pane);
+    ItCliBagGetItems(1, &bag1);
+    ASSERT_EQ(pane.Count(), 20u);
+    ASSERT_EQ(bag1.Count(), 10u);
+    EXPECT_EQ(pane[5], 0x4011u);
+    EXPECT_EQ(bag1[2], 0x4a11u);
+    // And the axe back into bag 0 slot 0, where it came from.
+    EXPECT_EQ(ItCliItemMoveToBag(0x4011, 0, 0), 1u);
+    ASSERT_NO_FATAL_FAILURE(Exchange());
+    EXPECT_EQ(ItCliItemGetBagIndex(0x4011), 0u);
+    Array<uint32_t> emptied;
+    ItCliBagGetItems(8, &emptied);
+    ASSERT_EQ(emptied.Count(), 20u);
+    EXPECT_EQ(emptied[5], 0u);
+
+    // Opened again: the window only, nothing sent twice.
+    Events().clear();
+    items.OpenStorage(*world);
+    ASSERT_EQ(Deliver(), 1u);
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{ITEM_EVENT_STORAGE_OPEN});
+    EXPECT_EQ(ItCliItemGetBagIndex(0x4a11), 1u);
 }
 
 }  // namespace vendorpeer
