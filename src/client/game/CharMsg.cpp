@@ -14,6 +14,7 @@
 #include "client/game/CharCliRequests.h"
 #include "client/game/CharCliStateMsg.h"
 #include "client/game/CharCliQuest.h"
+#include "client/game/ChCliApi.h"
 #include "client/game/CharCliWorld.h"
 #include "client/game/GameMsgCodes.h"
 
@@ -148,6 +149,7 @@ void CharMsgRegister() {
     CharCliHeroMsgRegister();
     CharCliQuestRegister();
     ChCliVendorMsgRegister();
+    ChCliApiRegister();
 }
 
 uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {
