@@ -1,6 +1,6 @@
 #pragma once
 // The game server's item state for one character: its inventory, bags,
-// items and gold, sent as messages 0x280-0x28b of docs/game-protocol.md
+// items and gold, sent as messages 0x280-0x291 of docs/game-protocol.md
 // (written here from that page, apart from the client). The writers build
 // the packed form of each message; CTsItems is the world service that sends
 // a character's items as it enters the map.
