@@ -680,8 +680,11 @@ bool CTsItems::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8
                       " gold for item " + std::to_string(d.received) + " x" +
                       std::to_string(d.receivedQuantity) + " and " +
                       std::to_string(d.goldReceived) + " gold");
-            if (w(2) > 1 || w(received - 1) > 1) {
-                world.Log("game:    refused: more than one item a side");
+            // A quantity list with a zero for an item asks for nothing of it.
+            const bool zero = lists && ((d.given && d.givenQuantity == 0) ||
+                                        (d.received && d.receivedQuantity == 0));
+            if (w(2) > 1 || w(received - 1) > 1 || zero) {
+                world.Log("game:    refused: more than one item a side, or a quantity of 0");
                 world.Send(TsItemsVendorFailedMsg(d.type, 1), pHex(0x28f) + " transaction refused");
                 return true;
             }

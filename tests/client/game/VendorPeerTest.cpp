@@ -240,14 +240,16 @@ TEST_F(ChCliVendorPeerTest, PurchasesAndSalesMoveTheItemsAndTheGold) {
 
     // Refused, nothing changes: the axe for less than its price, the worn
     // iron axe sold, more ingots than the stack holds, a good not sold here.
-    const uint32_t worn = 0x4001, sixteen = 16, unknown = 0x4016;
+    // A quantity of 256 goes out as the byte 0: refused, not the whole stack.
+    const uint32_t worn = 0x4001, sixteen = 16, unknown = 0x4016, wrapped = 256;
     EXPECT_EQ(CharCliTransact(1, 100, 0, nullptr, nullptr, 0, 1, &axe, nullptr), 1u);
     EXPECT_EQ(CharCliTransact(11, 0, 1, &worn, nullptr, 40, 0, nullptr, nullptr), 1u);
     EXPECT_EQ(CharCliTransact(11, 0, 1, &ingots, &sixteen, 32, 0, nullptr, nullptr), 1u);
     EXPECT_EQ(CharCliTransact(1, 6, 0, nullptr, nullptr, 0, 1, &unknown, nullptr), 1u);
+    EXPECT_EQ(CharCliTransact(11, 0, 1, &ingots, &wrapped, 30, 0, nullptr, nullptr), 1u);
     Events().clear();
     ASSERT_NO_FATAL_FAILURE(Exchange());
-    EXPECT_EQ(Codes(), std::vector<uint32_t>(4, CH_EVENT_VENDOR_FAILED));
+    EXPECT_EQ(Codes(), std::vector<uint32_t>(5, CH_EVENT_VENDOR_FAILED));
     EXPECT_EQ(ItCliGetGoldCharacter(), 1145u);
     EXPECT_EQ(ItCliItemGetQuantity(ingots), 15u);
     EXPECT_EQ(ItCliItemGetEquipSlot(worn), 0u);
