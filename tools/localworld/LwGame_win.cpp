@@ -374,6 +374,9 @@ void CLwGame::pEnterWorld(Session& s) {
     LwNpcAdd(w.map, &others, s.fight.get(), s.npc.get());
     LwFightLetWander(&others);
     w.AddService(s.npc.get());
+    // The merchant's wares open from its dialogue's answer (LwNpc_win.h).
+    s.items->merchant = TsItemsMerchantGoods(kLwNpcMerchant, kLwNpcWaresAnswer);
+    s.items->npc = s.npc.get();
     s.heroes = std::make_unique<CTsHeroes>(s.fight.get());
     LwHeroAdd(w.map, &others, s.fight.get(), s.heroes.get());
     w.AddService(s.heroes.get());

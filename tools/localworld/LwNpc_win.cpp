@@ -39,6 +39,8 @@ void LwNpcAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight
          {{pLiteral(u"Well met, traveller. A grey wolf prowls west of here, and a brute of "
                     u"stone keeps the way south."),
            {{kOptionPlain, 0x81, 1, pLiteral(u"Tell me more.")},
+            {kOptionPlain, kLwNpcWaresAnswer, kTsNpcEnd, pLiteral(u"Show me your wares.")},
+            {kOptionPlain, kLwNpcWaresAnswer + 1, kTsNpcEnd, pLiteral(u"Open my storage.")},
             {kOptionButton, 0x82, kTsNpcEnd, pLiteral(u"Farewell.")}}},
           {pLiteral(u"The wolf is the weaker: start with it. What they carry falls where they "
                     u"fall; pick it up before you go on. The brute hits hard."),

@@ -13,7 +13,8 @@
 #include "TsNpc.h"
 #include "TsWorld.h"
 
-constexpr uint32_t kLwNpcMerchant = 30;  // the merchant's agent id
+constexpr uint32_t kLwNpcMerchant = 30;       // the merchant's agent id
+constexpr uint32_t kLwNpcWaresAnswer = 0x86;  // its answer that opens its wares (+1: storage)
 
 void LwNpcAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight* fight,
               CTsNpc* npc);

@@ -9,6 +9,10 @@ TsFieldDef V() { return {F::Value}; }
 
 constexpr uint32_t kModifiersMax = 16;
 constexpr uint32_t kNameChars = 64, kDescriptionChars = 256;
+constexpr uint32_t kVendorGoodsMax = 256;
+constexpr uint32_t kStackable = 0x80000;  // the item flag of stacks
+constexpr uint32_t kGoldCarriedMax = 100000;
+constexpr uint32_t kPiecesMax = 250;  // pieces of one purchase or sale
 
 std::string pHex(uint32_t code) {
     char buf[16];
@@ -57,6 +61,12 @@ std::vector<TsMessageDef> TsItemsToClient() {
         {0x289, {V(), V(), V()}},
         {0x28a, {V()}},
         {0x28b, {V(), V(), V()}},
+        {0x28c, {V(), V(), V(), V()}},
+        {0x28d, {V(), {F::Count, kVendorGoodsMax, 2}, {F::Bytes}}},
+        {0x28e, {V()}},
+        {0x28f, {V(), V()}},
+        {0x290, {V(), V()}},
+        {0x291, {V(), V(), V()}},
     };
 }
 
@@ -141,6 +151,82 @@ TsPack TsItemsActiveSetMsg(uint32_t set) {
 TsPack TsItemsAgentEquipMsg(uint32_t agent, uint32_t slot, uint32_t item) {
     TsPack m(0x28b);
     m.Value(agent).Value(slot).Value(item);
+    return m;
+}
+
+TsPack TsItemsVendorOpenMsg(uint32_t kind, uint32_t agent, uint32_t word, uint32_t open) {
+    TsPack m(0x28c);
+    m.Value(kind).Value(agent).Value(word).Value(open);
+    return m;
+}
+
+TsPack TsItemsVendorItemsMsg(uint32_t kind, const std::vector<uint32_t>& ids) {
+    TsPack m(0x28d);
+    m.Value(kind).Value(uint32_t(ids.size()));
+    std::vector<uint8_t> block(4 * kVendorGoodsMax, 0);
+    for (size_t k = 0; k < ids.size() && k < kVendorGoodsMax; ++k)
+        for (uint32_t b = 0; b < 4; ++b) block[4 * k + b] = uint8_t(ids[k] >> (8 * b));
+    m.Fixed(block.data(), uint32_t(block.size()));
+    return m;
+}
+
+TsPack TsItemsVendorDoneMsg(uint32_t type) {
+    TsPack m(0x28e);
+    m.Value(type);
+    return m;
+}
+
+TsPack TsItemsVendorFailedMsg(uint32_t type, uint32_t result) {
+    TsPack m(0x28f);
+    m.Value(type).Value(result);
+    return m;
+}
+
+TsPack TsItemsStoragePanesMsg(uint32_t inventory, uint32_t panes) {
+    TsPack m(0x290);
+    m.Value(inventory).Value(panes);
+    return m;
+}
+
+TsPack TsItemsStorageOpenMsg(uint32_t agent, uint32_t materials, uint32_t extraPane) {
+    TsPack m(0x291);
+    m.Value(agent).Value(materials).Value(extraPane);
+    return m;
+}
+
+TsItemsMerchant TsItemsMerchantGoods(uint32_t agent, uint32_t answer) {
+    constexpr uint32_t kModel = 0x3480;
+    auto good = [](uint32_t id, uint32_t file, uint32_t type, uint32_t value, uint32_t flags,
+                   const char16_t* name, std::vector<TsItemsModifier> mods) {
+        TsItemsItem i;
+        i.id = id;
+        i.fileId = file;
+        i.type = type;
+        i.typeWord = type;
+        i.value = value;
+        i.flags = flags;
+        i.name = name;
+        i.modifiers = std::move(mods);
+        i.modifiers.push_back({606, int32_t(value)});
+        return i;
+    };
+    TsItemsMerchant m;
+    m.agent = agent;
+    m.answer = answer;
+    m.goods = {
+        good(0x4a01, kModel + 10, 9, 5, kStackable, u"Healing Draught", {{601, 50}}),
+        good(0x4a02, kModel + 9, 11, 2, kStackable, u"Iron Ingot", {}),
+        good(0x4a03, kModel + 7, 2, 60, 0, u"Steel Axe", {{587, 8 | 14 << 16}, {602, 5}}),
+        good(0x4a04, kModel + 4, 16, 15, 0, u"Leather Cap", {{600, 10}}),
+    };
+    m.goods[1].description = u"Crafting material";
+    m.storageAnswer = answer + 1;
+    TsItemsItem cloth = good(0x4a11, kModel + 12, 11, 3, kStackable, u"Bolt of Cloth", {});
+    cloth.description = u"Crafting material";
+    cloth.quantity = 12;
+    cloth.bag = 7;
+    cloth.slot = 0;
+    m.stored = {cloth};
     return m;
 }
 
@@ -449,9 +535,162 @@ void CTsItems::Split(CTsWorld& world, uint32_t id, uint32_t count, uint32_t bagI
     Place(world, added, b->index, slot);
 }
 
+void CTsItems::OpenMerchant(CTsWorld& world) {
+    const uint32_t agent = merchant.agent;
+    world.Send(TsItemsVendorOpenMsg(kTsItemsBuy, agent, 0, 1),
+               pHex(0x28c) + " merchant " + std::to_string(agent) + " opens: buy");
+    world.Send(TsItemsVendorOpenMsg(kTsItemsSell, agent, 0, 0), pHex(0x28c) + " page: sell");
+    std::vector<uint32_t> ids;
+    for (const TsItemsItem& g : merchant.goods) {
+        world.Send(TsItemsRecordMsg(g),
+                   pHex(0x283) + " good " + std::to_string(g.id) + " (" + pAscii(g.name) + ")");
+        ids.push_back(g.id);
+    }
+    world.Send(TsItemsVendorItemsMsg(kTsItemsBuy, ids),
+               pHex(0x28d) + " " + std::to_string(ids.size()) + " goods");
+    m_vendorOpen = true;
+}
+
+void CTsItems::OpenStorage(CTsWorld& world) {
+    const uint32_t inv = m_inv.id;
+    if (!m_storageSent) {
+        m_storageSent = true;
+        world.Send(TsItemsStoragePanesMsg(inv, 2), pHex(0x290) + " storage of 2 panes");
+        for (uint32_t pane = 0; pane < 2; ++pane) {
+            const TsItemsBag bag{7 + pane, 0x5007 + pane, 0, 20};
+            m_inv.bags.push_back(bag);
+            world.Send(TsItemsBagMsg(inv, bag), pHex(0x281) + " storage pane " +
+                                                    std::to_string(pane) + " (bag " +
+                                                    std::to_string(bag.index) + ")");
+        }
+        for (const TsItemsItem& i : merchant.stored) {
+            if (Find(i.id)) continue;
+            m_inv.items.push_back(i);
+            world.Send(TsItemsRecordMsg(i),
+                       pHex(0x283) + " item " + std::to_string(i.id) + " (" + pAscii(i.name) + ")");
+            world.Send(TsItemsPlacedMsg(inv, i.id, i.bag, i.slot),
+                       pHex(0x284) + " item " + std::to_string(i.id) + " to storage bag " +
+                           std::to_string(i.bag) + " slot " + std::to_string(i.slot));
+        }
+    }
+    world.Send(TsItemsStorageOpenMsg(merchant.agent, 0, 0), pHex(0x291) + " storage opens");
+}
+
+uint32_t CTsItems::FreeSlots() {
+    uint32_t n = 0;
+    for (const TsItemsBag& b : m_inv.bags)
+        for (uint32_t s = 0; b.index < 4 && s < b.slots; ++s) n += At(b.index, s) ? 0 : 1;
+    return n;
+}
+
+bool CTsItems::Buy(CTsWorld& world, const Deal& d) {
+    const TsItemsItem* good = nullptr;
+    for (const TsItemsItem& g : merchant.goods)
+        if (g.id == d.received) good = &g;
+    if (!good || d.given || d.goldReceived || d.receivedQuantity == 0 ||
+        d.receivedQuantity > kPiecesMax)
+        return false;
+    const bool stack = (good->flags & kStackable) != 0;
+    const uint32_t pieces = stack ? 1 : d.receivedQuantity;
+    const uint64_t price = 2ull * good->value * d.receivedQuantity;
+    if (d.goldGiven != price || price > m_inv.goldCarried || FreeSlots() < pieces) return false;
+    m_inv.goldCarried -= uint32_t(price);
+    for (uint32_t k = 0; k < pieces; ++k) {
+        TsItemsItem item = *good;
+        item.id = m_nextId++;
+        item.quantity = stack ? d.receivedQuantity : 1;
+        Receive(world, item);
+    }
+    return true;
+}
+
+bool CTsItems::Sell(CTsWorld& world, const Deal& d) {
+    TsItemsItem* item = Find(d.given);
+    if (!item || item->bag >= 16 || item->equipSlot < 9 || item->kind == 1 || d.received ||
+        d.goldGiven)
+        return false;
+    const uint32_t q = d.givenQuantity ? d.givenQuantity : item->quantity;
+    const uint64_t price = uint64_t(item->value) * q;
+    if (q > item->quantity || d.goldReceived != price ||
+        m_inv.goldCarried + price > kGoldCarriedMax)
+        return false;
+    m_inv.goldCarried += uint32_t(price);
+    const uint32_t id = item->id;
+    if (q == item->quantity) {
+        m_inv.items.erase(m_inv.items.begin() + (item - m_inv.items.data()));
+        world.Send(TsItemsRemovedMsg(id), pHex(0x287) + " item " + std::to_string(id) + " sold");
+    } else {
+        item->quantity -= q;
+        world.Send(TsItemsRecordMsg(*item), pHex(0x283) + " item " + std::to_string(id) + " now " +
+                                                std::to_string(item->quantity));
+    }
+    return true;
+}
+
+void CTsItems::Transact(CTsWorld& world, const Deal& d) {
+    const bool done = m_vendorOpen && (d.type == kTsItemsBuy    ? Buy(world, d)
+                                       : d.type == kTsItemsSell ? Sell(world, d)
+                                                                : false);
+    if (!done) {
+        world.Log("game:    refused: no such purchase or sale, or the gold does not match");
+        world.Send(TsItemsVendorFailedMsg(d.type, 1), pHex(0x28f) + " transaction refused");
+        return;
+    }
+    world.Send(TsItemsGoldMsg(m_inv.id, m_inv.goldCarried, m_inv.goldStored),
+               pHex(0x288) + " gold " + std::to_string(m_inv.goldCarried) + " carried");
+    world.Send(TsItemsVendorDoneMsg(d.type), pHex(0x28e) + " transaction done");
+}
+
 bool CTsItems::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& m) {
     auto w = [&](size_t i) { return TsWord(m, 4 + 4 * i); };
     switch (code) {
+        case 0x42:
+            // The merchant's answer while its dialogue is open: the window opens, and the
+            // dialogue service ends the dialogue.
+            if (merchant.agent && w(0) == merchant.answer && npc &&
+                npc->Speaker() == merchant.agent && npc->Page() != kTsNpcEnd)
+                OpenMerchant(world);
+            if (merchant.agent && merchant.storageAnswer && w(0) == merchant.storageAnswer && npc &&
+                npc->Speaker() == merchant.agent && npc->Page() != kTsNpcEnd)
+                OpenStorage(world);
+            return false;
+        case 81:
+        case 84: {
+            // 81: {type, gold given, count, 16 ids, gold received, count, 16 ids}; 84 adds
+            // after each id list its count and 16 one-byte quantities.
+            const bool lists = code == 84;
+            const size_t received = lists ? 26 : 21;
+            Deal d{w(0),
+                   w(1),
+                   w(lists ? 24 : 19),
+                   w(2) ? w(3) : 0,
+                   0,
+                   w(received - 1) ? w(received) : 0,
+                   0};
+            if (lists) {
+                auto byte = [&](size_t at) { return at < m.size() ? m[at] : 0u; };
+                d.givenQuantity = w(2) ? byte(4 + 4 * 20) : 0;
+                d.receivedQuantity = w(received - 1) ? byte(4 + 4 * 43) : 0;
+            } else if (d.received) {
+                d.receivedQuantity = 1;
+            }
+            world.Log("game: <- " + std::to_string(code) + " transaction type " +
+                      std::to_string(d.type) + ": gives item " + std::to_string(d.given) + " x" +
+                      std::to_string(d.givenQuantity) + " and " + std::to_string(d.goldGiven) +
+                      " gold for item " + std::to_string(d.received) + " x" +
+                      std::to_string(d.receivedQuantity) + " and " +
+                      std::to_string(d.goldReceived) + " gold");
+            // A quantity list with a zero for an item asks for nothing of it.
+            const bool zero = lists && ((d.given && d.givenQuantity == 0) ||
+                                        (d.received && d.receivedQuantity == 0));
+            if (w(2) > 1 || w(received - 1) > 1 || zero) {
+                world.Log("game:    refused: more than one item a side, or a quantity of 0");
+                world.Send(TsItemsVendorFailedMsg(d.type, 1), pHex(0x28f) + " transaction refused");
+                return true;
+            }
+            Transact(world, d);
+            return true;
+        }
         case 55:
             world.Log("game: <- 55 equip item " + std::to_string(w(0)));
             Equip(world, w(0));

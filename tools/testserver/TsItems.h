@@ -1,6 +1,6 @@
 #pragma once
 // The game server's item state for one character: its inventory, bags,
-// items and gold, sent as messages 0x280-0x28b of docs/game-protocol.md
+// items and gold, sent as messages 0x280-0x291 of docs/game-protocol.md
 // (written here from that page, apart from the client). The writers build
 // the packed form of each message; CTsItems is the world service that sends
 // a character's items as it enters the map.
@@ -14,6 +14,7 @@
 
 #include "TsAuthPeer.h"
 #include "TsMsgTable.h"
+#include "TsNpc.h"
 #include "TsWorld.h"
 
 // What the peer sends of its item messages (field layouts).
@@ -60,6 +61,31 @@ TsPack TsItemsGoldMsg(uint32_t inventory, uint32_t carried, uint32_t stored);  /
 TsPack TsItemsWeaponSetMsg(uint32_t set, uint32_t weapon, uint32_t offhand);   // 0x289
 TsPack TsItemsActiveSetMsg(uint32_t set);                                      // 0x28a
 TsPack TsItemsAgentEquipMsg(uint32_t agent, uint32_t slot, uint32_t item);     // 0x28b
+// The merchant's window: a page opens (open 1: a new window), its goods, a
+// transaction's answer (result 1: refused).
+TsPack TsItemsVendorOpenMsg(uint32_t kind, uint32_t agent, uint32_t word, uint32_t open);  // 0x28c
+TsPack TsItemsVendorItemsMsg(uint32_t kind, const std::vector<uint32_t>& ids);             // 0x28d
+TsPack TsItemsVendorDoneMsg(uint32_t type);                                                // 0x28e
+TsPack TsItemsVendorFailedMsg(uint32_t type, uint32_t result);                             // 0x28f
+// The account storage's pane count, and its window opening for a storage keeper.
+TsPack TsItemsStoragePanesMsg(uint32_t inventory, uint32_t panes);                     // 0x290
+TsPack TsItemsStorageOpenMsg(uint32_t agent, uint32_t materials, uint32_t extraPane);  // 0x291
+
+// A merchant: the NPC, the dialogue answer (0x42) that opens its window, and
+// its goods (records in no bag). A piece costs twice its value; the merchant
+// pays its value for each piece sold.
+struct TsItemsMerchant {
+    uint32_t agent = 0;
+    uint32_t answer = 0;
+    std::vector<TsItemsItem> goods;
+    // The answer that opens the account storage instead (0: none), and what
+    // the storage holds the first time it opens: two panes of 20 slots (bags
+    // 7 and 8) and its items (in bag 7).
+    uint32_t storageAnswer = 0;
+    std::vector<TsItemsItem> stored;
+};
+constexpr uint32_t kTsItemsBuy = 1, kTsItemsSell = 11;  // vendor kinds and transaction types
+TsItemsMerchant TsItemsMerchantGoods(uint32_t agent, uint32_t answer);
 
 // The local world's starting items for a character: a weapon and an
 // off-hand, five armour pieces equipped, four bags with items and gold.
@@ -87,6 +113,17 @@ public:
     // with nothing sent, when every slot is taken.
     bool Receive(CTsWorld& world, TsItemsItem item);
 
+    // The merchant, and the dialogue that must be open with it for its answer
+    // to open the window (the goods' records, the buy and sell pages, the goods).
+    // Then buying and selling (81 and 84, types 1 and 11) are answered: the
+    // item placed or removed, the gold, and done (0x28e) or refused (0x28f).
+    TsItemsMerchant merchant;
+    const CTsNpc* npc = nullptr;
+    void OpenMerchant(CTsWorld& world);
+    // The storage: the first time its panes (0x290), bags (0x281) and items,
+    // then the window (0x291). Items move in and out by the move request (120).
+    void OpenStorage(CTsWorld& world);
+
 private:
     TsItemsItem* Find(uint32_t item);
     TsItemsItem* At(uint32_t bag, uint32_t slot);
@@ -100,6 +137,17 @@ private:
     void Unequip(CTsWorld& world, uint32_t equipSlot, uint32_t bagId, uint32_t slot);
     void Move(CTsWorld& world, uint32_t item, uint32_t bagId, uint32_t slot);
     void Split(CTsWorld& world, uint32_t item, uint32_t count, uint32_t bagId, uint32_t slot);
+    // A vendor transaction: type, gold given and received, the item and the
+    // quantity on each side (0 where that side has none).
+    struct Deal {
+        uint32_t type, goldGiven, goldReceived, given, givenQuantity, received, receivedQuantity;
+    };
+    void Transact(CTsWorld& world, const Deal& deal);
+    bool Buy(CTsWorld& world, const Deal& deal);
+    bool Sell(CTsWorld& world, const Deal& deal);
+    uint32_t FreeSlots();
+    bool m_vendorOpen = false;
+    bool m_storageSent = false;
     TsItemsInventory m_inv;
     uint32_t m_nextId = 0x4800;  // ids of items made by splits
 };

@@ -5,6 +5,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Net/Msg/Msg.h"
+#include "client/game/ChCliVendorMsg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharCliFightMsg.h"
@@ -147,6 +148,7 @@ void CharMsgRegister() {
     CharCliNpcRegister();
     CharCliHeroMsgRegister();
     CharCliQuestRegister();
+    ChCliVendorMsgRegister();
     ChCliApiRegister();
 }
 

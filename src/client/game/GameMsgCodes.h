@@ -113,6 +113,14 @@ constexpr uint32_t GAME_MSG_GOLD = 0x288;               // {inventory, carried, 
 constexpr uint32_t GAME_MSG_WEAPON_SET = 0x289;         // {set, weapon, off-hand}
 constexpr uint32_t GAME_MSG_ACTIVE_WEAPON_SET = 0x28a;  // {set}
 constexpr uint32_t GAME_MSG_AGENT_EQUIP = 0x28b;        // {agent, equip slot, item or 0}
+// Merchants: a vendor window's page, its goods, a transaction's answer.
+constexpr uint32_t GAME_MSG_VENDOR_OPEN = 0x28c;    // {kind, agent, word, open}
+constexpr uint32_t GAME_MSG_VENDOR_ITEMS = 0x28d;   // {kind, count, item ids}
+constexpr uint32_t GAME_MSG_VENDOR_DONE = 0x28e;    // {transaction type}
+constexpr uint32_t GAME_MSG_VENDOR_FAILED = 0x28f;  // {transaction type, result}
+// The account storage: its panes, and its window opened by a storage keeper.
+constexpr uint32_t GAME_MSG_STORAGE_PANES = 0x290;  // {inventory, panes}
+constexpr uint32_t GAME_MSG_STORAGE_OPEN = 0x291;   // {agent, materials shown, extra pane}
 
 // ---- People and purposes: chat, party, quests, objectives -------------------------------
 

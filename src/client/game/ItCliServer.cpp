@@ -50,6 +50,8 @@ constexpr MsgDef kR288[] = {GAME_MSG_GOLD, U32, U32, U32};
 constexpr MsgDef kR289[] = {GAME_MSG_WEAPON_SET, U32, U32, U32};
 constexpr MsgDef kR28a[] = {GAME_MSG_ACTIVE_WEAPON_SET, U32};
 constexpr MsgDef kR28b[] = {GAME_MSG_AGENT_EQUIP, U32, U32, U32};
+constexpr MsgDef kR290[] = {GAME_MSG_STORAGE_PANES, U32, U32};
+constexpr MsgDef kR291[] = {GAME_MSG_STORAGE_OPEN, U32, U32, U32};
 
 #define IT_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
@@ -64,7 +66,9 @@ const MsgRecvEntry kRecv[] = {IT_RECV(kR280, ItCliOnInventory),
                               IT_RECV(kR288, ItCliOnGold),
                               IT_RECV(kR289, ItCliOnWeaponSet),
                               IT_RECV(kR28a, ItCliOnActiveWeaponSet),
-                              IT_RECV(kR28b, ItCliOnAgentEquip)};
+                              IT_RECV(kR28b, ItCliOnAgentEquip),
+                              IT_RECV(kR290, ItCliOnStoragePanes),
+                              IT_RECV(kR291, ItCliOnStorageOpen)};
 #undef IT_RECV
 
 // A message shorter than its fields is the layer's fault: the connection ends.
@@ -260,5 +264,33 @@ uint32_t ItCliOnAgentEquip(const uint32_t* message, void*) {
         v->queueEquip(agent, slot, item);
     else if (!item && v->queueUnequip)
         v->queueUnequip(agent, slot);
+    return 1;
+}
+
+uint32_t ItCliOnStoragePanes(const uint32_t* message, void*) {
+    ByteReader r = MsgPackedGetReader(message, kR290);
+    const uint32_t inventory = r.U32(), panes = r.U32();
+    if (!r.Ok()) return pShort(GAME_MSG_STORAGE_PANES);
+    if (inventory == 0 || inventory != ItCliGetInventoryId())
+        return pIgnored(GAME_MSG_STORAGE_PANES, "inventory", inventory);
+    if (panes > ITEM_STORAGE_PANES_MAX) return pIgnored(GAME_MSG_STORAGE_PANES, "panes", panes);
+    ItCliSetStoragePaneCount(panes);
+    return 1;
+}
+
+uint32_t ItCliOnStorageOpen(const uint32_t* message, void*) {
+    ByteReader r = MsgPackedGetReader(message, kR291);
+    // Kept for the window, which reads it as it opens.
+    static uint32_t record[3];
+    const uint32_t agent = r.U32(), materials = r.U32(), extra = r.U32();
+    if (!r.Ok()) return pShort(GAME_MSG_STORAGE_OPEN);
+    if (agent == 0) return pIgnored(GAME_MSG_STORAGE_OPEN, "agent", 0);
+    if (materials > 1 || extra > 1)
+        return pIgnored(GAME_MSG_STORAGE_OPEN, "flag", materials > 1 ? materials : extra);
+    record[0] = agent;
+    record[1] = materials;
+    record[2] = extra;
+    if (ItCliBroadcastProc proc = ItCliGetBroadcast())
+        proc(ITEM_EVENT_STORAGE_OPEN, reinterpret_cast<uintptr_t>(record), 0);
     return 1;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The item state the game server reports (messages 0x280-0x28b of
+// The item state the game server reports (messages 0x280-0x28b, 0x290-0x291 of
 // docs/game-protocol.md): the inventories, their bags, the item records with
 // their modifiers, name and description, where each item lies or is
-// equipped, gold and the weapon sets. Each handler checks its fields and
+// equipped, gold, the weapon sets and the account storage. Each handler checks its fields and
 // then calls the item client's own services (ItCliInventorySet, ItCliBagSet,
 // ItCliItemSet, ItCliItemPlace, ItCliItemEquip, ItCliGoldSet ...), which
 // broadcast the interface events; what a character wears goes to its view
@@ -16,6 +16,9 @@
 constexpr uint32_t ITEM_MSG_MODIFIERS_MAX = 16;       // modifiers of one item record
 constexpr uint32_t ITEM_MSG_NAME_CHARS = 64;          // the name field, with its terminator
 constexpr uint32_t ITEM_MSG_DESCRIPTION_CHARS = 256;  // the description field
+// A storage keeper used: the storage window opens with the record
+// {agent, material storage shown, extra pane} (its address is word 0).
+constexpr uint32_t ITEM_EVENT_STORAGE_OPEN = 0x10000040;
 
 // The receive definitions of the item messages on protocol 0.
 void ItCliServerRegister();
@@ -33,3 +36,5 @@ uint32_t ItCliOnGold(const uint32_t* message, void* owner);             // 0x288
 uint32_t ItCliOnWeaponSet(const uint32_t* message, void* owner);        // 0x289
 uint32_t ItCliOnActiveWeaponSet(const uint32_t* message, void* owner);  // 0x28a
 uint32_t ItCliOnAgentEquip(const uint32_t* message, void* owner);       // 0x28b
+uint32_t ItCliOnStoragePanes(const uint32_t* message, void* owner);     // 0x290
+uint32_t ItCliOnStorageOpen(const uint32_t* message, void* owner);      // 0x291

@@ -1,0 +1,230 @@
+// The merchant on the real Direct3D 9 device against the local world: after
+// entering as "Wanderer" (and travelling to the explorable area when the
+// outpost has no merchant), talking to the merchant and answering "Show me
+// your wares." opens the vendor window with its four goods; buying the steel
+// axe through the buy pane puts a new axe into the backpack and takes 120 of
+// the gold; selling it back on the sell pane gives 60. Answering "Open my
+// storage." opens the storage window with its two panes. Every wait is on
+// game state the server's messages set, each bounded.
+
+// Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
+#include "Engine/frame/FrRect.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Engine/Agent/Agent.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrTree.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlPage.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Av/AvItem.h"
+#include "Products/Zv/Av/AvStatus.h"
+#include "Products/Zv/Gm/GmCoreAction.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Pregame/UiCharSel.h"
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiPregame.h"
+#include "Products/Zv/Vn/VnBuy.h"
+#include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnSell.h"
+#include "Products/Zv/Win/GmNpc.h"
+#include "ZvLwDeviceFixture_win.h"
+#include "client/game/CharCli.h"
+#include "client/game/CharCliAgent.h"
+#include "client/game/CharCliNpcMsg.h"
+#include "client/game/ConstTable.h"
+#include "client/game/ItCli.h"
+#include "client/game/ItemText.h"
+#include "client/game/MsCli.h"
+
+namespace {
+
+constexpr uint32_t kCoreTalk = 2;
+constexpr uint32_t kMerchant = 30, kWares = 0x86, kStorage = 0x87;
+constexpr uint32_t kSteelAxe = 0x4a03, kAxeFile = 0x3487;  // TsItemsMerchantGoods
+constexpr uint32_t kNpcRow = 25, kVendorRow = 54, kStorageRow = 18;
+
+class ZvMerchantWine : public ZvLwDeviceWineTest {
+protected:
+    void StoreContent() {
+        const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+        ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    }
+    // Logs in, plays "Wanderer" and waits for the merchant: in the outpost,
+    // or after travelling to the explorable area.
+    void EnterWorld() {
+        GcLoginRecord login{};
+        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
+        InContext([&] {
+            ASSERT_NO_FATAL_FAILURE(StartUi());
+            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
+                           reinterpret_cast<FrWord>(&login), 0);
+            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+        });
+        Frames(10);
+        InContext([&] {
+            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
+                      0);
+            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
+            ASSERT_NE(play, 0u);
+            FrNotifyParent(play, 6, 0, 0);
+        });
+        ASSERT_TRUE(Until([&] {
+            bool ready = false;
+            InContext([&] {
+                ready = MsCliGetMapId() == 1 && FrGetChild(Game(), UI_GAME_CHILD_VIEW) &&
+                        CharCliGetControlledAgentId() != 0 && ItCliGetInventoryId() != 0;
+            });
+            return ready;
+        })) << "the game view did not start in the outpost";
+        Frames(10);
+        bool here = false;
+        InContext([&] { here = AvIsCharacter(kMerchant); });
+        if (!here) {
+            // Travel as the world map's travel does (map, territory, language, district).
+            const uint32_t district[4] = {2, 0, 0, 0};
+            InContext([&] { FrBroadcast(0x10000178, reinterpret_cast<FrWord>(district), 0); });
+        }
+        ASSERT_TRUE(Until([&] {
+            bool ready = false;
+            InContext([&] {
+                view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+                own = CharCliGetControlledAgentId();
+                ready = view && own && AvIsCharacter(own) && AvIsCharacter(kMerchant) &&
+                        ItCliGetInventoryId() != 0;
+            });
+            return ready;
+        })) << "no map with the merchant";
+        Frames(5);
+    }
+    // Draws frames (the connections polled) until done holds; false after about 20 s.
+    bool Until(const std::function<bool()>& done) {
+        for (int i = 0; i < 1000; ++i) {
+            InContext([] { GcPoll(); });
+            Frames(1);
+            if (done()) return true;
+            Sleep(10);
+        }
+        return false;
+    }
+    FrameId Window(uint32_t row) {
+        FrameId w = 0;
+        InContext([&] { w = FrGetChild(view, row + GM_VIEW_WINDOW_FIRST); });
+        return w;
+    }
+    // Talks to the merchant and gives the answer through the dialogue frame.
+    void Answer(uint32_t answer) {
+        InContext([&] { GmCoreActionPerform(kCoreTalk, kMerchant, 1); });
+        ASSERT_TRUE(Until([&] { return Window(kNpcRow) != 0; })) << "the dialogue did not open";
+        const FrameId npc = Window(kNpcRow);
+        InContext(
+            [&] { FrSendMsg(FrGetChild(npc, GM_NPC_CHILD_VIEW), GM_NPC_MSG_ANSWER, answer, 0); });
+    }
+    // The vendor window's page of a position (0 buy, 1 sell).
+    FrameId Page(uint32_t position) {
+        FrameId p = 0;
+        InContext([&] {
+            if (const FrameId w = FrGetChild(view, kVendorRow + GM_VIEW_WINDOW_FIRST))
+                p = CtlQuery68W(FrGetChild(w, VN_FRAME_CHILD_PAGES), position);
+        });
+        return p;
+    }
+    // The items of bag 0.
+    std::vector<uint32_t> Backpack() {
+        std::vector<uint32_t> out;
+        InContext([&] {
+            Array<uint32_t> items;
+            ItCliBagGetItems(0, &items);
+            out.assign(items.begin(), items.end());
+        });
+        return out;
+    }
+
+    FrameId view = 0;
+    uint32_t own = 0;
+};
+
+TEST_F(ZvMerchantWine, BuyingAndSellingAtTheMerchantAndItsStorage) {
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    uint32_t gold = 0;
+    InContext([&] { gold = ItCliGetGoldCharacter(); });
+    ASSERT_GE(gold, 120u);
+
+    ASSERT_NO_FATAL_FAILURE(Answer(kWares));
+    ASSERT_TRUE(Until([&] {
+        const FrameId buy = Page(0);
+        bool listed = false;
+        InContext([&] { listed = buy && FrSendMsg(buy, VN_BUY_GET_COUNT, 0, 0) == 4; });
+        return listed;
+    })) << "the vendor window did not list the goods";
+    ASSERT_TRUE(Until([&] { return Window(kNpcRow) == 0; })) << "the dialogue stayed open";
+    const FrameId buy = Page(0);
+    InContext([&] {
+        ASSERT_NE(FrHasHandler(buy, VnBuy), 0u);
+        EXPECT_EQ(FrSendMsg(buy, VN_BUY_GET_PRICE, kSteelAxe, 0), 120u);
+        FrSendMsg(buy, VN_BUY_SELECT, kSteelAxe, 0);
+        const FrameId button = FrGetChild(buy, VN_BUY_BTN_BUY);
+        ASSERT_TRUE(FrIsEnabled(button));
+        CtlSend64(button);
+    });
+    uint32_t bought = 0;
+    ASSERT_TRUE(Until([&] {
+        uint32_t now = 0;
+        InContext([&] { now = ItCliGetGoldCharacter(); });
+        for (uint32_t id : Backpack())
+            InContext([&] {
+                if (id && ItCliItemGetData(id) && ItCliItemGetData(id)->fileId == kAxeFile &&
+                    id != 0x4011)
+                    bought = id;
+            });
+        return now == gold - 120 && bought != 0;
+    })) << "the axe was not bought";
+    InContext([&] { EXPECT_EQ(FrSendMsg(buy, VN_BUY_IS_WAITING, 0, 0), 0u); });
+
+    // Sold back on the sell page: its value, 60.
+    InContext([&] {
+        CtlSend71W(
+            FrGetChild(FrGetChild(view, kVendorRow + GM_VIEW_WINDOW_FIRST), VN_FRAME_CHILD_PAGES),
+            1);
+    });
+    Frames(3);
+    const FrameId sell = Page(1);
+    ASSERT_NE(sell, 0u);
+    InContext([&] {
+        ASSERT_NE(FrHasHandler(sell, VnSell), 0u);
+        FrSendMsg(sell, VN_SELL_SELECT, bought, 0);
+        EXPECT_EQ(FrSendMsg(sell, VN_SELL_GET_TOTAL, 0, 0), 60u);
+        const FrameId button = FrGetChild(sell, VN_SELL_BTN_SELL);
+        ASSERT_TRUE(FrIsEnabled(button));
+        CtlSend64(button);
+    });
+    ASSERT_TRUE(Until([&] {
+        bool done = false;
+        InContext([&] { done = ItCliGetGoldCharacter() == gold - 60 && !ItCliItemExists(bought); });
+        return done;
+    })) << "the axe was not sold";
+
+    // The storage: its window opens with its two panes.
+    ASSERT_NO_FATAL_FAILURE(Answer(kStorage));
+    ASSERT_TRUE(Until([&] { return Window(kStorageRow) != 0; }))
+        << "the storage window did not open";
+    InContext([&] {
+        EXPECT_EQ(ItCliGetStoragePaneCount(), 2u);
+        EXPECT_EQ(ItCliBagGetSlotCount(7), 20u);
+    });
+}
+
+}  // namespace
