@@ -12,6 +12,7 @@
 #include "LwNpc_win.h"
 #include "TsAuthPeer.h"
 #include "TsItems.h"
+#include "TsPromotion.h"
 #include "TsSocial.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
@@ -170,6 +171,7 @@ struct CLwGame::Session {
     std::unique_ptr<CTsLoot> loot;      // items on the ground: the monsters' drops
     std::unique_ptr<CTsNpc> npc;        // the NPC's dialogue
     std::unique_ptr<CTsHeroes> heroes;  // the party's heroes
+    std::unique_ptr<CTsPromotion> promotion;  // the outposts' store offer
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -386,6 +388,8 @@ void CLwGame::pEnterWorld(Session& s) {
         }
     };
     w.AddService(s.social.get());
+    s.promotion = std::make_unique<CTsPromotion>();
+    w.AddService(s.promotion.get());
     w.Connect();
     w.Enter(own, others);
 }

@@ -141,3 +141,8 @@ constexpr uint32_t GAME_MSG_GUILD_OWN = 0x2d1;       // {guild, rank, member nam
 constexpr uint32_t GAME_MSG_GUILD_MEMBER = 0x2d2;    // {id, name, character, rank, status, minutes}
 constexpr uint32_t GAME_MSG_GUILD_MOTD = 0x2d3;      // {text, author}
 constexpr uint32_t GAME_MSG_GUILD_ALLIANCE = 0x2d4;  // {guild, kind}
+
+// ---- The game's windows -------------------------------------------------------------------
+
+// {mode, account row, remaining seconds, countdown flag, end time}
+constexpr uint32_t GAME_MSG_PROMOTION = 0x2e0;
