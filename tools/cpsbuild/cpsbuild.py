@@ -14,6 +14,7 @@ bits 18-21 profession, 22-31 kind) and one u32 per set bit. Little-endian.
                                (the offsets the tests cut at)
   cpsbuild.py seeds <folder>   seeds of the composite data fuzz target
 """
+import math
 import os
 import struct
 import sys
@@ -424,6 +425,22 @@ CHARACTER_PARTS = {
 }
 
 
+def figure_extents():
+    """The stored figure's reach from its axis and its height above the soles,
+    over the shapes of its parts."""
+    reach = top = 0.0
+    for _, pieces in CHARACTER_PARTS.values():
+        for _, shape in pieces:
+            if shape[0] == "box":
+                _, x0, x1, y0, y1, z0, z1 = shape
+                r = max(math.hypot(x, y) for x in (x0, x1) for y in (y0, y1))
+            else:
+                _, cx, cy, r0, r1, z0, z1, _ = shape
+                r = math.hypot(cx, cy) + max(r0, r1)
+            reach, top = max(reach, r), max(top, -z0, -z1)
+    return reach * FIGURE_SCALE, top * FIGURE_SCALE
+
+
 def character_picture(name):
     """A 32 x 32 picture of a character texture: its colour under a pattern
     of its material (soft mottling for skin, strands for hair, a weave for
@@ -599,8 +616,11 @@ def character(name):
         # One visibility switch (flag 0x80, after the sequences): the parts'
         # slot; its single key never switches them off.
         switches = P.u32(1) + P.u32(0) + P.u32(1) + P.u32(0) + P.u32(0)
+        # The figure's own extents (radius, top, bottom): the character views
+        # take its height from them (the camera's aim, overhead texts, shadow).
+        reach, top = figure_extents()
         skel = bytearray(P.skeleton_pair(bones=bones, sequences=seqs, links=[link],
-                                         bounds=((0, 200.0, 200.0, -200.0),),
+                                         bounds=((0, reach, top, 0.0),),
                                          sig=CHARACTER_SIG, extra=switches)[0])
         skel[8] |= 0x80 | 0x1  # the switches; marked for composites
         return P.packed_model(skeleton=bytes(skel))

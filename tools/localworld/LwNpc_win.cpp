@@ -17,7 +17,7 @@ std::u16string pLiteral(const std::u16string& chars) {
 
 void LwNpcAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight* fight,
               CTsNpc* npc) {
-    if (map.instanceType != 1) return;
+    if (map.instanceType != 0) return;  // the merchant stands in the outpost
     TsWorldAgent a;
     a.id = kLwNpcMerchant;
     a.key = 0x20000000u + kRowMerchant;
@@ -36,7 +36,7 @@ void LwNpcAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight
     fight->types.push_back(t);
     npc->npcs.push_back(
         {a.id,
-         {{pLiteral(u"Well met, traveller. A grey wolf prowls west of here, and a brute of "
+         {{pLiteral(u"Well met, traveller. Beyond the gate a grey wolf prowls, and a brute of "
                     u"stone keeps the way south."),
            {{kOptionPlain, 0x81, 1, pLiteral(u"Tell me more.")},
             {kOptionPlain, kLwNpcWaresAnswer, kTsNpcEnd, pLiteral(u"Show me your wares.")},

@@ -1,9 +1,8 @@
 #pragma once
-// The local world's NPC: a merchant standing near the explorable area's
-// start, who talks when the player interacts with it (64): two pages with
-// answers that lead on, back or close the dialogue (tools/testserver TsNpc.h).
-// Interaction is sent only outside outposts, so the merchant stands in the
-// explorable area.
+// The local world's NPC: a merchant standing near the outpost's start
+// (150 east and 200 north of it), who talks when the player interacts with it
+// (64): two pages with answers that lead on, back or close the dialogue
+// (tools/testserver TsNpc.h).
 //
 //   LwNpcAdd(world.map, &others, &fight, &npc);   // the row goes with the fight's
 

@@ -833,8 +833,10 @@ uint32_t CharCliAttackAgent(uint32_t agentId, uint32_t callOut) {
     const bool ok = pS().instanceType == 1 && pS().controlledAgent != 0;
     return pSendGuarded(ok, {45, agentId, callOut});
 }
+// Talking is offered in outposts too (the core actions' list), so an
+// interaction needs only a controlled character, in any instance type.
 uint32_t CharCliInteractAgent(uint32_t agentId, uint32_t callOut) {
-    const bool ok = pS().instanceType == 1 && pS().controlledAgent != 0;
+    const bool ok = pS().controlledAgent != 0;
     return pSendGuarded(ok, {64, agentId, callOut});
 }
 uint32_t CharCliPickUpItem(uint32_t agentId, uint32_t callOut) {

@@ -1,11 +1,11 @@
-// Heroes, loot and the NPC's dialogue on the real Direct3D 9 device: after
-// entering the field as "Wanderer" with its two heroes, a behaviour order
+// The NPC's dialogue, heroes and loot on the real Direct3D 9 device: talking
+// to the merchant in the outpost opens the dialogue frame with its text; an
+// answer leads to the second page, and the second page's button closes it.
+// After travelling to the field as "Wanderer" with its two heroes, a behaviour order
 // comes back in a hero's record; the player kills the wolf, the kill's
 // experience is on the bar and an item agent stands where it fell with the
 // item's model and its name as its label; picking it up (the core action)
-// takes it off the ground into the backpack. Talking to the merchant opens
-// the dialogue frame with its text; an answer leads to the second page, and
-// the second page's button closes it. Every wait is on game state the
+// takes it off the ground into the backpack. Every wait is on game state the
 // server's messages set (no pixel reads), each bounded.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
@@ -58,8 +58,7 @@ protected:
         ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
         ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
     }
-    // Logs in, plays "Wanderer", travels to the explorable area and waits
-    // for its wolf and merchant.
+    // Logs in, plays "Wanderer" and waits in the outpost for its merchant.
     void EnterWorld() {
         GcLoginRecord login{};
         ASSERT_NO_FATAL_FAILURE(LogIn(&login));
@@ -81,11 +80,17 @@ protected:
         ASSERT_TRUE(Until([&] {
             bool ready = false;
             InContext([&] {
-                ready = MsCliGetMapId() == 1 && FrGetChild(Game(), UI_GAME_CHILD_VIEW) &&
-                        CharCliGetControlledAgentId() != 0;
+                view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+                own = CharCliGetControlledAgentId();
+                ready = MsCliGetMapId() == 1 && view && own && AvIsCharacter(own) &&
+                        AvIsCharacter(kMerchant);
             });
             return ready;
-        })) << "the game view did not start in the outpost";
+        })) << "the game view did not start in the outpost with the merchant";
+        Frames(5);
+    }
+    // Travels to the explorable area and waits for its wolf.
+    void TravelToArea() {
         // Travel as the world map's travel does (map, territory, language, district).
         const uint32_t district[4] = {2, 0, 0, 0};
         InContext([&] { FrBroadcast(0x10000178, reinterpret_cast<FrWord>(district), 0); });
@@ -95,10 +100,10 @@ protected:
                 view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
                 own = CharCliGetControlledAgentId();
                 ready = MsCliGetMapId() == 2 && view && own && AvIsCharacter(own) &&
-                        AvIsCharacter(kWolf) && AvIsCharacter(kMerchant);
+                        AvIsCharacter(kWolf);
             });
             return ready;
-        })) << "the explorable area's view did not start with the wolf and the merchant";
+        })) << "the explorable area's view did not start with the wolf";
         Frames(5);
     }
     // Draws frames (the connections polled) until done holds; false after about 20 s.
@@ -121,9 +126,48 @@ protected:
     uint32_t own = 0;
 };
 
-TEST_F(ZvLootNpcWine, TheWolfDropsItsPeltWhichIsPickedUpAndTheMerchantTalks) {
+TEST_F(ZvLootNpcWine, TheOutpostsMerchantTalksAndTheWolfDropsItsPeltWhichIsPickedUp) {
     ASSERT_NO_FATAL_FAILURE(StoreContent());
     ASSERT_NO_FATAL_FAILURE(EnterWorld());
+
+    // The merchant in the outpost (instance type 0): talking is its default
+    // action; the interaction reaches the server and the frame opens with the text.
+    InContext([&] {
+        EXPECT_EQ(MsCliGetInstanceType(), 0u);
+        EXPECT_EQ(GmCoreActionGetDefault(kMerchant), kCoreTalk);
+    });
+    InContext([&] { GmCoreActionPerform(kCoreTalk, kMerchant, 1); });
+    ASSERT_TRUE(Until([&] { return NpcWindow() != 0; })) << "the dialogue frame did not open";
+    InContext([&] {
+        EXPECT_EQ(CharCliDialogueSpeaker(), kMerchant);
+        EXPECT_NE(std::u16string(CharCliDialogueText()).find(u"grey wolf"), std::u16string::npos);
+    });
+    // "Tell me more." (0x81), answered through the frame: the second page.
+    const FrameId first = NpcWindow();
+    InContext([&] { FrSendMsg(FrGetChild(first, GM_NPC_CHILD_VIEW), GM_NPC_MSG_ANSWER, 0x81, 0); });
+    ASSERT_TRUE(Until([&] {
+        bool second = false;
+        InContext([&] {
+            second = std::u16string(CharCliDialogueText()).find(u"weaker") != std::u16string::npos;
+        });
+        return second && NpcWindow() != 0;
+    })) << "the second page did not come";
+    // Its button ("I will. Farewell.") closes the frame.
+    ASSERT_TRUE(Until([&] {
+        bool pressed = false;
+        InContext([&] {
+            const FrameId window = FrGetChild(view, kNpcRow + GM_VIEW_WINDOW_FIRST);
+            if (const FrameId b = window ? FrGetChild(window, GM_NPC_CHILD_BUTTON) : 0) {
+                FrNotifyParent(b, FR_NOTIFY_ACTIVATED, 0, 0);
+                pressed = true;
+            }
+        });
+        return pressed;
+    })) << "the second page has no button";
+    ASSERT_TRUE(Until([&] { return NpcWindow() == 0; })) << "answering did not close the frame";
+    InContext([&] { EXPECT_EQ(CharCliDialogueSpeaker(), 0u); });
+
+    ASSERT_NO_FATAL_FAILURE(TravelToArea());
 
     // The party's two heroes stand by as allies; the commander's behaviour
     // order comes back in the hero's record.
@@ -195,39 +239,6 @@ TEST_F(ZvLootNpcWine, TheWolfDropsItsPeltWhichIsPickedUpAndTheMerchantTalks) {
         });
         return done;
     })) << "the pelt was not picked up into the backpack";
-
-    // The merchant: talking is its default action; the frame opens with the text.
-    InContext([&] { EXPECT_EQ(GmCoreActionGetDefault(kMerchant), kCoreTalk); });
-    InContext([&] { GmCoreActionPerform(kCoreTalk, kMerchant, 1); });
-    ASSERT_TRUE(Until([&] { return NpcWindow() != 0; })) << "the dialogue frame did not open";
-    InContext([&] {
-        EXPECT_EQ(CharCliDialogueSpeaker(), kMerchant);
-        EXPECT_NE(std::u16string(CharCliDialogueText()).find(u"grey wolf"), std::u16string::npos);
-    });
-    // "Tell me more." (0x81), answered through the frame: the second page.
-    const FrameId first = NpcWindow();
-    InContext([&] { FrSendMsg(FrGetChild(first, GM_NPC_CHILD_VIEW), GM_NPC_MSG_ANSWER, 0x81, 0); });
-    ASSERT_TRUE(Until([&] {
-        bool second = false;
-        InContext([&] {
-            second = std::u16string(CharCliDialogueText()).find(u"weaker") != std::u16string::npos;
-        });
-        return second && NpcWindow() != 0;
-    })) << "the second page did not come";
-    // Its button ("I will. Farewell.") closes the frame.
-    ASSERT_TRUE(Until([&] {
-        bool pressed = false;
-        InContext([&] {
-            const FrameId window = FrGetChild(view, kNpcRow + GM_VIEW_WINDOW_FIRST);
-            if (const FrameId b = window ? FrGetChild(window, GM_NPC_CHILD_BUTTON) : 0) {
-                FrNotifyParent(b, FR_NOTIFY_ACTIVATED, 0, 0);
-                pressed = true;
-            }
-        });
-        return pressed;
-    })) << "the second page has no button";
-    ASSERT_TRUE(Until([&] { return NpcWindow() == 0; })) << "answering did not close the frame";
-    InContext([&] { EXPECT_EQ(CharCliDialogueSpeaker(), 0u); });
 }
 
 }  // namespace

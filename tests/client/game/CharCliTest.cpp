@@ -349,13 +349,22 @@ TEST_F(CharCliTest, SkillbarSlotsAndGuards) {
 }
 
 TEST_F(CharCliTest, GuardsOfAgentRequests) {
-    // Attack, interact, pick up and gadget need instance type 1 and a character.
+    // Attack, pick up and gadget need instance type 1 and a character;
+    // interacting (talking to an NPC) needs only the character.
     CharCliSetInstanceType(1);
     EXPECT_EQ(CharCliAttackAgent(5, 0), 0u);
+    EXPECT_EQ(CharCliInteractAgent(5, 0), 0u);
     CharCliSetControlled(50, 7);
     CharCliSetInstanceType(0);
-    EXPECT_EQ(CharCliInteractAgent(5, 0), 0u);
+    EXPECT_EQ(CharCliAttackAgent(5, 0), 0u);
+    EXPECT_EQ(CharCliPickUpItem(5, 0), 0u);
     EXPECT_EQ(CharCliUseGadget(5, 0), 0u);
+    EXPECT_TRUE(g_charCliSent.empty());
+    // In an outpost the NPC the core actions offer to talk to is reached.
+    CharCliInteractAgent(5, 1);
+    ASSERT_EQ(g_charCliSent.size(), 1u);
+    EXPECT_EQ(g_charCliSent.back(), pWords({64, 5, 1}));
+    g_charCliSent.clear();
     CharCliSetStateFlags(CHAR_STATE_BUSY);
     EXPECT_EQ(CharCliApproachAgent(5), 0u);
     EXPECT_TRUE(g_charCliSent.empty());

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,20 @@ TEST_F(UiChModelWorldTest, TheCharacterLoadsAnimatesAndStandsWithItsHeadLink) {
     UiChModelGetHeightRange(m, &height);
     EXPECT_GE(height, 72.05f * scale - 0.5f);
     EXPECT_LE(height, 92.0f);
+
+    // The model's extents, from which the character views take the figure's
+    // height (the game camera aims at 0.92 of it above the feet) and radius:
+    // 131 design units from the soles up, 72.05 stored; the arms' prisms
+    // reach 23 + 5.5 = 28.5 from the axis, 15.675 stored.
+    for (uint32_t kind = 0; kind < 3; ++kind) {
+        uint32_t words[3] = {};
+        ModelGetExtents(m->model, kind, &words[0], &words[1], &words[2]);
+        float e[3];
+        std::memcpy(e, words, sizeof e);
+        EXPECT_NEAR(e[1] - e[2], 72.05f, 0.01f) << "kind " << kind;
+        EXPECT_NEAR(e[2], 0.0f, 0.01f) << "kind " << kind;
+        EXPECT_NEAR(e[0], 15.675f, 0.01f) << "kind " << kind;
+    }
     links.Free();
     drawn.Free();
     m->Release();
