@@ -224,6 +224,9 @@ TsItemsInventory TsItemsStarting(uint32_t inventory) {
             }
     inv.items[9].quantity = 25;
     inv.items[11].quantity = 40;
+    // The axes fight: bit 25 of an item's flags marks a weapon its wielder attacks with.
+    constexpr uint32_t kArmed = 1u << 25;
+    inv.items[0].flags = inv.items[7].flags = kArmed;
     for (uint32_t b = 1; b <= 3; ++b) {
         TsItemsItem bag = item(0x4100 + b, kModel + 13, 8, 10, u"Belt Pouch", u"A bag of 10 slots");
         bag.kind = 1;

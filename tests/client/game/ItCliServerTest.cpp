@@ -185,6 +185,12 @@ TEST_F(ItCliServerTest, TheStartingItemsArriveInTheirBagsAndEquipSlots) {
             EXPECT_EQ(ItCliItemGetEquipSlot(equipped[s]), s);
         }
     }
+    // Only the two axes are weapons that fight (bit 25 of the flags): the
+    // wielder of the equipped one is offered the attack.
+    for (uint32_t id : {0x4001u, 0x4002u, 0x4003u, 0x4011u, 0x4012u, 0x4013u, 0x4101u}) {
+        const bool axe = id == 0x4001 || id == 0x4011;
+        EXPECT_EQ(ItCliItemGetData(id)->flags, axe ? 0x02000000u : 0u) << std::hex << id;
+    }
     EXPECT_EQ(pSrvName(0x4003), u"Leather Vest");
     // The character (agent 10, whose inventory it is) wears each of them.
     const std::vector<Worn> worn = {{1, 10, 0, 0x4001}, {1, 10, 1, 0x4002}, {1, 10, 2, 0x4003},
