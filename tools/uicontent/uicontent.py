@@ -673,6 +673,47 @@ FORMS = [
     # The party window in the upper left, under the effects: at its least
     # width (200); its height follows its content.
     ("GmView-Party", [("DefSize", [4096, 4096]), ("Party", [8, 48, 200, 240, "LT"])]),
+    # The store, filling the screen: the logo in the upper left, the
+    # navigation bar (leave, cart, checkout) in the upper right, the top bar
+    # and the category strip under them, the shown page below, and the page
+    # buttons with the warning line along the bottom edge.
+    ("Store-Base", [
+        ("DefSize", [4096, 4096]),
+        ("Logo", [16, 8, 256, 64, "LT"]),
+        ("NavBar", [4080, 28, 0, 32, "RT"]),
+        ("TopBar", [0, 80, 4096, 8, "LRT"]),
+        ("Categories", [0, 88, 4096, 40, "LRT"]),
+        ("StartPage", [0, 88, 4096, 4008, "LRTB"]),
+        ("Promo", [16, 136, 4064, 3944, "LRTB"]),
+        ("Store", [16, 136, 4064, 3896, "LRTB"]),
+        ("Confirm", [16, 88, 4064, 3992, "LRTB"]),
+        ("BtnShopPrev", [16, 4044, 160, 36, "LB"]),
+        ("BtnPrev", [16, 4044, 160, 36, "LB"]),
+        ("BtnCancel", [16, 4044, 160, 36, "LB"]),
+        ("BtnNext", [3920, 4044, 160, 36, "RB"]),
+        ("Warning", [192, 4044, 3712, 36, "LRB"]),
+    ]),
+    # The store's form pages between the logo and the bottom buttons.
+    ("Store-Checkout", [
+        ("DefSize", [4096, 4096]),
+        ("Checkout", [16, 88, 4064, 3944, "LRTB"]),
+        ("CheckoutNext", [3920, 4044, 160, 36, "RB"]),
+    ]),
+    ("Store-CreateNew", [
+        ("DefSize", [4096, 4096]),
+        ("CreateLogin", [16, 88, 4064, 3944, "LRTB"]),
+        ("CreateNew", [16, 88, 4064, 3944, "LRTB"]),
+        ("NewNext", [3920, 4044, 160, 36, "RB"]),
+    ]),
+    ("Store-Link", [
+        ("DefSize", [4096, 4096]),
+        ("LinkExisting", [16, 88, 4064, 3944, "LRTB"]),
+        ("LoginNext", [3920, 4044, 160, 36, "RB"]),
+    ]),
+    ("Store-PhonePay", [
+        ("DefSize", [4096, 4096]),
+        ("PhonePayment", [16, 88, 4064, 3944, "LRTB"]),
+    ]),
     # The gold amount dialog: prompt, amount field with its Max button, OK and Cancel.
     ("GmGoldSplit", [
         ("DefSize", [320, 150]),

@@ -150,6 +150,7 @@
 #include "client/game/AcctCliTemplate.h"
 #include "client/net/FileProvider.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Products/Zv/Win/BkBook.h"
 #include "Products/Zv/Win/BkMain.h"
 #include "Products/Zv/Win/BkText.h"
@@ -2713,4 +2714,185 @@ TEST_F(ZvEnterWorldWine, EveryWindowOpensFromItsKeyOrStartMenuEntryAndEscapeClos
                        std::string(name.begin(), name.end()));
     }
     EXPECT_GE(entries, 8u);
+}
+
+namespace {
+
+// The rectangle (y upward, in its container) of a child and the one its
+// entry of a form section of the built form file gives.
+void pExpectWhereTheFormPutsIt(FrameId child, const FormSection& form, const std::string& name,
+                               bool measuredWidth) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(child, 0u) << "not shown";
+    const auto entry = std::find_if(form.entries.begin(), form.entries.end(),
+                                    [&](const auto& e) { return e.first == name; });
+    ASSERT_NE(entry, form.entries.end()) << "no place in the form";
+    FrPoint pos{};
+    FrSize size{}, container{};
+    FrGetGeometry(child, &pos, &size, &container, nullptr);
+    const PaneBox want = pFormRect(form, entry->second, container.width, container.height);
+    EXPECT_NEAR(pos.x + size.width, want.right, 1.0);
+    EXPECT_NEAR(pos.y + size.height, want.top, 1.0);
+    EXPECT_NEAR(pos.y, want.bottom, 1.0);
+    if (!measuredWidth) {
+        EXPECT_NEAR(pos.x, want.left, 1.0);
+    }
+    EXPECT_GT(size.width, 0.0f);
+}
+
+// The read-back picture's pixel at (4, 4), clear of the store's children,
+// within 3 of the backdrop colour (r, g, b).
+void pExpectBackdrop(int r, int g, int b) {
+    const std::vector<uint32_t>& px = pPreviewPixels();
+    ASSERT_EQ(px.size(), size_t(320 * 240)) << "no frame was read back";
+    const uint32_t p = px[4 * 320 + 4];
+    EXPECT_NEAR(int(p >> 16 & 0xFF), r, 3);
+    EXPECT_NEAR(int(p >> 8 & 0xFF), g, 3);
+    EXPECT_NEAR(int(p & 0xFF), b, 3);
+}
+
+}  // namespace
+
+// The store as a player reaches it in the world the program starts into: the
+// local world's promotion panel comes up in the outpost, its store link asks
+// to leave the game, OK leaves it and the store opens with the auth server's
+// catalogue; its pages stand where the store's layout forms put them (not in
+// the corner), a character slot goes into the cart, the checkout takes a
+// test card and an address and the local world's auth server answers the
+// purchase: the confirmation page shows. With ZV_WALK_SHOTS naming a folder,
+// the read-back pictures of the start, checkout and confirmation pages stay there.
+TEST_F(ZvEnterWorldWine, TheStoreOpensFromThePromotionPanelAndATestPurchaseReachesTheConfirmation) {
+    // The local world's game-rule table, as the program loads it from its
+    // content: the store's products and the country table.
+    const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+    ASSERT_FALSE(rules.empty());
+    InContext([&] { ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u); });
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    const FormSection base = pReadFormSection("Store-Base");
+    const FormSection checkoutForm = pReadFormSection("Store-Checkout");
+    ASSERT_GT(base.width, 0.0) << "the built form file has no store form";
+    InContext([&] {
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+    });
+    // Frames until done() (each with the client's connections polled), at most about 10 s.
+    auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 800; ++i) {
+            InContext([] { GcPoll(); });
+            Frames(1);
+            if (done()) return true;
+            Sleep(10);
+        }
+        return false;
+    };
+    FrameId panel = 0;
+    ASSERT_TRUE(until([&] {
+        InContext([&] { panel = FrGetChild(FrGetChild(Game(), UI_GAME_CHILD_VIEW), 268); });
+        return panel != 0;
+    })) << "no promotion panel in the outpost";
+    InContext([&] {
+        ASSERT_TRUE(FrHasHandler(panel, GmPromotionProc));
+        FrNotifyParent(FrGetChild(panel, 0), CTLTEXTML_NOTIFY_LINK, 0, 0);  // the store link
+        const FrameId question = FrGetChild(FrGetParent(Game()), UI_ROOT_CHILD_RETURN);
+        ASSERT_NE(question, 0u) << "no leave question";
+        FrNotifyParent(question, DLGMSG_NOTIFY_BTN5, 0, 0);  // OK
+    });
+    FrameId store = 0;
+    auto view = [&] {
+        StoreRootView v{};
+        InContext([&] {
+            store = FrGetChild(Game(), UI_GAME_CHILD_STORE);
+            if (store) StoreRootGetView(store, &v);
+        });
+        return v;
+    };
+    ASSERT_TRUE(until([&] { return view().state == StoreStateStart && store; }))
+        << "the store did not open with the catalogue";
+    Frames(90);  // the pages fade in, the backdrop colour settles
+    pWalkShot("store start page");
+    // The backdrop's clear colour of the start page, (77, 37, 26), beside the logo.
+    pExpectBackdrop(77, 37, 26);
+    InContext([&] {
+        EXPECT_EQ(UiGetState(), uint32_t(UI_STATE_STORE));
+        pExpectWhereTheFormPutsIt(FrGetChild(store, STORE_CHILD_NAV_BAR), base, "NavBar", true);
+        pExpectWhereTheFormPutsIt(FrTreeChildByNameHash(store, StrHashIW(u"StartPage")), base,
+                                  "StartPage", false);
+        pExpectWhereTheFormPutsIt(FrTreeChildByNameHash(store, StrHashIW(u"TopBar")), base,
+                                  "TopBar", false);
+        StoreRootView v{};
+        ASSERT_EQ(StoreRootGetView(store, &v), 1u);
+        StoreCartAdd(const_cast<StoreCart*>(v.cart), 19);  // the character slot, 4.99
+        FrNotifyParent(FrGetChild(store, STORE_CHILD_NAV_BAR), STORE_NAV_NOTIFY_CHECKOUT, 0, 0);
+    });
+    FrameId page = 0;
+    ASSERT_TRUE(until([&] {
+        uint32_t bits = 0;
+        InContext([&] {
+            page = FrGetChild(store, STORE_CHILD_CHECKOUT);
+            bits = page ? StoreCheckoutGetReadyBits(page) : 0;
+        });
+        return (bits & 4) != 0;
+    })) << "no quote from the auth server";
+    std::u16string year;
+    InContext([&] {
+        pExpectWhereTheFormPutsIt(page, checkoutForm, "Checkout", false);
+        pExpectWhereTheFormPutsIt(FrGetChild(store, STORE_CHILD_CHECKOUT_NEXT), checkoutForm,
+                                  "CheckoutNext", false);
+        const FrameId pay = FrGetChild(page, STORE_CHECKOUT_CHILD_PAYMENT);
+        const FrameId bill = FrGetChild(page, STORE_CHECKOUT_CHILD_BILLING);
+        auto type = [](FrameId form, uint32_t id, const char16_t* text) {
+            CtlEditSetText(FrGetChild(form, id), text);
+            FrNotifyParent(FrGetChild(form, id), 6, 0, 0);
+        };
+        // The list's entry at index k (the last one for k = ~0u), as a player picks it.
+        auto pick = [](FrameId form, uint32_t id, uint32_t k) {
+            const FrameId list = FrGetChild(form, id);
+            const uint32_t n = CtlQuery68P(list);
+            if (k == ~0u) k = n ? n - 1 : 0;
+            EXPECT_GT(n, k) << "list " << id << " is short";
+            if (n <= k) return 0u;
+            CtlSend75W(list, k);
+            FrNotifyParent(list, 6, k, 0);
+            return CtlQuery72Args(list, k);
+        };
+        type(pay, STORE_PAY_HOLDER, u"Ann Example");
+        type(pay, STORE_PAY_NUMBER, u"4111111111111111");
+        type(pay, STORE_PAY_SECURITY, u"123");
+        // December of the list's last year: never a past month.
+        const uint32_t m = pick(pay, STORE_PAY_EXPIRY_MONTH, 11);
+        const uint32_t y = pick(pay, STORE_PAY_EXPIRY_YEAR, ~0u);
+        char expiry[16];
+        std::snprintf(expiry, sizeof(expiry), "%02u/%u", m, y);
+        for (const char* c = expiry; *c; ++c) year += char16_t(*c);
+        type(bill, STORE_BILL_STREET1, u"1 Main Street");
+        type(bill, STORE_BILL_CITY, u"Springfield");
+        type(bill, STORE_BILL_POSTAL, u"12345");
+        // France from the local world's country table (no state to give).
+        const FrameId countries = FrGetChild(bill, STORE_BILL_COUNTRY_LIST);
+        uint32_t france = ~0u;
+        for (uint32_t k = 0; k < CtlQuery68P(countries); ++k)
+            if (CtlQuery72Args(countries, k) == StoreTest::Code("FR")) france = k;
+        ASSERT_NE(france, ~0u) << "no France in the country list";
+        pick(bill, STORE_BILL_COUNTRY_LIST, france);
+        ASSERT_EQ(StoreCheckoutGetReadyBits(page), 15u);
+    });
+    Frames(10);
+    pWalkShot("store checkout page");
+    InContext([&] { FrNotifyParent(FrGetChild(store, STORE_CHILD_CHECKOUT_NEXT), 6, 0, 0); });
+    ASSERT_TRUE(until([&] { return view().state == StoreStateConfirm; })) << "no confirmation";
+    Frames(90);
+    pWalkShot("store confirmation page");
+    pExpectBackdrop(95, 66, 22);  // the confirmation's colour
+    const CLwGame::Seen seen = game.TakeSeen();
+    EXPECT_EQ(seen.problem, "");
+    ASSERT_EQ(seen.purchases, 1u);
+    EXPECT_EQ(seen.purchaseCart, std::vector<uint32_t>{3});  // the slot's item code
+    EXPECT_EQ(seen.purchaseSecret, "4111111111111111:123");
+    ASSERT_EQ(seen.purchase.size(), 13u);
+    EXPECT_EQ(seen.purchase[1], u"Ann Example");
+    EXPECT_EQ(seen.purchase[3], u"Springfield");
+    EXPECT_EQ(seen.purchase[7], year);  // the picked expiry, month/year
+    InContext([&] {
+        pExpectWhereTheFormPutsIt(FrGetChild(store, STORE_CHILD_CONFIRM), base, "Confirm", false);
+    });
 }

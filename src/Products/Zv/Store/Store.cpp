@@ -18,6 +18,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/sound/SndMusic.h"
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreCtl.h"
@@ -213,7 +214,7 @@ public:
               uint32_t(StoreEvtCartAdded), uint32_t(StoreEvtShowGroup), uint32_t(StoreEvtGetCart),
               uint32_t(StoreEvtShowProduct), uint32_t(StoreEvtPhoneProduct), uint32_t(StoreEvtBusy),
               uint32_t(StoreEvtCartRemoved), uint32_t(StoreEvtShowPromo),
-              uint32_t(StoreEvtCartQuantity)})
+              uint32_t(StoreEvtCartQuantity), uint32_t(FR_MSG_RENDER)})
             FrSubscribe(frameId, m);
         SendOpen();
     }
@@ -724,6 +725,15 @@ public:
             colourVelocity[i] = s.velocity;
         }
         for (StoreSpring& s : weights) StoreSpringStep(&s, dt);
+    }
+
+    // The backdrop's clear: the frame's viewport takes the theme colour and a
+    // cleared depth, so that no earlier picture shows behind the pages.
+    void OnRender(FrWord) override {
+        auto byte = [](float v) { return v <= 0 ? 0u : v >= 255 ? 255u : uint32_t(v); };
+        const GrColor clear =
+            0xFF000000u | byte(colour[0]) << 16 | byte(colour[1]) << 8 | byte(colour[2]);
+        GrDevClear(nullptr, 3, &clear);
     }
 
     void OnUpdate(FrWord) override {
