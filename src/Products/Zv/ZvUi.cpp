@@ -632,8 +632,6 @@ void ZvUiInstall() {
     // Tabards are painted by the composite module and prepared on the default device.
     static const UiTabardHooks kTabard = {pTabardEmblem, pTabardPrecache, nullptr};
     UiTabardSetHooks(&kTabard);
-    // Classes that derive from the toggle button name it through its inherit handler.
-    UiCtlToggleBtnSetProc(UiCtlToggleBtn);
     // The colour swatches mark the chosen one with the animated selection ring.
     static const GmColorPickHooks kColorPick = {UiCtlAnimSelection};
     GmColorPickSetHooks(&kColorPick);
