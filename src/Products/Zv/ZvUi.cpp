@@ -119,7 +119,8 @@
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/AttribFrame.h"
 #include "Products/Zv/Win/Credits.h"
-#include "Products/Zv/Win/BkMain.h"
+#include "Products/Zv/Bk/BkMain.h"
+#include "Products/Zv/Bk/BkRegister.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
 #include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Win/GmNpc.h"
@@ -579,6 +580,7 @@ void ZvUiInstall() {
     GuRegisterRows();
     InvRegisterRows();
     SkRegisterRows();
+    BkRegisterRows();
     // The score summary flashes a changed team text with the compass's burst.
     ScoreSummarySetPulseProc(CompassQuestEffectProc);
     // The start menu's free-standing icons.
