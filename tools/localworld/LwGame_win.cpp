@@ -12,6 +12,7 @@
 #include "LwNpc_win.h"
 #include "TsAuthPeer.h"
 #include "TsItems.h"
+#include "TsPromotion.h"
 #include "TsSocial.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
@@ -170,6 +171,7 @@ struct CLwGame::Session {
     std::unique_ptr<CTsLoot> loot;      // items on the ground: the monsters' drops
     std::unique_ptr<CTsNpc> npc;        // the NPC's dialogue
     std::unique_ptr<CTsHeroes> heroes;  // the party's heroes
+    std::unique_ptr<CTsPromotion> promotion;  // the outposts' store offer
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -376,7 +378,18 @@ void CLwGame::pEnterWorld(Session& s) {
     LwHeroAdd(w.map, &others, s.fight.get(), s.heroes.get());
     w.AddService(s.heroes.get());
     s.social = std::make_unique<CTsSocial>();
+    // The quest's reward: experience on the character's sheet (0x221).
+    CTsCharSheet* sheet = &m_chars.Sheet(played);
+    s.social->onReward = [sheet](CTsWorld& world, uint32_t experience) {
+        for (const std::vector<uint8_t>& m : sheet->SetPoints(0, sheet->points[0] + experience)) {
+            TsPack p(TsWord(m, 0));
+            p.Fixed(m.data() + 4, static_cast<uint32_t>(m.size() - 4));
+            world.Send(p, "0x221 points 0 (experience) " + std::to_string(sheet->points[0]));
+        }
+    };
     w.AddService(s.social.get());
+    s.promotion = std::make_unique<CTsPromotion>();
+    w.AddService(s.promotion.get());
     w.Connect();
     w.Enter(own, others);
 }

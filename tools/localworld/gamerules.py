@@ -244,7 +244,19 @@ def tables(manifest, built):
                                       "MAPS": map_rows(files),
                                       "WMAP": [[len(MAP_ROWS), 0]] + [[0, 0]] * 5,
                                       "WMID": [[m] for m in sorted(MAP_ROWS)],
+                                      **promotion_tables(),
                                       **colours}}
+
+
+# The promotion panel's account constants: the offer rows {text, number}
+# (row 0 is the outposts' sale) and the product text of each promotion id
+# (131: an account without any of the advertised features).
+def promotion_tables():
+    rows = [[0, 0] for _ in range(10)]
+    rows[0] = [99030, 25]
+    products = [[0] for _ in range(256)]
+    products[131] = [99031]
+    return {"ACCT": rows, "ACPR": products}
 
 
 def key_tables(manifest):

@@ -56,6 +56,7 @@ std::vector<TsMessageDef> TsItemsToClient() {
         {0x288, {V(), V(), V()}},
         {0x289, {V(), V(), V()}},
         {0x28a, {V()}},
+        {0x28b, {V(), V(), V()}},
     };
 }
 
@@ -137,6 +138,12 @@ TsPack TsItemsActiveSetMsg(uint32_t set) {
     return m;
 }
 
+TsPack TsItemsAgentEquipMsg(uint32_t agent, uint32_t slot, uint32_t item) {
+    TsPack m(0x28b);
+    m.Value(agent).Value(slot).Value(item);
+    return m;
+}
+
 TsItemsInventory TsItemsStarting(uint32_t inventory) {
     TsItemsInventory inv;
     inv.id = inventory;
@@ -186,8 +193,40 @@ TsItemsInventory TsItemsStarting(uint32_t inventory) {
         in(item(0x4015, kModel + 11, 11, 1, u"Wood Plank", u"Crafting material"), 2, 0),
         in(item(0x4016, kModel + 12, 11, 3, u"Bolt of Cloth", u"Crafting material"), 3, 0),
     };
+    // What the item client names in the tooltips: damage (587, minimum and
+    // maximum in the low and high halves), armour (600), health restored
+    // (601), the level required (602) and the value in gold (606); the
+    // description keeps what no modifier says.
+    struct Described {
+        uint32_t id;
+        std::vector<TsItemsModifier> modifiers;
+        const char16_t* description;
+    };
+    const Described described[] = {
+        {0x4001, {{587, 6 | 12 << 16}}, u""},
+        {0x4002, {{600, 8}}, u""},
+        {0x4003, {{600, 15}}, u""},
+        {0x4004, {{600, 12}}, u""},
+        {0x4005, {{600, 10}}, u""},
+        {0x4006, {{600, 8}}, u""},
+        {0x4007, {{600, 8}}, u""},
+        {0x4011, {{587, 8 | 14 << 16}, {602, 5}}, u""},
+        {0x4012, {{600, 12}, {602, 3}}, u""},
+        {0x4014, {{601, 50}}, u""},
+    };
+    for (const Described& d : described)
+        for (TsItemsItem& i : inv.items)
+            if (i.id == d.id) {
+                std::vector<TsItemsModifier> mods = d.modifiers;
+                mods.insert(mods.end(), i.modifiers.begin(), i.modifiers.end());
+                i.modifiers = mods;
+                i.description = d.description;
+            }
     inv.items[9].quantity = 25;
     inv.items[11].quantity = 40;
+    // The axes fight: bit 25 of an item's flags marks a weapon its wielder attacks with.
+    constexpr uint32_t kArmed = 1u << 25;
+    inv.items[0].flags = inv.items[7].flags = kArmed;
     for (uint32_t b = 1; b <= 3; ++b) {
         TsItemsItem bag = item(0x4100 + b, kModel + 13, 8, 10, u"Belt Pouch", u"A bag of 10 slots");
         bag.kind = 1;
@@ -217,11 +256,12 @@ void CTsItems::OnEnter(CTsWorld& world) {
         if (i.kind == 1) continue;
         world.Send(TsItemsRecordMsg(i),
                    pHex(0x283) + " item " + std::to_string(i.id) + " (" + pAscii(i.name) + ")");
-        if (i.equipSlot < 9)
+        if (i.equipSlot < 9) {
             world.Send(TsItemsEquippedMsg(inv, i.id, i.equipSlot, 1),
                        pHex(0x285) + " item " + std::to_string(i.id) + " equipped in slot " +
                            std::to_string(i.equipSlot));
-        else if (i.bag < 16)
+            SendWorn(world, i.equipSlot, i.id);
+        } else if (i.bag < 16)
             world.Send(TsItemsPlacedMsg(inv, i.id, i.bag, i.slot),
                        pHex(0x284) + " item " + std::to_string(i.id) + " to bag " +
                            std::to_string(i.bag) + " slot " + std::to_string(i.slot));
@@ -309,13 +349,25 @@ bool CTsItems::Receive(CTsWorld& world, TsItemsItem item) {
     return true;
 }
 
+void CTsItems::SendWorn(CTsWorld& world, uint32_t slot, uint32_t item) {
+    world.Send(TsItemsAgentEquipMsg(m_inv.id, slot, item),
+               pHex(0x28b) + " agent " + std::to_string(m_inv.id) + " wears " +
+                   (item ? "item " + std::to_string(item) : std::string("nothing")) + " in slot " +
+                   std::to_string(slot));
+}
+
 void CTsItems::Place(CTsWorld& world, TsItemsItem& item, uint32_t bag, uint32_t slot) {
+    const uint32_t wasWorn = item.equipSlot;
     item.bag = bag;
     item.slot = slot;
     item.equipSlot = 9;
     world.Send(TsItemsPlacedMsg(m_inv.id, item.id, bag, slot),
                pHex(0x284) + " item " + std::to_string(item.id) + " to bag " + std::to_string(bag) +
                    " slot " + std::to_string(slot));
+    // Taken off with nothing put on in its place: the character wears nothing there.
+    bool replaced = false;
+    for (const TsItemsItem& i : m_inv.items) replaced |= wasWorn < 9 && i.equipSlot == wasWorn;
+    if (wasWorn < 9 && !replaced) SendWorn(world, wasWorn, 0);
 }
 
 void CTsItems::Equip(CTsWorld& world, uint32_t id) {
@@ -334,6 +386,7 @@ void CTsItems::Equip(CTsWorld& world, uint32_t id) {
     world.Send(
         TsItemsEquippedMsg(m_inv.id, id, slot, 1),
         pHex(0x285) + " item " + std::to_string(id) + " equipped in slot " + std::to_string(slot));
+    SendWorn(world, slot, id);
     // What was worn takes the equipped item's place in the bag.
     if (old) Place(world, *old, bag, bagSlot);
     if (slot <= 1) {

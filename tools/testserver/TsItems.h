@@ -1,6 +1,6 @@
 #pragma once
 // The game server's item state for one character: its inventory, bags,
-// items and gold, sent as messages 0x280-0x28a of docs/game-protocol.md
+// items and gold, sent as messages 0x280-0x28b of docs/game-protocol.md
 // (written here from that page, apart from the client). The writers build
 // the packed form of each message; CTsItems is the world service that sends
 // a character's items as it enters the map.
@@ -59,6 +59,7 @@ TsPack TsItemsRemovedMsg(uint32_t item);                                       /
 TsPack TsItemsGoldMsg(uint32_t inventory, uint32_t carried, uint32_t stored);  // 0x288
 TsPack TsItemsWeaponSetMsg(uint32_t set, uint32_t weapon, uint32_t offhand);   // 0x289
 TsPack TsItemsActiveSetMsg(uint32_t set);                                      // 0x28a
+TsPack TsItemsAgentEquipMsg(uint32_t agent, uint32_t slot, uint32_t item);     // 0x28b
 
 // The local world's starting items for a character: a weapon and an
 // off-hand, five armour pieces equipped, four bags with items and gold.
@@ -68,12 +69,11 @@ TsItemsInventory TsItemsStarting(uint32_t inventory);
 uint32_t TsItemsEquipSlotOfType(uint32_t type);
 
 // The world service: on entering, the inventory, its bags, every item's
-// record and place, the weapon set and the gold, in that order. It answers
-// the player's item requests as the authority: equipping (55) swaps the item
-// with the one in its slot; unequipping (86) puts the item into the slot
-// asked for (bag id 0: the first free one); moving (120) into a free slot,
-// or swapping with the item there; splitting (123) a stack into a free slot
-// as a new item; destroying (111); moving gold (130) when the total stays
+// record and place (with what the character wears, 0x28b), the weapon set and the gold, in that
+// order. It answers the player's item requests as the authority: equipping (55) swaps the item with
+// the one in its slot; unequipping (86) puts the item into the slot asked for (bag id 0: the first
+// free one); moving (120) into a free slot, or swapping with the item there; splitting (123) a
+// stack into a free slot as a new item; destroying (111); moving gold (130) when the total stays
 // and both limits hold. A request it cannot meet is logged and changes
 // nothing.
 class CTsItems : public ITsWorldService {
@@ -93,6 +93,8 @@ private:
     const TsItemsBag* BagOfId(uint32_t bagId) const;
     // The first free slot of bags 0-3; false when every one is taken.
     bool FreeSlot(uint32_t* bag, uint32_t* slot);
+    // What the character (the inventory's agent) wears in an equip slot; 0: nothing.
+    void SendWorn(CTsWorld& world, uint32_t slot, uint32_t item);
     void Place(CTsWorld& world, TsItemsItem& item, uint32_t bag, uint32_t slot);
     void Equip(CTsWorld& world, uint32_t item);
     void Unequip(CTsWorld& world, uint32_t equipSlot, uint32_t bagId, uint32_t slot);

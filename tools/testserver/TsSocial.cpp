@@ -1,6 +1,7 @@
 #include "TsSocial.h"
 
 #include <cstring>
+#include <utility>
 
 #include "TsAuthPeer.h"
 
@@ -15,6 +16,7 @@ constexpr uint32_t kAll = 3, kParty = 11, kWhisper = 14, kSystem = 10;
 
 constexpr uint32_t kLineChars = 256, kNameChars = 20;
 constexpr uint32_t kQuestNameChars = 64, kQuestDescChars = 1024, kQuestTaskChars = 256;
+constexpr uint32_t kGuildNameChars = 32, kGuildTagChars = 6, kMotdChars = 256;
 
 uint32_t pBits(float f) {
     uint32_t b;
@@ -72,6 +74,14 @@ const std::vector<TsMessageDef>& TsSocialToClient() {
         {0x2cc, {V()}},
         {0x2cd, {V(), V(), T(kQuestTaskChars)}},
         {0x2ce, {}},
+        {0x2cf, {T(kQuestNameChars), V(), V()}},
+        // The guild: a guild's record, the own guild, a member, the message
+        // of the day, an alliance entry.
+        {0x2d0, {V(), T(kGuildNameChars), T(kGuildTagChars), V(), V(), V(), V()}},
+        {0x2d1, {V(), V(), T(kNameChars)}},
+        {0x2d2, {V(), T(kNameChars), T(kNameChars), V(), V(), V()}},
+        {0x2d3, {T(kMotdChars), T(kNameChars)}},
+        {0x2d4, {V(), V()}},
     };
     return defs;
 }
@@ -97,7 +107,6 @@ void CTsSocial::SendPlayerLine(CTsWorld& world, uint32_t channel, const std::u16
 void CTsSocial::OnEnter(CTsWorld& world) {
     m_entered = world.Clock();
     m_greeted = m_inviting = m_joined = m_found = false;
-    const uint32_t map = world.map.mapId;
 
     // The party: requests allowed (flag bit 7), the own party with the player present.
     TsPack flags(0x2b8);
@@ -111,34 +120,88 @@ void CTsSocial::OnEnter(CTsWorld& world) {
     world.Send(member, "0x2ba party " + std::to_string(ownParty) + " member " +
                            std::to_string(world.playerId));
 
-    // The quest: two tasks in the field, its marker where the wolves roam.
-    TsPack q(0x2c8);
-    q.Value(1).Value(0).Value(map);
-    q.Text(TsSocialLiteral(u"Field Errands"), kQuestNameChars);
-    q.Text(TsSocialLiteral(u"The Lost Satchel"), kQuestNameChars);
-    q.Text(TsSocialLiteral(u"The Field"), kQuestNameChars);
-    world.Send(q, "0x2c8 quest 1 (The Lost Satchel)");
-    TsPack d(0x2c9);
-    d.Value(1).Value(map);
-    d.Text(TsSocialLiteral(u"Ada Stone lost her satchel to two wolves that roam the field. "
-                           u"Drive them off and bring the satchel back to her."),
-           kQuestDescChars);
-    d.Text(TsSocialLiteral(u"Defeat the two wolves (0/2). Bring the satchel to Ada Stone."),
-           kQuestTaskChars);
-    d.Text(TsSocialLiteral(u"The Field"), kQuestNameChars);
-    world.Send(d, "0x2c9 quest 1 details");
-    TsPack mk(0x2ca);
-    mk.Value(1).Value(pBits(600.0f)).Value(pBits(-400.0f)).Value(pBits(0.0f)).Value(pBits(0.0f));
-    mk.Value(map);
-    world.Send(mk, "0x2ca quest 1 marker at (600.0, -400.0)");
-    TsPack a(0x2cb);
-    a.Value(1);
-    world.Send(a, "0x2cb active quest 1");
+    // A quest taken on an earlier map is still the player's.
+    if (m_questTaken && !m_questDone) SendQuest(world);
+
+    SendGuild(world);
 
     // The mission's objective, a bullet line.
     TsPack o(0x2cd);
     o.Value(1).Value(1).Text(TsSocialLiteral(u"Find Ada Stone in the field."), kQuestTaskChars);
     world.Send(o, "0x2cd objective 1");
+}
+
+void CTsSocial::SendGuild(CTsWorld& world) {
+    // Two guilds: the own one, which leads the alliance, and its ally.
+    struct Guild {
+        uint32_t index;
+        const char16_t *name, *tag;
+        uint32_t members;
+    };
+    const Guild guilds[] = {{ownGuild, u"Larkhaven Wardens", u"LW", 4},
+                            {allyGuild, u"Harbor Watch", u"HW", 6}};
+    for (const Guild& g : guilds) {
+        TsPack m(0x2d0);
+        m.Value(g.index).Text(g.name, kGuildNameChars).Text(g.tag, kGuildTagChars);
+        m.Value(g.members).Value(20).Value(4).Value(0);  // status 20, no faction
+        world.Send(m, "0x2d0 guild " + std::to_string(g.index) + " " + pAscii(g.name));
+    }
+    const TsWorldAgent* own = world.Find(world.Controlled());
+    const std::u16string ownName = own && !own->name.empty() ? own->name : u"Wanderer";
+    TsPack o(0x2d1);
+    o.Value(ownGuild).Value(5).Text(ownName, kNameChars);  // the player leads it
+    world.Send(o, "0x2d1 own guild " + std::to_string(ownGuild) + " as its leader");
+    // Four members: the player, the second player (an officer), two members offline.
+    struct Member {
+        uint32_t id;
+        std::u16string name;
+        uint32_t rank, status, minutesOffline;
+    };
+    const Member members[] = {{1, ownName, 5, 1, 0},
+                              {2, friendName, 4, 1, 0},
+                              {3, u"Bram Holt", 3, 0, 90},
+                              {4, u"Ilse Varn", 3, 0, 1500}};
+    for (const Member& mb : members) {
+        TsPack m(0x2d2);
+        m.Value(mb.id).Text(mb.name, kNameChars).Text(mb.name, kNameChars);
+        m.Value(mb.rank).Value(mb.status).Value(mb.minutesOffline);
+        world.Send(m, "0x2d2 guild member " + std::to_string(mb.id) + " " + pAscii(mb.name));
+    }
+    TsPack motd(0x2d3);
+    motd.Text(guildMotd, kMotdChars).Text(friendName, kNameChars);
+    world.Send(motd, "0x2d3 message of the day: " + pAscii(guildMotd));
+    // The alliance: the own guild leads (kind 3), the ally is a member (kind 2).
+    for (const auto& [guild, kind] : {std::pair<uint32_t, uint32_t>{ownGuild, 3}, {allyGuild, 2}}) {
+        TsPack a(0x2d4);
+        a.Value(guild).Value(kind);
+        world.Send(
+            a, "0x2d4 alliance guild " + std::to_string(guild) + " kind " + std::to_string(kind));
+    }
+}
+
+void CTsSocial::SendQuest(CTsWorld& world) {
+    // The quest, its details, its marker where the satchel lies, made the active one.
+    TsPack q(0x2c8);
+    q.Value(1).Value(0).Value(m_questMap);
+    q.Text(TsSocialLiteral(u"Field Errands"), kQuestNameChars);
+    q.Text(TsSocialLiteral(u"The Lost Satchel"), kQuestNameChars);
+    q.Text(TsSocialLiteral(u"The Field"), kQuestNameChars);
+    world.Send(q, "0x2c8 quest 1 (The Lost Satchel)");
+    TsPack d(0x2c9);
+    d.Value(1).Value(m_questMap);
+    d.Text(TsSocialLiteral(u"Ada Stone dropped her satchel when the wolves came. "
+                           u"She marked the place on your compass."),
+           kQuestDescChars);
+    d.Text(TsSocialLiteral(u"Find the satchel where the compass marks it."), kQuestTaskChars);
+    d.Text(TsSocialLiteral(u"The Field"), kQuestNameChars);
+    world.Send(d, "0x2c9 quest 1 details");
+    TsPack mk(0x2ca);
+    mk.Value(1).Value(pBits(questX)).Value(pBits(questY)).Value(pBits(0.0f)).Value(pBits(0.0f));
+    mk.Value(m_questMap);
+    world.Send(mk, "0x2ca quest 1 marker at (600.0, -400.0)");
+    TsPack a(0x2cb);
+    a.Value(1);
+    world.Send(a, "0x2cb active quest 1");
 }
 
 bool CTsSocial::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& m) {
@@ -202,6 +265,31 @@ void CTsSocial::OnTick(CTsWorld& world, uint32_t) {
                                      kQuestTaskChars);
             world.Send(o, "0x2cd objective 1 done");
             SendPlayerLine(world, kAll, u"There you are! The wolves went east.", friendPlayer);
+        }
+    }
+    // Met, the second player gives the quest; at its marker it is done.
+    if (m_found && !m_questTaken) {
+        m_questTaken = true;
+        m_questMap = world.map.mapId;
+        SendQuest(world);
+        SendPlayerLine(world, kAll,
+                       u"Would you bring back my satchel? I marked where it fell on your compass.",
+                       friendPlayer);
+    }
+    if (m_questTaken && !m_questDone && own && world.map.mapId == m_questMap) {
+        const float dx = own->x - questX, dy = own->y - questY;
+        if (dx * dx + dy * dy <= nearDistance * nearDistance) {
+            m_questDone = true;
+            TsPack r(0x2cc);
+            r.Value(1);
+            world.Send(r, "0x2cc quest 1 removed: done");
+            if (onReward) onReward(world, rewardExperience);
+            TsPack c(0x2cf);
+            c.Text(TsSocialLiteral(u"The Lost Satchel"), kQuestNameChars);
+            c.Value(rewardExperience).Value(0);
+            world.Send(c, "0x2cf quest completed: The Lost Satchel, " +
+                              std::to_string(rewardExperience) + " experience");
+            SendPlayerLine(world, kAll, u"My satchel! Thank you, friend.", friendPlayer);
         }
     }
     if (!m_greeted && world.Clock() - m_entered >= greetAfterMs) {

@@ -1,6 +1,6 @@
 #pragma once
 // The local world's people and purposes for one play connection (messages
-// 0x2b0-0x2ce of docs/game-protocol.md, written here apart from the client):
+// 0x2b0-0x2d4 of docs/game-protocol.md, written here apart from the client):
 // chat lines from the server and from a scripted second player, the own
 // party and an invitation the second player accepts, a quest with its
 // details and marker, and a mission objective.
@@ -9,7 +9,8 @@
 //   world.AddService(&social);      // OnEnter, OnRequest, OnTick via CTsWorld
 //
 // At entry: the party's flag word (requests allowed), the own party with the
-// player, the quest (made the active one, its marker set) and the objective.
+// player, the guild the player leads (four members, the message of the day,
+// an allied guild) and the objective (find the second player).
 // Two seconds into the map, once the game view shows the chat log (lines
 // that come before it are not kept), a welcome on the system channel and
 // the second player's greeting on channel 3. A chat text (0x6A) is repeated
@@ -17,9 +18,12 @@
 // answered. Inviting the second player (167 by number, 168 by name) shows
 // the invitation, which it accepts a second later: it joins the own party
 // and says so in party chat. The objective is done once the player walks up
-// to the second player.
+// to the second player, who then gives the quest (made the active one, its
+// marker set on the compass). Walking to the marker finishes it: the quest
+// is removed, its completion and reward (experience) are sent.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,12 +45,24 @@ public:
     uint32_t ownParty = 1, friendParty = 2;
     uint32_t greetAfterMs = 2000, acceptAfterMs = 1000;
     float nearDistance = 200.0f;  // the objective: this close to the second player
+    // The guild the player leads, with four members, and its ally.
+    uint32_t ownGuild = 1, allyGuild = 2;
+    std::u16string guildMotd =
+        u"Wolves roam the field: go out in pairs. We meet at the well at dusk.";
+
+    // The quest: offered when the player reaches the second player, done at
+    // its marker; the reward's experience goes to the character's sheet.
+    float questX = 600.0f, questY = -400.0f;
+    uint32_t rewardExperience = 500;
+    std::function<void(CTsWorld& world, uint32_t experience)> onReward;
 
     void OnEnter(CTsWorld& world) override;
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
     void OnTick(CTsWorld& world, uint32_t ms) override;
 
 private:
+    void SendGuild(CTsWorld& world);
+    void SendQuest(CTsWorld& world);
     void SendLine(CTsWorld& world, uint32_t channel, const std::u16string& text);
     void SendPlayerLine(CTsWorld& world, uint32_t channel, const std::u16string& text,
                         uint32_t player);
@@ -56,4 +72,7 @@ private:
     uint32_t m_invitedAt = 0;
     bool m_joined = false;
     bool m_found = false;
+    // Kept across maps: the quest once taken, and once done.
+    bool m_questTaken = false, m_questDone = false;
+    uint32_t m_questMap = 0;
 };

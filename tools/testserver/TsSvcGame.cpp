@@ -4,6 +4,7 @@
 #include "TsFight.h"
 #include "TsHero.h"
 #include "TsItems.h"
+#include "TsPromotion.h"
 #include "TsNpc.h"
 #include "TsSocial.h"
 #include "TsSvcChar.h"
@@ -171,6 +172,9 @@ const TsProtocol& TsSvcWorldProtocol() {
         }
         // The chat, party and quest messages of the local world.
         for (const TsMessageDef& d : TsSocialToClient())
+            if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
+        // The store offer.
+        for (const TsMessageDef& d : TsPromotionToClient())
             if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
         return p;
     }();

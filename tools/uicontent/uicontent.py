@@ -1858,13 +1858,52 @@ def capture_flash():
     return img
 
 
+# A 3 x 5 pixel font of the key labels' characters, rows from the top.
+KEY_GLYPHS = {
+    "0": ["111", "101", "101", "101", "111"], "1": ["010", "110", "010", "010", "111"],
+    "2": ["111", "001", "111", "100", "111"], "3": ["111", "001", "011", "001", "111"],
+    "4": ["101", "101", "111", "001", "001"], "5": ["111", "100", "111", "001", "111"],
+    "6": ["111", "100", "111", "101", "111"], "7": ["111", "001", "010", "010", "010"],
+    "8": ["111", "101", "111", "101", "111"], "9": ["111", "101", "111", "001", "111"],
+    "F": ["111", "100", "110", "100", "100"],
+}
+
+
+def key_label_text(cell):
+    """The key a label cell names: cells 0-8 the keys 1-9, 9 the key 0, 10-21 F1-F12."""
+    if cell < 9:
+        return str(cell + 1)
+    if cell == 9:
+        return "0"
+    return "F%d" % (cell - 9) if cell < 22 else ""
+
+
+def draw_key_text(img, text, x0, y0, width, height, colour):
+    """Draws the text centred in the box, twice the font's size where it fits."""
+    scale = 2 if len(text) * 4 * 2 - 2 <= width and 10 <= height else 1
+    w = (len(text) * 4 - 1) * scale
+    x = x0 + (width - w) // 2
+    y = y0 + (height - 5 * scale) // 2
+    for ch in text:
+        for row, bits in enumerate(KEY_GLYPHS[ch]):
+            for col, bit in enumerate(bits):
+                if bit == "1":
+                    img.rect(x + col * scale, y + row * scale, x + (col + 1) * scale,
+                             y + (row + 1) * scale, colour)
+        x += 4 * scale
+
+
 def key_sheet(cells):
-    """A sheet of 24 x 24 label cells, 5 a row on 128 x 128, each a small dark plate."""
+    """A sheet of 24 x 24 label cells, 5 a row on 128 x 128, each a small dark
+    plate with the key it names in light text."""
     img = Image(128, 128)
     for c in range(cells):
         x0, y0 = (c % 5) * 24 + 1, (c // 5) * 24 + 1
         img.rect(x0 + 4, y0 + 4, x0 + 20, y0 + 20, argb(200, 16, 20, 28))
         img.rect(x0 + 5, y0 + 5, x0 + 19, y0 + 6, GOLD)
+        text = key_label_text(c)
+        if text:
+            draw_key_text(img, text, x0 + 5, y0 + 7, 14, 12, argb(255, 236, 228, 200))
     return img
 
 

@@ -1,9 +1,12 @@
 #include "client/game/ChCliApi.h"
 
+#include <iterator>
 #include <vector>
 
 #include "Base/rtl/Log.h"
 #include "client/game/CharCli.h"
+#include "client/game/GameMsgCodes.h"
+#include "Net/Msg/Msg.h"
 
 namespace {
 
@@ -13,6 +16,7 @@ struct State {
     std::vector<uint32_t> items;
     std::vector<uint32_t> priceIds, prices;
     std::vector<uint32_t> skillsA, skillsB;
+    uint32_t promotion[4] = {};
 };
 
 State*& pSlot() {
@@ -103,6 +107,46 @@ void ChCliVendorChanged(uint32_t kind, uint32_t oldItemId, uint32_t newItemId) {
 void ChCliVendorQuote(uint32_t itemId, uint32_t price) {
     const uintptr_t r[] = {itemId, price};
     pSend(CH_EVENT_VENDOR_QUOTE, r);
+}
+
+void ChCliPromotion(uint32_t mode, uint32_t row, uint32_t remaining, uint32_t flag,
+                    uint32_t endTime) {
+    if (mode >= CH_PROMOTION_MODES || row >= CH_PROMOTION_ROWS) {
+        LogPrintfA(kLogError, "ChCli: promotion of mode %u, row %u ignored", mode, row);
+        return;
+    }
+    uint32_t* r = pS().promotion;
+    r[0] = row;
+    r[1] = remaining;
+    r[2] = flag;
+    r[3] = endTime;
+    CharCliBroadcast(CH_EVENT_PROMOTION_FIRST + mode, reinterpret_cast<uintptr_t>(r), 0);
+}
+
+namespace {
+
+constexpr MsgFieldDesc kPromoU32 = MsgField(MSG_FIELD_U32, 4);
+constexpr MsgDef kR2e0[] = {GAME_MSG_PROMOTION, kPromoU32, kPromoU32,
+                            kPromoU32,          kPromoU32, kPromoU32};
+const MsgRecvEntry kPromoRecv[] = {{kR2e0, uint32_t(std::size(kR2e0)), ChCliOnPromotion}};
+
+}  // namespace
+
+void ChCliApiRegister() {
+    MsgChannelRegister(0, 0, nullptr, 0, kPromoRecv, uint32_t(std::size(kPromoRecv)));
+}
+
+uint32_t ChCliOnPromotion(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2e0);
+    const uint32_t mode = in.U32(), row = in.U32(), remaining = in.U32(), flag = in.U32();
+    const uint32_t endTime = in.U32();
+    if (!in.Ok()) {
+        LogPrintfA(kLogError, "ChCli: message 0x%x ignored: shorter than its fields",
+                   GAME_MSG_PROMOTION);
+        return 1;
+    }
+    ChCliPromotion(mode, row, remaining, flag, endTime);
+    return 1;
 }
 
 void ChCliApiShutdown() {

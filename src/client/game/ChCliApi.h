@@ -1,5 +1,6 @@
 #pragma once
-// The character client's vendor and transaction events. The receive side
+// The character client's vendor and transaction events, and the promotion
+// the game server offers (events 0x10000142-0x10000144, one per mode). The receive side
 // hands each answer of a trader over through one call; the call keeps the
 // lists it was given (their addresses travel in the event) until the next
 // event of the same kind, and broadcasts the event. A count above its bound
@@ -18,6 +19,12 @@ enum : uint32_t {
     CH_EVENT_VENDOR_CHANGED = 0x100000b9,  // {kind, old item id, new item id}
     CH_EVENT_VENDOR_QUOTE = 0x100000ba,    // {item id, price}
 };
+
+// The promotion events of modes 0-2: {address of the record {account row,
+// remaining seconds, countdown flag, end time (s since 2001-01-01)}}.
+constexpr uint32_t CH_EVENT_PROMOTION_FIRST = 0x10000142;
+constexpr uint32_t CH_PROMOTION_MODES = 3;
+constexpr uint32_t CH_PROMOTION_ROWS = 10;  // account constant rows
 
 constexpr uint32_t CH_VENDOR_LIST_MAX = 256;
 constexpr uint32_t CH_VENDOR_HEROES_MAX = 32;
@@ -46,5 +53,15 @@ void ChCliVendorSkills(uint32_t kind, uint32_t countA, const uint32_t* skillsA, 
 void ChCliVendorDone(uint32_t type);
 void ChCliVendorChanged(uint32_t kind, uint32_t oldItemId, uint32_t newItemId);
 void ChCliVendorQuote(uint32_t itemId, uint32_t price);
+
+// Keeps the record (its address travels in the event, valid until the next
+// promotion) and broadcasts the mode's event. A mode or row out of range is
+// logged and ignored.
+void ChCliPromotion(uint32_t mode, uint32_t row, uint32_t remaining, uint32_t flag,
+                    uint32_t endTime);
+
+// The receive table of the game server's promotion message.
+void ChCliApiRegister();
+uint32_t ChCliOnPromotion(const uint32_t* message, void*);
 
 void ChCliApiShutdown();

@@ -311,6 +311,18 @@ void CharCliQuestShutdown() {
     s = nullptr;
 }
 
+void CharCliQuestOnCompleted(const char16_t* title, uint32_t experience, uint32_t gold) {
+    ASSERT(title && title[0]);
+    // The last completion's record: the display reads it while the event goes out.
+    static std::u16string s_title;
+    static CharCliQuestReward s_reward;
+    static CharCliQuestResult s_result;
+    s_title = title;
+    s_reward = CharCliQuestReward{4, {experience, gold, 0}, {}};
+    s_result = CharCliQuestResult{s_title.c_str(), 1, &s_reward, 0, 0};
+    CharCliBroadcast(CHAR_EVENT_QUEST_COMPLETED, reinterpret_cast<uintptr_t>(&s_result));
+}
+
 // ---- The game server's messages -------------------------------------------------------
 
 namespace {
@@ -331,6 +343,8 @@ constexpr MsgDef kR2cc[] = {GAME_MSG_QUEST_REMOVED, kQuU32};
 // 0x2cd: objective, flags, text.
 constexpr MsgDef kR2cd[] = {GAME_MSG_OBJECTIVE, kQuU32, kQuU32, kQuTask};
 constexpr MsgDef kR2ce[] = {GAME_MSG_OBJECTIVES_CLEARED};
+// 0x2cf: title, experience, gold.
+constexpr MsgDef kR2cf[] = {GAME_MSG_QUEST_COMPLETED, kQuName, kQuU32, kQuU32};
 
 #define QU_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
@@ -340,7 +354,8 @@ const MsgRecvEntry kQuRecv[] = {QU_RECV(kR2c8, CharCliOnQuest),
                                 QU_RECV(kR2cb, CharCliOnQuestActive),
                                 QU_RECV(kR2cc, CharCliOnQuestRemoved),
                                 QU_RECV(kR2cd, CharCliOnObjective),
-                                QU_RECV(kR2ce, CharCliOnObjectivesCleared)};
+                                QU_RECV(kR2ce, CharCliOnObjectivesCleared),
+                                QU_RECV(kR2cf, CharCliOnQuestCompleted)};
 #undef QU_RECV
 
 // A string field of the packed message, terminator included (the message
@@ -453,6 +468,18 @@ uint32_t CharCliOnQuestRemoved(const uint32_t* message, void*) {
     const uint32_t id = in.U32();
     if (!in.Ok()) return pQuIgnored(GAME_MSG_QUEST_REMOVED, "shorter than its fields", id);
     CharCliQuestOnRemoved(id);
+    return 1;
+}
+
+uint32_t CharCliOnQuestCompleted(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2cf);
+    const std::u16string title = pQuField(in, CHAR_QUEST_NAME_CHARS);
+    const uint32_t experience = in.U32();
+    const uint32_t gold = in.U32();
+    if (!in.Ok()) return pQuIgnored(GAME_MSG_QUEST_COMPLETED, "shorter than its fields", 0);
+    if (title.empty())
+        return pQuIgnored(GAME_MSG_QUEST_COMPLETED, "a completion without a title", 0);
+    CharCliQuestOnCompleted(title.c_str(), experience, gold);
     return 1;
 }
 

@@ -19,6 +19,7 @@ enum : uint32_t {
     CHAR_EVENT_QUEST_REMOVED = 0x1000014B,      // {quest id}
     CHAR_EVENT_QUEST_MADE_ACTIVE = 0x1000014C,  // {address of a CharCliQuestEvent}
     CHAR_EVENT_QUEST_MARKER = 0x1000014D,       // {address of a CharCliQuestEvent}
+    CHAR_EVENT_QUEST_COMPLETED = 0x1000014F,    // {address of a CharCliQuestResult}
     CHAR_EVENT_OBJECTIVE = 0x10000153,          // {address of a CharCliObjective}
     CHAR_EVENT_OBJECTIVE_DONE = 0x10000154,     // {objective id}
     CHAR_EVENT_OBJECTIVE_TEXT = 0x10000155,     // {objective id}
@@ -110,9 +111,26 @@ void CharCliNoticePost(const char16_t* text, uint32_t flags);
 void CharCliNoticeClear();
 uint32_t CharCliNoticeEnum(uint32_t* cursor, CharCliNotice* out);
 
+// A completed quest as the completion display reads it: its title and one
+// combined reward (kind 4: value 0 experience, value 1 gold).
+struct CharCliQuestReward {
+    uint32_t kind;
+    uint32_t value[3];
+    uint32_t unused[4];
+};
+struct CharCliQuestResult {
+    const char16_t* title;  // encoded
+    uint32_t rewardCount;
+    const CharCliQuestReward* rewards;
+    uint32_t word3, word4;
+};
+// Broadcasts CHAR_EVENT_QUEST_COMPLETED with the title (encoded, not empty)
+// and the reward; the record lives until the next completion.
+void CharCliQuestOnCompleted(const char16_t* title, uint32_t experience, uint32_t gold);
+
 void CharCliQuestShutdown();
 
-// ---- The game server's messages (0x2c8-0x2ce of docs/game-protocol.md) ------------------
+// ---- The game server's messages (0x2c8-0x2cf of docs/game-protocol.md) ------------------
 
 constexpr uint32_t CHAR_QUEST_NAME_CHARS = 64;    // group, name and location fields
 constexpr uint32_t CHAR_QUEST_DESC_CHARS = 1024;  // the description field
@@ -128,4 +146,5 @@ uint32_t CharCliOnQuestMarker(const uint32_t* message, void* owner);
 uint32_t CharCliOnQuestActive(const uint32_t* message, void* owner);
 uint32_t CharCliOnQuestRemoved(const uint32_t* message, void* owner);
 uint32_t CharCliOnObjective(const uint32_t* message, void* owner);
+uint32_t CharCliOnQuestCompleted(const uint32_t* message, void* owner);
 uint32_t CharCliOnObjectivesCleared(const uint32_t* message, void* owner);

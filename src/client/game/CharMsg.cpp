@@ -13,6 +13,7 @@
 #include "client/game/CharCliRequests.h"
 #include "client/game/CharCliStateMsg.h"
 #include "client/game/CharCliQuest.h"
+#include "client/game/ChCliApi.h"
 #include "client/game/CharCliWorld.h"
 #include "client/game/GameMsgCodes.h"
 
@@ -146,6 +147,7 @@ void CharMsgRegister() {
     CharCliNpcRegister();
     CharCliHeroMsgRegister();
     CharCliQuestRegister();
+    ChCliApiRegister();
 }
 
 uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {

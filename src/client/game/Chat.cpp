@@ -39,6 +39,8 @@ void pRebuildNames() {
 
 void ChatSetLogWindow(ChatLogWindowProc proc) { pS().window = proc; }
 
+uint32_t ChatHasLogWindow() { return pS().window ? 1u : 0u; }
+
 void ChatStart() {
     pS().started = true;
     pRebuildNames();

@@ -10,6 +10,8 @@
 // The chat log window's entry, set by the window while it exists.
 using ChatLogWindowProc = void (*)(ConstEncodedText text, uint32_t channel);
 void ChatSetLogWindow(ChatLogWindowProc proc);
+// 1 while a chat log window is set.
+uint32_t ChatHasLogWindow();
 
 void ChatStart();
 void ChatStop();

@@ -10,6 +10,7 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
+#include "client/game/Chat.h"
 #include "client/game/GameMsgCodes.h"
 
 namespace {
@@ -39,9 +40,18 @@ std::u16string pCommField(ByteReader& r, uint32_t chars) {
     return out;
 }
 
+// A line kept for the next chat log: its event and the copies it points at.
+struct HeldLine {
+    uint32_t event;
+    uint32_t channel;
+    std::u16string text, sender, second;
+    uint32_t playerId;
+};
+
 struct State {
     std::deque<std::u16string> sent;  // newest at the back
     std::deque<std::u16string> posted;
+    std::deque<HeldLine> held;  // oldest at the front
     CommCliTextCheckProc check = nullptr;
 };
 
@@ -59,6 +69,14 @@ uint32_t pBoundedLen(const char16_t* s, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i)
         if (s[i] == 0) return i;
     return n;
+}
+
+// Keeps a line while no chat log listens; a full list drops its oldest line.
+void pHold(HeldLine line) {
+    if (ChatHasLogWindow()) return;
+    State& s = pS();
+    s.held.push_back(std::move(line));
+    if (s.held.size() > COMM_HELD_LINES) s.held.pop_front();
 }
 
 }  // namespace
@@ -97,14 +115,30 @@ void CommCliPostMessage(uint32_t channel, ConstEncodedText text) {
     State& s = pS();
     s.posted.emplace_back(text);
     if (s.posted.size() > kPostedKept) s.posted.pop_front();
+    pHold({COMM_EVENT_LINE, channel, text, {}, {}, 0});
     CharCliBroadcast(COMM_EVENT_LINE, channel,
                      reinterpret_cast<uintptr_t>(s.posted.back().c_str()));
+}
+
+uint32_t CommCliTakeHeldLines(void (*take)(const CommCliHeldLine* line, void* context),
+                              void* context) {
+    ASSERT(take);
+    // Taken first: the taker may post again while the lines go out.
+    std::deque<HeldLine> held;
+    held.swap(pS().held);
+    for (const HeldLine& h : held) {
+        const CommCliHeldLine line{h.event,          h.channel,        h.text.c_str(),
+                                   h.sender.c_str(), h.second.c_str(), h.playerId};
+        take(&line, context);
+    }
+    return uint32_t(held.size());
 }
 
 void CommCliClearCache() {
     State& s = pS();
     s.sent.clear();
     s.posted.clear();
+    s.held.clear();
 }
 
 void CommCliSetTextCheck(CommCliTextCheckProc proc) { pS().check = proc; }
@@ -148,6 +182,7 @@ uint32_t CommCliOnServerNamedText(uint32_t channel, const char16_t* text, uint32
         return 0;
     }
     const CommCliNamedLine line{channel, text, sender, second ? second : u""};
+    pHold({COMM_EVENT_NAMED_LINE, channel, text, sender, line.second, 0});
     CharCliBroadcast(COMM_EVENT_NAMED_LINE, reinterpret_cast<uintptr_t>(&line));
     return 1;
 }
@@ -156,6 +191,7 @@ uint32_t CommCliOnServerPlayerText(uint32_t channel, const char16_t* text, uint3
                                    uint32_t playerId) {
     if (!pLineOk(channel, text, maxWords)) return 0;
     const CommCliPlayerLine line{channel, text, playerId};
+    pHold({COMM_EVENT_PLAYER_LINE, channel, text, {}, {}, playerId});
     CharCliBroadcast(COMM_EVENT_PLAYER_LINE, reinterpret_cast<uintptr_t>(&line));
     return 1;
 }

@@ -3,6 +3,8 @@
 // a ring of the last sent texts), local chat lines posted by other modules,
 // and chat texts from the server, checked before they reach the chat windows.
 // Lines reach the chat log through UI event 0x1000007e {channel, text}.
+// A line that comes while no chat log exists (ChatSetLogWindow) is kept, at
+// most COMM_HELD_LINES of them, and broadcast again when the next log asks.
 
 #include <cstdint>
 
@@ -34,6 +36,7 @@ constexpr uint32_t COMM_CHANNELS = 15;
 
 constexpr uint32_t COMM_LINE_CHARS = 256;  // the text field of the server's chat lines
 constexpr uint32_t COMM_NAME_CHARS = 20;   // a sender's name field
+constexpr uint32_t COMM_HELD_LINES = 64;   // lines kept while no chat log exists
 
 // Adds the comm client's outgoing definition and the server's chat lines
 // (0x2b0-0x2b2 of docs/game-protocol.md) to the game protocol (protocol 0).
@@ -49,8 +52,22 @@ const char16_t* CommCliGetSentText(uint32_t back);
 
 // Posts a local line on a channel (below 15).
 void CommCliPostMessage(uint32_t channel, ConstEncodedText text);
-// Frees the cached texts (the sent-text ring and the posted copies).
+// Frees the cached texts (the sent-text ring, the posted copies, the held lines).
 void CommCliClearCache();
+// A line kept while no chat log existed: the event it came as (0x1000007e,
+// 0x10000080 or 0x10000081) and that event's fields.
+struct CommCliHeldLine {
+    uint32_t event;
+    uint32_t channel;
+    const char16_t* text;  // encoded
+    const char16_t* sender;
+    const char16_t* second;
+    uint32_t playerId;
+};
+// Hands the kept lines to take, oldest first, and forgets them; answers how
+// many. The chat log takes them once it exists.
+uint32_t CommCliTakeHeldLines(void (*take)(const CommCliHeldLine* line, void* context),
+                              void* context);
 
 // The check of encoded texts from the server (the text store's validity test,
 // which lies above this module); without one only the bounds are checked.

@@ -112,6 +112,7 @@ constexpr uint32_t GAME_MSG_ITEM_REMOVED = 0x287;       // {item}
 constexpr uint32_t GAME_MSG_GOLD = 0x288;               // {inventory, carried, stored}
 constexpr uint32_t GAME_MSG_WEAPON_SET = 0x289;         // {set, weapon, off-hand}
 constexpr uint32_t GAME_MSG_ACTIVE_WEAPON_SET = 0x28a;  // {set}
+constexpr uint32_t GAME_MSG_AGENT_EQUIP = 0x28b;        // {agent, equip slot, item or 0}
 
 // ---- People and purposes: chat, party, quests, objectives -------------------------------
 
@@ -133,3 +134,15 @@ constexpr uint32_t GAME_MSG_QUEST_ACTIVE = 0x2cb;   // {quest}
 constexpr uint32_t GAME_MSG_QUEST_REMOVED = 0x2cc;  // {quest}
 constexpr uint32_t GAME_MSG_OBJECTIVE = 0x2cd;      // {objective, flags, text}
 constexpr uint32_t GAME_MSG_OBJECTIVES_CLEARED = 0x2ce;  // (none)
+constexpr uint32_t GAME_MSG_QUEST_COMPLETED = 0x2cf;     // {title, experience, gold}
+
+constexpr uint32_t GAME_MSG_GUILD = 0x2d0;  // {guild, name, tag, members, status, faction, points}
+constexpr uint32_t GAME_MSG_GUILD_OWN = 0x2d1;       // {guild, rank, member name}
+constexpr uint32_t GAME_MSG_GUILD_MEMBER = 0x2d2;    // {id, name, character, rank, status, minutes}
+constexpr uint32_t GAME_MSG_GUILD_MOTD = 0x2d3;      // {text, author}
+constexpr uint32_t GAME_MSG_GUILD_ALLIANCE = 0x2d4;  // {guild, kind}
+
+// ---- The game's windows -------------------------------------------------------------------
+
+// {mode, account row, remaining seconds, countdown flag, end time}
+constexpr uint32_t GAME_MSG_PROMOTION = 0x2e0;

@@ -9,9 +9,11 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/Time.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
+#include "client/game/GameMsgCodes.h"
 
 namespace {
 
@@ -133,7 +135,111 @@ bool pRoom(const T& table, const char* what) {
 
 }  // namespace
 
-void GuCliRegister() { MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), nullptr, 0); }
+namespace {
+
+// The game server's guild messages (0x2d0-0x2d4 of docs/game-protocol.md).
+constexpr MsgFieldDesc kStr32 = MsgField(MSG_FIELD_STRING, GU_NAME_CHARS, 1);
+constexpr MsgFieldDesc kStr6 = MsgField(MSG_FIELD_STRING, GU_TAG_CHARS, 1);
+constexpr MsgFieldDesc kStr20 = MsgField(MSG_FIELD_STRING, GU_PLAYER_CHARS, 1);
+constexpr MsgFieldDesc kStr256 = MsgField(MSG_FIELD_STRING, GU_MOTD_CHARS, 1);
+constexpr MsgDef kR2d0[] = {GAME_MSG_GUILD, U32, kStr32, kStr6, U32, U32, U32, U32};
+constexpr MsgDef kR2d1[] = {GAME_MSG_GUILD_OWN, U32, U32, kStr20};
+constexpr MsgDef kR2d2[] = {GAME_MSG_GUILD_MEMBER, U32, kStr20, kStr20, U32, U32, U32};
+constexpr MsgDef kR2d3[] = {GAME_MSG_GUILD_MOTD, kStr256, kStr20};
+constexpr MsgDef kR2d4[] = {GAME_MSG_GUILD_ALLIANCE, U32, U32};
+
+// A string field as the message layer leaves it: its units, ended within the field.
+void pField(ByteReader& r, char16_t* out, uint32_t chars) {
+    for (uint32_t i = 0; i < chars; ++i) out[i] = char16_t(r.U16());
+}
+
+uint32_t pOnGuild(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2d0);
+    const uint32_t guild = in.U32();
+    GuCliGuild g{};
+    pField(in, g.name, GU_NAME_CHARS);
+    pField(in, g.tag, GU_TAG_CHARS);
+    g.words[kWordMembers] = in.U32();
+    g.words[kWordStatus] = in.U32();
+    g.words[kWordFaction] = in.U32();
+    g.words[kWordPoints] = in.U32();
+    g.statusCode = GU_STATUS_CODE_NONE;
+    if (!in.Ok()) return 1;
+    if (g.name[0] == 0 || g.words[kWordFaction] > GU_FACTION_NONE) {
+        LogPrintfA(kLogError, "GuCli: guild %u without a name or of faction %u ignored", guild,
+                   g.words[kWordFaction]);
+        return 1;
+    }
+    GuCliSetGuild(guild, &g);
+    return 1;
+}
+
+uint32_t pOnOwn(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2d1);
+    const uint32_t guild = in.U32();
+    const uint32_t rank = in.U32();
+    char16_t name[GU_PLAYER_CHARS];
+    pField(in, name, GU_PLAYER_CHARS);
+    if (!in.Ok()) return 1;
+    if (guild == 0 || rank < GU_RANK_GUEST || rank > GU_RANK_LEADER) {
+        LogPrintfA(kLogError, "GuCli: own guild %u of rank %u ignored", guild, rank);
+        return 1;
+    }
+    GuCliSetOwn(guild, nullptr, name);
+    GuCliSetOwnRank(rank);
+    GuCliSetReady();
+    return 1;
+}
+
+uint32_t pOnMember(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2d2);
+    GuCliMember m{};
+    m.id = in.U32();
+    pField(in, m.name, GU_PLAYER_CHARS);
+    pField(in, m.characterName, GU_PLAYER_CHARS);
+    m.rank = in.U32();
+    m.status = in.U32();
+    m.minutesOffline = in.U32();
+    m.receiptMs = TimeGetMs();  // the roster counts the time offline on from here
+    if (!in.Ok()) return 1;
+    if (m.name[0] == 0 || m.rank < GU_RANK_GUEST) {
+        LogPrintfA(kLogError, "GuCli: member %u without a name or rank ignored", m.id);
+        return 1;
+    }
+    GuCliMemberSet(&m);  // a rank or status out of range is refused there
+    return 1;
+}
+
+uint32_t pOnMotd(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2d3);
+    char16_t text[GU_MOTD_CHARS], author[GU_PLAYER_CHARS];
+    pField(in, text, GU_MOTD_CHARS);
+    pField(in, author, GU_PLAYER_CHARS);
+    if (in.Ok()) GuCliSetMotdText(text, author);
+    return 1;
+}
+
+uint32_t pOnAlliance(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2d4);
+    GuCliAllianceEntry e{};
+    e.guild = in.U32();
+    e.kind = in.U32();
+    if (in.Ok()) GuCliAllianceSet(&e);  // guild 0 or a kind out of 1-3 is refused there
+    return 1;
+}
+
+const MsgRecvEntry kGuildRecv[] = {{kR2d0, uint32_t(std::size(kR2d0)), pOnGuild},
+                                   {kR2d1, uint32_t(std::size(kR2d1)), pOnOwn},
+                                   {kR2d2, uint32_t(std::size(kR2d2)), pOnMember},
+                                   {kR2d3, uint32_t(std::size(kR2d3)), pOnMotd},
+                                   {kR2d4, uint32_t(std::size(kR2d4)), pOnAlliance}};
+
+}  // namespace
+
+void GuCliRegister() {
+    MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kGuildRecv,
+                       uint32_t(std::size(kGuildRecv)));
+}
 
 void GuCliShutdown() {
     State*& s = pSlot();

@@ -6,6 +6,7 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Log.h"
 #include "Net/Msg/Msg.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/GameMsgCodes.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
@@ -48,16 +49,22 @@ constexpr MsgDef kR287[] = {GAME_MSG_ITEM_REMOVED, U32};
 constexpr MsgDef kR288[] = {GAME_MSG_GOLD, U32, U32, U32};
 constexpr MsgDef kR289[] = {GAME_MSG_WEAPON_SET, U32, U32, U32};
 constexpr MsgDef kR28a[] = {GAME_MSG_ACTIVE_WEAPON_SET, U32};
+constexpr MsgDef kR28b[] = {GAME_MSG_AGENT_EQUIP, U32, U32, U32};
 
 #define IT_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
-const MsgRecvEntry kRecv[] = {
-    IT_RECV(kR280, ItCliOnInventory),      IT_RECV(kR281, ItCliOnBag),
-    IT_RECV(kR282, ItCliOnBagRemoved),     IT_RECV(kR283, ItCliOnItemRecord),
-    IT_RECV(kR284, ItCliOnItemPlaced),     IT_RECV(kR285, ItCliOnItemEquipped),
-    IT_RECV(kR286, ItCliOnUnequipped),     IT_RECV(kR287, ItCliOnItemRemoved),
-    IT_RECV(kR288, ItCliOnGold),           IT_RECV(kR289, ItCliOnWeaponSet),
-    IT_RECV(kR28a, ItCliOnActiveWeaponSet)};
+const MsgRecvEntry kRecv[] = {IT_RECV(kR280, ItCliOnInventory),
+                              IT_RECV(kR281, ItCliOnBag),
+                              IT_RECV(kR282, ItCliOnBagRemoved),
+                              IT_RECV(kR283, ItCliOnItemRecord),
+                              IT_RECV(kR284, ItCliOnItemPlaced),
+                              IT_RECV(kR285, ItCliOnItemEquipped),
+                              IT_RECV(kR286, ItCliOnUnequipped),
+                              IT_RECV(kR287, ItCliOnItemRemoved),
+                              IT_RECV(kR288, ItCliOnGold),
+                              IT_RECV(kR289, ItCliOnWeaponSet),
+                              IT_RECV(kR28a, ItCliOnActiveWeaponSet),
+                              IT_RECV(kR28b, ItCliOnAgentEquip)};
 #undef IT_RECV
 
 // A message shorter than its fields is the layer's fault: the connection ends.
@@ -236,5 +243,22 @@ uint32_t ItCliOnActiveWeaponSet(const uint32_t* message, void*) {
     if (!r.Ok()) return pShort(GAME_MSG_ACTIVE_WEAPON_SET);
     if (set >= ITEM_WEAPON_SETS) return pIgnored(GAME_MSG_ACTIVE_WEAPON_SET, "weapon set", set);
     ItCliActiveWeaponSetSet(set);
+    return 1;
+}
+
+uint32_t ItCliOnAgentEquip(const uint32_t* message, void*) {
+    ByteReader r = MsgPackedGetReader(message, kR28b);
+    const uint32_t agent = r.U32(), slot = r.U32(), item = r.U32();
+    if (!r.Ok()) return pShort(GAME_MSG_AGENT_EQUIP);
+    if (agent == 0) return pIgnored(GAME_MSG_AGENT_EQUIP, "agent", agent);
+    if (slot >= ITEM_EQUIP_SLOTS) return pIgnored(GAME_MSG_AGENT_EQUIP, "equip slot", slot);
+    if (item && !ItCliItemExists(item)) return pIgnored(GAME_MSG_AGENT_EQUIP, "unknown item", item);
+    // The character's view wears it in its turn (none without a view).
+    const CharCliViewCalls* v = CharCliGetViewCalls();
+    if (!v) return 1;
+    if (item && v->queueEquip)
+        v->queueEquip(agent, slot, item);
+    else if (!item && v->queueUnequip)
+        v->queueUnequip(agent, slot);
     return 1;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The item state the game server reports (messages 0x280-0x28a of
+// The item state the game server reports (messages 0x280-0x28b of
 // docs/game-protocol.md): the inventories, their bags, the item records with
 // their modifiers, name and description, where each item lies or is
 // equipped, gold and the weapon sets. Each handler checks its fields and
 // then calls the item client's own services (ItCliInventorySet, ItCliBagSet,
 // ItCliItemSet, ItCliItemPlace, ItCliItemEquip, ItCliGoldSet ...), which
-// broadcast the interface events. A field out of range is logged and the
+// broadcast the interface events; what a character wears goes to its view
+// (CharCliGetViewCalls: queueEquip, queueUnequip). A field out of range is logged and the
 // message ignored; the connection stays up.
 //
 //   ItCliRegister();   // also registers these receive definitions
@@ -31,3 +32,4 @@ uint32_t ItCliOnItemRemoved(const uint32_t* message, void* owner);      // 0x287
 uint32_t ItCliOnGold(const uint32_t* message, void* owner);             // 0x288
 uint32_t ItCliOnWeaponSet(const uint32_t* message, void* owner);        // 0x289
 uint32_t ItCliOnActiveWeaponSet(const uint32_t* message, void* owner);  // 0x28a
+uint32_t ItCliOnAgentEquip(const uint32_t* message, void* owner);       // 0x28b

@@ -13,6 +13,15 @@ namespace {
 
 constexpr uint32_t kPvpItems = 340;
 
+// The modifiers a description names (the game server's ids in the item
+// record, docs/game-protocol.md) and the texts of their lines.
+constexpr uint32_t kModDamage = 587;  // minimum in the low 16 bits, maximum in the high 16
+constexpr uint32_t kModArmor = 600, kModHealth = 601, kModLevel = 602, kModValue = 606;
+constexpr uint32_t kTextDamage = 60300, kTextArmor = 60301, kTextHealth = 60302,
+                   kTextRequires = 60303, kTextRequiresUnmet = 60304, kTextLines = 60305,
+                   kTextValue = 60306;
+constexpr uint32_t kTagNumber1 = 1, kTagNumber2 = 2, kTagText1 = 10, kTagText2 = 11;
+
 struct State {
     std::unordered_map<uint32_t, std::u16string> descriptions;
     uint32_t storagePanes = 0;
@@ -45,13 +54,59 @@ void ItemTextSetDescription(uint32_t itemId, const char16_t* text) {
 
 void ItemTextShutdown() { pS() = State(); }
 
+namespace {
+
+// The kept description of the server, null without one.
+ConstEncodedText pKept(uint32_t itemId) {
+    const auto found = pS().descriptions.find(itemId);
+    return found != pS().descriptions.end() ? ItemNameEncodeLiteral(found->second.c_str())
+                                            : nullptr;
+}
+
+// Appends a line under the lines so far (either may be null).
+ConstEncodedText pJoin(ConstEncodedText above, ConstEncodedText line) {
+    if (!above || !line) return above ? above : line;
+    const ConstTextParam p[] = {{kTagText1, 0, nullptr, above}, {kTagText2, 0, nullptr, line}};
+    return ConstTextEncode(kTextLines, p, 2);
+}
+
+ConstEncodedText pNumbers(uint32_t text, uint32_t a, uint32_t b) {
+    const ConstTextParam p[] = {{kTagNumber1, a, nullptr, nullptr},
+                                {kTagNumber2, b, nullptr, nullptr}};
+    return ConstTextEncode(text, p, 2);
+}
+
+// The description: the modifier lines (damage, armour, health), the level
+// required (marked unmet against a known owner's level below it), the
+// server's text and the value in gold.
+ConstEncodedText pCompose(uint32_t itemId, uint32_t level) {
+    ConstEncodedText out = nullptr;
+    int32_t v = 0;
+    if (ItCliItemGetModifierById(itemId, kModDamage, &v) && v > 0)
+        out = pJoin(out, pNumbers(kTextDamage, uint32_t(v) & 0xFFFF, uint32_t(v) >> 16));
+    if (ItCliItemGetModifierById(itemId, kModArmor, &v) && v > 0)
+        out = pJoin(out, pNumbers(kTextArmor, uint32_t(v), 0));
+    if (ItCliItemGetModifierById(itemId, kModHealth, &v) && v > 0)
+        out = pJoin(out, pNumbers(kTextHealth, uint32_t(v), 0));
+    if (ItCliItemGetModifierById(itemId, kModLevel, &v) && v > 0) {
+        const bool unmet = level != 0 && level < uint32_t(v);
+        out = pJoin(out, pNumbers(unmet ? kTextRequiresUnmet : kTextRequires, uint32_t(v), level));
+    }
+    out = pJoin(out, pKept(itemId));
+    if (ItCliItemGetModifierById(itemId, kModValue, &v) && v > 0) {
+        const ConstTextParam p{kTagText1, 0, nullptr, ItemNameFormatMoney(uint32_t(v), 0)};
+        out = pJoin(out, ConstTextEncode(kTextValue, &p, 1));
+    }
+    return out;
+}
+
+}  // namespace
+
 ConstEncodedText ItCliItemGetDescription(uint32_t itemId, uint32_t flags, uint32_t extra) {
     (void)flags;
     (void)extra;
     if (!ItCliItemExists(itemId)) return nullptr;
-    const auto found = pS().descriptions.find(itemId);
-    return found != pS().descriptions.end() ? ItemNameEncodeLiteral(found->second.c_str())
-                                            : nullptr;
+    return pCompose(itemId, 0);
 }
 
 uint32_t ItCliItemGetTexts(uint32_t itemId, uint32_t flags, uint32_t quantity, uint32_t level,
@@ -61,11 +116,8 @@ uint32_t ItCliItemGetTexts(uint32_t itemId, uint32_t flags, uint32_t quantity, u
         LogPrintfA(kLogError, "ItemText: no item %u to describe", itemId);
         return 0;
     }
-    // The kept description names no requirement, so the owner's level
-    // changes nothing yet.
-    (void)level;
     if (name) *name = ItCliItemGetName(itemId, flags, quantity);
-    if (description) *description = ItCliItemGetDescription(itemId, flags, 0);
+    if (description) *description = pCompose(itemId, level);
     return 1;
 }
 

@@ -1028,6 +1028,11 @@ void MsCliCancelConnect() {
     s.creation = 0;
 }
 
+void MsCliLeaveWorld() {
+    if (!pS().connected) return;
+    pEntryFailed();
+}
+
 void MsCliCancelPending() {
     State& s = pS();
     if (s.connectStep != kIdle) pCancelGameRequests();

@@ -405,6 +405,11 @@ void MsCliRetryConnect();
 void MsCliCancelConnect();
 // Cancels a pending request, if any, and resets the pending state.
 void MsCliCancelPending();
+// The player leaves the game world (for the character selection, the login
+// or the store): the game server is left, the reconnect record deleted and
+// the world counts as left (0x1000010d with code 0). Nothing while no game
+// server is connected.
+void MsCliLeaveWorld();
 // The district server kind of a map: its map type (word 3 of its row; 0 for
 // no valid map), with bit 8 for a nonzero word (a district server needed).
 uint32_t MsCliDistrictServerKind(uint32_t map, uint32_t word);

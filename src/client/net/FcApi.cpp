@@ -289,7 +289,10 @@ void pDispatch(State& st) {
         for (; r->cursor < r->files.Count(); ++r->cursor) {
             FcFile* f = r->files[r->cursor];
             uint32_t haveId, held;
-            if (f->inFlight || pArcCheck(st, r->priority, f, &haveId, &held) != 0 || held) continue;
+            // A file given up on (failed on every server) is not asked for again.
+            if (f->inFlight || (f->flags & kFlagFailed) ||
+                pArcCheck(st, r->priority, f, &haveId, &held) != 0 || held)
+                continue;
             uint32_t inFlight = st.flightCount;
             uint32_t free =
                 FC_MAX_IN_FLIGHT - (inFlight < FC_MAX_IN_FLIGHT ? inFlight : FC_MAX_IN_FLIGHT);

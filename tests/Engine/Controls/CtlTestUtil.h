@@ -188,7 +188,7 @@ protected:
         m_context = PropCreate(PROP_FLAG_INTERACTIVE);
         PropSetCurrent(m_context);
         FakeFiles::Reset();
-        TextSetFileSource(FakeFiles::Request, 8);
+        TextSetFileSource(FakeFiles::Request, StringsPerFile());
         TextSetFileAccess(FakeFiles::Access());
         static const char16_t* const names[1] = {u"#0"};
         TextSetLanguageFiles(0, 1, names);
@@ -199,6 +199,8 @@ protected:
         PropSetCurrent(m_old);
         PropDestroy(m_context);
     }
+    // The ids the one text file holds (a fixture may take more).
+    virtual uint32_t StringsPerFile() const { return 8; }
     // Text ids 0 to 7 decode to these strings once the file arrives.
     static void Strings(const std::vector<std::u16string>& strings) {
         FakeFiles::Files()[u"#0"] = FileOf(strings);

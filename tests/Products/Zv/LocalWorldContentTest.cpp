@@ -587,6 +587,26 @@ TEST(LwProjectContent, WindowCaptionsAndStartMenuNamesAreServed) {
     }
 }
 
+// Every text id that the program's code names (the list tools/textids
+// extracts from the sources) is served (text 1 and a few others are empty
+// texts on purpose).
+TEST(LwProjectContent, EveryTextIdTheCodeNamesIsServed) {
+    const std::map<uint32_t, std::u16string> texts = pSourceTexts();
+    std::ifstream in(ZV_TEXT_IDS);
+    ASSERT_TRUE(in.good()) << "no list of text ids at " << ZV_TEXT_IDS;
+    uint32_t named = 0;
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const uint32_t id = uint32_t(std::stoul(line.substr(0, tab)));
+        ++named;
+        EXPECT_TRUE(texts.count(id) != 0)
+            << "text " << id << " (named at " << line.substr(tab + 1) << ") is not served";
+    }
+    // The list is the code's, not an empty file: hundreds of screens' texts.
+    EXPECT_GT(named, 400u);
+}
+
 TEST_F(LwTableTest, FontRowsNameServedRangesAndStylesNameFonts) {
     uint32_t fonts = 0;
     for (uint32_t i = 0; i < 120; ++i) {

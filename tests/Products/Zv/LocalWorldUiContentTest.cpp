@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -210,6 +211,39 @@ TEST(LwUiContent, UntitledWindowsHaveAnOpaqueBody) {
         EXPECT_EQ(seeThrough, 0u);
     }
     EXPECT_TRUE(found) << "the manifest names no file 134710";
+}
+
+// The key label sheet (file 143032) that the skill bar and the weapon bar
+// draw in a corner: each of its 22 cells (24 x 24, five a row from the top
+// left; 1-9, 0, then F1-F12) carries light text on its plate, and no two
+// cells read alike. The picture is read as the plain TGA it is written as.
+TEST(LwUiContent, KeyLabelsNameTheirKeys) {
+    bool found = false;
+    for (const LwManifestEntry& e : pEntries()) {
+        if (e.fileId != 143032) continue;
+        found = true;
+        const std::vector<uint8_t> bytes = pBytes(e);
+        ASSERT_GE(bytes.size(), 18u);
+        const uint32_t width = bytes[12] | bytes[13] << 8, height = bytes[14] | bytes[15] << 8;
+        ASSERT_EQ(bytes[2], 2) << "not an uncompressed true-colour TGA";
+        ASSERT_EQ(bytes[16], 32);
+        ASSERT_EQ(bytes.size(), 18u + size_t(width) * height * 4);
+        const bool topDown = (bytes[17] & 0x20) != 0;
+        std::vector<std::vector<bool>> text(22);
+        for (uint32_t c = 0; c < 22; ++c) {
+            const uint32_t x0 = c % 5 * 24, y0 = c / 5 * 24;
+            for (uint32_t y = y0; y < y0 + 24; ++y)
+                for (uint32_t x = x0; x < x0 + 24; ++x) {
+                    const uint32_t row = topDown ? y : height - 1 - y;
+                    const uint8_t* p = &bytes[18 + (size_t(row) * width + x) * 4];  // B, G, R, A
+                    text[c].push_back(p[0] > 180 && p[1] > 180 && p[2] > 180 && p[3] == 255);
+                }
+            EXPECT_GE(std::count(text[c].begin(), text[c].end(), true), 5) << "cell " << c;
+            for (uint32_t d = 0; d < c; ++d)
+                EXPECT_NE(text[c], text[d]) << "cells " << d << " and " << c << " read alike";
+        }
+    }
+    EXPECT_TRUE(found) << "the manifest names no file 143032";
 }
 
 // Every window of the game view's window table has its place in the form

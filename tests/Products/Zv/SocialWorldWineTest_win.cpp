@@ -1,8 +1,9 @@
 // The local world's people and purposes reach the running program on the
 // real Direct3D 9 device: after Play on a card the game server's greeting
-// and the second player's chat line stand in the game view's chat log, the
-// quest the server gives is the active one with its marker, and the second
-// player, invited through the party client, joins the own party.
+// and the second player's chat line stand in the game view's chat log, a
+// line typed after Enter goes out and comes back, the second player,
+// invited through the party client, joins the own party, and the quest she
+// gives is the active one with its marker until the player reaches it.
 
 #include "ZvLwDeviceFixture_win.h"
 
@@ -11,6 +12,8 @@
 
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
@@ -18,6 +21,7 @@
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
+#include "client/game/CharCli.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/PyCli.h"
 
@@ -50,6 +54,11 @@ protected:
             return view != 0;
         })) << "the game view did not start";
     }
+    // The game view's chat window (in the context).
+    static FrameId Chat() {
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        return view ? FrGetChild(view, GM_VIEW_CHILD_CHAT) : 0;
+    }
     // The channels of the chat log's lines, oldest first (in the context).
     static std::vector<uint32_t> LogChannels() {
         std::vector<uint32_t> out;
@@ -68,6 +77,15 @@ protected:
         return out;
     }
 };
+
+std::u16string pLineText(FrameId line) {
+    char16_t buffer[160] = {};
+    CtlEditGetText(line, 160, buffer);
+    return buffer;
+}
+
+// The game view's child of the quest completion display.
+constexpr uint32_t kChildQuestComplete = 8;
 
 bool pHas(const std::vector<uint32_t>& v, uint32_t x) {
     for (uint32_t e : v)
@@ -88,23 +106,6 @@ TEST_F(SocialWorldWine, ChatQuestAndPartyOfTheLocalWorldReachTheGameView) {
     for (uint32_t c : channels) seen += " " + std::to_string(c);
     EXPECT_TRUE(chatted) << "the chat log's lines are on channels" << seen;
 
-    // The quest, active, with its marker in the entered map.
-    uint32_t quest = 0, map = 0, flags = 0;
-    float marker[4] = {};
-    std::u16string name;
-    InContext([&] {
-        if (CharCliQuestGetActiveMarker(&quest, marker, &map)) {
-            const CharCliQuest* q = CharCliQuestGet(quest);
-            name = q->name;
-            flags = q->flags;
-        }
-    });
-    EXPECT_EQ(name, std::u16string(u"\x108\x107The Lost Satchel\x1"));
-    EXPECT_EQ(flags & (CHAR_QUEST_DETAILS | CHAR_QUEST_MARKER),
-              CHAR_QUEST_DETAILS | CHAR_QUEST_MARKER);
-    EXPECT_EQ(marker[0], 600.0f);
-    EXPECT_EQ(marker[1], -400.0f);
-
     // The own party with the player; the second player, invited, joins it.
     uint32_t party = 0, members = 0;
     InContext([&] {
@@ -121,6 +122,95 @@ TEST_F(SocialWorldWine, ChatQuestAndPartyOfTheLocalWorldReachTheGameView) {
     EXPECT_TRUE(joined) << "the invited player did not join the party";
     InContext([&] { channels = LogChannels(); });
     EXPECT_TRUE(pHas(channels, 11)) << "no party line from the joined player";
+}
+
+// The quest from the second player: walking up to her (she stands at
+// (-1250, 250) in the outpost) she gives it, active with its marker on the
+// compass; walking to the marker finishes it, and the completion display shows.
+TEST_F(SocialWorldWine, TheSecondPlayerGivesTheQuestAndItsMarkerEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    uint32_t quest = 0, map = 0;
+    float marker[4] = {};
+    InContext([&] { CharCliMoveToPoint(-1250.0f, 150.0f, 0); });
+    const bool given = Pump([&] {
+        InContext([&] { CharCliQuestGetActiveMarker(&quest, marker, &map); });
+        return quest != 0;
+    });
+    ASSERT_TRUE(given) << "walking up to the second player gave no quest";
+    std::u16string name;
+    InContext([&] { name = CharCliQuestGet(quest)->name; });
+    EXPECT_EQ(name, std::u16string(u"\x108\x107The Lost Satchel\x1"));
+    EXPECT_EQ(marker[0], 600.0f);
+    EXPECT_EQ(marker[1], -400.0f);
+
+    InContext([&] { CharCliMoveToPoint(marker[0], marker[1], 0); });
+    FrameId display = 0;
+    const bool done = Pump([&] {
+        InContext([&] {
+            const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+            display = view ? FrGetChild(view, kChildQuestComplete) : 0;
+        });
+        return display != 0;
+    });
+    EXPECT_TRUE(done) << "no completion display at the marker";
+    InContext(
+        [&] { EXPECT_EQ(CharCliQuestGet(quest), nullptr) << "the quest stays after it is done"; });
+}
+
+// As a player types: Enter opens the chat line, the characters go into it,
+// and Enter sends the line, which the server repeats on channel 3 as the
+// player's line; the line is then empty and has given up the focus.
+TEST_F(SocialWorldWine, EnterOpensTheChatLineAndEnterSendsIt) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    // The greeting of the second player first: the log then has its channel-3 line.
+    std::vector<uint32_t> channels;
+    ASSERT_TRUE(Pump([&] {
+        InContext([&] { channels = LogChannels(); });
+        return pHas(channels, 3);
+    }));
+    size_t before = 0;
+    FrameId line = 0, focus = 0;
+    InContext([&] {
+        before = LogChannels().size();
+        // The local world's key table binds Enter to action 136 (this
+        // fixture's archive has no game-rule table).
+        uint32_t keys[FR_KEY_COUNT];
+        FrGetKeyMap(FR_KEY_COUNT, keys);
+        keys[20] = 136;
+        FrSetKeyMap(FR_KEY_COUNT, keys);
+        FrKeyOnDown(20, 0, 0);  // Enter
+        FrKeyOnUp(20, 0, 0);
+        line = FrGetChild(Chat(), GM_CHAT_CHILD_MESSAGE);
+        focus = FrGetFocus();
+    });
+    ASSERT_NE(line, 0u);
+    EXPECT_EQ(focus, line) << "Enter did not focus the chat line";
+    std::u16string typed;
+    InContext([&] {
+        // Each character after its key's press, as the platform delivers them
+        // (letters are their capitals' key codes, the space is key 21).
+        for (char16_t c : std::u16string(u"hi all")) {
+            const uint32_t key = c == u' ' ? 21u : uint32_t(c - u'a' + u'A');
+            FrKeyOnDown(key, 0, 0);
+            FrKeyOnChar(c, 0, 0);
+            FrKeyOnUp(key, 0, 0);
+        }
+        typed = pLineText(line);
+        FrKeyOnDown(20, 0, 0);
+        FrKeyOnUp(20, 0, 0);
+    });
+    EXPECT_EQ(typed, u"hi all");
+    const bool echoed = Pump([&] {
+        InContext([&] { channels = LogChannels(); });
+        return channels.size() > before && channels.back() == 3;
+    });
+    EXPECT_TRUE(echoed) << "the sent line did not come back on channel 3";
+    InContext([&] {
+        typed = pLineText(line);
+        focus = FrGetFocus();
+    });
+    EXPECT_TRUE(typed.empty());
+    EXPECT_NE(focus, line);
 }
 
 }  // namespace

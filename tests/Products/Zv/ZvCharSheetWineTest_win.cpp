@@ -277,6 +277,19 @@ TEST_F(ZvCharSheetWine, TheSheetFillsTheBarsAndASkillSpendsEnergyAndShowsItsEffe
     FrameId firstSlot = 0;
     InContext([&] { firstSlot = FrGetChild(FrGetChild(view, kSkillBar), 0); });
     ASSERT_NE(firstSlot, 0u);
+    // Each slot's picture shows under its ready ring (the skills are usable
+    // here): the upper left quarter of every slot, away from the ring and the
+    // key label, is not black.
+    for (uint32_t slot = 0; slot < 8; ++slot) {
+        const Box b = PaneBox(kSkillBar, slot);
+        int lit = 0, all = 0;
+        for (float y = b.y + b.h * 0.55f; y < b.y + b.h * 0.85f; y += 1)
+            for (float x = b.x + b.w * 0.15f; x < b.x + b.w * 0.45f; x += 1, ++all) {
+                const auto c = pAt(x, y);
+                lit += std::max({c[0], c[1], c[2]}) > 60;
+            }
+        EXPECT_GT(lit * 2, all) << "slot " << slot << "'s picture is drawn black";
+    }
     Click(firstSlot);
     float shown = 0, share = 0;
     std::array<int, 3> empty{};

@@ -1,9 +1,9 @@
 // A fight with one of the local world's monsters on the real Direct3D 9
 // device: after entering the field as "Wanderer" the player selects a
-// monster; the attack on it (the core action the target's attack entry
-// performs) makes the server walk the character in and swing; a floating
-// number rises over the monster, its health drops and at zero it dies, and
-// its blows take the character's health down between.
+// monster; the attack key (offered as the target's first entry, since the
+// character wields a weapon that fights) makes the server walk the character
+// in and swing; a floating number rises over the monster with each blow and
+// at zero it dies, and its own blows raise numbers over the character.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,8 +38,8 @@
 
 namespace {
 
-// The core action of an attack.
-constexpr uint32_t kCoreAttack = 0;
+// The attack key: the action that acts on the target.
+constexpr uint32_t kActionAttackKey = 128;
 constexpr uint32_t kDead = 0x10, kFoe = 3;
 
 class ZvFightWine : public ZvLwDeviceWineTest {
@@ -122,10 +123,38 @@ protected:
     uint32_t own = 0;
 };
 
-// Off until the floating number's read is made reliable: about one run in
-// three the number's frame comes and goes between two reads of the fixture's
-// long frames, and the test fails although the fight is fought.
-TEST_F(ZvFightWine, DISABLED_AttackingAMonsterShowsNumbersOverItAndKillsIt) {
+// What the floating numbers showed, recorded as they happen: each number
+// the agent views raise (the event the game view makes its child of), and
+// whether a number's frame stood over an agent at the end of a drawn frame.
+struct NumberLog {
+    FrameId view = 0;
+    std::vector<std::array<int32_t, 3>> raised;  // agent, source, value
+    std::vector<uint32_t> drawnOver;             // agents
+};
+NumberLog& pNumbers() {
+    static NumberLog log;
+    return log;
+}
+void pNoteDrawn(uint32_t agent) {
+    NumberLog& n = pNumbers();
+    if (n.view && FrGetChild(n.view, GmViewOverheadChildId(1, agent)) &&
+        std::find(n.drawnOver.begin(), n.drawnOver.end(), agent) == n.drawnOver.end())
+        n.drawnOver.push_back(agent);
+}
+uint32_t pNumberWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == GM_EVENT_FLOAT_NUMBER && w && l >= 10) {
+        const auto* words = reinterpret_cast<const FrWord*>(w);
+        pNumbers().raised.push_back({int32_t(words[0]), int32_t(words[8]), int32_t(words[9])});
+        return 0;
+    }
+    if (msg->msgId == FR_MSG_FRAME_END) {
+        for (const auto& r : pNumbers().raised) pNoteDrawn(uint32_t(r[0]));
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(ZvFightWine, AttackingAMonsterShowsNumbersOverItAndKillsIt) {
     ASSERT_NO_FATAL_FAILURE(StoreContent());
     ASSERT_NO_FATAL_FAILURE(EnterWorld());
     InContext([&] {
@@ -137,33 +166,68 @@ TEST_F(ZvFightWine, DISABLED_AttackingAMonsterShowsNumbersOverItAndKillsIt) {
     InContext([&] { GmViewSelect(target, 0); });
     InContext([&] { EXPECT_EQ(AvGetSelection(), target); });
     EXPECT_NEAR(Health(target), 1.0f, 1e-3f);
-
-    InContext([&] { GmCoreActionPerform(kCoreAttack, target, 1); });
-    // The server closes in and swings: a number rises over the monster.
-    bool numberSeen = false;
-    ASSERT_TRUE(Until([&] {
-        InContext([&] {
-            numberSeen = numberSeen || FrGetChild(view, GmViewOverheadChildId(1, target)) != 0;
-        });
-        return numberSeen;
-    })) << "no floating number over the monster; its health is "
-        << Health(target);
-    EXPECT_LT(Health(target), 0.999f) << "its health did not drop";
-    // Blows of 30 points: the wolf's 90 go in three of them. It strikes back
-    // between them (6 of the character's 500 points a blow, which its
-    // regeneration wins back afterwards).
-    float lowest = 1.0f;
+    // The character wields the starting axe: the target's menu offers the
+    // attack first, and the attack key (act on the target) performs it.
+    InContext([&] {
+        uint32_t offered[8] = {};
+        const uint32_t n = GmCoreActionListFor(GmCoreActionFactsOf(target), offered);
+        ASSERT_GE(n, 1u);
+        EXPECT_EQ(offered[0], uint32_t(GM_CORE_ATTACK)) << "the attack is not offered first";
+    });
+    pNumbers() = NumberLog{};
+    InContext([&] {
+        pNumbers().view = view;
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pNumberWatcher, 0, nullptr);
+        ASSERT_NE(watcher, 0u);
+        FrSubscribe(watcher, GM_EVENT_FLOAT_NUMBER);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+        FrameActionMsg key{kActionAttackKey, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+    });
+    // The character's blows are of 30 points against the wolf's 90, and the
+    // wolf strikes back between them (6 of the character's 500 points a blow,
+    // which its regeneration wins back afterwards). Each blow raises its
+    // number; the heroes strike the wolf too, so numbers are told by striker.
+    auto raisedOver = [](uint32_t agent, uint32_t source) {
+        std::vector<int32_t> values;
+        for (const auto& r : pNumbers().raised)
+            if (uint32_t(r[0]) == agent && uint32_t(r[1]) == source) values.push_back(r[2]);
+        return values;
+    };
     EXPECT_TRUE(Until([&] {
         uint32_t flags = 0;
-        InContext([&] { flags = AvCharDataGetFlags(target); });
-        lowest = std::min(lowest, Health(own));
+        InContext([&] {
+            flags = AvCharDataGetFlags(target);
+            for (uint32_t a : {target, own}) pNoteDrawn(a);
+        });
         return (flags & kDead) != 0;
-    })) << "the monster did not die";
+    })) << "the monster did not die; its health is "
+        << Health(target);
     EXPECT_NEAR(Health(target), 0.0f, 1e-3f);
-    // The wolf's blows themselves are checked on the character's health in the
-    // peer test: here the fixture's long frames let regeneration win them back
-    // between two reads, so only their bound is checked.
-    EXPECT_GT(lowest, 0.9f);
+    const std::vector<int32_t> onWolf = raisedOver(target, own), onOwn = raisedOver(own, target);
+    // A blow of 30 takes what health is left (the heroes' blows take their
+    // share), and one that lands as the wolf dies may go with its death
+    // unshown: one to three numbers, none above 30, all blows' numbers together
+    // no more than its 90.
+    ASSERT_FALSE(onWolf.empty()) << "no number over the wolf";
+    EXPECT_LE(onWolf.size(), 3u);
+    for (int32_t v : onWolf) {
+        EXPECT_GT(std::abs(v), 0);
+        EXPECT_LE(std::abs(v), 30);
+    }
+    int32_t all = 0;
+    for (const auto& r : pNumbers().raised)
+        if (uint32_t(r[0]) == target) all += std::abs(r[2]);
+    EXPECT_LE(all, 90);
+    ASSERT_FALSE(onOwn.empty()) << "the wolf's blows raised no number over the character";
+    for (int32_t v : onOwn) EXPECT_EQ(std::abs(v), 6);
+    const auto& drawn = pNumbers().drawnOver;
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), target), drawn.end())
+        << "no number's frame stood over the wolf in a drawn frame";
+    InContext([&] {
+        if (const FrameId watcher = FrGetChild(FrGetChild(0, 0), 63)) FrDestroy(watcher);
+    });
 }
 
 }  // namespace

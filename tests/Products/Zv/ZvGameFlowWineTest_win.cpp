@@ -20,6 +20,9 @@
 #include <bit>
 #include <cmath>
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -2368,6 +2371,41 @@ TEST_F(ZvEnterWorldWine, TheHeadsUpPanesStandApartOnTheScreenWhereTheFormPutsThe
 // map binds to the action, pressed through the frame system's key input, or
 // the entry chosen on the start-menu bar (its choice notification). Each one
 // is the row's window (its procedure, its frame name) and Escape closes it.
+// With ZV_WALK_SHOTS naming a folder, the walk keeps the read-back picture of
+// each opened window there as a 24-bit BMP named after the way it opened.
+void pWalkShot(const std::string& how) {
+    const char* folder = std::getenv("ZV_WALK_SHOTS");
+    const std::vector<uint32_t>& px = pPreviewPixels();
+    if (!folder || px.size() != size_t(320 * 240)) return;
+    std::string name = how;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    std::FILE* f = std::fopen((std::string(folder) + "/" + name + ".bmp").c_str(), "wb");
+    if (!f) return;
+    const uint32_t w = 320, h = 240, data = w * h * 3;
+    uint8_t head[54] = {'B', 'M'};
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) head[at + i] = uint8_t(v >> (8 * i));
+    };
+    put(2, 54 + data);
+    put(10, 54);
+    put(14, 40);
+    put(18, w);
+    put(22, h);
+    head[26] = 1;
+    head[28] = 24;
+    put(34, data);
+    std::fwrite(head, 1, sizeof(head), f);
+    // Rows bottom up; the read-back's first row is the top one.
+    for (uint32_t y = h; y-- > 0;)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t p = px[y * w + x];
+            const uint8_t bgr[3] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)};
+            std::fwrite(bgr, 1, 3, f);
+        }
+    std::fclose(f);
+}
+
 // The outpost as the local world serves it (its map, props' models, ground
 // pictures and pictures, built by tools/mapbuild/worldmaps.py), entered on
 // the device: the camera starts on the controlled character; the ground
@@ -2600,6 +2638,10 @@ TEST_F(ZvEnterWorldWine, EveryWindowOpensFromItsKeyOrStartMenuEntryAndEscapeClos
         view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
     });
     ASSERT_NE(view, 0u);
+    InContext([&] {
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+    });
     Frames(4);
 
     // The open window of a row is the row's; Escape then closes it.
@@ -2613,6 +2655,7 @@ TEST_F(ZvEnterWorldWine, EveryWindowOpensFromItsKeyOrStartMenuEntryAndEscapeClos
             EXPECT_EQ(FrTreeChildByNameHash(view, StrHashIW(def.name)), w);
         });
         Frames(4);
+        pWalkShot(how);
         InContext([&] {
             FrKeyOnDown(9, 0, 0);  // Escape: every window closes
             FrKeyOnUp(9, 0, 0);

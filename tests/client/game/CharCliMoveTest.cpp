@@ -29,7 +29,7 @@ void pCharCliMoveCapture(const uintptr_t* w, uint32_t n) {
 uint32_t g_now = 0;
 uint32_t pNow() { return g_now; }
 
-uint32_t pBits(float f) {
+uint32_t pMoveBits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
@@ -98,7 +98,7 @@ TEST_F(CharCliMoveTest, MovementNeedsAControlledCharacterFreeToActInTheWorld) {
     EXPECT_TRUE(g_charCliMoveSent.empty());
     EXPECT_EQ(CharCliWalkToPoint(&point), 1u);
     ASSERT_EQ(g_charCliMoveSent.size(), 1u);
-    EXPECT_EQ(g_charCliMoveSent[0], (std::vector<uint32_t>{69, pBits(50), pBits(50), 0}));
+    EXPECT_EQ(g_charCliMoveSent[0], (std::vector<uint32_t>{69, pMoveBits(50), pMoveBits(50), 0}));
 }
 
 TEST_F(CharCliMoveTest, MovementKindsAndLocalHeading) {
@@ -115,7 +115,8 @@ TEST_F(CharCliMoveTest, MovementKindsAndLocalHeading) {
         ASSERT_EQ(CharCliWalkDirection(&dir, k.forward, 768, k.strafe, true), 1u);
         ASSERT_EQ(g_charCliMoveSent.size(), 1u);
         EXPECT_EQ(g_charCliMoveSent[0],
-                  (std::vector<uint32_t>{68, pBits(10), pBits(20), 0, pBits(0), pBits(-2), k.kind}))
+                  (std::vector<uint32_t>{68, pMoveBits(10), pMoveBits(20), 0, pMoveBits(0),
+                                         pMoveBits(-2), k.kind}))
             << k.forward << " " << k.strafe;
     }
     // The agent now heads along the normalised direction, locally.
@@ -151,7 +152,7 @@ TEST_F(CharCliMoveTest, StopIsSentOnlyAfterAUnitOfMovementOrAPlaneChange) {
         if (s.sent) {
             ASSERT_EQ(g_charCliMoveSent.size(), 1u);
             EXPECT_EQ(g_charCliMoveSent[0],
-                      (std::vector<uint32_t>{78, pBits(s.x), pBits(s.y), s.plane}));
+                      (std::vector<uint32_t>{78, pMoveBits(s.x), pMoveBits(s.y), s.plane}));
         } else {
             EXPECT_TRUE(g_charCliMoveSent.empty());
         }

@@ -321,3 +321,69 @@ TEST_F(ChatTest, DumpSkipsFilteredChannels) {
     EXPECT_EQ(s_dumped, u"one\ntwo\n");
     CtChatSetDumpReceiver(nullptr);
 }
+
+// Lines that come while no chat log exists wait for it: the log takes them
+// oldest first with every field of their event, once; a full list drops its
+// oldest line; while a log exists nothing is kept. The events go out as always.
+namespace held {
+struct Taken {
+    uint32_t event, channel;
+    std::u16string text, sender, second;
+    uint32_t player;
+};
+std::vector<Taken> g_taken;
+void pTake(const CommCliHeldLine* h, void*) {
+    g_taken.push_back({h->event, h->channel, h->text, h->sender, h->second, h->playerId});
+}
+void pLogWindow(ConstEncodedText, uint32_t) {}
+}  // namespace held
+
+TEST_F(ChatTest, LinesBeforeTheChatLogAreKeptForIt) {
+    held::g_taken.clear();
+    ASSERT_EQ(CommCliOnServerText(10, u"welcome", COMM_LINE_CHARS), 1u);
+    ASSERT_EQ(CommCliOnServerNamedText(3, u"hello", COMM_LINE_CHARS, u"Ada Stone", nullptr,
+                                       COMM_NAME_CHARS),
+              1u);
+    ASSERT_EQ(CommCliOnServerPlayerText(11, u"thanks", COMM_LINE_CHARS, 2), 1u);
+    CommCliPostMessage(7, u"local");
+    EXPECT_EQ(g_events.size(), 4u) << "the events still go out at once";
+    // A refused line is not kept.
+    EXPECT_EQ(CommCliOnServerText(15, u"bad channel", COMM_LINE_CHARS), 0u);
+
+    EXPECT_EQ(CommCliTakeHeldLines(held::pTake, nullptr), 4u);
+    ASSERT_EQ(held::g_taken.size(), 4u);
+    const held::Taken& a = held::g_taken[0];
+    EXPECT_EQ(a.event, uint32_t{COMM_EVENT_LINE});
+    EXPECT_EQ(a.channel, 10u);
+    EXPECT_EQ(a.text, u"welcome");
+    const held::Taken& b = held::g_taken[1];
+    EXPECT_EQ(b.event, uint32_t{COMM_EVENT_NAMED_LINE});
+    EXPECT_EQ(b.channel, 3u);
+    EXPECT_EQ(b.text, u"hello");
+    EXPECT_EQ(b.sender, u"Ada Stone");
+    EXPECT_EQ(b.second, u"");
+    const held::Taken& c = held::g_taken[2];
+    EXPECT_EQ(c.event, uint32_t{COMM_EVENT_PLAYER_LINE});
+    EXPECT_EQ(c.channel, 11u);
+    EXPECT_EQ(c.text, u"thanks");
+    EXPECT_EQ(c.player, 2u);
+    EXPECT_EQ(held::g_taken[3].text, u"local");
+    EXPECT_EQ(CommCliTakeHeldLines(held::pTake, nullptr), 0u) << "taken once";
+
+    // 64 kept: of 70 lines the last 64, from line 6 on.
+    for (int i = 0; i < 70; ++i) {
+        const std::u16string t = u"line " + std::u16string(1, char16_t(u'A' + i % 26)) +
+                                 std::u16string(1, char16_t(u'0' + i / 26));
+        CommCliOnServerText(3, t.c_str(), COMM_LINE_CHARS);
+    }
+    held::g_taken.clear();
+    EXPECT_EQ(CommCliTakeHeldLines(held::pTake, nullptr), COMM_HELD_LINES);
+    ASSERT_EQ(held::g_taken.size(), 64u);
+    EXPECT_EQ(held::g_taken.front().text, u"line G0");
+    EXPECT_EQ(held::g_taken.back().text, u"line R2");
+
+    // With a log in place nothing waits.
+    ChatSetLogWindow(held::pLogWindow);
+    CommCliOnServerText(3, u"seen at once", COMM_LINE_CHARS);
+    EXPECT_EQ(CommCliTakeHeldLines(held::pTake, nullptr), 0u);
+}

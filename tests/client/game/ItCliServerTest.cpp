@@ -1,12 +1,16 @@
-// The item state messages of the game server (0x280-0x28a): the local
+// The item state messages of the game server (0x280-0x28b): the local
 // world's writer (tools/testserver TsItems) builds them, the loopback peer
 // sends them with its own table and codec, the item client reads them.
+#include <array>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "ItCliPeerFixture.h"
 #include "LogCapture.h"
 #include "TsItems.h"
+#include "client/game/CharCliAgent.h"
 #include "client/game/ConstText.h"
 #include "client/game/ItemName.h"
 #include "client/game/ItemText.h"
@@ -17,13 +21,70 @@ using namespace svcpeer;
 
 constexpr uint32_t kSrvInv = 10;
 
-// The literal a text was asked with (names and descriptions are text 8 with
-// the plain string).
+// The literal a text was asked with (names are text 8 with the plain string).
 std::u16string g_srvLiteral;
-const char16_t kSrvEncoded[] = u"x";
-ConstEncodedText pSrvEncode(uint32_t, const ConstTextParam* params, uint32_t count) {
-    g_srvLiteral = count == 1 && params[0].tag == 7 && params[0].string ? params[0].string : u"?";
-    return kSrvEncoded;
+// The texts read back as plain strings: the local world's English templates
+// (tools/localworld/texts/english.txt) filled with their parameters, nested
+// texts being earlier results.
+const std::map<uint32_t, std::u16string> kSrvTemplates = {
+    {8, u"%str1%"},
+    {2498, u"%num1%"},
+    {2501, u"%str1%,%num1%"},
+    {60300, u"Damage: %num1%-%num2%"},
+    {60301, u"Armor: %num1%"},
+    {60302, u"Restores %num1% Health"},
+    {60303, u"Requires level %num1%"},
+    {60304, u"Requires level %num1% (you are level %num2%)"},
+    {60305, u"%str1%\n%str2%"},
+    {60306, u"Value: %str1% gold"},
+};
+std::deque<std::u16string> g_srvTexts;
+ConstEncodedText pSrvEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
+    if (textId == 8)
+        g_srvLiteral =
+            count == 1 && params[0].tag == 7 && params[0].string ? params[0].string : u"?";
+    const auto t = kSrvTemplates.find(textId);
+    std::u16string out = t != kSrvTemplates.end() ? t->second : u"(text ?)";
+    for (uint32_t i = 0; i < count; ++i) {
+        const ConstTextParam& p = params[i];
+        std::u16string key, value;
+        if (p.tag >= 1 && p.tag <= 6) {
+            key = u"%num" + std::u16string(1, char16_t(u'0' + p.tag)) + u"%";
+            for (char c : std::to_string(p.number)) value.push_back(char16_t(c));
+        } else if (p.tag >= 7 && p.tag <= 12) {
+            const uint32_t n = p.tag <= 9 ? p.tag - 6 : p.tag - 9;
+            key = u"%str" + std::u16string(1, char16_t(u'0' + n)) + u"%";
+            value = p.tag <= 9 ? (p.string ? p.string : u"") : (p.text ? p.text : u"");
+        }
+        for (size_t at; !key.empty() && (at = out.find(key)) != std::u16string::npos;)
+            out.replace(at, key.size(), value);
+    }
+    g_srvTexts.push_back(out);
+    return g_srvTexts.back().c_str();
+}
+
+std::u16string pSrvDescription(uint32_t item, uint32_t level) {
+    ConstEncodedText name = nullptr, description = nullptr;
+    if (!ItCliItemGetTexts(item, 255, 0, level, &name, &description)) return u"(no item)";
+    return description ? description : u"(none)";
+}
+
+// What the character views were told to wear: {1 worn / 0 taken off, agent, slot, item}.
+using Worn = std::array<uint32_t, 4>;
+std::vector<Worn> g_worn;
+void pWornEquip(uint32_t agent, uint32_t slot, uint32_t item) {
+    g_worn.push_back({1, agent, slot, item});
+}
+void pWornUnequip(uint32_t agent, uint32_t slot) { g_worn.push_back({0, agent, slot, 0}); }
+const CharCliViewCalls* pWornCalls() {
+    static const CharCliViewCalls calls = [] {
+        CharCliViewCalls c{};
+        c.queueEquip = pWornEquip;
+        c.queueUnequip = pWornUnequip;
+        return c;
+    }();
+    g_worn.clear();
+    return &calls;
 }
 
 std::u16string pSrvName(uint32_t item) {
@@ -37,10 +98,12 @@ protected:
         CSvcPeerTest::SetUp();
         const ConstTextServices services{pSrvEncode, nullptr};
         ConstTextSetServices(&services);
+        CharCliSetViewCalls(pWornCalls());
         log = LogQueueOpen(0);
     }
     void TearDown() override {
         LogQueueClose(log);
+        CharCliSetViewCalls(nullptr);
         ConstTextSetServices(nullptr);
         ItemNameShutdown();
         ItemTextShutdown();
@@ -122,10 +185,33 @@ TEST_F(ItCliServerTest, TheStartingItemsArriveInTheirBagsAndEquipSlots) {
             EXPECT_EQ(ItCliItemGetEquipSlot(equipped[s]), s);
         }
     }
+    // Only the two axes are weapons that fight (bit 25 of the flags): the
+    // wielder of the equipped one is offered the attack.
+    for (uint32_t id : {0x4001u, 0x4002u, 0x4003u, 0x4011u, 0x4012u, 0x4013u, 0x4101u}) {
+        const bool axe = id == 0x4001 || id == 0x4011;
+        EXPECT_EQ(ItCliItemGetData(id)->flags, axe ? 0x02000000u : 0u) << std::hex << id;
+    }
     EXPECT_EQ(pSrvName(0x4003), u"Leather Vest");
-    ConstEncodedText name = nullptr, description = nullptr;
-    ASSERT_EQ(ItCliItemGetTexts(0x4001, 255, 0, 0, &name, &description), 1u);
-    EXPECT_EQ(g_srvLiteral, u"Slashing damage 6-12");
+    // The character (agent 10, whose inventory it is) wears each of them.
+    const std::vector<Worn> worn = {{1, 10, 0, 0x4001}, {1, 10, 1, 0x4002}, {1, 10, 2, 0x4003},
+                                    {1, 10, 3, 0x4004}, {1, 10, 4, 0x4005}, {1, 10, 5, 0x4006},
+                                    {1, 10, 6, 0x4007}};
+    EXPECT_EQ(g_worn, worn);
+    // The tooltips' descriptions, composed from the records' modifiers: a
+    // level below the requirement is named.
+    const struct {
+        uint32_t item, level;
+        const char16_t* text;
+    } described[] = {
+        {0x4001, 0, u"Damage: 6-12\nValue: 40 gold"},
+        {0x4003, 20, u"Armor: 15\nValue: 25 gold"},
+        {0x4011, 20, u"Damage: 8-14\nRequires level 5\nValue: 60 gold"},
+        {0x4011, 3, u"Damage: 8-14\nRequires level 5 (you are level 3)\nValue: 60 gold"},
+        {0x4013, 0, u"Crafting material\nValue: 2 gold"},
+        {0x4014, 0, u"Restores 50 Health\nValue: 5 gold"},
+        {0x4101, 0, u"A bag of 10 slots\nValue: 10 gold"},
+    };
+    for (const auto& d : described) EXPECT_EQ(pSrvDescription(d.item, d.level), d.text) << d.item;
     // The weapon set, the gold.
     uint32_t set[2] = {};
     ItCliWeaponSetGetItems(0, set);
@@ -230,12 +316,17 @@ TEST_F(ItCliServerTest, FieldsOutOfRangeAreLoggedAndIgnored) {
         {TsItemsWeaponSetMsg(4, 0x4001, 0), "weapon set"},
         {TsItemsWeaponSetMsg(1, 0x4999, 0), "unknown item"},
         {TsItemsActiveSetMsg(4), "weapon set"},
+        {TsItemsAgentEquipMsg(0, 0, 0x4001), "agent"},
+        {TsItemsAgentEquipMsg(10, 9, 0x4001), "equip slot"},
+        {TsItemsAgentEquipMsg(10, 0, 0x4999), "unknown item"},
     };
+    g_worn.clear();
     for (const Case& c : cases) {
         EXPECT_EQ(Send({c.message}), 1u) << c.log;  // the connection stays up
         EXPECT_NE(LogCaptureTake(log).find(c.log), std::string::npos) << c.log;
     }
-    // Nothing changed.
+    // Nothing changed, and no character was told to wear anything.
+    EXPECT_TRUE(g_worn.empty());
     EXPECT_EQ(ItCliGetInventoryId(), kSrvInv);
     EXPECT_EQ(ItCliBagExists(5), 0u);
     for (uint32_t id : {0x4900u, 0x4901u, 0x4902u, 0x4903u, 0u}) EXPECT_EQ(ItCliItemExists(id), 0u);
@@ -269,6 +360,7 @@ protected:
         ItCliRegister();
         CharMsgRegister();
         ItCliSetBroadcast(Record);
+        CharCliSetViewCalls(pWornCalls());
         ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed, kRc4Key));
         world = std::make_unique<CTsWorld>(
             [this](const TsPack& m) {
@@ -279,6 +371,7 @@ protected:
         ASSERT_EQ(Deliver(), 1u);
     }
     void ShutdownClients() override {
+        CharCliSetViewCalls(nullptr);
         ItCliShutdown();
         ItemNameShutdown();
         ItemTextShutdown();
@@ -305,9 +398,13 @@ protected:
 };
 
 TEST_F(ItCliRoundTripTest, TheServerAnswersEquipsMovesSplitsAndGold) {
-    // Equipping the steel axe from bag 0 slot 0: the iron axe takes its place.
+    // Equipping the steel axe from bag 0 slot 0: the iron axe takes its place,
+    // and the character wears the steel one.
+    g_worn.clear();
     CharMsgSendEquipItem(0x4011);
     ASSERT_NO_FATAL_FAILURE(Exchange());
+    EXPECT_EQ(g_worn, std::vector<Worn>({{1, kTripInv, 0, 0x4011}}));
+    g_worn.clear();
     EXPECT_EQ(ItCliInventoryGetEquipped(kTripInv, 0, nullptr), 0x4011u);
     EXPECT_EQ(ItCliItemGetBagIndex(0x4001), 0u);
     Array<uint32_t> bag0;
@@ -334,6 +431,8 @@ TEST_F(ItCliRoundTripTest, TheServerAnswersEquipsMovesSplitsAndGold) {
 
     EXPECT_EQ(ItCliInventoryGetEquipped(kTripInv, 4, nullptr), 0u);
     EXPECT_EQ(ItCliItemGetBagIndex(0x4005), 1u);
+    // The cap came off: the character wears nothing on the head.
+    EXPECT_EQ(g_worn, std::vector<Worn>({{0, kTripInv, 4, 0}}));
     Array<uint32_t> bag1, bag2, bag3;
     ItCliBagGetItems(1, &bag1);
     ItCliBagGetItems(2, &bag2);

@@ -201,6 +201,34 @@ TEST_F(MsCliConnectTest, MapTargetsCarryTheirDistrictServerKind) {
     ConstTableReset();
 }
 
+// Leaving the game world on the player's request: the game server is left
+// (a cancel that leaves it), the reconnect record goes, and the world counts
+// as left once, with code 0; without a connection nothing happens.
+TEST_F(MsCliConnectTest, LeavingTheWorldLeavesTheGameServer) {
+    MsCliLeaveWorld();
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_cancels.empty());
+    const MsCliDistrictRequest district{4, 100, 2, 3, 1};
+    MsCliConnectMission(&district);
+    Found(GC_OK);
+    ASSERT_NO_FATAL_FAILURE(Connected(GC_OK));
+    pInstance({});
+    ASSERT_EQ(MsCliHasReconnectRecord(kKey), 1u);
+    g_events.clear();
+    g_cancels.clear();
+    MsCliLeaveWorld();
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].code, uint32_t(MS_EVENT_WORLD_LEFT));
+    EXPECT_EQ(g_events[0].word, 0u);
+    EXPECT_EQ(g_cancels, (std::vector<uint32_t>{GC_CANCEL_GAME_AND_LEAVE}));
+    EXPECT_EQ(MsCliIsConnected(), 0u);
+    EXPECT_EQ(MsCliHasReconnectRecord(kKey), 0u);
+    const uint32_t closed = 7;
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &closed, 4);  // the connection's end: already left
+    MsCliLeaveWorld();
+    EXPECT_EQ(g_events.size(), 1u);
+}
+
 // A mission connection: the found server is connected to with the answer's
 // words and the request's; success is broadcast with code 0 and leaves a
 // reconnect record for the character; a lost connection is the world left.

@@ -20,6 +20,7 @@
 #include "client/game/CharCliQuest.h"
 #include "client/game/CharMsg.h"
 #include "client/game/CommCli.h"
+#include "client/game/GuCli.h"
 #include "client/game/PyCli.h"
 
 // Named, not anonymous: the Windows build batches test files together.
@@ -69,6 +70,18 @@ void pRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
         case CHAR_EVENT_QUEST_MADE_ACTIVE:
             s.quest = *reinterpret_cast<const CharCliQuestEvent*>(w0);
             break;
+        case CHAR_EVENT_QUEST_COMPLETED: {
+            // Kept as: text the title, player the experience, objective the
+            // gold, objectiveFlags the reward's kind.
+            const auto* r = reinterpret_cast<const CharCliQuestResult*>(w0);
+            s.text = r->title;
+            if (r->rewardCount == 1) {
+                s.objectiveFlags = r->rewards[0].kind;
+                s.player = r->rewards[0].value[0];
+                s.objective = r->rewards[0].value[1];
+            }
+            break;
+        }
         case CHAR_EVENT_OBJECTIVE: {
             const auto* o = reinterpret_cast<const CharCliObjective*>(w0);
             s.objective = o->id;
@@ -111,9 +124,11 @@ protected:
         CharMsgRegister();
         CommCliRegister();
         PyCliRegister();
+        GuCliRegister();
         ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed));
     }
     void ShutdownClients() override {
+        GuCliShutdown();
         PyCliShutdown();
         CommCliShutdown();
         CharCliShutdown();
@@ -353,6 +368,71 @@ TEST_F(SocialRecvTest, TheOwnPartyItsMembersAndInvitations) {
 
 // The local world's writer against the client: the entry's messages, the
 // second player's greeting and its answer to an invitation.
+TsPack pGuild(uint32_t index, const std::u16string& name, uint32_t faction) {
+    TsPack m(0x2d0);
+    m.Value(index).Text(name, 32).Text(u"LW", 6).Value(4).Value(20).Value(faction).Value(0);
+    return m;
+}
+TsPack pGuildOwn(uint32_t index, uint32_t rank) {
+    TsPack m(0x2d1);
+    m.Value(index).Value(rank).Text(u"Wanderer", 20);
+    return m;
+}
+TsPack pGuildMember(uint32_t id, const std::u16string& name, uint32_t rank, uint32_t status) {
+    TsPack m(0x2d2);
+    m.Value(id).Text(name, 20).Text(name, 20).Value(rank).Value(status).Value(90);
+    return m;
+}
+TsPack pAlliance(uint32_t guild, uint32_t kind) {
+    TsPack m(0x2d4);
+    m.Value(guild).Value(kind);
+    return m;
+}
+
+TEST_F(SocialRecvTest, TheGuildItsRosterMotdAndAlliance) {
+    TsPack motd(0x2d3);
+    motd.Text(u"Meet at the well.", 256).Text(u"Ada Stone", 20);
+    ASSERT_EQ(
+        ToClient({pGuild(1, u"Larkhaven Wardens", 4), pGuildOwn(1, 5),
+                  pGuildMember(1, u"Wanderer", 5, 1), pGuildMember(2, u"Ada Stone", 4, 0), motd,
+                  pAlliance(1, 3), pAlliance(2, 2),
+                  // Ignored: guild 0, a guild without a name, faction 5; own guild 0,
+                  // rank 0 and 6; a member without a name, of rank 0 or 6, of
+                  // status 4; alliance guild 0 and kinds 0 and 4.
+                  pGuild(0, u"Nobody", 4), pGuild(3, u"", 4), pGuild(3, u"Bad", 5), pGuildOwn(0, 3),
+                  pGuildOwn(3, 0), pGuildOwn(3, 6), pGuildMember(5, u"", 3, 0),
+                  pGuildMember(5, u"Nemo", 0, 0), pGuildMember(5, u"Nemo", 6, 0),
+                  pGuildMember(5, u"Nemo", 3, 4), pAlliance(0, 2), pAlliance(3, 0), pAlliance(3, 4),
+                  // The connection goes on.
+                  pGuildMember(3, u"Bram Holt", 3, 0)}),
+        1u);
+    EXPECT_EQ(GuCliGetOwnGuildId(), 1u);
+    EXPECT_EQ(GuCliGetOwnRank(), uint32_t{GU_RANK_LEADER});
+    EXPECT_EQ(GuCliIsReady(), 1u);
+    EXPECT_EQ(std::u16string(GuCliGetOwnMemberName()), u"Wanderer");
+    ASSERT_NE(GuCliGetGuildName(1), nullptr);
+    EXPECT_EQ(std::u16string(GuCliGetGuildName(1)), u"Larkhaven Wardens");
+    EXPECT_EQ(std::u16string(GuCliGetGuildTag(0)), u"LW") << "index 0 names the own guild";
+    EXPECT_EQ(GuCliGetGuildMemberCount(1), 4u);
+    EXPECT_EQ(GuCliGetGuildStatus(1), 20u);
+    EXPECT_EQ(GuCliGetGuildName(3), nullptr);
+    std::vector<std::u16string> names;
+    uint32_t cursor = 0;
+    while (const GuCliMember* m = GuCliNextMember(&cursor)) names.push_back(m->characterName);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Wanderer", u"Ada Stone", u"Bram Holt"}));
+    ASSERT_NE(GuCliGetMember(2), nullptr);
+    EXPECT_EQ(GuCliGetMember(2)->rank, uint32_t{GU_RANK_OFFICER});
+    EXPECT_EQ(GuCliGetMember(3)->minutesOffline, 90u);
+    EXPECT_EQ(GuCliGetMember(5), nullptr);
+    EXPECT_EQ(std::u16string(GuCliGetMotd()), u"Meet at the well.");
+    EXPECT_EQ(std::u16string(GuCliGetMotdAuthor()), u"Ada Stone");
+    EXPECT_EQ(GuCliGetAllianceEntryKind(1), 3u);
+    EXPECT_EQ(GuCliGetAllianceEntryKind(2), 2u);
+    EXPECT_EQ(GuCliGetAllianceEntryKind(3), 0u);
+    EXPECT_EQ(pOf(GU_EVENT_JOINED).size(), 1u);
+    EXPECT_EQ(pOf(GU_EVENT_MOTD).size(), 1u);
+}
+
 TEST_F(SocialRecvTest, TheLocalWorldsSocialWorldReachesTheClients) {
     std::vector<TsPack> sent;
     CTsWorld world([&](const TsPack& m) { sent.push_back(m); }, nullptr);
@@ -381,13 +461,24 @@ TEST_F(SocialRecvTest, TheLocalWorldsSocialWorldReachesTheClients) {
     EXPECT_EQ(PyCliGetFlags() & PY_FLAG_MAY_REQUEST, PY_FLAG_MAY_REQUEST);
     ASSERT_EQ(PyCliGetPlayerCount(0), 1u);
     EXPECT_EQ(PyCliGetPlayer(0, 0)->playerId, world.playerId);
+    // No quest yet: the second player gives it.
     uint32_t quest = 0, map = 0;
     float marker[4];
-    ASSERT_EQ(CharCliQuestGetActiveMarker(&quest, marker, &map), 1u);
-    EXPECT_EQ(std::u16string(CharCliQuestGet(quest)->name), pLit(u"The Lost Satchel"));
-    EXPECT_EQ(CharCliQuestGet(quest)->flags & CHAR_QUEST_DETAILS, CHAR_QUEST_DETAILS);
-    EXPECT_EQ(map, 120u);
+    EXPECT_EQ(CharCliQuestGetActiveMarker(&quest, marker, &map), 0u);
     EXPECT_EQ(pOf(CHAR_EVENT_OBJECTIVE).size(), 1u);
+    // The guild the player leads: four members, the second player an officer,
+    // the message of the day, the allied guild.
+    EXPECT_EQ(GuCliGetOwnGuildId(), 1u);
+    EXPECT_EQ(GuCliGetOwnRank(), uint32_t{GU_RANK_LEADER});
+    EXPECT_EQ(std::u16string(GuCliGetGuildName(0)), u"Larkhaven Wardens");
+    uint32_t cursor = 0, members = 0;
+    while (GuCliNextMember(&cursor)) ++members;
+    EXPECT_EQ(members, 4u);
+    ASSERT_NE(GuCliGetMember(2), nullptr);
+    EXPECT_EQ(std::u16string(GuCliGetMember(2)->characterName), u"Ada Stone");
+    EXPECT_EQ(GuCliGetMember(2)->rank, uint32_t{GU_RANK_OFFICER});
+    EXPECT_NE(std::u16string(GuCliGetMotd()), u"");
+    EXPECT_EQ(GuCliGetAllianceEntryKind(2), 2u);
 
     // Two seconds in, the server's welcome and the second player's greeting on channel 3.
     world.Tick(1999);
@@ -450,6 +541,49 @@ TEST_F(SocialRecvTest, TheLocalWorldsSocialWorldReachesTheClients) {
     ASSERT_EQ(ToClient(social_only()), 1u);
     ASSERT_EQ(pOf(CHAR_EVENT_OBJECTIVE_DONE).size(), 1u);
     EXPECT_EQ(pOf(CHAR_EVENT_OBJECTIVE_DONE)[0].w0, 1u);
+    // Met, she gives the quest: active, its marker at (600, -400) of this map.
+    ASSERT_EQ(CharCliQuestGetActiveMarker(&quest, marker, &map), 1u);
+    EXPECT_EQ(std::u16string(CharCliQuestGet(quest)->name), pLit(u"The Lost Satchel"));
+    EXPECT_EQ(CharCliQuestGet(quest)->flags & CHAR_QUEST_DETAILS, CHAR_QUEST_DETAILS);
+    EXPECT_EQ(map, 120u);
+    EXPECT_EQ(marker[0], 600.0f);
+    EXPECT_EQ(marker[1], -400.0f);
+
+    // At the marker (within 200 units, here 120 + 160 = 200 by 3-4-5) the
+    // quest is done: removed, its reward given and its completion shown.
+    uint32_t rewarded = 0;
+    social.onReward = [&](CTsWorld&, uint32_t experience) { rewarded += experience; };
+    me->x = 600.0f + 121.0f;
+    me->y = -400.0f + 160.0f;
+    world.Tick(10);
+    EXPECT_TRUE(social_only().empty());
+    me->x = 600.0f + 120.0f;
+    world.Tick(10);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(rewarded, 500u);
+    ASSERT_EQ(pOf(CHAR_EVENT_QUEST_REMOVED).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_REMOVED)[0].w0, 1u);
+    EXPECT_EQ(CharCliQuestGet(1), nullptr);
+    ASSERT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED)[0].text, pLit(u"The Lost Satchel"));
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED)[0].player, 500u) << "the reward's experience";
+    // Done once.
+    world.Tick(10);
+    EXPECT_TRUE(social_only().empty());
+}
+
+TEST_F(SocialRecvTest, AQuestCompletionCarriesItsTitleAndReward) {
+    TsPack done(0x2cf);
+    done.Text(pLit(u"The Lost Satchel"), 64).Value(500).Value(120);
+    TsPack untitled(0x2cf);
+    untitled.Text(u"", 64).Value(500).Value(0);
+    ASSERT_EQ(ToClient({untitled, done}), 1u);
+    const std::vector<Seen> completed = pOf(CHAR_EVENT_QUEST_COMPLETED);
+    ASSERT_EQ(completed.size(), 1u) << "a completion without a title is ignored";
+    EXPECT_EQ(completed[0].text, pLit(u"The Lost Satchel"));
+    EXPECT_EQ(completed[0].player, 500u);
+    EXPECT_EQ(completed[0].objective, 120u);
+    EXPECT_EQ(completed[0].objectiveFlags, 4u) << "one combined reward (kind 4)";
 }
 
 }  // namespace socialrecv

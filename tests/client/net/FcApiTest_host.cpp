@@ -347,6 +347,20 @@ TEST_F(FcApiTest, FileFailingOnEveryServerFailsTheRequest) {
     FcProgress p{};
     EXPECT_EQ(FcGetProgress(&p), FC_STATE_NO_SERVER);
     EXPECT_TRUE(Logged(u"file 0x3002 failed on every file server"));
+    // Given up: neither a server that comes up later nor a whole-file retry
+    // asks for it again; the other file of the request is still wanted.
+    const size_t sent = fake.batches.size();
+    ServerUp();
+    FcRequestWhole(0x3002, 0x2002);
+    ASSERT_GT(fake.batches.size(), sent);
+    bool other = false;
+    for (size_t i = sent; i < fake.batches.size(); ++i) {
+        for (const auto& pair : fake.batches[i]) {
+            EXPECT_NE(pair.first, 0x3002u);
+            other |= pair.first == 0x3003u;
+        }
+    }
+    EXPECT_TRUE(other);
 }
 
 // With one server known, a file fails only at its second failure.

@@ -17,6 +17,8 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliNames.h"
+#include "client/game/CharCliTitle.h"
+#include "client/game/CharData.h"
 #include "client/game/ConstColor.h"
 #include "client/game/GuCli.h"
 #include "client/game/MsCli.h"
@@ -163,9 +165,21 @@ void CAvChar::GetLabels(AvLabel* name, AvLabel* second) {
         GetNameColor(&colour, 1);
         *name = AvLabel{GetDisplayName(), 0, colour, (colour & 0x00FFFFFFu) | 0xC0000000u, 0};
     }
-    // The title line needs the title texts, which the character client does
-    // not hold: no second line.
-    if (second) *second = AvLabel{};
+    if (!second) return;
+    *second = AvLabel{};
+    // A player's title line, in an outpost: the title's text for the row's
+    // body form, in the name colour at three quarters.
+    const uint32_t title = playerId ? CharCliPlayerGetTitle(playerId) : 0;
+    if (title == 0 || MsCliGetInstanceType() != 0) return;
+    const CharCliPlayerRow* row = CharCliPlayerGetRow(playerId);
+    const uint32_t sex = row ? CharDataAppearanceGet(6, row->words[3]) : 0;
+    const EncodedText text = CharCliTitleGetText(title, sex, nullptr);
+    if (!text) return;
+    uint32_t colour = 0;
+    GetNameColor(&colour, 1);
+    uint32_t dim = colour & 0xFF000000u;
+    for (uint32_t shift : {0u, 8u, 16u}) dim |= (((colour >> shift) & 0xFFu) * 3 / 4) << shift;
+    *second = AvLabel{text, 0, dim, (dim & 0x00FFFFFFu) | 0xC0000000u, 0};
 }
 
 uint32_t CAvChar::GetProfession(uint32_t which) {

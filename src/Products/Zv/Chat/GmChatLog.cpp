@@ -106,6 +106,21 @@ struct CChatLog {
             FrSubscribe(frame, e);
         pCurrentLog() = this;
         ChatSetLogWindow(OnChatModuleLine);
+        // Lines that came before this log existed (the server's welcome at entry).
+        CommCliTakeHeldLines(TakeHeldLine, this);
+    }
+
+    static void TakeHeldLine(const CommCliHeldLine* h, void* context) {
+        CChatLog* log = static_cast<CChatLog*>(context);
+        if (h->event == COMM_EVENT_NAMED_LINE) {
+            const CommCliNamedLine line{h->channel, h->text, h->sender, h->second};
+            log->OnNamedLine(&line);
+        } else if (h->event == COMM_EVENT_PLAYER_LINE) {
+            const CommCliPlayerLine line{h->channel, h->text, h->playerId};
+            log->OnPlayerLine(&line);
+        } else {
+            log->AddLine(h->channel, h->text, 0);
+        }
     }
 
     ~CChatLog() {

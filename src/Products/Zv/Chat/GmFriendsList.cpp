@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrContent.h"
+#include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
@@ -19,9 +20,11 @@
 #include "Products/Zv/Ui/Controls/UiCtlGroup.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/GmName.h"
+#include "Products/Zv/Ui/UiCtlMapImage.h"
 #include "client/game/CharCliNames.h"
 #include "client/game/Friend.h"
 #include "Engine/frame/FrFrame.h"
+#include "client/net/GcAuthCmd.h"
 
 namespace {
 
@@ -486,25 +489,55 @@ bool GmFriendsAddByName(const char16_t* typed, uint32_t group) {
     return true;
 }
 
+namespace {
+
+uint32_t (*&pLoggedInQuery())() {
+    static uint32_t (*query)() = nullptr;
+    return query;
+}
+
+// Logged in to the auth server: the friends list; else the panel that asks
+// the player to log in again.
+void pChooseChild(FrameId frame) {
+    for (uint32_t child : {GM_FRIENDS_CHILD_LIST, GM_FRIENDS_CHILD_REAUTH})
+        if (const FrameId c = FrGetChild(frame, child)) FrDestroy(c);
+    if (pLoggedInQuery() ? pLoggedInQuery()() : GcAuthIsLoggedIn())
+        FrCreate(frame, FRAME_STYLE_FILL_PARENT, GM_FRIENDS_CHILD_LIST, pListFrameProc, 0, nullptr);
+    else
+        FrCreate(frame, FRAME_STYLE_FILL_PARENT, GM_FRIENDS_CHILD_REAUTH, UiReauth, 0, nullptr);
+    FrInvalidateLayout(frame);
+}
+
+}  // namespace
+
+void GmFriendsSetLoggedInQuery(uint32_t (*query)()) { pLoggedInQuery() = query; }
+
 uint32_t GmFriendsList(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE:
             ASSERTMSG(pWindows() == 0, "GmFriendsList: a second friends window");
             ++pWindows();
-            FrCreate(frame, FRAME_STYLE_FILL_PARENT, GM_FRIENDS_CHILD_LIST, pListFrameProc, 0,
-                     nullptr);
+            pChooseChild(frame);
+            FrSubscribe(frame, FR_MSG_PLATFORM_EVENT);
             break;
         case FR_MSG_DESTROY:
             ASSERTMSG(pWindows() == 1, "GmFriendsList: no friends window");
             --pWindows();
+            FrUnsubscribe(frame, FR_MSG_PLATFORM_EVENT);
             break;
+        case FR_MSG_PLATFORM_EVENT: {
+            const auto* e = reinterpret_cast<const FrPlatformEventMsg*>(w);
+            if (e && e->words[0] == GM_FRIENDS_PLATFORM_AUTH) pChooseChild(frame);
+            break;
+        }
         case FR_MSG_LAYOUT: {
             FrPoint at{};
             FrSize size{};
             FrGetGeometry(frame, &at, &size, nullptr, nullptr);
-            if (const FrameId list = FrGetChild(frame, GM_FRIENDS_CHILD_LIST))
-                FrSetPosition(list, FrPoint{0, 0}, size);
+            for (uint32_t child : {GM_FRIENDS_CHILD_LIST, GM_FRIENDS_CHILD_REAUTH})
+                if (const FrameId c = FrGetChild(frame, child))
+                    FrSetPosition(c, FrPoint{0, 0}, size);
             break;
         }
     }

@@ -22,9 +22,11 @@ constexpr uint32_t GM_FRIENDS_EVENT_WHISPER = 0x1000008F;  // word 1: const char
 constexpr uint32_t GM_FRIENDS_MAX_FRIENDS = 50;
 constexpr uint32_t GM_FRIENDS_MAX_IGNORED = 10;
 
-// Children: the window's list frame, in it the status header and the groups.
+// Children: the window's list frame (while logged in to the auth server, else
+// the re-authentication panel), in the list the status header and the groups.
 enum : uint32_t {
     GM_FRIENDS_CHILD_LIST = 0,
+    GM_FRIENDS_CHILD_REAUTH = 1,
     GM_FRIENDS_CHILD_STATUS = 1,
     GM_FRIENDS_CHILD_GROUP0 = 2,  // groups 0-4 are children 2-6
     GM_FRIENDS_STATUS_NAME = 0,
@@ -38,7 +40,14 @@ enum : uint32_t {
     GM_FRIENDS_ENTRY_SUBTITLE = 2,
 };
 
+// The platform event after which the window chooses its child again.
+constexpr uint32_t GM_FRIENDS_PLATFORM_AUTH = 43;
+
 uint32_t GmFriendsList(FrameMsg* msg, FrWord w, FrWord l);
+
+// Whether the client is logged in to the auth server, as the window asks it
+// (null: the auth client's own answer; tests give their own).
+void GmFriendsSetLoggedInQuery(uint32_t (*query)());
 
 // The group a record shows in: 0 online friends, 1 offline friends, 2
 // ignored, 3 and 4 the local lists, 5 not shown.

@@ -140,11 +140,10 @@ uint32_t GmLevelProgress(FrameMsg* msg, FrWord w, FrWord l) {
             // Only the controlled character's points decide its button.
             if (l == 0 && w == CharCliGetControlledAgentId()) pSetNewPoints(f, 0);
             return 0;
-        case PR_EVENT_FLAG: {
-            const auto* e = reinterpret_cast<const uint32_t*>(w);
-            if (e && e[0] == GM_LEVEL_PREF_NEW_POINTS) pShowButton(f, e[1] != 0);
+        case PR_EVENT_FLAG:
+            // The preference module's words: the flag's index, then its value.
+            if (uint32_t(w) == GM_LEVEL_PREF_NEW_POINTS) pShowButton(f, l != 0);
             return 0;
-        }
         case FR_MSG_CHILD_NOTIFY:
             pOnChild(f, reinterpret_cast<const FrameNotify*>(w));
             return FrDefProc(msg, w, l);

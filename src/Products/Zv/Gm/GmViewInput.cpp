@@ -34,7 +34,7 @@ constexpr uint32_t kActionMissionMap = 140;
 constexpr uint32_t kChildChat = 12, kChildCompass = 13, kChildParty = 88, kChildNotifyText = 95;
 constexpr uint32_t kChildWeaponBar = 112, kChildObserverDialog = 86;
 constexpr uint32_t kRowInventory = 17, kRowPartySearch = 29, kRowObserveSelect = 26;
-constexpr uint32_t kRowPvpItem = 38, kRowDeckBuilder = 10;
+constexpr uint32_t kRowPvpItem = 38, kRowDeckBuilder = 10, kRowSelectMission = 42;
 constexpr uint32_t kMapNoClickMove = 467;
 constexpr uint32_t kMsgStopAction = 47;
 // Agent pick filters of the agent presentation.
@@ -509,6 +509,10 @@ void GmViewChildNotify(FrameId view, const FrameNotify* n) {
             return;
         case 132:
             if (n->code == 6) GmViewToggleMissionMap(view);
+            return;
+        case kChildParty:
+            // The party window asks for the mission selection with its create record.
+            if (n->code == 8 && n->word1) GmViewWindowSet(view, kRowSelectMission, true, n->word1);
             return;
         default:
             return;

@@ -1452,7 +1452,8 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             pClearQuest(*c);
             return 0;
         case CHAR_EVENT_QUEST_REMOVED:
-            if (w && *reinterpret_cast<const uint32_t*>(w) == c->questId) pClearQuest(*c);
+            // The character client's word is the removed quest's id itself.
+            if (uint32_t(w) == c->questId) pClearQuest(*c);
             return 0;
         case CHAR_EVENT_QUEST:
         case CHAR_EVENT_QUEST_ACTIVE:

@@ -488,8 +488,9 @@ public:
     void OnEvent(uint32_t id, const void* payload) override {
         if (id == GU_EVENT_TERRITORIES) m_frontier.Rebuild();
         if (id == CHAR_EVENT_QUEST_NONE) m_targetShown = m_arrowShown = false;
-        if (id == CHAR_EVENT_QUEST_REMOVED && payload &&
-            *static_cast<const uint32_t*>(payload) == m_questId)
+        // The removal's word is the quest's id itself, not an address.
+        if (id == CHAR_EVENT_QUEST_REMOVED &&
+            uint32_t(reinterpret_cast<uintptr_t>(payload)) == m_questId)
             m_targetShown = m_arrowShown = false;
         for (uint32_t q : kQuestEvents)
             if (id == q && payload) {

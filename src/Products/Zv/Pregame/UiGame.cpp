@@ -419,7 +419,8 @@ void pChildNotify(FrameId game, const FrameNotify* n) {
 void pReconnectDialog(FrameId game, uint32_t child, uint32_t countdown, uint32_t textId) {
     FrDestroy(pChild(game, child));
     UiReconnectArgs args = {countdown, TextEncodeId(textId)};
-    FrCreate(game, 0, child, UiReconnectProc, reinterpret_cast<FrWord>(&args), nullptr);
+    FrCreate(game, UI_RECONNECT_STYLE, child, UiReconnectProc, reinterpret_cast<FrWord>(&args),
+             nullptr);
 }
 
 uint32_t pHasReconnectRecord() {
@@ -942,6 +943,9 @@ uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l) {
                 m.flags |= kFlagLeavePending;
                 if (l == 0) m.flags |= kFlagToLogin;
                 if (l == 1) m.flags &= ~kFlagToLogin;
+                // From the game world the request leaves it: the world left
+                // then shows the character selection or the login.
+                if (pLive(pChild(game, UI_GAME_CHILD_VIEW))) MsCliLeaveWorld();
             }
             return 0;
         case UI_EVENT_NOTICE:

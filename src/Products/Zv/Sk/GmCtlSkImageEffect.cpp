@@ -189,8 +189,16 @@ constexpr uint32_t kWhitenFile = 122685;
 constexpr ListSpec kDownload = {
     GM_SK_EFFECT_DOWNLOAD, 19, 7, 410, {56, 56}, {64, 64}, 257172, 1, 0};
 
+// The rings and the pulse (flag bit 20) are laid over the picture: their
+// material takes that flag too, which sorts and blends it as an overlay;
+// without it the clear texels of the ring drew opaque black over the picture.
+constexpr uint32_t kOverlayFlag = 0x100000;
+
 HFrameImageList pLoad(const ListSpec& s) {
-    return UiArtLoadImageList(s.format, s.stageOp, s.flags, s.cell, s.texture, s.file, s.images);
+    const HFrameImageList list =
+        UiArtLoadImageList(s.format, s.stageOp, s.flags, s.cell, s.texture, s.file, s.images);
+    if (list && (s.flags & kOverlayFlag)) FrImageListSetMaterialFlags(list, kOverlayFlag, 0);
+    return list;
 }
 
 // A list whose file could not be opened is null: the effect then draws nothing.

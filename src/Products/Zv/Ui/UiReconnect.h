@@ -6,7 +6,8 @@
 // float of seconds, negative while counting down) serve other windows too.
 //
 //   UiReconnectArgs args = {1, TextEncodeId(47343)};
-//   FrCreate(gameRoot, 0, 9, UiReconnectProc, reinterpret_cast<FrWord>(&args), nullptr);
+//   FrCreate(gameRoot, UI_RECONNECT_STYLE, 9, UiReconnectProc, reinterpret_cast<FrWord>(&args),
+//            nullptr);
 
 #include <cstdint>
 
@@ -29,6 +30,9 @@ enum : uint32_t {
 };
 
 constexpr uint32_t UI_RECONNECT_ICON_FILE = 144535;
+// The style it is created with: a top-level window, which with the class's
+// modal bit the frame system centres on the screen.
+constexpr uint32_t UI_RECONNECT_STYLE = 0x20;
 constexpr uint32_t UI_TIMER_TEXT = 1130;
 
 uint32_t UiReconnectProc(FrameMsg* msg, FrWord w, FrWord l);

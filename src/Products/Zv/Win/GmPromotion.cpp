@@ -61,6 +61,18 @@ void pPromoRefresh(PromoRec* r) {
     CtlTextMlSetText(t, text.Data());
 }
 
+// Modes 1 and 2 stand by their upper edge: once the text is decoded (or
+// changes length) the panel takes its measured size and keeps that edge.
+void pPromoFit(const PromoRec* r) {
+    if (r->mode == GM_PROMOTION_PLAIN || r->mode >= GM_PROMOTION_MODES) return;
+    FrPoint pos{};
+    FrSize size{}, parent{};
+    FrGetGeometry(r->frame, &pos, &size, &parent, nullptr);
+    const FrSize want = FrMeasure(r->frame, parent);
+    if (want.width == size.width && want.height == size.height) return;
+    FrSetPosition(r->frame, {pos.x, pos.y + size.height - want.height}, want);
+}
+
 }  // namespace
 
 uint32_t GmPromotionPick() {
@@ -195,6 +207,10 @@ uint32_t GmPromotionProc(FrameMsg* msg, FrWord w, FrWord l) {
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             PromoRec* r = pPromoSlot(msg);
+            if (n && r && n->childId == kPromoChildText && n->code == CTLTEXTML_NOTIFY_READY) {
+                pPromoFit(r);
+                return 0;
+            }
             if (!n || !r || n->childId != kPromoChildText || n->code != CTLTEXTML_NOTIFY_LINK)
                 return 0;
             // The retailers' pages of promotions 79 and 81 have no address here.

@@ -16,6 +16,7 @@
 #include "Products/Zv/Av/AvMap.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "client/game/CharCli.h"
+#include "client/game/ConstText.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliNames.h"
 #include "client/game/GuCli.h"
@@ -202,6 +203,43 @@ TEST_F(AvCharLabelTest, TheNameLabelTakesTheNameColourAndNoTitleLine) {
     EXPECT_EQ(Decode(name.text), u"Ann [TG]");
     EXPECT_EQ(second.text, nullptr);
     EXPECT_EQ(second.colour, 0u);
+}
+
+// A player with a title shows it as the second line in an outpost, in the
+// name colour at three quarters; in an explorable area, or without a title,
+// there is none.
+TEST_F(AvCharLabelTest, APlayersTitleIsItsSecondLineInAnOutpost) {
+    const ConstTextServices services{[](uint32_t id, const ConstTextParam*,
+                                        uint32_t) -> ConstEncodedText { return TextEncodeId(id); },
+                                     nullptr};
+    ConstTextSetServices(&services);
+    std::vector<std::u16string> strings(kStrings, u"-");
+    strings[8] = u"%str1%";
+    strings[2067] = u"%str1% [%str2%]";
+    strings[1234] = u"Champion";
+    FakeFiles::Files()[u"#0"] = FileOf(strings);
+    const CharCliTitleProgress tier{0, 0, 1234};
+    CharCliTitleProgressSet(5, &tier);
+    Enter(0);
+    CharCliAgentSetAllegiance(60, 1);
+    CAvChar* v = AddPlayer(60, kOtherPlayer, kBigGuild);
+    ASSERT_NE(v, nullptr);
+    AvLabel name{}, second{};
+    v->GetLabels(&name, &second);
+    EXPECT_EQ(second.text, nullptr);  // no title yet
+    CharCliPlayerGetRow(kOtherPlayer)->words[12] = 5;
+    v->GetLabels(&name, &second);
+    ASSERT_NE(second.text, nullptr);
+    EXPECT_EQ(Decode(second.text), u"Champion");
+    const uint32_t c = name.colour;
+    const uint32_t dim = (c & 0xFF000000u) | ((c >> 16 & 0xFFu) * 3 / 4) << 16 |
+                         ((c >> 8 & 0xFFu) * 3 / 4) << 8 | ((c & 0xFFu) * 3 / 4);
+    EXPECT_EQ(second.colour, dim);
+    AvShutdown();
+    Enter(1);
+    AddPlayer(61, kOtherPlayer, kBigGuild)->GetLabels(&name, &second);
+    EXPECT_EQ(second.text, nullptr);
+    ConstTextSetServices(nullptr);
 }
 
 TEST_F(AvCharLabelTest, APrimaryOfZeroFallsBackToTheRecordWhenItKnowsTheProfession) {

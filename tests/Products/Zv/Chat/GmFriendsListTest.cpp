@@ -9,6 +9,7 @@
 
 #include "ChatWindowFixture.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
 #include "client/core/PrApi.h"
@@ -57,6 +58,8 @@ FriendRecord pRecordOf(uint32_t type, uint32_t status, const char16_t* name) {
     return r;
 }
 
+uint32_t g_loggedIn = 1;
+
 class GmFriendsListTest : public ChatWindowTest {
 protected:
     void SetUp() override {
@@ -65,8 +68,11 @@ protected:
         FriendAuthCalls().clear();
         FriendSetAuthHooks(&kFriendsListHooks);
         FriendStart();
+        g_loggedIn = 1;
+        GmFriendsSetLoggedInQuery([] { return g_loggedIn; });
     }
     void TearDown() override {
+        GmFriendsSetLoggedInQuery(nullptr);
         FriendSetAuthHooks(nullptr);
         FriendShutdown();
         ChatWindowTest::TearDown();
@@ -171,6 +177,24 @@ TEST_F(GmFriendsListTest, FullListsDisableAndHideTheirFields) {
     const FrameId friendField = FrGetChild(Group(w, 0), GM_FRIENDS_GROUP_ADD_FRIEND);
     EXPECT_NE(FrIsEnabled(friendField), 0u);
     EXPECT_TRUE(FrIsVisible(Group(w, 0))) << "an enabled field keeps an empty group shown";
+    FrDestroy(w);
+}
+
+// Logged out of the auth server, the window shows the panel that asks the
+// player to log in again; the platform event of a new login brings the list.
+TEST_F(GmFriendsListTest, LoggedOutTheWindowAsksToLogInAgain) {
+    g_loggedIn = 0;
+    const FrameId w = MakeFriends();
+    EXPECT_EQ(FrGetChild(w, GM_FRIENDS_CHILD_LIST), 0u);
+    const FrameId panel = FrGetChild(w, GM_FRIENDS_CHILD_REAUTH);
+    ASSERT_NE(panel, 0u);
+    EXPECT_NE(FrGetChild(panel, 0), 0u);  // its "Log in" button
+    g_loggedIn = 1;
+    FrPlatformEventMsg e{{GM_FRIENDS_PLATFORM_AUTH, 0, 0}, nullptr};
+    FrMsgBroadcastSystem(FR_MSG_PLATFORM_EVENT, reinterpret_cast<FrWord>(&e), 0);
+    Settle();
+    EXPECT_EQ(FrGetChild(w, GM_FRIENDS_CHILD_REAUTH), 0u);
+    EXPECT_NE(FrGetChild(w, GM_FRIENDS_CHILD_LIST), 0u);
     FrDestroy(w);
 }
 

@@ -124,10 +124,16 @@ TEST_F(GmLevelProgressTest, BarAndNewPointsButton) {
     EXPECT_EQ(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
     // Points left leave it alone.
     PrSetFlag(GM_LEVEL_PREF_NEW_POINTS, 1);
-    const uint32_t pref[2] = {GM_LEVEL_PREF_NEW_POINTS, 1};
-    FrBroadcast(0x1000013d, reinterpret_cast<FrWord>(pref), 2);
+    FrBroadcast(0x1000013d, GM_LEVEL_PREF_NEW_POINTS, 1);
     FrBroadcast(0x1000002e, 0x40, 3);
     EXPECT_NE(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
+    // The event's words are the flag's index and value, as the preferences
+    // send them: another flag (47, the chat hint, whose index is no address)
+    // leaves the button alone, and the flag cleared takes it away.
+    FrBroadcast(0x1000013d, 47, 0);
+    EXPECT_NE(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
+    FrBroadcast(0x1000013d, GM_LEVEL_PREF_NEW_POINTS, 0);
+    EXPECT_EQ(FrGetChild(f, GM_LEVEL_CHILD_BUTTON), 0u);
 }
 
 TEST_F(GmLevelProgressTest, ButtonSurvivesARestartThroughThePreference) {

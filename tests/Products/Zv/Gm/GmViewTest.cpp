@@ -273,6 +273,23 @@ TEST_F(GmViewTest, ToggleCreatesThenDestroysAndThePreferenceFollows) {
     EXPECT_EQ(Window(16), 0u);
 }
 
+// The party window's code 8 opens the mission selection window (row 42)
+// with the create record the party window prepared; without one nothing.
+TEST_F(GmViewTest, ThePartyWindowOpensTheMissionSelection) {
+    constexpr uint32_t kRowSelectMission = 42, kChildParty = 88;
+    GmWindowSetProc(kRowSelectMission, pWindowProc);
+    const FrameId view = View();
+    FrameNotify none{0, kChildParty, 8, 0, 0, 0};
+    GmViewChildNotify(view, &none);
+    EXPECT_EQ(Window(kRowSelectMission), 0u);
+    FrameNotify asked{0, kChildParty, 8, 77, 0, 0};
+    GmViewChildNotify(view, &asked);
+    EXPECT_NE(Window(kRowSelectMission), 0u);
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"create 77"}));
+    FrDestroy(Window(kRowSelectMission));
+    GmWindowSetProc(kRowSelectMission, nullptr);
+}
+
 TEST_F(GmViewTest, OpeningAnOpenWindowRecreatesItOnlyWithAParameter) {
     const FrameId view = View();
     const FrameId w = GmViewWindowSet(view, kRowAnnouncement, true, 0);

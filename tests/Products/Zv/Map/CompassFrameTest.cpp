@@ -75,6 +75,17 @@ TEST_F(CompassFrameTest, ANewQuestPointBurstsForOneSecond) {
     rec[1] = rec[2] = none;
     FrBroadcast(0x1000014cu, reinterpret_cast<FrWord>(rec), 0);
     EXPECT_EQ(FrGetChild(c, 0), 0u);
+
+    // The removal's word is the quest id itself (as the character client sends
+    // it): another quest's leaves the point, the shown one's takes it away.
+    rec[1] = 100;
+    rec[2] = 200;
+    FrBroadcast(0x1000014au, reinterpret_cast<FrWord>(rec), 0);
+    ASSERT_NE(FrGetChild(c, 0), 0u);
+    FrBroadcast(0x1000014bu, 7, 0);
+    EXPECT_NE(FrGetChild(c, 0), 0u);
+    FrBroadcast(0x1000014bu, questId, 0);
+    EXPECT_EQ(FrGetChild(c, 0), 0u);
     FrDestroy(c);
 }
 

@@ -109,6 +109,23 @@ TEST_F(UiReconnectTest, CountdownShowsThreeTwoOneThenEnablesYes) {
     FrDestroy(d);
 }
 
+// Created as the game root creates it, the dialog stands in the middle of the
+// screen, not at its parent's lower-left corner.
+TEST_F(UiReconnectTest, TheDialogIsCentredOnTheScreen) {
+    m_args = {0, TextEncodeId(47343)};
+    const FrameId d = FrCreate(m_parent, UI_RECONNECT_STYLE, 9, UiReconnectProc,
+                               reinterpret_cast<FrWord>(&m_args), nullptr);
+    FrSetPosition(d, FrPoint{0, 0}, FrSize{400, 170});
+    Paint();
+    const FrSize screen = FrRectGetScreen();
+    // The client area's corner on the screen, less the skin's margins.
+    const FrPoint client = FrMapPoint(d, FrPoint{0, 0}, 0);
+    const FrameRect margins = FrGetMargins(d);
+    EXPECT_NEAR(client.x - margins.left, screen.width / 2 - 200, 1.0f);
+    EXPECT_NEAR(client.y - margins.bottom, screen.height / 2 - 85, 1.0f);
+    FrDestroy(d);
+}
+
 TEST_F(UiReconnectTest, ALongFrameEndsTheCountdownAtOnce) {
     const FrameId d = Open(1);
     Tick(40.0f);

@@ -174,4 +174,47 @@ TEST_F(GmPromotionTest, TheViewsNoticeEventsReplaceTheNotice) {
     FrDestroy(view);
 }
 
+// A countdown panel is placed before its text is decoded: once the text
+// arrives it grows to hold it, its upper edge still 198 units above the
+// screen's lower edge and 25 from the left.
+class GmPromotionFitTest : public GmPromotionTest {
+protected:
+    void SetUp() override { GmPromotionTest::SetUp(); }
+    // The text file arrives after the panel is made, as the archive's does.
+    static void Arrive() {
+        std::vector<std::u16string> strings(kIds, u"");
+        strings[81954] = u"%num1% percent off, ending soon: a long line that wraps.";
+        strings[82406] = u" Waits for you.";
+        strings[82765] = u" Open the store";
+        Strings(strings);
+    }
+    // One text file that holds every id up to the panel's texts.
+    uint32_t StringsPerFile() const override { return kIds; }
+    static constexpr uint32_t kIds = 82800;
+};
+
+TEST_F(GmPromotionFitTest, ACountdownGrowsToItsTextAndKeepsItsUpperEdge) {
+    const FrameId view = FrCreate(m_parent, 0, 3, FrDefProc, 0, nullptr);
+    GmViewSetPromotionProc(GmPromotionProc);
+    const uint32_t countdown[3] = {2, 100, 0};
+    EXPECT_TRUE(GmViewShellEvent(view, 0x10000144, reinterpret_cast<FrWord>(countdown), 0));
+    const FrameId panel = FrGetChild(view, 268);
+    ASSERT_NE(panel, 0u);
+    FrSize size{};
+    FrPoint pos{};
+    FrRectUpdateAll();
+    FrGetGeometry(panel, &pos, &size, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(pos.y + size.height, 198);
+    const float before = size.height;
+    Arrive();
+    Decode();
+    FrRectUpdateAll();
+    FrGetGeometry(panel, &pos, &size, nullptr, nullptr);
+    EXPECT_GE(size.height, before + 16);  // at least a line of the 8 x 16 font
+    EXPECT_FLOAT_EQ(pos.y + size.height, 198);
+    EXPECT_FLOAT_EQ(pos.x, 25);
+    GmViewSetPromotionProc(nullptr);
+    FrDestroy(view);
+}
+
 }  // namespace
