@@ -57,19 +57,6 @@ void PathDestroy(PathContext* context);
 uint32_t PathBloat(uint32_t version, MapBloatContext* bloatContext, uint32_t paramFlags,
                    uint32_t size, const void* data, Array<uint8_t>* out);
 
-// What the path bloat takes from the props: their path blockers (pathing
-// records and points) and the owning prop of each plane. The props module
-// installs them; without it a map has no prop planes and no blockers.
-struct Props;
-struct PathingRecord;
-struct Vector2;
-struct PathPropsCalls {
-    void (*getPathBlockers)(Props* props, Array<PathingRecord>* records, Array<Vector2>* points);
-    void (*getPathIndices)(Props* props, Array<uint16_t>* owners);
-};
-// Null resets both calls.
-void PathSetPropsCalls(const PathPropsCalls* calls);
-
 // The plane of a prop's surface; 0 (the ground) when the pair has none.
 uint32_t PathGetPlane(const PathContext* context, uint32_t propIndex, uint32_t surfaceIndex);
 // The owning prop and surface of a plane; (-1, -1) for the ground.

@@ -12,6 +12,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Map/MapChunk.h"
+#include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSection.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapTrnZn.h"
@@ -24,15 +25,6 @@ namespace {
 constexpr uint32_t kStored = MS_CHUNK_MODE_STRIPPED;
 constexpr uint32_t kExpanded = MS_CHUNK_MODE_BLOATED;
 constexpr float kWalkCell = 96.0f;
-
-struct PathBloatState {
-    PathPropsCalls props{};
-};
-
-PathBloatState& pState() {
-    static PathBloatState s;
-    return s;
-}
 
 bool pFail(const char* what) {
     LogPrintfA(1, "PathBloat: %s", what);
@@ -92,9 +84,7 @@ bool pBuildMaps(uint32_t version, MapBloatContext* ctx, uint32_t paramFlags,
         CollGetPathEdges(ctx->collision, &edges, &linePoints);
         for (const CollVertex& v : edges) records.Append({v.x, v.y, 0.0f, 0, v.flags, v.id, v.pad});
     }
-    const PathPropsCalls& props = pState().props;
-    if (props.getPathBlockers != nullptr && ctx->props != nullptr)
-        props.getPathBlockers(ctx->props, &records, &linePoints);
+    if (ctx->props != nullptr) PropsGetPathBlockers(ctx->props, &records, &linePoints);
     Array<PathSegment> segments;
     Array<float> seedXY, lineXY;
     for (const Vector2& p : seeds) {
@@ -127,10 +117,6 @@ bool pBuildMaps(uint32_t version, MapBloatContext* ctx, uint32_t paramFlags,
 
 }  // namespace
 
-void PathSetPropsCalls(const PathPropsCalls* calls) {
-    pState().props = calls != nullptr ? *calls : PathPropsCalls{};
-}
-
 uint32_t PathBloat(uint32_t version, MapBloatContext* ctx, uint32_t paramFlags, uint32_t size,
                    const void* data, Array<uint8_t>* out) {
     ASSERT(out != nullptr && ctx != nullptr);
@@ -159,9 +145,12 @@ uint32_t PathBloat(uint32_t version, MapBloatContext* ctx, uint32_t paramFlags, 
         w.F32(p.y);
     }
     Array<uint16_t> owners;
-    const PathPropsCalls& props = pState().props;
-    if (props.getPathIndices != nullptr && ctx->props != nullptr)
-        props.getPathIndices(ctx->props, &owners);
+    if (ctx->props != nullptr) {
+        // The owning prop of each pathable plane.
+        uint32_t ownerCount = 0;
+        const uint16_t* table = PropsGetPathIndices(ctx->props, &ownerCount);
+        for (uint32_t i = 0; i < ownerCount; ++i) owners.Append(table[i]);
+    }
     if (owners.Count() > 0xFFFF) return pFail("too many pathable planes");
     uint32_t at = 0;
     MsChunkWriteTag(kExpanded, 8, 0, &at, *out);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Base/rtl/EdAssert.h"
-#include "Engine/frame/MusicPlugin.h"
+#include "Engine/sound/MusicPlugin.h"
 #include "platform/OsDll.h"
 
 namespace {

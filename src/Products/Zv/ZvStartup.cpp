@@ -62,6 +62,11 @@ const ZvSteps& pSteps() {
     return s.steps;
 }
 
+// Names the step about to run in the test's trace.
+void pTrace(const char* step) {
+    if (pSteps().trace) pSteps().trace(step);
+}
+
 void pRunNetDiag(const char16_t* userDir) {
     char16_t logPath[260];
     PathCombine(logPath, userDir, u"NetworkDiag.log", 260);
@@ -70,7 +75,8 @@ void pRunNetDiag(const char16_t* userDir) {
 
 void pQuitAndEnd(const char* why) {
     LogPrintfA(0, "Zv: start-up ends (%s)", why);
-    pSteps().requestQuit();
+    pTrace("requestQuit");
+    EvtRequestQuit();
 }
 
 // The game window's size in pixels: the current display mode's.
@@ -120,31 +126,7 @@ ZvSteps ZvDefaultSteps() {
     s.parseParams = h.parseParams;
     s.setUserDir = h.setUserDir;
     s.runMediaCenter = h.runMediaCenter;
-    s.urlSetLanguage = OsUrlSetLanguage;
-    s.logQueueOpen = LogQueueOpen;
-    s.logQueueClose = LogQueueClose;
-    s.requestQuit = EvtRequestQuit;
-    s.setFrameRate = EvtSetFrameRate;
-    s.prLoad = PrLoad;
-    s.getConfig = MainCliGetConfig;
-    s.startContext = MainCliStartContext;
-    s.randomSeed = RandomSeed;
     s.getUserDir = h.getUserDir;
-    s.gcConnSetAuthServer = GcConnSetAuthServer;
-    s.constTextGetTable = ConstTextGetTable;
-    s.textSetBuiltinTable = TextSetBuiltinTable;
-    // The crash dialog's texts come from the built-in text rows.
-    s.crashSetText = EdSetDialogText;
-    s.constTxtEmbGetText = ConstTxtEmbGetText;
-    s.agWorldReleaseAll = AgWorldReleaseAll;
-    s.modelSetClientMode = ModelSetClientMode;
-    s.modelSuspendLod = ModelSuspendLod;
-    s.modelSuspendLodTwin = ModelSuspendMeshLod;
-    s.modelShutdown = ModelShutdown;
-    s.cpsInit = CpsLoadData;
-    s.cpsCloseAll = CpsCloseAll;
-    s.avInit = AvInit;
-    s.avShutdown = AvShutdown;
     return s;
 }
 
@@ -173,21 +155,23 @@ void ZvStartup() {
     const ZvSteps& st = pSteps();
     ZvState& s = pState();
     st.setDirToModule();
-    st.urlSetLanguage(st.getUserLanguage());
-    if (st.crashSetText && st.constTxtEmbGetText) {
-        for (uint32_t i = 0; i < 9; ++i) st.crashSetText(i, st.constTxtEmbGetText(42 + i));
-        st.crashSetText(9, st.constTxtEmbGetText(51));
-    }
-    s.logReader = st.logQueueOpen(0);
+    const uint32_t language = st.getUserLanguage();
+    pTrace("urlSetLanguage");
+    OsUrlSetLanguage(language);
+    // The crash dialog's texts come from the built-in text rows.
+    pTrace("crashSetText");
+    for (uint32_t i = 0; i < 10; ++i) EdSetDialogText(i, ConstTxtEmbGetText(42 + i));
+    pTrace("logQueueOpen");
+    s.logReader = LogQueueOpen(0);
     st.watchdogConfigure(1, 0);
     st.parseParams();
     if (ParamGetFlag(PARAM_EXIT)) {
         pQuitAndEnd("exit");
         return;
     }
-    if (st.installInit && st.constTxtEmbGetText) {
+    if (st.installInit) {
         const char* texts[15];
-        for (uint32_t i = 0; i < 15; ++i) texts[i] = st.constTxtEmbGetText(27 + i);
+        for (uint32_t i = 0; i < 15; ++i) texts[i] = ConstTxtEmbGetText(27 + i);
         st.installInit(texts, 15);
     }
     char16_t userDir[260];
@@ -206,9 +190,13 @@ void ZvStartup() {
     }
     s.installFlag = st.installFlag ? st.installFlag() : 0;
     const char16_t* authsrv = ParamGetString(PARAM_AUTHSRV);
-    if (authsrv != nullptr && authsrv[0] != 0 && st.gcConnSetAuthServer(authsrv) == 0)
-        LogPrintfA(0, "Zv: the auth server option is not an address; the default stays");
-    st.setFrameRate(ParamGetNumber(PARAM_FPS));
+    if (authsrv != nullptr && authsrv[0] != 0) {
+        pTrace("gcConnSetAuthServer");
+        if (GcConnSetAuthServer(authsrv) == 0)
+            LogPrintfA(0, "Zv: the auth server option is not an address; the default stays");
+    }
+    pTrace("setFrameRate");
+    EvtSetFrameRate(ParamGetNumber(PARAM_FPS));
     s.dnStarted = 1;
     if (st.dnSetEnabled) st.dnSetEnabled(1);
     if (st.dnInitialize && st.dnInitialize() == 0) {
@@ -216,10 +204,13 @@ void ZvStartup() {
         return;
     }
     ZvPrInstall();
-    st.prLoad();
+    pTrace("prLoad");
+    PrLoad();
     ClientConfig config;
-    st.getConfig(&config);
-    st.startContext(&config);
+    pTrace("getConfig");
+    MainCliGetConfig(&config);
+    pTrace("startContext");
+    MainCliStartContext(&config);
     // The context has its own copy; the password must not linger on this stack.
     MainCliWipe(config.password, sizeof(config.password));
 }
@@ -229,9 +220,12 @@ void ZvOnStart(ClientConfig* config) {
     ZvState& s = pState();
     uint32_t t = TimeGetMs();
     uint32_t x = (t << 16) ^ ~t;
-    st.randomSeed(HashKeyU32(x));
-    st.textSetBuiltinTable(kBuiltinTextId, st.constTextGetTable ? st.constTextGetTable() : nullptr);
-    if (st.modelSetClientMode) st.modelSetClientMode(1);
+    pTrace("randomSeed");
+    RandomSeed(HashKeyU32(x));
+    pTrace("textSetBuiltinTable");
+    TextSetBuiltinTable(kBuiltinTextId, ConstTextGetTable());
+    pTrace("modelSetClientMode");
+    ModelSetClientMode(1);
     if (st.getTerritory && st.setTerritory) {
         int32_t territory = st.getTerritory();
         if (territory < 0 || territory >= static_cast<int32_t>(kTerritoryCount))
@@ -242,11 +236,13 @@ void ZvOnStart(ClientConfig* config) {
         uint32_t update = ParamGetFlag(PARAM_UPDATE) || ParamGetFlag(PARAM_REPAIR) ? 1u : 0u;
         if (st.dnStart(notInstalled, ParamGetFlag(PARAM_IMAGE), update, 0,
                        ParamGetFlag(PARAM_FQDN)) == 0) {
-            st.requestQuit();
+            pTrace("requestQuit");
+            EvtRequestQuit();
             return;
         }
     }
-    if (st.cpsInit) st.cpsInit();
+    pTrace("cpsInit");
+    CpsLoadData();
     // The agent views start when a game world is entered (the map load), not here.
     if (st.gcApiInit && st.fcSrvGetPort) st.gcApiInit(st.fcSrvGetPort());
     if (st.uiInit && st.uiInit(&s.logReader, config) == 0) return;
@@ -266,8 +262,9 @@ void ZvOnStart(ClientConfig* config) {
     if (st.sndInit) st.sndInit(0);
     if (st.uiCreateRoot) st.uiCreateRoot();
     if (ParamGetFlag(PARAM_LODFULL)) {
-        if (st.modelSuspendLod) st.modelSuspendLod(1);
-        if (st.modelSuspendLodTwin) st.modelSuspendLodTwin(1);
+        pTrace("modelSuspendLod");
+        ModelSuspendLod(1);
+        ModelSuspendMeshLod(1);
     }
     if (st.dnCloseSplash) st.dnCloseSplash();
 }
@@ -277,11 +274,17 @@ void ZvOnQuit() {
     if (st.uiShutdown) st.uiShutdown();
     // The UI has freed the map: the terrain's shared buffers go with it.
     TrnShutdown();
-    if (st.avShutdown) st.avShutdown();
-    if (st.agWorldReleaseAll) st.agWorldReleaseAll(1);
+    // The game root starts the agent presentation at each map load; the quit
+    // stops it, should a world still be open, before the agent world goes.
+    pTrace("avShutdown");
+    AvShutdown();
+    pTrace("agWorldReleaseAll");
+    AgWorldReleaseAll(1);
     if (st.gcApiShutdown) st.gcApiShutdown();
-    if (st.cpsCloseAll) st.cpsCloseAll();
-    if (st.modelShutdown) st.modelShutdown();
+    pTrace("cpsCloseAll");
+    CpsCloseAll();
+    pTrace("modelShutdown");
+    ModelShutdown();
     if (st.sndShutdown) st.sndShutdown();
 }
 
@@ -297,7 +300,10 @@ void ZvShutdown() {
         s.dnStarted = 0;
         if (st.dnShutdown) st.dnShutdown();
     }
-    if (s.logReader != nullptr) st.logQueueClose(s.logReader);
+    if (s.logReader != nullptr) {
+        pTrace("logQueueClose");
+        LogQueueClose(s.logReader);
+    }
     s.logReader = nullptr;
     if (ParamGetFlag(PARAM_MCE)) st.runMediaCenter();
 }

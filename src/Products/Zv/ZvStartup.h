@@ -3,12 +3,12 @@
 // phases (ZvProgram, through MainCliRun); this module decides what each phase
 // does, in which order, with which arguments.
 //
-// Every step calls through one slot of ZvSteps. ZvDefaultSteps fills each
-// slot with its module's real function; a subsystem this program does not
-// have yet leaves its slots null, and the order skips a null step (where the
-// step's result decides the run, the fallback written at the slot applies).
-// A subsystem that arrives fills its slots in ZvDefaultSteps; the order code
-// stays as it is. Tests install their own table to watch the order.
+// The steps that are the same in every build are direct calls; ZvSteps holds
+// only what differs between builds: the platform's hooks, and the install,
+// download, server client, UI and sound modules that the Windows program
+// fills (ZvWireProgram) and a host build leaves null, where the order skips
+// the step (where the step's result decides the run, the fallback written at
+// the slot applies). Tests install their own table to watch the order.
 
 #include <cstdint>
 
@@ -24,27 +24,6 @@ struct ZvSteps {
     void (*setUserDir)(const char16_t* folder);
     void (*runMediaCenter)();
 
-    // ---- Process core and base
-    void (*urlSetLanguage)(uint32_t language);
-    LogQueueRec* (*logQueueOpen)(uint32_t flags);
-    void (*logQueueClose)(LogQueueRec* reader);
-    void (*requestQuit)();
-    void (*setFrameRate)(uint32_t fps);
-    void (*prLoad)();
-    void (*getConfig)(ClientConfig* config);
-    uint32_t (*startContext)(const ClientConfig* config);
-    void (*randomSeed)(uint32_t seed);
-
-    // ---- Crash reporter: its localized text slots 0 to 9 (null: the reporter keeps its own).
-    void (*crashSetText)(uint32_t slot, const char* text);
-
-    // ---- Game state
-    // Built-in 8-bit text of a row (null: steps that hand these texts on are skipped).
-    const char* (*constTxtEmbGetText)(uint32_t row);
-    // The built-in text table of text id 100267 (null: the id is registered without strings).
-    const char16_t* const* (*constTextGetTable)();
-    void (*agWorldReleaseAll)(uint32_t flag);
-
     // ---- Install integration
     // The fifteen install texts (the install identity is the install module's own).
     void (*installInit)(const char* const* texts, uint32_t count);
@@ -58,9 +37,8 @@ struct ZvSteps {
     int32_t (*getTerritory)();
     void (*setTerritory)(uint32_t territory);
 
-    // ---- Network diagnostic, server connections, server client
+    // ---- Network diagnostic, server client
     void (*diagRunDialog)(const char16_t* logPath);
-    uint32_t (*gcConnSetAuthServer)(const char16_t* text);
     // The file servers' port handed to the server client (both needed).
     uint32_t (*fcSrvGetPort)();
     void (*gcApiInit)(uint32_t port);
@@ -76,23 +54,6 @@ struct ZvSteps {
                         uint32_t fqdn);
     void (*dnCloseSplash)();
     void (*dnShutdown)();
-
-    // ---- Text store
-    void (*textSetBuiltinTable)(uint32_t textId, const char16_t* const* table);
-
-    // ---- Models and composite characters
-    void (*modelSetClientMode)(uint32_t value);
-    void (*modelSuspendLod)(uint32_t raise);
-    void (*modelSuspendLodTwin)(uint32_t raise);
-    void (*modelShutdown)();
-    void (*cpsInit)();
-    void (*cpsCloseAll)();
-    // The agent presentation: the start-up leaves it stopped (the game root
-    // starts it at each map load, the views' tests through this slot); the
-    // quit stops it, should a world still be open, before the agent world is
-    // released.
-    void (*avInit)();
-    void (*avShutdown)();
 
     // ---- UI shell
     // 0 ends the start handler (null: the run goes on).
@@ -110,13 +71,18 @@ struct ZvSteps {
     void (*sndInit)(uint32_t arg);
     void (*sndShutdown)();
     void (*sndSetFocus)(uint32_t focus);
+
+    // ---- Trace: the name of each step as it runs, direct or through a slot
+    // (null: no trace). The tests read the start-up order from it.
+    void (*trace)(const char* step);
 };
 
 // The UI slot of a program that has installed its graphics back ends: joins
 // the frame system to the graphics engine, then starts the UI (UiStart).
 uint32_t ZvUiInit(LogQueueRec** logReader, ClientConfig* config);
 
-// The program's table: every slot whose module exists holds its function.
+// The table of every build: the platform's hooks; the Windows program adds
+// its modules' steps (ZvWireProgram).
 ZvSteps ZvDefaultSteps();
 
 // Installs the steps (null: ZvDefaultSteps) and clears the run's state.

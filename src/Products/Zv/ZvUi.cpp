@@ -119,7 +119,8 @@
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/AttribFrame.h"
 #include "Products/Zv/Win/Credits.h"
-#include "Products/Zv/Win/BkMain.h"
+#include "Products/Zv/Bk/BkMain.h"
+#include "Products/Zv/Bk/BkRegister.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
 #include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Win/GmNpc.h"
@@ -579,6 +580,7 @@ void ZvUiInstall() {
     GuRegisterRows();
     InvRegisterRows();
     SkRegisterRows();
+    BkRegisterRows();
     // The score summary flashes a changed team text with the compass's burst.
     ScoreSummarySetPulseProc(CompassQuestEffectProc);
     // The start menu's free-standing icons.
@@ -632,8 +634,6 @@ void ZvUiInstall() {
     // Tabards are painted by the composite module and prepared on the default device.
     static const UiTabardHooks kTabard = {pTabardEmblem, pTabardPrecache, nullptr};
     UiTabardSetHooks(&kTabard);
-    // Classes that derive from the toggle button name it through its inherit handler.
-    UiCtlToggleBtnSetProc(UiCtlToggleBtn);
     // The colour swatches mark the chosen one with the animated selection ring.
     static const GmColorPickHooks kColorPick = {UiCtlAnimSelection};
     GmColorPickSetHooks(&kColorPick);

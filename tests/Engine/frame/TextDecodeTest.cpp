@@ -1,7 +1,6 @@
 #include <utility>
 
 #include "Base/rtl/CptApi.h"
-#include "Engine/frame/MusicPlugin.h"
 #include "Engine/frame/TextDecode.h"
 #include "FuzzSeed.h"
 #include "TextTestUtil.h"
@@ -277,13 +276,6 @@ TEST_F(TextDecodeDeathTest, MisuseIsFatal) {
     EXPECT_EXIT(TextDecodeRecord(shortRecord, 5, 0), testing::ExitedWithCode(1), "TextDecode");
     EXPECT_EXIT(TextRequestDecode(u"\x0003x\x0001", OnText, 1), testing::ExitedWithCode(1),
                 "TextApi");
-}
-
-TEST(MusicPluginTest, StateIsZeroUntilTheLoaderSetsIt) {
-    EXPECT_EQ(MusicPluginGetState(), 0u);
-    MusicPluginState = MUSIC_PLUGIN_LOADED;
-    EXPECT_EQ(MusicPluginGetState(), 2u);
-    MusicPluginState = MUSIC_PLUGIN_NONE;
 }
 
 }  // namespace

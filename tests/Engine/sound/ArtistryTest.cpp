@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Base/rtl/File.h"
-#include "Engine/frame/MusicPlugin.h"
+#include "Engine/sound/MusicPlugin.h"
 #include "Engine/sound/Artistry.h"
 #include "Engine/sound/MuteDev.h"
 #include "Engine/sound/SndDevices.h"
@@ -175,4 +175,13 @@ TEST_F(ArtistryMusicTest, PluginPlaysOrFilesDo) {
         SndShutdown();
         EXPECT_EQ(SndGetMusicPluginStatus(), 0u);
     }
+}
+
+// The state word reads back what the loader wrote.
+TEST(MusicPluginTest, StateReadsTheLoadersWord) {
+    MusicPluginState = MUSIC_PLUGIN_NONE;
+    EXPECT_EQ(MusicPluginGetState(), 0u);
+    MusicPluginState = MUSIC_PLUGIN_LOADED;
+    EXPECT_EQ(MusicPluginGetState(), 2u);
+    MusicPluginState = MUSIC_PLUGIN_NONE;
 }

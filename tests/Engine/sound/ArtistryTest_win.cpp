@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/frame/MusicPlugin.h"
+#include "Engine/sound/MusicPlugin.h"
 #include "Engine/sound/Artistry.h"
 
 namespace {

@@ -66,8 +66,7 @@ protected:
         GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, nullptr);
         // The agent world and the presentation as the program starts them.
         if (!AvIsStarted()) {
-            m_steps = ZvDefaultSteps();
-            m_steps.avInit();
+            AvInit();
             m_avStarted = true;
         }
         m_calls = ZvGameViewCalls();
@@ -95,7 +94,7 @@ protected:
         if (m_behind) FrDestroy(m_behind);
         if (m_reader) FrDestroy(m_reader);
         GmCamClear();
-        if (m_avStarted) m_steps.avShutdown();
+        if (m_avStarted) AvShutdown();
         CharCliAgentShutdown();
         AgWorldShutdown();
         CharCliShutdown();
@@ -134,7 +133,6 @@ protected:
     }
 
     FrameId m_view = 0, m_behind = 0, m_reader = 0;
-    ZvSteps m_steps{};
     CharCliViewCalls m_calls{};
     bool m_avStarted = false;
     bool m_literal = true;

@@ -1,7 +1,7 @@
 #pragma once
 // The agent views on the real platform: the Direct3D 9 test device (64 x 64
 // pixels) under the test display with the test archive, the preferences and
-// the clock, the presentation started through the program's own steps and
+// the clock, the presentation started as the game root starts it, and
 // its creator table, and the files of tools/cpsbuild's drawn player.
 
 #include <windows.h>
@@ -66,7 +66,7 @@ protected:
         PrSetFlag(82, 1);
     }
     void TearDown() override {
-        if (AvIsStarted()) m_steps.avShutdown();
+        if (AvIsStarted()) AvShutdown();
         CharCliAgentShutdown();
         AgWorldShutdown();
         CpsCloseAll();
@@ -114,8 +114,7 @@ protected:
     // program gives the character client.
     void StartViews() {
         AgWorldShutdown();
-        m_steps = ZvDefaultSteps();
-        m_steps.avInit();
+        AvInit();
         m_calls = ZvGameViewCalls();
     }
     // A player character of the drawn player's composite (profession 2,
@@ -138,7 +137,6 @@ protected:
     HGrDevice m_dev = nullptr;
     HArchive m_archive = nullptr;
     PropContext* m_prop = nullptr;
-    ZvSteps m_steps{};
     CharCliViewCalls m_calls{};
 };
 

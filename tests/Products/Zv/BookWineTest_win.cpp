@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Engine/frame/FrMouse.h"
-#include "Products/Zv/Win/BkBook.h"
-#include "Products/Zv/Win/BkMain.h"
-#include "Products/Zv/Win/BkPage.h"
-#include "Win/BkTestBooks.h"
+#include "Products/Zv/Bk/BkBook.h"
+#include "Products/Zv/Bk/BkMain.h"
+#include "Products/Zv/Bk/BkPage.h"
+#include "Bk/BkTestBooks.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
 

@@ -49,8 +49,7 @@ protected:
         GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, nullptr);
         GmViewSetChildProc(GM_VIEW_CHILD_WEAPON_BAR, nullptr);
         if (!AvIsStarted()) {
-            m_steps = ZvDefaultSteps();
-            m_steps.avInit();
+            AvInit();
             m_avStarted = true;
         }
         CharCliSetBroadcast(ZvGameBroadcast);
@@ -72,7 +71,7 @@ protected:
         if (m_behind) FrDestroy(m_behind);
         if (m_reader) FrDestroy(m_reader);
         GmCamClear();
-        if (m_avStarted) m_steps.avShutdown();
+        if (m_avStarted) AvShutdown();
         CharCliAgentShutdown();
         AgWorldShutdown();
         CharCliShutdown();
@@ -109,7 +108,6 @@ protected:
     }
 
     FrameId m_view = 0, m_behind = 0, m_reader = 0, m_pane = 0;
-    ZvSteps m_steps{};
     bool m_avStarted = false;
     std::u16string m_text;
     EncodedText m_encoded = nullptr;

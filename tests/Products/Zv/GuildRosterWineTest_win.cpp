@@ -38,13 +38,6 @@ constexpr FileId kRosterBlackFile = 77002;
 
 class GuildRosterWineTest : public UiWineRootTestOf<800, 600> {
 protected:
-    // The member rows' menu button derives from the toggle button, which the
-    // program names at its start.
-    void SetUp() override { UiCtlToggleBtnSetProc(UiCtlToggleBtn); }
-    void TearDown() override {
-        UiWineRootTestOf<800, 600>::TearDown();
-        UiCtlToggleBtnSetProc(nullptr);
-    }
     static void Member(uint32_t id, const char16_t* name, uint32_t status) {
         GuCliMember m{};
         std::memcpy(m.characterName, name, std::char_traits<char16_t>::length(name) * 2);

@@ -1,4 +1,4 @@
-// The agent presentation through the program's own tables: the start-up step
+// The agent presentation through the program's own tables: the game root
 // starts it, the character client's view calls create and remove views, the
 // UI hooks hide and show them.
 #include <gtest/gtest.h>
@@ -40,15 +40,13 @@ protected:
         FileArchiveSetDefault(archive);
         AgWorldShutdown();
         log = LogQueueOpen(0);
-        steps = ZvDefaultSteps();
-        ASSERT_NE(steps.avInit, nullptr);
-        steps.avInit();
+        AvInit();
         EXPECT_NE(LogCaptureTake(log).find("AgentView: started"), std::string::npos);
         calls = ZvGameViewCalls();
         hooks = ZvUiStartHooks();
     }
     void TearDown() override {
-        if (AvIsStarted()) steps.avShutdown();
+        if (AvIsStarted()) AvShutdown();
         LogQueueClose(log);
         CharCliAgentShutdown();
         AgWorldShutdown();
@@ -62,7 +60,6 @@ protected:
     }
     HArchive archive = nullptr;
     LogQueueRec* log = nullptr;
-    ZvSteps steps{};
     CharCliViewCalls calls{};
     UiStartHooks hooks{};
 };
@@ -129,7 +126,7 @@ TEST_F(ZvAgentViewsTest, TwoAgentsReportedThroughTheCreatorTable) {
     EXPECT_EQ(AvTargetCycleNext(AV_TYPE_CHAR)->agentId, 20u);
     AgWorldClear(0);
     EXPECT_EQ(AvManagerGetViewCount(), 0u);
-    steps.avShutdown();
+    AvShutdown();
     EXPECT_EQ(AvIsStarted(), 0u);
     EXPECT_NE(LogCaptureTake(log).find("AgentView: shut down"), std::string::npos);
 }

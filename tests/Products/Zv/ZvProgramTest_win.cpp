@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,65 +123,6 @@ void pAdd(std::vector<Slot>* out, const char* table, const char* slot, bool fill
 // Every member of each table is walked: the size checks fail when a slot is
 // added to a table and not here.
 #define ZV_SLOT(field) pAdd(out, table, #field, t.field != nullptr)
-static_assert(sizeof(ZvSteps) == 55 * sizeof(void*), "a slot of ZvSteps is not walked");
-void pWalk(const ZvSteps& t, std::vector<Slot>* out) {
-    const char* const table = "ZvSteps";
-    ZV_SLOT(setDirToModule);
-    ZV_SLOT(getUserLanguage);
-    ZV_SLOT(watchdogConfigure);
-    ZV_SLOT(parseParams);
-    ZV_SLOT(setUserDir);
-    ZV_SLOT(runMediaCenter);
-    ZV_SLOT(urlSetLanguage);
-    ZV_SLOT(logQueueOpen);
-    ZV_SLOT(logQueueClose);
-    ZV_SLOT(requestQuit);
-    ZV_SLOT(setFrameRate);
-    ZV_SLOT(prLoad);
-    ZV_SLOT(getConfig);
-    ZV_SLOT(startContext);
-    ZV_SLOT(randomSeed);
-    ZV_SLOT(crashSetText);
-    ZV_SLOT(constTxtEmbGetText);
-    ZV_SLOT(constTextGetTable);
-    ZV_SLOT(agWorldReleaseAll);
-    ZV_SLOT(installInit);
-    ZV_SLOT(getUserDir);
-    ZV_SLOT(installCheck);
-    ZV_SLOT(installFlag);
-    ZV_SLOT(getTerritory);
-    ZV_SLOT(setTerritory);
-    ZV_SLOT(diagRunDialog);
-    ZV_SLOT(gcConnSetAuthServer);
-    ZV_SLOT(fcSrvGetPort);
-    ZV_SLOT(gcApiInit);
-    ZV_SLOT(gcApiShutdown);
-    ZV_SLOT(dnSetEnabled);
-    ZV_SLOT(dnInitialize);
-    ZV_SLOT(dnStart);
-    ZV_SLOT(dnCloseSplash);
-    ZV_SLOT(dnShutdown);
-    ZV_SLOT(textSetBuiltinTable);
-    ZV_SLOT(modelSetClientMode);
-    ZV_SLOT(modelSuspendLod);
-    ZV_SLOT(modelSuspendLodTwin);
-    ZV_SLOT(modelShutdown);
-    ZV_SLOT(cpsInit);
-    ZV_SLOT(cpsCloseAll);
-    ZV_SLOT(avInit);
-    ZV_SLOT(avShutdown);
-    ZV_SLOT(uiInit);
-    ZV_SLOT(uiCreateRoot);
-    ZV_SLOT(uiShutdown);
-    ZV_SLOT(folderExists);
-    ZV_SLOT(sndSetParam);
-    ZV_SLOT(sndSetDeviceKind);
-    ZV_SLOT(sndLoadCategories);
-    ZV_SLOT(sndLoadFile2);
-    ZV_SLOT(sndInit);
-    ZV_SLOT(sndShutdown);
-    ZV_SLOT(sndSetFocus);
-}
 static_assert(sizeof(UiStartHooks) == 29 * sizeof(void*), "a slot of UiStartHooks is not walked");
 void pWalk(const UiStartHooks& t, std::vector<Slot>* out) {
     const char* const table = "UiStartHooks";
@@ -379,7 +321,8 @@ struct RunState {
     std::atomic<uint32_t> started{0};
     std::atomic<uint32_t> fileAsked{0}, fileServed{0}, delivered{0};
     std::atomic<uint32_t> updates{0}, polls{0}, clocks{0};
-    std::atomic<uint32_t> agentsStarted{0}, agentsStopped{0};  // the presentation's steps
+    std::mutex traceLock;
+    std::vector<std::string> trace;  // the start-up's direct steps, in their order
     std::u16string text;
 };
 RunState* g_run = nullptr;
@@ -584,7 +527,6 @@ void pWalkGameView(std::vector<Slot>* out) {
 // The start handler's last step: the UI runs and the root exists.
 void pStarted() {
     RunState& r = *g_run;
-    pWalk(r.program, &r.slots);
     pWalk(UiGetStartHooks(), &r.slots);
     pWalk(DnServicesTable(), &r.slots);
     pWalk(GrBackEndTable(), &r.slots);
@@ -684,13 +626,9 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     steps.dnShutdown = nullptr;
     steps.fcSrvGetPort = [] { return 6112u; };  // the port a started file client keeps
     steps.dnCloseSplash = pStarted;
-    steps.avInit = [] {
-        g_run->program.avInit();
-        g_run->agentsStarted = AvIsStarted();
-    };
-    steps.avShutdown = [] {
-        g_run->program.avShutdown();
-        g_run->agentsStopped = AvIsStarted() ? 0u : 1u;
+    steps.trace = [](const char* step) {
+        std::lock_guard<std::mutex> lock(g_run->traceLock);
+        g_run->trace.push_back(step);
     };
     // A small window on the display, with the adapter known.
     steps.uiInit = [](LogQueueRec** reader, ClientConfig* config) -> uint32_t {
@@ -742,14 +680,19 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
         EXPECT_STRNE(waiting[i].module, "");
     }
     EXPECT_TRUE(run.broadcastsOurs);
-    // The agent presentation waits for a game world (none was entered here);
-    // the quit leaves it stopped.
-    EXPECT_EQ(run.agentsStarted.load(), 0u);
-    EXPECT_EQ(run.agentsStopped.load(), 1u);
+    // The start-up's direct steps in their order; the agent presentation
+    // waits for a game world (none was entered here) and the quit leaves it
+    // stopped.
+    EXPECT_EQ(
+        run.trace,
+        (std::vector<std::string>{
+            "urlSetLanguage", "crashSetText", "logQueueOpen", "setFrameRate", "prLoad", "getConfig",
+            "startContext", "randomSeed", "textSetBuiltinTable", "modelSetClientMode", "cpsInit",
+            "avShutdown", "agWorldReleaseAll", "cpsCloseAll", "modelShutdown", "logQueueClose"}));
+    EXPECT_FALSE(AvIsStarted());
     EXPECT_EQ(run.hooks.agentsHideAll, &AvHideAll);
     EXPECT_EQ(run.hooks.agentsShowAll, &AvShowAll);
     EXPECT_EQ(run.hooks.agentsFrame, &AvFrame);
-    EXPECT_EQ(run.program.gcApiInit, &ZvNetGcApiInit);
     EXPECT_EQ(run.hooks.downloadTick, &ZvNetDownloadTick);
     EXPECT_EQ(run.hooks.serverTick, &ZvNetServerTick);
     EXPECT_EQ(run.hooks.textSetClock, &ZvUiTextClock);

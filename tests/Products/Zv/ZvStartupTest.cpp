@@ -37,6 +37,8 @@ uint32_t g_exits;
 uint32_t g_installCheck, g_dnInitialize, g_dnStart, g_uiInit;
 
 void pRec(const std::string& s) { g_steps.push_back(s); }
+// The trace of the steps the start-up calls directly.
+void pRec(const char* step) { g_steps.push_back(step); }
 std::string pNum(const char* name, uint32_t v) {
     return std::string(name) + "(" + std::to_string(v) + ")";
 }
@@ -44,12 +46,6 @@ std::string pText(const char* name, const char16_t* t) {
     std::string out = std::string(name) + "(";
     for (; t && *t; ++t) out += static_cast<char>(*t);
     return out + ")";
-}
-
-const char* pEmbText(uint32_t row) {
-    static char texts[61][8];
-    std::snprintf(texts[row], sizeof(texts[row]), "t%u", row);
-    return texts[row];
 }
 
 // A table in which every step records itself; the steps that steer the
@@ -67,42 +63,11 @@ ZvSteps pRecordingSteps() {
     s.parseParams = [] { pRec("parseParams"); };
     s.setUserDir = [](const char16_t* d) { pRec(pText("setUserDir", d)); };
     s.runMediaCenter = [] { pRec("runMediaCenter"); };
-    s.urlSetLanguage = [](uint32_t l) { pRec(pNum("urlSetLanguage", l)); };
-    s.logQueueOpen = [](uint32_t f) -> LogQueueRec* {
-        pRec(pNum("logQueueOpen", f));
-        return LogQueueOpen(f);
-    };
-    s.logQueueClose = [](LogQueueRec* r) {
-        pRec("logQueueClose");
-        LogQueueClose(r);
-    };
-    s.requestQuit = [] {
-        pRec("requestQuit");
-        EvtRequestQuit();
-    };
-    s.setFrameRate = [](uint32_t fps) { pRec(pNum("setFrameRate", fps)); };
-    s.prLoad = [] {
-        pRec("prLoad");
-        PrLoad();
-    };
-    s.getConfig = [](ClientConfig* c) {
-        pRec("getConfig");
-        *c = ClientConfig{};
-        c->volUi = 77;
-    };
-    s.startContext = [](const ClientConfig* c) -> uint32_t {
-        pRec("startContext");
-        return MainCliStartContext(c);
-    };
-    s.randomSeed = [](uint32_t) { pRec("randomSeed"); };
-    s.crashSetText = [](uint32_t slot, const char* t) {
-        pRec("crashSetText(" + std::to_string(slot) + "," + t + ")");
-    };
-    s.constTxtEmbGetText = pEmbText;
-    s.constTextGetTable = []() -> const char16_t* const* { return nullptr; };
-    s.agWorldReleaseAll = [](uint32_t f) { pRec(pNum("agWorldReleaseAll", f)); };
+    // The install texts are the built-in rows 27 to 41.
     s.installInit = [](const char* const* t, uint32_t n) {
-        pRec("installInit(" + std::to_string(n) + "," + t[0] + ".." + t[n - 1] + ")");
+        const bool rows =
+            n == 15 && t[0] == ConstTxtEmbGetText(27) && t[14] == ConstTxtEmbGetText(41);
+        pRec("installInit(" + std::to_string(n) + (rows ? ",rows)" : ",other)"));
     };
     s.getUserDir = [](char16_t* out, uint32_t n) {
         pRec(pNum("getUserDir", n));
@@ -120,10 +85,6 @@ ZvSteps pRecordingSteps() {
     };
     s.setTerritory = [](uint32_t t) { pRec(pNum("setTerritory", t)); };
     s.diagRunDialog = [](const char16_t* p) { pRec(pText("diagRunDialog", p)); };
-    s.gcConnSetAuthServer = [](const char16_t* t) -> uint32_t {
-        pRec(pText("gcConnSetAuthServer", t));
-        return 1;
-    };
     s.fcSrvGetPort = []() -> uint32_t { return 6112; };
     s.gcApiInit = [](uint32_t p) { pRec(pNum("gcApiInit", p)); };
     s.gcApiShutdown = [] { pRec("gcApiShutdown"); };
@@ -139,19 +100,8 @@ ZvSteps pRecordingSteps() {
     };
     s.dnCloseSplash = [] { pRec("dnCloseSplash"); };
     s.dnShutdown = [] { pRec("dnShutdown"); };
-    s.textSetBuiltinTable = [](uint32_t id, const char16_t* const*) {
-        pRec(pNum("textSetBuiltinTable", id));
-    };
-    s.modelSetClientMode = [](uint32_t v) { pRec(pNum("modelSetClientMode", v)); };
-    s.modelSuspendLod = [](uint32_t v) { pRec(pNum("modelSuspendLod", v)); };
-    s.modelSuspendLodTwin = [](uint32_t v) { pRec(pNum("modelSuspendLodTwin", v)); };
-    s.modelShutdown = [] { pRec("modelShutdown"); };
-    s.cpsInit = [] { pRec("cpsInit"); };
-    s.cpsCloseAll = [] { pRec("cpsCloseAll"); };
-    s.avInit = [] { pRec("avInit"); };
-    s.avShutdown = [] { pRec("avShutdown"); };
     s.uiInit = [](LogQueueRec** r, ClientConfig* c) -> uint32_t {
-        pRec(pNum("uiInit", (r && *r ? 1000u : 0u) + c->volUi));
+        pRec(pNum("uiInit", (r && *r ? 1000u : 0u) + (c != nullptr ? 1u : 0u)));
         return g_uiInit;
     };
     s.uiCreateRoot = [] { pRec("uiCreateRoot"); };
@@ -163,6 +113,7 @@ ZvSteps pRecordingSteps() {
     s.sndInit = [](uint32_t a) { pRec(pNum("sndInit", a)); };
     s.sndShutdown = [] { pRec("sndShutdown"); };
     s.sndSetFocus = [](uint32_t f) { pRec(pNum("sndSetFocus", f)); };
+    s.trace = pRec;
     return s;
 }
 
@@ -217,6 +168,10 @@ protected:
         MainCliSetHooks(&hooks);
         EvtSchedulerReset();
         EvtSetPlatformHooks(&kEvtHooks);
+        // The composite data the start handler loads.
+        m_archive = FileArchiveAttach(FileMemArchiveCreate());
+        FileArchiveSetDefault(m_archive);
+        ASSERT_TRUE(ZvTestPutCompositeFile());
         ZvSteps steps = pRecordingSteps();
         ZvStateInit(&steps);
         g_steps.clear();
@@ -228,15 +183,18 @@ protected:
         MainCliShutdownState();
         EvtSetPlatformHooks(nullptr);
         EvtSchedulerReset();
+        CpsDataShutdown();
+        FileArchiveSetDefault(nullptr);
+        if (m_archive) HandleClose(m_archive);
+        m_archive = nullptr;
     }
     uint32_t m_saved[std::size(kFlags)];
+    HArchive m_archive = nullptr;
 };
 
 const std::vector<std::string> kPlatformStart = {
-    "setDirToModule",      "getUserLanguage",     "urlSetLanguage(3)",     "crashSetText(0,t42)",
-    "crashSetText(1,t43)", "crashSetText(2,t44)", "crashSetText(3,t45)",   "crashSetText(4,t46)",
-    "crashSetText(5,t47)", "crashSetText(6,t48)", "crashSetText(7,t49)",   "crashSetText(8,t50)",
-    "crashSetText(9,t51)", "logQueueOpen(0)",     "watchdogConfigure(10)", "parseParams"};
+    "setDirToModule", "getUserLanguage",       "urlSetLanguage", "crashSetText",
+    "logQueueOpen",   "watchdogConfigure(10)", "parseParams"};
 
 std::vector<std::string> pJoin(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> out;
@@ -246,44 +204,19 @@ std::vector<std::string> pJoin(std::initializer_list<std::vector<std::string>> p
 
 }  // namespace
 
-// The program's table holds the real function of every module that exists,
-// and leaves the slots of the subsystems it does not have null.
-TEST(ZvSteps, DefaultsAreTheModulesFunctions) {
+// The table of every build holds the platform's hooks; the modules of the
+// Windows program leave their slots null here.
+TEST(ZvSteps, DefaultsAreThePlatformsHooks) {
     ZvSteps d = ZvDefaultSteps();
     const MainCliHooks& h = MainCliDefaultHooks();
     EXPECT_EQ(d.setDirToModule, h.setDirToModule);
-    EXPECT_EQ(d.getUserLanguage, h.getUserLanguage);
-    EXPECT_EQ(d.watchdogConfigure, h.watchdogConfigure);
-    EXPECT_EQ(d.parseParams, h.parseParams);
     EXPECT_EQ(d.getUserDir, h.getUserDir);
-    EXPECT_EQ(d.setUserDir, h.setUserDir);
     EXPECT_EQ(d.runMediaCenter, h.runMediaCenter);
-    EXPECT_EQ(d.urlSetLanguage, &OsUrlSetLanguage);
-    EXPECT_EQ(d.logQueueOpen, &LogQueueOpen);
-    EXPECT_EQ(d.logQueueClose, &LogQueueClose);
-    EXPECT_EQ(d.requestQuit, &EvtRequestQuit);
-    EXPECT_EQ(d.setFrameRate, &EvtSetFrameRate);
-    EXPECT_EQ(d.prLoad, &PrLoad);
-    EXPECT_EQ(d.getConfig, &MainCliGetConfig);
-    EXPECT_EQ(d.startContext, &MainCliStartContext);
-    EXPECT_EQ(d.randomSeed, &RandomSeed);
-    EXPECT_EQ(d.gcConnSetAuthServer, &GcConnSetAuthServer);
-    EXPECT_EQ(d.textSetBuiltinTable, &TextSetBuiltinTable);
-    EXPECT_EQ(d.constTextGetTable, &ConstTextGetTable);
-    EXPECT_EQ(d.gcApiInit, nullptr);  // with the download front end's steps
-    // Not part of this program yet.
+    EXPECT_EQ(d.installCheck, nullptr);
     EXPECT_EQ(d.dnInitialize, nullptr);
     EXPECT_EQ(d.uiInit, nullptr);  // needs the program's graphics back ends
     EXPECT_EQ(d.sndInit, nullptr);
-    EXPECT_EQ(d.installCheck, nullptr);
-    EXPECT_EQ(d.constTxtEmbGetText, &ConstTxtEmbGetText);
-    EXPECT_EQ(d.crashSetText, &EdSetDialogText);
-    EXPECT_EQ(d.agWorldReleaseAll, &AgWorldReleaseAll);
-    // The composite data file is loaded after the start file set.
-    EXPECT_EQ(d.cpsInit, &CpsLoadData);
-    EXPECT_EQ(d.cpsCloseAll, &CpsCloseAll);
-    EXPECT_EQ(d.avInit, &AvInit);
-    EXPECT_EQ(d.avShutdown, &AvShutdown);
+    EXPECT_EQ(d.trace, nullptr);
 }
 
 // The program's start-up fills the terrain and zone slots of the map's table
@@ -340,18 +273,17 @@ TEST_F(ZvStartupTest, FullRunInOrder) {
     EXPECT_EQ(ZvRun(), 0);
     auto expected = pJoin(
         {kPlatformStart,
-         {"installInit(15,t27..t41)", "getUserDir(260)", "setUserDir(U)", "installCheck(0)",
-          "gcConnSetAuthServer(10.1.2.3:7000)", "setFrameRate(30)", "dnSetEnabled(1)",
-          "dnInitialize", "prLoad", "getConfig", "startContext", "mainWait",
+         {"installInit(15,rows)", "getUserDir(260)", "setUserDir(U)", "installCheck(0)",
+          "gcConnSetAuthServer", "setFrameRate", "dnSetEnabled(1)", "dnInitialize", "prLoad",
+          "getConfig", "startContext", "mainWait",
           // the first context's start handler
-          "randomSeed", "textSetBuiltinTable(100267)", "modelSetClientMode(1)", "getTerritory",
+          "randomSeed", "textSetBuiltinTable", "modelSetClientMode", "getTerritory",
           "setTerritory(" + std::to_string(PrGetNumber(21)) + ")", "dnStart(11100)", "cpsInit",
-          "gcApiInit(6112)", "uiInit(1077)", "sndSetDeviceKind(4)", "sndLoadCategories(",
-          "sndLoadFile2(", "sndInit(0)", "uiCreateRoot", "modelSuspendLod(1)",
-          "modelSuspendLodTwin(1)", "dnCloseSplash",
+          "gcApiInit(6112)", "uiInit(1001)", "sndSetDeviceKind(4)", "sndLoadCategories(",
+          "sndLoadFile2(", "sndInit(0)", "uiCreateRoot", "modelSuspendLod", "dnCloseSplash",
           // focus, then quit
           "sndSetFocus(0)", "sndSetFocus(1)", "player quits", "uiShutdown", "avShutdown",
-          "agWorldReleaseAll(1)", "gcApiShutdown", "cpsCloseAll", "modelShutdown", "sndShutdown",
+          "agWorldReleaseAll", "gcApiShutdown", "cpsCloseAll", "modelShutdown", "sndShutdown",
           // shutdown after the main wait
           "dnShutdown", "logQueueClose"}});
     ASSERT_EQ(g_steps.size(), expected.size());
@@ -366,23 +298,29 @@ TEST_F(ZvStartupTest, FullRunInOrder) {
     }
     EXPECT_EQ(g_exits, 1u);
     EXPECT_EQ(EvtSchedulerUsers(), 0u);
+    // What the direct steps did: the platform's language, the crash dialog's
+    // texts from the built-in rows, the frame rate of the "fps" option.
+    EXPECT_EQ(OsUrlGetLanguage(), 3u);
+    EXPECT_STREQ(EdGetDialogText(0), ConstTxtEmbGetText(42));
+    EXPECT_STREQ(EdGetDialogText(9), ConstTxtEmbGetText(51));
+    EXPECT_EQ(EvtGetFrameInterval(), 34u);  // 1000 / 30 rounded upwards
 }
 
 // Start-up ends early: each case runs the entry body and compares what
 // follows the option parsing.
 TEST_F(ZvStartupTest, EarlyEnds) {
-    const std::vector<std::string> head = {"installInit(15,t27..t41)", "getUserDir(260)",
+    const std::vector<std::string> head = {"installInit(15,rows)", "getUserDir(260)",
                                            "setUserDir(U)"};
     const std::vector<std::string> toDn =
         pJoin({head,
-               {"installCheck(0)", "gcConnSetAuthServer(10.1.2.3:7000)", "setFrameRate(30)",
-                "dnSetEnabled(1)", "dnInitialize"}});
+               {"installCheck(0)", "gcConnSetAuthServer", "setFrameRate", "dnSetEnabled(1)",
+                "dnInitialize"}});
     const std::vector<std::string> toStart =
         pJoin({toDn,
                {"prLoad", "getConfig", "startContext", "mainWait", "randomSeed",
-                "textSetBuiltinTable(100267)", "modelSetClientMode(1)", "getTerritory",
+                "textSetBuiltinTable", "modelSetClientMode", "getTerritory",
                 "setTerritory(" + std::to_string(PrGetNumber(21)) + ")"}});
-    const std::vector<std::string> quit = {"uiShutdown",    "avShutdown",  "agWorldReleaseAll(1)",
+    const std::vector<std::string> quit = {"uiShutdown",    "avShutdown",  "agWorldReleaseAll",
                                            "gcApiShutdown", "cpsCloseAll", "modelShutdown",
                                            "sndShutdown"};
     struct Case {
@@ -409,7 +347,7 @@ TEST_F(ZvStartupTest, EarlyEnds) {
         // A failed UI start ends the start handler: no sound, no root, the splash stays.
         {"ui", 0, &g_uiInit,
          pJoin({toStart,
-                {"dnStart(10000)", "cpsInit", "gcApiInit(6112)", "uiInit(1077)", "sndSetFocus(0)",
+                {"dnStart(10000)", "cpsInit", "gcApiInit(6112)", "uiInit(1001)", "sndSetFocus(0)",
                  "sndSetFocus(1)", "player quits"},
                 quit,
                 {"dnShutdown", "logQueueClose"}})},
@@ -456,7 +394,7 @@ TEST_F(ZvStartupTest, SoundOptionsReachTheSoundSteps) {
         Reset();
         if (c.flag) ParamSetFlag(c.flag, 1);
         ZvRun();
-        auto ui = std::find(g_steps.begin(), g_steps.end(), "uiInit(1077)");
+        auto ui = std::find(g_steps.begin(), g_steps.end(), "uiInit(1001)");
         ASSERT_NE(ui, g_steps.end());
         std::vector<std::string> sound(ui + 1, ui + 1 + static_cast<long>(c.steps.size()));
         EXPECT_EQ(sound, c.steps) << c.flag;
@@ -468,9 +406,6 @@ TEST_F(ZvStartupTest, SoundOptionsReachTheSoundSteps) {
 // With the program's own table the run goes through every null slot and
 // ends as the real entry does: the context starts, quits and is gone.
 TEST_F(ZvStartupTest, ProgramTableRunsWithItsNullSlots) {
-    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
-    FileArchiveSetDefault(archive);
-    ASSERT_TRUE(ZvTestPutCompositeFile());
     ZvStateInit(nullptr);
     OsUrlSetLanguage(5);
     EXPECT_EQ(ZvRun(), 0);
@@ -481,9 +416,6 @@ TEST_F(ZvStartupTest, ProgramTableRunsWithItsNullSlots) {
     EXPECT_EQ(EvtGetFrameInterval(), 34u);  // 1000 / 30 rounded upwards
     // The start handler loaded the composite data.
     EXPECT_EQ(CpsDataGetRaceCount(), 3u);
-    CpsDataShutdown();
-    FileArchiveSetDefault(nullptr);
-    HandleClose(archive);
 }
 
 // The login screen's diagnostic button: the report goes into the user folder.

@@ -24,7 +24,7 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
-#include "Engine/frame/MusicPlugin.h"
+#include "Engine/sound/MusicPlugin.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"

@@ -7,7 +7,6 @@
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/AttribFrame.h"
-#include "Products/Zv/Win/BkMain.h"
 #include "Products/Zv/Win/Credits.h"
 #include "Products/Zv/Win/GmAgentCommander.h"
 #include "Products/Zv/Win/GmBundle.h"
@@ -41,5 +40,4 @@ void WinRegisterRows() {
     GmWindowSetProc(GM_ROW_SELECT_MISSION, GmSelectMission);
     GmWindowSetProc(GM_ROW_MERCENARY_ROSTER, GmMercenaryRoster);
     GmWindowSetProc(GM_ROW_HELP_GUIDE, GmHelpGuide);
-    GmViewSetChildProc(GM_CHILD_BOOK, BkMain);
 }

@@ -145,7 +145,6 @@ class GuildMemberRowTest : public ChatWindowTest {
 protected:
     void SetUp() override {
         ChatWindowTest::SetUp();
-        UiCtlToggleBtnSetProc(UiCtlToggleBtn);  // the menu button face derives from it
         Texts(100268);
         g_memberEncoded.clear();
         g_memberSent.clear();
@@ -174,7 +173,6 @@ protected:
         CharMsgSetSender(nullptr);
         GuCliShutdown();
         ChatWindowTest::TearDown();
-        UiCtlToggleBtnSetProc(nullptr);
     }
     void Open(const GuCliMember& m) {
         m_record = m;

@@ -55,7 +55,6 @@ class GuildWindowTest : public ChatWindowTest {
 protected:
     void SetUp() override {
         ChatWindowTest::SetUp();
-        UiCtlToggleBtnSetProc(UiCtlToggleBtn);  // the menu button face derives from it
         Texts(100268);
         g_guildWindowSent.clear();
         g_guildWindowNames.clear();
@@ -80,7 +79,6 @@ protected:
         CharMsgSetSender(nullptr);
         GuCliShutdown();
         ChatWindowTest::TearDown();
-        UiCtlToggleBtnSetProc(nullptr);
     }
     void Open() {
         m_window = FrCreate(m_parent, 0, 30, GuildWindow, 0, u"Guild");

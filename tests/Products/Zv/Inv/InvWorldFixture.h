@@ -63,7 +63,6 @@ protected:
         m_oldContext = PropGetCurrent();
         m_context = PropCreate(PROP_FLAG_INTERACTIVE);
         PropSetCurrent(m_context);
-        UiCtlToggleBtnSetProc(UiCtlToggleBtn);
         MsCliInstance instance{};
         instance.type = 0;
         instance.playerId = kInvPlayer;
@@ -81,7 +80,6 @@ protected:
         ItCliShutdown();
         CharCliShutdown();
         MsCliShutdown();
-        UiCtlToggleBtnSetProc(nullptr);
         TextReleaseTempBuffers();
         PropSetCurrent(m_oldContext);
         PropDestroy(m_context);

@@ -82,7 +82,6 @@ protected:
         ControlTextTest::SetUp();
         TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
         m_gr.SetUpEngine();
-        UiCtlToggleBtnSetProc(UiCtlToggleBtn);
         SkFrameNotes().clear();
         g_skFrameMayDrag = 0;
         static PrHooks hooks{};
@@ -113,7 +112,6 @@ protected:
         PrSetHooks(nullptr);
         PrUnload();
         ControlTextTest::TearDown();
-        UiCtlToggleBtnSetProc(nullptr);
         m_gr.TearDownEngine();
     }
     uint32_t* Row(uint32_t s) { return &skills.words[s * 40]; }

@@ -327,14 +327,6 @@ TEST_F(GmCtlSkListTest, HeroesHaveSlotsOthersNone) {
 
 class GmCtlSkListDropTest : public ControlTextTest {
 protected:
-    void SetUp() override {
-        ControlTextTest::SetUp();
-        UiCtlToggleBtnSetProc(UiCtlToggleBtn);
-    }
-    void TearDown() override {
-        ControlTextTest::TearDown();
-        UiCtlToggleBtnSetProc(nullptr);
-    }
     static FrameId Button(FrameId drop) { return FrGetChild(FrGetChild(drop, 0), 0); }
     static FrameId List(FrameId drop) { return FrGetChild(FrGetChild(drop, 0), 1); }
     // The values of the open list's entries, in list order.

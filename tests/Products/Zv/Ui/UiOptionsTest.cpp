@@ -24,7 +24,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
-#include "Engine/frame/MusicPlugin.h"
+#include "Engine/sound/MusicPlugin.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrId.h"

@@ -35,7 +35,6 @@ class AtnMainTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
-        UiCtlToggleBtnSetProc(UiCtlToggleBtn);
         TimeUseContextClock();
         TimeSetContextTime(100000, 1);
         g_requests.clear();
@@ -59,7 +58,6 @@ protected:
         MsCliSetBroadcast(nullptr);
         TimeUseRealClock();
         ControlTextTest::TearDown();
-        UiCtlToggleBtnSetProc(nullptr);
     }
     static void Tourn(uint32_t id, uint32_t rounds, uint32_t start) {
         TournamentRec r{};

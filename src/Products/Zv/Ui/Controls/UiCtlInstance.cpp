@@ -1,19 +1,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
-
-namespace {
-
-struct InstanceState {
-    FrameProc toggleBtnProc = nullptr;
-};
-
-InstanceState& pState() {
-    static InstanceState s;
-    return s;
-}
-
-}  // namespace
 
 uint32_t UiCtlInstance::UiCtlDispatch(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
@@ -117,9 +105,4 @@ UiCtlInstance* UiCtlInstanceGet(const FrameMsg* msg) {
 
 void UiCtlTipInherit(FrameClassInfo* info) { *info->baseProc = UiCtlTip; }
 
-void UiCtlToggleBtnInherit(FrameClassInfo* info) {
-    ASSERTMSG(pState().toggleBtnProc != nullptr, "UiCtlInstance: no toggle button procedure");
-    *info->baseProc = pState().toggleBtnProc;
-}
-
-void UiCtlToggleBtnSetProc(FrameProc proc) { pState().toggleBtnProc = proc; }
+void UiCtlToggleBtnInherit(FrameClassInfo* info) { *info->baseProc = UiCtlToggleBtn; }

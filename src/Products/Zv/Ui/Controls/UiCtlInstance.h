@@ -116,6 +116,3 @@ uint32_t UiCtlInstanceProc(FrameMsg* msg, FrWord w, FrWord l) {
 // control: they name the control's procedure as the base.
 void UiCtlTipInherit(FrameClassInfo* info);
 void UiCtlToggleBtnInherit(FrameClassInfo* info);
-// The toggle button's procedure that UiCtlToggleBtnInherit names; set by the
-// module that defines the toggle button (null: asking for it is fatal).
-void UiCtlToggleBtnSetProc(FrameProc proc);

@@ -34,13 +34,9 @@ class UiCtlDropMenuTest : public UiSkinTest {
 protected:
     void SetUp() override {
         UiSkinTest::SetUp();
-        UiCtlToggleBtnSetProc(UiCtlToggleBtn);
         g_parts.clear();
     }
-    void TearDown() override {
-        UiSkinTest::TearDown();
-        UiCtlToggleBtnSetProc(nullptr);
-    }
+    void TearDown() override { UiSkinTest::TearDown(); }
     FrameId Menu() {
         static const UiCtlDropMenuCreate rec{UiCtlToggleBtn, 0};
         return Make(UiCtlDropMenu, 0, 24, 24, reinterpret_cast<FrWord>(&rec));

@@ -10,6 +10,7 @@
 
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrTestUtil.h"
+#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 
@@ -309,11 +310,9 @@ TEST_F(UiCtlInstanceTest, SharedBaseQueries) {
     UiCtlTipInherit(&info);
     EXPECT_EQ(base, UiCtlTip);
 
-    EXPECT_DEATH(UiCtlToggleBtnInherit(&info), "toggle button");
-    UiCtlToggleBtnSetProc(BaseRec);
+    // The menu buttons derive from the drop-down's toggle button.
     UiCtlToggleBtnInherit(&info);
-    EXPECT_EQ(base, BaseRec);
-    UiCtlToggleBtnSetProc(nullptr);
+    EXPECT_EQ(base, UiCtlToggleBtn);
 }
 
 TEST_F(UiCtlInstanceTest, MissingInstancesAreFatal) {

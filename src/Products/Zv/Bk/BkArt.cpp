@@ -1,5 +1,5 @@
 // The book art set, the page corner, the fold shades and the book's text controls.
-#include "Products/Zv/Win/BkArt.h"
+#include "Products/Zv/Bk/BkArt.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"

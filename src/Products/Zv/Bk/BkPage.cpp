@@ -1,5 +1,5 @@
 // The book page base, the picture and the page holder.
-#include "Products/Zv/Win/BkPage.h"
+#include "Products/Zv/Bk/BkPage.h"
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
@@ -14,8 +14,8 @@
 #include "Engine/graphics/GrTexProc.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Gm/GmPlace.h"
-#include "Products/Zv/Win/BkArt.h"
-#include "Products/Zv/Win/BkContext.h"
+#include "Products/Zv/Bk/BkArt.h"
+#include "Products/Zv/Bk/BkContext.h"
 #include "Engine/frame/FrFrame.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The scroll book and its page.
-#include "Products/Zv/Win/BkScroll.h"
+#include "Products/Zv/Bk/BkScroll.h"
 
 #include <algorithm>
 
@@ -17,15 +17,15 @@
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
-#include "Products/Zv/Win/BkArt.h"
-#include "Products/Zv/Win/BkButton.h"
-#include "Products/Zv/Win/BkCollection.h"
-#include "Products/Zv/Win/BkContext.h"
-#include "Products/Zv/Win/BkPage.h"
-#include "Products/Zv/Win/BkText.h"
-#include "Products/Zv/Win/BkToc.h"
-#include "Products/Zv/Win/BkTocCipher.h"
-#include "Products/Zv/Win/BkUtil.h"
+#include "Products/Zv/Bk/BkArt.h"
+#include "Products/Zv/Bk/BkButton.h"
+#include "Products/Zv/Bk/BkCollection.h"
+#include "Products/Zv/Bk/BkContext.h"
+#include "Products/Zv/Bk/BkPage.h"
+#include "Products/Zv/Bk/BkText.h"
+#include "Products/Zv/Bk/BkToc.h"
+#include "Products/Zv/Bk/BkTocCipher.h"
+#include "Products/Zv/Bk/BkUtil.h"
 #include "client/game/ItCli.h"
 #include "Engine/frame/FrFrame.h"
 

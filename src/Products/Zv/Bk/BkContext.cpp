@@ -1,5 +1,5 @@
 // The open book's record.
-#include "Products/Zv/Win/BkContext.h"
+#include "Products/Zv/Bk/BkContext.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"

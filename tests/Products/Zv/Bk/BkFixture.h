@@ -12,7 +12,7 @@
 #include "BkTestBooks.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/model/Model.h"
-#include "Products/Zv/Win/BkContext.h"
+#include "Products/Zv/Bk/BkContext.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstMission.h"

@@ -1,5 +1,5 @@
 // The note and its sheet.
-#include "Products/Zv/Win/BkNote.h"
+#include "Products/Zv/Bk/BkNote.h"
 
 #include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -8,10 +8,10 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
-#include "Products/Zv/Win/BkArt.h"
-#include "Products/Zv/Win/BkButton.h"
-#include "Products/Zv/Win/BkContext.h"
-#include "Products/Zv/Win/BkUtil.h"
+#include "Products/Zv/Bk/BkArt.h"
+#include "Products/Zv/Bk/BkButton.h"
+#include "Products/Zv/Bk/BkContext.h"
+#include "Products/Zv/Bk/BkUtil.h"
 
 namespace {
 

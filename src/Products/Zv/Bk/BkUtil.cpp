@@ -1,10 +1,10 @@
 // Queries over the open book.
-#include "Products/Zv/Win/BkUtil.h"
+#include "Products/Zv/Bk/BkUtil.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/frame/TextApi.h"
-#include "Products/Zv/Win/BkContext.h"
+#include "Products/Zv/Bk/BkContext.h"
 #include "client/game/ConstMission.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemText.h"

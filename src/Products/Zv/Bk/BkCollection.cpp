@@ -1,5 +1,5 @@
 // The page collection, its grid and its page slots.
-#include "Products/Zv/Win/BkCollection.h"
+#include "Products/Zv/Bk/BkCollection.h"
 
 #include <cmath>
 
@@ -20,10 +20,10 @@
 #include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiTip.h"
-#include "Products/Zv/Win/BkArt.h"
-#include "Products/Zv/Win/BkContext.h"
-#include "Products/Zv/Win/BkPage.h"
-#include "Products/Zv/Win/BkUtil.h"
+#include "Products/Zv/Bk/BkArt.h"
+#include "Products/Zv/Bk/BkContext.h"
+#include "Products/Zv/Bk/BkPage.h"
+#include "Products/Zv/Bk/BkUtil.h"
 #include "client/game/ItemText.h"
 #include "Engine/frame/FrFrame.h"
 

@@ -1,5 +1,5 @@
 // The book's symbol and corner buttons.
-#include "Products/Zv/Win/BkButton.h"
+#include "Products/Zv/Bk/BkButton.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The scroll books' cipher page and its item slot.
-#include "Products/Zv/Win/BkTocCipher.h"
+#include "Products/Zv/Bk/BkTocCipher.h"
 
 #include <algorithm>
 
@@ -20,12 +20,12 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmCtlItemImage.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
-#include "Products/Zv/Win/BkArt.h"
-#include "Products/Zv/Win/BkCollection.h"
-#include "Products/Zv/Win/BkContext.h"
-#include "Products/Zv/Win/BkPage.h"
-#include "Products/Zv/Win/BkToc.h"
-#include "Products/Zv/Win/BkUtil.h"
+#include "Products/Zv/Bk/BkArt.h"
+#include "Products/Zv/Bk/BkCollection.h"
+#include "Products/Zv/Bk/BkContext.h"
+#include "Products/Zv/Bk/BkPage.h"
+#include "Products/Zv/Bk/BkToc.h"
+#include "Products/Zv/Bk/BkUtil.h"
 #include "client/game/ItCli.h"
 #include "Engine/frame/FrFrame.h"
 

@@ -1,5 +1,5 @@
 // The paged book's left and right text pages.
-#include "Products/Zv/Win/BkText.h"
+#include "Products/Zv/Bk/BkText.h"
 
 #include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlBtn.h"
@@ -15,11 +15,11 @@
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
-#include "Products/Zv/Win/BkArt.h"
-#include "Products/Zv/Win/BkButton.h"
-#include "Products/Zv/Win/BkContext.h"
-#include "Products/Zv/Win/BkPage.h"
-#include "Products/Zv/Win/BkUtil.h"
+#include "Products/Zv/Bk/BkArt.h"
+#include "Products/Zv/Bk/BkButton.h"
+#include "Products/Zv/Bk/BkContext.h"
+#include "Products/Zv/Bk/BkPage.h"
+#include "Products/Zv/Bk/BkUtil.h"
 #include "client/game/MsCli.h"
 #include "Engine/frame/FrFrame.h"
 

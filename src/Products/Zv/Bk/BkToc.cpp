@@ -1,5 +1,5 @@
 // The paged book's contents columns and their entries.
-#include "Products/Zv/Win/BkToc.h"
+#include "Products/Zv/Bk/BkToc.h"
 
 #include <algorithm>
 
@@ -17,11 +17,11 @@
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
-#include "Products/Zv/Win/BkArt.h"
-#include "Products/Zv/Win/BkButton.h"
-#include "Products/Zv/Win/BkContext.h"
-#include "Products/Zv/Win/BkPage.h"
-#include "Products/Zv/Win/BkUtil.h"
+#include "Products/Zv/Bk/BkArt.h"
+#include "Products/Zv/Bk/BkButton.h"
+#include "Products/Zv/Bk/BkContext.h"
+#include "Products/Zv/Bk/BkPage.h"
+#include "Products/Zv/Bk/BkUtil.h"
 #include "Engine/frame/FrFrame.h"
 
 namespace {

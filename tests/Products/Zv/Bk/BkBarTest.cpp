@@ -10,8 +10,8 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Ui/Controls/UiSkinTexLog.h"
-#include "Products/Zv/Win/BkArt.h"
-#include "Products/Zv/Win/BkText.h"
+#include "Products/Zv/Bk/BkArt.h"
+#include "Products/Zv/Bk/BkText.h"
 
 namespace {
 

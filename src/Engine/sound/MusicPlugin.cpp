@@ -1,4 +1,4 @@
-#include "Engine/frame/MusicPlugin.h"
+#include "Engine/sound/MusicPlugin.h"
 
 uint32_t MusicPluginState = MUSIC_PLUGIN_NONE;
 

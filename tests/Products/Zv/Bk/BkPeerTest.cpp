@@ -10,10 +10,10 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "GamePeerFixture.h"
-#include "Products/Zv/Win/BkArt.h"
-#include "Products/Zv/Win/BkBook.h"
-#include "Products/Zv/Win/BkMain.h"
-#include "Products/Zv/Win/BkText.h"
+#include "Products/Zv/Bk/BkArt.h"
+#include "Products/Zv/Bk/BkBook.h"
+#include "Products/Zv/Bk/BkMain.h"
+#include "Products/Zv/Bk/BkText.h"
 #include "TsSvcGame.h"
 
 namespace {

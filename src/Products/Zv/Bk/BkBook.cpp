@@ -1,5 +1,5 @@
 // The paged book: the page-turn state, the spread frames and the book frame.
-#include "Products/Zv/Win/BkBook.h"
+#include "Products/Zv/Bk/BkBook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +13,12 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Ui/UiStart.h"
-#include "Products/Zv/Win/BkArt.h"
-#include "Products/Zv/Win/BkButton.h"
-#include "Products/Zv/Win/BkContext.h"
-#include "Products/Zv/Win/BkPage.h"
-#include "Products/Zv/Win/BkText.h"
-#include "Products/Zv/Win/BkToc.h"
+#include "Products/Zv/Bk/BkArt.h"
+#include "Products/Zv/Bk/BkButton.h"
+#include "Products/Zv/Bk/BkContext.h"
+#include "Products/Zv/Bk/BkPage.h"
+#include "Products/Zv/Bk/BkText.h"
+#include "Products/Zv/Bk/BkToc.h"
 
 namespace {
 
