@@ -166,11 +166,11 @@ struct CLwGame::Session {
     // A play connection's map (none for a creation connection).
     std::unique_ptr<CTsSocial> social;  // the map's chat, party and quest (outlives the map)
     std::unique_ptr<CTsWorld> world;
-    std::unique_ptr<CLwTravel> travel;  // the outpost's and the area's travel
-    std::unique_ptr<CTsItems> items;    // the character's inventory, bags and gold
-    std::unique_ptr<CTsLoot> loot;      // items on the ground: the monsters' drops
-    std::unique_ptr<CTsNpc> npc;        // the NPC's dialogue
-    std::unique_ptr<CTsHeroes> heroes;  // the party's heroes
+    std::unique_ptr<CLwTravel> travel;        // the outpost's and the area's travel
+    std::unique_ptr<CTsItems> items;          // the character's inventory, bags and gold
+    std::unique_ptr<CTsLoot> loot;            // items on the ground: the monsters' drops
+    std::unique_ptr<CTsNpc> npc;              // the NPC's dialogue
+    std::unique_ptr<CTsHeroes> heroes;        // the party's heroes
     std::unique_ptr<CTsPromotion> promotion;  // the outposts' store offer
     size_t worldSeen = 0;
     DWORD lastTick = 0;
