@@ -46,8 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TimeSetContextTime(1000, 1);
     PrLoad();
     MsCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-    // The display-mode menu is a toggle button of the program's controls.
-    UiCtlToggleBtnSetProc(UiCtlToggleBtn);
     AtnContextCreate();
     MsCliTournListBegin();
     for (size_t at = 0; at + kRecord <= size; at += kRecord) {
@@ -123,7 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MsCliTournShutdown();
     MsCliSetBroadcast(nullptr);
     MsCliShutdown();
-    UiCtlToggleBtnSetProc(nullptr);
     PrUnload();
     PrSetHooks(nullptr);
     FuzzFramesStop(frames);

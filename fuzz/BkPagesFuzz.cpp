@@ -14,9 +14,9 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/frame/TextApi.h"
 #include "FuzzNoThreads.h"
-#include "Products/Zv/Win/BkContext.h"
-#include "Products/Zv/Win/BkMain.h"
-#include "Products/Zv/Win/BkUtil.h"
+#include "Products/Zv/Bk/BkContext.h"
+#include "Products/Zv/Bk/BkMain.h"
+#include "Products/Zv/Bk/BkUtil.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
 
