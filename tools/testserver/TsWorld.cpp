@@ -228,6 +228,11 @@ void CTsWorld::Tick(uint32_t ms) {
             Stop(a);  // arrived
             continue;
         }
+        // A wall or the map's edge halts the walk before the step that would enter it.
+        if (!Walkable(a.x + a.vx * dt, a.y + a.vy * dt)) {
+            Stop(a);
+            continue;
+        }
         a.x += a.vx * dt;
         a.y += a.vy * dt;
     }

@@ -280,6 +280,23 @@ TEST_F(CharCliWorldPeerTest, MovesAndLeavesFollowTheServer) {
     AgAgentGetVelocity(&v, 10);
     EXPECT_EQ(v.y, 0.0f);
 
+    // Walking along (1, 0) toward the wall from x = -700: the walk halts in
+    // front of it (x < -24, within one 100 ms step) instead of passing through;
+    // the 676 units to the wall take 2.35 s.
+    TsPack east(68);
+    east.Value(pBits(-700.0f)).Value(pBits(256.0f)).Value(0);
+    east.Value(pBits(1.0f)).Value(pBits(0.0f)).Value(1);
+    world.OnMessage(east.Bytes());
+    for (int i = 0; i < 24; ++i) {  // 2.4 s: 691 units at the walking speed
+        world.Tick(100);
+        ASSERT_TRUE(Deliver()) << "after " << (i + 1) * 100 << " ms";
+    }
+    AgAgentGetPosition(&p, 10);
+    EXPECT_LT(p.x, -24.0f);
+    EXPECT_GT(p.x, -24.0f - 0.1f * world.walkSpeed - 1e-2f);
+    AgAgentGetVelocity(&v, 10);
+    EXPECT_EQ(v.x, 0.0f);
+
     Send(TsPack(0x202).Value(11));
     ASSERT_TRUE(Deliver());
     EXPECT_EQ(AgAgentIsValid(11), 0u);
