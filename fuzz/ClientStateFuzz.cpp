@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzReader.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "client/game/CharCli.h"
@@ -32,17 +33,7 @@ void pCheck(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    size_t at = 0;
-    bool More() const { return at < n; }
-    uint8_t U8() { return at < n ? p[at++] : 0; }
-    uint32_t U32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= uint32_t(U8()) << (8 * i);
-        return v;
-    }
+struct Reader : FuzzReader {
     // A small word most of the time, any word now and then.
     uint32_t Id() {
         const uint8_t b = U8();
@@ -364,7 +355,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GdCliSetBroadcast(pNoBroadcast);
     TrdCliSetBroadcast(pNoBroadcast);
     TrdCliSetRequestProc(pNoRequest);
-    Reader in{data, size};
+    Reader in{{data, size}};
     for (uint32_t steps = 0; in.More() && steps < 512; ++steps) pStep(in);
     pReadBack();
     TrdCliShutdown();

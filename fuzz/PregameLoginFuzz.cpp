@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzReader.h"
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlEdit.h"
@@ -45,17 +46,7 @@ void pAssertTraps(const char* message, const char* file, int32_t line) {
     __builtin_trap();
 }
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    size_t at = 0;
-    bool More() const { return at < n; }
-    uint8_t U8() { return at < n ? p[at++] : 0; }
-    uint32_t U32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= uint32_t(U8()) << (8 * i);
-        return v;
-    }
+struct Reader : FuzzReader {
     // Up to `chars` - 1 characters of one byte each, terminated. Names
     // reach the screens without units below 10 (the server client ends a
     // name at the first), so those read as others.
@@ -173,7 +164,7 @@ uint32_t ParentProc(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w
 
 // One input, in a parent and a login frame of its own, destroyed at its end.
 void pRun(const uint8_t* data, size_t size) {
-    Reader r{data, size};
+    Reader r{{data, size}};
     // Territories -2 (international) and -1 (none yet) ask for no
     // agreement; those with one need the game-rule table this build lacks.
     g_territory = r.U8() & 1 ? uint32_t(-2) : uint32_t(-1);

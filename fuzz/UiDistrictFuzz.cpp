@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzReader.h"
 #include "Base/rtl/Log.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "client/net/GcApi.h"
@@ -22,18 +23,7 @@ void pCheck(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    size_t at = 0;
-    bool More() const { return at < n; }
-    uint8_t U8() { return at < n ? p[at++] : 0; }
-    uint32_t U32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= uint32_t(U8()) << (8 * i);
-        return v;
-    }
-};
+using Reader = FuzzReader;
 
 uint32_t g_now;
 uint32_t g_queries;
