@@ -15,6 +15,7 @@
 #include "TsPromotion.h"
 #include "TsSocial.h"
 #include "TsSvcGame.h"
+#include "TsTrade.h"
 #include "TsWorld.h"
 #include "LwTravel_win.h"
 
@@ -172,6 +173,7 @@ struct CLwGame::Session {
     std::unique_ptr<CTsNpc> npc;              // the NPC's dialogue
     std::unique_ptr<CTsHeroes> heroes;        // the party's heroes
     std::unique_ptr<CTsPromotion> promotion;  // the outposts' store offer
+    std::unique_ptr<CTsTrade> trade;          // trades with the second player
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -377,6 +379,9 @@ void CLwGame::pEnterWorld(Session& s) {
     // The merchant's wares open from its dialogue's answer (LwNpc_win.h).
     s.items->merchant = TsItemsMerchantGoods(kLwNpcMerchant, kLwNpcWaresAnswer);
     s.items->npc = s.npc.get();
+    // The second player (agent 11, player 2) trades with the player (TsTrade.h).
+    s.trade = std::make_unique<CTsTrade>(s.items.get(), TsTradeSecondPlayer(11, 2));
+    w.AddService(s.trade.get());
     s.heroes = std::make_unique<CTsHeroes>(s.fight.get());
     LwHeroAdd(w.map, &others, s.fight.get(), s.heroes.get());
     w.AddService(s.heroes.get());

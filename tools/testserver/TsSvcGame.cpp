@@ -9,6 +9,7 @@
 #include "TsSocial.h"
 #include "TsSvcChar.h"
 #include "TsSvcSocial.h"
+#include "TsTrade.h"
 
 namespace {
 
@@ -163,8 +164,9 @@ std::vector<uint8_t> TsSvcSession(bool begin) { return pWords(TsPack(begin ? 0x1
 const TsProtocol& TsSvcWorldProtocol() {
     static const TsProtocol s = [] {
         TsProtocol p = TsSvcSocialProtocol();
-        for (const TsProtocol* more : {&TsSvcGameProtocol(), &TsSvcCharProtocol(),
-                                       &TsFightProtocol(), &TsNpcProtocol(), &TsHeroProtocol()}) {
+        for (const TsProtocol* more :
+             {&TsSvcGameProtocol(), &TsSvcCharProtocol(), &TsFightProtocol(), &TsNpcProtocol(),
+              &TsHeroProtocol(), &TsTradeProtocol()}) {
             for (const TsMessageDef& d : more->toClient)
                 if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
             for (const TsMessageDef& d : more->toServer)

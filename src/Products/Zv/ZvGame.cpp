@@ -33,6 +33,7 @@
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 #include "client/game/TrdCli.h"
+#include "client/game/TrdCliMsg.h"
 #include "client/net/DnApi.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
@@ -204,12 +205,8 @@ void ZvGameInstall() {
     PyCliSetBroadcast(ZvGameBroadcast);
     GdCliSetBroadcast(ZvGameBroadcast);
     TrdCliSetBroadcast(ZvGameBroadcast);
-    // No game message carries the trade requests in this client: each is
-    // logged and answered as refused, so a trade window never waits forever.
-    TrdCliSetRequestProc([](uint32_t request, uint32_t, uint32_t) {
-        LogPrintfA(kLogError, "ZvGame: trade request %u refused: no message for it", request);
-        TrdCliOnAnswer(0);
-    });
+    // The trade client's requests go to the game server (0x293).
+    TrdCliSetRequestProc(TrdCliMsgSendRequest);
     CharMsgSetConnectionSource(GcGameGetConn);
     CharCliSetItemQuantitySource(ItCliItemGetQuantity);
     // The equip classes of the item types, as the PvP pages place them.
@@ -228,6 +225,7 @@ void ZvGameRegister() {
     GuCliRegister();
     CiCliRegister();
     CommCliRegister();
+    TrdCliMsgRegister();
 }
 
 uint32_t ZvGameLoadTables() {

@@ -289,6 +289,10 @@ void GmViewTournamentEvent(FrameId view, uint32_t event, FrWord word);
 // A trade started (the trade client's start event): the trade window opens
 // with {invited, partner}, the prompt's or the trade's form applied.
 void GmViewTradeStarted(FrameId view, uint32_t invited, uint32_t partner);
+// The player asks for a trade with another player's character (the trade button,
+// the core action): a trade window of that player takes it as its view button; one
+// with someone else is cancelled and closed; then the request goes to the server.
+void GmViewTradeWith(FrameId view, uint32_t agentId);
 // A dialogue {kind, agent, text} of a character or gadget: a text opens the
 // NPC interaction window with the record, an empty text closes it.
 void GmViewNpcDialogue(FrameId view, const FrWord* record);
