@@ -16,6 +16,7 @@
 #include "TsSocial.h"
 #include "TsSvcGame.h"
 #include "TsTrade.h"
+#include "TsTrader.h"
 #include "TsWorld.h"
 #include "LwTravel_win.h"
 
@@ -174,6 +175,7 @@ struct CLwGame::Session {
     std::unique_ptr<CTsHeroes> heroes;        // the party's heroes
     std::unique_ptr<CTsPromotion> promotion;  // the outposts' store offer
     std::unique_ptr<CTsTrade> trade;          // trades with the second player
+    std::unique_ptr<CTsTrader> trader;        // the outpost's trader
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -374,6 +376,13 @@ void CLwGame::pEnterWorld(Session& s) {
     w.AddService(s.loot.get());
     s.npc = std::make_unique<CTsNpc>();
     LwNpcAdd(w.map, &others, s.fight.get(), s.npc.get());
+    // The trader and the storage keeper beside the merchant, in its figure; the
+    // trader's service sees its dialogue's answer before the dialogue ends (TsTrader.h).
+    s.trader = std::make_unique<CTsTrader>(s.items.get(), s.npc.get());
+    for (const TsWorldAgent& a : std::vector<TsWorldAgent>(others))
+        if (a.id == kLwNpcMerchant)
+            TsTraderAddNpcs(w.map, &others, s.npc.get(), s.items.get(), a.key);
+    w.AddService(s.trader.get());
     LwFightLetWander(&others);
     w.AddService(s.npc.get());
     // The merchant's wares open from its dialogue's answer (LwNpc_win.h).

@@ -578,7 +578,7 @@ void CTsItems::OpenMerchant(CTsWorld& world) {
     m_vendorOpen = true;
 }
 
-void CTsItems::OpenStorage(CTsWorld& world) {
+void CTsItems::OpenStorage(CTsWorld& world, uint32_t keeper) {
     const uint32_t inv = m_inv.id;
     if (!m_storageSent) {
         m_storageSent = true;
@@ -600,7 +600,8 @@ void CTsItems::OpenStorage(CTsWorld& world) {
                            std::to_string(i.bag) + " slot " + std::to_string(i.slot));
         }
     }
-    world.Send(TsItemsStorageOpenMsg(merchant.agent, 0, 0), pHex(0x291) + " storage opens");
+    world.Send(TsItemsStorageOpenMsg(keeper ? keeper : merchant.agent, 0, 0),
+               pHex(0x291) + " storage opens");
 }
 
 uint32_t CTsItems::FreeSlots() {
@@ -688,6 +689,9 @@ bool CTsItems::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8
             if (merchant.agent && merchant.storageAnswer && w(0) == merchant.storageAnswer && npc &&
                 npc->Speaker() == merchant.agent && npc->Page() != kTsNpcEnd)
                 OpenStorage(world);
+            if (keeperAgent && w(0) == keeperAnswer && npc && npc->Speaker() == keeperAgent &&
+                npc->Page() != kTsNpcEnd)
+                OpenStorage(world, keeperAgent);
             return false;
         case 81:
         case 84: {

@@ -131,8 +131,12 @@ public:
     const CTsNpc* npc = nullptr;
     void OpenMerchant(CTsWorld& world);
     // The storage: the first time its panes (0x290), bags (0x281) and items,
-    // then the window (0x291). Items move in and out by the move request (120).
-    void OpenStorage(CTsWorld& world);
+    // then the window (0x291) for the keeper (0: the merchant). Items move in and
+    // out by the move request (120).
+    void OpenStorage(CTsWorld& world, uint32_t keeper = 0);
+    // A storage keeper of its own (0: none): its dialogue's answer opens the storage
+    // (0x291 names the keeper).
+    uint32_t keeperAgent = 0, keeperAnswer = 0;
 
 private:
     TsItemsItem* Find(uint32_t item);

@@ -10,6 +10,7 @@
 #include "TsSvcChar.h"
 #include "TsSvcSocial.h"
 #include "TsTrade.h"
+#include "TsTrader.h"
 
 namespace {
 
@@ -174,6 +175,9 @@ const TsProtocol& TsSvcWorldProtocol() {
         }
         // The chat, party and quest messages of the local world.
         for (const TsMessageDef& d : TsSocialToClient())
+            if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
+        // The trader's pages, prices and quotes.
+        for (const TsMessageDef& d : TsTraderToClient())
             if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
         // The store offer.
         for (const TsMessageDef& d : TsPromotionToClient())
