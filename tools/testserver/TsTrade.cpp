@@ -105,6 +105,7 @@ bool CTsTrade::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8
         m_startedAt = world.Clock();
         world.Send(TsTradeStartMsg(0, m_partner.player),
                    "0x294 trade with player " + std::to_string(m_partner.player) + " starts");
+        world.Send(TsTradeStatusMsg(kTsTradePreparing), "0x298 partner prepares an offer");
         return true;
     }
     if (code != 0x293) return false;

@@ -3,9 +3,9 @@
 // player (messages 0x292-0x299 of docs/game-protocol.md, written here apart
 // from the client). The player asks for a trade with the partner's character
 // (0x292 {agent}); the partner takes it at once (0x294, the player invited
-// no one: flag 0). A moment later the partner offers its item and gold (the
-// item's record 0x283, then 0x296); it accepts once the player's offer is
-// submitted and both offers are known.
+// no one: flag 0) and prepares its offer (0x298 {1}). A moment later the partner offers its item
+// and gold (the item's record 0x283, then 0x296); it accepts once the player's offer is submitted
+// and both offers are known.
 //
 // The player's trade requests (0x293 {request, word, word}) are answered
 // with 0x295 {success} by these rules:
@@ -46,6 +46,7 @@ struct TsTradeRecord {
 TsPack TsTradeOfferMsg(uint32_t gold, const std::vector<TsTradeRecord>& records);  // 0x296
 TsPack TsTradeWithdrawnMsg(uint32_t clearAccept);                                  // 0x297
 TsPack TsTradeStatusMsg(uint32_t value);                                           // 0x298
+constexpr uint32_t kTsTradePreparing = 1;  // the partner's status while it makes its offer
 constexpr uint32_t kTsTradeNotice = 0, kTsTradeLocked = 1, kTsTradeComplete = 2, kTsTradeEnded = 3;
 TsPack TsTradeEventMsg(uint32_t what);  // 0x299
 

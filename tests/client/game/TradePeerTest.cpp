@@ -157,10 +157,11 @@ TEST_F(TrdCliPeerTest, ATradeMovesTheItemsAndTheGoldByTheRules) {
     ASSERT_NO_FATAL_FAILURE(Start(1250));
     ASSERT_EQ(TrdCliMsgSendTradeWith(kAda), 1u);
     ASSERT_NO_FATAL_FAILURE(Exchange());
-    // She takes the trade the player asked for: not an invitation.
-    ASSERT_EQ(Codes(), std::vector<uint32_t>{TRD_EVENT_STARTED});
+    // She takes the trade the player asked for (not an invitation) and prepares her offer.
+    ASSERT_EQ(Codes(), (std::vector<uint32_t>{TRD_EVENT_STARTED, TRD_EVENT_PARTNER_STATUS}));
     EXPECT_EQ(Events()[0].w0, 0u);
     EXPECT_EQ(Events()[0].w1, kAdaPlayer);
+    EXPECT_EQ(Events()[1].w0, 1u);
     // Accepting before anything is offered is refused, and leaves no mark.
     EXPECT_FALSE(Ask(TrdCliAccept()));
     EXPECT_FALSE(TrdCliIsAccepted());
