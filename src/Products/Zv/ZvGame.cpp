@@ -99,6 +99,8 @@ void pChatDumpToLog(const char16_t* text) {
 
 void ZvGameBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1) {
     if (pIsSocialEvent(code)) ChatOnSocialEvent(code);
+    // A trade ends with the map it was made on: the game server that held it is left.
+    if (code == MS_EVENT_MAP_LOAD && TrdCliIsOpen()) TrdCliOnEnd();
     FrBroadcast(code, word0, word1);
 }
 

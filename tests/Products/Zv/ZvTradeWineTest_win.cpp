@@ -5,6 +5,7 @@
 // arrives; the steel axe dropped on the own cart goes into the offer, the
 // offer is submitted and accepted, and the trade completes: the window
 // closes, the shield lies in a bag, the axe is gone and the gold is 75 more.
+// A trade still open as the player travels ends with the map it was made on.
 // Every wait is on game state the server's messages set, each bounded.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
@@ -119,6 +120,23 @@ protected:
         return enabled;
     }
 
+    // Drops an item on the first cell of the trade window's own cart, as a drag
+    // of it from the backpack ends there: asked, then dropped.
+    void DropOnCart(FrameId window, uint32_t item) {
+        InContext([&] {
+            const FrameId cart = FrGetChild(window, GM_TRADE_CART_PLAYER);
+            ASSERT_NE(cart, 0u);
+            const FrameId cell = FrGetChild(FrGetChild(cart, GM_TRADE_CART_CELLS), 0);
+            ASSERT_NE(cell, 0u);
+            uint32_t answer = 0;
+            FrameDragMsg drop{
+                1, 1, GM_TRADE_CART_DRAG_ITEM, &item, reinterpret_cast<FrWord>(&answer), 0, 0};
+            FrMsgSendTop(cell, FR_MSG_DRAG_QUERY, reinterpret_cast<FrWord>(&drop), 0);
+            ASSERT_NE(answer, 0u) << "the cart does not take item " << item;
+            FrMsgSendTop(cell, FR_MSG_DROP, reinterpret_cast<FrWord>(&drop), 0);
+        });
+    }
+
     FrameId view = 0;
 };
 
@@ -150,20 +168,7 @@ TEST_F(ZvTradeWine, ATradeWithTheSecondPlayerBringsHerItemAndGold) {
     });
 
     // The steel axe dropped on the first cell of the own cart goes into the offer.
-    InContext([&] {
-        const FrameId cart = FrGetChild(window, GM_TRADE_CART_PLAYER);
-        ASSERT_NE(cart, 0u);
-        const FrameId cell = FrGetChild(FrGetChild(cart, GM_TRADE_CART_CELLS), 0);
-        ASSERT_NE(cell, 0u);
-        // As a drag of the axe from the backpack ends over the cell: asked, then dropped.
-        const uint32_t item = kSteelAxe;
-        uint32_t answer = 0;
-        FrameDragMsg drop{1, 1, GM_TRADE_CART_DRAG_ITEM, &item, reinterpret_cast<FrWord>(&answer),
-                          0, 0};
-        FrMsgSendTop(cell, FR_MSG_DRAG_QUERY, reinterpret_cast<FrWord>(&drop), 0);
-        ASSERT_NE(answer, 0u) << "the cart does not take the axe";
-        FrMsgSendTop(cell, FR_MSG_DROP, reinterpret_cast<FrWord>(&drop), 0);
-    });
+    ASSERT_NO_FATAL_FAILURE(DropOnCart(window, kSteelAxe));
     ASSERT_TRUE(Until([&] {
         uint32_t count = 0;
         InContext([&] { TrdCliGetOwnOffer(nullptr, &count, nullptr); });
@@ -188,6 +193,44 @@ TEST_F(ZvTradeWine, ATradeWithTheSecondPlayerBringsHerItemAndGold) {
         EXPECT_FALSE(TrdCliIsOpen());
         EXPECT_EQ(ItCliItemGetData(shield)->fileId, kShieldFile);
     });
+}
+
+TEST_F(ZvTradeWine, ATradeOpenAsThePlayerTravelsEndsWithTheMap) {
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    ASSERT_NO_FATAL_FAILURE(EnterOutpost());
+    InContext([&] { GmCoreActionPerform(kCoreTrade, kAda, 1); });
+    ASSERT_TRUE(Until([&] { return TradeWindow() != 0; })) << "the trade window did not open";
+    ASSERT_NO_FATAL_FAILURE(DropOnCart(TradeWindow(), kSteelAxe));
+    ASSERT_TRUE(Until([&] {
+        uint32_t count = 0;
+        InContext([&] { TrdCliGetOwnOffer(nullptr, &count, nullptr); });
+        return count == 1 && !TrdCliIsBusy();
+    })) << "the axe did not go into the offer";
+
+    // Travel to the explorable area as the world map's travel does (map,
+    // territory, language, district): the trade does not come along.
+    const uint32_t district[4] = {2, 0, 0, 0};
+    InContext([&] { FrBroadcast(0x10000178, reinterpret_cast<FrWord>(district), 0); });
+    ASSERT_TRUE(Until([&] {
+        bool there = false;
+        InContext([&] {
+            view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+            there = MsCliGetMapId() == 2 && view && CharCliGetControlledAgentId() != 0 &&
+                    AvIsCharacter(kAda);
+        });
+        return there;
+    })) << "the explorable area was not entered";
+    uint32_t count = 0;
+    InContext([&] {
+        EXPECT_FALSE(TrdCliIsOpen());
+        EXPECT_FALSE(TrdCliIsBusy());
+        TrdCliGetOwnOffer(nullptr, &count, nullptr);
+    });
+    EXPECT_EQ(count, 0u);
+    // A new trade there starts afresh.
+    InContext([&] { GmCoreActionPerform(kCoreTrade, kAda, 1); });
+    ASSERT_TRUE(Until([&] { return TradeWindow() != 0; })) << "no new trade in the area";
+    EXPECT_EQ(State(TradeWindow()), uint32_t(GM_TRADE_COMPOSING));
 }
 
 }  // namespace
