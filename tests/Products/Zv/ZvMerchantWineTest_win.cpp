@@ -6,7 +6,8 @@
 // the gold; selling it back on the sell pane gives 60. Answering "Open my
 // storage." opens the storage window with its two panes. At the trader in the
 // outpost, "Show me your materials." opens its buy page with the prices of
-// its goods; a quote for a unit of planks (20) buys ten of them. Every wait
+// its goods; a quote for a unit of planks (20) buys ten of them; the storage
+// keeper's "Open my storage." opens the storage window. Every wait
 // is on game state the server's messages set, each bounded.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
@@ -288,6 +289,19 @@ TEST_F(ZvMerchantWine, AQuoteAtTheTraderBuysAUnitOfPlanks) {
         });
         return bought;
     })) << "the planks were not bought";
+}
+
+TEST_F(ZvMerchantWine, TheStorageKeeperOpensTheStorage) {
+    constexpr uint32_t kKeeper = 32, kKeeperStorage = 0x89;  // TsTrader
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    ASSERT_NO_FATAL_FAILURE(Answer(kKeeperStorage, kKeeper));
+    ASSERT_TRUE(Until([&] { return Window(kStorageRow) != 0; }))
+        << "the storage window did not open";
+    InContext([&] {
+        EXPECT_EQ(ItCliGetStoragePaneCount(), 2u);
+        EXPECT_EQ(ItCliItemGetBagIndex(0x4a11), 7u);  // the stored cloth, in the first pane
+    });
 }
 
 }  // namespace
