@@ -138,7 +138,8 @@ bool CTsTrade::pRequest(CTsWorld& world, uint32_t request, uint32_t w0, uint32_t
             return true;
         case kAdd: {
             const TsItemsItem* item = m_items->Item(w0);
-            if (m_submitted || !item || item->bag >= 4 || item->equipSlot < 9 || item->kind == 1 ||
+            // A bag in use lies in no slot: only items in the slots of bags 0-3 go.
+            if (m_submitted || !item || item->bag >= 4 || item->equipSlot < 9 ||
                 (item->flags & kNoTrade) || offered(w0) >= 0 || w1 == 0 || w1 > item->quantity ||
                 m_offer.size() >= kCartItems)
                 return false;

@@ -11,8 +11,8 @@
 // with 0x295 {success} by these rules:
 //   1 cancel: always; then the trade ends (0x299 {3}).
 //   2 add {item, quantity}: before the offer is submitted; an item of the
-//     character in bags 0-3, not worn, no bag, not kept out of trades (flag
-//     0x100), not offered yet, 1 to its quantity, at most 7 items.
+//     character in a slot of bags 0-3 (not worn, no bag in use), not kept out
+//     of trades (flag 0x100), not offered yet, 1 to its quantity, at most 7.
 //   5 remove {item, quantity}: before the offer is submitted, an offered item.
 //   3 submit {gold}: once; at most the gold carried.
 //   6 withdraw the offer: submitted and not accepted. The offer changes, so

@@ -51,11 +51,22 @@ std::vector<uint32_t> Codes() {
 
 const uint8_t kSeed[20] = {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2, 3, 5, 3};
 
-// The starting inventory with the healing draught kept out of trades.
+// The starting inventory with the healing draught kept out of trades and a
+// spare pouch (a container that forms no bag) in bag 0 slot 5.
+constexpr uint32_t kSparePouch = 0x4120;
 TsItemsInventory Inventory(uint32_t gold) {
     TsItemsInventory inv = TsItemsStarting(kOwn);
     for (TsItemsItem& i : inv.items)
         if (i.id == kDraught) i.flags |= 0x100;
+    TsItemsItem pouch;
+    pouch.id = kSparePouch;
+    pouch.fileId = 0x348d;
+    pouch.type = pouch.typeWord = 8;
+    pouch.kind = 1;
+    pouch.name = u"Belt Pouch";
+    pouch.bag = 0;
+    pouch.slot = 5;
+    inv.items.push_back(pouch);
     inv.goldCarried = gold;
     return inv;
 }
@@ -240,6 +251,9 @@ TEST_F(TrdCliPeerTest, TheOfferChangesOnlyWhileItIsOpen) {
     EXPECT_FALSE(trade->PartnerAccepted());
     EXPECT_TRUE(Ask(TrdCliOfferAddItem(kIngots, 5)));
     EXPECT_TRUE(Ask(TrdCliOfferRemoveItem(kIngots)));
+    // A container in a slot, forming no bag, may go as any item.
+    EXPECT_TRUE(Ask(TrdCliOfferAddItem(kSparePouch, 1)));
+    EXPECT_TRUE(Ask(TrdCliOfferRemoveItem(kSparePouch)));
     EXPECT_TRUE(trade->Open());
     EXPECT_EQ(ItCliGetGoldCharacter(), 1250u);
     EXPECT_EQ(ItCliItemGetQuantity(kIngots), 25u);
