@@ -6,7 +6,8 @@
 // the gold; selling it back on the sell pane gives 60. Answering "Open my
 // storage." opens the storage window with its two panes. At the trader in the
 // outpost, "Show me your materials." opens its buy page with the prices of
-// its goods; a quote for a unit of planks (20) buys ten of them; the storage
+// its goods; a quote for a unit of planks (20) buys ten of them, and its
+// sell page shows what a unit of the player's ingots fetches; the storage
 // keeper's "Open my storage." opens the storage window. Every wait
 // is on game state the server's messages set, each bounded.
 
@@ -40,6 +41,7 @@
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnSell.h"
+#include "Products/Zv/Vn/VnInventory.h"
 #include "Products/Zv/Vn/VnTrade.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "ZvLwDeviceFixture_win.h"
@@ -289,6 +291,26 @@ TEST_F(ZvMerchantWine, AQuoteAtTheTraderBuysAUnitOfPlanks) {
         });
         return bought;
     })) << "the planks were not bought";
+
+    // The sell page asks the prices of the player's materials: a unit of ten of
+    // the iron ingots (value 2) fetches 2 * 10 = 20.
+    InContext([&] {
+        CtlSend71W(
+            FrGetChild(FrGetChild(view, kVendorRow + GM_VIEW_WINDOW_FIRST), VN_FRAME_CHILD_PAGES),
+            1);
+    });
+    ASSERT_TRUE(Until([&] {
+        const FrameId sell = Page(1);
+        uint32_t price = 0;
+        InContext([&] {
+            if (!sell || !FrHasHandler(sell, VnTradeSell)) return;
+            FrameId entry = 0;
+            FrSendMsg(FrGetChild(sell, VN_TRADE_SELL_INVENTORY), VN_INV_GET_ENTRY, 0x4013,
+                      reinterpret_cast<FrWord>(&entry));
+            if (entry) price = FrSendMsg(entry, VN_TRADE_ITEM_GET_PRICE, 0, 0);
+        });
+        return price == 20;
+    })) << "the sell page did not show the ingots' price";
 }
 
 TEST_F(ZvMerchantWine, TheStorageKeeperOpensTheStorage) {
