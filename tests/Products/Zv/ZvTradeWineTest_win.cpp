@@ -4,7 +4,8 @@
 // takes it and the trade window opens; her offer (a shield and 75 gold)
 // arrives; the steel axe dropped on the own cart goes into the offer, the
 // offer is submitted and accepted, and the trade completes: the window
-// closes, the shield lies in a bag, the axe is gone and the gold is 75 more.
+// closes, the shield lies in a bag, the axe is gone, the gold is 75 more and
+// the chat reports what came and what went.
 // A trade still open as the player travels ends with the map it was made on.
 // Every wait is on game state the server's messages set, each bounded.
 
@@ -35,11 +36,19 @@
 #include "ZvLwDeviceFixture_win.h"
 #include "client/game/CharCli.h"
 #include "client/game/ConstTable.h"
+#include "client/game/CommCli.h"
 #include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/TrdCli.h"
 
 namespace {
+
+// The chat lines posted on the channel the trade window reports to (10).
+uint32_t g_tradeLines = 0;
+uint32_t pLineWatcher(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == COMM_EVENT_LINE && w == 10) ++g_tradeLines;
+    return 0;
+}
 
 constexpr uint32_t kCoreTrade = 4;
 constexpr uint32_t kAda = 11, kAdaPlayer = 2;
@@ -145,6 +154,12 @@ TEST_F(ZvTradeWine, ATradeWithTheSecondPlayerBringsHerItemAndGold) {
     ASSERT_NO_FATAL_FAILURE(EnterOutpost());
     uint32_t gold = 0;
     InContext([&] { gold = ItCliGetGoldCharacter(); });
+    g_tradeLines = 0;
+    InContext([&] {
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pLineWatcher, 0, nullptr);
+        ASSERT_NE(watcher, 0u);
+        FrSubscribe(watcher, COMM_EVENT_LINE);
+    });
 
     // Trading with her: the server starts the trade, which opens the window.
     InContext([&] { GmCoreActionPerform(kCoreTrade, kAda, 1); });
@@ -193,6 +208,8 @@ TEST_F(ZvTradeWine, ATradeWithTheSecondPlayerBringsHerItemAndGold) {
         EXPECT_FALSE(TrdCliIsOpen());
         EXPECT_EQ(ItCliItemGetData(shield)->fileId, kShieldFile);
     });
+    // The window reported both sides in the chat: what came, and what went.
+    EXPECT_EQ(g_tradeLines, 2u);
 }
 
 TEST_F(ZvTradeWine, ATradeOpenAsThePlayerTravelsEndsWithTheMap) {
