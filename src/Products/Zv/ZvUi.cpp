@@ -619,9 +619,6 @@ void ZvUiInstall() {
     // The mission status area's score boxes, which flash with the compass's burst.
     GmMissionStatusSetScoreBoxProc(ScoreBoxGroup);
     ScoreBoxSetPulseProc(CompassQuestEffectProc);
-    // The weapon bar's item pictures come from the shared item icons.
-    static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
-    GmWeaponBarSetHooks(&kWeaponBar);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

@@ -504,8 +504,6 @@ void pWalkGameView(std::vector<Slot>* out) {
     for (uint32_t i = 0; i < count; ++i)
         pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
     pAdd(out, "GmStartMenu", "iconProc", GmStartMenuGetIconProc() != nullptr);
-    const GmWeaponBarHooks* weapon = GmWeaponBarGetHooks();
-    pAdd(out, "GmWeaponBarHooks", "itemTexture", weapon && weapon->itemTexture != nullptr);
     pAdd(out, "GmTradeHooks", "cart", GmTradeGetHooks().cart != nullptr);
     pAdd(out, "GmNpcHooks", "skillImage", GmNpcGetHooks().skillImage != nullptr);
     pAdd(out, "GmNpcHooks", "skillTip", GmNpcGetHooks().skillTip != nullptr);
