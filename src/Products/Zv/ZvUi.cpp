@@ -608,7 +608,6 @@ void ZvUiInstall() {
     PtSetAgentStatusProc(GmAgentStatus);
     GmViewSetNotifyTextProc(GmNotifyTextProc);
     GmViewSetUnlockBlurbProc(GmUnlockBlurbProc);
-    GmUnlockBlurbSetSkillParts(GmCtlSkImageProc, GmSkGetDescription);
     // The agent dialogue panels ("NpcDialogue1"/"NpcDialogue2") and the hints ("Hint").
     GmViewSetAgentDialogueProc(GmAgentDialogueProc);
     GmViewSetHintProc(GmHintProc);

@@ -512,7 +512,6 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
     pAdd(out, "GmViewPopups", "unlockBlurb", GmViewGetUnlockBlurbProc() != nullptr);
-    pAdd(out, "GmViewPopups", "unlockBlurbSkill", GmUnlockBlurbHasSkillParts());
     pAdd(out, "GmViewPopups", "agentDialogue", GmViewGetAgentDialogueProc() != nullptr);
     pAdd(out, "GmViewPopups", "hint", GmViewGetHintProc() != nullptr);
     pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
