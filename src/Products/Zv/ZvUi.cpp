@@ -168,7 +168,7 @@
 
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmCtlColorPick.h"
-#include "Products/Zv/Pregame/UiAnimSelection.h"
+#include "Products/Zv/Ui/UiAnimSelection.h"
 
 namespace {
 
@@ -630,9 +630,6 @@ void ZvUiInstall() {
     // Tabards are painted by the composite module and prepared on the default device.
     static const UiTabardHooks kTabard = {pTabardEmblem, pTabardPrecache, nullptr};
     UiTabardSetHooks(&kTabard);
-    // The colour swatches mark the chosen one with the animated selection ring.
-    static const GmColorPickHooks kColorPick = {UiCtlAnimSelection};
-    GmColorPickSetHooks(&kColorPick);
 }
 
 void ZvUiInstallTextFiles() {

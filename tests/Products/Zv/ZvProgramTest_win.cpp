@@ -508,7 +508,6 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmNpcHooks", "skillImage", GmNpcGetHooks().skillImage != nullptr);
     pAdd(out, "GmNpcHooks", "skillTip", GmNpcGetHooks().skillTip != nullptr);
     pAdd(out, "GmNpcHooks", "openUrl", GmNpcGetHooks().openUrl != nullptr);
-    pAdd(out, "GmColorPickHooks", "ring", GmColorPickGetHooks().ring != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
     pAdd(out, "GmViewPopups", "unlockBlurb", GmViewGetUnlockBlurbProc() != nullptr);
