@@ -615,9 +615,8 @@ void ZvUiInstall() {
     // The promotion notice (child 268).
     GmViewSetPromotionProc(GmPromotionProc);
     GmViewSetBagPrefProc(VnBagGetVisibilityPref);
-    // The mission status area's score boxes, which flash with the compass's burst.
+    // The mission status area's score boxes.
     GmMissionStatusSetScoreBoxProc(ScoreBoxGroup);
-    ScoreBoxSetPulseProc(CompassQuestEffectProc);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};
