@@ -591,9 +591,6 @@ void ZvUiInstall() {
     // The vendor's unit entries show the units tooltip; its skill pane the skill list.
     VnItemSetUnitsTipProc(GmTipItemUnits);
     VnLearnSkillSetListProc(GmCtlSkListProc);
-    // The NPC interaction window's skill options show the skill UI's image and tip.
-    static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
-    GmNpcSetHooks(&kNpc);
     GmDeckBuilderSetStorageMenuProc(TemplatesStorageMenu);
     // Template summaries show the skill UI's skill images.
     TemplatesSummarySetSkillImageProc(GmCtlSkImageProc);
