@@ -122,7 +122,6 @@
 #include "Products/Zv/Bk/BkMain.h"
 #include "Products/Zv/Bk/BkRegister.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
-#include "Products/Zv/Win/GmStartMenuIcon.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmAgentCommander.h"
 #include "Products/Zv/Win/GmPetCommander.h"
@@ -583,8 +582,6 @@ void ZvUiInstall() {
     BkRegisterRows();
     // The score summary flashes a changed team text with the compass's burst.
     ScoreSummarySetPulseProc(CompassQuestEffectProc);
-    // The start menu's free-standing icons.
-    GmStartMenuSetIconProc(GmStartMenuIcon);
     // The player trade window's two item carts.
     static const GmTradeHooks kTradeCart = {GmTradeCart};
     GmTradeSetHooks(&kTradeCart);

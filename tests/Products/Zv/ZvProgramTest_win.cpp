@@ -503,7 +503,6 @@ void pWalkGameView(std::vector<Slot>* out) {
     const GmViewPaneSlot* panes = GmViewPaneSlots(&count);
     for (uint32_t i = 0; i < count; ++i)
         pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
-    pAdd(out, "GmStartMenu", "iconProc", GmStartMenuGetIconProc() != nullptr);
     pAdd(out, "GmTradeHooks", "cart", GmTradeGetHooks().cart != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
