@@ -47,7 +47,6 @@
 #include "Products/Zv/Gm/GmMissionProgress.h"
 #include "Products/Zv/Gm/GmDownload.h"
 #include "Products/Zv/Gm/GmLoading.h"
-#include "Products/Zv/Gm/GmMissionStatus.h"
 #include "Products/Zv/Gm/GmQuest.h"
 #include "Products/Zv/Ui/UiCtlProgressTinted.h"
 #include "Products/Zv/Chat/GmChatLog.h"
@@ -79,7 +78,6 @@
 #include "Products/Zv/Pt/ObGame.h"
 #include "Products/Zv/Pt/ObHud.h"
 #include "Products/Zv/Pt/ScoreChart.h"
-#include "Products/Zv/Pt/ScoreBox.h"
 #include "Products/Zv/Pt/ScoreSummary.h"
 #include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -609,8 +607,6 @@ void ZvUiInstall() {
     // The promotion notice (child 268).
     GmViewSetPromotionProc(GmPromotionProc);
     GmViewSetBagPrefProc(VnBagGetVisibilityPref);
-    // The mission status area's score boxes.
-    GmMissionStatusSetScoreBoxProc(ScoreBoxGroup);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

@@ -79,7 +79,7 @@
 #include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
-#include "Products/Zv/Gm/GmMissionStatus.h"
+#include "Products/Zv/Pt/GmMissionStatus.h"
 #include "Products/Zv/ZvProgram.h"
 #include "Products/Zv/ZvSettings.h"
 #include "Products/Zv/ZvStartup.h"
@@ -513,7 +513,6 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmViewPopups", "promotion", GmViewGetPromotionProc() != nullptr);
     pAdd(out, "GmViewEvents", "bagPref", GmViewGetBagPrefProc() != nullptr);
     pAdd(out, "VnItem", "unitsTipProc", VnItemGetUnitsTipProc() != nullptr);
-    pAdd(out, "GmMissionStatus", "scoreBox", GmMissionStatusGetScoreBoxProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.
