@@ -143,7 +143,6 @@
 #include "Products/Zv/Vn/VnSell.h"
 #include "Products/Zv/Vn/VnTrade.h"
 #include "Products/Zv/Vn/VnUnlockHero.h"
-#include "Products/Zv/Vn/VnUnlockSkill.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -606,7 +605,6 @@ void ZvUiInstall() {
     GmHintSetSkillImageProc(GmCtlSkImageProc);
     // The promotion notice (child 268).
     GmViewSetPromotionProc(GmPromotionProc);
-    GmViewSetBagPrefProc(VnBagGetVisibilityPref);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

@@ -511,7 +511,6 @@ void pWalkGameView(std::vector<Slot>* out) {
     pAdd(out, "GmViewPopups", "hint", GmViewGetHintProc() != nullptr);
     pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
     pAdd(out, "GmViewPopups", "promotion", GmViewGetPromotionProc() != nullptr);
-    pAdd(out, "GmViewEvents", "bagPref", GmViewGetBagPrefProc() != nullptr);
     pAdd(out, "VnItem", "unitsTipProc", VnItemGetUnitsTipProc() != nullptr);
 }
 

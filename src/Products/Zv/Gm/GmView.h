@@ -374,9 +374,7 @@ FrameProc GmViewGetHintProc();
 void GmViewSetPromotionProc(FrameProc proc);
 FrameProc GmViewGetPromotionProc();
 // Event 0x100000e0 {inventory, bag, bag item}, a bag now carried: the flag
-// preference this gives for the bag index is set to 1 (83: none).
-void GmViewSetBagPrefProc(uint32_t (*proc)(uint32_t bag));
-uint32_t (*GmViewGetBagPrefProc())(uint32_t bag);
+// preference of the bag index (GmBagGetVisibilityPref) is set to 1.
 // Event 0x1000019b {item, agent}: equips at once, or first asks for an item that needs care.
 void GmViewItemEquipRequest(FrameId view, const uint32_t* record);
 

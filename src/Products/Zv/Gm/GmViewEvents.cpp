@@ -14,6 +14,7 @@
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHeroNotice.h"
 #include "Products/Zv/Gm/GmItemConfirm.h"
+#include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Gm/GmQuestComplete.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
@@ -103,12 +104,6 @@ FrameProc& pPromotionProc() {
     static FrameProc proc = nullptr;
     return proc;
 }
-using BagPrefProc = uint32_t (*)(uint32_t bag);
-BagPrefProc& pBagPrefProc() {
-    static BagPrefProc proc = nullptr;
-    return proc;
-}
-constexpr uint32_t kPrefNone = 83;
 
 // The promotion notice (child 268) of a mode with its record: a new one
 // replaces the old, fading in only when none was there.
@@ -335,8 +330,6 @@ void GmViewSetHintProc(FrameProc proc) { pHintProc() = proc; }
 FrameProc GmViewGetHintProc() { return pHintProc(); }
 void GmViewSetPromotionProc(FrameProc proc) { pPromotionProc() = proc; }
 FrameProc GmViewGetPromotionProc() { return pPromotionProc(); }
-void GmViewSetBagPrefProc(uint32_t (*proc)(uint32_t bag)) { pBagPrefProc() = proc; }
-uint32_t (*GmViewGetBagPrefProc())(uint32_t bag) { return pBagPrefProc(); }
 
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
@@ -424,9 +417,9 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             pQuestComplete(view, event, w);
             return true;
         case ITEM_EVENT_BAG_ADDED:
-            if (r && pBagPrefProc()) {
-                const uint32_t pref = pBagPrefProc()(r[1]);
-                if (pref != kPrefNone) PrSetFlag(pref, 1);
+            if (r) {
+                const uint32_t pref = GmBagGetVisibilityPref(r[1]);
+                if (pref != GM_BAG_PREF_NONE) PrSetFlag(pref, 1);
             }
             return true;
         case GM_EVENT_HINT_WITHDRAW:
