@@ -108,11 +108,7 @@
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/UiIcon.h"
-#include "Products/Zv/Win/GmNotifyText.h"
-#include "Products/Zv/Win/GmUnlockBlurb.h"
-#include "Products/Zv/Win/GmAgentDialogue.h"
 #include "Products/Zv/Win/GmHint.h"
-#include "Products/Zv/Win/GmPromotion.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/AttribFrame.h"
@@ -597,14 +593,8 @@ void ZvUiInstall() {
     GmAgentStatusSetBarProc(UiCtlProgressTinted);
     GmAgentStatusSetLabelProc(GmAgentIconCtl);
     PtSetAgentStatusProc(GmAgentStatus);
-    GmViewSetNotifyTextProc(GmNotifyTextProc);
-    GmViewSetUnlockBlurbProc(GmUnlockBlurbProc);
-    // The agent dialogue panels ("NpcDialogue1"/"NpcDialogue2") and the hints ("Hint").
-    GmViewSetAgentDialogueProc(GmAgentDialogueProc);
-    GmViewSetHintProc(GmHintProc);
+    // The hints' skill pictures.
     GmHintSetSkillImageProc(GmCtlSkImageProc);
-    // The promotion notice (child 268).
-    GmViewSetPromotionProc(GmPromotionProc);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};

@@ -505,12 +505,10 @@ void pWalkGameView(std::vector<Slot>* out) {
         pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
     pAdd(out, "GmTradeHooks", "cart", GmTradeGetHooks().cart != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
-    pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
-    pAdd(out, "GmViewPopups", "unlockBlurb", GmViewGetUnlockBlurbProc() != nullptr);
-    pAdd(out, "GmViewPopups", "agentDialogue", GmViewGetAgentDialogueProc() != nullptr);
-    pAdd(out, "GmViewPopups", "hint", GmViewGetHintProc() != nullptr);
+    for (uint32_t popup = 0; popup < GM_POPUPS; ++popup)
+        pAdd(out, "GmViewPopups", ("popup" + std::to_string(popup)).c_str(),
+             GmViewGetPopupProc(popup) != nullptr);
     pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
-    pAdd(out, "GmViewPopups", "promotion", GmViewGetPromotionProc() != nullptr);
     pAdd(out, "VnItem", "unitsTipProc", VnItemGetUnitsTipProc() != nullptr);
 }
 
