@@ -93,7 +93,6 @@
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Sk/GmEffect.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
-#include "Products/Zv/Sk/GmWeaponBar.h"
 #include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Av/CpsApi.h"
@@ -116,7 +115,6 @@
 #include "Products/Zv/Bk/BkMain.h"
 #include "Products/Zv/Bk/BkRegister.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
-#include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmAgentCommander.h"
 #include "Products/Zv/Win/GmPetCommander.h"
 #include "Products/Zv/Win/GmBundle.h"
@@ -159,8 +157,6 @@
 #include "client/net/GcApi.h"
 
 #include "Products/Zv/Gm/GmCoreAction.h"
-#include "Products/Zv/Gm/GmCtlColorPick.h"
-#include "Products/Zv/Ui/UiAnimSelection.h"
 
 namespace {
 
