@@ -201,7 +201,6 @@ void ZvGameInstall() {
     CharCliSetBroadcast(ZvGameBroadcast);
     static const CharCliViewCalls kViews = ZvGameViewCalls();
     CharCliSetViewCalls(&kViews);
-    AvMannequinSetDownloadProc(DnRequestFiles);
     ItCliSetBroadcast(ZvGameBroadcast);
     MsCliSetBroadcast(ZvGameBroadcast);
     PyCliSetBroadcast(ZvGameBroadcast);

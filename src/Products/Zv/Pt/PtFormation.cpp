@@ -35,7 +35,7 @@
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
-#include "Products/Zv/Gm/GmMissionStatus.h"
+#include "Products/Zv/Pt/GmMissionStatus.h"
 
 namespace {
 

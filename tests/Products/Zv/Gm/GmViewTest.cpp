@@ -1689,18 +1689,8 @@ TEST_F(GmViewTest, CreditsAndTournamentEventsOpenTheirFrames) {
 
 namespace {
 
-// A 24 x 24 stand-in of the start-menu icon.
-uint32_t pIconStandIn(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_MEASURE) {
-        const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
-        m->size[0] = m->size[1] = 24;
-        return 0;
-    }
-    return FrDefProc(msg, w, l);
-}
-
+// The shortcuts are the start menu's own 24 x 24 icons.
 TEST_F(GmViewTest, DroppedShortcutsAreKeptWhereTheyWereDropped) {
-    GmStartMenuSetIconProc(pIconStandIn);
     const FrameId view = View();
     FrRectUpdateAll();
     FrSize whole{};
@@ -1734,7 +1724,6 @@ TEST_F(GmViewTest, DroppedShortcutsAreKeptWhereTheyWereDropped) {
     FrGetGeometry(FrGetChild(view, id), &at, nullptr, nullptr, nullptr);
     EXPECT_FLOAT_EQ(at.x, whole.width - 30);
     EXPECT_FLOAT_EQ(at.y, whole.height - 40);
-    GmStartMenuSetIconProc(nullptr);
 }
 
 // The agent views' label, float and speech events make overhead texts at
