@@ -14,6 +14,7 @@
 #include "TsItems.h"
 #include "TsPromotion.h"
 #include "TsSocial.h"
+#include "TsSocialFriends.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
 #include "LwTravel_win.h"
@@ -511,6 +512,8 @@ void CLwGame::pRun() {
                 s->authPeer->password = password;
                 s->authPeer->characters = m_characters;
                 s->authPeer->gamePort = m_gamePort;
+                // The friends and ignore lists with their online state (TsSocialFriends.h).
+                TsSocialFriendsServe(s->authPeer.get());
                 // The test account has accepted the agreement version that
                 // the game-rule table asks for in its territory (3): 10.
                 // LW_AGREEMENT_ACCEPTED names another (0: none yet), so that
