@@ -37,6 +37,13 @@ const std::vector<TsMessageDef>& TsSocialToClient();
 // with the characters as its first string.
 std::u16string TsSocialLiteral(const std::u16string& chars);
 
+// A party of the party search list.
+struct TsSocialSearchParty {
+    uint32_t id, category, size;
+    std::u16string description, leader;  // plain
+    uint32_t primary, secondary, level;
+};
+
 class CTsSocial : public ITsWorldService {
 public:
     // The scripted second player: its player id (an agent of the world) and name.
@@ -56,6 +63,17 @@ public:
     uint32_t rewardExperience = 500;
     std::function<void(CTsWorld& world, uint32_t experience)> onReward;
 
+    // The party search list sent at entry (0x2d5): two parties of this district.
+    std::vector<TsSocialSearchParty> searchParties = {
+        {41, 0, 3, u"Hunting wolves, all welcome", u"Corin Ash", 1, 2, 12},
+        {42, 1, 5, u"Mission run, need a healer", u"Mira Fenn", 3, 0, 20}};
+    // In the party, the second player pings the compass (0x2da) where she
+    // stands: first this long after joining, then every pingEveryMs.
+    uint32_t pingFirstMs = 1500, pingEveryMs = 8000;
+    uint32_t pingColour = 0xFFFFD700u;
+    // The player's compass lines that came back to the party (their ids).
+    std::vector<uint32_t> compassLines;
+
     void OnEnter(CTsWorld& world) override;
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
     void OnTick(CTsWorld& world, uint32_t ms) override;
@@ -63,6 +81,8 @@ public:
 private:
     void SendGuild(CTsWorld& world);
     void SendQuest(CTsWorld& world);
+    void SendPartySearch(CTsWorld& world);
+    void SendPing(CTsWorld& world, const TsWorldAgent& at);
     void SendLine(CTsWorld& world, uint32_t channel, const std::u16string& text);
     void SendPlayerLine(CTsWorld& world, uint32_t channel, const std::u16string& text,
                         uint32_t player);
@@ -71,6 +91,7 @@ private:
     bool m_inviting = false;
     uint32_t m_invitedAt = 0;
     bool m_joined = false;
+    uint32_t m_pingedAt = 0;
     bool m_found = false;
     // Kept across maps: the quest once taken, and once done.
     bool m_questTaken = false, m_questDone = false;

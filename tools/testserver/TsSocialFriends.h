@@ -31,5 +31,6 @@ std::vector<TsSocialFriend> TsSocialFriends();
 std::vector<TsSocialFriend> TsSocialIgnored();
 
 // Answers each own status but 0 with the reports of both lists.
-void TsSocialFriendsServe(CTsAuthPeer* peer, std::vector<TsSocialFriend> friends = TsSocialFriends(),
+void TsSocialFriendsServe(CTsAuthPeer* peer,
+                          std::vector<TsSocialFriend> friends = TsSocialFriends(),
                           std::vector<TsSocialFriend> ignored = TsSocialIgnored());

@@ -945,7 +945,8 @@ TEST_F(GcRequestTest, TheFriendServiceReportsFillTheFriendTable) {
         const char16_t* name;
         uint32_t type, status, map;
     };
-    const Want wants[] = {{u"Ada Stone", 1, 1, 1}, {u"Bram Holt", 1, 0, 0}, {u"Grumble Vex", 2, 0, 0}};
+    const Want wants[] = {
+        {u"Ada Stone", 1, 1, 1}, {u"Bram Holt", 1, 0, 0}, {u"Grumble Vex", 2, 0, 0}};
     for (const Want& w : wants) {
         const FriendRecord* r = FriendFindByName(w.name);
         ASSERT_NE(r, nullptr) << "a listed name is missing";
