@@ -13,7 +13,10 @@
 #include "GamePeerFixture.h"
 #include "MsgTestServer.h"
 #include "TsAuthPeer.h"
+#include "TsItems.h"
+#include "TsNpc.h"
 #include "TsSocial.h"
+#include "TsSocialQuest.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
 #include "client/game/CharCli.h"
@@ -780,6 +783,156 @@ TEST_F(SocialRecvTest, MissionCountersAndItsEndReachTheCompletionDisplaysEvent) 
     EXPECT_EQ(ended[0].player, 300u);
     EXPECT_EQ(ended[0].objective, 75u);
     EXPECT_EQ(ended[0].objectiveFlags, 4u);
+}
+
+// The quest giver's writer against the client: her dialogue's accepting
+// answer takes the quest, each target killed advances the task's counter in
+// the quest log, the item found and both kills move the marker to her, and
+// talking to her again ends it with its experience and gold. On the same map
+// the mission's objective and counters count the kills, and the last one
+// completes the mission.
+TEST_F(SocialRecvTest, TheQuestGiversTasksAndTheMissionsCounterAdvanceWithTheKills) {
+    std::vector<TsPack> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m); }, nullptr);
+    CTsNpc npc;
+    CTsItems items{TsItemsStarting(77)};
+    TsQuestBook book;
+    CTsQuestGiver quest(&book, &npc);
+    world.AddService(&items);
+    world.AddService(&npc);
+    world.AddService(&quest);
+    world.map.mapId = 120;
+    world.map.start[0] = world.map.start[1] = 0.0f;  // beside her
+    quest.name = pLit(u"Wolves at the Gate");
+    quest.group = pLit(u"Errands");
+    quest.location = pLit(u"The Field");
+    quest.description = pLit(u"Two beasts.");
+    quest.giver = 31;
+    quest.giverMap = quest.areaMap = 120;
+    quest.giverX = 50.0f;
+    quest.giverY = 0.0f;
+    quest.targets = {20, 21};
+    quest.targetX = -500.0f;
+    quest.targetY = 300.0f;
+    quest.itemId = 0x4901;
+    quest.items = &items;
+    quest.killTask = u"Defeat the beasts";
+    quest.itemTask = u"Bring the pelt";
+    quest.rewardExperience = 800;
+    quest.rewardGold = 250;
+    quest.missionTitle = pLit(u"The Field Cleared");
+    quest.missionExperience = 200;
+    quest.objective = u"Clear the field";
+    const TsNpcAnswer bye{12, 0x93, kTsNpcEnd, pLit(u"Farewell.")};
+    quest.offer = {{pLit(u"Will you help?"), {{0, 0x91, 1, pLit(u"I will.")}, bye}},
+                   {pLit(u"Good."), {bye}}};
+    quest.waiting = {pLit(u"Not yet."), {bye}};
+    quest.ready = {pLit(u"Well done."), {bye}};
+    quest.after = {pLit(u"Thanks."), {bye}};
+    std::vector<std::pair<uint32_t, uint32_t>> rewards;
+    quest.onReward = [&](CTsWorld&, uint32_t xp, uint32_t gold) { rewards.push_back({xp, gold}); };
+    npc.npcs.push_back({31, {}, pLit(u"Warden Orla"), {}});
+    TsWorldAgent own, giver, wolf, brute;
+    own.id = 10;
+    giver.id = 31;
+    giver.x = 50.0f;
+    wolf.id = 20;
+    brute.id = 21;
+    world.Enter(own, {giver, wolf, brute});
+    auto social_only = [&] {
+        std::vector<TsPack> out;
+        for (const TsPack& m : sent)
+            if (TsWord(m.Bytes(), 0) >= 0x2b0 && TsWord(m.Bytes(), 0) <= 0x2df) out.push_back(m);
+        sent.clear();
+        return out;
+    };
+    auto answer = [&](uint32_t value) {
+        TsPack a(0x42);
+        a.Value(value);
+        world.OnMessage(a.Bytes());
+        world.Tick(10);
+    };
+    auto talk = [&] {
+        TsPack t(64);
+        t.Value(31).Value(0);
+        world.OnMessage(t.Bytes());
+        world.Tick(10);  // within reach: the dialogue opens on its first page
+        world.Tick(10);
+    };
+    auto task = [&] { return std::u16string(CharCliQuestGet(2)->task); };
+    // The mission's objective and counters at entry; no quest yet.
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(CharCliQuestGet(2), nullptr);
+    EXPECT_EQ(CharCliMapCounterB(), 2u);
+    CharCliObjectiveInfo info{};
+    CharCliObjectiveGetInfo(2, &info);
+    EXPECT_EQ(std::u16string(info.text), pLit(u"Clear the field (0/2)"));
+
+    // The accepting answer takes the quest: active, its marker by the beasts.
+    talk();
+    answer(0x91);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    ASSERT_NE(CharCliQuestGet(2), nullptr);
+    EXPECT_EQ(CharCliQuestGetActive(), 2u);
+    EXPECT_EQ(task(), pLit(u"Defeat the beasts (0/2). Bring the pelt (0/1)."));
+    uint32_t id = 0, map = 0;
+    float marker[4];
+    ASSERT_EQ(CharCliQuestGetActiveMarker(&id, marker, &map), 1u);
+    EXPECT_EQ(marker[0], -500.0f);
+    EXPECT_EQ(marker[1], 300.0f);
+    answer(0x93);
+
+    // Each beast killed: the task's counter, the objective and the counters.
+    quest.OnKill(world, 20);
+    quest.OnKill(world, 20);  // the same beast twice counts once
+    quest.OnKill(world, 12);  // not a target
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(task(), pLit(u"Defeat the beasts (1/2). Bring the pelt (0/1)."));
+    EXPECT_EQ(CharCliMapCounterA(), 1u);
+    EXPECT_EQ(CharCliMapCounterB(), 1u);
+    EXPECT_TRUE(pOf(CHAR_EVENT_MAP_COUNTERS_DONE).empty());
+    quest.OnKill(world, 21);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(task(), pLit(u"Defeat the beasts (2/2). Bring the pelt (0/1)."));
+    CharCliObjectiveGetInfo(2, &info);
+    EXPECT_EQ(std::u16string(info.text), pLit(u"Clear the field (2/2)"));
+    EXPECT_EQ(info.flags, 3u) << "the objective is done";
+    EXPECT_EQ(CharCliMapCounterB(), 0u);
+    ASSERT_EQ(pOf(CHAR_EVENT_MAP_COUNTERS_DONE).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_MAP_COUNTERS_DONE)[0].text, pLit(u"The Field Cleared"));
+    EXPECT_EQ(pOf(CHAR_EVENT_MAP_COUNTERS_DONE)[0].player, 200u);
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0], (std::pair<uint32_t, uint32_t>{200, 0}));
+
+    // Talking before the pelt is found ends nothing.
+    talk();
+    EXPECT_EQ(book.done, false);
+    answer(0x93);
+    // The pelt in the bags: the second task is done and the marker moves to her.
+    TsItemsItem pelt;
+    pelt.id = 0x4901;
+    pelt.name = u"Wolf Pelt";
+    ASSERT_TRUE(items.Receive(world, pelt));
+    world.Tick(10);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(task(), pLit(u"Defeat the beasts (2/2). Bring the pelt (1/1)."));
+    ASSERT_EQ(CharCliQuestGetActiveMarker(&id, marker, &map), 1u);
+    EXPECT_EQ(marker[0], 50.0f);
+    EXPECT_EQ(marker[1], 0.0f);
+
+    // Talking to her now ends the quest: removed, 800 experience and 250 gold.
+    talk();
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_TRUE(book.done);
+    EXPECT_EQ(CharCliQuestGet(2), nullptr);
+    ASSERT_EQ(rewards.size(), 2u);
+    EXPECT_EQ(rewards[1], (std::pair<uint32_t, uint32_t>{800, 250}));
+    ASSERT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED)[0].text, pLit(u"Wolves at the Gate"));
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED)[0].player, 800u);
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED)[0].objective, 250u);
+    answer(0x93);
+    EXPECT_EQ(npc.Speaker(), 0u) << "her farewell still ends the dialogue";
 }
 
 }  // namespace socialrecv
