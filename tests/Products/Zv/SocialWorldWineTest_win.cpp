@@ -7,6 +7,7 @@
 
 #include "ZvLwDeviceFixture_win.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,23 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/Controls/CtlPage.h"
+#include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Chat/GmChatLog.h"
+#include "Products/Zv/Chat/GmFriendsList.h"
+#include "Products/Zv/Gm/GmRows.h"
+#include "Products/Zv/Pt/PtSearch.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliMap.h"
 #include "client/game/CharCliQuest.h"
+#include "client/game/ConstTable.h"
+#include "client/game/Friend.h"
+#include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
 namespace {
@@ -54,6 +64,18 @@ protected:
             return view != 0;
         })) << "the game view did not start";
     }
+    // Draws frames (the connections polled) until done holds; false after about 20 s.
+    bool Until(const std::function<bool()>& done) {
+        for (int i = 0; i < 1000; ++i) {
+            InContext([] { GcPoll(); });
+            Frames(1);
+            if (done()) return true;
+            Sleep(10);
+        }
+        return false;
+    }
+    // The game view (in the context).
+    static FrameId View() { return FrGetChild(Game(), UI_GAME_CHILD_VIEW); }
     // The game view's chat window (in the context).
     static FrameId Chat() {
         const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
@@ -211,6 +233,144 @@ TEST_F(SocialWorldWine, EnterOpensTheChatLineAndEnterSendsIt) {
     });
     EXPECT_TRUE(typed.empty());
     EXPECT_NE(focus, line);
+}
+
+// The auth server reports the friends list as the character enters: the
+// friends window lists the second player among the online friends, the
+// other friend among the offline ones and the ignored player in its group.
+TEST_F(SocialWorldWine, TheFriendsWindowShowsTheSecondPlayerOnline) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    uint32_t ada = 0, bram = 0, vex = 0, status = 9;
+    ASSERT_TRUE(Until([&] {
+        InContext([&] {
+            const FriendRecord* a = FriendFindByName(u"Ada Stone");
+            const FriendRecord* b = FriendFindByName(u"Bram Holt");
+            const FriendRecord* v = FriendFindByName(u"Grumble Vex");
+            if (a && b && v) ada = a->id, bram = b->id, vex = v->id, status = a->status;
+        });
+        return status != 9;
+    })) << "no friend reports reached the friend client";
+    EXPECT_EQ(status, 1u) << "the second player is not online";
+    FrameId window = 0;
+    InContext([&] { window = GmViewWindowSet(View(), GM_FRIENDS_WINDOW_ROW, true, 0); });
+    ASSERT_NE(window, 0u);
+    Frames(5);
+    auto entry = [&](uint32_t group, uint32_t id) {
+        FrameId e = 0;
+        InContext([&] {
+            const FrameId list = FrGetChild(window, GM_FRIENDS_CHILD_LIST);
+            const FrameId g = FrGetChild(list, GM_FRIENDS_CHILD_GROUP0 + group);
+            e = FrGetChild(FrGetChild(g, GM_FRIENDS_GROUP_ENTRIES), id);
+        });
+        return e;
+    };
+    EXPECT_NE(entry(0, ada), 0u) << "the second player is not among the online friends";
+    EXPECT_EQ(entry(1, ada), 0u);
+    EXPECT_NE(entry(1, bram), 0u) << "the offline friend is not among the offline friends";
+    EXPECT_NE(entry(2, vex), 0u) << "the ignored player is not in the ignore group";
+}
+
+// The local world's two parties looking for members stand in the party
+// search window's list of parties, each in its category's group.
+TEST_F(SocialWorldWine, PartySearchListsTwoParties) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    ASSERT_TRUE(Until([&] {
+        bool both = false;
+        InContext([&] { both = PyCliSearchGetEntry(41) && PyCliSearchGetEntry(42); });
+        return both;
+    })) << "the party search entries did not arrive";
+    FrameId window = 0;
+    InContext([&] { window = GmViewWindowSet(View(), GM_ROW_PARTY_SEARCH, true, 0); });
+    ASSERT_NE(window, 0u);
+    Frames(5);
+    // The rows of a category's group on the parties page, in display order.
+    auto rows = [&](uint32_t category) {
+        std::vector<uint32_t> ids;
+        InContext([&] {
+            const FrameId page = CtlQuery68W(FrGetChild(window, PT_SEARCH_CHILD_PAGES), 0);
+            const FrameId list = page ? CtlQuery7FFFFFFC(FrGetChild(page, 1)) : 0;
+            const FrameId group = list ? CtlQuery69W(list, category) : 0;
+            const FrameId entries = group ? FrGetChild(group, 1) : 0;
+            FrameId row = 0;
+            uint32_t key = 0;
+            if (entries) CtlSend67Args4(entries, CTLFRAMELIST_WALK_FIRST, 0, &row, &key);
+            while (row) {
+                if (FrIsVisible(row)) ids.push_back(key);
+                const uint32_t at = key;
+                row = 0;
+                CtlSend67Args4(entries, CTLFRAMELIST_WALK_NEXT, at, &row, &key);
+            }
+        });
+        return ids;
+    };
+    EXPECT_EQ(rows(0), (std::vector<uint32_t>{41})) << "the hunting party";
+    EXPECT_EQ(rows(1), (std::vector<uint32_t>{42})) << "the mission party";
+}
+
+// The quest giver in the outpost: her dialogue's accepting answer gives the
+// quest; in the field the first beast killed advances its task's counter
+// and the mission's objective counter.
+TEST_F(SocialWorldWine, KillingTheFieldsBeastsAdvancesTheQuestsTaskCounter) {
+    const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+    ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
+    ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    ASSERT_TRUE(Until([&] {
+        bool ready = false;
+        InContext([&] { ready = MsCliGetMapId() == 1 && CharCliGetControlledAgentId() != 0; });
+        return ready;
+    }));
+    constexpr uint32_t kGiver = 31, kAccept = 0x91, kQuest = 2, kWolf = 20;
+    InContext([&] { CharCliInteractAgent(kGiver, 0); });
+    // The server walks the character to her; her first page offers the quest.
+    // The answer is sent now and then until the page that offers it is open.
+    int polls = 0;
+    ASSERT_TRUE(Until([&] {
+        bool got = false;
+        InContext([&] {
+            if (++polls % 25 == 0) CharCliDialogSendAnswer(kAccept);
+            got = CharCliQuestGet(kQuest) != nullptr;
+        });
+        return got;
+    })) << "the accepting answer gave no quest";
+    std::u16string task;
+    InContext([&] { task = CharCliQuestGet(kQuest)->task; });
+    EXPECT_NE(task.find(u"(0/2)"), std::u16string::npos);
+
+    // Into the field, where the wolf stands.
+    const uint32_t district[4] = {2, 0, 0, 0};
+    InContext([&] { FrBroadcast(0x10000178, reinterpret_cast<FrWord>(district), 0); });
+    ASSERT_TRUE(Until([&] {
+        bool ready = false;
+        InContext([&] {
+            ready = MsCliGetMapId() == 2 && View() && CharCliGetControlledAgentId() != 0 &&
+                    AvIsCharacter(kWolf);
+        });
+        return ready;
+    })) << "the field did not start with the wolf";
+    uint32_t left = 0;
+    InContext([&] { left = CharCliMapCounterB(); });
+    EXPECT_EQ(left, 2u) << "the mission's counter does not count the two beasts";
+    InContext([&] {
+        GmViewSelect(kWolf, 0);
+        FrameActionMsg key{128, 0, 0};  // the attack key: act on the target
+        FrMsgSendTop(View(), FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(View(), FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+    });
+    ASSERT_TRUE(Until([&] {
+        InContext([&] {
+            const CharCliQuest* q = CharCliQuestGet(kQuest);
+            task = q ? q->task : u"";
+        });
+        return task.find(u"(1/2)") != std::u16string::npos;
+    })) << "killing the wolf did not advance the task";
+    uint32_t reached = 0;
+    InContext([&] {
+        reached = CharCliMapCounterA();
+        left = CharCliMapCounterB();
+    });
+    EXPECT_EQ(reached, 1u);
+    EXPECT_EQ(left, 1u);
 }
 
 }  // namespace
