@@ -1,9 +1,10 @@
 #pragma once
 // The local world's people and purposes for one play connection (messages
-// 0x2b0-0x2d4 of docs/game-protocol.md, written here apart from the client):
+// 0x2b0-0x2dc of docs/game-protocol.md, written here apart from the client):
 // chat lines from the server and from a scripted second player, the own
 // party and an invitation the second player accepts, a quest with its
-// details and marker, and a mission objective.
+// details and marker, a mission objective, the party search list, and the
+// compass marks of the party (pings, lines, hero and party flags).
 //
 //   CTsSocial social;               // settings below, before Enter
 //   world.AddService(&social);      // OnEnter, OnRequest, OnTick via CTsWorld
@@ -17,7 +18,10 @@
 // on its channel as the player's line; a whisper to the second player is
 // answered. Inviting the second player (167 by number, 168 by name) shows
 // the invitation, which it accepts a second later: it joins the own party
-// and says so in party chat. The objective is done once the player walks up
+// and says so in party chat, and from then on pings the compass where she
+// stands now and then (0x2da). The player's compass line (50) and flags (31,
+// 32) come back as the party sees them (0x2d9, 0x2db, 0x2dc). The party
+// search list (0x2d5) comes at entry. The objective is done once the player walks up
 // to the second player, who then gives the quest (made the active one, its
 // marker set on the compass). Walking to the marker finishes it: the quest
 // is removed, its completion and reward (experience) are sent.
