@@ -196,7 +196,7 @@ void CTsSocial::SendGuild(CTsWorld& world) {
 
 void CTsSocial::SendPartySearch(CTsWorld& world) {
     // Two parties looking for members in this district: one hunting (category
-    // 0), one for a mission (category 1), each led by a player of its own.
+    // 1), one for a mission (category 2), each led by a player of its own.
     for (const TsSocialSearchParty& p : searchParties) {
         TsPack m(0x2d5);
         m.Value(p.id).Value(p.category).Value(0).Value(world.map.district).Value(world.map.region);

@@ -69,8 +69,8 @@ public:
 
     // The party search list sent at entry (0x2d5): two parties of this district.
     std::vector<TsSocialSearchParty> searchParties = {
-        {41, 0, 3, u"Hunting wolves, all welcome", u"Corin Ash", 1, 2, 12},
-        {42, 1, 5, u"Mission run, need a healer", u"Mira Fenn", 3, 0, 20}};
+        {41, 1, 3, u"Hunting wolves, all welcome", u"Corin Ash", 1, 2, 12},
+        {42, 2, 5, u"Mission run, need a healer", u"Mira Fenn", 3, 0, 20}};
     // In the party, the second player pings the compass (0x2da) where she
     // stands: first this long after joining, then every pingEveryMs.
     uint32_t pingFirstMs = 1500, pingEveryMs = 8000;

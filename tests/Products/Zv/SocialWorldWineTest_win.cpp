@@ -17,6 +17,7 @@
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/Controls/CtlPage.h"
+#include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
@@ -303,8 +304,9 @@ TEST_F(SocialWorldWine, PartySearchListsTwoParties) {
         });
         return ids;
     };
-    EXPECT_EQ(rows(0), (std::vector<uint32_t>{41})) << "the hunting party";
-    EXPECT_EQ(rows(1), (std::vector<uint32_t>{42})) << "the mission party";
+    EXPECT_EQ(rows(1), (std::vector<uint32_t>{41})) << "the hunting party";
+    EXPECT_EQ(rows(2), (std::vector<uint32_t>{42})) << "the mission party";
+    EXPECT_TRUE(rows(0).empty());
 }
 
 // The quest giver in the outpost: her dialogue's accepting answer gives the
@@ -371,6 +373,26 @@ TEST_F(SocialWorldWine, KillingTheFieldsBeastsAdvancesTheQuestsTaskCounter) {
     });
     EXPECT_EQ(reached, 1u);
     EXPECT_EQ(left, 1u);
+}
+
+// Choosing the second player as the target (as Tab does) offers her to the
+// party window's invitation, whose name field shows her name as its hint:
+// the character client's player names are encoded literals already, and
+// wrapping one as a plain string stopped the program on the text parser's
+// assertion.
+TEST_F(SocialWorldWine, TargetingTheSecondPlayerOffersHerToThePartyWindow) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    constexpr uint32_t kAda = 11;
+    ASSERT_TRUE(Until([&] {
+        bool known = false;
+        InContext([&] { known = AvIsCharacter(kAda) != 0; });
+        return known;
+    })) << "the second player's agent did not appear";
+    InContext([&] { GmViewSelect(kAda, 0); });
+    Frames(20);
+    uint32_t target = 0;
+    InContext([&] { target = AvGetTarget(); });
+    EXPECT_EQ(target, kAda);
 }
 
 }  // namespace

@@ -651,11 +651,11 @@ TEST_F(SocialRecvTest, PartySearchPingsLinesAndFlagsOfTheLocalWorldReachTheClien
     ASSERT_NE(hunt, nullptr);
     EXPECT_EQ(std::u16string(hunt->leader), u"Corin Ash");
     EXPECT_EQ(std::u16string(hunt->description), u"Hunting wolves, all welcome");
-    EXPECT_EQ(hunt->category, 0u);
+    EXPECT_EQ(hunt->category, 1u);  // hunting
     EXPECT_EQ(hunt->partySize, 3u);
     EXPECT_EQ(hunt->districtNumber, 3u);
     EXPECT_EQ(hunt->districtRegion, 2u);
-    EXPECT_EQ(PyCliSearchGetEntry(42)->category, 1u);
+    EXPECT_EQ(PyCliSearchGetEntry(42)->category, 2u);  // missions
     EXPECT_EQ(std::u16string(PyCliSearchGetEntry(42)->leader), u"Mira Fenn");
     EXPECT_EQ(pOf(PY_EVENT_SEARCH_ADDED).size(), 2u);
 
