@@ -21,6 +21,7 @@
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "Products/Zv/Chat/GmFriendsList.h"
+#include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Pt/PtSearch.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
@@ -30,6 +31,7 @@
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
+#include "client/game/CharCliNpcMsg.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/ConstTable.h"
 #include "client/game/Friend.h"
@@ -322,17 +324,22 @@ TEST_F(SocialWorldWine, KillingTheFieldsBeastsAdvancesTheQuestsTaskCounter) {
         InContext([&] { ready = MsCliGetMapId() == 1 && CharCliGetControlledAgentId() != 0; });
         return ready;
     }));
-    constexpr uint32_t kGiver = 31, kAccept = 0x91, kQuest = 2, kWolf = 20;
-    InContext([&] { CharCliInteractAgent(kGiver, 0); });
-    // The server walks the character to her; her first page offers the quest.
-    // The answer is sent now and then until the page that offers it is open.
-    int polls = 0;
+    constexpr uint32_t kGiver = 31, kAccept = 0x91, kQuest = 2, kWolf = 20, kCoreTalk = 2;
+    // Talking is her default action; the server walks the character to her
+    // and her first page offers the quest.
+    uint32_t action = 99;
+    InContext([&] { action = GmCoreActionGetDefault(kGiver); });
+    EXPECT_EQ(action, kCoreTalk);
+    InContext([&] { GmCoreActionPerform(kCoreTalk, kGiver, 1); });
+    std::u16string said;
+    ASSERT_TRUE(Until([&] {
+        InContext([&] { said = CharCliDialogueSpeaker() == kGiver ? CharCliDialogueText() : u""; });
+        return said.find(u"wolf's pelt") != std::u16string::npos;
+    })) << "her dialogue did not open with the offer";
+    InContext([&] { CharCliDialogSendAnswer(kAccept); });
     ASSERT_TRUE(Until([&] {
         bool got = false;
-        InContext([&] {
-            if (++polls % 25 == 0) CharCliDialogSendAnswer(kAccept);
-            got = CharCliQuestGet(kQuest) != nullptr;
-        });
+        InContext([&] { got = CharCliQuestGet(kQuest) != nullptr; });
         return got;
     })) << "the accepting answer gave no quest";
     std::u16string task;
