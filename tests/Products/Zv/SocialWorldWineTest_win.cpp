@@ -31,6 +31,8 @@
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
+#include "client/game/CharCliMarks.h"
+#include "client/game/CharCliMove.h"
 #include "client/game/CharCliNpcMsg.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/ConstTable.h"
@@ -400,6 +402,62 @@ TEST_F(SocialWorldWine, TargetingTheSecondPlayerOffersHerToThePartyWindow) {
     uint32_t target = 0;
     InContext([&] { target = AvGetTarget(); });
     EXPECT_EQ(target, kAda);
+}
+
+// The compass events that reached the game view's frames, as recorded by a
+// frame subscribed to them: pings {x, y, colour} and lines {sender, line id,
+// count, points}.
+struct CompassSeen {
+    std::vector<std::vector<uint32_t>> pings, lines;
+};
+CompassSeen& pCompassSeen() {
+    static CompassSeen seen;
+    return seen;
+}
+uint32_t pCompassWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == CHAR_EVENT_COMPASS_PING && w) {
+        const auto* p = reinterpret_cast<const uint32_t*>(w);
+        pCompassSeen().pings.push_back({p[0], p[1], p[2]});
+        return 0;
+    }
+    if (msg->msgId == CHAR_EVENT_COMPASS_LINE && w && l >= 12) {
+        const auto* p = reinterpret_cast<const uint32_t*>(w);
+        pCompassSeen().lines.emplace_back(p, p + l / 4);
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+// Once in the party the second player pings the compass where she stands
+// ((-1250, 250): the message point (-13, 3)), and the player's own compass
+// line goes out to the server and comes back as the line of the player.
+TEST_F(SocialWorldWine, TheSecondPlayerPingsTheCompassAndTheOwnLineComesBack) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    pCompassSeen() = CompassSeen{};
+    uint32_t player = 0;
+    InContext([&] {
+        ASSERT_NE(FrGetChild(View(), GM_CHILD_COMPASS), 0u) << "no compass";
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pCompassWatcher, 0, nullptr);
+        ASSERT_NE(watcher, 0u);
+        FrSubscribe(watcher, CHAR_EVENT_COMPASS_PING);
+        FrSubscribe(watcher, CHAR_EVENT_COMPASS_LINE);
+        PyCliInvitePlayer(2);
+        player = MsCliGetPlayerId();
+    });
+    ASSERT_TRUE(Until([&] { return !pCompassSeen().pings.empty(); }))
+        << "no ping of the second player reached the compass";
+    EXPECT_EQ(pCompassSeen().pings[0], (std::vector<uint32_t>{uint32_t(-13), 3u, 0xFFFFD700u}));
+    InContext([&] {
+        const CharCliCompassPoint points[2] = {{-3, 5}, {7, -2}};
+        CharCliSendCompassLine(4, 2, points);
+    });
+    ASSERT_TRUE(Until([&] { return !pCompassSeen().lines.empty(); }))
+        << "the player's line did not come back";
+    EXPECT_EQ(pCompassSeen().lines[0],
+              (std::vector<uint32_t>{player, 4, 2, 0x0005FFFDu, 0xFFFE0007u}));
+    InContext([&] {
+        if (const FrameId watcher = FrGetChild(FrGetChild(0, 0), 63)) FrDestroy(watcher);
+    });
 }
 
 }  // namespace
