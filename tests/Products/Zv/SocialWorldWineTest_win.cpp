@@ -17,6 +17,7 @@
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/Controls/CtlPage.h"
+#include "Products/Zv/Av/AvItem.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Chat/GmChatLog.h"
@@ -37,6 +38,7 @@
 #include "client/game/CharCliQuest.h"
 #include "client/game/ConstTable.h"
 #include "client/game/Friend.h"
+#include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
@@ -314,8 +316,9 @@ TEST_F(SocialWorldWine, PartySearchListsTwoParties) {
 }
 
 // The quest giver in the outpost: her dialogue's accepting answer gives the
-// quest; in the field the first beast killed advances its task's counter
-// and the mission's objective counter.
+// quest; in the field each beast killed advances its task's counter and the
+// mission's objective counter, and the pelt the second task's; back with
+// her, talking ends the quest and pays its gold.
 TEST_F(SocialWorldWine, KillingTheFieldsBeastsAdvancesTheQuestsTaskCounter) {
     const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
     ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
@@ -382,6 +385,63 @@ TEST_F(SocialWorldWine, KillingTheFieldsBeastsAdvancesTheQuestsTaskCounter) {
     });
     EXPECT_EQ(reached, 1u);
     EXPECT_EQ(left, 1u);
+
+    // The wolf's pelt picked up, and the brute killed (with the heroes'
+    // help): both tasks are done, the mission's counter is full and its end
+    // shows the completion display.
+    constexpr uint32_t kBrute = 21, kPeltDrop = 200, kCoreAttack = 0, kCorePickUp = 3;
+    ASSERT_TRUE(Until([&] {
+        bool shown = false;
+        InContext([&] { shown = AvGetItem(kPeltDrop) != nullptr; });
+        return shown;
+    })) << "the wolf left no pelt";
+    InContext([&] { GmCoreActionPerform(kCorePickUp, kPeltDrop, 1); });
+    ASSERT_TRUE(Until([&] {
+        InContext([&] {
+            const CharCliQuest* q = CharCliQuestGet(kQuest);
+            task = q ? q->task : u"";
+        });
+        return task.find(u"(1/1)") != std::u16string::npos;
+    })) << "the pelt picked up did not advance the second task";
+    InContext([&] { GmCoreActionPerform(kCoreAttack, kBrute, 1); });
+    ASSERT_TRUE(Until([&] {
+        InContext([&] {
+            const CharCliQuest* q = CharCliQuestGet(kQuest);
+            task = q ? q->task : u"";
+            left = CharCliMapCounterB();
+        });
+        return task.find(u"(2/2)") != std::u16string::npos && left == 0;
+    })) << "killing the brute did not finish the first task and the mission";
+    FrameId display = 0;
+    ASSERT_TRUE(Until([&] {
+        InContext([&] { display = FrGetChild(View(), kChildQuestComplete); });
+        return display != 0;
+    })) << "the mission's end showed no completion display";
+
+    // Back in the outpost, talking to her ends the quest with its reward.
+    const uint32_t outpost[4] = {1, 0, 0, 0};
+    InContext([&] { FrBroadcast(0x10000178, reinterpret_cast<FrWord>(outpost), 0); });
+    uint32_t gold = 0;
+    ASSERT_TRUE(Until([&] {
+        bool ready = false;
+        InContext([&] {
+            ready = MsCliGetMapId() == 1 && View() && AvIsCharacter(kGiver) &&
+                    CharCliQuestGet(kQuest) != nullptr;
+            gold = ItCliGetGoldCharacter();
+        });
+        return ready && gold != 0;
+    })) << "the outpost did not start with her and the quest";
+    InContext([&] { GmCoreActionPerform(kCoreTalk, kGiver, 1); });
+    uint32_t goldAfter = 0;
+    ASSERT_TRUE(Until([&] {
+        bool gone = false;
+        InContext([&] {
+            gone = CharCliQuestGet(kQuest) == nullptr;
+            goldAfter = ItCliGetGoldCharacter();
+        });
+        return gone && goldAfter != gold;
+    })) << "talking to her did not end the quest with its gold";
+    EXPECT_EQ(goldAfter, gold + 250);
 }
 
 // Choosing the second player as the target (as Tab does) offers her to the
