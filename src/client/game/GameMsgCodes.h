@@ -164,6 +164,19 @@ constexpr uint32_t GAME_MSG_GUILD_MEMBER = 0x2d2;    // {id, name, character, ra
 constexpr uint32_t GAME_MSG_GUILD_MOTD = 0x2d3;      // {text, author}
 constexpr uint32_t GAME_MSG_GUILD_ALLIANCE = 0x2d4;  // {guild, kind}
 
+// Party search entries; the mission's objective counters and its end; the
+// compass marks of party members (lines, pings, hero and party flags).
+// {id, category, flags, district, region, size, second count, description, leader,
+//  primary, secondary, level, sort key}
+constexpr uint32_t GAME_MSG_PARTY_SEARCH_ENTRY = 0x2d5;
+constexpr uint32_t GAME_MSG_PARTY_SEARCH_REMOVED = 0x2d6;  // {id}
+constexpr uint32_t GAME_MSG_MAP_COUNTERS = 0x2d7;          // {reached, remaining}
+constexpr uint32_t GAME_MSG_MISSION_COMPLETED = 0x2d8;     // {title, experience, gold}
+constexpr uint32_t GAME_MSG_COMPASS_LINE = 0x2d9;          // {sender, line id, count, points}
+constexpr uint32_t GAME_MSG_COMPASS_PING = 0x2da;          // {x, y, colour}
+constexpr uint32_t GAME_MSG_HERO_FLAG = 0x2db;             // {agent, f32 x, f32 y, plane}
+constexpr uint32_t GAME_MSG_PARTY_FLAG = 0x2dc;            // {f32 x, f32 y, plane}
+
 // ---- The game's windows -------------------------------------------------------------------
 
 // {mode, account row, remaining seconds, countdown flag, end time}
