@@ -361,6 +361,8 @@ void CLwGame::pEnterWorld(Session& s) {
     s.fight = std::make_unique<CTsFight>();
     LwFightAddMonsters(w.map, &others, s.fight.get(), m_chars.Sheet(played).healthMax);
     w.AddService(s.fight.get());
+    // The fight's skill cast at a foe, on the sheet's bar (LwFight_win.h).
+    LwFightGiveSkills(s.fight.get(), &m_chars.Sheet(played));
     s.chars = std::make_unique<CLwCharService>(&m_chars.Sheet(played));
     w.AddService(s.chars.get());
     // The character's starting items, reported as it enters.

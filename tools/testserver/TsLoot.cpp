@@ -31,6 +31,12 @@ bool CTsLoot::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_
     return true;
 }
 
+void CTsLoot::OnPlayerWalks(CTsWorld& world) {
+    if (m_picking)
+        world.Log("game:    the walk to item agent " + std::to_string(m_picking) + " ends");
+    m_picking = 0;
+}
+
 void CTsLoot::OnTick(CTsWorld& world, uint32_t ms) {
     (void)ms;
     if (!m_picking) return;

@@ -32,6 +32,8 @@ public:
     void Drop(CTsWorld& world, const TsItemsItem& item, float x, float y);
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
     void OnTick(CTsWorld& world, uint32_t ms) override;
+    // A walk of the player's own ends the walk to an item.
+    void OnPlayerWalks(CTsWorld& world) override;
     const std::vector<TsLootGround>& OnGround() const { return m_ground; }
 
 private:
