@@ -178,6 +178,7 @@ def fight_skill_row(picture):
     row[15] = struct.unpack('<I', struct.pack('<f', FIGHT_ACTIVATION_S))[0]
     row[19] = 5
     row[29] = 2077  # no effect of its own
+    row[30:35] = [FIGHT_EFFECT, 2077, 2077, 2077, 2077]  # the projectile's model, preloaded
     row[35] = picture
     row[37] = 6200 + FIGHT_SKILL
     row[38] = row[39] = 6230 + FIGHT_SKILL
