@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Engine/Agent/Agent.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
@@ -141,6 +142,12 @@ TEST_F(ZvLootNpcWine, TheOutpostsMerchantTalksAndTheWolfDropsItsPeltWhichIsPicke
     InContext([&] {
         EXPECT_EQ(CharCliDialogueSpeaker(), kMerchant);
         EXPECT_NE(std::u16string(CharCliDialogueText()).find(u"grey wolf"), std::u16string::npos);
+        // The frame names its speaker, the merchant's name as his agent came.
+        const FrameId name = FrGetChild(NpcWindow(), GM_NPC_CHILD_NAME);
+        ASSERT_NE(name, 0u) << "the dialogue frame shows no speaker";
+        Array<char16_t> text;
+        CtlTextGet(name, &text);
+        EXPECT_EQ(std::u16string(text.Data()), u"Merchant Hale");
     });
     // "Tell me more." (0x81), answered through the frame: the second page.
     const FrameId first = NpcWindow();

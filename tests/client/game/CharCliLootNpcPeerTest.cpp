@@ -272,6 +272,33 @@ TEST_F(CharCliLootNpcPeerTest, DialogueChunksGatherAndOptionsFollow) {
     EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
 }
 
+// An NPC's name comes with its agent (0x200 from the world's writer), the
+// name the dialogue's speaker shows; its leave forgets it.
+TEST_F(CharCliLootNpcPeerTest, AnNpcsNameComesWithItsAgentAndGoesWithIt) {
+    std::vector<Bytes> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr);
+    TsWorldAgent own;
+    own.id = kOwn;
+    own.name = u"Wanderer";
+    world.Enter(own, {});
+    sent.clear();
+    TsWorldAgent npc;
+    npc.id = 31;
+    npc.key = 0x20000003;
+    npc.allegiance = 6;
+    npc.name = u"Merchant Hale";
+    world.Appear(npc);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(ToClient(sent), 1u);
+    ASSERT_NE(CharCliAgentGetName(31), nullptr);
+    EXPECT_EQ(std::u16string(CharCliAgentGetName(31)), u"Merchant Hale");
+    sent.clear();
+    world.Leave(31);
+    ASSERT_EQ(ToClient(sent), 1u);
+    EXPECT_EQ(CharCliAgentGetName(31), nullptr);
+    EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
+}
+
 TEST_F(CharCliLootNpcPeerTest, DialogueOutOfRangeIsIgnored) {
     const std::vector<std::pair<const char*, std::vector<Bytes>>> cases = {
         {"an option with no dialogue open", {TsNpcDialogueOption(0, 1, 0, Lit(u"x"))}},
