@@ -322,6 +322,12 @@ bool CTsFight::Casting(uint32_t caster) const {
     return false;
 }
 
+uint32_t CTsFight::CastSkill(uint32_t caster) const {
+    for (const CastUnderWay& c : m_casts)
+        if (c.caster == caster && c.phase < 2) return c.skill;
+    return 0;
+}
+
 bool CTsFight::Cast(CTsWorld& world, uint32_t caster, uint32_t skill, uint32_t target) {
     const TsFightSkill* s = Skill(skill);
     const TsFightMonster* m = Monster(target);

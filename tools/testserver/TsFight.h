@@ -119,6 +119,8 @@ public:
     // The caster's cast under way ends, interrupted; false when none.
     bool Interrupt(CTsWorld& world, uint32_t caster);
     bool Casting(uint32_t caster) const;
+    // The skill of the caster's cast under way, 0 none.
+    uint32_t CastSkill(uint32_t caster) const;
 
 private:
     TsFightMonster* pMonster(uint32_t agent);

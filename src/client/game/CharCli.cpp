@@ -497,6 +497,8 @@ uint32_t CharCliPetGet(uint32_t agentId, uint32_t out[CHAR_PET_WORDS]) {
     return 1;
 }
 
+uint32_t CharCliPetRemove(uint32_t agentId) { return pS().pets.erase(agentId) ? 1u : 0u; }
+
 uint32_t CharCliPetEnum(uint32_t* cursor) {
     auto it = pS().pets.upper_bound(*cursor);
     if (it == pS().pets.end()) return 0;

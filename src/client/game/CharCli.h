@@ -141,6 +141,8 @@ constexpr uint32_t CHAR_HERO_WORDS = 30;  // 120 bytes
 void CharCliPetSet(uint32_t agentId, const uint32_t words[CHAR_PET_WORDS]);
 uint32_t CharCliPetGet(uint32_t agentId, uint32_t out[CHAR_PET_WORDS]);
 uint32_t CharCliPetEnum(uint32_t* cursor);
+// The pet's record goes (the pet left); 0 when there was none.
+uint32_t CharCliPetRemove(uint32_t agentId);
 void CharCliHeroSetData(uint32_t heroId, const uint32_t words[CHAR_HERO_WORDS]);
 const uint32_t* CharCliHeroGetData(uint32_t heroId);
 void CharCliHeroRemoveData(uint32_t heroId);
