@@ -2,7 +2,9 @@
 // to the merchant in the outpost opens the dialogue frame with its text; an
 // answer leads to the second page, and the second page's button closes it.
 // After travelling to the field as "Wanderer" with its two heroes, a behaviour order
-// comes back in a hero's record; the player kills the wolf, the kill's
+// comes back in a hero's record, a skill of its bar answers the commander's
+// order, and the pet is the player's pet for its commander and its order
+// comes back in its record; the player kills the wolf, the kill's
 // experience is on the bar and an item agent stands where it fell with the
 // item's model and its name as its label; picking it up (the core action)
 // takes it off the ground into the backpack. Every wait is on game state the
@@ -30,6 +32,7 @@
 #include "Products/Zv/Av/AvItem.h"
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
@@ -38,6 +41,9 @@
 #include "ZvLwDeviceFixture_win.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharCliEffect.h"
+#include "client/game/CharCliHero.h"
+#include "client/game/CharCliSkill.h"
 #include "client/game/CharCliNpcMsg.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
@@ -47,7 +53,7 @@ namespace {
 
 constexpr uint32_t kCoreAttack = 0, kCoreTalk = 2, kCorePickUp = 3;
 constexpr uint32_t kDead = 0x10;
-constexpr uint32_t kWolf = 20, kMerchant = 30, kHeroA = 40, kHeroB = 41;
+constexpr uint32_t kWolf = 20, kMerchant = 30, kHeroA = 40, kHeroB = 41, kPet = 42;
 // The local world's first item agent and the wolf's pelt (LwLoot_win.cpp).
 constexpr uint32_t kDropAgent = 200, kPelt = 0x4901;
 constexpr uint32_t kNpcRow = 25;
@@ -139,14 +145,16 @@ TEST_F(ZvLootNpcWine, TheOutpostsMerchantTalksAndTheWolfDropsItsPeltWhichIsPicke
     });
     InContext([&] { GmCoreActionPerform(kCoreTalk, kMerchant, 1); });
     ASSERT_TRUE(Until([&] { return NpcWindow() != 0; })) << "the dialogue frame did not open";
+    const FrameId talking = NpcWindow();
     InContext([&] {
         EXPECT_EQ(CharCliDialogueSpeaker(), kMerchant);
         EXPECT_NE(std::u16string(CharCliDialogueText()).find(u"grey wolf"), std::u16string::npos);
         // The frame names its speaker, the merchant's name as his agent came.
-        const FrameId name = FrGetChild(NpcWindow(), GM_NPC_CHILD_NAME);
+        const FrameId name = FrGetChild(talking, GM_NPC_CHILD_NAME);
         ASSERT_NE(name, 0u) << "the dialogue frame shows no speaker";
         Array<char16_t> text;
         CtlTextGet(name, &text);
+        ASSERT_GT(text.Count(), 0u);
         EXPECT_EQ(std::u16string(text.Data()), u"Merchant Hale");
     });
     // "Tell me more." (0x81), answered through the frame: the second page.
@@ -197,6 +205,49 @@ TEST_F(ZvLootNpcWine, TheOutpostsMerchantTalksAndTheWolfDropsItsPeltWhichIsPicke
         });
         return behaviour == 1;
     })) << "the hero's record did not take the guard behaviour";
+
+    // The hero commander's skill slots: the hero's bar came from the server;
+    // its second skill (9, its own) used through the commander's order puts
+    // its effect on the hero and starts the slot's recharge.
+    InContext([&] {
+        const CharCliSkillSlot* slot = CharCliSkillbarGetSlot(kHeroA, 1);
+        ASSERT_NE(slot, nullptr) << "the hero has no skill bar";
+        EXPECT_EQ(slot->skillId, 9u);
+        EXPECT_EQ(CharCliHeroUseSkill(kHeroA, 1, 0), 1u);
+    });
+    ASSERT_TRUE(Until([&] {
+        bool effect = false, recharging = false;
+        InContext([&] {
+            uint32_t cursor = 0;
+            while (const CharCliEffect* e = CharCliEffectEnum(kHeroA, &cursor))
+                effect = effect || e->skillId == 9;
+            recharging = CharCliSkillbarGetRechargeMs(kHeroA, 1) > 0;
+        });
+        return effect && recharging;
+    })) << "the hero's skill did not answer the commander's order";
+
+    // The character's pet, as the server gives it: the pet commander's key
+    // finds it as the player's pet (the window's row), and the commander's
+    // behaviour order comes back in its record.
+    ASSERT_TRUE(Until([&] {
+        uint32_t rec[CHAR_PET_WORDS] = {};
+        bool mine = false;
+        InContext([&] { mine = CharCliPetGet(kPet, rec) && rec[CHAR_PET_WORD_OWNER] == own; });
+        return mine;
+    })) << "the character has no pet";
+    InContext([&] {
+        EXPECT_EQ(GmPetCommanderFindPet(own), kPet);
+        EXPECT_EQ(GmPetCommanderRow(kPet), uint32_t(GM_PET_COMMANDER_ROW_PLAYER));
+        CharCliCommandBehaviour(kPet, 2);
+    });
+    ASSERT_TRUE(Until([&] {
+        uint32_t rec[CHAR_PET_WORDS] = {};
+        uint32_t behaviour = 0;
+        InContext([&] {
+            if (CharCliPetGet(kPet, rec)) behaviour = rec[CHAR_PET_WORD_BEHAVIOUR];
+        });
+        return behaviour == 2;
+    })) << "the pet's record did not take the avoid behaviour";
 
     // The fight, as the attack entry performs it, until the wolf lies dead.
     uint32_t experience = 0;
