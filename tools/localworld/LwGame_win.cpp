@@ -371,6 +371,7 @@ void CLwGame::pEnterWorld(Session& s) {
     // What the monsters leave, and the NPC who talks (LwLoot_win.h, LwNpc_win.h).
     s.loot = std::make_unique<CTsLoot>(s.items.get());
     LwLootWire(s.fight.get(), s.loot.get(), &m_chars.Sheet(played));
+    LwLootAddBundles(w.map, s.loot.get());
     w.AddService(s.loot.get());
     s.npc = std::make_unique<CTsNpc>();
     LwNpcAdd(w.map, &others, s.fight.get(), s.npc.get());

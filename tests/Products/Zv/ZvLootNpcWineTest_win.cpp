@@ -7,7 +7,8 @@
 // comes back in its record; the player kills the wolf, the kill's
 // experience is on the bar and an item agent stands where it fell with the
 // item's model and its name as its label; picking it up (the core action)
-// takes it off the ground into the backpack. Every wait is on game state the
+// takes it off the ground into the backpack; the area's crate, a bundle, goes
+// into the character's hands and is dropped again. Every wait is on game state the
 // server's messages set (no pixel reads), each bounded.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
@@ -56,6 +57,8 @@ constexpr uint32_t kDead = 0x10;
 constexpr uint32_t kWolf = 20, kMerchant = 30, kHeroA = 40, kHeroB = 41, kPet = 42;
 // The local world's first item agent and the wolf's pelt (LwLoot_win.cpp).
 constexpr uint32_t kDropAgent = 200, kPelt = 0x4901;
+// The area's supply crate, a bundle, and its agent (each drop a new one).
+constexpr uint32_t kCrateAgent = 1000, kCrate = 0x4903;
 constexpr uint32_t kNpcRow = 25;
 
 class ZvLootNpcWine : public ZvLwDeviceWineTest {
@@ -297,6 +300,29 @@ TEST_F(ZvLootNpcWine, TheOutpostsMerchantTalksAndTheWolfDropsItsPeltWhichIsPicke
         });
         return done;
     })) << "the pelt was not picked up into the backpack";
+
+    // The supply crate near the start is a bundle: picked up, it goes from
+    // the ground into the character's hands (the bundle indicator's item);
+    // dropped, it lies on the ground again as a new item agent.
+    InContext([&] {
+        ASSERT_NE(AvGetItem(kCrateAgent), nullptr) << "no crate lies in the area";
+        GmCoreActionPerform(kCorePickUp, kCrateAgent, 1);
+    });
+    ASSERT_TRUE(Until([&] {
+        bool held = false;
+        InContext(
+            [&] { held = CharCliAgentGetBundle(own) == kCrate && !AgAgentIsValid(kCrateAgent); });
+        return held;
+    })) << "the crate did not come into the character's hands";
+    InContext([&] { EXPECT_EQ(CharCliBundleDrop(), 1u); });
+    ASSERT_TRUE(Until([&] {
+        bool dropped = false;
+        InContext([&] {
+            const CAvItem* v = AvGetItem(kCrateAgent + 1);
+            dropped = CharCliAgentGetBundle(own) == 0 && v && v->itemId == kCrate;
+        });
+        return dropped;
+    })) << "the dropped crate does not lie on the ground";
 }
 
 }  // namespace

@@ -977,4 +977,64 @@ TEST(TsHeroTest, AHerosSkillBarTakesTheCommandersOrders) {
     EXPECT_EQ(fight.Monster(20)->health, 90u);
 }
 
+// A bundle lying in the area: picked up (70), it leaves the ground for the
+// character's hands (0x202, 0x266), with no bag slot; dropped (0x35), it lies
+// 40 units ahead of the character again (0x266 cleared, 0x283, 0x200).
+TEST(TsLootTest, ABundleIsTakenUpIntoTheHandsAndDroppedAgain) {
+    std::vector<std::vector<uint8_t>> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr);
+    CTsItems items{TsItemsStarting(10)};
+    CTsLoot loot{&items};
+    TsItemsItem crate;
+    crate.id = 0x4903;
+    crate.fileId = 0x348b;
+    crate.name = u"Supply Crate";
+    const float x = world.map.start[0], y = world.map.start[1];
+    loot.bundles = {{crate, x + 30.0f, y}};
+    world.AddService(&items);
+    world.AddService(&loot);
+    TsWorldAgent own;
+    own.id = 10;
+    own.fx = 0.0f;
+    own.fy = 1.0f;
+    world.Enter(own, {});
+    ASSERT_EQ(loot.OnGround().size(), 1u);
+    const uint32_t agent = loot.OnGround()[0].agent;
+    const size_t placed = items.Inventory().items.size();
+    auto codes = [&] {
+        std::vector<uint32_t> c;
+        for (const auto& m : sent)
+            if (TsWord(m, 0) != 0x201 && TsWord(m, 0) != 13) c.push_back(TsWord(m, 0));
+        return c;
+    };
+    sent.clear();
+    TsPack pick(70);
+    pick.Value(agent).Value(0);
+    world.OnMessage(pick.Bytes());
+    world.Tick(100);  // within reach (30 of 60): taken at once
+    EXPECT_EQ(codes(), (std::vector<uint32_t>{0x202, 0x266}));
+    EXPECT_EQ(TsWord(sent.back(), 4), 10u);
+    EXPECT_EQ(TsWord(sent.back(), 8), 0x4903u);
+    EXPECT_EQ(loot.Held(), 0x4903u);
+    EXPECT_TRUE(loot.OnGround().empty());
+    EXPECT_EQ(items.Inventory().items.size(), placed);  // not in the bags
+
+    sent.clear();
+    world.OnMessage(TsPack(0x35).Bytes());
+    EXPECT_EQ(codes(), (std::vector<uint32_t>{0x266, 0x283, 0x200}));
+    EXPECT_EQ(TsWord(sent[0], 8), 0u);
+    EXPECT_EQ(loot.Held(), 0u);
+    ASSERT_EQ(loot.OnGround().size(), 1u);
+    const TsWorldAgent* back = world.Find(loot.OnGround()[0].agent);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->kind, 3u);
+    EXPECT_EQ(back->key, 0x4903u);
+    EXPECT_FLOAT_EQ(back->x, x);
+    EXPECT_FLOAT_EQ(back->y, y + 40.0f);
+    // Nothing in the hands: a second drop is refused.
+    sent.clear();
+    world.OnMessage(TsPack(0x35).Bytes());
+    EXPECT_TRUE(sent.empty());
+}
+
 }  // namespace heroworld
