@@ -56,6 +56,7 @@ const TsProtocol& TsFightProtocol() {
             {0x262, Vs(7)},
             {0x263, Vs(2)},
             {0x266, Vs(2)},
+            {0x267, Vs(2)},
         },
         {},
     };

@@ -17,6 +17,13 @@ void CTsLoot::pSendBundle(CTsWorld& world, uint32_t item) {
                       std::to_string(item));
 }
 
+void CTsLoot::pSendPickUp(CTsWorld& world, uint32_t agent) {
+    TsPack m(0x267);
+    m.Value(world.Controlled()).Value(agent);
+    world.Send(m, "0x267 pick up: agent " + std::to_string(world.Controlled()) + " takes " +
+                      std::to_string(agent));
+}
+
 void CTsLoot::Drop(CTsWorld& world, const TsItemsItem& item, float x, float y, bool bundle) {
     // The record first: the item agent's view draws the item's model.
     world.Send(TsItemsRecordMsg(item), "0x283 item " + std::to_string(item.id) + " dropped");
@@ -96,6 +103,7 @@ void CTsLoot::OnTick(CTsWorld& world, uint32_t ms) {
             }
             m_held = m_ground[i].item;
             m_ground.erase(m_ground.begin() + long(i));
+            pSendPickUp(world, agent);
             world.Leave(agent);
             pSendBundle(world, m_held.id);
             return;
@@ -111,6 +119,7 @@ void CTsLoot::OnTick(CTsWorld& world, uint32_t ms) {
             return;
         }
         m_ground.erase(m_ground.begin() + long(i));
+        pSendPickUp(world, agent);
         world.Leave(agent);
         return;
     }

@@ -2,7 +2,8 @@
 // The game server's side of loot (docs/game-protocol.md): an item dropped on
 // the ground is its record (0x283) and an item agent (0x200, kind 3, its key
 // the item id) where it fell. Picking it up (70 {agent, call out}) walks the
-// controlled character to it (0x201); within reach the agent goes (0x202)
+// controlled character to it (0x201); within reach the character picks it
+// up (0x267, its animation) and the agent goes (0x202)
 // and the item comes into the character's bags (CTsItems::Receive: 0x283,
 // 0x284). With full bags the item stays where it lies. A bundle (an item
 // carried in the hands, not the bags) is taken up instead: the agent goes
@@ -56,5 +57,6 @@ private:
     uint32_t m_picking = 0;  // the item agent walked to
     TsItemsItem m_held;      // the bundle in the character's hands (id 0: none)
     void pSendBundle(CTsWorld& world, uint32_t item);
+    void pSendPickUp(CTsWorld& world, uint32_t agent);
     uint32_t m_next = 0, m_nextBundle = 0;
 };

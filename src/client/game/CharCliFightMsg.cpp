@@ -40,6 +40,7 @@ constexpr MsgDef kCastEnd[] = {GAME_MSG_FIGHT_CAST_END, U32, U32, U32};
 constexpr MsgDef kProjectile[] = {GAME_MSG_FIGHT_PROJECTILE, U32, U32, U32, U32, U32, U32, U32};
 constexpr MsgDef kProjectileHit[] = {GAME_MSG_FIGHT_PROJECTILE_HIT, U32, U32};
 constexpr MsgDef kBundle[] = {GAME_MSG_BUNDLE, U32, U32};
+constexpr MsgDef kPickUp[] = {GAME_MSG_PICK_UP, U32, U32};
 // The longest cast and flight the server reports, in seconds.
 constexpr float kCastMax = 60.0f, kFlightMax = 60.0f;
 // The planes of a map point.
@@ -241,6 +242,24 @@ uint32_t pOnBundle(const uint32_t* m, void*) {
     return 1;
 }
 
+// A character picks up an item agent: its pick-up animation, and the item's
+// view waits for the hand-over (the item agent's leave follows).
+uint32_t pOnPickUp(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kPickUp);
+    const uint32_t picker = in.U32(), item = in.U32();
+    if (!in.Ok()) return 0;
+    uint32_t kind = 0;
+    if (!pKnown(picker) || !AgAgentGetClientData(picker, &kind, nullptr) ||
+        kind != AG_KIND_CHARACTER)
+        return pRefuse(m[0], "picking agent", picker);
+    if (!pKnown(item) || !AgAgentGetClientData(item, &kind, nullptr) || kind != AG_KIND_ITEM)
+        return pRefuse(m[0], "item agent", item);
+    const CharCliViewCalls* v = pViews();
+    if (v && v->itemPickUp) v->itemPickUp(item, picker);
+    if (v && v->queuePickUp) v->queuePickUp(picker, 0);
+    return 1;
+}
+
 #define FIGHT_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
 const MsgRecvEntry kRecv[] = {
@@ -257,6 +276,7 @@ const MsgRecvEntry kRecv[] = {
     FIGHT_RECV(kProjectile, pOnProjectile),
     FIGHT_RECV(kProjectileHit, pOnProjectileHit),
     FIGHT_RECV(kBundle, pOnBundle),
+    FIGHT_RECV(kPickUp, pOnPickUp),
 };
 #undef FIGHT_RECV
 

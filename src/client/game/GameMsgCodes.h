@@ -107,6 +107,7 @@ constexpr uint32_t GAME_MSG_FIGHT_PROJECTILE_HIT = 0x263;  // {agent, tag}
 constexpr uint32_t GAME_MSG_PET = 0x264;       // {pet, owner, name text, behaviour, target}
 constexpr uint32_t GAME_MSG_PET_LEFT = 0x265;  // {pet}
 constexpr uint32_t GAME_MSG_BUNDLE = 0x266;    // {agent, item or 0}
+constexpr uint32_t GAME_MSG_PICK_UP = 0x267;   // {picking agent, item agent}
 
 // ---- Items: inventories, bags, item records, places, gold, weapon sets ---------------------
 

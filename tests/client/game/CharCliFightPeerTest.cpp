@@ -230,6 +230,8 @@ TEST_F(CharCliFightPeerTest, CastsAndProjectilesOutOfRangeAreIgnored) {
         {"hit of an unknown agent", Msg(0x263, {95, 1})},
         {"hit without a tag", Msg(0x263, {kOwn, 0})},
         {"bundle of an unknown agent", Msg(0x266, {94, 0x4901})},
+        {"pick-up by an unknown agent", Msg(0x267, {93, kMonster})},
+        {"pick-up of a character", Msg(0x267, {kOwn, kMonster})},
     };
     for (const auto& [name, message] : cases) {
         SCOPED_TRACE(name);

@@ -90,6 +90,12 @@ CharCliViewCalls ViewCalls() {
         Calls().push_back("item view " + U(a) + " " + U(item));
     };
     c.removeItemView = [](uint32_t a) { Calls().push_back("item view gone " + U(a)); };
+    c.itemPickUp = [](uint32_t a, uint32_t by) {
+        Calls().push_back("item view picked " + U(a) + " by " + U(by));
+    };
+    c.queuePickUp = [](uint32_t a, uint32_t v) {
+        Calls().push_back("pick up " + U(a) + " " + U(v));
+    };
     c.removeCharView = [](uint32_t a) { Calls().push_back("char view gone " + U(a)); };
     return c;
 }
@@ -220,7 +226,10 @@ TEST_F(CharCliLootNpcPeerTest, AnItemOnTheGroundAppearsAndIsPickedUpIntoTheBags)
     ASSERT_EQ(ToClient(after), 1u);
     // The first free slot of the starting bags: the backpack's fourth.
     EXPECT_EQ(ItCliItemGetBagIndex(0x4901), 0u);
-    EXPECT_EQ(Calls(), std::vector<std::string>{"item view gone 200"});
+    // The character's pick-up (its animation; the item's view waits for the
+    // hand-over), then the agent's leave.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"item view picked 200 by 10", "pick up 10 0",
+                                                 "item view gone 200"}));
     EXPECT_EQ(AgAgentIsValid(200), 0u);
     EXPECT_TRUE(w.loot.OnGround().empty());
     ASSERT_FALSE(w.items.Inventory().items.empty());
@@ -978,7 +987,7 @@ TEST(TsHeroTest, AHerosSkillBarTakesTheCommandersOrders) {
 }
 
 // A bundle lying in the area: picked up (70), it leaves the ground for the
-// character's hands (0x202, 0x266), with no bag slot; dropped (0x35), it lies
+// character's hands (0x267, 0x202, 0x266), with no bag slot; dropped (0x35), it lies
 // 40 units ahead of the character again (0x266 cleared, 0x283, 0x200).
 TEST(TsLootTest, ABundleIsTakenUpIntoTheHandsAndDroppedAgain) {
     std::vector<std::vector<uint8_t>> sent;
@@ -1012,7 +1021,7 @@ TEST(TsLootTest, ABundleIsTakenUpIntoTheHandsAndDroppedAgain) {
     pick.Value(agent).Value(0);
     world.OnMessage(pick.Bytes());
     world.Tick(100);  // within reach (30 of 60): taken at once
-    EXPECT_EQ(codes(), (std::vector<uint32_t>{0x202, 0x266}));
+    EXPECT_EQ(codes(), (std::vector<uint32_t>{0x267, 0x202, 0x266}));
     EXPECT_EQ(TsWord(sent.back(), 4), 10u);
     EXPECT_EQ(TsWord(sent.back(), 8), 0x4903u);
     EXPECT_EQ(loot.Held(), 0x4903u);

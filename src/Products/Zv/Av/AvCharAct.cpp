@@ -19,6 +19,7 @@
 #include "Engine/Map/MapQuery.h"
 #include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvFootprint.h"
+#include "Products/Zv/Av/AvItem.h"
 #include "Products/Zv/Av/AvProj.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvSeq.h"
@@ -814,7 +815,8 @@ uint32_t CAvCharActions::OnTrigger(CTrigger* t) {
         case AV_TRIGGER_FOOTSTEP:
             OnFootstep(t->param1);
             break;
-        default:  // the item hand-over: the registry's
+        default:  // the item hand-over: the items the character picks up go
+            if (m_owner->agentId != 0) AvItemPickedUp(m_owner->agentId);
             break;
     }
     return 1;
