@@ -21,6 +21,13 @@ TsWorldAgent pHero(uint32_t id, float x, float y, const char16_t* name) {
     return a;
 }
 
+// The heroes' skill bars: the fight's dart, then three skills of the profession.
+void pBars(CTsHeroes* heroes) {
+    const uint32_t bars[2][4] = {{25, 9, 10, 11}, {25, 17, 18, 19}};
+    for (size_t h = 0; h < 2; ++h)
+        for (size_t s = 0; s < 4; ++s) heroes->heroes[h].bar[s] = bars[h][s];
+}
+
 }  // namespace
 
 void LwHeroAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight* fight,
@@ -36,8 +43,10 @@ void LwHeroAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFigh
     heroes->heroes[0].name = u"Brann Holt";
     heroes->heroes[1].name = u"Lira Vale";
     heroes->heroes[1].primary = 2;
-    // The character's pet follows it and fights beside it (its commander
-    // window opens for it: 0x264).
+    pBars(heroes);
+    // In the explorable area the character's pet follows it and fights
+    // beside it (its commander window opens for it: 0x264).
+    if (map.instanceType != 1) return;
     TsWorldAgent pet = pHero(42, x, y - 130.0f, u"Ash");
     pet.key = 0x20000000u + kRowPet;
     pet.level = 8;
@@ -47,8 +56,4 @@ void LwHeroAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFigh
     p.words[7] = pet.level;
     fight->types.push_back(p);
     heroes->heroes.push_back({0, 42});
-    // The heroes' skill bars: the fight's dart, then three skills of the profession.
-    const uint32_t bars[2][4] = {{25, 9, 10, 11}, {25, 17, 18, 19}};
-    for (size_t h = 0; h < 2; ++h)
-        for (size_t s = 0; s < 4; ++s) heroes->heroes[h].bar[s] = bars[h][s];
 }
