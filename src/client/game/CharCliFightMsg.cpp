@@ -45,8 +45,6 @@ constexpr MsgDef kPickUp[] = {GAME_MSG_PICK_UP, U32, U32};
 constexpr float kCastMax = 60.0f, kFlightMax = 60.0f;
 // The planes of a map point.
 constexpr uint32_t kPlaneMax = 0xffff;
-// The bundle events: {agent, item} taken, {agent} dropped.
-constexpr uint32_t kEventBundleTaken = 0x10000031, kEventBundleDropped = 0x10000032;
 
 float pFloat(uint32_t bits) {
     float f;
@@ -237,7 +235,7 @@ uint32_t pOnBundle(const uint32_t* m, void*) {
     if (before == item) return 1;
     CharCliSetBundle(agent, item);
     const uint32_t words[2] = {agent, item};
-    CharCliBroadcast(item ? kEventBundleTaken : kEventBundleDropped,
+    CharCliBroadcast(item ? CHAR_EVENT_BUNDLE_TAKEN : CHAR_EVENT_BUNDLE_DROPPED,
                      reinterpret_cast<uintptr_t>(words));
     return 1;
 }

@@ -11,5 +11,11 @@
 // hands them to the character client's records and the presentation's view
 // calls.
 
+#include <cstdint>
+
+// The bundle a character carries: the address of {agent, item} taken, of
+// {agent} dropped.
+constexpr uint32_t CHAR_EVENT_BUNDLE_TAKEN = 0x10000031, CHAR_EVENT_BUNDLE_DROPPED = 0x10000032;
+
 // Adds the receive definitions to the game protocol; CharMsgRegister calls it.
 void CharCliFightRegister();

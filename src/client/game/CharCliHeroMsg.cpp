@@ -20,10 +20,6 @@ constexpr MsgDef kHero[] = {GAME_MSG_HERO, U32, U32, U32, U32, U32, U32, U32};
 constexpr MsgDef kLeft[] = {GAME_MSG_HERO_LEFT, U32};
 constexpr MsgDef kPet[] = {GAME_MSG_PET, U32, U32, U32, U32, U32};
 constexpr MsgDef kPetLeft[] = {GAME_MSG_PET_LEFT, U32};
-// The pet events: {agent} left, {agent, behaviour}, {agent, target}, {agent}
-// its record changed, and the pet data the party window reads.
-constexpr uint32_t kEventPetLeft = 0x1000004a, kEventPetBehaviour = 0x1000004b,
-                   kEventPetTarget = 0x1000004c, kEventPetChanged = 0x100000aa;
 constexpr uint32_t kPoolNameChars = 20;  // the name's field, with its terminator
 constexpr MsgDef kPool[] = {GAME_MSG_HERO_POOL,
                             U32,
@@ -146,14 +142,14 @@ void pApplyPet(const uint32_t* w) {
     CharCliPetSet(agent, rec);
     CharCliBroadcast(CHAR_EVENT_PET_DATA, agent);
     const uint32_t changed[2] = {agent, 0};
-    CharCliBroadcast(kEventPetChanged, reinterpret_cast<uintptr_t>(changed));
+    CharCliBroadcast(CHAR_EVENT_PET_CHANGED, reinterpret_cast<uintptr_t>(changed));
     if (!known || old[CHAR_PET_WORD_BEHAVIOUR] != w[3]) {
         const uint32_t e[2] = {agent, w[3]};
-        CharCliBroadcast(kEventPetBehaviour, reinterpret_cast<uintptr_t>(e));
+        CharCliBroadcast(CHAR_EVENT_PET_BEHAVIOUR, reinterpret_cast<uintptr_t>(e));
     }
     if (!known || old[CHAR_PET_WORD_TARGET] != w[4]) {
         const uint32_t e[2] = {agent, w[4]};
-        CharCliBroadcast(kEventPetTarget, reinterpret_cast<uintptr_t>(e));
+        CharCliBroadcast(CHAR_EVENT_PET_TARGET, reinterpret_cast<uintptr_t>(e));
     }
 }
 
@@ -162,7 +158,7 @@ void pApplyPetLeft(const uint32_t* w) {
         pRefuse(GAME_MSG_PET_LEFT, "pet", w[0]);
         return;
     }
-    CharCliBroadcast(kEventPetLeft, w[0]);
+    CharCliBroadcast(CHAR_EVENT_PET_LEFT, w[0]);
     CharCliBroadcast(CHAR_EVENT_PET_DATA, w[0]);
 }
 

@@ -15,5 +15,12 @@
 // the agent messages while an entry's map loads (the hero's or pet's agent
 // comes with them), and apply in order after them.
 
+#include <cstdint>
+
+// The pet events: the agent (a word) left; the address of {agent, behaviour}
+// and of {agent, target} when they change; of {agent} when its record does.
+constexpr uint32_t CHAR_EVENT_PET_LEFT = 0x1000004a, CHAR_EVENT_PET_BEHAVIOUR = 0x1000004b,
+                   CHAR_EVENT_PET_TARGET = 0x1000004c, CHAR_EVENT_PET_CHANGED = 0x100000aa;
+
 // Adds the receive definitions to the game protocol; CharMsgRegister calls it.
 void CharCliHeroMsgRegister();
