@@ -5,6 +5,7 @@ namespace {
 constexpr uint32_t kRowHero = 4, kRowPet = 5;
 // The character's pet, a young wolf: the content set's wolf.
 constexpr uint32_t kPetModel = 0x3440;
+constexpr uint32_t kPetNameText = 6256;  // "Ash" (texts/english.txt)
 // The content set has no hero figure: the heroes wear the merchant's model.
 constexpr uint32_t kHeroModel = 0x3442;
 constexpr uint32_t kAllegianceAlly = 1;
@@ -56,4 +57,5 @@ void LwHeroAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFigh
     p.words[7] = pet.level;
     fight->types.push_back(p);
     heroes->heroes.push_back({0, 42});
+    heroes->heroes.back().nameText = kPetNameText;
 }

@@ -99,7 +99,7 @@ TsHero* CTsHeroes::pFind(uint32_t agent) {
 void CTsHeroes::pReport(CTsWorld& world, const TsHero& h) {
     if (h.heroId == 0) {
         const uint32_t owner = h.owner ? h.owner : world.Controlled();
-        pSendPacked(world, TsHeroPet(h.agent, owner, 0, h.behaviour, h.target),
+        pSendPacked(world, TsHeroPet(h.agent, owner, h.nameText, h.behaviour, h.target),
                     "0x264 pet: agent " + std::to_string(h.agent) + " of agent " +
                         std::to_string(owner) + " behaviour " + std::to_string(h.behaviour) +
                         " target " + std::to_string(h.target));

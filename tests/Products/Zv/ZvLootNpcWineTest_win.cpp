@@ -57,6 +57,8 @@ constexpr uint32_t kDead = 0x10;
 constexpr uint32_t kWolf = 20, kMerchant = 30, kHeroA = 40, kHeroB = 41, kPet = 42;
 // The local world's first item agent and the wolf's pelt (LwLoot_win.cpp).
 constexpr uint32_t kDropAgent = 200, kPelt = 0x4901;
+// The pet's name text ("Ash", texts/english.txt).
+constexpr uint32_t kPetName = 6256;
 // The area's supply crate, a bundle, and its agent (each drop a new one).
 constexpr uint32_t kCrateAgent = 1000, kCrate = 0x4903;
 constexpr uint32_t kNpcRow = 25;
@@ -239,6 +241,9 @@ TEST_F(ZvLootNpcWine, TheOutpostsMerchantTalksAndTheWolfDropsItsPeltWhichIsPicke
         return mine;
     })) << "the character has no pet";
     InContext([&] {
+        uint32_t rec[CHAR_PET_WORDS] = {};
+        ASSERT_EQ(CharCliPetGet(kPet, rec), 1u);
+        EXPECT_EQ(rec[CHAR_PET_WORD_NAME], kPetName);
         EXPECT_EQ(GmPetCommanderFindPet(own), kPet);
         EXPECT_EQ(GmPetCommanderRow(kPet), uint32_t(GM_PET_COMMANDER_ROW_PLAYER));
         CharCliCommandBehaviour(kPet, 2);
