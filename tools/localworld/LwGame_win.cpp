@@ -368,6 +368,8 @@ void CLwGame::pEnterWorld(Session& s) {
     s.fight = std::make_unique<CTsFight>();
     LwFightAddMonsters(w.map, &others, s.fight.get(), m_chars.Sheet(played).healthMax);
     w.AddService(s.fight.get());
+    // The fight's skill cast at a foe, on the sheet's bar (LwFight_win.h).
+    LwFightGiveSkills(s.fight.get(), &m_chars.Sheet(played));
     s.chars = std::make_unique<CLwCharService>(&m_chars.Sheet(played));
     w.AddService(s.chars.get());
     // The character's starting items, reported as it enters.
@@ -376,6 +378,7 @@ void CLwGame::pEnterWorld(Session& s) {
     // What the monsters leave, and the NPC who talks (LwLoot_win.h, LwNpc_win.h).
     s.loot = std::make_unique<CTsLoot>(s.items.get());
     LwLootWire(s.fight.get(), s.loot.get(), &m_chars.Sheet(played));
+    LwLootAddBundles(w.map, s.loot.get());
     w.AddService(s.loot.get());
     s.npc = std::make_unique<CTsNpc>();
     LwNpcAdd(w.map, &others, s.fight.get(), s.npc.get());

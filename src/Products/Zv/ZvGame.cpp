@@ -130,6 +130,7 @@ CharCliViewCalls ZvGameViewCalls() {
     c.removeGadgetView = AvRemoveGadgetView;
     c.createItemView = AvCreateItemView;
     c.removeItemView = AvRemoveItemView;
+    c.itemPickUp = AvItemPickUp;
     c.setQuickAttack = AvSetQuickAttack;
     c.queueActivate = AvQueueActivate;
     c.queueActivateEnd = AvQueueActivateEnd;

@@ -98,6 +98,16 @@ constexpr uint32_t GAME_MSG_AGENT_SPEAKS = 0x25c;  // {agent, channel, str(32) n
 constexpr uint32_t GAME_MSG_ANNOUNCEMENT = 0x25d;  // {str(256) text}
 constexpr uint32_t GAME_MSG_VOTE = 0x25e;          // {flag, str(32) subject}
 constexpr uint32_t GAME_MSG_HERO_POOL = 0x25f;     // {hero, agent, level, professions, flags, name}
+// Casts, projectiles, pets and bundles.
+constexpr uint32_t GAME_MSG_FIGHT_CAST = 0x260;      // {agent, target, skill, f32 activation s}
+constexpr uint32_t GAME_MSG_FIGHT_CAST_END = 0x261;  // {agent, skill, interrupted}
+constexpr uint32_t GAME_MSG_FIGHT_PROJECTILE =
+    0x262;  // {agent, f32 x, y, plane, f32 s, effect, tag}
+constexpr uint32_t GAME_MSG_FIGHT_PROJECTILE_HIT = 0x263;  // {agent, tag}
+constexpr uint32_t GAME_MSG_PET = 0x264;       // {pet, owner, name text, behaviour, target}
+constexpr uint32_t GAME_MSG_PET_LEFT = 0x265;  // {pet}
+constexpr uint32_t GAME_MSG_BUNDLE = 0x266;    // {agent, item or 0}
+constexpr uint32_t GAME_MSG_PICK_UP = 0x267;   // {picking agent, item agent}
 
 // ---- Items: inventories, bags, item records, places, gold, weapon sets ---------------------
 

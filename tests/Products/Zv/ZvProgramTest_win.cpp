@@ -233,7 +233,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 58 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 59 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -248,6 +248,7 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "removeGadgetView", c->removeGadgetView != nullptr);
     pAdd(out, table, "createItemView", c->createItemView != nullptr);
     pAdd(out, table, "removeItemView", c->removeItemView != nullptr);
+    pAdd(out, table, "itemPickUp", c->itemPickUp != nullptr);
     pAdd(out, table, "setQuickAttack", c->setQuickAttack != nullptr);
     pAdd(out, table, "queueActivate", c->queueActivate != nullptr);
     pAdd(out, table, "queueActivateEnd", c->queueActivateEnd != nullptr);
