@@ -657,7 +657,9 @@ bool CTsItems::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8
         case 81:
         case 84: {
             // 81: {type, gold given, count, 16 ids, gold received, count, 16 ids}; 84 adds
-            // after each id list its count and 16 one-byte quantities.
+            // after each id list its count and 16 one-byte quantities. Other
+            // transaction types belong to other services.
+            if (w(0) != kTsItemsBuy && w(0) != kTsItemsSell) return false;
             const bool lists = code == 84;
             const size_t received = lists ? 26 : 21;
             Deal d{w(0),
@@ -743,4 +745,23 @@ bool CTsItems::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8
         default:
             return false;
     }
+}
+
+void CTsItems::Take(CTsWorld& world, uint32_t id, uint32_t quantity) {
+    TsItemsItem* item = Find(id);
+    if (!item || quantity == 0) return;
+    if (quantity < item->quantity) {
+        item->quantity -= quantity;
+        world.Send(TsItemsRecordMsg(*item), pHex(0x283) + " item " + std::to_string(id) + " now " +
+                                                std::to_string(item->quantity));
+        return;
+    }
+    m_inv.items.erase(m_inv.items.begin() + (item - m_inv.items.data()));
+    world.Send(TsItemsRemovedMsg(id), pHex(0x287) + " item " + std::to_string(id) + " used up");
+}
+
+void CTsItems::SetGoldCarried(CTsWorld& world, uint32_t carried) {
+    m_inv.goldCarried = carried;
+    world.Send(TsItemsGoldMsg(m_inv.id, carried, m_inv.goldStored),
+               pHex(0x288) + " gold " + std::to_string(carried) + " carried");
 }

@@ -124,6 +124,15 @@ public:
     // then the window (0x291). Items move in and out by the move request (120).
     void OpenStorage(CTsWorld& world);
 
+    // For the crafter's service (TsCraft.h): an item by id (null: none), a
+    // new item's id, pieces taken from a stack (its record with the new
+    // quantity, or 0x287 when none is left) and the gold carried (0x288).
+    TsItemsItem* Item(uint32_t id) { return Find(id); }
+    uint32_t NewItemId() { return m_nextId++; }
+    void Take(CTsWorld& world, uint32_t item, uint32_t quantity);
+    void SetGoldCarried(CTsWorld& world, uint32_t carried);
+    uint32_t FreeSlotCount() { return FreeSlots(); }
+
 private:
     TsItemsItem* Find(uint32_t item);
     TsItemsItem* At(uint32_t bag, uint32_t slot);

@@ -121,6 +121,13 @@ constexpr uint32_t GAME_MSG_VENDOR_FAILED = 0x28f;  // {transaction type, result
 // The account storage: its panes, and its window opened by a storage keeper.
 constexpr uint32_t GAME_MSG_STORAGE_PANES = 0x290;  // {inventory, panes}
 constexpr uint32_t GAME_MSG_STORAGE_OPEN = 0x291;   // {agent, materials shown, extra pane}
+// Crafters, salvage and upgrades: an item's constant row, a vendor page with
+// its list, the salvage offer, the upgrade's steps.
+constexpr uint32_t GAME_MSG_ITEM_CRAFT = 0x2a0;     // {item, constant row, craft units}
+constexpr uint32_t GAME_MSG_LIST_OPEN = 0x2a1;      // {kind, agent, word, open, wanted, ids, words}
+constexpr uint32_t GAME_MSG_SALVAGE_OFFER = 0x2a2;  // {item, component 1, 2, 3}
+constexpr uint32_t GAME_MSG_UPGRADE_STEP = 0x2a3;   // {target, component}
+constexpr uint32_t GAME_MSG_UPGRADE_OPEN = 0x2a4;   // {target}
 
 // ---- People and purposes: chat, party, quests, objectives -------------------------------
 

@@ -130,6 +130,13 @@ struct ItCliItemInfo {
 void ItCliItemSet(const ItCliItemInfo* info);
 // Removes an item from its slot and from the table.
 void ItCliItemRemove(uint32_t itemId);
+// An item's constant item row (ITEM_CONST_NONE: none) and crafting units
+// (a byte); broadcasts ITEM_EVENT_ITEM_CHANGED. An unknown item or a value
+// out of range is logged and ignored.
+void ItCliItemSetCraft(uint32_t itemId, uint32_t constIndex, uint32_t craftUnits);
+// 1 when the applied item (data type 8) may be used on the target: the type
+// its modifier 603 names, or without one any item that can be equipped.
+uint32_t ItCliItemCanApply(uint32_t targetId, uint32_t appliedId);
 
 uint32_t ItCliItemExists(uint32_t itemId);
 // The data record; an unknown item is fatal.
