@@ -10,6 +10,8 @@ TsFieldDef CrV() { return {F::Value}; }
 
 constexpr uint32_t kCrTypeUpgrade = 8, kCrTypeDye = 10, kCrTypeMaterial = 11, kCrTypeKit = 29;
 constexpr uint32_t kCrStackable = 0x80000, kCrUseAtOnce = 0x1000000, kCrUndyeable = 0x200;
+// A crafting material's stack: counted by quantity, which changes in place (bit 2).
+constexpr uint32_t kCrMaterialFlags = kCrStackable | 0x4;
 constexpr uint32_t kCrCapStack = 250, kCrCapPiece = 10, kCrStacksMax = 16, kCrDyesMax = 4;
 constexpr uint32_t kCrModel = 0x3480;  // the content set's item models (tools/mdlbuild)
 
@@ -166,6 +168,7 @@ TsCraftCrafter TsCraftCrafterOffers(uint32_t agent, uint32_t answer) {
 std::vector<TsCraftRow> TsCraftStock(TsItemsInventory* inv) {
     for (TsItemsItem& i : inv->items) {
         if (i.type != kCrTypeMaterial) continue;
+        i.flags |= kCrMaterialFlags;
         if (i.name == u"Iron Ingot") i.material = kTsCraftIron;
         if (i.name == u"Wood Plank") i.material = kTsCraftWood;
         if (i.name == u"Bolt of Cloth") i.material = kTsCraftCloth;
@@ -187,7 +190,7 @@ std::vector<TsCraftRow> TsCraftStock(TsItemsInventory* inv) {
         i.slot = slot;
         return i;
     };
-    TsItemsItem cloth = item(0x4c11, kCrModel + 12, kCrTypeMaterial, 3, kCrStackable,
+    TsItemsItem cloth = item(0x4c11, kCrModel + 12, kCrTypeMaterial, 3, kCrMaterialFlags,
                              u"Bolt of Cloth", u"Crafting material", 1, {{kTsCraftModValue, 3}});
     cloth.quantity = 6;
     cloth.material = kTsCraftCloth;
@@ -276,7 +279,7 @@ void CTsCraft::GiveMaterial(CTsWorld& world, uint32_t material, uint32_t quantit
     i.fileId = kCrModel + (material == kTsCraftIron ? 9 : material == kTsCraftWood ? 11 : 12);
     i.type = i.typeWord = kCrTypeMaterial;
     i.value = material == kTsCraftIron ? 2 : material == kTsCraftWood ? 1 : 3;
-    i.flags = kCrStackable;
+    i.flags = kCrMaterialFlags;
     i.quantity = quantity;
     i.material = material;
     i.name = material < 3 ? kNames[material] : u"Material";

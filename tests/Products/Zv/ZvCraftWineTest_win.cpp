@@ -1,0 +1,208 @@
+// The crafter on the real Direct3D 9 device against the local world: after
+// entering the outpost as "Wanderer", talking to the crafter and answering
+// "Make something for me." opens the vendor window with the crafter's pane
+// and its two offers; choosing the reinforced vest and pressing Craft hands
+// over 100 gold, the bolt of cloth and the stack of six (smallest first) and
+// the iron, and the vest lands in the backpack: 1250 - 100 gold, 23 iron and
+// 3 cloth left (the local world's formula: 4 cloth and 2 iron). Every wait
+// is on game state the server's messages set, each bounded.
+
+// Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
+#include "Engine/frame/FrRect.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Engine/Agent/Agent.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlPage.h"
+#include "Engine/Controls/CtlView.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrTree.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Av/AvStatus.h"
+#include "Products/Zv/Gm/GmCoreAction.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Pregame/UiCharSel.h"
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiPregame.h"
+#include "Products/Zv/Vn/VnCraft.h"
+#include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Vn/VnItem.h"
+#include "Products/Zv/Win/GmNpc.h"
+#include "ZvLwDeviceFixture_win.h"
+#include "client/game/CharCli.h"
+#include "client/game/ConstTable.h"
+#include "client/game/ItCli.h"
+#include "client/game/MsCli.h"
+
+namespace {
+
+constexpr uint32_t kCoreTalk = 2;
+constexpr uint32_t kCrafter = 36, kMakeAnswer = 0x8a;  // tools/localworld LwCraft_win.h
+// The offers and the stock (tools/testserver TsCraft.cpp, TsItems.cpp).
+constexpr uint32_t kVest = 0x4c01, kShield = 0x4c02, kVestFile = 0x3482;
+constexpr uint32_t kIron = 0x4013, kCloth = 0x4016, kCloth2 = 0x4c11;
+constexpr uint32_t kNpcRow = 25, kVendorRow = 54;
+
+class ZvCraftWine : public ZvLwDeviceWineTest {
+protected:
+    void StoreContent() {
+        const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+        ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
+        ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
+    }
+    // Logs in, plays "Wanderer" and waits for the crafter in the outpost.
+    void EnterWorld() {
+        GcLoginRecord login{};
+        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
+        InContext([&] {
+            ASSERT_NO_FATAL_FAILURE(StartUi());
+            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
+                           reinterpret_cast<FrWord>(&login), 0);
+            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+        });
+        Frames(10);
+        InContext([&] {
+            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
+                      0);
+            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
+            ASSERT_NE(play, 0u);
+            FrNotifyParent(play, 6, 0, 0);
+        });
+        ASSERT_TRUE(Until([&] {
+            bool ready = false;
+            InContext([&] {
+                ready = MsCliGetMapId() == 1 && FrGetChild(Game(), UI_GAME_CHILD_VIEW) &&
+                        CharCliGetControlledAgentId() != 0 && ItCliGetInventoryId() != 0;
+            });
+            return ready;
+        })) << "the game view did not start in the outpost";
+        Frames(10);
+        ASSERT_TRUE(Until([&] {
+            bool ready = false;
+            InContext([&] {
+                view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+                own = CharCliGetControlledAgentId();
+                ready = view && own && AvIsCharacter(own) && AvIsCharacter(kCrafter) &&
+                        ItCliGetInventoryId() != 0;
+            });
+            return ready;
+        })) << "the crafter is not in the outpost";
+        Frames(5);
+    }
+    // Draws frames (the connections polled) until done holds; false after about 20 s.
+    bool Until(const std::function<bool()>& done) {
+        for (int i = 0; i < 1000; ++i) {
+            InContext([] { GcPoll(); });
+            Frames(1);
+            if (done()) return true;
+            Sleep(10);
+        }
+        return false;
+    }
+    FrameId Window(uint32_t row) {
+        FrameId w = 0;
+        InContext([&] { w = FrGetChild(view, row + GM_VIEW_WINDOW_FIRST); });
+        return w;
+    }
+    // Talks to the crafter and gives the answer through the dialogue frame.
+    void Answer(uint32_t answer) {
+        InContext([&] { GmCoreActionPerform(kCoreTalk, kCrafter, 1); });
+        ASSERT_TRUE(Until([&] { return Window(kNpcRow) != 0; })) << "the dialogue did not open";
+        const FrameId npc = Window(kNpcRow);
+        InContext(
+            [&] { FrSendMsg(FrGetChild(npc, GM_NPC_CHILD_VIEW), GM_NPC_MSG_ANSWER, answer, 0); });
+    }
+    // The crafter's pane: the vendor window's first page.
+    FrameId Pane() {
+        FrameId p = 0;
+        InContext([&] {
+            if (const FrameId w = FrGetChild(view, kVendorRow + GM_VIEW_WINDOW_FIRST))
+                p = CtlQuery68W(FrGetChild(w, VN_FRAME_CHILD_PAGES), 0);
+        });
+        return p;
+    }
+    // The items of bag 0.
+    std::vector<uint32_t> Backpack() {
+        std::vector<uint32_t> out;
+        InContext([&] {
+            Array<uint32_t> items;
+            ItCliBagGetItems(0, &items);
+            out.assign(items.begin(), items.end());
+        });
+        return out;
+    }
+
+    FrameId view = 0;
+    uint32_t own = 0;
+};
+
+TEST_F(ZvCraftWine, CraftingAtTheCrafterTakesGoldAndMaterials) {
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    uint32_t gold = 0;
+    InContext([&] { gold = ItCliGetGoldCharacter(); });
+    ASSERT_EQ(gold, 1250u);
+
+    ASSERT_NO_FATAL_FAILURE(Answer(kMakeAnswer));
+    ASSERT_TRUE(Until([&] {
+        const FrameId pane = Pane();
+        bool listed = false;
+        InContext([&] {
+            const FrameId list = pane ? CtlQuery7FFFFFFC(FrGetChild(pane, VN_CRAFT_LIST)) : 0;
+            listed = list && FrHasHandler(pane, VnCraft) && FrGetChild(list, kVest) &&
+                     FrGetChild(list, kShield);
+        });
+        return listed;
+    })) << "the crafter's pane did not list its offers";
+    ASSERT_TRUE(Until([&] { return Window(kNpcRow) == 0; })) << "the dialogue stayed open";
+    const FrameId pane = Pane();
+    InContext([&] {
+        const FrameId list = CtlQuery7FFFFFFC(FrGetChild(pane, VN_CRAFT_LIST));
+        FrSendMsg(list, CTLFRAMELIST_SELECT, kVest, 0);
+    });
+    Frames(3);
+    InContext([&] {
+        const FrameId detail = FrGetChild(pane, VN_CRAFT_DETAIL);
+        uint32_t shown = 0, most = 0;
+        FrSendMsg(detail, VN_ITEM_GET_ITEM, reinterpret_cast<FrWord>(&shown), 0);
+        EXPECT_EQ(shown, kVest);
+        // Gold for 12 vests, cloth for 1 (7 bolts, 4 a vest): one.
+        most = FrSendMsg(detail, VN_CRAFT_ITEM_GET_MAXIMUM, 0, 0);
+        EXPECT_EQ(most, 1u);
+        const FrameId button = FrGetChild(pane, VN_CRAFT_BTN_CRAFT);
+        ASSERT_TRUE(FrIsEnabled(button));
+        CtlSend64(button);
+    });
+    uint32_t made = 0;
+    ASSERT_TRUE(Until([&] {
+        uint32_t now = 0;
+        InContext([&] { now = ItCliGetGoldCharacter(); });
+        for (uint32_t id : Backpack())
+            InContext([&] {
+                if (id && ItCliItemGetData(id)->fileId == kVestFile && id != kVest) made = id;
+            });
+        return now == gold - 100 && made != 0;
+    })) << "the vest was not made";
+    InContext([&] {
+        EXPECT_EQ(FrSendMsg(pane, VN_CRAFT_IS_WAITING, 0, 0), 0u);
+        EXPECT_EQ(ItCliItemExists(kCloth), 0u);
+        EXPECT_EQ(ItCliItemGetQuantity(kCloth2), 3u);
+        EXPECT_EQ(ItCliItemGetQuantity(kIron), 23u);
+        EXPECT_EQ(ItCliItemGetConstIndex(made), 1u);
+        // Three bolts are left: the vest cannot be made again.
+        EXPECT_FALSE(FrIsEnabled(FrGetChild(pane, VN_CRAFT_BTN_CRAFT)));
+    });
+}
+
+}  // namespace
