@@ -4,8 +4,13 @@
 // and its two offers; choosing the reinforced vest and pressing Craft hands
 // over 100 gold, the bolt of cloth and the stack of six (smallest first) and
 // the iron, and the vest lands in the backpack: 1250 - 100 gold, 23 iron and
-// 3 cloth left (the local world's formula: 4 cloth and 2 iron). Every wait
-// is on game state the server's messages set, each bounded.
+// 3 cloth left (the local world's formula: 4 cloth and 2 iron). And from
+// the bags, as their slots do it: the axe upgrade asks in the upgrade window
+// and adds its damage (8-14 to 10-16); the salvage kit on the upgraded axe
+// opens the salvage window, which takes the component off again; the kit on
+// the tower shield salvages it at once into 5 wood; the red dye on the worn
+// vest opens the dye window, whose Apply dyes it red. Every wait is on game
+// state the server's messages set, each bounded.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -31,12 +36,14 @@
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Inv/InvSalvage.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Vn/VnCraft.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnItem.h"
+#include "Products/Zv/Win/GmDyeWindow.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "ZvLwDeviceFixture_win.h"
 #include "client/game/CharCli.h"
@@ -50,7 +57,11 @@ constexpr uint32_t kCoreTalk = 2;
 constexpr uint32_t kCrafter = 36, kMakeAnswer = 0x8a;  // tools/localworld LwCraft_win.h
 // The offers and the stock (tools/testserver TsCraft.cpp, TsItems.cpp).
 constexpr uint32_t kVest = 0x4c01, kShield = 0x4c02, kVestFile = 0x3482;
-constexpr uint32_t kIron = 0x4013, kCloth = 0x4016, kCloth2 = 0x4c11;
+constexpr uint32_t kIron = 0x4013, kCloth = 0x4016, kCloth2 = 0x4c11, kWood = 0x4015;
+constexpr uint32_t kKit = 0x4c21, kEdge = 0x4c22, kRed = 0x4c23;
+constexpr uint32_t kSteelAxe = 0x4011, kTowerShield = 0x4012, kVestWorn = 0x4003;
+// The events the bag slots raise (a component applied, a kit or a dye dropped).
+constexpr uint32_t kEventApply = 0x1000019f, kEventSalvage = 0x100000ff, kEventDye = 0x1000018e;
 constexpr uint32_t kNpcRow = 25, kVendorRow = 54;
 
 class ZvCraftWine : public ZvLwDeviceWineTest {
@@ -202,6 +213,86 @@ TEST_F(ZvCraftWine, CraftingAtTheCrafterTakesGoldAndMaterials) {
         EXPECT_EQ(ItCliItemGetConstIndex(made), 1u);
         // Three bolts are left: the vest cannot be made again.
         EXPECT_FALSE(FrIsEnabled(FrGetChild(pane, VN_CRAFT_BTN_CRAFT)));
+    });
+}
+
+TEST_F(ZvCraftWine, UpgradeSalvageAndDyeFromTheBags) {
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    auto modifier = [&](uint32_t item, uint32_t id) {
+        int32_t v = -1;
+        InContext([&] {
+            if (!ItCliItemExists(item) || !ItCliItemGetModifierById(item, id, &v)) v = -1;
+        });
+        return v;
+    };
+    ASSERT_EQ(modifier(kSteelAxe, 587), int32_t(8 | 14 << 16));
+
+    // The edge applied to the steel axe (mode 0: its data flag 0x10000).
+    InContext([&] {
+        const uint32_t record[4] = {0, 0, kSteelAxe, kEdge};
+        FrBroadcast(kEventApply, reinterpret_cast<FrWord>(record), 0);
+    });
+    ASSERT_TRUE(Until([&] { return Window(INV_UPGRADE_ROW) != 0; }))
+        << "the upgrade window did not open";
+    const FrameId upgrade = Window(INV_UPGRADE_ROW);
+    InContext([&] { CtlSend64(FrGetChild(upgrade, INV_UPGRADE_ACCEPT)); });
+    ASSERT_TRUE(Until([&] { return modifier(kSteelAxe, 587) == int32_t(10 | 16 << 16); }))
+        << "the upgrade did not join the axe";
+    InContext([&] { EXPECT_EQ(ItCliItemExists(kEdge), 0u); });
+    EXPECT_EQ(Window(INV_UPGRADE_ROW), 0u);
+
+    // The kit on the upgraded axe: the salvage window offers the edge; its
+    // first option is chosen, and Salvage takes the edge off.
+    InContext([&] {
+        const uint32_t pair[2] = {kSteelAxe, kKit};
+        FrBroadcast(kEventSalvage, reinterpret_cast<FrWord>(pair), 0);
+        ItCliSalvageStart(kKit, ItCliItemGetOwner(kSteelAxe), kSteelAxe);
+    });
+    ASSERT_TRUE(Until([&] { return Window(INV_SALVAGE_ROW) != 0; }))
+        << "the salvage window did not open";
+    const FrameId salvage = Window(INV_SALVAGE_ROW);
+    InContext([&] { CtlSend64(FrGetChild(salvage, INV_SALVAGE_OK)); });
+    ASSERT_TRUE(Until([&] {
+        bool back = false;
+        InContext([&] { back = ItCliItemExists(kEdge) && ItCliItemGetBagIndex(kEdge) < 5; });
+        return back && modifier(kSteelAxe, 587) == int32_t(8 | 14 << 16);
+    })) << "the component did not come off";
+    InContext([&] { EXPECT_EQ(ItCliItemGetQuantity(kKit), 4u); });
+
+    // The kit on the tower shield: nothing to choose, salvaged at once.
+    InContext([&] {
+        const uint32_t pair[2] = {kTowerShield, kKit};
+        FrBroadcast(kEventSalvage, reinterpret_cast<FrWord>(pair), 0);
+        ItCliSalvageStart(kKit, ItCliItemGetOwner(kTowerShield), kTowerShield);
+    });
+    ASSERT_TRUE(Until([&] {
+        bool done = false;
+        InContext(
+            [&] { done = !ItCliItemExists(kTowerShield) && ItCliItemGetQuantity(kWood) == 45; });
+        return done;
+    })) << "the shield was not salvaged into wood";
+    InContext([&] { EXPECT_EQ(ItCliItemGetQuantity(kKit), 3u); });
+    EXPECT_EQ(Window(INV_SALVAGE_ROW), 0u);
+
+    // The red dye on the worn vest: the dye window, then Apply.
+    InContext([&] {
+        const uint32_t record[2] = {kRed, kVestWorn};
+        FrBroadcast(kEventDye, reinterpret_cast<FrWord>(record), 0);
+    });
+    ASSERT_TRUE(Until([&] { return Window(GM_DYE_WINDOW_ROW) != 0; }))
+        << "the dye window did not open";
+    Frames(3);
+    const FrameId dye = Window(GM_DYE_WINDOW_ROW);
+    InContext([&] {
+        const FrameId apply = FrGetChild(dye, GM_DYE_CHILD_APPLY);
+        ASSERT_TRUE(FrIsEnabled(apply));
+        CtlSend64(apply);
+    });
+    ASSERT_TRUE(Until([&] { return modifier(kVestWorn, 590) == 5; })) << "the vest was not dyed";
+    InContext([&] {
+        EXPECT_EQ(ItCliItemGetQuantity(kRed), 1u);
+        EXPECT_EQ(ItCliItemGetEquipSlot(kVestWorn), 2u);
     });
 }
 
