@@ -10,8 +10,8 @@ TsFieldDef CrV() { return {F::Value}; }
 
 constexpr uint32_t kCrTypeUpgrade = 8, kCrTypeDye = 10, kCrTypeMaterial = 11, kCrTypeKit = 29;
 constexpr uint32_t kCrStackable = 0x80000, kCrUseAtOnce = 0x1000000, kCrUndyeable = 0x200;
-// A crafting material's stack: counted by quantity, which changes in place (bit 2).
-constexpr uint32_t kCrMaterialFlags = kCrStackable | 0x4;
+// A crafting material's stack: counted by quantity.
+constexpr uint32_t kCrMaterialFlags = kCrStackable;
 constexpr uint32_t kCrCapStack = 250, kCrCapPiece = 10, kCrStacksMax = 16, kCrDyesMax = 4;
 constexpr uint32_t kCrModel = 0x3480;  // the content set's item models (tools/mdlbuild)
 
@@ -264,13 +264,30 @@ void CTsCraft::OpenCrafter(CTsWorld& world) {
     m_open = true;
 }
 
+// A material stack whose quantity changes goes and comes back in its slot
+// (0x287, 0x283, 0x284): the crafter's pane follows carried materials by
+// their arrivals and departures only.
+void CTsCraft::Restack(CTsWorld& world, uint32_t id, uint32_t quantity) {
+    TsItemsItem* stack = m_items->Item(id);
+    if (!stack) return;
+    if (quantity == 0) {
+        m_items->Take(world, id, stack->quantity);
+        return;
+    }
+    stack->quantity = quantity;
+    world.Send(TsItemsRemovedMsg(id), pCrHex(0x287) + " item " + std::to_string(id) + " restacked");
+    world.Send(TsItemsRecordMsg(*stack),
+               pCrHex(0x283) + " item " + std::to_string(id) + " now " + std::to_string(quantity));
+    world.Send(TsItemsPlacedMsg(m_items->Inventory().id, id, stack->bag, stack->slot),
+               pCrHex(0x284) + " item " + std::to_string(id) + " back to bag " +
+                   std::to_string(stack->bag) + " slot " + std::to_string(stack->slot));
+}
+
 void CTsCraft::GiveMaterial(CTsWorld& world, uint32_t material, uint32_t quantity) {
     for (const TsItemsItem& i : m_items->Inventory().items)
         if (i.type == kCrTypeMaterial && i.material == material && pCrCarried(i) &&
             i.quantity + quantity <= kCrCapStack) {
-            TsItemsItem* stack = m_items->Item(i.id);
-            stack->quantity += quantity;
-            SendRecord(world, *stack, "now " + std::to_string(stack->quantity));
+            Restack(world, i.id, i.quantity + quantity);
             return;
         }
     static const char16_t* const kNames[] = {u"Iron Ingot", u"Wood Plank", u"Bolt of Cloth"};
@@ -336,7 +353,8 @@ bool CTsCraft::Craft(CTsWorld& world, const std::vector<uint8_t>& m) {
         }
         if (need) return false;
     }
-    for (const auto& [id, quantity] : takes) m_items->Take(world, id, quantity);
+    for (const auto& [id, quantity] : takes)
+        Restack(world, id, m_items->Item(id)->quantity - quantity);
     for (uint32_t k = 0; k < (stack ? 1 : q); ++k) {
         TsItemsItem made = *offer;
         made.id = m_items->NewItemId();

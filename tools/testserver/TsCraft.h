@@ -112,6 +112,7 @@ private:
     void UpgradeQuery(CTsWorld& world, uint32_t target);
     void UpgradeAccept(CTsWorld& world);
     void Dye(CTsWorld& world, uint32_t target, const std::vector<uint32_t>& dyes);
+    void Restack(CTsWorld& world, uint32_t item, uint32_t quantity);
     // A material stack comes to the bags: onto a carried stack of it, else new.
     void GiveMaterial(CTsWorld& world, uint32_t material, uint32_t quantity);
     void SendRecord(CTsWorld& world, const TsItemsItem& item, const std::string& why);
