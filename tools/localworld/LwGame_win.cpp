@@ -368,6 +368,7 @@ void CLwGame::pEnterWorld(Session& s) {
     // The character's starting items, reported as it enters.
     TsItemsInventory starting = TsItemsStarting(own.id);
     std::vector<TsCraftRow> rows = TsCraftStock(&starting);  // LwCraft_win.h
+    TsCraftDress(&starting, own.primary);                    // armour on the figure
     s.items = std::make_unique<CTsItems>(std::move(starting));
     w.AddService(s.items.get());
     // What the monsters leave, and the NPC who talks (LwLoot_win.h, LwNpc_win.h).

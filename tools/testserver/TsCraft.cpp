@@ -214,6 +214,18 @@ std::vector<TsCraftRow> TsCraftStock(TsItemsInventory* inv) {
             {0x4004, 3, 1}, {0x4005, 3, 1}, {0x4006, 3, 1}, {0x4007, 3, 1}};
 }
 
+void TsCraftDress(TsItemsInventory* inv, uint32_t profession) {
+    constexpr uint32_t kPieces[] = {0x4003, 0x4004, 0x4005, 0x4006, 0x4007};
+    constexpr uint32_t kProfessions = 11;
+    if (profession >= kProfessions) return;
+    for (TsItemsItem& i : inv->items)
+        for (uint32_t k = 0; k < 5; ++k)
+            if (i.id == kPieces[k]) {
+                i.fileId = kTsCraftArmourFirst + 5 * profession + k;
+                i.flags |= kTsCraftComposite;
+            }
+}
+
 const TsCraftRow* CTsCraft::RowOf(uint32_t item) const {
     for (const TsCraftRow& r : m_rows)
         if (r.item == item) return &r;

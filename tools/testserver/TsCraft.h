@@ -80,6 +80,14 @@ TsCraftCrafter TsCraftCrafterOffers(uint32_t agent, uint32_t answer);
 // axes and two dyes; rows for the pieces that salvage into materials.
 std::vector<TsCraftRow> TsCraftStock(TsItemsInventory* inventory);
 
+// The five starting armour pieces as parts of the figure: their file ids
+// become the composite ids of the local world's composite data (tools/cpsbuild
+// ARMOUR_PIECES: 200 + 5 x profession + piece, vest, leggings, cap, boots,
+// gloves) with the composite flag (bit 2); a profession of 11 or more keeps
+// the item models.
+constexpr uint32_t kTsCraftArmourFirst = 200, kTsCraftComposite = 0x4;
+void TsCraftDress(TsItemsInventory* inventory, uint32_t profession);
+
 // The modifiers the item client names (the tooltip): damage and dyes.
 constexpr uint32_t kTsCraftModDamage = 587, kTsCraftModDye = 590, kTsCraftModFits = 603;
 constexpr uint32_t kTsCraftModValue = 606;

@@ -9,8 +9,11 @@
 // and adds its damage (8-14 to 10-16); the salvage kit on the upgraded axe
 // opens the salvage window, which takes the component off again; the kit on
 // the tower shield salvages it at once into 5 wood; the red dye on the worn
-// vest opens the dye window, whose Apply dyes it red. Every wait is on game
-// state the server's messages set, each bounded.
+// vest opens the dye window, whose Apply dyes it red. The five starting
+// armour pieces are parts of the figure: the vest covers the tunic as the
+// character enters, taking it off shows the tunic, putting it on covers it
+// again (pixels of the drawn frame). Every wait is on game state the
+// server's messages set, each bounded.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -45,8 +48,10 @@
 #include "Products/Zv/Vn/VnItem.h"
 #include "Products/Zv/Win/GmDyeWindow.h"
 #include "Products/Zv/Win/GmNpc.h"
+#include "LwContent.h"
 #include "ZvLwDeviceFixture_win.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharMsg.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
@@ -63,6 +68,18 @@ constexpr uint32_t kSteelAxe = 0x4011, kTowerShield = 0x4012, kVestWorn = 0x4003
 // The events the bag slots raise (a component applied, a kit or a dye dropped).
 constexpr uint32_t kEventApply = 0x1000019f, kEventSalvage = 0x100000ff, kEventDye = 0x1000018e;
 constexpr uint32_t kNpcRow = 25, kVendorRow = 54;
+
+// The read-back pixels of the figure's red tunic (char-tunic.tga, 170, 40, 40,
+// as lit): red well above green and blue; the leather armour (150, 105, 55)
+// and the skin are not.
+uint32_t pTunicPixels() {
+    uint32_t n = 0;
+    for (uint32_t p : pPreviewPixels()) {
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        n += r >= 80 && 2 * g < r && 2 * b < r;
+    }
+    return n;
+}
 
 class ZvCraftWine : public ZvLwDeviceWineTest {
 protected:
@@ -294,6 +311,48 @@ TEST_F(ZvCraftWine, UpgradeSalvageAndDyeFromTheBags) {
         EXPECT_EQ(ItCliItemGetQuantity(kRed), 1u);
         EXPECT_EQ(ItCliItemGetEquipSlot(kVestWorn), 2u);
     });
+}
+
+// The figure enters dressed (its view is made after the wear messages came,
+// and wears what the item client reports); taking off the worn vest (86)
+// shows the red tunic under it; putting it back on (55) hides it again.
+TEST_F(ZvCraftWine, TheWornVestIsAPartOfTheFigure) {
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    // The figure's composite data and its parts, as the program has them at start.
+    std::vector<LwFile> files;
+    std::string error;
+    ASSERT_TRUE(LwManifestLoad(ZV_LW_MANIFEST, ZV_LW_BUILT, &files, &error)) << error;
+    for (const LwFile& f : files)
+        if (f.name.rfind("characters:", 0) == 0)
+            GrDx9TestFileStore(f.fileId, 0, std::vector<uint8_t>(f.data.begin(), f.data.end()));
+    const std::vector<uint8_t> cps = av_test::ReadFixtureFile(ZV_LW_BUILT, "composites.cps");
+    ASSERT_EQ(CpsDataLoadImage(cps.data(), uint32_t(cps.size())), 1u);
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    InContext([&] {
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+    });
+    Frames(30);
+    const uint32_t dressed = pTunicPixels();
+    InContext([&] { CharCliUnequip(2, 0, 0); });
+    ASSERT_TRUE(Until([&] {
+        bool off = false;
+        InContext([&] { off = ItCliItemGetEquipSlot(kVestWorn) == ITEM_EQUIP_NONE; });
+        return off;
+    })) << "the vest did not come off";
+    Frames(30);
+    const uint32_t bare = pTunicPixels();
+    InContext([&] { CharMsgSendEquipItem(kVestWorn); });
+    ASSERT_TRUE(Until([&] {
+        bool on = false;
+        InContext([&] { on = ItCliItemGetEquipSlot(kVestWorn) == 2; });
+        return on;
+    })) << "the vest did not go on again";
+    Frames(30);
+    const uint32_t again = pTunicPixels();
+    EXPECT_LT(dressed, 5u) << "the vest does not cover the tunic as the character enters";
+    EXPECT_GT(bare, 40u) << "the tunic does not show with the vest off";
+    EXPECT_LT(again, 5u) << "the vest does not cover the tunic when worn again";
 }
 
 }  // namespace
