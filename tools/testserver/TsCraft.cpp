@@ -209,6 +209,12 @@ std::vector<TsCraftRow> TsCraftStock(TsItemsInventory* inv) {
     TsItemsItem blue = item(0x4c24, kCrModel + 10, kCrTypeDye, 5, kCrUseAtOnce | kCrStackable,
                             u"Blue Dye", u"", 5, {{kTsCraftModDye, 2}, {kTsCraftModValue, 5}});
     for (TsItemsItem* i : {&cloth, &kit, &edge, &red, &blue}) inv->items.push_back(*i);
+    // Rarities (modifier 607) the item client colours names by: the steel axe
+    // uncommon, the tower shield rare.
+    for (TsItemsItem& i : inv->items) {
+        if (i.id == 0x4011) i.modifiers.push_back({kTsCraftModRarity, 2});
+        if (i.id == 0x4012) i.modifiers.push_back({kTsCraftModRarity, 3});
+    }
     // The pieces that salvage into materials (and the crafter's formulas).
     return {{0x4001, 4, 1}, {0x4011, 4, 1}, {0x4002, 2, 1}, {0x4012, 2, 1}, {0x4003, 3, 1},
             {0x4004, 3, 1}, {0x4005, 3, 1}, {0x4006, 3, 1}, {0x4007, 3, 1}};

@@ -90,7 +90,7 @@ void TsCraftDress(TsItemsInventory* inventory, uint32_t profession);
 
 // The modifiers the item client names (the tooltip): damage and dyes.
 constexpr uint32_t kTsCraftModDamage = 587, kTsCraftModDye = 590, kTsCraftModFits = 603;
-constexpr uint32_t kTsCraftModValue = 606;
+constexpr uint32_t kTsCraftModValue = 606, kTsCraftModRarity = 607;  // rarity: 1-4
 // Item flags: an item carrying an upgrade component (salvage offers it).
 constexpr uint32_t kTsCraftCarriesComponent = 0x10000;
 

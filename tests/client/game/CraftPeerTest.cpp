@@ -85,9 +85,15 @@ std::u16string g_literal;
 std::deque<std::u16string> g_texts;
 ConstEncodedText pEncode(uint32_t textId, const ConstTextParam* params, uint32_t count) {
     static const std::map<uint32_t, std::u16string> templates = {
-        {8, u"%str1%"},           {60305, u"%str1%\n%str2%"}, {60412, u"Blue"},
-        {60415, u"Red"},          {60430, u"Dyed %str1%"},    {60431, u"%str1% and %str2%"},
-        {60301, u"Armor: %num1%"}};
+        {8, u"%str1%"},
+        {60305, u"%str1%\n%str2%"},
+        {60412, u"Blue"},
+        {60415, u"Red"},
+        {60430, u"Dyed %str1%"},
+        {60431, u"%str1% and %str2%"},
+        {60301, u"Armor: %num1%"},
+        {60442, u"<c=@ItemUncommon>%str1%</c>"},
+        {60443, u"<c=@ItemRare>%str1%</c>"}};
     if (textId == 8) g_literal = count == 1 && params[0].string ? params[0].string : u"?";
     const auto t = templates.find(textId);
     std::u16string out = t != templates.end() ? t->second : u"(text)";
@@ -417,6 +423,26 @@ TEST_F(CraftPeerTest, DyeingChangesTheDyeWordAndUsesTheDyes) {
     ASSERT_NO_FATAL_FAILURE(Exchange());
     EXPECT_EQ(Modifier(kSteelAxe, 590), 5);
     EXPECT_EQ(ItCliItemExists(kRed), 0u);
+}
+
+TEST_F(CraftPeerTest, TooltipNamesTakeTheColourOfTheirRarity) {
+    // The tooltip's flags (255) colour the name; a list's (77) and a name
+    // without a rarity stay plain.
+    const struct {
+        uint32_t item, flags;
+        const char16_t* name;
+    } cases[] = {
+        {kTowerShield, 255, u"<c=@ItemRare>Tower Shield</c>"},
+        {kSteelAxe, 255, u"<c=@ItemUncommon>Steel Axe</c>"},
+        {kSteelAxe, 77, u"Steel Axe"},
+        {kIron, 255, u"Iron Ingot"},
+    };
+    for (const auto& c : cases) {
+        ConstEncodedText name = nullptr;
+        ASSERT_EQ(ItCliItemGetTexts(c.item, c.flags, 0, 0, &name, nullptr), 1u) << c.item;
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(std::u16string(name), c.name) << c.item << " " << c.flags;
+    }
 }
 
 TEST_F(CraftPeerTest, FieldsOutOfRangeAreLoggedAndIgnored) {
