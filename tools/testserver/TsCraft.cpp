@@ -165,6 +165,34 @@ TsCraftCrafter TsCraftCrafterOffers(uint32_t agent, uint32_t answer) {
     return c;
 }
 
+TsCraftCollector TsCraftCollectorOffers(uint32_t agent, uint32_t answer) {
+    auto item = [](uint32_t id, uint32_t file, uint32_t type, uint32_t value, uint32_t flags,
+                   const char16_t* name) {
+        TsItemsItem i;
+        i.id = id;
+        i.fileId = file;
+        i.type = i.typeWord = type;
+        i.value = value;
+        i.flags = flags;
+        i.name = name;
+        i.modifiers = {{kTsCraftModValue, int32_t(value)}};
+        return i;
+    };
+    TsCraftCollector c;
+    c.agent = agent;
+    c.answer = answer;
+    c.wanted = item(0x4c31, kCrModel + 9, kCrTypeMaterial, 2, kCrStackable, u"Iron Ingot");
+    c.wanted.quantity = 10;
+    c.rewards = {item(0x4c32, kCrModel + 10, 9, 5, kCrStackable, u"Healing Draught"),
+                 item(0x4c33, kCrModel + 1, 12, 30, 0, u"Round Shield")};
+    c.rewards[0].quantity = 5;
+    c.rewards[0].modifiers.push_back({601, 50});
+    c.rewards[1].modifiers.push_back({600, 8});
+    c.words = std::u16string(u"\x108\x107") +
+              u"Ten iron ingots for the forge, and you may choose your reward." + u"\x1";
+    return c;
+}
+
 std::vector<TsCraftRow> TsCraftStock(TsItemsInventory* inv) {
     for (TsItemsItem& i : inv->items) {
         if (i.type != kCrTypeMaterial) continue;
@@ -299,6 +327,59 @@ void CTsCraft::Restack(CTsWorld& world, uint32_t id, uint32_t quantity) {
     world.Send(TsItemsPlacedMsg(m_items->Inventory().id, id, stack->bag, stack->slot),
                pCrHex(0x284) + " item " + std::to_string(id) + " back to bag " +
                    std::to_string(stack->bag) + " slot " + std::to_string(stack->slot));
+}
+
+void CTsCraft::OpenCollector(CTsWorld& world) {
+    std::vector<uint32_t> ids;
+    world.Send(TsItemsRecordMsg(collector.wanted), pCrHex(0x283) + " wanted " +
+                                                       std::to_string(collector.wanted.id) + " x" +
+                                                       std::to_string(collector.wanted.quantity));
+    for (const TsItemsItem& r : collector.rewards) {
+        world.Send(TsItemsRecordMsg(r), pCrHex(0x283) + " reward " + std::to_string(r.id) + " (" +
+                                            pCrAscii(r.name) + ")");
+        ids.push_back(r.id);
+    }
+    world.Send(TsCraftListOpenMsg(kTsCraftCollectKind, collector.agent, 0, 1, collector.wanted.id,
+                                  ids, collector.words),
+               pCrHex(0x2a1) + " collector " + std::to_string(collector.agent) + " opens with " +
+                   std::to_string(ids.size()) + " rewards");
+    m_collectorOpen = true;
+}
+
+bool CTsCraft::Collect(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& m) {
+    auto w = [&](size_t i) { return TsWord(m, 4 + 4 * i); };
+    const bool lists = code == 84;
+    const size_t goldReceived = lists ? 24 : 19, received = lists ? 26 : 21;
+    const uint32_t given = w(2), reward = w(received);
+    world.Log("game: <- " + std::to_string(code) + " collect: " + std::to_string(given) +
+              " stacks for reward " + std::to_string(reward));
+    const TsItemsItem* chosen = nullptr;
+    for (const TsItemsItem& r : collector.rewards)
+        if (r.id == reward) chosen = &r;
+    if (!m_collectorOpen || !chosen || w(received - 1) != 1 || w(1) || w(goldReceived) ||
+        given == 0 || given > kCrStacksMax || m_items->FreeSlotCount() == 0)
+        return false;
+    // The stacks and the pieces of each: the quantity list, or whole stacks.
+    std::vector<std::pair<uint32_t, uint32_t>> takes;
+    uint64_t total = 0;
+    for (uint32_t k = 0; k < given; ++k) {
+        const TsItemsItem* s = m_items->Item(w(3 + k));
+        const size_t at = 4 + 4 * 20 + k;
+        const uint32_t q = !s ? 0 : lists ? (at < m.size() ? m[at] : 0) : s->quantity;
+        for (const auto& [id, n] : takes)
+            if (s && id == s->id) return false;
+        if (!s || !pCrCarried(*s) || s->type != collector.wanted.type ||
+            s->fileId != collector.wanted.fileId || q == 0 || q > s->quantity)
+            return false;
+        takes.push_back({s->id, q});
+        total += q;
+    }
+    if (total != collector.wanted.quantity) return false;
+    for (const auto& [id, q] : takes) Restack(world, id, m_items->Item(id)->quantity - q);
+    TsItemsItem gift = *chosen;
+    gift.id = m_items->NewItemId();
+    m_items->Receive(world, gift);
+    return true;
 }
 
 void CTsCraft::GiveMaterial(CTsWorld& world, uint32_t material, uint32_t quantity) {
@@ -550,9 +631,24 @@ bool CTsCraft::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8
             if (crafter.agent && w(0) == crafter.answer && npc && npc->Speaker() == crafter.agent &&
                 npc->Page() != kTsNpcEnd)
                 OpenCrafter(world);
+            if (collector.agent && w(0) == collector.answer && npc &&
+                npc->Speaker() == collector.agent && npc->Page() != kTsNpcEnd)
+                OpenCollector(world);
             return false;
+        case 81:
         case 84:
-            if (w(0) != kTsCraftKind) return false;
+            if (w(0) == kTsCraftCollectKind) {
+                if (Collect(world, code, m)) {
+                    world.Send(TsItemsVendorDoneMsg(kTsCraftCollectKind),
+                               pCrHex(0x28e) + " exchange done");
+                } else {
+                    world.Log("game:    refused: not the wanted items, or no such reward");
+                    world.Send(TsItemsVendorFailedMsg(kTsCraftCollectKind, 1),
+                               pCrHex(0x28f) + " exchange refused");
+                }
+                return true;
+            }
+            if (w(0) != kTsCraftKind || code != 84) return false;
             if (Craft(world, m)) {
                 world.Send(TsItemsVendorDoneMsg(kTsCraftKind), pCrHex(0x28e) + " craft done");
             } else {

@@ -75,6 +75,20 @@ struct TsCraftCrafter {
 };
 TsCraftCrafter TsCraftCrafterOffers(uint32_t agent, uint32_t answer);
 
+// A collector: the NPC, its answer (0x42), the wanted item (a sample record
+// in no bag whose quantity is the count wanted; a carried item matches by
+// its type and file id), its rewards (records in no bag) and its words
+// (encoded). An exchange is the vendor transaction of type 2.
+struct TsCraftCollector {
+    uint32_t agent = 0;
+    uint32_t answer = 0;
+    TsItemsItem wanted;
+    std::vector<TsItemsItem> rewards;
+    std::u16string words;
+};
+constexpr uint32_t kTsCraftCollectKind = 2;
+TsCraftCollector TsCraftCollectorOffers(uint32_t agent, uint32_t answer);
+
 // The starting bags' additions: the materials' words on the crafting
 // materials, a salvage kit of 5 uses, more cloth, an upgrade component for
 // axes and two dyes; rows for the pieces that salvage into materials.
@@ -105,14 +119,19 @@ public:
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
 
     TsCraftCrafter crafter;
-    const CTsNpc* npc = nullptr;  // the dialogue that must be open for the answer
+    TsCraftCollector collector;
+    const CTsNpc* npc = nullptr;  // the dialogue that must be open for the answers
     // The offers' records (0x283, 0x2a0), then the crafter's page with its list (0x2a1).
     void OpenCrafter(CTsWorld& world);
+    // The wanted item's and the rewards' records (0x283), then the collector's page (0x2a1).
+    void OpenCollector(CTsWorld& world);
     const TsCraftRow* RowOf(uint32_t item) const;
 
 private:
     // 84 {type 3}: gold and material stacks for the offer in the chosen quantity.
     bool Craft(CTsWorld& world, const std::vector<uint8_t>& m);
+    // 81 or 84 {type 2}: matching stacks (with their quantities) for a reward.
+    bool Collect(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& m);
     void Salvage(CTsWorld& world, uint32_t kit, uint32_t target);
     void SalvageMaterials(CTsWorld& world);
     void SalvageComponent(CTsWorld& world, uint32_t option);
@@ -128,7 +147,7 @@ private:
 
     CTsItems* m_items;
     std::vector<TsCraftRow> m_rows;
-    bool m_open = false;
+    bool m_open = false, m_collectorOpen = false;
     // The salvage under way: {kit, target}; 0 when none.
     uint32_t m_kit = 0, m_target = 0;
     // The upgrade under way: the target and its component, stepped once.

@@ -43,6 +43,7 @@
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
+#include "Products/Zv/Vn/VnCollect.h"
 #include "Products/Zv/Vn/VnCraft.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnItem.h"
@@ -144,8 +145,8 @@ protected:
         return w;
     }
     // Talks to the crafter and gives the answer through the dialogue frame.
-    void Answer(uint32_t answer) {
-        InContext([&] { GmCoreActionPerform(kCoreTalk, kCrafter, 1); });
+    void Answer(uint32_t answer, uint32_t npcAgent = kCrafter) {
+        InContext([&] { GmCoreActionPerform(kCoreTalk, npcAgent, 1); });
         ASSERT_TRUE(Until([&] { return Window(kNpcRow) != 0; })) << "the dialogue did not open";
         const FrameId npc = Window(kNpcRow);
         InContext(
@@ -353,6 +354,50 @@ TEST_F(ZvCraftWine, TheWornVestIsAPartOfTheFigure) {
     EXPECT_LT(dressed, 5u) << "the vest does not cover the tunic as the character enters";
     EXPECT_GT(bare, 40u) << "the tunic does not show with the vest off";
     EXPECT_LT(again, 5u) << "the vest does not cover the tunic when worn again";
+}
+
+// The collector: "What do you collect?" opens its pane, which finds the 25
+// carried iron ingots enough for the ten it wants; choosing the round shield
+// and accepting hands over ten (15 left) and puts a new shield in the
+// backpack.
+TEST_F(ZvCraftWine, TheCollectorTakesTenIngotsForTheChosenReward) {
+    constexpr uint32_t kCollector = 37, kCollectAnswer = 0x8c;  // LwCraft_win.h
+    constexpr uint32_t kRoundShield = 0x4c33, kShieldFile = 0x3481;
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    ASSERT_NO_FATAL_FAILURE(Answer(kCollectAnswer, kCollector));
+    ASSERT_TRUE(Until([&] {
+        const FrameId pane = Pane();
+        bool listed = false;
+        InContext([&] {
+            const FrameId list = pane ? CtlQuery7FFFFFFC(FrGetChild(pane, VN_COLLECT_LIST)) : 0;
+            listed = list && FrHasHandler(pane, VnCollect) && FrGetChild(list, kRoundShield);
+        });
+        return listed;
+    })) << "the collector's pane did not list its rewards";
+    const FrameId pane = Pane();
+    InContext([&] {
+        EXPECT_EQ(FrSendMsg(pane, VN_COLLECT_GET_MISSING, 0, 0), 0u);
+        const FrameId list = CtlQuery7FFFFFFC(FrGetChild(pane, VN_COLLECT_LIST));
+        FrSendMsg(list, CTLFRAMELIST_SELECT, kRoundShield, 0);
+    });
+    Frames(3);
+    InContext([&] {
+        const FrameId accept = FrGetChild(pane, VN_COLLECT_BTN_ACCEPT);
+        ASSERT_TRUE(FrIsEnabled(accept));
+        CtlSend64(accept);
+    });
+    uint32_t got = 0;
+    ASSERT_TRUE(Until([&] {
+        uint32_t left = 0;
+        InContext([&] { left = ItCliItemGetQuantity(kIron); });
+        for (uint32_t id : Backpack())
+            InContext([&] {
+                if (id && ItCliItemGetData(id)->fileId == kShieldFile && id != 0x4002) got = id;
+            });
+        return left == 15 && got != 0;
+    })) << "the exchange did not happen";
+    InContext([&] { EXPECT_EQ(FrSendMsg(pane, VN_COLLECT_IS_WAITING, 0, 0), 0u); });
 }
 
 }  // namespace

@@ -425,6 +425,48 @@ TEST_F(CraftPeerTest, DyeingChangesTheDyeWordAndUsesTheDyes) {
     EXPECT_EQ(ItCliItemExists(kRed), 0u);
 }
 
+TEST_F(CraftPeerTest, TheCollectorTakesTenIngotsForTheChosenReward) {
+    const uint32_t shield = 0x4c33, ten = 10, nine = 9, ingots[] = {kIron}, wood[] = {kWood};
+    // Before its page opens nothing is exchanged.
+    EXPECT_EQ(CharCliTransact(2, 0, 1, ingots, &ten, 0, 1, &shield, nullptr), 1u);
+    ASSERT_NO_FATAL_FAILURE(Exchange());
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{CH_EVENT_VENDOR_FAILED});
+
+    craft->collector = TsCraftCollectorOffers(37, 0x8c);
+    craft->OpenCollector(*world);
+    ASSERT_NO_FATAL_FAILURE(Exchange());
+    // Kind 2: two rewards, the wanted sample (ten iron ingots) with them.
+    ASSERT_EQ(Codes().back(), CH_EVENT_VENDOR_OPEN);
+    EXPECT_EQ(Events().back().words,
+              (std::vector<uint32_t>{2, 37, 0, 1, 2, 0x4c31, 0x4c32, shield}));
+    EXPECT_EQ(ItCliItemGetQuantity(0x4c31), 10u);
+    uint32_t key = 0, wantedKey = 0;
+    ASSERT_EQ(ItCliItemGetMatchKey(0x4c31, &wantedKey), 1u);
+    ASSERT_EQ(ItCliItemGetMatchKey(kIron, &key), 1u);
+    EXPECT_EQ(key, wantedKey);
+
+    // Refused: nine ingots, wood, a reward not offered.
+    Events().clear();
+    const uint32_t unknown = 0x4c01;
+    EXPECT_EQ(CharCliTransact(2, 0, 1, ingots, &nine, 0, 1, &shield, nullptr), 1u);
+    EXPECT_EQ(CharCliTransact(2, 0, 1, wood, &ten, 0, 1, &shield, nullptr), 1u);
+    EXPECT_EQ(CharCliTransact(2, 0, 1, ingots, &ten, 0, 1, &unknown, nullptr), 1u);
+    ASSERT_NO_FATAL_FAILURE(Exchange());
+    EXPECT_EQ(Codes(), std::vector<uint32_t>(3, CH_EVENT_VENDOR_FAILED));
+    EXPECT_EQ(ItCliItemGetQuantity(kIron), 25u);
+
+    // Ten of the 25 for the round shield: 15 left, the shield in bag 0 slot 3.
+    Events().clear();
+    EXPECT_EQ(CharCliTransact(2, 0, 1, ingots, &ten, 0, 1, &shield, nullptr), 1u);
+    ASSERT_NO_FATAL_FAILURE(Exchange());
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{CH_EVENT_VENDOR_DONE});
+    EXPECT_EQ(Events()[0].words, std::vector<uint32_t>{2});
+    EXPECT_EQ(ItCliItemGetQuantity(kIron), 15u);
+    ASSERT_NE(Slot(0, 3), 0u);
+    EXPECT_NE(Slot(0, 3), shield);
+    EXPECT_EQ(ItCliItemGetData(Slot(0, 3))->fileId, ItCliItemGetData(shield)->fileId);
+}
+
 TEST_F(CraftPeerTest, TooltipNamesTakeTheColourOfTheirRarity) {
     // The tooltip's flags (255) colour the name; a list's (77) and a name
     // without a rarity stay plain.
