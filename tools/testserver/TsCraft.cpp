@@ -475,8 +475,10 @@ void CTsCraft::Salvage(CTsWorld& world, uint32_t kitId, uint32_t targetId) {
     const Upgraded* up = nullptr;
     for (const Upgraded& u : m_upgraded)
         if (u.before.id == targetId) up = &u;
-    if (!kit || kit->type != kCrTypeKit || !pCrCarried(*kit) || !target || !pCrCarried(*target) ||
-        target == kit || (!RowOf(targetId) && !up)) {
+    // A worn item may be salvaged too; a bag may not.
+    const bool held = target && (pCrCarried(*target) || target->equipSlot < 9);
+    if (!kit || kit->type != kCrTypeKit || !pCrCarried(*kit) || !held || target == kit ||
+        (!RowOf(targetId) && !up)) {
         world.Log("game:    refused: no kit, or nothing to salvage there");
         return;
     }
@@ -506,7 +508,13 @@ void CTsCraft::SalvageMaterials(CTsWorld& world) {
                                     [&](const Upgraded& u) { return u.before.id == id; }),
                      m_upgraded.end());
     const auto yield = TsCraftSalvageYield(*f, row->units);
+    const uint32_t worn = target->equipSlot;
     m_items->Take(world, id, target->quantity);
+    // A worn item salvaged leaves its slot, and the character wears nothing there.
+    if (worn < 9)
+        world.Send(TsItemsAgentEquipMsg(m_items->Inventory().id, worn, 0),
+                   pCrHex(0x28b) + " agent " + std::to_string(m_items->Inventory().id) +
+                       " wears nothing in slot " + std::to_string(worn));
     m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
                                 [&](const TsCraftRow& r) { return r.item == id; }),
                  m_rows.end());

@@ -369,20 +369,30 @@ TEST_F(CraftPeerTest, ASalvageForMaterialsGivesHalfTheFormula) {
     EXPECT_EQ(ItCliItemGetQuantity(kWood), 46u);
     EXPECT_EQ(ItCliItemGetQuantity(kKit), 3u);
 
-    // No answer and no change: a cancelled salvage, the worn iron axe, an
-    // item without a row, a kit that is no kit, a salvage never started.
+    // No answer and no change: a cancelled salvage, a bag (the belt pouch),
+    // an item without a row, a kit that is no kit, a salvage never started.
     Events().clear();
     ItCliSalvageStart(kKit, kOwn, 0x4014);
     ItCliSendMsg126();
     ItCliSendMsg128();
-    ItCliSalvageStart(kKit, kOwn, 0x4001);
+    ItCliSalvageStart(kKit, kOwn, 0x4101);
     ItCliSalvageStart(kIron, kOwn, kVestWorn);
     ItCliSendMsg128();
     ASSERT_NO_FATAL_FAILURE(Exchange());
     EXPECT_TRUE(Events().empty());
     EXPECT_EQ(ItCliItemExists(0x4014), 1u);
-    EXPECT_EQ(ItCliItemExists(0x4001), 1u);
+    EXPECT_EQ(ItCliItemExists(0x4101), 1u);
     EXPECT_EQ(ItCliItemGetQuantity(kKit), 3u);
+
+    // The worn gloves (row 3: 4 cloth) give 2 cloth onto the first cloth
+    // stack (1 + 2) and leave their equip slot empty.
+    ItCliSalvageStart(kKit, kOwn, 0x4007);
+    ItCliSendMsg128();
+    ASSERT_NO_FATAL_FAILURE(Exchange());
+    EXPECT_EQ(ItCliItemExists(0x4007), 0u);
+    EXPECT_EQ(ItCliInventoryGetEquipped(kOwn, 6, nullptr), 0u);
+    EXPECT_EQ(ItCliItemGetQuantity(kCloth), 3u);
+    EXPECT_EQ(ItCliItemGetQuantity(kKit), 2u);
 }
 
 TEST_F(CraftPeerTest, DyeingChangesTheDyeWordAndUsesTheDyes) {
