@@ -5,8 +5,8 @@
 // server (protocol 0). The receive side fills the state through the
 // ItCliSet*/ItCliOn* calls, which broadcast the interface events
 // (0x10000000 + N) through the program's broadcast. Incoming game messages
-// 0x13A-0x13C, and the item state messages of ItCliServer, are registered by
-// ItCliRegister.
+// 0x13A-0x13C, and the item state messages of ItCliServer and ItCliCraftMsg,
+// are registered by ItCliRegister.
 //
 //   ItCliSetBroadcast(proc);             // the program's event broadcast
 //   ItCliRegister();                     // before the game connection is made

@@ -3,8 +3,8 @@
 // texts of a PvP item and of an account unlock, and the account's number of
 // storage panes. Names come from ItemName; a description is composed from the
 // item record: its damage, armour and health modifiers, the level it
-// requires, the text the receive side kept for it (plain, cut at
-// ITEM_DESCRIPTION_CHARS) and its value in gold, one line each.
+// requires, its dye's colours, the text the receive side kept for it (plain,
+// cut at ITEM_DESCRIPTION_CHARS) and its value in gold, one line each.
 //
 //   ItemTextSetDescription(itemId, u"Damage 9-13");
 //   ConstEncodedText name = nullptr, description = nullptr;
