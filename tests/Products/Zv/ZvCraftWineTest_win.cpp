@@ -38,6 +38,7 @@
 #include "Products/Zv/Av/AvCharData.h"
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
+#include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Inv/InvSalvage.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
@@ -398,6 +399,44 @@ TEST_F(ZvCraftWine, TheCollectorTakesTenIngotsForTheChosenReward) {
         return left == 15 && got != 0;
     })) << "the exchange did not happen";
     InContext([&] { EXPECT_EQ(FrSendMsg(pane, VN_COLLECT_IS_WAITING, 0, 0), 0u); });
+}
+
+// The tooltip of the uncommon steel axe names it in the uncommon colour of
+// the markup text control (0xB38AEC); the iron ingot's, common, has none of
+// it. The texts and fonts are stored as the file servers deliver them.
+TEST_F(ZvCraftWine, TheTooltipNamesAnItemInItsRaritysColour) {
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    std::vector<LwFile> files;
+    std::string error;
+    ASSERT_TRUE(LwManifestLoad(ZV_LW_MANIFEST, ZV_LW_BUILT, &files, &error)) << error;
+    for (const LwFile& f : files)
+        if (f.name.rfind("texts:", 0) == 0 || f.name.rfind("fonts:", 0) == 0 ||
+            f.name.rfind("uicontent:", 0) == 0)
+            GrDx9TestFileStore(f.fileId, 0, std::vector<uint8_t>(f.data.begin(), f.data.end()));
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    InContext([&] {
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
+        FrSubscribe(watcher, FR_MSG_FRAME_END);
+    });
+    constexpr uint32_t kUncommon = 0xB38AEC;
+    auto tipPixels = [&](uint32_t item) {
+        FrameId tip = 0;
+        InContext([&] {
+            const GmTipItemRecord r{item, GM_TIP_ITEM_FLAGS_ALL};
+            tip = FrCreate(FrGetChild(0, 0), GM_TIP_ITEM_LEVEL, 64, GmTipItem,
+                           reinterpret_cast<FrWord>(&r), u"Tip");
+            const FrSize measured = FrMeasure(tip, FrSize{1000, 1000});
+            FrSetPosition(tip, FrPoint{20, 20}, FrSize{std::max(measured.width, 160.0f), 90});
+        });
+        Frames(20);
+        const uint32_t n = pPreviewCount(kUncommon);
+        InContext([&] { FrDestroy(tip); });
+        Frames(2);
+        return n;
+    };
+    const uint32_t ingot = tipPixels(kIron), axe = tipPixels(kSteelAxe);
+    EXPECT_GT(axe, 10u) << "the steel axe's name is not in the uncommon colour";
+    EXPECT_LT(ingot, 3u) << "the iron ingot's name is coloured";
 }
 
 }  // namespace
