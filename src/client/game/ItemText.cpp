@@ -26,8 +26,9 @@ constexpr uint32_t kTagNumber1 = 1, kTagNumber2 = 2, kTagText1 = 10, kTagText2 =
 // 0) names its colours on a line of its own; a dye item's own is not named.
 constexpr uint32_t kModDye = 590, kTypeDye = 10;
 constexpr uint32_t kTextDyed = 60430, kTextAnd = 60431;
-// The rarity colours' texts: 60440 + rarity, "<c=@ItemEnhance>%str1%</c>" and on.
-constexpr uint32_t kTextRarity = 60440, kRarityMax = 4;
+// The rarity colours' texts by rarity 1-4: "<c=@ItemEnhance>%str1%</c>" and on.
+constexpr uint32_t kTextRarity[] = {60441, 60442, 60443, 60444};
+constexpr uint32_t kRarityMax = 4;
 
 struct State {
     std::unordered_map<uint32_t, std::u16string> descriptions;
@@ -154,7 +155,7 @@ uint32_t ItCliItemGetTexts(uint32_t itemId, uint32_t flags, uint32_t quantity, u
         ItCliItemGetModifierById(itemId, ITEM_MOD_RARITY, &rarity) && rarity > 0 &&
         uint32_t(rarity) <= kRarityMax) {
         const ConstTextParam p{kTagText1, 0, nullptr, *name};
-        *name = ConstTextEncode(kTextRarity + uint32_t(rarity), &p, 1);
+        *name = ConstTextEncode(kTextRarity[rarity - 1], &p, 1);
     }
     if (description) *description = pCompose(itemId, level);
     return 1;
