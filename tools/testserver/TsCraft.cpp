@@ -357,7 +357,7 @@ bool CTsCraft::Collect(CTsWorld& world, uint32_t code, const std::vector<uint8_t
     for (const TsItemsItem& r : collector.rewards)
         if (r.id == reward) chosen = &r;
     if (!m_collectorOpen || !chosen || w(received - 1) != 1 || w(1) || w(goldReceived) ||
-        given == 0 || given > kCrStacksMax || m_items->FreeSlotCount() == 0)
+        given == 0 || given > kCrStacksMax || m_items->FreeBagSlots() == 0)
         return false;
     // The stacks and the pieces of each: the quantity list, or whole stacks.
     std::vector<std::pair<uint32_t, uint32_t>> takes;
@@ -421,7 +421,7 @@ bool CTsCraft::Craft(CTsWorld& world, const std::vector<uint8_t>& m) {
     if (q > (stack ? kCrCapStack : kCrCapPiece)) return false;
     const uint64_t price = uint64_t(f->gold) * q;
     const uint32_t carried = m_items->Inventory().goldCarried;
-    if (gold != price || price > carried || m_items->FreeSlotCount() < (stack ? 1 : q))
+    if (gold != price || price > carried || m_items->FreeBagSlots() < (stack ? 1 : q))
         return false;
     // The given stacks: carried materials of the formula, each once.
     std::vector<const TsItemsItem*> stacks;
@@ -527,7 +527,7 @@ void CTsCraft::SalvageComponent(CTsWorld& world, uint32_t option) {
                            [&](const Upgraded& u) { return u.before.id == m_target; });
     TsItemsItem* target = m_items->Item(m_target);
     if (option != 0 || it == m_upgraded.end() || !target || !m_items->Item(m_kit) ||
-        m_items->FreeSlotCount() == 0) {
+        m_items->FreeBagSlots() == 0) {
         world.Log("game:    refused: no such component to salvage");
         m_kit = m_target = 0;
         return;

@@ -112,6 +112,16 @@ public:
     // record (0x283) and its place in the first free bag slot (0x284); false,
     // with nothing sent, when every slot is taken.
     bool Receive(CTsWorld& world, TsItemsItem item);
+    // For the trades with other players and traders: an item of the character
+    // (null when unknown), the free slots of bags 0-3, taking pieces of an item
+    // away (0x287 for the whole item, else 0x283 with what stays; false when it
+    // has fewer) and setting the carried gold (0x288).
+    const TsItemsItem* Item(uint32_t id) const;
+    uint32_t FreeBagSlots() { return FreeSlots(); }
+    bool Take(CTsWorld& world, uint32_t id, uint32_t quantity);
+    void SetGoldCarried(CTsWorld& world, uint32_t carried);
+    // Purchases and sales need the player within this distance of the merchant.
+    float vendorReach = 300.0f;
 
     // The merchant, and the dialogue that must be open with it for its answer
     // to open the window (the goods' records, the buy and sell pages, the goods).
@@ -121,17 +131,17 @@ public:
     const CTsNpc* npc = nullptr;
     void OpenMerchant(CTsWorld& world);
     // The storage: the first time its panes (0x290), bags (0x281) and items,
-    // then the window (0x291). Items move in and out by the move request (120).
-    void OpenStorage(CTsWorld& world);
+    // then the window (0x291) for the keeper (0: the merchant). Items move in and
+    // out by the move request (120).
+    void OpenStorage(CTsWorld& world, uint32_t keeper = 0);
+    // A storage keeper of its own (0: none): its dialogue's answer opens the storage
+    // (0x291 names the keeper).
+    uint32_t keeperAgent = 0, keeperAnswer = 0;
 
-    // For the crafter's service (TsCraft.h): an item by id (null: none), a
-    // new item's id, pieces taken from a stack (its record with the new
-    // quantity, or 0x287 when none is left) and the gold carried (0x288).
+    // For the crafter's service (TsCraft.h): an item to change in place (null:
+    // none) and a new item's id.
     TsItemsItem* Item(uint32_t id) { return Find(id); }
     uint32_t NewItemId() { return m_nextId++; }
-    void Take(CTsWorld& world, uint32_t item, uint32_t quantity);
-    void SetGoldCarried(CTsWorld& world, uint32_t carried);
-    uint32_t FreeSlotCount() { return FreeSlots(); }
 
 private:
     TsItemsItem* Find(uint32_t item);
