@@ -421,8 +421,7 @@ bool CTsCraft::Craft(CTsWorld& world, const std::vector<uint8_t>& m) {
     if (q > (stack ? kCrCapStack : kCrCapPiece)) return false;
     const uint64_t price = uint64_t(f->gold) * q;
     const uint32_t carried = m_items->Inventory().goldCarried;
-    if (gold != price || price > carried || m_items->FreeBagSlots() < (stack ? 1 : q))
-        return false;
+    if (gold != price || price > carried || m_items->FreeBagSlots() < (stack ? 1 : q)) return false;
     // The given stacks: carried materials of the formula, each once.
     std::vector<const TsItemsItem*> stacks;
     for (uint32_t k = 0; k < given; ++k) {
