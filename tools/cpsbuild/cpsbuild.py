@@ -96,12 +96,39 @@ def world(items=(), empty_races=(), files=None):
         cape = add(CAPE_KIND, both(files["cape"]))
         for p in range(PROFESSIONS):
             lists[(p, 9)] = [cape]
+    if files.get("armour"):
+        composites += armour_composites(len(composites), files["armour"])
     data, _ = write([{} if r in empty_races else lists for r in range(3)], composites)
     return data
 
 
 # The kind of the cape composites (a base part: kinds below 14 are not items).
 CAPE_KIND = 7
+
+# The local world's armour on the figure: item composites (kinds 14 and up)
+# from ARMOUR_FIRST on, one per profession p and piece k at
+# ARMOUR_FIRST + 5 p + k, in the order of ARMOUR_PIECES {name, kind (the
+# component slot it takes: 15 chest, 16 legs, 17 head, 18 feet, 14 arms),
+# keeps the base part under it}. The game server's armour items name these
+# ids (tools/testserver TsCraftDress).
+ARMOUR_FIRST = 200
+ARMOUR_PIECES = [("char-armour-vest.mdl", 15, False), ("char-armour-leggings.mdl", 16, False),
+                 ("char-armour-cap.mdl", 17, True), ("char-armour-boots.mdl", 18, False),
+                 ("char-armour-gloves.mdl", 14, True)]
+
+
+def armour_composites(count, geometry):
+    """Empty entries up to ARMOUR_FIRST, then the armour pieces of every
+    profession with the geometry files {name: file id}."""
+    if count > ARMOUR_FIRST:
+        raise ValueError("%d composites come before the armour's first id %d" %
+                         (count, ARMOUR_FIRST))
+    out = [({}, {}) for _ in range(ARMOUR_FIRST - count)]
+    for p in range(PROFESSIONS):
+        for name, kind, keep in ARMOUR_PIECES:
+            f = geometry[name]
+            out.append(({"kind": kind, "profession": p, "keep_base": keep}, {0: f, 5: f}))
+    return out
 
 
 def tga(width, height, pixel):
@@ -357,6 +384,10 @@ CHARACTER_MODELS = {
     "char-skeleton.mdl": 0x3420, "char-face.mdl": 0x3421, "char-hair.mdl": 0x3422,
     "char-chest.mdl": 0x3423, "char-arms.mdl": 0x3424, "char-legs.mdl": 0x3425,
     "char-feet.mdl": 0x3426, "char-cape.mdl": 0x3427,
+    # The armour pieces (ARMOUR_PIECES).
+    "char-armour-vest.mdl": 0x3428, "char-armour-leggings.mdl": 0x3429,
+    "char-armour-cap.mdl": 0x342A, "char-armour-boots.mdl": 0x342B,
+    "char-armour-gloves.mdl": 0x342C,
 }
 # Texture file id and colour (a, r, g, b); the skin is also the arms'.
 CHARACTER_TEXTURES = {
@@ -365,6 +396,7 @@ CHARACTER_TEXTURES = {
     "char-tunic.tga": (0x3432, (255, 170, 40, 40)),
     "char-trousers.tga": (0x3433, (255, 110, 80, 50)),
     "char-boots.tga": (0x3434, (255, 50, 40, 30)),
+    "char-leather.tga": (0x3436, (255, 150, 105, 55)),  # the armour's
 }
 # The cape's base picture (the game rules' cape shapes name it): middle grey
 # (a 5-6-5 colour) over the whole cape texture, 256 x 128 in DXT5 as the cape
@@ -423,6 +455,34 @@ CHARACTER_PARTS = {
     "char-feet.mdl": ("char-boots.tga", [("foot.l", ("box", -15, -3, -5, 11, 0, -12)),
                                          ("foot.r", ("box", 3, 15, -5, 11, 0, -12))]),
 }
+# The armour's parts: a little larger than the body's parts they cover, in
+# leather; each with the icon of its item (tools/mdlbuild ITEM_ICONS shapes).
+ARMOUR_PARTS = {
+    "char-armour-vest.mdl": ("vest", [("spine", ("box", -18, 18, -11, 11, -58, -87)),
+                                      ("chest", ("box", -22, 22, -12, 12, -86, -110)),
+                                      ("arm.l", ("prism", -23, 0, 6.5, 7, -94, -108, 6)),
+                                      ("arm.r", ("prism", 23, 0, 6.5, 7, -94, -108, 6))]),
+    "char-armour-leggings.mdl": ("leggings", [
+        ("pelvis", ("box", -17, 17, -9, 9, -54, -64)),
+        ("thigh.l", ("prism", -9, 0, 6.5, 8.5, -37, -62, 6)),
+        ("shin.l", ("prism", -9, 0, 5.5, 6.5, -13, -38, 6)),
+        ("thigh.r", ("prism", 9, 0, 6.5, 8.5, -37, -62, 6)),
+        ("shin.r", ("prism", 9, 0, 5.5, 6.5, -13, -38, 6))]),
+    "char-armour-cap.mdl": ("cap", [("head", ("box", -7.5, 7.5, -8.5, 6.5, -121, -133)),
+                                    ("head", ("box", -8.5, 8.5, -9.5, 7.5, -120, -123))]),
+    "char-armour-boots.mdl": ("boots", [("foot.l", ("box", -16, -2, -6, 12, 0, -18)),
+                                        ("foot.r", ("box", 2, 16, -6, 12, 0, -18))]),
+    "char-armour-gloves.mdl": ("gloves", [("hand.l", ("box", -27, -19, -4, 4, -55, -66)),
+                                          ("hand.r", ("box", 19, 27, -4, 4, -55, -66))]),
+}
+
+
+def armour_part(name):
+    """An armour piece's packed part, its item's icon as its picture."""
+    import mdlbuild as mb
+    shape, pieces = ARMOUR_PARTS[name]
+    icon = mb.item_icon_tga(shape, CHARACTER_TEXTURES["char-leather.tga"][1])
+    return shaped_part(CHARACTER_TEXTURES["char-leather.tga"][0], pieces, impostor=icon)
 
 
 def figure_extents():
@@ -586,7 +646,8 @@ def character_files():
             "hair": m["char-hair.mdl"],
             "parts": [m[n] for n in ("char-chest.mdl", "char-arms.mdl", "char-legs.mdl",
                                      "char-feet.mdl")],
-            "cape": m["char-cape.mdl"]}
+            "cape": m["char-cape.mdl"],
+            "armour": {name: m[name] for name, _, _ in ARMOUR_PIECES}}
 
 
 def character(name):
@@ -627,11 +688,13 @@ def character(name):
     if name == "char-cape.mdl":
         # Stage type 3: the stage draws instance texture slot 2, the cape's.
         return packed_part(CAPE_BASE_PICTURE[1], [CAPE_PANEL], CAPE_DEPTH, stage_types=[3])
+    if name in ARMOUR_PARTS:
+        return armour_part(name)
     texture, pieces = CHARACTER_PARTS[name]
     return shaped_part(CHARACTER_TEXTURES[texture][0], pieces)
 
 
-def shaped_part(texture_id, pieces):
+def shaped_part(texture_id, pieces, impostor=None):
     """A packed part of the local world's characters: closed shapes, each
     skinned to its bone (one vertex group a shape, flat normals), drawn from
     both sides with the texture file."""
@@ -655,7 +718,8 @@ def shaped_part(texture_id, pieces):
                          group_bones=[1] * len(groups), bones=bones)
     geom = P.geometry_pair(meshes=[mesh], sig=CHARACTER_SIG, header_flags=0x1,
                            materials=((0, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),), vis=[[(0, 0)]])[0]
-    return P.packed_model(geometry=geom, textures=[mb.archive_name(texture_id)])
+    return P.packed_model(geometry=geom, textures=[mb.archive_name(texture_id)],
+                          impostor=impostor)
 
 
 def packed_part(texture_id, panels, depth=0.0, stage_types=None):

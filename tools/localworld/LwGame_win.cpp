@@ -8,6 +8,7 @@
 #include "LwChar_win.h"
 #include "LwFight_win.h"
 #include "LwHero_win.h"
+#include "LwCraft_win.h"
 #include "LwLoot_win.h"
 #include "LwNpc_win.h"
 #include "TsAuthPeer.h"
@@ -172,6 +173,7 @@ struct CLwGame::Session {
     std::unique_ptr<CTsWorld> world;
     std::unique_ptr<CLwTravel> travel;        // the outpost's and the area's travel
     std::unique_ptr<CTsItems> items;          // the character's inventory, bags and gold
+    std::unique_ptr<CTsCraft> craft;          // the crafter, salvage, upgrades and dyes
     std::unique_ptr<CTsLoot> loot;            // items on the ground: the monsters' drops
     std::unique_ptr<CTsNpc> npc;              // the NPC's dialogue
     std::unique_ptr<CTsHeroes> heroes;        // the party's heroes
@@ -373,7 +375,10 @@ void CLwGame::pEnterWorld(Session& s) {
     s.chars = std::make_unique<CLwCharService>(&m_chars.Sheet(played));
     w.AddService(s.chars.get());
     // The character's starting items, reported as it enters.
-    s.items = std::make_unique<CTsItems>(TsItemsStarting(own.id));
+    TsItemsInventory starting = TsItemsStarting(own.id);
+    std::vector<TsCraftRow> rows = TsCraftStock(&starting);  // LwCraft_win.h
+    TsCraftDress(&starting, own.primary);                    // armour on the figure
+    s.items = std::make_unique<CTsItems>(std::move(starting));
     w.AddService(s.items.get());
     // What the monsters leave, and the NPC who talks (LwLoot_win.h, LwNpc_win.h).
     s.loot = std::make_unique<CTsLoot>(s.items.get());
@@ -389,6 +394,11 @@ void CLwGame::pEnterWorld(Session& s) {
         if (a.id == kLwNpcMerchant)
             TsTraderAddNpcs(w.map, &others, s.npc.get(), s.items.get(), a.key);
     w.AddService(s.trader.get());
+    LwCraftAdd(w.map, &others, s.fight.get(), s.npc.get());
+    // The crafter's window, salvage, upgrades and dyes (LwCraft_win.h): ahead
+    // of the dialogue, which ends as its answer arrives.
+    s.craft = LwCraftService(s.items.get(), s.npc.get(), std::move(rows));
+    w.AddService(s.craft.get());
     LwFightLetWander(&others);
     w.AddService(s.npc.get());
     // The merchant's wares open from its dialogue's answer (LwNpc_win.h).

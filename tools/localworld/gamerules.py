@@ -49,6 +49,10 @@ at start, with the file ids taken from the manifest.
   MAPS  877 map rows of 31 words; rows 1 and 2 are the local world's two maps
         (MAP_ROWS below), the others empty.
   WMAP, WMID  world 0 lists both maps (its location tags).
+  FORM, FMAT, MATL, DYEN  the crafting formulas (FORMULAS below; the game
+        server's rows, tools/testserver TsCraft.cpp, are the same), the three
+        crafting materials named by texts 60400-60402, and the dye colours'
+        names, texts 60410 + colour.
 
 Usage: gamerules.py manifest.txt built-folder out.bin
 """
@@ -295,6 +299,7 @@ def tables(manifest, built):
                                       "WMAP": [[len(MAP_ROWS), 0]] + [[0, 0]] * 5,
                                       "WMID": [[m] for m in sorted(MAP_ROWS)],
                                       **promotion_tables(),
+                                      **craft_tables(),
                                       **colours}}
 
 
@@ -307,6 +312,31 @@ def promotion_tables():
     products = [[0] for _ in range(256)]
     products[131] = [99031]
     return {"ACCT": rows, "ACPR": products}
+
+
+# The crafting formulas by constant item row: {gold a unit, [(material,
+# quantity a unit)]}. Materials: 0 iron ingot, 1 wood plank, 2 bolt of cloth.
+FORMULAS = {
+    1: (100, [(2, 4), (0, 2)]),  # the reinforced vest
+    2: (50, [(1, 10)]),          # shields
+    3: (20, [(2, 4)]),           # the leather pieces
+    4: (40, [(0, 6), (1, 2)]),   # axes
+}
+MATERIALS = 3
+DYE_COLOURS = 14
+
+
+def craft_tables():
+    formulas = [[0, 0, 0, 0, 0] for _ in range(1513)]
+    pool = []
+    for index, (gold, materials) in sorted(FORMULAS.items()):
+        formulas[index] = [0, gold, 0, len(materials), len(pool)]
+        pool += [[m, q, 0, 0] for m, q in materials]
+    materials = [[0, 0, 41] for _ in range(41)]
+    for m in range(MATERIALS):
+        materials[m] = [60400 + m, 0, 41]
+    dyes = [[60410 + c if c else 0] for c in range(DYE_COLOURS)]
+    return {"FORM": formulas, "FMAT": pool, "MATL": materials, "DYEN": dyes}
 
 
 def key_tables(manifest):

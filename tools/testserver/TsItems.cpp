@@ -696,7 +696,9 @@ bool CTsItems::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8
         case 81:
         case 84: {
             // 81: {type, gold given, count, 16 ids, gold received, count, 16 ids}; 84 adds
-            // after each id list its count and 16 one-byte quantities.
+            // after each id list its count and 16 one-byte quantities. Other
+            // transaction types belong to other services.
+            if (w(0) != kTsItemsBuy && w(0) != kTsItemsSell) return false;
             const bool lists = code == 84;
             const size_t received = lists ? 26 : 21;
             Deal d{w(0),

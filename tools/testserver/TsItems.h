@@ -138,6 +138,11 @@ public:
     // (0x291 names the keeper).
     uint32_t keeperAgent = 0, keeperAnswer = 0;
 
+    // For the crafter's service (TsCraft.h): an item to change in place (null:
+    // none) and a new item's id.
+    TsItemsItem* Item(uint32_t id) { return Find(id); }
+    uint32_t NewItemId() { return m_nextId++; }
+
 private:
     TsItemsItem* Find(uint32_t item);
     TsItemsItem* At(uint32_t bag, uint32_t slot);

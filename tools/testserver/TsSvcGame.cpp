@@ -1,6 +1,7 @@
 #include "TsSvcGame.h"
 
 #include "TsAuthPeer.h"
+#include "TsCraft.h"
 #include "TsFight.h"
 #include "TsHero.h"
 #include "TsItems.h"
@@ -27,6 +28,8 @@ std::vector<uint8_t> pWords(const TsPack& m) { return m.Bytes(); }
 // The game table with the item state messages (TsItems) added.
 TsProtocol pWithItems(TsProtocol p) {
     for (TsMessageDef& d : TsItemsToClient()) p.toClient.push_back(std::move(d));
+    // The crafter, salvage and upgrades (TsCraft).
+    for (TsMessageDef& d : TsCraftToClient()) p.toClient.push_back(std::move(d));
     return p;
 }
 

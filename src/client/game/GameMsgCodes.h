@@ -145,6 +145,13 @@ constexpr uint32_t GAME_MSG_TRADE_EVENT = 0x299;      // {0 notice, 1 locked, 2 
 constexpr uint32_t GAME_MSG_TRADER_OPEN = 0x29a;    // {kind, agent, open, category, unit}
 constexpr uint32_t GAME_MSG_TRADER_PRICES = 0x29b;  // {type, count, {item, price} pairs}
 constexpr uint32_t GAME_MSG_TRADER_QUOTE = 0x29c;   // {type, item, price}
+// Crafters, salvage and upgrades: an item's constant row, a vendor page with
+// its list, the salvage offer, the upgrade's steps.
+constexpr uint32_t GAME_MSG_ITEM_CRAFT = 0x2a0;     // {item, constant row, craft units}
+constexpr uint32_t GAME_MSG_LIST_OPEN = 0x2a1;      // {kind, agent, word, open, wanted, ids, words}
+constexpr uint32_t GAME_MSG_SALVAGE_OFFER = 0x2a2;  // {item, component 1, 2, 3}
+constexpr uint32_t GAME_MSG_UPGRADE_STEP = 0x2a3;   // {target, component}
+constexpr uint32_t GAME_MSG_UPGRADE_OPEN = 0x2a4;   // {target}
 
 // ---- People and purposes: chat, party, quests, objectives -------------------------------
 

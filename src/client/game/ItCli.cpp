@@ -14,6 +14,7 @@
 #include "Net/Msg/Msg.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstMission.h"
+#include "client/game/ItCliCraftMsg.h"
 #include "client/game/ItCliServer.h"
 #include "client/game/ItemName.h"
 
@@ -208,6 +209,7 @@ ItCliBroadcastProc ItCliGetBroadcast() { return pS().broadcast; }
 void ItCliRegister() {
     MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));
     ItCliServerRegister();
+    ItCliCraftMsgRegister();
 }
 
 void ItCliShutdown() { PropSlotDelete<State, PROP_SLOT_ITEM>(); }
@@ -232,6 +234,32 @@ void ItCliItemSet(const ItCliItemInfo* info) {
         const uint32_t rec[] = {info->id};
         pBroadcastRecord(ITEM_EVENT_ITEM_CHANGED, rec);
     }
+}
+
+void ItCliItemSetCraft(uint32_t itemId, uint32_t constIndex, uint32_t craftUnits) {
+    Item* item = pFind(itemId);
+    if (!item || constIndex > ITEM_CONST_NONE || craftUnits > 0xFF) {
+        LogPrintfA(kLogError, "ItCli: row %u and %u units of item %u ignored", constIndex,
+                   craftUnits, itemId);
+        return;
+    }
+    item->info.constIndex = constIndex;
+    item->info.craftUnits = craftUnits;
+    const uint32_t rec[] = {itemId};
+    pBroadcastRecord(ITEM_EVENT_ITEM_CHANGED, rec);
+}
+
+uint32_t ItCliItemCanApply(uint32_t targetId, uint32_t appliedId) {
+    constexpr uint32_t kTypeApplied = 8;
+    const Item* target = pFind(targetId);
+    const Item* applied = pFind(appliedId);
+    if (!target || !applied || target == applied || applied->info.data.type != kTypeApplied)
+        return 0;
+    // An applied item names the type it fits by modifier 603; without one it
+    // fits whatever can be equipped.
+    const uint32_t fits = ItCliItemGetModifier603(appliedId);
+    if (fits != ITEM_TYPE_NONE) return target->info.data.type == fits ? 1 : 0;
+    return ItCliItemIsEquippable(targetId);
 }
 
 void ItCliItemRemove(uint32_t itemId) {

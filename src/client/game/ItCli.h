@@ -5,8 +5,8 @@
 // server (protocol 0). The receive side fills the state through the
 // ItCliSet*/ItCliOn* calls, which broadcast the interface events
 // (0x10000000 + N) through the program's broadcast. Incoming game messages
-// 0x13A-0x13C, and the item state messages of ItCliServer, are registered by
-// ItCliRegister.
+// 0x13A-0x13C, and the item state messages of ItCliServer and ItCliCraftMsg,
+// are registered by ItCliRegister.
 //
 //   ItCliSetBroadcast(proc);             // the program's event broadcast
 //   ItCliRegister();                     // before the game connection is made
@@ -130,6 +130,13 @@ struct ItCliItemInfo {
 void ItCliItemSet(const ItCliItemInfo* info);
 // Removes an item from its slot and from the table.
 void ItCliItemRemove(uint32_t itemId);
+// An item's constant item row (ITEM_CONST_NONE: none) and crafting units
+// (a byte); broadcasts ITEM_EVENT_ITEM_CHANGED. An unknown item or a value
+// out of range is logged and ignored.
+void ItCliItemSetCraft(uint32_t itemId, uint32_t constIndex, uint32_t craftUnits);
+// 1 when the applied item (data type 8) may be used on the target: the type
+// its modifier 603 names, or without one any item that can be equipped.
+uint32_t ItCliItemCanApply(uint32_t targetId, uint32_t appliedId);
 
 uint32_t ItCliItemExists(uint32_t itemId);
 // The data record; an unknown item is fatal.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Base/rtl/Log.h"
+#include "client/game/ConstColor.h"
 #include "client/game/ConstMission.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
@@ -21,6 +22,13 @@ constexpr uint32_t kTextDamage = 60300, kTextArmor = 60301, kTextHealth = 60302,
                    kTextRequires = 60303, kTextRequiresUnmet = 60304, kTextLines = 60305,
                    kTextValue = 60306;
 constexpr uint32_t kTagNumber1 = 1, kTagNumber2 = 2, kTagText1 = 10, kTagText2 = 11;
+// The dye modifier (one colour a nibble from the lowest, ending at the first
+// 0) names its colours on a line of its own; a dye item's own is not named.
+constexpr uint32_t kModDye = 590, kTypeDye = 10;
+constexpr uint32_t kTextDyed = 60430, kTextAnd = 60431;
+// The rarity colours' texts by rarity 1-4: "<c=@ItemEnhance>%str1%</c>" and on.
+constexpr uint32_t kTextRarity[] = {60441, 60442, 60443, 60444};
+constexpr uint32_t kRarityMax = 4;
 
 struct State {
     std::unordered_map<uint32_t, std::u16string> descriptions;
@@ -76,6 +84,30 @@ ConstEncodedText pNumbers(uint32_t text, uint32_t a, uint32_t b) {
     return ConstTextEncode(text, p, 2);
 }
 
+ConstEncodedText pDyeLine(uint32_t itemId) {
+    int32_t v = 0;
+    if (ItCliItemGetData(itemId)->type == kTypeDye ||
+        !ItCliItemGetModifierById(itemId, kModDye, &v))
+        return nullptr;
+    ConstEncodedText names = nullptr;
+    for (uint32_t n = 0; n < 4; ++n) {
+        const uint32_t colour = (uint32_t(v) >> (4 * n)) & 0xF;
+        if (!colour) break;
+        const uint32_t text = colour < ITEM_DYE_COLORS ? ConstItemGetDyeName(colour) : 0;
+        if (!text) continue;
+        const ConstEncodedText name = ConstTextEncode(text, nullptr, 0);
+        if (!names) {
+            names = name;
+            continue;
+        }
+        const ConstTextParam p[] = {{kTagText1, 0, nullptr, names}, {kTagText2, 0, nullptr, name}};
+        names = ConstTextEncode(kTextAnd, p, 2);
+    }
+    if (!names) return nullptr;
+    const ConstTextParam p{kTagText1, 0, nullptr, names};
+    return ConstTextEncode(kTextDyed, &p, 1);
+}
+
 // The description: the modifier lines (damage, armour, health), the level
 // required (marked unmet against a known owner's level below it), the
 // server's text and the value in gold.
@@ -92,6 +124,7 @@ ConstEncodedText pCompose(uint32_t itemId, uint32_t level) {
         const bool unmet = level != 0 && level < uint32_t(v);
         out = pJoin(out, pNumbers(unmet ? kTextRequiresUnmet : kTextRequires, uint32_t(v), level));
     }
+    out = pJoin(out, pDyeLine(itemId));
     out = pJoin(out, pKept(itemId));
     if (ItCliItemGetModifierById(itemId, kModValue, &v) && v > 0) {
         const ConstTextParam p{kTagText1, 0, nullptr, ItemNameFormatMoney(uint32_t(v), 0)};
@@ -117,6 +150,13 @@ uint32_t ItCliItemGetTexts(uint32_t itemId, uint32_t flags, uint32_t quantity, u
         return 0;
     }
     if (name) *name = ItCliItemGetName(itemId, flags, quantity);
+    int32_t rarity = 0;
+    if (name && *name && (flags & ITEM_TEXT_RARITY) &&
+        ItCliItemGetModifierById(itemId, ITEM_MOD_RARITY, &rarity) && rarity > 0 &&
+        uint32_t(rarity) <= kRarityMax) {
+        const ConstTextParam p{kTagText1, 0, nullptr, *name};
+        *name = ConstTextEncode(kTextRarity[rarity - 1], &p, 1);
+    }
     if (description) *description = pCompose(itemId, level);
     return 1;
 }

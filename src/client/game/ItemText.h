@@ -3,8 +3,8 @@
 // texts of a PvP item and of an account unlock, and the account's number of
 // storage panes. Names come from ItemName; a description is composed from the
 // item record: its damage, armour and health modifiers, the level it
-// requires, the text the receive side kept for it (plain, cut at
-// ITEM_DESCRIPTION_CHARS) and its value in gold, one line each.
+// requires, its dye's colours, the text the receive side kept for it (plain,
+// cut at ITEM_DESCRIPTION_CHARS) and its value in gold, one line each.
 //
 //   ItemTextSetDescription(itemId, u"Damage 9-13");
 //   ConstEncodedText name = nullptr, description = nullptr;
@@ -16,6 +16,11 @@
 
 constexpr uint32_t ITEM_DESCRIPTION_CHARS = 1024;  // a longer description is cut
 constexpr uint32_t ITEM_STORAGE_PANES_MAX = 9;     // storage bags 7-15
+// Text flag: the name in the colour of the item's rarity (modifier 607: 1
+// enhanced, 2 uncommon, 3 rare, 4 unique; none or 0 common, uncoloured), as
+// markup for the markup text control. The tooltips' flags (255) have it.
+constexpr uint32_t ITEM_TEXT_RARITY = 0x20;
+constexpr uint32_t ITEM_MOD_RARITY = 607;
 
 // Keeps the description of an item (16-bit, plain); null or "" forgets it.
 void ItemTextSetDescription(uint32_t itemId, const char16_t* text);

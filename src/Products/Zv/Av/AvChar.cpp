@@ -202,6 +202,7 @@ CAvChar::CAvChar(uint32_t agentId, uint32_t key, uint32_t allegianceByte, uint32
     UpdatePartyFlag();
     vitalBar.Init();
     RefreshBarColour();
+    WearReported();
 }
 
 CAvChar::~CAvChar() {

@@ -185,6 +185,9 @@ public:
     void CopyModel(HModel* outModel, HHandle* outComposite);
     void SetEquipSlot(uint32_t slot, uint32_t item);
     void EquipWeapon(uint32_t slot, uint32_t item);
+    // Wears what the item client reports as equipped in the agent's inventory
+    // (reported before the view was made, the wear messages found no view).
+    void WearReported();
     void UnequipWeapon(uint32_t slot);
 
     // Effect models linked to the character model.

@@ -140,6 +140,13 @@ void CAvChar::EquipWeapon(uint32_t slot, uint32_t item) {
     SetEquipSlot(slot, item);
 }
 
+void CAvChar::WearReported() {
+    if (agentId == 0) return;
+    for (uint32_t slot = 0; slot < kEquipSlots; ++slot)
+        if (const uint32_t item = ItCliInventoryGetEquipped(agentId, slot, nullptr))
+            EquipWeapon(slot, item);
+}
+
 void CAvChar::UnequipWeapon(uint32_t slot) {
     ASSERTMSG(slot < kEquipSlots, "Equipment slot out of range");
     if (slot == 0 && weaponItem) AvCharSetWeapons(this, 0, offhandItem);

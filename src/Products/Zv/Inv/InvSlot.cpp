@@ -123,6 +123,11 @@ uint32_t InvSlotDropAnswer(uint32_t slotItem, uint32_t flags, uint32_t classMask
             }
             break;
         }
+        case INV_DRAG_USE:
+            if (other && ItCliItemCanApply(slotItem, dragged) &&
+                (!(pDataFlags(dragged) & 0x4000000) || (pDataFlags(slotItem) & 0x8000000)))
+                answer = 2;
+            break;
         case INV_DRAG_DYE:
             if (GmDyeItemIsDyeable(slotItem)) answer = 7;
             break;
@@ -369,6 +374,13 @@ struct CInvSlot {
                     FrBroadcast(INV_EVENT_DYE, reinterpret_cast<FrWord>(record), 0);
                 }
                 break;
+            case INV_DRAG_USE: {
+                const uint32_t f = pDataFlags(dragged);
+                pPlay(InvSlotApplySound(ItCliItemGetModifier603(dragged), f));
+                const uint32_t record[4] = {0, InvSlotApplyMode(f), item, dragged};
+                FrBroadcast(INV_EVENT_APPLY, reinterpret_cast<FrWord>(record), 0);
+                break;
+            }
             case INV_DRAG_USE_ON_ITEM:
                 ItCliItemUseOn(dragged, item);
                 pPlay(kSoundUseOn);
