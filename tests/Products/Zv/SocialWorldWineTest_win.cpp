@@ -72,15 +72,18 @@ protected:
         })) << "the game view did not start";
     }
     // Draws frames (the connections polled) until done holds; false after about 20 s.
+    // everyFrame, when set, looks at each frame (for what may show and go between waits).
     bool Until(const std::function<bool()>& done) {
         for (int i = 0; i < 1000; ++i) {
             InContext([] { GcPoll(); });
             Frames(1);
+            if (everyFrame) everyFrame();
             if (done()) return true;
             Sleep(10);
         }
         return false;
     }
+    std::function<void()> everyFrame;
     // The game view (in the context).
     static FrameId View() { return FrGetChild(Game(), UI_GAME_CHILD_VIEW); }
     // The game view's chat window (in the context).
@@ -365,6 +368,12 @@ TEST_F(SocialWorldWine, KillingTheFieldsBeastsAdvancesTheQuestsTaskCounter) {
     uint32_t left = 0;
     InContext([&] { left = CharCliMapCounterB(); });
     EXPECT_EQ(left, 2u) << "the mission's counter does not count the two beasts";
+    // The heroes may finish the brute while the pelt is taken up, so the
+    // completion display is looked for in every frame from here on.
+    bool completionShown = false;
+    everyFrame = [&] {
+        InContext([&] { completionShown |= View() && FrGetChild(View(), kChildQuestComplete); });
+    };
     InContext([&] {
         GmViewSelect(kWolf, 0);
         FrameActionMsg key{128, 0, 0};  // the attack key: act on the target
@@ -412,11 +421,9 @@ TEST_F(SocialWorldWine, KillingTheFieldsBeastsAdvancesTheQuestsTaskCounter) {
         });
         return task.find(u"(2/2)") != std::u16string::npos && left == 0;
     })) << "killing the brute did not finish the first task and the mission";
-    FrameId display = 0;
-    ASSERT_TRUE(Until([&] {
-        InContext([&] { display = FrGetChild(View(), kChildQuestComplete); });
-        return display != 0;
-    })) << "the mission's end showed no completion display";
+    ASSERT_TRUE(Until([&] { return completionShown; }))
+        << "the mission's end showed no completion display";
+    everyFrame = nullptr;
 
     // Back in the outpost, talking to her ends the quest with its reward.
     const uint32_t outpost[4] = {1, 0, 0, 0};

@@ -2657,12 +2657,18 @@ TEST_F(ZvEnterWorldWine, EveryWindowOpensFromItsKeyOrStartMenuEntryAndEscapeClos
         });
         Frames(4);
         pWalkShot(how);
-        InContext([&] {
-            FrKeyOnDown(9, 0, 0);  // Escape: every window closes
-            FrKeyOnUp(9, 0, 0);
-        });
-        Frames(2);
-        InContext([&] { EXPECT_EQ(FrGetChild(view, 17 + row), 0u) << "Escape left it open"; });
+        // Escape closes the topmost window first: a popup the server's timed
+        // messages open meanwhile (an announcement, a greeting) takes one press.
+        FrameId left = 1;
+        for (int press = 0; press < 4 && left != 0; ++press) {
+            InContext([&] {
+                FrKeyOnDown(9, 0, 0);
+                FrKeyOnUp(9, 0, 0);
+            });
+            Frames(2);
+            InContext([&] { left = FrGetChild(view, 17 + row); });
+        }
+        EXPECT_EQ(left, 0u) << "Escape left it open";
     };
 
     // By key: every row with an action; a row with a start-menu entry opens
