@@ -191,8 +191,9 @@ FORMS = [
     # The reconnect offer, 400 x 170: the icon at the top left, the message
     # beside it, the countdown above "No", the two buttons along the bottom.
     # The login screen over the pregame scene: the login dialog (and each
-    # dialog that follows a login) centred, the options button in the lower
-    # right corner, the interface-hide box in the lower left one.
+    # dialog that follows a login) centred, the message of the day in the
+    # upper right corner clear of it, the options button in the lower right
+    # corner, the interface-hide box in the lower left one.
     ("ActFrLogin", [
         ("DefSize", [4096, 4096]),
         ("Login", [1858, 1838, 380, 420, ""]),
@@ -200,7 +201,7 @@ FORMS = [
         ("MatrixCard", [1808, 1848, 480, 400, ""]),
         ("Rename", [1848, 1928, 400, 240, ""]),
         ("ValidationError", [1848, 1928, 400, 240, ""]),
-        ("Motd", [3660, 400, 420, 520, "RT"]),
+        ("Motd", [3780, 40, 300, 520, "RT"]),
         ("OptionsBtn", [3968, 4052, 120, 32, "RB"]),
         ("HideUi", [8, 4060, 28, 28, "LB"]),
         ("BottomBar", [0, 4036, 4096, 60, "LRB"]),
