@@ -4,8 +4,8 @@
 // tiles and colour. Every file gives a record with both images (white on
 // failure), and a rewritten file loads again as a finished one. Bloating
 // re-encodes a whole 256 x 256 chain, which is encoding, not reading: one
-// plain input in 64 (by a hash of its first bytes and its size, so that an
-// input always takes the same road) is bloated; the others get a trailer
+// plain input in 64 (by a hash of its bytes, so that an input always takes
+// the same road and a mutant of a bloated one seldom does) is bloated; the others get a trailer
 // that names the whole input as the leading image, so that the reader's
 // trailer and riff handling meet them.
 #include <cstddef>
@@ -37,10 +37,10 @@ void pLoad(const char16_t* name) {
     HandleClose(f);
 }
 
-// FNV-1a over the size and the first 64 bytes.
-uint32_t pHash(const uint8_t* data, size_t size) {
-    uint32_t h = (2166136261u ^ uint32_t(size)) * 16777619u;
-    for (size_t i = 0; i < size && i < 64; ++i) h = (h ^ data[i]) * 16777619u;
+// FNV-1a over the input, outside the coverage: the fuzzer's own choice.
+__attribute__((no_sanitize("coverage"))) uint32_t pHash(const uint8_t* data, size_t size) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
     return h;
 }
 
