@@ -166,10 +166,12 @@ uint32_t ParentProc(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w
 
 // The parent and its login frame, made once and kept while an input leaves
 // them as they were made; an input that opens or closes any frame under
-// them has them made again for the next one.
+// them has them made again for the next one. The rename dialogs open under
+// a parent of their own, emptied at the end of each input.
 struct Screen {
     FrameId parent = 0, login = 0;
     std::vector<FrameId> made;  // the frames under the parent when made
+    FrameId renames = 0;
 };
 Screen g_screen;
 
@@ -185,6 +187,10 @@ void pMake() {
     g_screen.login = FrCreate(g_screen.parent, FRAME_STYLE_FILL_PARENT, 0, ActFrLogin, 0, nullptr);
     FrRectUpdateAll();
     g_screen.made = pFrames(g_screen.parent);
+    if (!g_screen.renames) {
+        g_screen.renames = FrCreate(0, 0, 2, ParentProc, 0, nullptr);
+        FrSetPosition(g_screen.renames, FrPoint{0, 0}, FrSize{800, 600});
+    }
 }
 
 void pRun(const uint8_t* data, size_t size) {
@@ -256,9 +262,9 @@ void pRun(const uint8_t* data, size_t size) {
             case 9: {
                 // A rename dialog for a name of the input (a free or a paid one).
                 const uint32_t id = op & 0x10 ? 21 : 20;
-                if (FrGetChild(parent, id)) break;
+                if (FrGetChild(g_screen.renames, id)) break;
                 r.Text(current, GC_CHAR_NAME_CHARS + 1);
-                FrCreate(parent, 48, id, id == 21 ? UiChPaidRenameProc : UiChRenameProc,
+                FrCreate(g_screen.renames, 48, id, id == 21 ? UiChPaidRenameProc : UiChRenameProc,
                          reinterpret_cast<FrWord>(current), nullptr);
                 break;
             }
@@ -286,9 +292,10 @@ void pRun(const uint8_t* data, size_t size) {
         }
     }
     FrRectUpdateAll();
+    FrDestroyChildren(g_screen.renames);
     if (pFrames(parent) != g_screen.made) {
         FrDestroy(parent);
-        g_screen = Screen{};
+        g_screen.parent = g_screen.login = 0;
     }
     // The end of a frame: the encoded texts' buffers and the destroyed
     // frames' ids go back, as the program's frame loop gives them back.
