@@ -236,7 +236,6 @@ FORMS = [
         ("Purchase", [16, 3560, 244, 256, "LB"]),
         ("CharPaidRenameDlg", [1823, 1698, 450, 700, ""]),
         ("Selector", [0, 3580, 4096, 300, "LRB"]),
-        ("District", [1898, 3860, 300, 28, "B"]),
     ]),
     # A collapsible group's header line: the expand button at the left, the
     # group's name filling the rest.
