@@ -1451,6 +1451,11 @@ def images():
         (0x0104125A, "hero_behaviour_buttons.tga", commander_buttons(HERO_MARKS)),
         (0x0104125B, "hero_attack_buttons.tga", attack_buttons()),
         (0x0102573B, "commander_hover.tga", hover_frame()),
+        # The stylist's portrait frames: the plain one around each doll and
+        # the brighter, wider one around the chosen portrait.
+        (0x0102378B, "stylist_frame.tga", portrait_frame(GOLD_DARK, GOLD, 4)),
+        (0x0103F08A, "stylist_frame_chosen.tga",
+         portrait_frame(GOLD, argb(255, 255, 240, 170), 6)),
     ] + [
         # The dolls' backdrop: two soft light textures that the doll scrolls
         # and tints with the backdrop colour.
@@ -1680,6 +1685,18 @@ def hover_frame():
     img.rect(1, 29, 31, 31, edge)
     img.rect(1, 1, 3, 31, edge)
     img.rect(29, 1, 31, 31, edge)
+    return img
+
+
+def portrait_frame(outer, inner, width):
+    """64 x 64: a border of `width` texels, its outer half in one colour and
+    its inner half in the other, clear inside."""
+    img = Image(64, 64)
+    for y in range(64):
+        for x in range(64):
+            d = min(x, y, 63 - x, 63 - y)
+            if d < width:
+                img.put(x, y, outer if d < width // 2 else inner)
     return img
 
 
