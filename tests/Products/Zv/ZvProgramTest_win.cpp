@@ -79,7 +79,7 @@
 #include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
-#include "Products/Zv/Gm/GmMissionStatus.h"
+#include "Products/Zv/Pt/GmMissionStatus.h"
 #include "Products/Zv/ZvProgram.h"
 #include "Products/Zv/ZvSettings.h"
 #include "Products/Zv/ZvStartup.h"
@@ -503,25 +503,13 @@ void pWalkGameView(std::vector<Slot>* out) {
     const GmViewPaneSlot* panes = GmViewPaneSlots(&count);
     for (uint32_t i = 0; i < count; ++i)
         pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
-    pAdd(out, "GmStartMenu", "iconProc", GmStartMenuGetIconProc() != nullptr);
-    const GmWeaponBarHooks* weapon = GmWeaponBarGetHooks();
-    pAdd(out, "GmWeaponBarHooks", "itemTexture", weapon && weapon->itemTexture != nullptr);
     pAdd(out, "GmTradeHooks", "cart", GmTradeGetHooks().cart != nullptr);
-    pAdd(out, "GmNpcHooks", "skillImage", GmNpcGetHooks().skillImage != nullptr);
-    pAdd(out, "GmNpcHooks", "skillTip", GmNpcGetHooks().skillTip != nullptr);
-    pAdd(out, "GmNpcHooks", "openUrl", GmNpcGetHooks().openUrl != nullptr);
-    pAdd(out, "GmColorPickHooks", "ring", GmColorPickGetHooks().ring != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
-    pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
-    pAdd(out, "GmViewPopups", "unlockBlurb", GmViewGetUnlockBlurbProc() != nullptr);
-    pAdd(out, "GmViewPopups", "unlockBlurbSkill", GmUnlockBlurbHasSkillParts());
-    pAdd(out, "GmViewPopups", "agentDialogue", GmViewGetAgentDialogueProc() != nullptr);
-    pAdd(out, "GmViewPopups", "hint", GmViewGetHintProc() != nullptr);
+    for (uint32_t popup = 0; popup < GM_POPUPS; ++popup)
+        pAdd(out, "GmViewPopups", ("popup" + std::to_string(popup)).c_str(),
+             GmViewGetPopupProc(popup) != nullptr);
     pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
-    pAdd(out, "GmViewPopups", "promotion", GmViewGetPromotionProc() != nullptr);
-    pAdd(out, "GmViewEvents", "bagPref", GmViewGetBagPrefProc() != nullptr);
     pAdd(out, "VnItem", "unitsTipProc", VnItemGetUnitsTipProc() != nullptr);
-    pAdd(out, "GmMissionStatus", "scoreBox", GmMissionStatusGetScoreBoxProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.
