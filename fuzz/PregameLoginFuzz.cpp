@@ -1,6 +1,8 @@
 // Links: zv_Products_Zv_Pregame
 // The login screen's answers as the server client posts them: the login
-// frame is created under a plain parent, then each step of the input is an
+// frame is made once under a plain parent and kept while the inputs leave
+// its frames as they were (an input that opens or closes one has it made
+// again for the next), then each of up to 16 steps of the input is an
 // operation byte and its bytes: a posted event (the login record, the
 // account status, the session's region, the matrix-card answer, the e-mail
 // change record, the validation mail's answer) with record bytes from the
@@ -162,18 +164,44 @@ void pType(FrameId entry, const char16_t* text) {
 
 uint32_t ParentProc(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
 
-// One input, in a parent and a login frame of its own, destroyed at its end.
+// The parent and its login frame, made once and kept while an input leaves
+// them as they were made; an input that opens or closes any frame under
+// them has them made again for the next one. The rename dialogs open under
+// a parent of their own, emptied at the end of each input.
+struct Screen {
+    FrameId parent = 0, login = 0;
+    std::vector<FrameId> made;  // the frames under the parent when made
+    FrameId renames = 0;
+};
+Screen g_screen;
+
+std::vector<FrameId> pFrames(FrameId parent) {
+    std::vector<FrameId> all;
+    pCollect(parent, 0, &all);
+    return all;
+}
+
+void pMake() {
+    g_screen.parent = FrCreate(0, 0, 1, ParentProc, 0, nullptr);
+    FrSetPosition(g_screen.parent, FrPoint{0, 0}, FrSize{800, 600});
+    g_screen.login = FrCreate(g_screen.parent, FRAME_STYLE_FILL_PARENT, 0, ActFrLogin, 0, nullptr);
+    FrRectUpdateAll();
+    g_screen.made = pFrames(g_screen.parent);
+    if (!g_screen.renames) {
+        g_screen.renames = FrCreate(0, 0, 2, ParentProc, 0, nullptr);
+        FrSetPosition(g_screen.renames, FrPoint{0, 0}, FrSize{800, 600});
+    }
+}
+
 void pRun(const uint8_t* data, size_t size) {
     Reader r{{data, size}};
     // Territories -2 (international) and -1 (none yet) ask for no
     // agreement; those with one need the game-rule table this build lacks.
     g_territory = r.U8() & 1 ? uint32_t(-2) : uint32_t(-1);
-    const FrameId parent = FrCreate(0, 0, 1, ParentProc, 0, nullptr);
-    FrSetPosition(parent, FrPoint{0, 0}, FrSize{800, 600});
+    if (!g_screen.parent) pMake();
+    const FrameId parent = g_screen.parent, login = g_screen.login;
     char16_t current[GC_CHAR_NAME_CHARS + 1] = {};
-    const FrameId login = FrCreate(parent, FRAME_STYLE_FILL_PARENT, 0, ActFrLogin, 0, nullptr);
-    FrRectUpdateAll();
-    for (uint32_t step = 0; step < 64 && r.More(); ++step) {
+    for (uint32_t step = 0; step < 16 && r.More(); ++step) {
         const uint8_t op = r.U8();
         const bool resize = (op & 0x80) != 0;
         switch (op & 0x0F) {
@@ -234,9 +262,9 @@ void pRun(const uint8_t* data, size_t size) {
             case 9: {
                 // A rename dialog for a name of the input (a free or a paid one).
                 const uint32_t id = op & 0x10 ? 21 : 20;
-                if (FrGetChild(parent, id)) break;
+                if (FrGetChild(g_screen.renames, id)) break;
                 r.Text(current, GC_CHAR_NAME_CHARS + 1);
-                FrCreate(parent, 48, id, id == 21 ? UiChPaidRenameProc : UiChRenameProc,
+                FrCreate(g_screen.renames, 48, id, id == 21 ? UiChPaidRenameProc : UiChRenameProc,
                          reinterpret_cast<FrWord>(current), nullptr);
                 break;
             }
@@ -264,7 +292,11 @@ void pRun(const uint8_t* data, size_t size) {
         }
     }
     FrRectUpdateAll();
-    FrDestroy(parent);
+    FrDestroyChildren(g_screen.renames);
+    if (pFrames(parent) != g_screen.made) {
+        FrDestroy(parent);
+        g_screen.parent = g_screen.login = 0;
+    }
     // The end of a frame: the encoded texts' buffers and the destroyed
     // frames' ids go back, as the program's frame loop gives them back.
     TextReleaseTempBuffers();
@@ -279,7 +311,8 @@ void pRun(const uint8_t* data, size_t size) {
 extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 4096) return 0;
+    // Inputs are short: each step costs a window's work.
+    if (size > 1024) return 0;
     // The window system starts once for the process.
     static const bool started = [] {
         LogAddSink(pQuiet);

@@ -1,9 +1,11 @@
 // The message of the day as the client downloads it: the input is the
 // document (a profile text, one byte a character behind its byte-order mark,
-// up to the first NUL) and, behind that NUL, the clicks. The first three
-// entries the document gives for the language, region and time in the first
-// bytes are shown expanded and laid out; their bodies' links are then clicked
-// with the ids that follow (any word: no link, a link, the largest word).
+// up to the first NUL) and, behind that NUL, the clicks. One of the first
+// three entries the document gives for the language, region and time in the
+// first bytes (the first byte picks which) is shown expanded and laid out;
+// its body's links are then clicked with the ids that follow (any word: no
+// link, a link, the largest word). Every entry is parsed; one a run is laid
+// out, as that is where the time goes.
 // Nothing may crash or read outside a buffer.
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +72,7 @@ uint32_t pWord(const uint8_t* p) {
 
 // One input: {language, region, u32 seconds, document text, 0, u32 link ids}.
 void pRun(const uint8_t* data, size_t size) {
-    const uint32_t language = data[0] % 18, seconds = pWord(data + 2);
+    const uint32_t language = data[0] % 18, pick = data[0] / 18 % 3, seconds = pWord(data + 2);
     const int32_t region = int8_t(data[1]);
     std::vector<char16_t> text = {0xFEFF};
     size_t at = 6;
@@ -85,10 +87,10 @@ void pRun(const uint8_t* data, size_t size) {
     HandleClose(document);
     // The built-in entries (season and bonus texts) are the same for every
     // input: only the downloaded ones are shown.
-    uint32_t shown = 0;
-    for (size_t i = 0; i < entries.size() && shown < 3; ++i) {
+    uint32_t downloaded = 0;
+    for (size_t i = 0; i < entries.size() && downloaded <= pick; ++i) {
         if (entries[i].bodyId != UI_MOTD_USE_STRING) continue;
-        ++shown;
+        if (downloaded++ != pick) continue;
         entries[i].expanded = 1;
         const FrameId entry =
             FrCreate(0, 0, 1, ActMotdEntry, reinterpret_cast<FrWord>(&entries[i]), nullptr);

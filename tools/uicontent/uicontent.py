@@ -191,8 +191,9 @@ FORMS = [
     # The reconnect offer, 400 x 170: the icon at the top left, the message
     # beside it, the countdown above "No", the two buttons along the bottom.
     # The login screen over the pregame scene: the login dialog (and each
-    # dialog that follows a login) centred, the options button in the lower
-    # right corner, the interface-hide box in the lower left one.
+    # dialog that follows a login) centred, the message of the day in the
+    # upper right corner clear of it, the options button in the lower right
+    # corner, the interface-hide box in the lower left one.
     ("ActFrLogin", [
         ("DefSize", [4096, 4096]),
         ("Login", [1858, 1838, 380, 420, ""]),
@@ -200,7 +201,7 @@ FORMS = [
         ("MatrixCard", [1808, 1848, 480, 400, ""]),
         ("Rename", [1848, 1928, 400, 240, ""]),
         ("ValidationError", [1848, 1928, 400, 240, ""]),
-        ("Motd", [3660, 400, 420, 520, "RT"]),
+        ("Motd", [3780, 40, 300, 520, "RT"]),
         ("OptionsBtn", [3968, 4052, 120, 32, "RB"]),
         ("HideUi", [8, 4060, 28, 28, "LB"]),
         ("BottomBar", [0, 4036, 4096, 60, "LRB"]),
@@ -235,7 +236,6 @@ FORMS = [
         ("Purchase", [16, 3560, 244, 256, "LB"]),
         ("CharPaidRenameDlg", [1823, 1698, 450, 700, ""]),
         ("Selector", [0, 3580, 4096, 300, "LRB"]),
-        ("District", [1898, 3860, 300, 28, "B"]),
     ]),
     # A collapsible group's header line: the expand button at the left, the
     # group's name filling the rest.
@@ -1451,6 +1451,11 @@ def images():
         (0x0104125A, "hero_behaviour_buttons.tga", commander_buttons(HERO_MARKS)),
         (0x0104125B, "hero_attack_buttons.tga", attack_buttons()),
         (0x0102573B, "commander_hover.tga", hover_frame()),
+        # The stylist's portrait frames: the plain one around each doll and
+        # the brighter, wider one around the chosen portrait.
+        (0x0102378B, "stylist_frame.tga", portrait_frame(GOLD_DARK, GOLD, 4)),
+        (0x0103F08A, "stylist_frame_chosen.tga",
+         portrait_frame(GOLD, argb(255, 255, 240, 170), 6)),
     ] + [
         # The dolls' backdrop: two soft light textures that the doll scrolls
         # and tints with the backdrop colour.
@@ -1680,6 +1685,18 @@ def hover_frame():
     img.rect(1, 29, 31, 31, edge)
     img.rect(1, 1, 3, 31, edge)
     img.rect(29, 1, 31, 31, edge)
+    return img
+
+
+def portrait_frame(outer, inner, width):
+    """64 x 64: a border of `width` texels, its outer half in one colour and
+    its inner half in the other, clear inside."""
+    img = Image(64, 64)
+    for y in range(64):
+        for x in range(64):
+            d = min(x, y, 63 - x, 63 - y)
+            if d < width:
+                img.put(x, y, outer if d < width // 2 else inner)
     return img
 
 

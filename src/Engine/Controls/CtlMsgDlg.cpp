@@ -142,15 +142,18 @@ const uint32_t kButtonOrder[4] = {2, 5, 4, 6};
 
 void pLayout(FrameId d, float width, float height) {
     FrameRect r{0, 0, width, height};
+    // The buttons share the bottom row from the right; the rest of the
+    // dialog keeps its whole width above them, as it was measured.
+    FrameRect row = r;
     float tallest = 0;
     for (uint32_t id : kButtonOrder) {
         const FrameId b = FrGetChild(d, id);
         if (!b) continue;
-        FrameRect copy = r;
+        FrameRect copy = row;
         MarginsConstraint c{MARGINS_MIN_WIDTH, 120, 0, 0, 0, 0, 0};
         MarginsPlace(b, MARGINS_BOTTOM | MARGINS_RIGHT | MARGINS_CONSUME_WIDTH, &copy, &c);
         tallest = std::max(tallest, c.outHeight);
-        r.right = copy.right;
+        row.right = copy.right;
     }
     MarginsInset(MARGINS_BOTTOM, &r, tallest);
     const FrameId icon = FrGetChild(d, DLGMSG_CHILD_ICON);

@@ -6,6 +6,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrTree.h"
 
@@ -112,6 +113,20 @@ void pPlace(FrameId owner, FrameId tip, const FrTipRecord* r) {
                           FR_ANCHOR_LEFT | FR_ANCHOR_BOTTOM);
 }
 
+// Over the shown tip: a child whose size changes (a text decoding after
+// the tip was placed, the description of an item or a skill) has the tip
+// measured and placed again, so that it fits what it shows by then.
+uint32_t pTipWatch(FrameMsg* msg, FrWord w, FrWord l) {
+    const uint32_t result = FrDefProc(msg, w, l);
+    if (msg->msgId != FR_MSG_CHILD_NOTIFY) return result;
+    const auto* n = reinterpret_cast<const FrameNotify*>(w);
+    TipState& s = pState();
+    if (!n || n->code != FR_NOTIFY_SIZE_CHANGED || msg->frameId != s.tipFrame) return result;
+    if (const FrTipRecord* r = pRecord(s.current); r && FrIsValid(s.current))
+        pPlace(s.current, s.tipFrame, r);
+    return result;
+}
+
 void pShow() {
     TipState& s = pState();
     FrameId owner = s.current;
@@ -123,6 +138,7 @@ void pShow() {
     if (!FrIsValid(tip)) return;
     s.tipFrame = tip;
     FrSetMouseFlags(tip, 0, ~0u);  // the tip never takes the mouse
+    FrPushHandler(tip, pTipWatch, 0);
     // The record may have been replaced while the tip was being created.
     r = pRecord(owner);
     if (r) pPlace(owner, tip, r);

@@ -212,3 +212,38 @@ TEST_F(MsgDlgTextTest, LongTextScrollsInItsView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MsgDlgTextTest, TextStandsAcrossTheDialogAboveItsButtons) {
+    // Sized by its content and laid out before the text arrives, with two
+    // buttons of at least 120 at the bottom right, the text given at
+    // creation or set afterwards: once a long sentence decodes it stands
+    // across the dialog's whole width (no icon), in a few lines, where it
+    // stood in the space left of the buttons, a thin column.
+    std::u16string sentence = u"word";
+    for (int i = 0; i < 39; ++i) sentence += u" word";
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "set afterwards" : "given at creation");
+        FakeFiles::Reset();
+        const FrWord param = later ? 0 : reinterpret_cast<FrWord>(TextEncodeId(1));
+        FrameId d = FrCreate(m_parent, DLGMSG_STYLE_BTN6 | DLGMSG_STYLE_BTN4, 9, DlgMsgProc, param,
+                             nullptr);
+        if (later) FrSendMsg(d, DLGMSG_SETTEXT, reinterpret_cast<FrWord>(TextEncodeId(1)), 0);
+        FrRectUpdateAll();
+        Strings({u"-", sentence});
+        Decode();
+        FrRectUpdateAll();
+        const FrameRect r = FrRectGetFrame(d);
+        const FrameRect t = FrRectGetFrame(FrGetChild(d, DLGMSG_CHILD_TEXT));
+        EXPECT_GT(r.right - r.left, 330) << "the sentence widens the dialog";
+        EXPECT_FLOAT_EQ(t.left, r.left);
+        EXPECT_FLOAT_EQ(t.right, r.right);
+        // A few lines of 18: the 40 words of 5 characters stand in 4 to 6.
+        EXPECT_GE(t.top - t.bottom, 3 * 18 + 16);
+        EXPECT_LE(t.top - t.bottom, 5 * 18 + 16);
+        FrDestroy(d);
+    }
+}
+
+}  // namespace

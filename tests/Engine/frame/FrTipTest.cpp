@@ -153,3 +153,38 @@ TEST_F(TipTest, RegistrationCopiesDataAndAShownTipFollowsChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tip whose one child (its text) sizes it: the child's size is its user
+// data, and the tip measures as its child does.
+uint32_t GrowingTipProc(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CREATE)
+        MakeSized(msg->frameId, 1, 100, 20, nullptr, FRAME_STYLE_LAYOUT_PARENT);
+    if (msg->msgId == FR_MSG_MEASURE) {
+        auto* m = reinterpret_cast<FrameMeasureMsg*>(w);
+        const FrSize c = FrMeasure(FrGetChild(msg->frameId, 1), FrSize{m->maxWidth, m->maxHeight});
+        m->size[0] = c.width;
+        m->size[1] = c.height;
+        return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
+TEST_F(TipTest, ShownTipTakesTheSizeItsTextGrowsTo) {
+    // The default placement: the tip's bottom-left corner on the owner's
+    // top-right corner (50, 30). The text, read after the tip was placed,
+    // grows from 100 x 20 to 160 x 60, and the tip with it.
+    FrameId owner = Owner(10, 10, 50, 30);
+    FrSetTip(owner, 0, GrowingTipProc, nullptr, 0);
+    FrTipHover(owner);
+    ExpectRect(TipRect(), 50, 30, 150, 50);
+    const FrameId text = FrGetChild(FrTipGetFrame(), 1);
+    FrSetUserData(text, 160 | (60 << 16));
+    FrUpdateSize(text);
+    ExpectRect(TipRect(), 50, 30, 210, 90);
+    FrTipHover(0);
+    FrDestroy(owner);
+}
+
+}  // namespace

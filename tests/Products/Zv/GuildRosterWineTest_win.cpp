@@ -249,6 +249,17 @@ TEST_F(GuildRosterWineTest, TheWheelAndTheBarScrollALongRoster) {
         FrMouseOnUp(&up);
         for (int frame = 0; frame < 24; ++frame) DrawFrame(16);
     }
+    // Once the thumb reaches the press point the track has no room above it:
+    // the top arrow scrolls the rest, a line a press.
+    const FrPoint arrow = FrMapPoint(bar, FrPoint{barSize.width / 2, barSize.height - 4}, 0);
+    const FrMouseEvent arrowDown{0, 0, arrow.x / units.width, arrow.y / units.height, 1, 0};
+    const FrMouseEvent arrowUp{0, 0, arrow.x / units.width, arrow.y / units.height, 0, 0};
+    for (int press = 0; press < 10 && vpos().pos > 0; ++press) {
+        FrMouseOnMove(&arrowUp);
+        FrMouseOnDown(&arrowDown);
+        FrMouseOnUp(&arrowUp);
+        for (int frame = 0; frame < 24; ++frame) DrawFrame(16);
+    }
     EXPECT_EQ(vpos().pos, 0u) << "the bar did not page back to the top";
     counts(&online, &offline);
     EXPECT_GT(online, 50u) << "online names again at the top";

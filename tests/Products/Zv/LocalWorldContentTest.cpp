@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "Engine/graphics/GrFont.h"
 #include "Engine/model/MdlHmet.h"
 #include "LwContent.h"
+#include "Products/Zv/Pregame/UiMotd.h"
 #include "TsSvcChar.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/ConstChar.h"
@@ -904,5 +906,24 @@ TEST_F(LwTableTest, EveryTerritorysAgreementIsServed) {
             const std::vector<uint8_t> text = pReadAll(e->path);
             EXPECT_GT(text.size(), 100u) << "territory " << t << " language " << language;
         }
+    }
+}
+
+// The message of the day's built-in entries (the seasonal events and the
+// weekly bonuses), collected at noon of every day of two years in English
+// for the international region, all have their header and body served.
+TEST(LwProjectContent, EveryBuiltInMessageOfTheDayEntryIsServed) {
+    const std::map<uint32_t, std::u16string> texts = pSourceTexts();
+    std::set<uint32_t> ids;
+    const uint32_t first = ActMotdSeconds(2024, 1, 1, 12, 0, 0);
+    for (uint32_t day = 0; day < 731; ++day)
+        for (const ActMotdEntryRecord& e : ActMotdCollect(nullptr, 0, -1, first + day * 86400)) {
+            if (e.headerId != UI_MOTD_USE_STRING) ids.insert(e.headerId);
+            if (e.bodyId != UI_MOTD_USE_STRING) ids.insert(e.bodyId);
+        }
+    EXPECT_GT(ids.size(), 20u) << "the seasons and the bonuses give entries";
+    for (uint32_t id : ids) {
+        auto it = texts.find(id);
+        EXPECT_TRUE(it != texts.end() && !it->second.empty()) << "text " << id << " is not served";
     }
 }

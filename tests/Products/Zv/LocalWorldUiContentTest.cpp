@@ -285,3 +285,34 @@ TEST(LwUiContent, EveryTableWindowHasItsPlaceOnTheScreen) {
     }
     FrFrameSystemStop();
 }
+
+// On the login screen at 1024 x 768 the message of the day stands beside
+// the login dialog, inside the screen: under the dialog its title peeked out
+// beside the login button and its entries' buttons through the dialog.
+TEST(LwUiContent, LoginScreenShowsTheMessageOfTheDayBesideTheDialog) {
+    const LwManifestEntry* forms = nullptr;
+    const std::vector<LwManifestEntry> entries = pEntries();
+    for (const LwManifestEntry& e : entries)
+        if (e.kind == "form") forms = &e;
+    ASSERT_NE(forms, nullptr);
+    FrFrameSystemStart();
+    FrRectSetScreen(1024, 768, 1);
+    const std::u16string text = pProfileText(pBytes(*forms));
+    HProfile profile = ProfileCreate();
+    ProfileParseText(profile, text.data(), uint32_t(text.size()));
+    FrFormLoadProfile(profile);
+    HandleClose(profile);
+    const FrameId screen = FrCreate(0, 0, 1, nullptr, 0, u"Screen");
+    FrSetPosition(screen, FrPoint{0, 0}, FrSize{1024, 768});
+    const FrameId login = FrCreate(screen, 0, 1, nullptr, 0, u"Login");
+    const FrameId motd = FrCreate(screen, 0, 2, nullptr, 0, u"Motd");
+    FrSetForm(screen, u"ActFrLogin");
+    FrRectUpdateAll();
+    const FrameRect d = FrRectGetFrame(login), m = FrRectGetFrame(motd);
+    EXPECT_GT(m.right - m.left, 0);
+    EXPECT_GE(m.left, d.right) << "the message of the day lies under the dialog";
+    EXPECT_LE(m.right, 1024);
+    EXPECT_LE(m.top, 768);
+    EXPECT_GE(m.bottom, 0);
+    FrFrameSystemStop();
+}

@@ -53,11 +53,11 @@ constexpr uint32_t kTravelStatus = 40;
 
 // ---- Helpers ----------------------------------------------------------------------
 
+// The room a frame's layout places its children in: its client rectangle,
+// inside its margins (a page's children stood over its tabs by the margins).
 FrSize pSize(FrameId f) {
-    FrPoint at{};
-    FrSize size{};
-    FrGetGeometry(f, &at, &size, nullptr, nullptr);
-    return size;
+    const FrameRect c = FrRectGetClient(f);
+    return FrSize{std::max(c.right - c.left, 0.0f), std::max(c.top - c.bottom, 0.0f)};
 }
 
 FrameId pText(FrameId parent, uint32_t style, uint32_t id, const char16_t* name, EncodedText text,

@@ -189,7 +189,7 @@ void GmMapViewFromGame(CMapWindowView* view, bool localMode) {
 namespace {
 
 constexpr uint32_t kArrowFile = 23867, kArrowObservingFile = 158487, kDragCursorFile = 89821;
-constexpr uint32_t kCaptionText = 699, kCaptionWithMap = 55784;
+constexpr uint32_t kTextCaption = 699, kTextCaptionWithMap = 55784;
 constexpr uint32_t kEvents[] = {CHAR_EVENT_EXPLORED,      CHAR_EVENT_HERO_FLAG,
                                 CHAR_EVENT_PARTY_FLAG,    GU_EVENT_TERRITORIES,
                                 CHAR_EVENT_QUEST,         CHAR_EVENT_QUEST_NONE,
@@ -285,11 +285,11 @@ void pSetCaption(FrameId frame) {
     const uint32_t mapId = MsCliGetMapId();
     const ConstMapRow* row = mapId < CONST_MAP_COUNT ? ConstMissionGetMap(mapId) : nullptr;
     if (row && row[29])
-        FrSetCaption(frame,
-                     TextEncodeFmt(kCaptionWithMap, TEXT_PARAM_TEXT1, TextEncodeId(kCaptionText),
-                                   TEXT_PARAM_TEXT2, TextEncodeId(row[29]), TEXT_PARAM_END));
+        FrSetCaption(
+            frame, TextEncodeFmt(kTextCaptionWithMap, TEXT_PARAM_TEXT1, TextEncodeId(kTextCaption),
+                                 TEXT_PARAM_TEXT2, TextEncodeId(row[29]), TEXT_PARAM_END));
     else
-        FrSetCaption(frame, TextEncodeId(kCaptionText));
+        FrSetCaption(frame, TextEncodeId(kTextCaption));
 }
 
 CMapWindow* pCreate(FrameId frame) {

@@ -29,8 +29,6 @@
 #include "Products/Zv/Pregame/UiCharSelList.h"
 #include "Products/Zv/Pregame/UiCharSelPlay.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
-#include "Products/Zv/Ui/UiChSummary.h"
-#include "Products/Zv/Ui/UiCtlDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiWait.h"
@@ -275,26 +273,6 @@ uint32_t pCardOf(const char16_t* name) {
     return UI_CHSEL_NO_ORDER;
 }
 
-// The district choice for the selected character's last map, in the account's territory.
-void pShowDistrict() {
-    UiChSelectModule& m = pModule();
-    const FrameId d = pChild(UI_CHSEL_CHILD_DISTRICT);
-    if (!d) return;
-    DistrictChoice c{UI_DISTRICT_MAP_NONE, static_cast<int32_t>(GcGetAccountTerritory()), 0, 0};
-    const uint32_t card = pCardOf(m.selectedName);
-    if (card != UI_CHSEL_NO_ORDER) {
-        const GcCharInfo& info = m.cards[card].info;
-        UiChSummary sum;
-        UiChSummaryInit(&sum);
-        if (info.dataSize && info.dataSize <= GC_CHAR_DATA_BYTES &&
-            UiChSummaryParse(&sum, info.dataSize, info.data, nullptr) &&
-            sum.mapId < CONST_MAP_COUNT)
-            c.mapId = sum.mapId;
-        UiChSummaryShutdown(&sum);
-    }
-    FrSendMsg(d, UI_DISTRICT_SET, reinterpret_cast<FrWord>(&c), 0);
-}
-
 // Selects the named character (null or empty: none), telling the parent when asked.
 void pSelect(const char16_t* name, uint32_t tell) {
     UiChSelectModule& m = pModule();
@@ -309,7 +287,6 @@ void pSelect(const char16_t* name, uint32_t tell) {
         m.characterRestricted = 0;
     }
     pRefreshButtons();
-    pShowDistrict();
     if (tell) FrNotifyParent(m.frame, kUpSelected, reinterpret_cast<FrWord>(m.selectedName), 0);
     if (FrameId selector = pChild(UI_CHSEL_CHILD_SELECTOR))
         FrSendMsg(selector, UI_CHSELECTOR_MSG_SELECT,
@@ -760,9 +737,6 @@ void pCreate(FrameId frame) {
     const FrameId count =
         FrCreate(frame, 0x1000, UI_CHSEL_CHILD_SLOT_COUNT, CtlTextProc, 0, u"SlotCount");
     FrSendMsg(count, CTLTEXT_SETSTYLE, 8, 0);
-    const FrameId district =
-        FrCreate(frame, 0, UI_CHSEL_CHILD_DISTRICT, UiCtlDistrictDrop, 0, u"District");
-    FrSetPosition(district, FrPoint{20, 20}, FrSize{220, 24});
     const int32_t sort = PrGetEnum(kPrefSort);
     pRebuild(sort >= 0 ? uint32_t(sort) : 0);
     FrFadeAlpha(frame, FR_FADE_FROM, 0, 1, kFadeSeconds);

@@ -40,7 +40,6 @@ enum : uint32_t {
     UI_CHSEL_CHILD_DELETE_WAIT = 24,
     UI_CHSEL_CHILD_PLAY_WAIT = 25,
     UI_CHSEL_CHILD_ERROR = 26,
-    UI_CHSEL_CHILD_DISTRICT = 27,  // the district choice for the selected character's map
 };
 
 // Class messages of the screen.

@@ -44,6 +44,8 @@ constexpr uint32_t kPrefShowList = 12;
 constexpr uint32_t kPrefDescriptionStyle = 50;
 constexpr uint32_t kDragSkill = 8, kFromOutside = 8;
 constexpr uint32_t kProfessions = 11;
+// The window's caption: on maps of kind 5, and elsewhere.
+constexpr uint32_t kTextCaptionKind5 = 78942, kTextCaption = 35886;
 
 bool pIsHero(uint32_t agent) { return agent && CharCliHeroFindByAgent(agent) != nullptr; }
 bool pIsControlled(uint32_t agent) { return agent && agent == CharCliGetControlledAgentId(); }
@@ -366,7 +368,7 @@ void pSetAgent(DeckRec* r, uint32_t agent) {
     if (const FrameId menu = FrGetChild(r->frame, GM_DECK_CHILD_TEMPLATES))
         FrSendMsg(menu, GM_DECK_SET_AGENT, agent, 0);
     pFillProfessions(r);
-    FrSetCaption(r->frame, TextEncodeId(MsCliIsMapKind5() ? 78942 : 35886));
+    FrSetCaption(r->frame, TextEncodeId(MsCliIsMapKind5() ? kTextCaptionKind5 : kTextCaption));
     FrBroadcast(GM_DECK_EVENT_AGENT, agent, 0);
 }
 

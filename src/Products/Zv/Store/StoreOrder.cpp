@@ -2,6 +2,7 @@
 // the order confirmation page.
 #include "Products/Zv/Store/StoreOrder.h"
 
+#include <cstring>
 #include <ctime>
 
 #include "Base/rtl/EdAssert.h"
@@ -121,9 +122,14 @@ FrameId pLabel(FrameId parent, uint32_t id, uint32_t style, uint32_t text) {
     return f;
 }
 
+// A drop list whose open list is at most 160 units high (the height is an
+// f32 in the message's word).
 FrameId pDropList(FrameId parent, uint32_t id, uint32_t style) {
     const FrameId f = FrCreate(parent, style, id, UiCtlDropListSkin, 0, nullptr);
-    CtlSend74Args1(f, 160);
+    const float height = 160.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &height, sizeof bits);
+    CtlSend74Args1(f, bits);
     return f;
 }
 

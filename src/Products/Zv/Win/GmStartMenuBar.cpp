@@ -375,7 +375,8 @@ struct CStartMenuBar {
     }
 
     // The caption: 9 units from the edge without art, s = min(22, room) on
-    // the art's side. The base button then skips its own drawing.
+    // the art's side. The message stops here: the skinned base would draw
+    // the caption a second time in its own place.
     void DrawCaption(CtlDrawTextMsg* d) {
         if (d->flags & 1) return;
         const float full[4] = {d->rect[0], d->rect[1], d->rect[2], d->rect[3]};
@@ -394,11 +395,6 @@ struct CStartMenuBar {
         if (r[2] < r[0]) r[2] = r[0];
         FrContentAddText(frame, d->text, uint32_t(d->length), r, 64, FR_TEXT_FRAME_STYLE,
                          d->styleFlags, kCaption, d->record, d->items, 6);
-        d->flags |= 1;
-    }
-
-    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord) {
-        if (msg->msgId == CTLBTN_DRAWTEXT && w) DrawCaption(reinterpret_cast<CtlDrawTextMsg*>(w));
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
@@ -487,6 +483,10 @@ struct CStartMenuBar {
 }  // namespace
 
 uint32_t GmStartMenu(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == CTLBTN_DRAWTEXT && w && msg->instance && *msg->instance) {
+        CtlInstanceGet<CStartMenuBar>(msg)->DrawCaption(reinterpret_cast<CtlDrawTextMsg*>(w));
+        return 0;
+    }
     const uint32_t r = CtlInstance<CStartMenuBar>::Proc(msg, w, l);
     // The bar has no margins, whatever the skinned button base answers: the
     // menu hangs from its own edges.

@@ -19,6 +19,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmDoll.h"
+#include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Win/GmHairStyle.h"
@@ -42,6 +43,13 @@ constexpr uint32_t kColourSelected = 0xFFF0D050u, kColourPlain = 0xFF100060u;
 constexpr uint32_t kSets = 3, kProfessions = 11;
 constexpr uint32_t kPortraitShow = 64, kPortraitMark = 65,
                    kPortraitBlend = 66;  // portrait class messages
+// A portrait's frame art: around the doll, or 4 units larger on every side
+// when it is the chosen one. Each file is one picture stretched over its
+// rectangle; its middle is clear.
+constexpr uint32_t kFileFrame = 0x102378b, kFileFrameChosen = 0x103f08a;
+constexpr float kFrameGrowth = 4;
+constexpr uint32_t kArtMark = 64, kArtLayer = 4;  // the art's class message and layer
+constexpr uint32_t kPortraitSide = 84, kPortraitGap = 4;
 constexpr uint32_t kBlendTimer = 1;
 constexpr float kBlendStep = 0.015f;
 
@@ -121,18 +129,71 @@ uint32_t pRemaining(uint32_t feature) { return AcctCliGetFeatureRemaining(featur
 
 // ---- Portrait -------------------------------------------------------------------------------
 
+UiArtListSet<2>& pFrameArt() {
+    static UiArtListSet<2> art;
+    return art;
+}
+constexpr UiArtListFile kFrameArtFiles[2] = {
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {64, 64}, {64, 64}, kFileFrame, 1},
+    {0, UI_SKIN_BLEND_DEFAULT, 0, {64, 64}, {64, 64}, kFileFrameChosen, 1},
+};
+
+// The frame art over a portrait (its child 1, above the doll, passing the
+// mouse on): the plain frame over the doll's rectangle, or the chosen one
+// over the whole portrait, 4 units larger on every side.
+struct CPortraitArt {
+    FrameId frame;
+    bool chosen = false;
+
+    static void ClassStart() { pFrameArt().Take(kFrameArtFiles); }
+    static void ClassStop() { pFrameArt().Release(); }
+
+    void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId != FR_MSG_PAINT) return;
+        const auto* info = reinterpret_cast<const FramePaintInfo*>(w);
+        if (!info || !(info->layerMask & (1u << kArtLayer))) return;
+        const HFrameImageList list = pFrameArt()[chosen ? 1 : 0];
+        if (!list) return;
+        const float in = chosen ? 0 : kFrameGrowth;
+        const float r[4] = {in, in, info->width - in, info->height - in};
+        FrContentAddImage(frame, r, list, 0, kArtLayer, nullptr);
+    }
+
+    void OnClassMsg(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId != kArtMark || chosen == (w != 0)) return;
+        chosen = w != 0;
+        FrInvalidate(frame);
+    }
+};
+
+uint32_t pPortraitArtProc(FrameMsg* msg, FrWord w, FrWord l) {
+    return CtlInstance<CPortraitArt>::Proc(msg, w, l);
+}
+
 struct CPortrait {
     FrameId frame;
 
     FrameId Doll() const { return FrGetChild(frame, 0); }
+    FrameId Art() const { return FrGetChild(frame, 1); }
 
     void OnCreate(FrWord) {
         const FrameId doll =
-            FrCreate(frame, uint32_t{GM_DOLL_STYLE_BACKDROP} | FRAME_STYLE_FILL_PARENT, 0, GmDoll,
-                     0, nullptr);
+            FrCreate(frame, uint32_t{GM_DOLL_STYLE_BACKDROP}, 0, GmDoll, 0, nullptr);
         const uint32_t mouse[3] = {0, 0, GM_DOLL_FOCUS_ROWS};
         FrSendMsg(doll, GM_DOLL_MOUSE, reinterpret_cast<FrWord>(mouse), 0);
+        const FrameId art =
+            FrCreate(frame, FRAME_STYLE_FILL_PARENT, 1, pPortraitArtProc, 0, nullptr);
+        FrSetZOrder(art, 1);
+        FrSetMouseFlags(art, 0, FR_MOUSE_DEFAULT | FR_MOUSE_WHEEL);
         FrSetMouseFlags(frame, 9, 0);
+    }
+
+    // The doll inside the chosen frame's 4 units, the art over the whole portrait.
+    void Layout(const FrameLayoutMsg* m) {
+        if (!m) return;
+        const float w = m->clientWidth - 2 * kFrameGrowth, h = m->clientHeight - 2 * kFrameGrowth;
+        FrSetPosition(Doll(), FrPoint{kFrameGrowth, kFrameGrowth},
+                      FrSize{w > 0 ? w : 0, h > 0 ? h : 0});
     }
 
     void Show(uint32_t word) {
@@ -145,9 +206,11 @@ struct CPortrait {
     void Mark(bool selected) {
         const uint32_t rec[2] = {selected ? kColourSelected : kColourPlain, 1};
         FrSendMsg(Doll(), GM_DOLL_BACKDROP, reinterpret_cast<FrWord>(rec), 0);
+        FrSendMsg(Art(), kArtMark, selected, 0);
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId == FR_MSG_LAYOUT) Layout(reinterpret_cast<const FrameLayoutMsg*>(w));
         if (msg->msgId != FR_MSG_MOUSE_DOWN) return;
         const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
         if (m->button == 0) FrNotifyParent(frame, GM_HAIR_PICKER_NOTIFY_CHOSEN, 0, 0);
@@ -186,13 +249,45 @@ struct COptions {
     FrameId frame;
     uint32_t selected = GM_HAIR_NO_CHOICE;
     uint32_t base = 0, field = CHAR_APPEAR_FACE, highest = 0;
+    float scroll = 0;  // how far the row of portraits is moved left in the strip
+    float width = 0;   // the picker's width at its last layout
+    bool pending = false;
     Blend blend;
 
     FrameId Strip() const { return FrGetChild(frame, 0); }
 
     void OnCreate(FrWord) {
-        FrCreate(frame, 0, 0, pStripProc, 0, u"Icons");
+        // The strip clips the portraits scrolled out of it.
+        FrCreate(frame, FRAME_STYLE_VIEWPORT, 0, pStripProc, 0, u"Icons");
         FrSetForm(frame, u"GmView-StylistOptions");
+    }
+
+    static float Left(uint32_t index) {
+        return kPortraitGap + float(kPortraitSide + kPortraitGap) * static_cast<float>(index);
+    }
+
+    // Portraits of 84 x 84 units in a row, 4 apart, moved left by the scroll.
+    void Place() {
+        for (uint32_t i = 0; i <= highest; ++i)
+            if (const FrameId p = FrGetChild(Strip(), i))
+                FrSetPosition(p, FrPoint{Left(i) - scroll, 2},
+                              FrSize{kPortraitSide, kPortraitSide});
+    }
+
+    // Scrolls the least that brings the selected portrait (and its gaps) into
+    // the strip, which fills the picker; before the picker has a width, at
+    // its first layout.
+    void ScrollToSelected() {
+        pending = width <= 0;
+        if (pending || selected > highest) return;
+        const float left = Left(selected) - kPortraitGap,
+                    right = Left(selected) + kPortraitSide + kPortraitGap;
+        if (left < scroll)
+            scroll = left;
+        else if (right > scroll + width)
+            scroll = right - width;
+        if (scroll < 0) scroll = 0;
+        Place();
     }
 
     // The appearance a portrait shows: the base with its index in the field.
@@ -229,10 +324,9 @@ struct COptions {
 
     void Recreate() {
         FrDestroyChildren(Strip());
-        // Portraits of 84 x 84 units in a row, 4 apart.
-        for (uint32_t i = 0; i <= highest; ++i)
-            FrSetPosition(FrCreate(Strip(), 0, i, pPortraitProc, 0, nullptr),
-                          FrPoint{4.0f + 88.0f * static_cast<float>(i), 2}, FrSize{84, 84});
+        for (uint32_t i = 0; i <= highest; ++i) FrCreate(Strip(), 0, i, pPortraitProc, 0, nullptr);
+        scroll = 0;
+        Place();
         Rebuild();
     }
 
@@ -243,6 +337,11 @@ struct COptions {
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
+        if (msg->msgId == FR_MSG_LAYOUT) {
+            if (const auto* m = reinterpret_cast<const FrameLayoutMsg*>(w)) width = m->clientWidth;
+            if (pending) ScrollToSelected();
+            return;
+        }
         if (const float t = pBlendTimer(msg, w); t >= 0) {
             const FrWord value = pFloatWord(blend.Advance(frame, t));
             for (uint32_t i = 0; i <= highest; ++i)
@@ -277,6 +376,7 @@ struct COptions {
                 break;
             case GM_HAIR_PICKER_REBUILD:
                 Rebuild();
+                ScrollToSelected();
                 break;
             default:
                 break;

@@ -554,3 +554,27 @@ TEST(GuildInvitationTimeLeftTest, EightHoursInStartedHoursThenMinutes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuildWindowTest, RosterStaysInsideItsPageBelowTheTabs) {
+    // Laid out in the page's client rectangle, inside its margins: the
+    // member list and the tabard end at the page's upper client edge, under
+    // the tabs, not over them.
+    GuCliSetReady();
+    Join(GU_RANK_MEMBER);
+    Member(1, u"Zora", GU_RANK_MEMBER, 1);
+    Open();
+    ASSERT_NE(Roster(), 0u);
+    const FrameRect page = FrRectGetClient(Roster());
+    ASSERT_GT(page.top - page.bottom, 0.0f);
+    for (const FrameId c : {FrGetChild(Roster(), 0), FrGetChild(Roster(), GUILD_ROSTER_TABARD)}) {
+        const FrameRect r = FrRectGetFrame(c);
+        EXPECT_LE(r.top, page.top);
+        EXPECT_GE(r.bottom, page.bottom);
+        EXPECT_GE(r.left, page.left);
+        EXPECT_LE(r.right, page.right);
+    }
+}
+
+}  // namespace

@@ -898,3 +898,24 @@ TEST_F(StoreOrderTest, FailedPhoneDetailsGoBackWithTheErrorDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreOrderTest, CountryListOpensTallEnoughToChooseFrom) {
+    // The open list of the 197 rows takes the whole rows that fit 160 units,
+    // not a sliver.
+    ASSERT_NO_FATAL_FAILURE(OpenCheckout());
+    const FrameId list = FrGetChild(Bill(), STORE_BILL_COUNTRY_LIST);
+    CtlSend73(list);
+    FrRectUpdateAll();
+    FrameId popup = 0;
+    for (FrameId c = FrGetRelative(list, FR_REL_FIRST_CREATED, 0); c;
+         c = FrGetRelative(list, FR_REL_NEXT_CREATED, c))
+        popup = c;
+    ASSERT_NE(popup, 0u);
+    const FrameRect r = FrRectGetFrame(popup);
+    EXPECT_LE(r.top - r.bottom, 160);
+    EXPECT_GT(r.top - r.bottom, 120);
+}
+
+}  // namespace

@@ -153,3 +153,29 @@ TEST_F(GmStartMenuTest, LowerRightBarOpensTheMenuAboveRightAlignedWithMarginsSwa
 }
 
 }  // namespace
+
+namespace {
+
+// Text 842 is the bar's caption.
+class GmStartMenuCaptionTest : public ControlTextTest {
+protected:
+    uint32_t StringsPerFile() const override { return 1024; }
+};
+
+TEST_F(GmStartMenuCaptionTest, BarDrawsItsCaptionOnce) {
+    std::vector<std::u16string> strings(843, u"-");
+    strings[842] = u"Menu";
+    Strings(strings);
+    const FrameId bar = Make(GmStartMenu, 32, 84, 21);
+    FrSetPosition(bar, FrPoint{700, 560}, FrSize{84, 21});
+    Decode();
+    FontLog().models.clear();
+    FrInvalidate(bar);
+    Paint();
+    int captions = 0;
+    for (const FakeTextModel& m : FontLog().models)
+        if (m.text == u"Menu") ++captions;
+    EXPECT_EQ(captions, 1);
+}
+
+}  // namespace

@@ -301,3 +301,53 @@ TEST(GmHairStyleThumbnailTest, HairColourPortraitsUseTheSubstituteStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+using GmHairStylePickerTest = ControlTextTest;
+
+// The picker's portraits: 84 units square, the first 4 from the left, 88 apart.
+TEST_F(GmHairStylePickerTest, RebuildScrollsTheChosenPortraitIntoTheStrip) {
+    const FrameId picker = Make(GmHairStyleOptions, 0, 372, 88);
+    FrSendMsg(picker, GM_HAIR_PICKER_HIGHEST, 9, 0);
+    FrRectUpdateAll();
+    const FrameId strip = FrGetChild(picker, 0);
+    const auto left = [&](uint32_t i) {
+        FrPoint p{};
+        FrGetGeometry(FrGetChild(strip, i), &p, nullptr, nullptr, nullptr);
+        return p.x;
+    };
+    EXPECT_FLOAT_EQ(left(0), 4);
+    EXPECT_FLOAT_EQ(left(8), 708);
+    // Portrait 8 (708 to 792, its gap to 796) comes in at the right edge:
+    // the row moves 796 - 372 = 424 to the left.
+    FrSendMsg(picker, GM_HAIR_PICKER_SELECT, 8, 0);
+    FrSendMsg(picker, GM_HAIR_PICKER_REBUILD, 0, 0);
+    FrRectUpdateAll();
+    EXPECT_FLOAT_EQ(left(8), 284);
+    EXPECT_FLOAT_EQ(left(0), -420);
+    // Portrait 1 (92, its gap from 88) comes in at the left edge.
+    FrSendMsg(picker, GM_HAIR_PICKER_SELECT, 1, 0);
+    FrSendMsg(picker, GM_HAIR_PICKER_REBUILD, 0, 0);
+    FrRectUpdateAll();
+    EXPECT_FLOAT_EQ(left(1), 4);
+    // One already in the strip moves nothing.
+    FrSendMsg(picker, GM_HAIR_PICKER_SELECT, 3, 0);
+    FrSendMsg(picker, GM_HAIR_PICKER_REBUILD, 0, 0);
+    FrRectUpdateAll();
+    EXPECT_FLOAT_EQ(left(1), 4);
+}
+
+TEST_F(GmHairStylePickerTest, RebuildBeforeTheFirstLayoutScrollsOnceItIsLaidOut) {
+    const FrameId picker = Make(GmHairStyleOptions, 0, 372, 88);
+    FrSendMsg(picker, GM_HAIR_PICKER_HIGHEST, 9, 0);
+    FrSendMsg(picker, GM_HAIR_PICKER_SELECT, 9, 0);
+    FrSendMsg(picker, GM_HAIR_PICKER_REBUILD, 0, 0);
+    FrRectUpdateAll();
+    FrPoint p{};
+    FrGetGeometry(FrGetChild(FrGetChild(picker, 0), 9), &p, nullptr, nullptr, nullptr);
+    // 4 + 9 x 88 = 796; its gap ends at 884: moved 884 - 372 = 512.
+    EXPECT_FLOAT_EQ(p.x, 284);
+}
+
+}  // namespace
