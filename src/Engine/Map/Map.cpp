@@ -23,6 +23,9 @@
 #include "Engine/graphics/GrCamVolume.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/model/MdlTex.h"
+#include "Engine/model/Model.h"
 #include "Engine/sound/SndMain.h"
 #include "client/core/EvtApi.h"
 
@@ -275,6 +278,9 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
         map->visFlags |= MAP_VIS_WATER;
     else
         map->visFlags &= ~MAP_VIS_WATER;
+    // Before the first frame (and for a picture from another camera) nothing
+    // is hidden: the sight rows of the last camera do not hold.
+    if (!(map->updateFlags & MAP_UPDATE_RAN)) MapVisSetAllVisible();
     // The environment's light lights the terrain before it updates.
     if (map->terrain && map->environment && c.trnSetLight) {
         const EnvState* env = static_cast<const EnvState*>(map->environment);
@@ -357,6 +363,68 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
         outColor[0] = fog[0], outColor[1] = fog[1], outColor[2] = fog[2], outColor[3] = 255;
         *outFlag = 1;
     }
+}
+
+// ---- The loading screen's picture -----------------------------------------------------
+
+void MapDrawPreview(const Vector3* eye, const Vector3* target, const Vector3* up,
+                    HGrTexture renderTarget) {
+    ASSERT(eye && target && up);
+    Map* map = MapGetCurrent();
+    if (!map) return;
+    const Vector3 savedEye = map->lastEye, savedTarget = map->lastTarget, savedUp = map->lastUp;
+    map->updateFlags &= ~uint32_t(MAP_UPDATE_RAN);
+    Vector3 direction{};
+    MapUpdate(eye, target, 0.0f, up, &direction);
+    // Every model at its full level at once, every texture loaded before it
+    // is drawn: the picture is taken in one frame.
+    ModelSuspendLod(1);
+    ModelSuspendMeshLod(1);
+    MdlTexSyncLoad(1);
+    MapDrawReflection(0, nullptr, 0.0f);
+    if (renderTarget && GrDevExists()) {
+        GrDevSetRenderTarget(nullptr, renderTarget, 1);
+        const GrColor black = 0xFF000000u;
+        GrDevClear(nullptr, 3, &black);
+    }
+    const uint32_t overlays = map->visFlags & MAP_VIS_OVERLAYS;
+    map->visFlags &= ~uint32_t(MAP_VIS_OVERLAYS);
+    Array<HHandle> drawList;
+    MapDraw(&drawList, nullptr, 0.0f, nullptr, nullptr);
+    map->visFlags |= overlays;
+    if (renderTarget && GrDevExists()) GrDevSetRenderTarget(nullptr, nullptr, 1);
+    MdlTexSyncLoad(0);
+    ModelSuspendMeshLod(0);
+    ModelSuspendLod(0);
+    map->updateFlags &= ~uint32_t(MAP_UPDATE_RAN);
+    MapUpdate(&savedEye, &savedTarget, 0.0f, &savedUp, &direction);
+}
+
+void MapGetViewPoint(Vector3* eye, Vector3* target) {
+    ASSERT(eye && target);
+    const Map* map = MapGetCurrent();
+    ASSERTMSG(map != nullptr, "MapGetViewPoint: no map");
+    if (map->updateFlags & MAP_UPDATE_RAN) {
+        *eye = map->lastEye;
+        *target = map->lastTarget;
+        return;
+    }
+    const MapMission& m = map->mission;
+    *eye = Vector3{m.overviewEye[0], m.overviewEye[1], m.overviewEye[2]};
+    *target = Vector3{m.overviewTarget[0], m.overviewTarget[1], m.overviewTarget[2]};
+}
+
+void MapRenderView(const Vector3* eye, const Vector3* target, uint32_t* drawn, uint32_t reserved) {
+    ASSERT(eye && target && reserved == 0);
+    if (drawn) *drawn = 0;
+    if (!MapGetCurrent()) return;
+    const Vector3 up{0.0f, 0.0f, -1.0f};
+    GrTransPush(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, eye, target, &up);
+    MapDrawPreview(eye, target, &up, nullptr);
+    GrTransPop(GR_STACK_VIEW, 1);
+    if (drawn) *drawn = 1;
 }
 
 // ---- Preferences and switches ------------------------------------------------------

@@ -705,6 +705,7 @@ void pEntryFailed() {
     State& s = pS();
     s.entryStep = kEntryNone;
     s.connected = 0;
+    s.reported = 0;
     s.instance.flags &= ~2u;
     MsCliDeleteReconnectRecord();
     if (s.calls.cancelRequests) s.calls.cancelRequests(GC_CANCEL_GAME_AND_LEAVE);
@@ -809,6 +810,7 @@ void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size) {
             if (!r.Ok() || !r.AtEnd() || !s.connected) return;
             s.connected = 0;
             s.entryStep = kEntryNone;
+            s.reported = 0;  // the world is left: no view to show on the next entry
             s.instance.flags &= ~2u;
             pBroadcast(MS_EVENT_WORLD_LEFT, reason);
             return;
@@ -864,9 +866,12 @@ void pEnterInstance(const MsCliInstance& i, uint32_t file, uint32_t mission) {
     CharCliSetInstanceType(i.type);
     s.mapFile = file;
     s.missionId = mission;
+    // Leaving a map the player stood in (its agents all reported): the
+    // loading screen shows the view being left.
+    const uint32_t snapshot = s.reported ? 1u : 0u;
     s.reported = 0;
     s.entryStep = kEntryShown;
-    const uint32_t words[3] = {0, i.mapId, 0};
+    const uint32_t words[3] = {snapshot, i.mapId, 0};
     pBroadcast(MS_EVENT_LOADING_SCREEN, reinterpret_cast<uintptr_t>(words));
 }
 

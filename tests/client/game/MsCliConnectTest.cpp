@@ -596,6 +596,40 @@ TEST_F(MsCliConnectTest, AnEntryEndsWithItsConnectionAndAReconnectEntersAgain) {
 // server is asked for a district server of it, with the district, the
 // region as the language and the current territory (-3). Out of range, or
 // without a play connection up, it is ignored.
+// The loading screen shows the view being left (snapshot word 1) when the
+// player travels on from a map whose agents were all reported; the first
+// entry, an entry before the view started and one after the world was left
+// show none.
+TEST_F(MsCliConnectTest, TravellingOnFromAStartedViewAsksForTheSnapshot) {
+    const MsCliTravelTarget map{{}, 0, -1, 100, -3, 1};
+    auto enter = [&](bool start) {
+        MsCliConnectMission(&map);
+        Found(GC_OK);
+        Connected(GC_OK);
+        const size_t first = g_events.size();
+        pInstance({});
+        for (size_t i = first; i < g_events.size(); ++i)
+            if (g_events[i].code == MS_EVENT_LOADING_SCREEN) {
+                const uint32_t snapshot = g_events[i].words[0];
+                for (int k = 0; k < 3; ++k) MsCliOnFrame();
+                if (start) {
+                    MsCliOnAgentsReported();
+                    MsCliOnFrame();
+                }
+                return snapshot;
+            }
+        ADD_FAILURE() << "no loading screen";
+        return 99u;
+    };
+    g_loadResult = 1;
+    EXPECT_EQ(enter(false), 0u);  // the first entry
+    EXPECT_EQ(enter(true), 0u);   // the view before never started
+    EXPECT_EQ(enter(true), 1u);   // on from a started view
+    const uint32_t lost = 3;
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &lost, 4);
+    EXPECT_EQ(enter(false), 0u);  // the world was left in between
+}
+
 TEST_F(MsCliConnectTest, AMapChangeTravelsThroughTheAuthServer) {
     auto change = [](uint32_t map, uint32_t district, uint32_t region) {
         const uint32_t m[4] = {GAME_MSG_MAP_CHANGE, map, district, region};
