@@ -119,6 +119,8 @@ Map* pMapLoadFile(const char16_t* name, uint32_t form, Array<uint8_t>* data, MsP
         return pDefault(form, progress);
     } else {
         const FileId id = FileNameToId(name);
+        // The expansion's terrain serves the load that follows it.
+        MapBloatKeepTerrain(1);
         for (uint32_t attempt = 1;; ++attempt) {
             bool opened = false;
             map = pLoadStream(name, id, 1, form, data, progress, &opened);
@@ -144,6 +146,7 @@ Map* pMapLoadFile(const char16_t* name, uint32_t form, Array<uint8_t>* data, MsP
             HandleClose(packed);
             if (!ok) break;
         }
+        MapBloatKeepTerrain(0);
     }
     if (!map && !pReplaying())
         LogPrintfA(kLogError, "Map '%s' failed to load", MapFormatName(name, shown, sizeof(shown)));
@@ -278,9 +281,6 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
         map->visFlags |= MAP_VIS_WATER;
     else
         map->visFlags &= ~MAP_VIS_WATER;
-    // Before the first frame (and for a picture from another camera) nothing
-    // is hidden: the sight rows of the last camera do not hold.
-    if (!(map->updateFlags & MAP_UPDATE_RAN)) MapVisSetAllVisible();
     // The environment's light lights the terrain before it updates.
     if (map->terrain && map->environment && c.trnSetLight) {
         const EnvState* env = static_cast<const EnvState*>(map->environment);
