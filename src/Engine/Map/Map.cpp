@@ -355,9 +355,6 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     }
     pHandOccluders(map);
     MapSkyDraw(map, map->visFlags & MAP_VIS_WATER, scene);
-    // The scene goes through the screen passes; the second list is drawn
-    // over the finished picture.
-    if (GrDevExists()) PostProcRender(scene, second, 0, nullptr);
     if (outFlag && (map->visFlags & MAP_VIS_WATER) && map->environment) {
         const uint8_t* fog = EnvGetFogColor(static_cast<EnvState*>(map->environment));
         outColor[0] = fog[0], outColor[1] = fog[1], outColor[2] = fog[2], outColor[3] = 255;
@@ -392,6 +389,14 @@ void MapDrawPreview(const Vector3* eye, const Vector3* target, const Vector3* up
     Array<HHandle> drawList;
     MapDraw(&drawList, nullptr, 0.0f, nullptr, nullptr);
     map->visFlags |= overlays;
+    if (GrDevExists()) {
+        if (!renderTarget) {
+            const GrColor black = 0xFF000000u;
+            GrDevClear(nullptr, 3, &black);
+        }
+        GrDevDrawModels(nullptr, drawList.Count(), drawList.Data(), 0);
+        GrDevEndScene(nullptr);
+    }
     if (renderTarget && GrDevExists()) GrDevSetRenderTarget(nullptr, nullptr, 1);
     MdlTexSyncLoad(0);
     ModelSuspendMeshLod(0);

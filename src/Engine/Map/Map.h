@@ -127,8 +127,9 @@ void MapDestroySlot(void* value);
 void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const Vector3* up,
                Vector3* direction);
 void MapDrawReflection(uint32_t count, const HHandle* models, float elapsed);
-// Draws the map: the scene list gets the map's models and is drawn with the
-// second list. With water visible, *outFlag = 1 and outColor the fog colour.
+// Gathers the map's models into the scene list (and the second list) for the
+// caller to draw (PostProcRender). With water visible, *outFlag = 1 and
+// outColor the fog colour.
 void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint32_t* outFlag,
              uint8_t outColor[4]);
 

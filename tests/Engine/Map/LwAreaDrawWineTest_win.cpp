@@ -16,6 +16,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/Zn.h"
@@ -100,6 +101,7 @@ TEST(LwAreaDrawWineTest, TheAreaDrawsSkyGroundWaterAndItsPlants) {
         GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize, [&] {
             scene.Clear();
             MapDraw(&scene, nullptr, 0.02f, &flag, colour);
+            PostProcRender(&scene, nullptr, 0, nullptr);
         });
     EXPECT_EQ(flag, 1u) << "no water in sight";
     EXPECT_GE(scene.Count(), 10u) << "the zones and props drew fewer than ten models";
@@ -151,6 +153,7 @@ TEST(LwAreaDrawWineTest, TheAreaDrawsSkyGroundWaterAndItsPlants) {
         GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize, [&] {
             scene.Clear();
             MapDraw(&scene, nullptr, 0.02f, &flag, colour);
+            PostProcRender(&scene, nullptr, 0, nullptr);
         });
     uint32_t asDrawn = 0, asBefore = 0;
     for (uint32_t i = 0; i < kSize * kSize; ++i) {

@@ -15,6 +15,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
@@ -126,8 +127,11 @@ TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
     EXPECT_TRUE(pCellVisible(kCells[0][0], kCells[0][1]));
     EXPECT_FALSE(pCellVisible(kCells[1][0], kCells[1][1]));
     Array<HHandle> scene;
-    const std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(
-        dev, 0xFF000000u, kSize, kSize, [&] { MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr); });
+    const std::vector<uint32_t> pixels =
+        GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize, [&] {
+            MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
+            PostProcRender(&scene, nullptr, 0, nullptr);
+        });
     // The terrain gave one quad (the sky and the water join the scene too).
     uint32_t quads = 0;
     for (HHandle h : scene) quads += (h == g_quads[0] || h == g_quads[1]) ? 1u : 0u;

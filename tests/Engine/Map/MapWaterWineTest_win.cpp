@@ -20,6 +20,7 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapShore.h"
 #include "Engine/Map/MapSky.h"
 #include "Engine/Map/MapTrnZn.h"
@@ -108,6 +109,7 @@ std::vector<uint32_t> pFrame(HGrDevice dev, const Vector3& eye, const Vector3& t
         for (uint32_t i = 0; i < extraCount; ++i) scene.Append(extra[i]);
         uint8_t colour[4] = {};
         MapDraw(&scene, nullptr, 0.02f, flag, colour);
+        PostProcRender(&scene, nullptr, 0, nullptr);
     });
     GrTransPop(GR_STACK_VIEW, 1);
     return pixels;

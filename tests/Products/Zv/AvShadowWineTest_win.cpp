@@ -23,6 +23,7 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
@@ -128,6 +129,7 @@ protected:
             GrDx9TestClearDrawRead(m_dev, 0xFF000000u, kSize, kSize, [&] {
                 Array<HHandle> scene;
                 MapDraw(&scene, nullptr, elapsed, nullptr, nullptr);
+                PostProcRender(&scene, nullptr, 0, nullptr);
                 m_sceneModels = scene.Count();
                 // The footprints gathered ahead of the agent pieces.
                 m_footprintModels = first;

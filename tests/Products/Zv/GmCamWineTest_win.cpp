@@ -254,6 +254,49 @@ TEST_F(GmCamWineTest, TheFollowCameraRunsOverALoadedMapWithAndWithoutTerrain) {
     MapShutdown();
 }
 
+// The world is drawn by the view's render message, in the view's place in
+// the drawing order: over the colour of the frame behind the view. While the
+// mission map's overlay is open over the view (flag 0x80000 and the overlay
+// shown) the world is left out and the colour behind shows; once the overlay
+// is hidden the world is drawn again.
+TEST_F(GmCamWineTest, TheRenderMessageDrawsTheWorldUnlessTheMissionMapCoversIt) {
+    constexpr FileId kMap = 0x7302;
+    ASSERT_NO_FATAL_FAILURE(OpenView({{kMap, MapFixture("basic-packed.map")}}));
+    char16_t name[4];
+    FileMakeName(kMap, name);
+    static const GmCamAgents kAgents = pStandingAgent();
+    GmCamSetAgents(&kAgents);
+    TrnInit();
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    GmCamFollowAgent(50);
+    // Samples of the picture above the bottom bars that show the colour behind.
+    const auto behind = [] {
+        uint32_t n = 0;
+        for (uint32_t y = 0; y < kHeight - 100; y += 10)
+            for (uint32_t x = 0; x < kWidth; x += 10)
+                n += (Pixels()[y * kWidth + x] & 0xFFFFFFu) == kBehindRgb;
+        return n;
+    };
+    const uint32_t samples = (kWidth / 10) * ((kHeight - 100) / 10);
+    for (int i = 0; i < 30; ++i) DrawFrame();
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
+    EXPECT_LT(behind(), samples / 20) << "the world is not drawn over the frame behind";
+    const FrameId overlay = FrCreate(m_view, 0, GM_VIEW_MISSION_MAP, FrDefProc, 0, nullptr);
+    GmViewSetFlag(GM_VIEW_MISSION_MAP_OPEN, true);
+    DrawFrame();
+    EXPECT_GT(behind(), samples / 2) << "the world is drawn under the mission map";
+    FrShow(overlay, 0);
+    DrawFrame();
+    EXPECT_LT(behind(), samples / 20);
+    GmViewSetFlag(GM_VIEW_MISSION_MAP_OPEN, false);
+    FrDestroy(overlay);
+    GmCamClear();
+    MapUnload();
+    TrnShutdown();
+    GmCamSetAgents(nullptr);
+    MapShutdown();
+}
+
 // Over the writers' packed test map, its terrain made flat 50 units above
 // the water (z grows down), the camera looks down on the controlled
 // character; a click in the middle of the view walks to the ground where
