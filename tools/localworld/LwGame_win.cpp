@@ -393,6 +393,9 @@ void CLwGame::pEnterWorld(Session& s) {
     w.AddService(s.social.get());
     s.promotion = std::make_unique<CTsPromotion>();
     w.AddService(s.promotion.get());
+    // LW_DEVELOPER=1: a developer instance (instance flag bit 2).
+    if (const char* developer = std::getenv("LW_DEVELOPER"); developer && developer[0] == '1')
+        w.map.flags |= 4;
     w.Connect();
     w.Enter(own, others);
 }

@@ -627,7 +627,33 @@ TEST_F(MsCliConnectTest, TravellingOnFromAStartedViewAsksForTheSnapshot) {
     EXPECT_EQ(enter(true), 1u);   // on from a started view
     const uint32_t lost = 3;
     MsCliOnServerEvent(GC_EVENT_GAME_LOST, &lost, 4);
-    EXPECT_EQ(enter(false), 0u);  // the world was left in between
+    EXPECT_EQ(enter(true), 0u);  // the world was left in between
+    EXPECT_EQ(pCodesFrom(0).back(), uint32_t(MS_EVENT_VIEW_START));
+
+    // Travelling on, the connection of the map being left is lost while the
+    // new one is under way: the world is not left, and the next entry still
+    // shows the view being left.
+    g_events.clear();
+    MsCliConnectMission(&map);
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &lost, 4);
+    Found(GC_OK);
+    Connected(GC_OK);
+    pInstance({});
+    ASSERT_EQ(pCodesFrom(0),
+              (std::vector<uint32_t>{MS_EVENT_CONNECT_RESULT, MS_EVENT_LOADING_SCREEN}));
+    EXPECT_EQ(g_events[1].words[0], 1u);
+    for (int k = 0; k < 3; ++k) MsCliOnFrame();
+    MsCliOnAgentsReported();
+    MsCliOnFrame();
+    // When such a travel fails, the world counts as left then.
+    g_events.clear();
+    MsCliConnectMission(&map);
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &lost, 4);
+    EXPECT_TRUE(g_events.empty());
+    Found(GC_OK);
+    Connected(9);
+    ASSERT_EQ(pCodesFrom(0), (std::vector<uint32_t>{MS_EVENT_WORLD_LEFT, MS_EVENT_CONNECT_RESULT}));
+    EXPECT_EQ(g_events[0].word, lost);
 }
 
 TEST_F(MsCliConnectTest, AMapChangeTravelsThroughTheAuthServer) {

@@ -65,6 +65,7 @@ struct LdModule {
     uint32_t lastUpdate = 0;
     uint32_t lastStamp = 0;
     bool tracking = false;
+    bool snapshot = false;
 };
 LdModule& pLd() {
     static LdModule m;
@@ -93,7 +94,8 @@ void pBuildBackground(FrameId f, uint32_t map, uint32_t snapshot) {
     const FrameId img =
         FrCreate(f, CTLIMG_STYLE_FILL | 0x80, LD_CHILD_BACKGROUND, CtlImgProc, 0, nullptr);
     FrSetZOrder(img, -1);
-    if (pBuildSnapshot(img, map, snapshot)) return;
+    pLd().snapshot = pBuildSnapshot(img, map, snapshot);
+    if (pLd().snapshot) return;
     const ConstMapRow* row = pMapRow(map);
     char16_t name[8];
     FileMakeName(LdLoadingImageFile(row ? row[kMapImageWord] : 0), name);
@@ -345,6 +347,8 @@ EncodedText LdFilesText(int32_t files) {
 }
 
 bool LdIsOpen() { return pLd().frame != 0; }
+
+bool LdShowsSnapshot() { return pLd().frame != 0 && pLd().snapshot; }
 
 uint32_t LdFrame(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
