@@ -310,7 +310,9 @@ TEST_F(MapQueryTest, TheEnvironmentRowsReadTheMapsEnvironment) {
     for (uint32_t which : {0u, 1u}) {
         EnvGetLight(env, which, &want);
         MapGetLight(which, &got);
-        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << which;
+        EXPECT_EQ(std::memcmp(want.ambientColour, got.ambientColour, 3), 0) << which;
+        EXPECT_EQ(want.ambientIntensity, got.ambientIntensity) << which;
+        EXPECT_EQ(want.sunElevation, got.sunElevation) << which;
     }
     EXPECT_EQ(MapGetWaterKind(), EnvGetWaterKind(env));
     MapSelectLightZone(2);
