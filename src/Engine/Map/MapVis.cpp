@@ -10,6 +10,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/graphics/GrCull.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr int32_t kGridPitch = 288;
 constexpr uint32_t kCacheSide = 18;
 constexpr uint32_t kRowWords = 9;
 constexpr float kSample = 96.0f;
+constexpr float kCell = 192.0f;
 
 struct HeightCell {
     float top, bottom;
@@ -38,7 +40,9 @@ struct State {
     float windowTop = kInf;
     float heightBias = 240.0f;
     uint32_t useVisData = 1;
-    int32_t originX = 0, originY = 0;  // window origin in samples (x0w, y0w)
+    int32_t originX = 0, originY = 0;      // window origin in samples (x0w, y0w)
+    int32_t frustumX = 0;                  // the window's first world cell column
+    int32_t spans[MAP_VIS_CELLS][2] = {};  // the frustum's columns of each cell row
     int32_t eyeX = -1, eyeY = -1;
     float eyeZ = kInf;
     float waterZ = 0.0f;
@@ -267,10 +271,26 @@ void pSweep(State& s) {
 
 // ---- Publishing --------------------------------------------------------------------
 
+// Level 0 is the raw row cut to the frustum's span of the row: window
+// columns [lo, hi), all of the row's bits when the span reaches past the
+// window's right edge.
 void pPublish(State& s, uint32_t layer) {
-    // The graphics engine has no frustum span query: every row is taken whole.
     uint32_t* level0 = s.bits[layer][0];
-    std::memcpy(level0, s.raw[layer], sizeof(s.raw[layer]));
+    for (uint32_t r = 0; r < uint32_t(kN); ++r) {
+        const int32_t first = s.spans[kN - 1 - int32_t(r)][0],
+                      end = s.spans[kN - 1 - int32_t(r)][1];
+        const int32_t lo = first < s.frustumX ? 0 : first - s.frustumX;
+        const int32_t hi = end <= s.frustumX + kN ? end - s.frustumX : kGridPitch;
+        uint32_t* out = level0 + r * pWords(0);
+        for (uint32_t w = 0; w < pWords(0); ++w) {
+            uint32_t mask = 0;
+            for (uint32_t b = 0; b < 32; ++b) {
+                const int32_t c = int32_t(32 * w + b);
+                if (c >= lo && c < hi) mask |= 1u << b;
+            }
+            out[w] = lo < hi ? s.raw[layer][r][w] & mask : 0;
+        }
+    }
     for (uint32_t k = 1; k < MAP_VIS_LEVELS; ++k) {
         const uint32_t* src = s.bits[layer][k - 1];
         uint32_t* dst = s.bits[layer][k];
@@ -329,6 +349,15 @@ void MapVisUpdate(float cameraX, float cameraY, float cameraZ, float waterLevelZ
         s.eyeZ = cameraZ - 50.0f;
         pSweep(s);
     }
+    // The frustum's column spans of the window's cell rows (world cells of
+    // 192 units; span j belongs to grid row 271 - j).
+    const float originX = rect.minX + kSample * float(x0w),
+                originY = rect.maxY - kSample * float(y0w);
+    s.frustumX = int32_t(std::lround(originX / kCell));
+    const int32_t y0c = int32_t(std::lround(originY / kCell));
+    const float cell[2] = {kCell, kCell};
+    const int32_t rows[2] = {y0c - kN, y0c};
+    GrCullGrid(cell, rows, s.spans, nullptr);
     pPublish(s, 0);
     pPublish(s, 1);
     *waterVisible = MapVisAnyVisible(1);

@@ -123,7 +123,19 @@ TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
     // A frame seen from the eye low over column 4: the ridge hides cell 143.
     const Vector3 target{eye3.x + 100, eye3.y, 0}, up{0, 0, -1};
     Vector3 dir{};
+    // The map's sight rows are cut to the camera's frustum: the eye's camera
+    // (a 90 degree view as deep as the map) for the update; the quads are
+    // drawn through the test's own view.
+    const float wide[4] = {-30000, -30000, 30000, 30000};
+    GrTransPush(GR_STACK_PROJECTION);
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, wide, 30000.0f);
+    GrTransPush(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &eye3, &target, &up);
     MapUpdate(&eye3, &target, 0.02f, &up, &dir);
+    GrTransPop(GR_STACK_VIEW, 1);
+    GrTransPop(GR_STACK_PROJECTION, 1);
     EXPECT_TRUE(pCellVisible(kCells[0][0], kCells[0][1]));
     EXPECT_FALSE(pCellVisible(kCells[1][0], kCells[1][1]));
     Array<HHandle> scene;
