@@ -123,8 +123,11 @@ protected:
         GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
         GrTransIdentity(GR_STACK_VIEW);
         GrTransLookAt(GR_STACK_VIEW, &view, &m_at, &up);
+        // The map's update takes the presentation's eye, as the game view
+        // passes its one camera to both: the sight window lies around it,
+        // and the drawn view's frustum (over the agent) cuts its rows.
         Vector3 dir{};
-        MapUpdate(&view, &m_at, elapsed, &up, &dir);
+        MapUpdate(&eye, &m_at, elapsed, &up, &dir);
         std::vector<uint32_t> pixels =
             GrDx9TestClearDrawRead(m_dev, 0xFF000000u, kSize, kSize, [&] {
                 Array<HHandle> scene;
