@@ -228,6 +228,7 @@ uint32_t MapBloat(uint32_t fileId, uint32_t size, const uint8_t* data, Array<uin
 }
 
 void MapUnload() {
+    MapVisDebugRelease();
     SndStopAll(500);
     pMapSetCurrent(nullptr);
 }
@@ -308,6 +309,8 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
         map->lastUp = *up;
     }
     map->updateFlags |= MAP_UPDATE_RAN;
+    // The sight debug view while the occlusion-plane preference is on.
+    if (pState().occlusionView == 1) MapVisDebugDraw();
 }
 
 void MapDrawReflection(uint32_t count, const HHandle* models, float elapsed) {
@@ -355,6 +358,7 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     }
     pHandOccluders(map);
     MapSkyDraw(map, map->visFlags & MAP_VIS_WATER, scene);
+    if (pState().occlusionView) MapVisDebugAddTexture(scene);
     if (outFlag && (map->visFlags & MAP_VIS_WATER) && map->environment) {
         const uint8_t* fog = EnvGetFogColor(static_cast<EnvState*>(map->environment));
         outColor[0] = fog[0], outColor[1] = fog[1], outColor[2] = fog[2], outColor[3] = 255;

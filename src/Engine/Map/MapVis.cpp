@@ -3,6 +3,8 @@
 #include "Engine/Map/MapVis.h"
 
 #include <cmath>
+#include <vector>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -11,6 +13,14 @@
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/graphics/GrCull.h"
+#include "Engine/Map/TrnMap.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrDev.h"
 
 namespace {
 
@@ -404,7 +414,134 @@ void MapVisToggleVisData() {
     MapVisReset();
 }
 
+// ---- Debug view ----------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kDebugSide = 256;
+constexpr uint16_t kDebugWater = 0x3391;
+
+struct DebugView {
+    std::vector<uint16_t> pixels;
+    std::vector<uint16_t> shade;  // the 65536-entry shading table, built on first use
+    HHandle model = nullptr;
+};
+DebugView& pDebug() {
+    static DebugView d;
+    return d;
+}
+
+uint16_t pShade(uint16_t p) {
+    std::vector<uint16_t>& t = pDebug().shade;
+    if (t.empty()) {
+        t.resize(65536);
+        for (uint32_t v = 0; v < 65536; ++v) {
+            const uint32_t r5 = v >> 11, g6 = (v >> 5) & 63, b5 = v & 31;
+            const uint32_t r = (g6 + 2 * b5 + 4 * r5) >> 4, g = (2 * (r5 + g6 + b5)) >> 3,
+                           b = (g6 + 2 * r5 + 4 * b5) >> 4;
+            t[v] = uint16_t(r << 11 | g << 5 | b);
+        }
+    }
+    return t[p];
+}
+
+bool pBitSet(uint32_t level, uint32_t c, uint32_t r) {
+    const uint32_t words = pWords(level);
+    return (pState().bits[0][level][r * words + c / 32] >> (c % 32)) & 1;
+}
+
+}  // namespace
+
+void MapVisDebugDraw() {
+    State& s = pState();
+    Map* map = MapGetCurrent();
+    if (!map) return;
+    DebugView& d = pDebug();
+    d.pixels.assign(kDebugSide * kDebugSide, 0);
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    const MapCellGrid* heights =
+        map->terrain && c.trnHeightGrid ? c.trnHeightGrid(map->terrain) : nullptr;
+    const MapCellGridBytes* ids =
+        map->terrain && c.trnCellGrid ? c.trnCellGrid(map->terrain) : nullptr;
+    uint32_t colourCount = 0;
+    const uint16_t* colours = map->terrain && c.trnTextureColors
+                                  ? c.trnTextureColors(map->terrain, &colourCount)
+                                  : nullptr;
+    // The map's part of the window, at most 512 x 512 samples from its origin.
+    const MapRect& rect = map->rect;
+    const int32_t samplesX = int32_t(std::lround((rect.maxX - rect.minX) / kSample));
+    const int32_t samplesY = int32_t(std::lround((rect.maxY - rect.minY) / kSample));
+    const int32_t x0 = s.originX > 0 ? s.originX : 0, y0 = s.originY > 0 ? s.originY : 0;
+    const int32_t x1 = std::min(samplesX, s.originX + 2 * int32_t(kDebugSide));
+    const int32_t y1 = std::min(samplesY, s.originY + 2 * int32_t(kDebugSide));
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const float z =
+                heights && uint32_t(x) <= heights->width && uint32_t(y) <= heights->height
+                    ? *heights->Cell(uint32_t(x), uint32_t(y))
+                    : 0.0f;
+            uint16_t p = kDebugWater;
+            if (z < s.waterZ) {
+                const uint32_t id = ids && uint32_t(x) < ids->width && uint32_t(y) < ids->height
+                                        ? *ids->Cell(uint32_t(x), uint32_t(y))
+                                        : 0;
+                p = colours && id < colourCount ? colours[id] : 0;
+            }
+            d.pixels[uint32_t((y - s.originY) / 2) * kDebugSide + uint32_t((x - s.originX) / 2)] =
+                p;
+        }
+    // Cells hidden in the ground layer: shaded at level 0, then at level 4.
+    for (uint32_t r = 0; r < kDebugSide; ++r)
+        for (uint32_t col = 0; col < kDebugSide; ++col) {
+            uint16_t& p = d.pixels[r * kDebugSide + col];
+            if (!pBitSet(0, col, r)) p = pShade(p);
+            if (!pBitSet(4, col / 16, r / 16)) p = pShade(p);
+        }
+    if (d.model) HandleClose(d.model);
+    d.model = nullptr;
+    if (!GrDevExists()) return;
+    const void* levels[2] = {d.pixels.data(), nullptr};
+    const uint32_t size[2] = {kDebugSide, kDebugSide};
+    HHandle texture = GrTextureCreate(levels, IMG_FORMAT_RGB565, size, 1, 16);
+    if (!texture) return;
+    const uint32_t op = 0;
+    HHandle material = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0x3E0, 0);
+    HandleClose(texture);
+    if (!material) return;
+    const float quad[4] = {-0.00390625f, 0.001953125f, -0.001953125f, 0.00390625f};
+    d.model = GrBuildRectModel(quad, 1, 0.00390625f, material);
+    HandleClose(material);
+    if (!d.model) return;
+    for (uint32_t stack :
+         {uint32_t(GR_STACK_WORLD), uint32_t(GR_STACK_VIEW), uint32_t(GR_STACK_PROJECTION)}) {
+        GrTransPush(stack);
+        GrTransIdentity(stack);
+    }
+    GrModelSetTransform(d.model, 0);
+    GrModelSetCamera(d.model);
+    for (uint32_t stack :
+         {uint32_t(GR_STACK_PROJECTION), uint32_t(GR_STACK_VIEW), uint32_t(GR_STACK_WORLD)})
+        GrTransPop(stack, 1);
+}
+
+void MapVisDebugAddTexture(Array<HHandle>* models) {
+    ASSERT(models != nullptr);
+    if (pDebug().model) models->Append(pDebug().model);
+}
+
+const uint16_t* MapVisDebugGetPixels() {
+    return pDebug().pixels.empty() ? nullptr : pDebug().pixels.data();
+}
+
+void MapVisDebugRelease() {
+    DebugView& d = pDebug();
+    if (d.model) HandleClose(d.model);
+    d.model = nullptr;
+    d.pixels.clear();
+}
+
 void MapVisShutdown() {
+    MapVisDebugRelease();
     State*& s = pStatePtr();
     if (!s) return;
     for (auto& layer : s->bits)

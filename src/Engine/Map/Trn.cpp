@@ -124,6 +124,7 @@ void TrnInit() {
     // Mode 1 draws the ground combined with the overlay texture.
     calls.trnShowOverlay = [](Terrain* t, uint32_t shown) { TrnSetOverlayMode(t, shown ? 1 : 0); };
     calls.trnToggleDisplay = TrnToggleDisplay;
+    calls.trnTextureColors = TrnGetTextureColors;
     calls.trnHeightGrid = [](const Terrain* t) -> const MapCellGrid* { return &t->map.heights; };
     calls.trnCellGrid = [](const Terrain* t) -> const MapCellGridBytes* {
         return &t->map.textureIds;

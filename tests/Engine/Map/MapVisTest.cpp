@@ -159,6 +159,30 @@ TEST_F(MapVisSweepTest, ARidgeHidesWhatLiesBehindIt) {
     EXPECT_EQ(before, std::vector<uint32_t>(MapVisGetBits(0, 0), MapVisGetBits(0, 0) + 2448));
 }
 
+// The debug picture, one pixel a cell: the map's cells under the water level
+// blue 0x3391, off the map black; a cell hidden from the eye shaded: 0x3391
+// (r 6, g 28, b 17) becomes r (28 + 34 + 24) >> 4 = 5, g 102 >> 3 = 12,
+// b (28 + 12 + 68) >> 4 = 6, 0x2986. The ridge's own samples stand above
+// the water (no colour table: black).
+TEST_F(MapVisSweepTest, TheDebugPictureShowsWaterLandAndHiddenCells) {
+    Load(true);
+    for (uint32_t c = 20; c <= 24; ++c)
+        for (uint32_t r = 0; r <= 32; ++r) *g_grid->Cell(c, r) = -5000.0f;
+    const float x = 4 * 96 + 48, y = 3072 - 16 * 96 - 48, z = -100;
+    Update(x, y, z, -10.0f);
+    EXPECT_EQ(MapVisDebugGetPixels(), nullptr);
+    MapVisDebugDraw();
+    const uint16_t* px = MapVisDebugGetPixels();
+    ASSERT_NE(px, nullptr);
+    auto at = [&](uint32_t c, uint32_t r) { return px[r * 256 + c]; };
+    EXPECT_EQ(at(133, 136), 0x3391u);  // in sight, under the water level
+    EXPECT_EQ(at(139, 136), 0x0000u);  // the ridge, in sight
+    EXPECT_EQ(at(142, 136), 0x2986u);  // behind the ridge
+    EXPECT_EQ(at(20, 20), 0x0000u);    // off the map
+    MapVisDebugRelease();
+    EXPECT_EQ(MapVisDebugGetPixels(), nullptr);
+}
+
 // Each row is cut to the view frustum's columns: a camera low at the map's
 // west side looking east (a view 2 x atan(0.5), 53 degrees, wide) sees the
 // flat ground ahead of it, and nothing of the cells behind it or far to its
