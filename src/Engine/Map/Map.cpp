@@ -328,6 +328,12 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     if (outFlag) *outFlag = 0;
     if (!map) return;
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (pState().occlusionView) {
+        const uint32_t before = scene->Count();
+        MapVisDebugAddLines(scene);
+        if (scene->Count() > before)
+            GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
+    }
     if (map->zones && c.znRender) {
         const uint32_t before = scene->Count();
         c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);

@@ -21,6 +21,7 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDyn.h"
 
 namespace {
 
@@ -420,12 +421,78 @@ namespace {
 
 constexpr uint32_t kDebugSide = 256;
 constexpr uint16_t kDebugWater = 0x3391;
+constexpr GrFvfCode kDebugLineFvf = GR_FVF_POSITION | GR_FVF_COLOR;
 
 struct DebugView {
     std::vector<uint16_t> pixels;
     std::vector<uint16_t> shade;  // the 65536-entry shading table, built on first use
     HHandle model = nullptr;
+    HHandle lines = nullptr;  // the cell boxes around the eye
+    uint32_t boxes = 0;
 };
+
+// The cells within 16 of the eye as boxes of 12 lines between their tops
+// and bottoms: green when the ground sweep saw them, red when not, the eye's
+// blue; each line a degenerate triangle (a, b, b).
+void pBuildBoxes(State& s, Map* map, DebugView& d) {
+    if (d.lines) HandleClose(d.lines);
+    d.lines = nullptr;
+    d.boxes = 0;
+    if (!GrDevExists() || s.eyeX < 0 || s.eyeY < 0) return;
+    const int32_t c0 = std::max(s.eyeX - 16, 1), c1 = std::min(s.eyeX + 16, kN - 2);
+    const int32_t r0 = std::max(s.eyeY - 16, 1), r1 = std::min(s.eyeY + 16, kN - 2);
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+    };
+    std::vector<V> vertices;
+    std::vector<uint16_t> indices;
+    const float originX = map->rect.minX + kSample * float(s.originX);
+    const float originY = map->rect.maxY - kSample * float(s.originY);
+    static const uint8_t kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                          {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c) {
+            const HeightCell& h = s.grid[r][c];
+            if (!std::isfinite(h.top) || !std::isfinite(h.bottom) || h.top <= kOffMap) continue;
+            const bool seen = (s.raw[0][r][c / 32] >> (c % 32)) & 1;
+            const uint32_t colour = (c == s.eyeX && r == s.eyeY) ? 0xFF0000FFu
+                                    : seen                       ? 0xFF00FF00u
+                                                                 : 0xFFFF0000u;
+            const float x0 = originX + kCell * float(c), x1 = x0 + kCell;
+            const float y1 = originY - kCell * float(r), y0 = y1 - kCell;
+            const uint16_t base = uint16_t(vertices.size());
+            for (float z : {h.top, h.bottom}) {
+                vertices.push_back(V{x0, y0, z, colour});
+                vertices.push_back(V{x1, y0, z, colour});
+                vertices.push_back(V{x1, y1, z, colour});
+                vertices.push_back(V{x0, y1, z, colour});
+            }
+            for (const auto& e : kEdges) {
+                indices.push_back(uint16_t(base + e[0]));
+                indices.push_back(uint16_t(base + e[1]));
+                indices.push_back(uint16_t(base + e[1]));
+            }
+            ++d.boxes;
+        }
+    if (vertices.empty()) return;
+    HHandle set = GrDynasetCreate(kDebugLineFvf, 0);
+    void* v = GrDynasetLockVertices(set, uint32_t(vertices.size()));
+    std::memcpy(v, vertices.data(), vertices.size() * sizeof(V));
+    const Vector3 lo{-90000.0f, -90000.0f, -90000.0f}, hi{90000.0f, 90000.0f, 90000.0f};
+    GrDynasetUnlockVertices(set, &lo, &hi);
+    GrDynasetSetIndices(set, uint32_t(indices.size()), indices.data());
+    const uint8_t white[4] = {255, 255, 255, 255};
+    HHandle material = GrMatCreateSolidColor(white, 0, 0);
+    d.lines = GrModelCreate(1, &set, &material, nullptr, nullptr);
+    HandleClose(material);
+    HandleClose(set);
+    if (!d.lines) return;
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrModelSetTransform(d.lines, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+}
 DebugView& pDebug() {
     static DebugView d;
     return d;
@@ -497,6 +564,7 @@ void MapVisDebugDraw() {
             if (!pBitSet(0, col, r)) p = pShade(p);
             if (!pBitSet(4, col / 16, r / 16)) p = pShade(p);
         }
+    pBuildBoxes(s, map, d);
     if (d.model) HandleClose(d.model);
     d.model = nullptr;
     if (!GrDevExists()) return;
@@ -524,6 +592,13 @@ void MapVisDebugDraw() {
         GrTransPop(stack, 1);
 }
 
+void MapVisDebugAddLines(Array<HHandle>* models) {
+    ASSERT(models != nullptr);
+    if (pDebug().lines) models->Append(pDebug().lines);
+}
+
+uint32_t MapVisDebugGetBoxCount() { return pDebug().boxes; }
+
 void MapVisDebugAddTexture(Array<HHandle>* models) {
     ASSERT(models != nullptr);
     if (pDebug().model) models->Append(pDebug().model);
@@ -537,6 +612,9 @@ void MapVisDebugRelease() {
     DebugView& d = pDebug();
     if (d.model) HandleClose(d.model);
     d.model = nullptr;
+    if (d.lines) HandleClose(d.lines);
+    d.lines = nullptr;
+    d.boxes = 0;
     d.pixels.clear();
 }
 

@@ -46,6 +46,10 @@ void MapVisToggleVisData();
 void MapVisDebugDraw();
 // Appends the debug picture's model (when built) to a list of models to draw.
 void MapVisDebugAddTexture(Array<HHandle>* models);
+// Appends the model of the cell boxes around the eye (green: seen, red: not,
+// blue: the eye's cell), and their number since the last draw.
+void MapVisDebugAddLines(Array<HHandle>* models);
+uint32_t MapVisDebugGetBoxCount();
 // The picture's pixels (256 x 256, rows from the window's top), or null.
 const uint16_t* MapVisDebugGetPixels();
 // Closes the debug models (the map unloads).

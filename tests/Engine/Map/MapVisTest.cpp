@@ -3,6 +3,7 @@
 // the map covers cells 128..143 of both axes.
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapVis.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
 #include "MapTestFixture.h"
 #include "PathTestFixture.h"
@@ -179,7 +180,16 @@ TEST_F(MapVisSweepTest, TheDebugPictureShowsWaterLandAndHiddenCells) {
     EXPECT_EQ(at(139, 136), 0x0000u);  // the ridge, in sight
     EXPECT_EQ(at(142, 136), 0x2986u);  // behind the ridge
     EXPECT_EQ(at(20, 20), 0x0000u);    // off the map
+    // The boxes: the map's cells within 16 of the eye's (130, 136), columns
+    // 128 to 143 (the map's) and rows 128 to 143: 16 x 16.
+    if (GrDevExists()) {
+        EXPECT_EQ(MapVisDebugGetBoxCount(), 256u);
+        Array<HHandle> models;
+        MapVisDebugAddLines(&models);
+        EXPECT_EQ(models.Count(), 1u);
+    }
     MapVisDebugRelease();
+    EXPECT_EQ(MapVisDebugGetBoxCount(), 0u);
     EXPECT_EQ(MapVisDebugGetPixels(), nullptr);
 }
 

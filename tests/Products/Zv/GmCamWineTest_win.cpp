@@ -12,6 +12,7 @@
 
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapVis.h"
 #include "Engine/frame/FrMsg.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Map/PostProc.h"
@@ -311,7 +312,8 @@ void pDevLogSink(uint32_t, const char16_t* text) {
 
 // On a developer instance over a loaded map, the map's developer keys reach
 // it: 79 lays the path map's walkable-area texture over the terrain (drawn
-// on the device) and takes it away, 39 flips the terrain's display switch,
+// on the device) and takes it away, 86 shows the sight debug view, 39 flips
+// the terrain's display switch,
 // 42 logs the prop under the mouse, 38 steps through the screen effect
 // presets and after the ninth fades them out.
 TEST_F(GmCamWineTest, TheMapsDeveloperKeysReachTheMapTerrainPropsAndScreenEffects) {
@@ -348,6 +350,20 @@ TEST_F(GmCamWineTest, TheMapsDeveloperKeysReachTheMapTerrainPropsAndScreenEffect
     EXPECT_GT(changed, 1000u) << "the overlay does not show on the ground";
     key(79);
     EXPECT_EQ(map->pathOverlayShown, 0u);
+
+    // 86 switches the sight debug view on: the cell boxes around the eye
+    // and the window's picture draw over the world; again: off.
+    for (int i = 0; i < 3; ++i) DrawFrame();
+    const std::vector<uint32_t> plain = Pixels();
+    key(86);
+    EXPECT_EQ(MapGetPref(0), 1u);
+    for (int i = 0; i < 3; ++i) DrawFrame();
+    EXPECT_GT(MapVisDebugGetBoxCount(), 0u);
+    uint32_t debugChanged = 0;
+    for (size_t i = 0; i < plain.size(); ++i) debugChanged += Pixels()[i] != plain[i];
+    EXPECT_GT(debugChanged, 100u) << "the sight debug view does not show";
+    key(86);
+    EXPECT_EQ(MapGetPref(0), 0u);
 
     const uint32_t display = map->terrain->display;
     key(39);
