@@ -21,6 +21,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnMap.h"
@@ -118,6 +119,9 @@ void BM_WorldFrame(benchmark::State& state) {
     const float cx = 1800, cy = 1400, r = 2600, step = 4.8f / r;
     float a = 0;
     const Vector3 up{0, 0, -1};
+    const float window[4] = {-48000, -36000, 48000, 36000};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, window, 48000.0f);
     Array<HHandle> scene, second;
     uint32_t drawn = 0;
     // The first frames bring the terrain's area in with its own budget.
@@ -133,12 +137,17 @@ void BM_WorldFrame(benchmark::State& state) {
         const Vector3 target{tx, ty, -100};
         const Vector3 eye{tx + 600 * std::cos(a - 0.5f), ty + 600 * std::sin(a - 0.5f), -500};
         Vector3 dir{};
+        // The game view's camera: the sight rows are cut to its frustum.
+        GrTransIdentity(GR_STACK_VIEW);
+        GrTransLookAt(GR_STACK_VIEW, &eye, &target, &up);
         MapUpdate(&eye, &target, 1.0f / 60, &up, &dir);
         scene.SetCount(0);
         second.SetCount(0);
         uint32_t water = 0;
         uint8_t fog[4] = {};
         MapDraw(&scene, &second, 1.0f / 60, &water, fog);
+        // The map gathers the lists; the game view's render draws them.
+        PostProcRender(&scene, &second, water, nullptr);
         drawn = scene.Count();
         benchmark::DoNotOptimize(scene.Data());
         benchmark::ClobberMemory();

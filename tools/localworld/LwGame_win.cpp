@@ -427,6 +427,9 @@ void CLwGame::pEnterWorld(Session& s) {
     s.quest = LwQuestAdd(w, &others, s.fight.get(), s.npc.get(), s.items.get(), &m_quests, sheet);
     s.promotion = std::make_unique<CTsPromotion>();
     w.AddService(s.promotion.get());
+    // LW_DEVELOPER=1: a developer instance (instance flag bit 2).
+    if (const char* developer = std::getenv("LW_DEVELOPER"); developer && developer[0] == '1')
+        w.map.flags |= 4;
     w.Connect();
     w.Enter(own, others);
 }

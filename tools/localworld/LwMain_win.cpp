@@ -15,6 +15,10 @@
 // "checksum" sends every file with a wrong checksum. LW_AGREEMENT_ACCEPTED
 // is the agreement version the test account has accepted (10, the current
 // one, when unset; 0 shows the agreement after each login).
+//
+// LW_DEVELOPER=1 makes every instance the game server enters a developer
+// instance (bit 2 of the instance flags), on which the client binds its
+// developer keys.
 #include <winsock2.h>
 #include <windows.h>
 

@@ -773,6 +773,11 @@ def instance_models():
         geom=basic_geometry(materials=[stage_material(blend=0x1, stages=[stage(flags=1)])]),
         textures=[archive_name(0x4202)]))
     add('white-texture', white_tga())
+    # The same quad whose stage multiplies its texture by the part colour
+    # (file bits 1 and 2: modulate, colour from the texture factor).
+    add('inst-tinted', basic_model(
+        geom=basic_geometry(materials=[stage_material(blend=0x1, stages=[stage(flags=0x6)])]),
+        textures=[archive_name(0x4202)]))
     # A stage whose flags (file bit 4: layer flag 21) name no combine op: the
     # graphics engine would not take its material.
     add('inst-bad-stage', basic_model(

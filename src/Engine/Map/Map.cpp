@@ -23,6 +23,9 @@
 #include "Engine/graphics/GrCamVolume.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/model/MdlTex.h"
+#include "Engine/model/Model.h"
 #include "Engine/sound/SndMain.h"
 #include "client/core/EvtApi.h"
 
@@ -116,6 +119,8 @@ Map* pMapLoadFile(const char16_t* name, uint32_t form, Array<uint8_t>* data, MsP
         return pDefault(form, progress);
     } else {
         const FileId id = FileNameToId(name);
+        // The expansion's terrain serves the load that follows it.
+        MapBloatKeepTerrain(1);
         for (uint32_t attempt = 1;; ++attempt) {
             bool opened = false;
             map = pLoadStream(name, id, 1, form, data, progress, &opened);
@@ -141,6 +146,7 @@ Map* pMapLoadFile(const char16_t* name, uint32_t form, Array<uint8_t>* data, MsP
             HandleClose(packed);
             if (!ok) break;
         }
+        MapBloatKeepTerrain(0);
     }
     if (!map && !pReplaying())
         LogPrintfA(kLogError, "Map '%s' failed to load", MapFormatName(name, shown, sizeof(shown)));
@@ -222,6 +228,7 @@ uint32_t MapBloat(uint32_t fileId, uint32_t size, const uint8_t* data, Array<uin
 }
 
 void MapUnload() {
+    MapVisDebugRelease();
     SndStopAll(500);
     pMapSetCurrent(nullptr);
 }
@@ -302,6 +309,8 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
         map->lastUp = *up;
     }
     map->updateFlags |= MAP_UPDATE_RAN;
+    // The sight debug view while the occlusion-plane preference is on.
+    if (pState().occlusionView == 1) MapVisDebugDraw();
 }
 
 void MapDrawReflection(uint32_t count, const HHandle* models, float elapsed) {
@@ -319,6 +328,12 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     if (outFlag) *outFlag = 0;
     if (!map) return;
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (pState().occlusionView) {
+        const uint32_t before = scene->Count();
+        MapVisDebugAddLines(scene);
+        if (scene->Count() > before)
+            GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
+    }
     if (map->zones && c.znRender) {
         const uint32_t before = scene->Count();
         c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);
@@ -349,14 +364,82 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     }
     pHandOccluders(map);
     MapSkyDraw(map, map->visFlags & MAP_VIS_WATER, scene);
-    // The scene goes through the screen passes; the second list is drawn
-    // over the finished picture.
-    if (GrDevExists()) PostProcRender(scene, second, 0, nullptr);
+    if (pState().occlusionView) MapVisDebugAddTexture(scene);
     if (outFlag && (map->visFlags & MAP_VIS_WATER) && map->environment) {
         const uint8_t* fog = EnvGetFogColor(static_cast<EnvState*>(map->environment));
         outColor[0] = fog[0], outColor[1] = fog[1], outColor[2] = fog[2], outColor[3] = 255;
         *outFlag = 1;
     }
+}
+
+// ---- The loading screen's picture -----------------------------------------------------
+
+void MapDrawPreview(const Vector3* eye, const Vector3* target, const Vector3* up,
+                    HGrTexture renderTarget) {
+    ASSERT(eye && target && up);
+    Map* map = MapGetCurrent();
+    if (!map) return;
+    const Vector3 savedEye = map->lastEye, savedTarget = map->lastTarget, savedUp = map->lastUp;
+    map->updateFlags &= ~uint32_t(MAP_UPDATE_RAN);
+    Vector3 direction{};
+    MapUpdate(eye, target, 0.0f, up, &direction);
+    // Every model at its full level at once, every texture loaded before it
+    // is drawn: the picture is taken in one frame.
+    ModelSuspendLod(1);
+    ModelSuspendMeshLod(1);
+    MdlTexSyncLoad(1);
+    MapDrawReflection(0, nullptr, 0.0f);
+    if (renderTarget && GrDevExists()) {
+        GrDevSetRenderTarget(nullptr, renderTarget, 1);
+        const GrColor black = 0xFF000000u;
+        GrDevClear(nullptr, 3, &black);
+    }
+    const uint32_t overlays = map->visFlags & MAP_VIS_OVERLAYS;
+    map->visFlags &= ~uint32_t(MAP_VIS_OVERLAYS);
+    Array<HHandle> drawList;
+    MapDraw(&drawList, nullptr, 0.0f, nullptr, nullptr);
+    map->visFlags |= overlays;
+    if (GrDevExists()) {
+        if (!renderTarget) {
+            const GrColor black = 0xFF000000u;
+            GrDevClear(nullptr, 3, &black);
+        }
+        GrDevDrawModels(nullptr, drawList.Count(), drawList.Data(), 0);
+        GrDevEndScene(nullptr);
+    }
+    if (renderTarget && GrDevExists()) GrDevSetRenderTarget(nullptr, nullptr, 1);
+    MdlTexSyncLoad(0);
+    ModelSuspendMeshLod(0);
+    ModelSuspendLod(0);
+    map->updateFlags &= ~uint32_t(MAP_UPDATE_RAN);
+    MapUpdate(&savedEye, &savedTarget, 0.0f, &savedUp, &direction);
+}
+
+void MapGetViewPoint(Vector3* eye, Vector3* target) {
+    ASSERT(eye && target);
+    const Map* map = MapGetCurrent();
+    ASSERTMSG(map != nullptr, "MapGetViewPoint: no map");
+    if (map->updateFlags & MAP_UPDATE_RAN) {
+        *eye = map->lastEye;
+        *target = map->lastTarget;
+        return;
+    }
+    const MapMission& m = map->mission;
+    *eye = Vector3{m.overviewEye[0], m.overviewEye[1], m.overviewEye[2]};
+    *target = Vector3{m.overviewTarget[0], m.overviewTarget[1], m.overviewTarget[2]};
+}
+
+void MapRenderView(const Vector3* eye, const Vector3* target, uint32_t* drawn, uint32_t reserved) {
+    ASSERT(eye && target && reserved == 0);
+    if (drawn) *drawn = 0;
+    if (!MapGetCurrent()) return;
+    const Vector3 up{0.0f, 0.0f, -1.0f};
+    GrTransPush(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, eye, target, &up);
+    MapDrawPreview(eye, target, &up, nullptr);
+    GrTransPop(GR_STACK_VIEW, 1);
+    if (drawn) *drawn = 1;
 }
 
 // ---- Preferences and switches ------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/MapSmall.h"
+#include "Engine/graphics/GrTex.h"
 
 struct PathContext;
 struct Props;
@@ -126,10 +127,27 @@ void MapDestroySlot(void* value);
 void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const Vector3* up,
                Vector3* direction);
 void MapDrawReflection(uint32_t count, const HHandle* models, float elapsed);
-// Draws the map: the scene list gets the map's models and is drawn with the
-// second list. With water visible, *outFlag = 1 and outColor the fog colour.
+// Gathers the map's models into the scene list (and the second list) for the
+// caller to draw (PostProcRender). With water visible, *outFlag = 1 and
+// outColor the fog colour.
 void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint32_t* outFlag,
              uint8_t outColor[4]);
+
+// ---- The loading screen's picture -----------------------------------------------------
+
+// The map drawn once from another camera, at full detail with every texture
+// loaded, into the render target (cleared first) or, with 0, the device's
+// frame; overlays are left out. The map's own camera is restored afterwards.
+void MapDrawPreview(const Vector3* eye, const Vector3* target, const Vector3* up,
+                    HGrTexture renderTarget);
+// The current map's view point: the camera it was last drawn through, or the
+// mission's loading-screen camera before the first frame. A loaded map is
+// asserted.
+void MapGetViewPoint(Vector3* eye, Vector3* target);
+// Renders the current map once from eye toward target (z up is -z) through
+// the current projection into the device; *drawn (optional) is 1 when a map
+// was drawn. The last word is reserved and must be 0.
+void MapRenderView(const Vector3* eye, const Vector3* target, uint32_t* drawn, uint32_t reserved);
 
 // ---- Preferences and switches ------------------------------------------------------
 

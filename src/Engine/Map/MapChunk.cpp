@@ -1,6 +1,8 @@
 // The map's chunk table, its forms and the drivers that walk them.
 #include "Engine/Map/MapChunk.h"
 
+#include <cstring>
+
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
@@ -59,6 +61,55 @@ void pTerrainCreate(const float*, uint32_t form, uint32_t, MsProgress*, Map* map
     pAttachTerrain(map->zones, map->terrain);
 }
 
+// The terrain an expansion imported, with the chunk and texture names it
+// came from, kept for the load that follows (MapBloatKeepTerrain).
+struct KeptTerrain {
+    uint32_t keep = 0;
+    Terrain* terrain = nullptr;
+    Array<uint8_t> chunk;
+    Array<char16_t> names;
+};
+KeptTerrain& pKept() {
+    static KeptTerrain k;
+    return k;
+}
+
+void pNames(const char16_t* deps, Array<char16_t>* out) {
+    out->SetCount(0);
+    // A list of strings ended by an empty one.
+    for (const char16_t* n = deps; n && *n;) {
+        while (*n) out->Append(*n++);
+        out->Append(*n++);
+    }
+    out->Append(0);
+}
+
+void pDropKept() {
+    KeptTerrain& k = pKept();
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (k.terrain && c.trnDestroy) c.trnDestroy(k.terrain);
+    k.terrain = nullptr;
+    k.chunk.Free();
+    k.names.Free();
+}
+
+// The kept terrain when it was imported from these bytes and names.
+Terrain* pTakeKept(uint32_t size, const uint8_t* data, const char16_t* deps) {
+    KeptTerrain& k = pKept();
+    if (!k.terrain || k.chunk.Count() != size || (size && std::memcmp(k.chunk.Data(), data, size)))
+        return nullptr;
+    Array<char16_t> names;
+    pNames(deps, &names);
+    if (names.Count() != k.names.Count() ||
+        std::memcmp(names.Data(), k.names.Data(), names.Bytes()) != 0)
+        return nullptr;
+    Terrain* t = k.terrain;
+    k.terrain = nullptr;
+    k.chunk.Free();
+    k.names.Free();
+    return t;
+}
+
 uint32_t pTerrainImport(uint32_t stage, const char16_t*, uint32_t form, uint32_t size,
                         const uint8_t* data, const char16_t* deps, MsProgress* progress, Map* map) {
     ASSERT(stage == MAP_STAGE_BLOATED);
@@ -68,8 +119,10 @@ uint32_t pTerrainImport(uint32_t stage, const char16_t*, uint32_t form, uint32_t
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
     if (!c.trnDataImport) return 1;  // no terrain module: flat ground
     static const char16_t kNoNames[1] = {0};
-    map->terrain = c.trnDataImport(pRect(map->rect), map->paramFlags, size, data,
-                                   deps ? deps : kNoNames, progress);
+    map->terrain = pTakeKept(size, data, deps);
+    if (!map->terrain)
+        map->terrain = c.trnDataImport(pRect(map->rect), map->paramFlags, size, data,
+                                       deps ? deps : kNoNames, progress);
     if (!map->terrain) return 0;
     pAttachTerrain(map->zones, map->terrain);
     return 1;
@@ -100,6 +153,11 @@ uint32_t pTerrainBloat(uint32_t stage, uint32_t form, uint32_t size, const uint8
                                            out->Data(), deps ? deps : kNoNames, progress);
         if (!context->terrain) ok = 0;
         pAttachTerrain(context->zones, context->terrain);
+        if (context->terrain && pKept().keep) {
+            pDropKept();
+            pKept().chunk.Append(out->Data(), out->Count());
+            pNames(deps, &pKept().names);
+        }
     }
     MsProgressPop(progress);
     return ok;
@@ -469,6 +527,11 @@ Map* MapLoadData(uint32_t form, const char16_t* name, uint32_t size, const uint8
     return map;
 }
 
+void MapBloatKeepTerrain(uint32_t on) {
+    pKept().keep = on;
+    if (!on) pDropKept();
+}
+
 uint32_t MapBloatData(const char16_t* name, uint32_t size, const uint8_t* data, uint32_t form,
                       uint32_t stage, MsProgress* progress, Array<uint8_t>* out,
                       MapRenameProc rename, void* renameContext) {
@@ -557,7 +620,15 @@ uint32_t MapBloatData(const char16_t* name, uint32_t size, const uint8_t* data, 
     }
     if (!ok) MsProgressPop(progress);
     const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (context.terrain && c.trnDestroy) c.trnDestroy(context.terrain);
+    // A kept terrain goes on without the expansion's zones; the load attaches its own.
+    if (ok && context.terrain && pKept().keep && !pKept().chunk.Empty() && !rename)
+        pKept().terrain = context.terrain;
+    else if (context.terrain && c.trnDestroy)
+        c.trnDestroy(context.terrain);
+    if (!pKept().terrain) {
+        pKept().chunk.Free();
+        pKept().names.Free();
+    }
     if (context.zones && c.znDestroy) c.znDestroy(context.zones);
     if (context.collision) CollFree(context.collision);
     if (context.props) PropsDestroy(context.props);

@@ -198,6 +198,11 @@ using MapRenameProc = const char16_t* (*)(const char16_t* name, uint32_t capacit
 
 // Expands data of stage - 1 (raw data when stage is 0) to the stage into out:
 // 1 when every chunk succeeded (the riff written into out), else 0 (out kept).
+// Between MapBloatKeepTerrain(1) and (0), an expansion keeps the terrain it
+// imported for its own steps, and the next client load of the same expanded
+// terrain chunk takes it over instead of importing it again; (0) destroys a
+// kept terrain no load took.
+void MapBloatKeepTerrain(uint32_t on);
 uint32_t MapBloatData(const char16_t* name, uint32_t size, const uint8_t* data, uint32_t form,
                       uint32_t stage, MsProgress* progress, Array<uint8_t>* out,
                       MapRenameProc rename, void* renameContext);

@@ -13,6 +13,10 @@
 #include "Engine/Map/MapSight.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
+#include <algorithm>
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/Map/MapWater.h"
 
 namespace {
 
@@ -393,7 +397,117 @@ void MapTogglePathDebug(uint32_t colour) {
         if (map->path) PathDebugToggle(map->path, colour);
 }
 
+// ---- Environment and water ---------------------------------------------------------
+
+namespace {
+
+EnvState* pEnv() {
+    Map* map = MapGetCurrent();
+    return map ? static_cast<EnvState*>(map->environment) : nullptr;
+}
+
+}  // namespace
+
+float MapGetWaterLevel() {
+    Map* map = MapGetCurrent();
+    return map && map->water ? WaterGetSurfaceZ(static_cast<const WaterState*>(map->water)) : 0.0f;
+}
+
+void MapEnvFade(uint32_t sourceTag, uint32_t targetTag, float seconds) {
+    if (EnvState* env = pEnv()) EnvFade(env, sourceTag, targetTag, seconds);
+}
+
+void MapFireworksStart(const char16_t* const textures[4], const char16_t* skyTexture,
+                       const char16_t* sound, uint32_t kind) {
+    if (EnvState* env = pEnv()) EnvFireworksStart(env, textures, skyTexture, sound, kind);
+}
+
+void MapFireworksStop() {
+    if (EnvState* env = pEnv()) EnvFireworksStop(env);
+}
+
+void MapGetLight(uint32_t which, EnvLightGroup* out) {
+    ASSERTMSG(which < 2 && out != nullptr, "MapGetLight: which");
+    *out = EnvLightGroup{};
+    if (const EnvState* env = pEnv()) EnvGetLight(env, which, out);
+}
+
+void MapSelectLightZone(uint32_t mode) {
+    if (EnvState* env = pEnv()) EnvSelectLightZone(env, mode);
+}
+
+uint32_t MapGetWaterKind() {
+    const EnvState* env = pEnv();
+    return env ? EnvGetWaterKind(env) : 0;
+}
+
 // ---- Terrain switches --------------------------------------------------------------
+
+void MapPathOverlayPixels(const uint32_t size[2], const uint8_t* cells, uint32_t* side,
+                          Array<uint16_t>* pixels) {
+    ASSERT(size && side && pixels && (cells || size[0] * size[1] == 0));
+    uint32_t t = 1;
+    while (t < size[0] || t < size[1]) t <<= 1;
+    ASSERTMSG(size[0] <= t && size[1] <= t, "MapPathOverlay: mask larger than the texture");
+    *side = t;
+    pixels->Clear();
+    pixels->GrowCount(t * t, true);
+    const uint32_t w = size[0], h = size[1];
+    if (w == t && h == t) {
+        for (uint32_t i = 0; i < t * t; ++i) (*pixels)[i] = cells[i] ? 0xF800u : 0u;
+        return;
+    }
+    // Each texel covers w / t by h / t mask cells: their area-weighted mean.
+    const double sx = double(w) / t, sy = double(h) / t;
+    for (uint32_t y = 0; y < t; ++y)
+        for (uint32_t x = 0; x < t; ++x) {
+            const double x0 = x * sx, x1 = (x + 1) * sx, y0 = y * sy, y1 = (y + 1) * sy;
+            double sum = 0.0;
+            for (uint32_t cy = uint32_t(y0); cy < h && cy < y1; ++cy) {
+                const double oy = std::min(y1, cy + 1.0) - std::max(y0, double(cy));
+                for (uint32_t cx = uint32_t(x0); cx < w && cx < x1; ++cx) {
+                    const double ox = std::min(x1, cx + 1.0) - std::max(x0, double(cx));
+                    if (cells[cy * w + cx] && ox > 0 && oy > 0) sum += ox * oy;
+                }
+            }
+            const double mean = (sx * sy) > 0 ? sum / (sx * sy) : 0.0;
+            (*pixels)[y * t + x] = uint16_t(uint32_t(std::lround(mean * 15.0)) << 11);
+        }
+}
+
+void MapTogglePathOverlay() {
+    Map* map = pMap();
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (!map->terrain || !c.trnShowOverlay || !c.trnSetOverlayTexture) return;
+    if (map->pathOverlayShown) {
+        c.trnShowOverlay(map->terrain, 0);
+        map->pathOverlayShown = 0;
+        return;
+    }
+    if (!map->path) return;
+    const float rect[4] = {map->rect.minX, map->rect.minY, map->rect.maxX, map->rect.maxY};
+    uint32_t size[2] = {0, 0};
+    Array<uint8_t> cells;
+    PathBuildWalkGrid(map->path, rect, size, &cells);
+    if (!size[0] || !size[1]) return;
+    uint32_t side = 0;
+    Array<uint16_t> pixels;
+    MapPathOverlayPixels(size, cells.Data(), &side, &pixels);
+    const void* levels[2] = {pixels.Data(), nullptr};
+    const uint32_t texSize[2] = {side, side};
+    HGrTexture texture = GrTextureCreate(levels, IMG_FORMAT_RGB565, texSize, 1, 16);
+    if (!texture) return;
+    c.trnSetOverlayTexture(map->terrain, texture);
+    HandleClose(texture);
+    c.trnShowOverlay(map->terrain, 1);
+    map->pathOverlayShown = 1;
+}
+
+void MapToggleTerrainFlag() {
+    Map* map = pMap();
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    if (map->terrain && c.trnToggleDisplay) c.trnToggleDisplay(map->terrain);
+}
 
 void MapSetTerrainFlag(int32_t shown) {
     Map* map = pMap();

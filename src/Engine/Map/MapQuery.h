@@ -21,6 +21,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/MapIter.h"
 #include "Engine/Map/MapSmall.h"
@@ -109,7 +110,34 @@ void MapToggleVisData();
 // Shows the path map's debug view in a colour (0xAARRGGBB), or hides it.
 void MapTogglePathDebug(uint32_t colour);
 
+// ---- Environment and water
+
+// The water object's surface height (0 without water).
+float MapGetWaterLevel();
+// The environment's operations on the current map's environment (nothing
+// without one; MapGetLight fills zeros then).
+void MapEnvFade(uint32_t sourceTag, uint32_t targetTag, float seconds);
+void MapFireworksStart(const char16_t* const textures[4], const char16_t* skyTexture,
+                       const char16_t* sound, uint32_t kind);
+void MapFireworksStop();
+// which 0: the current light, 1: the default's; other values are fatal.
+void MapGetLight(uint32_t which, EnvLightGroup* out);
+void MapSelectLightZone(uint32_t mode);
+uint32_t MapGetWaterKind();
+
 // ---- Terrain switches
+
+// Lays the path map's walkable-area texture over the terrain (cells off the
+// ground's trapezoids in red), or takes it away when it is shown.
+void MapTogglePathOverlay();
+// The overlay's pixels (RGB 565, side x side, side the next power of two of
+// the larger grid side) from a walkability mask of size[0] x size[1] bytes:
+// a nonzero cell is red; a mask smaller than the texture is box-filtered,
+// each pixel the covered area's average scaled to 0..15 in the red bits.
+void MapPathOverlayPixels(const uint32_t size[2], const uint8_t* cells, uint32_t* side,
+                          Array<uint16_t>* pixels);
+// Flips the terrain's debug display switch.
+void MapToggleTerrainFlag();
 
 // Shows (nonzero) or hides the terrain.
 void MapSetTerrainFlag(int32_t shown);

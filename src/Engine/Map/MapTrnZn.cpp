@@ -36,6 +36,8 @@ void MapTrnZnSetCalls(const MapTrnZnCalls* calls) {
     pTake(c.trnSetDisplay, calls->trnSetDisplay);
     pTake(c.trnSetOverlayTexture, calls->trnSetOverlayTexture);
     pTake(c.trnShowOverlay, calls->trnShowOverlay);
+    pTake(c.trnToggleDisplay, calls->trnToggleDisplay);
+    pTake(c.trnTextureColors, calls->trnTextureColors);
     pTake(c.trnBuildDecalCircle, calls->trnBuildDecalCircle);
     pTake(c.trnBuildDecalQuad, calls->trnBuildDecalQuad);
     pTake(c.trnQueryAltitude, calls->trnQueryAltitude);

@@ -46,6 +46,9 @@ struct MapTrnZnCalls {
     // The texture laid over the terrain, and whether it shows.
     void (*trnSetOverlayTexture)(Terrain* terrain, HHandle texture);
     void (*trnShowOverlay)(Terrain* terrain, uint32_t shown);
+    void (*trnToggleDisplay)(Terrain* terrain);
+    // The terrain's colour table (RGB 565 per texture id) and its length.
+    const uint16_t* (*trnTextureColors)(Terrain* terrain, uint32_t* count);
     // Ground decals: a disc {x, y, radius} or a quadrilateral projected onto
     // the terrain into *geometry, renewed only when its hash changes.
     void (*trnBuildDecalCircle)(Terrain* terrain, const float circle[3], HHandle* geometry,

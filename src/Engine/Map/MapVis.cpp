@@ -3,6 +3,8 @@
 #include "Engine/Map/MapVis.h"
 
 #include <cmath>
+#include <vector>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -10,6 +12,16 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/graphics/GrCull.h"
+#include "Engine/Map/TrnMap.h"
+#include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrPrim.h"
+#include "Engine/graphics/GrModel.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrDyn.h"
 
 namespace {
 
@@ -20,6 +32,7 @@ constexpr int32_t kGridPitch = 288;
 constexpr uint32_t kCacheSide = 18;
 constexpr uint32_t kRowWords = 9;
 constexpr float kSample = 96.0f;
+constexpr float kCell = 192.0f;
 
 struct HeightCell {
     float top, bottom;
@@ -38,7 +51,9 @@ struct State {
     float windowTop = kInf;
     float heightBias = 240.0f;
     uint32_t useVisData = 1;
-    int32_t originX = 0, originY = 0;  // window origin in samples (x0w, y0w)
+    int32_t originX = 0, originY = 0;      // window origin in samples (x0w, y0w)
+    int32_t frustumX = 0;                  // the window's first world cell column
+    int32_t spans[MAP_VIS_CELLS][2] = {};  // the frustum's columns of each cell row
     int32_t eyeX = -1, eyeY = -1;
     float eyeZ = kInf;
     float waterZ = 0.0f;
@@ -267,10 +282,26 @@ void pSweep(State& s) {
 
 // ---- Publishing --------------------------------------------------------------------
 
+// Level 0 is the raw row cut to the frustum's span of the row: window
+// columns [lo, hi), all of the row's bits when the span reaches past the
+// window's right edge.
 void pPublish(State& s, uint32_t layer) {
-    // The graphics engine has no frustum span query: every row is taken whole.
     uint32_t* level0 = s.bits[layer][0];
-    std::memcpy(level0, s.raw[layer], sizeof(s.raw[layer]));
+    for (uint32_t r = 0; r < uint32_t(kN); ++r) {
+        const int32_t first = s.spans[kN - 1 - int32_t(r)][0],
+                      end = s.spans[kN - 1 - int32_t(r)][1];
+        const int32_t lo = first < s.frustumX ? 0 : first - s.frustumX;
+        const int32_t hi = end <= s.frustumX + kN ? end - s.frustumX : kGridPitch;
+        uint32_t* out = level0 + r * pWords(0);
+        for (uint32_t w = 0; w < pWords(0); ++w) {
+            uint32_t mask = 0;
+            for (uint32_t b = 0; b < 32; ++b) {
+                const int32_t c = int32_t(32 * w + b);
+                if (c >= lo && c < hi) mask |= 1u << b;
+            }
+            out[w] = lo < hi ? s.raw[layer][r][w] & mask : 0;
+        }
+    }
     for (uint32_t k = 1; k < MAP_VIS_LEVELS; ++k) {
         const uint32_t* src = s.bits[layer][k - 1];
         uint32_t* dst = s.bits[layer][k];
@@ -329,6 +360,15 @@ void MapVisUpdate(float cameraX, float cameraY, float cameraZ, float waterLevelZ
         s.eyeZ = cameraZ - 50.0f;
         pSweep(s);
     }
+    // The frustum's column spans of the window's cell rows (world cells of
+    // 192 units; span j belongs to grid row 271 - j).
+    const float originX = rect.minX + kSample * float(x0w),
+                originY = rect.maxY - kSample * float(y0w);
+    s.frustumX = int32_t(std::lround(originX / kCell));
+    const int32_t y0c = int32_t(std::lround(originY / kCell));
+    const float cell[2] = {kCell, kCell};
+    const int32_t rows[2] = {y0c - kN, y0c};
+    GrCullGrid(cell, rows, s.spans, nullptr);
     pPublish(s, 0);
     pPublish(s, 1);
     *waterVisible = MapVisAnyVisible(1);
@@ -375,7 +415,211 @@ void MapVisToggleVisData() {
     MapVisReset();
 }
 
+// ---- Debug view ----------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kDebugSide = 256;
+constexpr uint16_t kDebugWater = 0x3391;
+constexpr GrFvfCode kDebugLineFvf = GR_FVF_POSITION | GR_FVF_COLOR;
+
+struct DebugView {
+    std::vector<uint16_t> pixels;
+    std::vector<uint16_t> shade;  // the 65536-entry shading table, built on first use
+    HHandle model = nullptr;
+    HHandle lines = nullptr;  // the cell boxes around the eye
+    uint32_t boxes = 0;
+};
+
+// The cells within 16 of the eye as boxes of 12 lines between their tops
+// and bottoms: green when the ground sweep saw them, red when not, the eye's
+// blue; each line a degenerate triangle (a, b, b).
+void pBuildBoxes(State& s, Map* map, DebugView& d) {
+    if (d.lines) HandleClose(d.lines);
+    d.lines = nullptr;
+    d.boxes = 0;
+    if (!GrDevExists() || s.eyeX < 0 || s.eyeY < 0) return;
+    const int32_t c0 = std::max(s.eyeX - 16, 1), c1 = std::min(s.eyeX + 16, kN - 2);
+    const int32_t r0 = std::max(s.eyeY - 16, 1), r1 = std::min(s.eyeY + 16, kN - 2);
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+    };
+    std::vector<V> vertices;
+    std::vector<uint16_t> indices;
+    const float originX = map->rect.minX + kSample * float(s.originX);
+    const float originY = map->rect.maxY - kSample * float(s.originY);
+    static const uint8_t kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                          {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c) {
+            const HeightCell& h = s.grid[r][c];
+            if (!std::isfinite(h.top) || !std::isfinite(h.bottom) || h.top <= kOffMap) continue;
+            const bool seen = (s.raw[0][r][c / 32] >> (c % 32)) & 1;
+            const uint32_t colour = (c == s.eyeX && r == s.eyeY) ? 0xFF0000FFu
+                                    : seen                       ? 0xFF00FF00u
+                                                                 : 0xFFFF0000u;
+            const float x0 = originX + kCell * float(c), x1 = x0 + kCell;
+            const float y1 = originY - kCell * float(r), y0 = y1 - kCell;
+            const uint16_t base = uint16_t(vertices.size());
+            for (float z : {h.top, h.bottom}) {
+                vertices.push_back(V{x0, y0, z, colour});
+                vertices.push_back(V{x1, y0, z, colour});
+                vertices.push_back(V{x1, y1, z, colour});
+                vertices.push_back(V{x0, y1, z, colour});
+            }
+            for (const auto& e : kEdges) {
+                indices.push_back(uint16_t(base + e[0]));
+                indices.push_back(uint16_t(base + e[1]));
+                indices.push_back(uint16_t(base + e[1]));
+            }
+            ++d.boxes;
+        }
+    if (vertices.empty()) return;
+    HHandle set = GrDynasetCreate(kDebugLineFvf, 0);
+    void* v = GrDynasetLockVertices(set, uint32_t(vertices.size()));
+    std::memcpy(v, vertices.data(), vertices.size() * sizeof(V));
+    const Vector3 lo{-90000.0f, -90000.0f, -90000.0f}, hi{90000.0f, 90000.0f, 90000.0f};
+    GrDynasetUnlockVertices(set, &lo, &hi);
+    GrDynasetSetIndices(set, uint32_t(indices.size()), indices.data());
+    const uint8_t white[4] = {255, 255, 255, 255};
+    HHandle material = GrMatCreateSolidColor(white, 0, 0);
+    d.lines = GrModelCreate(1, &set, &material, nullptr, nullptr);
+    HandleClose(material);
+    HandleClose(set);
+    if (!d.lines) return;
+    GrTransPush(GR_STACK_WORLD);
+    GrTransIdentity(GR_STACK_WORLD);
+    GrModelSetTransform(d.lines, 0);
+    GrTransPop(GR_STACK_WORLD, 1);
+}
+DebugView& pDebug() {
+    static DebugView d;
+    return d;
+}
+
+uint16_t pShade(uint16_t p) {
+    std::vector<uint16_t>& t = pDebug().shade;
+    if (t.empty()) {
+        t.resize(65536);
+        for (uint32_t v = 0; v < 65536; ++v) {
+            const uint32_t r5 = v >> 11, g6 = (v >> 5) & 63, b5 = v & 31;
+            const uint32_t r = (g6 + 2 * b5 + 4 * r5) >> 4, g = (2 * (r5 + g6 + b5)) >> 3,
+                           b = (g6 + 2 * r5 + 4 * b5) >> 4;
+            t[v] = uint16_t(r << 11 | g << 5 | b);
+        }
+    }
+    return t[p];
+}
+
+bool pBitSet(uint32_t level, uint32_t c, uint32_t r) {
+    const uint32_t words = pWords(level);
+    return (pState().bits[0][level][r * words + c / 32] >> (c % 32)) & 1;
+}
+
+}  // namespace
+
+void MapVisDebugDraw() {
+    State& s = pState();
+    Map* map = MapGetCurrent();
+    if (!map) return;
+    DebugView& d = pDebug();
+    d.pixels.assign(kDebugSide * kDebugSide, 0);
+    const MapTrnZnCalls& c = MapTrnZnGetCalls();
+    const MapCellGrid* heights =
+        map->terrain && c.trnHeightGrid ? c.trnHeightGrid(map->terrain) : nullptr;
+    const MapCellGridBytes* ids =
+        map->terrain && c.trnCellGrid ? c.trnCellGrid(map->terrain) : nullptr;
+    uint32_t colourCount = 0;
+    const uint16_t* colours = map->terrain && c.trnTextureColors
+                                  ? c.trnTextureColors(map->terrain, &colourCount)
+                                  : nullptr;
+    // The map's part of the window, at most 512 x 512 samples from its origin.
+    const MapRect& rect = map->rect;
+    const int32_t samplesX = int32_t(std::lround((rect.maxX - rect.minX) / kSample));
+    const int32_t samplesY = int32_t(std::lround((rect.maxY - rect.minY) / kSample));
+    const int32_t x0 = s.originX > 0 ? s.originX : 0, y0 = s.originY > 0 ? s.originY : 0;
+    const int32_t x1 = std::min(samplesX, s.originX + 2 * int32_t(kDebugSide));
+    const int32_t y1 = std::min(samplesY, s.originY + 2 * int32_t(kDebugSide));
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const float z =
+                heights && uint32_t(x) <= heights->width && uint32_t(y) <= heights->height
+                    ? *heights->Cell(uint32_t(x), uint32_t(y))
+                    : 0.0f;
+            uint16_t p = kDebugWater;
+            if (z < s.waterZ) {
+                const uint32_t id = ids && uint32_t(x) < ids->width && uint32_t(y) < ids->height
+                                        ? *ids->Cell(uint32_t(x), uint32_t(y))
+                                        : 0;
+                p = colours && id < colourCount ? colours[id] : 0;
+            }
+            d.pixels[uint32_t((y - s.originY) / 2) * kDebugSide + uint32_t((x - s.originX) / 2)] =
+                p;
+        }
+    // Cells hidden in the ground layer: shaded at level 0, then at level 4.
+    for (uint32_t r = 0; r < kDebugSide; ++r)
+        for (uint32_t col = 0; col < kDebugSide; ++col) {
+            uint16_t& p = d.pixels[r * kDebugSide + col];
+            if (!pBitSet(0, col, r)) p = pShade(p);
+            if (!pBitSet(4, col / 16, r / 16)) p = pShade(p);
+        }
+    pBuildBoxes(s, map, d);
+    if (d.model) HandleClose(d.model);
+    d.model = nullptr;
+    if (!GrDevExists()) return;
+    const void* levels[2] = {d.pixels.data(), nullptr};
+    const uint32_t size[2] = {kDebugSide, kDebugSide};
+    HHandle texture = GrTextureCreate(levels, IMG_FORMAT_RGB565, size, 1, 16);
+    if (!texture) return;
+    const uint32_t op = 0;
+    HHandle material = GrMatCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0x3E0, 0);
+    HandleClose(texture);
+    if (!material) return;
+    const float quad[4] = {-0.00390625f, 0.001953125f, -0.001953125f, 0.00390625f};
+    d.model = GrBuildRectModel(quad, 1, 0.00390625f, material);
+    HandleClose(material);
+    if (!d.model) return;
+    for (uint32_t stack :
+         {uint32_t(GR_STACK_WORLD), uint32_t(GR_STACK_VIEW), uint32_t(GR_STACK_PROJECTION)}) {
+        GrTransPush(stack);
+        GrTransIdentity(stack);
+    }
+    GrModelSetTransform(d.model, 0);
+    GrModelSetCamera(d.model);
+    for (uint32_t stack :
+         {uint32_t(GR_STACK_PROJECTION), uint32_t(GR_STACK_VIEW), uint32_t(GR_STACK_WORLD)})
+        GrTransPop(stack, 1);
+}
+
+void MapVisDebugAddLines(Array<HHandle>* models) {
+    ASSERT(models != nullptr);
+    if (pDebug().lines) models->Append(pDebug().lines);
+}
+
+uint32_t MapVisDebugGetBoxCount() { return pDebug().boxes; }
+
+void MapVisDebugAddTexture(Array<HHandle>* models) {
+    ASSERT(models != nullptr);
+    if (pDebug().model) models->Append(pDebug().model);
+}
+
+const uint16_t* MapVisDebugGetPixels() {
+    return pDebug().pixels.empty() ? nullptr : pDebug().pixels.data();
+}
+
+void MapVisDebugRelease() {
+    DebugView& d = pDebug();
+    if (d.model) HandleClose(d.model);
+    d.model = nullptr;
+    if (d.lines) HandleClose(d.lines);
+    d.lines = nullptr;
+    d.boxes = 0;
+    d.pixels.clear();
+}
+
 void MapVisShutdown() {
+    MapVisDebugRelease();
     State*& s = pStatePtr();
     if (!s) return;
     for (auto& layer : s->bits)

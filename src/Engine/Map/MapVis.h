@@ -13,6 +13,9 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
+
 constexpr uint32_t MAP_VIS_CELLS = 272;
 constexpr uint32_t MAP_VIS_LEVELS = 5;
 
@@ -35,5 +38,22 @@ void MapVisReset();
 void MapVisSetHeightBias(float bias);
 // Flips the use of the map's precomputed visibility data, and resets.
 void MapVisToggleVisData();
+// ---- Debug view (map preference 0)
+
+// Rebuilds the debug picture: the window's terrain seen from above, 256 x 256
+// RGB 565 (one pixel a cell), water blue, the cells hidden in the ground layer
+// shaded at level 0 and again at level 4, shown as a texture on a flat quad.
+void MapVisDebugDraw();
+// Appends the debug picture's model (when built) to a list of models to draw.
+void MapVisDebugAddTexture(Array<HHandle>* models);
+// Appends the model of the cell boxes around the eye (green: seen, red: not,
+// blue: the eye's cell), and their number since the last draw.
+void MapVisDebugAddLines(Array<HHandle>* models);
+uint32_t MapVisDebugGetBoxCount();
+// The picture's pixels (256 x 256, rows from the window's top), or null.
+const uint16_t* MapVisDebugGetPixels();
+// Closes the debug models (the map unloads).
+void MapVisDebugRelease();
+
 // Frees the module's state (process end, tests).
 void MapVisShutdown();

@@ -1,4 +1,5 @@
 #include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnTex.h"
 
 #include <cmath>
 
@@ -117,6 +118,13 @@ void TrnInit() {
     calls.trnDataImport = TrnDataImport;
     calls.trnDataBloat = TrnDataBloat;
     calls.trnDestroy = TrnDestroy;
+    calls.trnSetOverlayTexture = [](Terrain* t, HHandle texture) {
+        TrnSetOverlayTexture(t, texture);
+    };
+    // Mode 1 draws the ground combined with the overlay texture.
+    calls.trnShowOverlay = [](Terrain* t, uint32_t shown) { TrnSetOverlayMode(t, shown ? 1 : 0); };
+    calls.trnToggleDisplay = TrnToggleDisplay;
+    calls.trnTextureColors = TrnGetTextureColors;
     calls.trnHeightGrid = [](const Terrain* t) -> const MapCellGrid* { return &t->map.heights; };
     calls.trnCellGrid = [](const Terrain* t) -> const MapCellGridBytes* {
         return &t->map.textureIds;

@@ -126,6 +126,9 @@ struct State {
     uint32_t mapFile = 0;
     uint32_t missionId = 0;
     uint32_t reported = 0;  // the entered map's agents are all reported
+    // The connection of the map being left was lost while the travel's new
+    // one is under way: the world counts as left only if that one fails.
+    uint32_t travelLost = 0, travelLostReason = 0;
     // An instance that came before the connection's completion.
     MsCliInstance early{};
     uint32_t pendingFile = 0, pendingMission = 0, hasPending = 0;
@@ -681,6 +684,12 @@ void pFail(uint32_t code, const uint32_t (&words)[6]) {
     s.connectStep = kIdle;
     s.creation = 0;
     s.hasPending = 0;
+    if (s.travelLost) {
+        // The travel failed after the map left behind lost its connection.
+        s.travelLost = 0;
+        s.reported = 0;
+        pBroadcast(MS_EVENT_WORLD_LEFT, s.travelLostReason);
+    }
     MsCliConnectResult result{code, {}, code};
     MemCopy(result.words, words, sizeof(words));
     pBroadcast(MS_EVENT_CONNECT_RESULT, reinterpret_cast<uintptr_t>(&result));
@@ -705,6 +714,8 @@ void pEntryFailed() {
     State& s = pS();
     s.entryStep = kEntryNone;
     s.connected = 0;
+    s.reported = 0;
+    s.travelLost = 0;
     s.instance.flags &= ~2u;
     MsCliDeleteReconnectRecord();
     if (s.calls.cancelRequests) s.calls.cancelRequests(GC_CANCEL_GAME_AND_LEAVE);
@@ -810,6 +821,13 @@ void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size) {
             s.connected = 0;
             s.entryStep = kEntryNone;
             s.instance.flags &= ~2u;
+            if (s.connectStep != kIdle && !s.creation) {
+                // Travelling on: the map stays until the next one is entered.
+                s.travelLost = 1;
+                s.travelLostReason = reason;
+                return;
+            }
+            s.reported = 0;  // the world is left: no view to show on the next entry
             pBroadcast(MS_EVENT_WORLD_LEFT, reason);
             return;
         }
@@ -864,9 +882,13 @@ void pEnterInstance(const MsCliInstance& i, uint32_t file, uint32_t mission) {
     CharCliSetInstanceType(i.type);
     s.mapFile = file;
     s.missionId = mission;
+    // Leaving a map the player stood in (its agents all reported): the
+    // loading screen shows the view being left.
+    const uint32_t snapshot = s.reported ? 1u : 0u;
     s.reported = 0;
+    s.travelLost = 0;
     s.entryStep = kEntryShown;
-    const uint32_t words[3] = {0, i.mapId, 0};
+    const uint32_t words[3] = {snapshot, i.mapId, 0};
     pBroadcast(MS_EVENT_LOADING_SCREEN, reinterpret_cast<uintptr_t>(words));
 }
 

@@ -350,8 +350,9 @@ void MsCliOnServerEvent(uint32_t code, const void* data, uint32_t size);
 // gives its type, flags and world) and the character client's instance type;
 // then the entry is announced as progress events, one step a frame so that
 // the loading screen is drawn before the map loads:
-//   at the instance        MS_EVENT_LOADING_SCREEN {words {0, map, 0}}
-//                          (no snapshot, the map, tracker option 0);
+//   at the instance        MS_EVENT_LOADING_SCREEN {words {snapshot, map, 0}}
+//                          (snapshot 1 when it leaves a map whose agents were
+//                          all reported, the map, tracker option 0);
 //   two frames later       MS_EVENT_MAP_LOAD {MsCliMapLoadRecord*} (the
 //                          instance's map file and mission id, music on,
 //                          flags 0); the agent messages held meanwhile apply;

@@ -14,6 +14,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
@@ -119,8 +120,10 @@ TEST(EnvLightWineTest, AMapsSunAndAmbientLightALitModel) {
         uint32_t flag = 0;
         uint8_t colour[4] = {};
         const std::vector<uint32_t> pixels =
-            GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize,
-                                   [&] { MapDraw(&scene, nullptr, 0.02f, &flag, colour); });
+            GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize, [&] {
+                MapDraw(&scene, nullptr, 0.02f, &flag, colour);
+                PostProcRender(&scene, nullptr, 0, nullptr);
+            });
         const uint32_t p = pixels[16 * kSize + 16];
         const int got[3] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
         for (int k = 0; k < 3; ++k)

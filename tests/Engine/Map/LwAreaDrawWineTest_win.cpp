@@ -16,6 +16,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/Zn.h"
@@ -100,6 +101,7 @@ TEST(LwAreaDrawWineTest, TheAreaDrawsSkyGroundWaterAndItsPlants) {
         GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize, [&] {
             scene.Clear();
             MapDraw(&scene, nullptr, 0.02f, &flag, colour);
+            PostProcRender(&scene, nullptr, 0, nullptr);
         });
     EXPECT_EQ(flag, 1u) << "no water in sight";
     EXPECT_GE(scene.Count(), 10u) << "the zones and props drew fewer than ten models";
@@ -116,6 +118,50 @@ TEST(LwAreaDrawWineTest, TheAreaDrawsSkyGroundWaterAndItsPlants) {
     EXPECT_GE(counts[kGrass], 40u) << "little grass";
     EXPECT_GE(counts[kSand], 8u) << "no sand";
     EXPECT_GE(counts[kRock], 40u) << "no rock";
+
+    // The map's view point is the camera it was drawn through; the loading
+    // screen's picture from there shows the same scene (at full detail, so
+    // a few pixels may differ), and the map keeps its own camera after it.
+    Vector3 atEye{}, atTarget{};
+    MapGetViewPoint(&atEye, &atTarget);
+    EXPECT_TRUE(atEye.x == eye.x && atEye.y == eye.y && atEye.z == eye.z);
+    EXPECT_TRUE(atTarget.x == target.x && atTarget.y == target.y && atTarget.z == target.z);
+    const auto render = [&](const Vector3& from, const Vector3& to) {
+        uint32_t drawn = 0;
+        const std::vector<uint32_t> px = GrDx9TestClearDrawRead(
+            dev, 0xFF000000u, kSize, kSize, [&] { MapRenderView(&from, &to, &drawn, 0); });
+        EXPECT_EQ(drawn, 1u);
+        return px;
+    };
+    const std::vector<uint32_t> same = render(eye, target);
+    uint32_t alike = 0;
+    for (uint32_t i = 0; i < kSize * kSize; ++i) alike += pKind(same[i]) == pKind(pixels[i]);
+    EXPECT_GT(alike, kSize * kSize * 9 / 10) << "the picture is not the view";
+    MapGetViewPoint(&atEye, &atTarget);
+    EXPECT_TRUE(atEye.x == eye.x && atTarget.x == target.x) << "the map's camera was not restored";
+    // From across the lake, looking back: the picture is that view (as the
+    // map draws it from there itself), not the map's own camera.
+    const Vector3 eye2{5000, -1500, -900}, target2{-1000, 3000, 0};
+    const std::vector<uint32_t> back = render(eye2, target2);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &eye2, &target2, &up);
+    for (uint32_t frame = 0; frame < 300; ++frame) {
+        MapUpdate(&eye2, &target2, 0.02f, &up, &dir);
+        if (frame > 2 && MapGetCurrent()->terrain->tasks.total == 0) break;
+    }
+    const std::vector<uint32_t> direct =
+        GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize, [&] {
+            scene.Clear();
+            MapDraw(&scene, nullptr, 0.02f, &flag, colour);
+            PostProcRender(&scene, nullptr, 0, nullptr);
+        });
+    uint32_t asDrawn = 0, asBefore = 0;
+    for (uint32_t i = 0; i < kSize * kSize; ++i) {
+        asDrawn += pKind(back[i]) == pKind(direct[i]);
+        asBefore += back[i] == pixels[i];
+    }
+    EXPECT_GT(asDrawn, kSize * kSize * 17 / 20) << "the picture is not the view asked for";
+    EXPECT_LT(asBefore, kSize * kSize / 2);
 
     scene.Free();
     MapUnload();

@@ -210,6 +210,12 @@ TEST_F(LwWorldMapTest, AreaDrawsItsZonesAndPropsThroughTheCamera) {
     ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
     ASSERT_NE(MapGetCurrent(), nullptr);
     const Vector3 eye{-4300, 4300, -900}, target{-3300, 3300, -300}, up{0, 0, -1};
+    // The game view's camera: the sight rows are cut to its frustum.
+    const float rect[4] = {-30000.0f, -30000.0f, 30000.0f, 30000.0f};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, rect, 30000.0f);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &eye, &target, &up);
     Vector3 dir{};
     Array<HHandle> scene;
     uint32_t flag = 0;

@@ -18,6 +18,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Path.h"
@@ -117,8 +118,10 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     Array<HHandle> scene;
     uint32_t flag = 9;
     uint8_t color[4] = {};
-    std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(
-        dev, black, kSize, kSize, [&] { MapDraw(&scene, nullptr, 0.02f, &flag, color); });
+    std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(dev, black, kSize, kSize, [&] {
+        MapDraw(&scene, nullptr, 0.02f, &flag, color);
+        PostProcRender(&scene, nullptr, 0, nullptr);
+    });
     // The default water lies at level 0 on the flat ground: water is in sight,
     // and the sky and the water join the terrain's quad in the scene.
     EXPECT_EQ(flag, 1u);
@@ -143,6 +146,7 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     pixels = GrDx9TestClearDrawRead(dev, black, kSize, kSize, [&] {
         scene.Clear();
         MapDraw(&scene, nullptr, 0.02f, &flag, color);
+        PostProcRender(&scene, nullptr, 0, nullptr);
     });
     const uint32_t mid = px(16, 16);
     EXPECT_EQ(mid >> 16, 0xFFu) << std::hex << mid;

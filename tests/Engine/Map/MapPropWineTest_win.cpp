@@ -19,6 +19,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapTrnZn.h"
@@ -142,8 +143,10 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
         Array<HHandle> scene;
         uint32_t flag = 9;
         uint8_t color[4] = {};
-        const std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(
-            dev, black, kSize, kSize, [&] { MapDraw(&scene, nullptr, 0.25f, &flag, color); });
+        const std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(dev, black, kSize, kSize, [&] {
+            MapDraw(&scene, nullptr, 0.25f, &flag, color);
+            PostProcRender(&scene, nullptr, 0, nullptr);
+        });
         EXPECT_GE(scene.Count(), 1u) << "the prop's models join the draw list";
         EXPECT_NEAR(PropsGetOpacity(map->props, 0), want[frame], 1e-5f) << "frame " << frame;
 

@@ -2,6 +2,9 @@
 // path lengths, straight moves and routes over the map's own path data,
 // rays against the terrain, and the map's values.
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/Trn.h"
@@ -245,6 +248,75 @@ TEST_F(MapQueryTest, MapValues) {
     MapSetTerrainRange(2);
     MapSetTerrainFlag(0);
     EXPECT_EQ(StandIn().calls, (std::vector<std::string>{"trnSetRangeMode 2", "trnSetDisplay 0"}));
+}
+
+// The path map's walkable-area texture: a mask the size of the texture
+// marks its nonzero cells in full red (RGB 565 bits 11-15); a smaller one is
+// box-filtered into the next power of two of its larger side, each texel the
+// area-weighted mean of the cells it covers scaled to 0..15 (values from an
+// independent computation over exact fractions).
+TEST_F(MapQueryTest, ThePathOverlaysPixelsMarkTheCellsOffTheGround) {
+    uint32_t side = 0;
+    Array<uint16_t> px;
+    const uint8_t square[4] = {1, 0, 0, 1};
+    const uint32_t two[2] = {2, 2};
+    MapPathOverlayPixels(two, square, &side, &px);
+    EXPECT_EQ(side, 2u);
+    ASSERT_EQ(px.Count(), 4u);
+    EXPECT_EQ(std::vector<uint16_t>(px.Data(), px.Data() + 4),
+              (std::vector<uint16_t>{0xF800, 0, 0, 0xF800}));
+    const uint8_t mask[6] = {1, 0, 1, 0, 1, 1};
+    const uint32_t wide[2] = {3, 2};
+    MapPathOverlayPixels(wide, mask, &side, &px);
+    EXPECT_EQ(side, 4u);
+    const std::vector<uint16_t> expected = {0x7800, 0x2800, 0x2800, 0x7800, 0x7800, 0x2800,
+                                            0x2800, 0x7800, 0x0000, 0x5000, 0x7800, 0x7800,
+                                            0x0000, 0x5000, 0x7800, 0x7800};
+    ASSERT_EQ(px.Count(), 16u);
+    EXPECT_EQ(std::vector<uint16_t>(px.Data(), px.Data() + 16), expected);
+}
+
+// The debug switches over a loaded map: the path overlay is laid over the
+// terrain and shown, then taken away; the terrain's display switch flips.
+TEST_F(MapQueryTest, ThePathOverlayAndTheTerrainSwitchReachTheTerrain) {
+    const std::u16string name = Put(0x7001, PathFixtureBytes("bands.map"), 1);
+    StandIn();
+    ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
+    StandIn().calls.clear();
+    MapTogglePathOverlay();
+    EXPECT_EQ(StandIn().calls,
+              (std::vector<std::string>{"trnSetOverlayTexture", "trnShowOverlay 1"}));
+    EXPECT_EQ(MapGetCurrent()->pathOverlayShown, 1u);
+    StandIn().calls.clear();
+    MapTogglePathOverlay();
+    MapToggleTerrainFlag();
+    EXPECT_EQ(StandIn().calls, (std::vector<std::string>{"trnShowOverlay 0", "trnToggleDisplay"}));
+    EXPECT_EQ(MapGetCurrent()->pathOverlayShown, 0u);
+}
+
+// The environment's rows answer from the map's environment, and nothing
+// (zeros) without a map.
+TEST_F(MapQueryTest, TheEnvironmentRowsReadTheMapsEnvironment) {
+    EnvLightGroup none{};
+    none.ambientIntensity = 7.0f;
+    MapGetLight(0, &none);
+    EXPECT_EQ(none.ambientIntensity, 0.0f);
+    EXPECT_EQ(MapGetWaterKind(), 0u);
+    EXPECT_EQ(MapGetWaterLevel(), 0.0f);
+    LoadBands();
+    const auto* env = static_cast<const EnvState*>(MapGetCurrent()->environment);
+    ASSERT_NE(env, nullptr);
+    EnvLightGroup want{}, got{};
+    for (uint32_t which : {0u, 1u}) {
+        EnvGetLight(env, which, &want);
+        MapGetLight(which, &got);
+        EXPECT_EQ(std::memcmp(want.ambientColour, got.ambientColour, 3), 0) << which;
+        EXPECT_EQ(want.ambientIntensity, got.ambientIntensity) << which;
+        EXPECT_EQ(want.sunElevation, got.sunElevation) << which;
+    }
+    EXPECT_EQ(MapGetWaterKind(), EnvGetWaterKind(env));
+    MapSelectLightZone(2);
+    MapSelectLightZone(0);
 }
 
 TEST_F(MapQueryTest, GridWalksOverTheTerrainsHeights) {

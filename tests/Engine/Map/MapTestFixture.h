@@ -187,6 +187,14 @@ inline MapTrnZnCalls MapStandInCalls() {
     c.trnSetDisplay = [](Terrain*, uint32_t shown) {
         MapStandInState()->calls.push_back("trnSetDisplay " + std::to_string(shown));
     };
+    c.trnSetOverlayTexture = [](Terrain*, HHandle texture) {
+        MapStandInState()->calls.push_back(texture ? "trnSetOverlayTexture"
+                                                   : "trnSetOverlayTexture 0");
+    };
+    c.trnShowOverlay = [](Terrain*, uint32_t shown) {
+        MapStandInState()->calls.push_back("trnShowOverlay " + std::to_string(shown));
+    };
+    c.trnToggleDisplay = [](Terrain*) { MapStandInState()->calls.push_back("trnToggleDisplay"); };
     c.trnPrefGet = [](uint32_t kind) { return MapStandInState()->prefs[kind]; };
     c.trnPrefSet = [](uint32_t kind, uint32_t value) {
         MapStandInState()->prefs[kind] = value;

@@ -15,6 +15,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
@@ -122,12 +123,27 @@ TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
     // A frame seen from the eye low over column 4: the ridge hides cell 143.
     const Vector3 target{eye3.x + 100, eye3.y, 0}, up{0, 0, -1};
     Vector3 dir{};
+    // The map's sight rows are cut to the camera's frustum: the eye's camera
+    // (a 90 degree view as deep as the map) for the update; the quads are
+    // drawn through the test's own view.
+    const float wide[4] = {-30000, -30000, 30000, 30000};
+    GrTransPush(GR_STACK_PROJECTION);
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, wide, 30000.0f);
+    GrTransPush(GR_STACK_VIEW);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &eye3, &target, &up);
     MapUpdate(&eye3, &target, 0.02f, &up, &dir);
+    GrTransPop(GR_STACK_VIEW, 1);
+    GrTransPop(GR_STACK_PROJECTION, 1);
     EXPECT_TRUE(pCellVisible(kCells[0][0], kCells[0][1]));
     EXPECT_FALSE(pCellVisible(kCells[1][0], kCells[1][1]));
     Array<HHandle> scene;
-    const std::vector<uint32_t> pixels = GrDx9TestClearDrawRead(
-        dev, 0xFF000000u, kSize, kSize, [&] { MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr); });
+    const std::vector<uint32_t> pixels =
+        GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize, [&] {
+            MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
+            PostProcRender(&scene, nullptr, 0, nullptr);
+        });
     // The terrain gave one quad (the sky and the water join the scene too).
     uint32_t quads = 0;
     for (HHandle h : scene) quads += (h == g_quads[0] || h == g_quads[1]) ? 1u : 0u;

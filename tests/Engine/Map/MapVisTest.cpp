@@ -3,6 +3,8 @@
 // the map covers cells 128..143 of both axes.
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapVis.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrTrans.h"
 #include "MapTestFixture.h"
 #include "PathTestFixture.h"
 
@@ -16,6 +18,16 @@ protected:
     void SetUp() override {
         MapTest::SetUp();
         MapVisReset();
+        // A camera high over the map's middle looking straight down, whose
+        // view takes in the whole window (the rows are cut to its frustum).
+        Look(Vector3{1536, 1536, -60000}, Vector3{1536, 1536, 0}, Vector3{0, 1, 0}, 100000);
+    }
+    static void Look(const Vector3& eye, const Vector3& at, const Vector3& up, float halfWidth) {
+        const float rect[4] = {-halfWidth, -halfWidth, halfWidth, halfWidth};
+        GrTransIdentity(GR_STACK_PROJECTION);
+        GrTransPerspective(GR_STACK_PROJECTION, rect, 100000.0f);
+        GrTransIdentity(GR_STACK_VIEW);
+        GrTransLookAt(GR_STACK_VIEW, &eye, &at, &up);
     }
     void TearDown() override {
         if (g_grid) {
@@ -146,6 +158,61 @@ TEST_F(MapVisSweepTest, ARidgeHidesWhatLiesBehindIt) {
     MapVisReset();
     Update(x, y, z);
     EXPECT_EQ(before, std::vector<uint32_t>(MapVisGetBits(0, 0), MapVisGetBits(0, 0) + 2448));
+}
+
+// The debug picture, one pixel a cell: the map's cells under the water level
+// blue 0x3391, off the map black; a cell hidden from the eye shaded: 0x3391
+// (r 6, g 28, b 17) becomes r (28 + 34 + 24) >> 4 = 5, g 102 >> 3 = 12,
+// b (28 + 12 + 68) >> 4 = 6, 0x2986. The ridge's own samples stand above
+// the water (no colour table: black).
+TEST_F(MapVisSweepTest, TheDebugPictureShowsWaterLandAndHiddenCells) {
+    Load(true);
+    for (uint32_t c = 20; c <= 24; ++c)
+        for (uint32_t r = 0; r <= 32; ++r) *g_grid->Cell(c, r) = -5000.0f;
+    const float x = 4 * 96 + 48, y = 3072 - 16 * 96 - 48, z = -100;
+    Update(x, y, z, -10.0f);
+    EXPECT_EQ(MapVisDebugGetPixels(), nullptr);
+    MapVisDebugDraw();
+    const uint16_t* px = MapVisDebugGetPixels();
+    ASSERT_NE(px, nullptr);
+    auto at = [&](uint32_t c, uint32_t r) { return px[r * 256 + c]; };
+    EXPECT_EQ(at(133, 136), 0x3391u);  // in sight, under the water level
+    EXPECT_EQ(at(139, 136), 0x0000u);  // the ridge, in sight
+    EXPECT_EQ(at(142, 136), 0x2986u);  // behind the ridge
+    EXPECT_EQ(at(20, 20), 0x0000u);    // off the map
+    // The boxes: the map's cells within 16 of the eye's (130, 136), columns
+    // 128 to 143 (the map's) and rows 128 to 143: 16 x 16.
+    if (GrDevExists()) {
+        EXPECT_EQ(MapVisDebugGetBoxCount(), 256u);
+        Array<HHandle> models;
+        MapVisDebugAddLines(&models);
+        EXPECT_EQ(models.Count(), 1u);
+    }
+    MapVisDebugRelease();
+    EXPECT_EQ(MapVisDebugGetBoxCount(), 0u);
+    EXPECT_EQ(MapVisDebugGetPixels(), nullptr);
+}
+
+// Each row is cut to the view frustum's columns: a camera low at the map's
+// west side looking east (a view 2 x atan(0.5), 53 degrees, wide) sees the
+// flat ground ahead of it, and nothing of the cells behind it or far to its
+// sides near it, which the sweep alone would show.
+TEST_F(MapVisSweepTest, RowsAreCutToTheViewFrustum) {
+    Load(false);
+    const float x = 5 * 192 + 96, y = 1536;  // cell (133, 136)
+    Look(Vector3{x, y, -200}, Vector3{x + 1000, y, -200}, Vector3{0, 0, -1}, 50000);
+    Update(x, y, -200);
+    EXPECT_TRUE(Bit(0, 0, 134, 136));
+    EXPECT_TRUE(Bit(0, 0, 143, 136));
+    for (uint32_t c = 128; c < 132; ++c) EXPECT_FALSE(Bit(0, 0, c, 136)) << c;
+    // Eight rows to the north, one column ahead, lies outside the view.
+    EXPECT_FALSE(Bit(0, 0, 134, 128));
+    EXPECT_TRUE(Bit(0, 0, 143, 136));
+    // Looking west from the same place the sides swap.
+    Look(Vector3{x, y, -200}, Vector3{x - 1000, y, -200}, Vector3{0, 0, -1}, 50000);
+    Update(x, y, -200);
+    EXPECT_TRUE(Bit(0, 0, 129, 136));
+    for (uint32_t c = 135; c < 144; ++c) EXPECT_FALSE(Bit(0, 0, c, 136)) << c;
 }
 
 }  // namespace

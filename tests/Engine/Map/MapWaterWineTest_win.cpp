@@ -20,10 +20,12 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapShore.h"
 #include "Engine/Map/MapSky.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapWater.h"
+#include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrMatIntern.h"
@@ -108,6 +110,7 @@ std::vector<uint32_t> pFrame(HGrDevice dev, const Vector3& eye, const Vector3& t
         for (uint32_t i = 0; i < extraCount; ++i) scene.Append(extra[i]);
         uint8_t colour[4] = {};
         MapDraw(&scene, nullptr, 0.02f, flag, colour);
+        PostProcRender(&scene, nullptr, 0, nullptr);
     });
     GrTransPop(GR_STACK_VIEW, 1);
     return pixels;
@@ -348,6 +351,65 @@ TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
     EXPECT_EQ(water->technique, 0u);
     EXPECT_EQ(EnvGetWaterVisible(static_cast<EnvState*>(map->environment)), 0u);
     MapSetPref(MAP_PREF_REFLECTION, 2);
+
+    MapUnload();
+    MapShutdown();
+    WaterShutdown();
+    MapMuteSoundShutdown();
+    GrDx9TestShutdown(dev);
+    MapArchiveFileClose(archive, path);
+}
+
+// The same map on the Direct3D 8 device: the sky above the horizon, the
+// water's red base below it and the surf on the shore square's edge; the
+// surface takes a technique the device can draw.
+TEST(MapWaterWineTest, OnDirect3D8TheSkyWaterAndShoreAreDrawnToo) {
+    const std::u16string path = MapTempPath(u"zv_map_water8.dat");
+    HArchive archive = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MapArchiveFileOpen(path, &archive));
+    GrDx9TestFileStore(kMapId, 1, MapFixture("water-draw.map"));
+    GrDx9TestFileStore(kSkyId, 0, MapFixture("sky-blue.bmp"));
+    GrDx9TestFileStore(kWaterId, 0, MapFixture("water-red.bmp"));
+    GrDx9TestFileStore(kSurfId, 0, MapFixture("surf-white.bmp"));
+    static const GrBackEnds kDx8 = {DxDdiExecute, nullptr};
+    GrDxTestInit(&kDx8);
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
+    ASSERT_EQ(GrDevGetBackEnd(dev), 2u);
+    MapMuteSoundInit();
+    const float rect[4] = {-100000, -100000, 100000, 100000};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, rect, 100000.0f);
+    char16_t name[4];
+    FileMakeName(kMapId, name);
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    Map* map = MapGetCurrent();
+    ASSERT_NE(map->water, nullptr);
+    WaterState* water = static_cast<WaterState*>(map->water);
+
+    const Vector3 eye{0, -2100, -400}, target{0, 0, -400};
+    uint32_t flag = 0;
+    std::vector<uint32_t> px;
+    for (int frame = 0; frame < 3; ++frame) px = pFrame(dev, eye, target, &flag);
+    EXPECT_EQ(flag, 1u);
+    EXPECT_NE(water->model, nullptr);
+    auto at = [&](uint32_t x, uint32_t y) { return px[y * kSize + x]; };
+    auto red = [](uint32_t p) { return (p >> 16) & 0xFF; };
+    auto green = [](uint32_t p) { return (p >> 8) & 0xFF; };
+    auto blue = [](uint32_t p) { return p & 0xFF; };
+    const std::string picture = pPicture(px);
+    const uint32_t sky = at(32, 8);
+    EXPECT_GT(blue(sky), red(sky)) << std::hex << sky << picture;
+    EXPECT_GT(blue(sky), green(sky)) << std::hex << sky << picture;
+    const uint32_t wet = at(4, 60);
+    EXPECT_GT(red(wet), blue(wet)) << std::hex << wet << picture;
+    EXPECT_GT(red(wet), green(wet)) << std::hex << wet << picture;
+    uint32_t brightest = 0;
+    for (uint32_t y = 33; y < kSize; ++y) {
+        const uint32_t p = at(32, y);
+        brightest = std::max(brightest, red(p) + green(p) + blue(p));
+    }
+    EXPECT_GT(brightest, red(wet) + green(wet) + blue(wet) + 60) << picture;
 
     MapUnload();
     MapShutdown();

@@ -24,6 +24,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapQuery.h"
@@ -185,6 +186,7 @@ void pDrawRamp(bool withDisc, RampFrame* out) {
     Array<HHandle> scene;
     out->pixels = GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize, [&] {
         MapDraw(&scene, nullptr, 0.02f, nullptr, nullptr);
+        PostProcRender(&scene, nullptr, 0, nullptr);
         out->models = scene.Count();
         out->water = map->visFlags & MAP_VIS_WATER;
     });

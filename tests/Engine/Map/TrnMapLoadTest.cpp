@@ -106,8 +106,12 @@ TEST_F(TrnMapLoadTest, PackedTerrainChunkIsBloatedAndImported) {
     // Tile 5 (column 1, row 1), block 9 -> sample (32 + 4, 32 + 4).
     EXPECT_EQ(*t->map.heights.Cell(36, 36), float(RisingBlocks(5, 9)));
     EXPECT_EQ(t->tex.textureCount, 2u);
-    // Imported once right after the bloat, once from the expanded file.
-    EXPECT_GE(MapLogCount("Terrain: 128 x 64 cells, 2 textures."), 1);
+    // Imported once: the expansion's terrain serves the load from the
+    // expanded file; a second load reads the file and imports it again.
+    EXPECT_EQ(MapLogCount("Terrain: 128 x 64 cells, 2 textures."), 1);
+    ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
+    EXPECT_EQ(MapLogCount("Terrain: 128 x 64 cells, 2 textures."), 2);
+    EXPECT_EQ(*MapGetCurrent()->terrain->map.heights.Cell(36, 36), float(RisingBlocks(5, 9)));
     EXPECT_EQ(MapLogCount("Creating default map"), 0);
     // The expanded map went back into the archive as stream 1.
     EXPECT_FALSE(Get(0x4321, 1).empty());

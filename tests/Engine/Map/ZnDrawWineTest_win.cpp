@@ -174,8 +174,10 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     for (int f = 0; f < 40; ++f) {
         scene.Clear();
         MapUpdate(&eye, &target, 0.02f, &up, &dir);
-        pixels = GrDx9TestClearDrawRead(dev, clear, kSize, kSize,
-                                        [&] { MapDraw(&scene, nullptr, 0.02f, &flag, colour); });
+        pixels = GrDx9TestClearDrawRead(dev, clear, kSize, kSize, [&] {
+            MapDraw(&scene, nullptr, 0.02f, &flag, colour);
+            PostProcRender(&scene, nullptr, 0, nullptr);
+        });
         uint32_t red = 0, green = 0;
         for (uint32_t p : pixels) coloured(p, &red, &green);
         if (f >= 1 && red > 0 && green > 0) break;

@@ -114,6 +114,26 @@ protected:
     HGrDevice m_dev = nullptr;
 };
 
+// A fixed-stage material whose stage asks for the part colour (modulate by
+// the texture factor) shows it: the white texture times the base colour
+// {0.4, 0.4, 0.5}, red 102, green 102, blue 127.
+TEST_F(MdlInstWineTest, AStageThatAsksForThePartColourShowsIt) {
+    const std::u16string name = Store(0x4203, "inst-tinted");
+    Store(0x4202, "white-texture", 0);
+    const Vector3 at = {0, 0, 20};
+    HModel h = ModelCreate(name.c_str(), &at, 0x12, nullptr);
+    ASSERT_EQ(ModelIsReady(h), 1u);
+    const std::vector<uint32_t> px = Draw(h);
+    for (auto [x, y] : {std::pair{16u, 16u}, {9u, 9u}, {22u, 22u}}) {
+        const uint32_t p = px[y * kSize + x];
+        EXPECT_NEAR(double((p >> 16) & 0xFF), 102.0, 2.0) << x << "," << y;
+        EXPECT_NEAR(double((p >> 8) & 0xFF), 102.0, 2.0) << x << "," << y;
+        EXPECT_NEAR(double(p & 0xFF), 127.0, 2.0) << x << "," << y;
+    }
+    EXPECT_EQ(px[1 * kSize + 1], 0u);
+    HandleClose(h);
+}
+
 TEST_F(MdlInstWineTest, InstanceIsDrawnWhereItStands) {
     const std::u16string name = Store(0x4201, "inst-white");
     Store(0x4202, "white-texture", 0);
@@ -124,8 +144,8 @@ TEST_F(MdlInstWineTest, InstanceIsDrawnWhereItStands) {
     const std::vector<uint32_t> px = Draw(h);
     auto pixel = [&](uint32_t x, uint32_t y) { return px[y * kSize + x]; };
     // The part carries the base colour {0.4, 0.4, 0.5}: red 102, green 102,
-    // blue 127. The record's one-stage material shows its texture (the fixed
-    // stages read no part colour), so the quad reads back white.
+    // blue 127. The record's one-stage material asks for its texture alone
+    // (no stage names the texture factor), so the quad reads back white.
     EXPECT_EQ(GrModelResolve(MDL_RESOLVE(h)->grModel)->parts[0].color, 0xFF66667Fu);
     // The quad (+-1 at depth 20) spans the middle half of the view.
     for (auto [x, y] : {std::pair{16u, 16u}, {9u, 9u}, {22u, 9u}, {9u, 22u}, {22u, 22u}})

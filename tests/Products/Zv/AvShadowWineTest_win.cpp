@@ -23,6 +23,7 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
@@ -122,12 +123,16 @@ protected:
         GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
         GrTransIdentity(GR_STACK_VIEW);
         GrTransLookAt(GR_STACK_VIEW, &view, &m_at, &up);
+        // The map's update takes the presentation's eye, as the game view
+        // passes its one camera to both: the sight window lies around it,
+        // and the drawn view's frustum (over the agent) cuts its rows.
         Vector3 dir{};
-        MapUpdate(&view, &m_at, elapsed, &up, &dir);
+        MapUpdate(&eye, &m_at, elapsed, &up, &dir);
         std::vector<uint32_t> pixels =
             GrDx9TestClearDrawRead(m_dev, 0xFF000000u, kSize, kSize, [&] {
                 Array<HHandle> scene;
                 MapDraw(&scene, nullptr, elapsed, nullptr, nullptr);
+                PostProcRender(&scene, nullptr, 0, nullptr);
                 m_sceneModels = scene.Count();
                 // The footprints gathered ahead of the agent pieces.
                 m_footprintModels = first;
@@ -175,16 +180,17 @@ TEST_F(AvShadowWineTest, ACharacterCastsItsShadowByDistanceAndLeavesFootprints) 
     ASSERT_TRUE(pieces);
 
     // The darkness from the map's ambient light, its colour bytes blue,
-    // green, red: 1 - luminance x intensity / 255, at most 0.75; the
-    // overlay colour per channel of the white shadow colour is
-    // round((255 - 255 x darkness) x factor).
+    // green, red: 1 - luminance x intensity / 255, at most 0.75; a full
+    // shadow keeps 1 - darkness of the ground, so the overlay, whose blend
+    // takes its colour away, carries per channel of the white shadow colour
+    // round(255 x darkness x factor).
     EnvLightGroup light{};
     EnvGetLight(static_cast<const EnvState*>(MapGetCurrent()->environment), 0, &light);
     const double luminance = 0.212671 * light.ambientColour[2] + 0.71516 * light.ambientColour[1] +
                              0.072169 * light.ambientColour[0];
     const double darkness = std::min(1.0 - luminance * light.ambientIntensity / 255.0, 0.75);
     const auto colour = [&](double factor) {
-        const uint32_t c = uint32_t(std::lround((255.0 - 255.0 * darkness) * factor));
+        const uint32_t c = uint32_t(std::lround(255.0 * darkness * factor));
         return 0xFF000000u | c << 16 | c << 8 | c;
     };
 
@@ -264,12 +270,13 @@ TEST_F(AvShadowWineTest, AtQualityThreeTheSilhouetteFallsAwayFromTheSun) {
     EnvLightGroup light{};
     EnvGetLight(env, 0, &light);
     // The darkness and overlay colour as in the blob case; under a white
-    // texel the overlay's blend keeps 1 - colour / 255 of the ground.
+    // texel the overlay's blend keeps 1 - colour / 255 of the ground, so
+    // about 1 - darkness.
     const double luminance = 0.212671 * light.ambientColour[2] + 0.71516 * light.ambientColour[1] +
                              0.072169 * light.ambientColour[0];
     const double darkness = std::min(1.0 - luminance * light.ambientIntensity / 255.0, 0.75);
     ASSERT_GT(darkness, 0.1);
-    const double kept = 1.0 - std::lround(255.0 - 255.0 * darkness) / 255.0;
+    const double kept = 1.0 - std::lround(255.0 * darkness) / 255.0;
 
     // The map's sun at 45 degrees, then at 84 (the shadows read it when
     // they start). The sun stands on the -x side of its camera: the
@@ -297,4 +304,20 @@ TEST_F(AvShadowWineTest, AtQualityThreeTheSilhouetteFallsAwayFromTheSun) {
         EXPECT_NEAR(seen[k].lowest, kept, 0.05) << degrees[k];
     }
     EXPECT_GT(seen[0].meanX, seen[1].meanX + 1.5) << seen[0].meanX << " " << seen[1].meanX;
+
+    // Under a white ambient light at full intensity the darkness is 0: the
+    // silhouette is still drawn, and the ground stays as it was.
+    const AvShadowLight white{0xFFFFFF, 0.0f, 0xFFFFFF, 1.0f, 45.0f * 3.14159265f / 180.0f};
+    AvShadowShutdown();
+    AvShadowInit(&white, nullptr);
+    AvShadowSetQuality(3);
+    EXPECT_EQ(AvShadowGetDarkness(), 0.0f);
+    std::vector<uint32_t> px;
+    for (int i = 0; i < 6; ++i) px = Frame(0.25f, 500.0f);
+    AvShadow* sh = AvShadowOfAgent(kAgent);
+    ASSERT_NE(sh, nullptr);
+    ASSERT_NE(sh->texture, AV_SHADOW_NONE);
+    ASSERT_NE(sh->overlay, nullptr);
+    EXPECT_EQ(MapOverlayGetColor(sh->overlay), 0xFF000000u);
+    EXPECT_EQ(pDarkened(bare, px).count, 0u);
 }

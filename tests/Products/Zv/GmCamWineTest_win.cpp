@@ -12,6 +12,10 @@
 
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapVis.h"
+#include "Engine/frame/FrMsg.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
@@ -250,6 +254,152 @@ TEST_F(GmCamWineTest, TheFollowCameraRunsOverALoadedMapWithAndWithoutTerrain) {
         MapUnload();
         if (terrain) TrnShutdown();
     }
+    GmCamSetAgents(nullptr);
+    MapShutdown();
+}
+
+// The world is drawn by the view's render message, in the view's place in
+// the drawing order: over the colour of the frame behind the view. While the
+// mission map's overlay is open over the view (flag 0x80000 and the overlay
+// shown) the world is left out and the colour behind shows; once the overlay
+// is hidden the world is drawn again.
+TEST_F(GmCamWineTest, TheRenderMessageDrawsTheWorldUnlessTheMissionMapCoversIt) {
+    constexpr FileId kMap = 0x7302;
+    ASSERT_NO_FATAL_FAILURE(OpenView({{kMap, MapFixture("basic-packed.map")}}));
+    char16_t name[4];
+    FileMakeName(kMap, name);
+    static const GmCamAgents kAgents = pStandingAgent();
+    GmCamSetAgents(&kAgents);
+    TrnInit();
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    GmCamFollowAgent(50);
+    // Samples of the picture above the bottom bars that show the colour behind.
+    const auto behind = [] {
+        uint32_t n = 0;
+        for (uint32_t y = 0; y < kHeight - 100; y += 10)
+            for (uint32_t x = 0; x < kWidth; x += 10)
+                n += (Pixels()[y * kWidth + x] & 0xFFFFFFu) == kBehindRgb;
+        return n;
+    };
+    const uint32_t samples = (kWidth / 10) * ((kHeight - 100) / 10);
+    for (int i = 0; i < 30; ++i) DrawFrame();
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
+    EXPECT_LT(behind(), samples / 20) << "the world is not drawn over the frame behind";
+    const FrameId overlay = FrCreate(m_view, 0, GM_VIEW_MISSION_MAP, FrDefProc, 0, nullptr);
+    GmViewSetFlag(GM_VIEW_MISSION_MAP_OPEN, true);
+    DrawFrame();
+    EXPECT_GT(behind(), samples / 2) << "the world is drawn under the mission map";
+    FrShow(overlay, 0);
+    DrawFrame();
+    EXPECT_LT(behind(), samples / 20);
+    GmViewSetFlag(GM_VIEW_MISSION_MAP_OPEN, false);
+    FrDestroy(overlay);
+    GmCamClear();
+    MapUnload();
+    TrnShutdown();
+    GmCamSetAgents(nullptr);
+    MapShutdown();
+}
+
+std::vector<std::u16string>& pDevLog() {
+    static std::vector<std::u16string> lines;
+    return lines;
+}
+void pDevLogSink(uint32_t, const char16_t* text) {
+    const std::u16string line(text);
+    if (line.find(u"prop") != std::u16string::npos) pDevLog().push_back(line);
+}
+
+// On a developer instance over a loaded map, the map's developer keys reach
+// it: 79 lays the path map's walkable-area texture over the terrain (drawn
+// on the device) and takes it away, 86 shows the sight debug view, 39 flips
+// the terrain's display switch,
+// 42 logs the prop under the mouse, 38 steps through the screen effect
+// presets and after the ninth fades them out.
+TEST_F(GmCamWineTest, TheMapsDeveloperKeysReachTheMapTerrainPropsAndScreenEffects) {
+    constexpr FileId kMap = 0x7302;
+    ASSERT_NO_FATAL_FAILURE(OpenView({{kMap, MapFixture("basic-packed.map")}}));
+    char16_t name[4];
+    FileMakeName(kMap, name);
+    static const GmCamAgents kAgents = pStandingAgent();
+    GmCamSetAgents(&kAgents);
+    TrnInit();
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    GmCamFollowAgent(50);
+    MsCliInstance dev{};
+    dev.type = 1;
+    dev.mapId = 120;
+    dev.flags = 4;
+    MsCliSetInstance(&dev);
+    ASSERT_EQ(MsCliGetInstanceFlag2(), 1u);
+    const auto key = [&](uint32_t code) {
+        const FrameActionMsg m{code, 0, 6};
+        FrMsgSendTop(m_view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&m), 0);
+    };
+    for (int i = 0; i < 20; ++i) DrawFrame();
+    ASSERT_EQ(Pixels().size(), size_t{kWidth} * kHeight);
+    const std::vector<uint32_t> before = Pixels();
+    Map* map = MapGetCurrent();
+    ASSERT_NE(map->terrain, nullptr);
+
+    key(79);
+    EXPECT_EQ(map->pathOverlayShown, 1u);
+    for (int i = 0; i < 3; ++i) DrawFrame();
+    uint32_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) changed += Pixels()[i] != before[i];
+    EXPECT_GT(changed, 1000u) << "the overlay does not show on the ground";
+    key(79);
+    EXPECT_EQ(map->pathOverlayShown, 0u);
+
+    // 86 switches the sight debug view on: the cell boxes around the eye
+    // and the window's picture draw over the world; again: off.
+    for (int i = 0; i < 3; ++i) DrawFrame();
+    const std::vector<uint32_t> plain = Pixels();
+    key(86);
+    EXPECT_EQ(MapGetPref(0), 1u);
+    for (int i = 0; i < 3; ++i) DrawFrame();
+    EXPECT_GT(MapVisDebugGetBoxCount(), 0u);
+    uint32_t debugChanged = 0;
+    for (size_t i = 0; i < plain.size(); ++i) debugChanged += Pixels()[i] != plain[i];
+    EXPECT_GT(debugChanged, 100u) << "the sight debug view does not show";
+    key(86);
+    EXPECT_EQ(MapGetPref(0), 0u);
+
+    const uint32_t display = map->terrain->display;
+    key(39);
+    EXPECT_EQ(map->terrain->display, 1 - display);
+    key(39);
+
+    pDevLog().clear();
+    LogAddSink(pDevLogSink);
+    key(42);
+    LogRemoveSink(pDevLogSink);
+    ASSERT_EQ(pDevLog().size(), 1u);
+    EXPECT_TRUE(pDevLog()[0].find(u"No prop intersection found") == 0 ||
+                pDevLog()[0].find(u"Intersection with prop file") == 0);
+
+    PostProcReset();
+    key(38);
+    PostProcUpdate(0.05f);
+    EXPECT_TRUE(PostProcGetOutputs()->heldMask & POSTPROC_ZOOM);
+    for (int i = 0; i < 200; ++i) PostProcUpdate(0.05f);
+    EXPECT_NEAR(PostProcGetOutputs()->zoom[0], 0.6f, 0.02f);  // row 0
+    for (int k = 1; k <= 5; ++k) key(38);
+    for (int i = 0; i < 200; ++i) PostProcUpdate(0.05f);
+    EXPECT_NEAR(PostProcGetOutputs()->zoom[0], 0.9f, 0.02f);  // row 5
+    EXPECT_NEAR(PostProcGetOutputs()->zoom[1], 1.04f, 0.01f);
+    for (int k = 6; k <= 9; ++k) key(38);  // rows 6 to 8, then none
+    for (int i = 0; i < 200; ++i) PostProcUpdate(0.05f);
+    EXPECT_EQ(PostProcGetOutputs()->heldMask, 0u);
+    key(38);  // row 0 again
+    for (int i = 0; i < 200; ++i) PostProcUpdate(0.05f);
+    EXPECT_NEAR(PostProcGetOutputs()->zoom[0], 0.6f, 0.02f);
+    PostProcReset();
+
+    MsCliShutdown();
+    GmCamClear();
+    MapUnload();
+    TrnShutdown();
     GmCamSetAgents(nullptr);
     MapShutdown();
 }

@@ -181,6 +181,7 @@ std::vector<uint8_t> pReadFile(const std::string& path) {
 struct EntrySeen {
     uint32_t code;
     bool loading, view;
+    bool snapshot;  // the loading screen shows the view being left
 };
 std::vector<EntrySeen>& pEntrySeen() {
     static std::vector<EntrySeen> seen;
@@ -194,7 +195,7 @@ uint32_t pEntryWatcher(FrameMsg* msg, FrWord w, FrWord l) {
             const FrameId game = FrGetChild(FrGetChild(0, 0), 2);
             const FrameId loading = FrGetChild(game, UI_GAME_CHILD_LOADING);
             pEntrySeen().push_back({msg->msgId, loading && FrHasHandler(loading, LdFrame),
-                                    FrGetChild(game, UI_GAME_CHILD_VIEW) != 0});
+                                    FrGetChild(game, UI_GAME_CHILD_VIEW) != 0, LdShowsSnapshot()});
             return 0;
         }
         default:
@@ -2109,6 +2110,8 @@ protected:
         const std::vector<std::vector<uint32_t>> requests = game.TakeSeen().serverRequests;
         EXPECT_EQ(requests.size(), requestsBefore + 1) << "one game-server request for the play";
         ASSERT_NO_FATAL_FAILURE(pExpectEntered());
+        // Entered from the selection: no view was left, so the map's image.
+        EXPECT_FALSE(pEntrySeen()[1].snapshot);
     }
 };
 
@@ -2586,6 +2589,8 @@ TEST_F(ZvEnterWorldWine, TheOutpostsGateAndTheWorldMapsPlaceTravelBetweenTheMaps
     });
     ASSERT_TRUE(enteredMap(2)) << "the outpost's gate did not lead to the area";
     ASSERT_NO_FATAL_FAILURE(pExpectEntered());
+    // The loading screen shows the outpost as it was left.
+    EXPECT_TRUE(pEntrySeen()[1].snapshot) << "no snapshot of the view being left";
 
     // The world map (its key M, action 140) over the area: both places, the
     // outpost's a travel target.
@@ -2616,6 +2621,7 @@ TEST_F(ZvEnterWorldWine, TheOutpostsGateAndTheWorldMapsPlaceTravelBetweenTheMaps
     });
     ASSERT_TRUE(enteredMap(1)) << "the world map's travel did not reach the outpost";
     ASSERT_NO_FATAL_FAILURE(pExpectEntered());
+    EXPECT_TRUE(pEntrySeen()[1].snapshot) << "no snapshot of the area being left";
 }
 
 TEST_F(ZvEnterWorldWine, EveryWindowOpensFromItsKeyOrStartMenuEntryAndEscapeClosesIt) {

@@ -596,6 +596,66 @@ TEST_F(MsCliConnectTest, AnEntryEndsWithItsConnectionAndAReconnectEntersAgain) {
 // server is asked for a district server of it, with the district, the
 // region as the language and the current territory (-3). Out of range, or
 // without a play connection up, it is ignored.
+// The loading screen shows the view being left (snapshot word 1) when the
+// player travels on from a map whose agents were all reported; the first
+// entry, an entry before the view started and one after the world was left
+// show none.
+TEST_F(MsCliConnectTest, TravellingOnFromAStartedViewAsksForTheSnapshot) {
+    const MsCliTravelTarget map{{}, 0, -1, 100, -3, 1};
+    auto enter = [&](bool start) {
+        MsCliConnectMission(&map);
+        Found(GC_OK);
+        Connected(GC_OK);
+        const size_t first = g_events.size();
+        pInstance({});
+        for (size_t i = first; i < g_events.size(); ++i)
+            if (g_events[i].code == MS_EVENT_LOADING_SCREEN) {
+                const uint32_t snapshot = g_events[i].words[0];
+                for (int k = 0; k < 3; ++k) MsCliOnFrame();
+                if (start) {
+                    MsCliOnAgentsReported();
+                    MsCliOnFrame();
+                }
+                return snapshot;
+            }
+        ADD_FAILURE() << "no loading screen";
+        return 99u;
+    };
+    g_loadResult = 1;
+    EXPECT_EQ(enter(false), 0u);  // the first entry
+    EXPECT_EQ(enter(true), 0u);   // the view before never started
+    EXPECT_EQ(enter(true), 1u);   // on from a started view
+    const uint32_t lost = 3;
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &lost, 4);
+    EXPECT_EQ(enter(true), 0u);  // the world was left in between
+    EXPECT_EQ(pCodesFrom(0).back(), uint32_t(MS_EVENT_VIEW_START));
+
+    // Travelling on, the connection of the map being left is lost while the
+    // new one is under way: the world is not left, and the next entry still
+    // shows the view being left.
+    g_events.clear();
+    MsCliConnectMission(&map);
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &lost, 4);
+    Found(GC_OK);
+    Connected(GC_OK);
+    pInstance({});
+    ASSERT_EQ(pCodesFrom(0),
+              (std::vector<uint32_t>{MS_EVENT_CONNECT_RESULT, MS_EVENT_LOADING_SCREEN}));
+    EXPECT_EQ(g_events[1].words[0], 1u);
+    for (int k = 0; k < 3; ++k) MsCliOnFrame();
+    MsCliOnAgentsReported();
+    MsCliOnFrame();
+    // When such a travel fails, the world counts as left then.
+    g_events.clear();
+    MsCliConnectMission(&map);
+    MsCliOnServerEvent(GC_EVENT_GAME_LOST, &lost, 4);
+    EXPECT_TRUE(g_events.empty());
+    Found(GC_OK);
+    Connected(9);
+    ASSERT_EQ(pCodesFrom(0), (std::vector<uint32_t>{MS_EVENT_WORLD_LEFT, MS_EVENT_CONNECT_RESULT}));
+    EXPECT_EQ(g_events[0].word, lost);
+}
+
 TEST_F(MsCliConnectTest, AMapChangeTravelsThroughTheAuthServer) {
     auto change = [](uint32_t map, uint32_t district, uint32_t region) {
         const uint32_t m[4] = {GAME_MSG_MAP_CHANGE, map, district, region};

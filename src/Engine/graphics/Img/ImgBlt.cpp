@@ -15,6 +15,9 @@ struct Converters {
     const BlitterRegistration* direct;
     const BlitterRegistration* first;   // source to ARGB 8888 (two-step path)
     const BlitterRegistration* second;  // ARGB 8888 to destination (two-step path)
+    // With viaFormat set, first writes the source in the destination's format
+    // and second applies the flags within that format.
+    uint32_t viaFormat = IMG_FORMAT_NONE;
 };
 
 Converters pFindConverters(uint32_t dstFormat, uint32_t srcFormat, uint32_t flags,
@@ -27,6 +30,15 @@ Converters pFindConverters(uint32_t dstFormat, uint32_t srcFormat, uint32_t flag
     }
     c.first = registry.Find({IMG_FORMAT_ARGB8888, srcFormat, 0});
     c.second = registry.Find({dstFormat, IMG_FORMAT_ARGB8888, flags});
+    if (c.first && c.second) return c;
+    // A write the destination's format serves only from itself (a blend of
+    // the alpha alone into DXT5): the source is first converted into that
+    // format, then written with the flags.
+    const BlitterRegistration* into = registry.Find({dstFormat, srcFormat, 0});
+    const BlitterRegistration* within = registry.Find({dstFormat, dstFormat, flags});
+    if (flags != 0 && srcFormat != dstFormat && into && within &&
+        !(ImgFormatGetFlags(dstFormat) & IMG_FMT_PALETTE) && ImgFormatGetBits(dstFormat) <= 32)
+        return Converters{nullptr, into, within, dstFormat};
     return c;
 }
 
@@ -53,7 +65,8 @@ void pImgBltCalcPitches(uint32_t* out, ImgFormat format, uint32_t width, uint32_
 }
 
 uint8_t* pAllocScratch(uint32_t width, uint32_t height) {
-    uint64_t bytes = uint64_t(width) * height * 4;
+    // Whole 4 x 4 blocks, for a path through a block format.
+    uint64_t bytes = uint64_t((width + 3) & ~3u) * ((height + 3) & ~3u) * 4;
     ASSERTMSG(bytes < MEM_SIZE_LIMIT, "ImgBlt: rectangle too large");
     return static_cast<uint8_t*>(
         MemAlloc(static_cast<uint32_t>(bytes ? bytes : 4), 0, "ImgBlt", __LINE__));
@@ -65,6 +78,13 @@ void pConvert(const Converters& c, uint8_t* scratch, uint8_t* dst, const uint8_t
               const uint8_t* srcPalette, uint32_t srcPitch, const ImgSize* size) {
     if (c.direct) {
         c.direct->Convert(dst, dstPalette, lookup, dstPitch, src, srcPalette, srcPitch, size);
+        return;
+    }
+    if (c.viaFormat != IMG_FORMAT_NONE) {
+        uint32_t pitch = 0;
+        pImgBltCalcPitches(&pitch, ImgFormat(c.viaFormat), size->width, 1);
+        c.first->Convert(scratch, nullptr, nullptr, pitch, src, srcPalette, srcPitch, size);
+        c.second->Convert(dst, dstPalette, lookup, dstPitch, scratch, nullptr, pitch, size);
         return;
     }
     c.first->Convert(scratch, nullptr, nullptr, size->width * 4, src, srcPalette, srcPitch, size);

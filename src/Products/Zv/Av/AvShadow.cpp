@@ -401,7 +401,9 @@ uint32_t AvShadowColour(uint32_t shadowColour, float darkness, float visibility)
     uint32_t out = 0xFF000000u;
     for (uint32_t shift : {16u, 8u, 0u}) {
         const float c = float((shadowColour >> shift) & 0xFF);
-        const float v = std::clamp((255.0f - c * darkness) * visibility, 0.0f, 255.0f);
+        // A full shadow keeps 255 - c x darkness of the ground; the overlay's
+        // blend takes away its colour, so it carries the complement, faded.
+        const float v = std::clamp(c * darkness * visibility, 0.0f, 255.0f);
         out |= uint32_t(std::lround(v)) << shift;
     }
     return out;

@@ -66,7 +66,9 @@ float AvShadowDistanceFactor(float distance);
 float AvShadowClampElevation(float radians);
 // 1 - luminance x intensity / 255 + offset, at most 0.75.
 float AvShadowDarkness(const AvShadowLight* ambient);
-// Per channel round((255 - c x darkness) x visibility), alpha 255.
+// The overlay colour, per channel round(c x darkness x visibility), alpha 255: the
+// overlay's blend keeps 1 - colour / 255 of the ground, so a full shadow keeps
+// 255 - c x darkness and darkness 0 or visibility 0 leave the ground as it is.
 uint32_t AvShadowColour(uint32_t shadowColour, float darkness, float visibility);
 
 // ---- The module ---------------------------------------------------------------------

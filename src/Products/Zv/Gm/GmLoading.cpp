@@ -2,6 +2,8 @@
 #include "Products/Zv/Gm/GmLoading.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
@@ -19,7 +21,13 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/Map/Map.h"
 #include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrMaterial.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/Img/ImgScale.h"
+#include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlProgress.h"
 #include "client/game/ConstMission.h"
@@ -45,6 +53,8 @@ constexpr uint32_t kMapNameWord = 29, kMapImageWord = 2;
 constexpr uint32_t kFontServer = 2, kFontMission = 8;
 constexpr uint32_t kServerColour = 0xFF7F7F7F, kMissionColour = 0xFFFFFFFF;
 constexpr float kBandShare = 125.0f / 960.0f;
+constexpr float kSnapshotFov = 1.3089969f, kSnapshotDepth = 48000.0f;
+constexpr uint32_t kSnapshotStageArg = 0x20612;
 
 struct LdModule {
     uint32_t count = 0;
@@ -55,6 +65,7 @@ struct LdModule {
     uint32_t lastUpdate = 0;
     uint32_t lastStamp = 0;
     bool tracking = false;
+    bool snapshot = false;
 };
 LdModule& pLd() {
     static LdModule m;
@@ -76,11 +87,15 @@ FrameId pText(FrameId f, uint32_t style, uint32_t child, int32_t z, EncodedText 
 
 // The map's loading image over child 6: the picture lies half a texel in
 // from the edges of a 1024 x 512 texture and stands for a 1024 x 768 screen.
-void pBuildBackground(FrameId f, uint32_t map) {
+bool pBuildSnapshot(FrameId img, uint32_t map, uint32_t snapshot);
+
+void pBuildBackground(FrameId f, uint32_t map, uint32_t snapshot) {
     FrDestroy(FrGetChild(f, LD_CHILD_BACKGROUND));
     const FrameId img =
         FrCreate(f, CTLIMG_STYLE_FILL | 0x80, LD_CHILD_BACKGROUND, CtlImgProc, 0, nullptr);
     FrSetZOrder(img, -1);
+    pLd().snapshot = pBuildSnapshot(img, map, snapshot);
+    if (pLd().snapshot) return;
     const ConstMapRow* row = pMapRow(map);
     char16_t name[8];
     FileMakeName(LdLoadingImageFile(row ? row[kMapImageWord] : 0), name);
@@ -91,6 +106,57 @@ void pBuildBackground(FrameId f, uint32_t map) {
         CtlImgSetImage(img, m, size, uv, origin);
         HandleClose(m);
     }
+}
+
+// The snapshot of the view being left over child 6: the map drawn once from
+// its current view point at the screen's size, scaled to a power-of-two
+// texture (at most 1024 a side) that covers the whole picture. False when
+// it cannot be taken (no map, no read-back or no screen size).
+bool pBuildSnapshot(FrameId img, uint32_t map, uint32_t snapshot) {
+    if (map == LD_MAP_NO_SNAPSHOT || !snapshot || !MapIsLoaded() || !GrDevExists()) return false;
+    if (!(GrDevGetSetting(nullptr, GR_SET_DEVICE_FLAGS) & 0x10000)) return false;
+    const uint32_t w = GrDevGetSetting(nullptr, GR_SET_WIDTH),
+                   h = GrDevGetSetting(nullptr, GR_SET_HEIGHT);
+    if (!w || !h) return false;
+    AvHideAll();
+    Vector3 eye{}, target{};
+    MapGetViewPoint(&eye, &target);
+    // 75 degrees across the diagonal, 48000 deep.
+    const float aspect = float(w) / float(h);
+    const float d = std::tan(kSnapshotFov / 2) * kSnapshotDepth / std::sqrt(aspect * aspect + 1);
+    const float window[4] = {-d * aspect, -d, d * aspect, d};
+    GrTransPush(GR_STACK_PROJECTION);
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, window, kSnapshotDepth);
+    uint32_t drawn = 0;
+    MapRenderView(&eye, &target, &drawn, 0);
+    GrTransPop(GR_STACK_PROJECTION, 1);
+    std::vector<uint32_t> screen(size_t(w) * h);
+    const uint32_t screenSize[2] = {w, h};
+    if (drawn) GrDevReadPixels(nullptr, IMG_FORMAT_ARGB8888, screenSize, screen.data());
+    AvShowAll();
+    if (!drawn) return false;
+    auto side = [](uint32_t n) {
+        uint32_t p = 1;
+        while (p < n && p < 1024) p <<= 1;
+        return p;
+    };
+    const ImgSize from{w, h}, to{side(w), side(h)};
+    std::vector<uint32_t> texels(size_t(to.width) * to.height);
+    ImgScaleImage(texels.data(), &to, screen.data(), &from, 1.0f);
+    const void* levels[2] = {texels.data(), nullptr};
+    const uint32_t texSize[2] = {to.width, to.height};
+    HGrTexture texture = GrTextureCreate(levels, IMG_FORMAT_ARGB8888, texSize, 1, 16);
+    if (!texture) return false;
+    const uint32_t op = 7, arg = kSnapshotStageArg;
+    HGrMaterial m = GrMatCreate(1, &texture, &op, &arg, nullptr, nullptr, 0x3E0, 0);
+    HandleClose(texture);
+    if (!m) return false;
+    ASSERTMSG(GrDevPrecacheMaterial(nullptr, m), "LdFrame: the snapshot's material");
+    const float size[2] = {float(w), float(h)}, uv[2] = {1, 1}, origin[2] = {0, 0};
+    CtlImgSetImage(img, m, size, uv, origin);
+    HandleClose(m);
+    return true;
 }
 
 uint32_t pArtFrame(FrameMsg* msg, FrWord w, FrWord l) {
@@ -151,9 +217,8 @@ void pCreate(FrameId f, const uint32_t* args) {
     m.frame = f;
     m.flags = 1;
     m.map = args ? args[0] : 0;
-    // The snapshot of the view being left needs a loaded map and a device
-    // that reads pixels back; the map's loading image stands in for it.
-    pBuildBackground(f, m.map);
+    // The snapshot of the view being left, or the map's loading image.
+    pBuildBackground(f, m.map, args ? args[1] : 0);
     FrSubscribe(f, FR_MSG_TIME_TICK);
     DnCancelRequests();
     DnCancelPending();
@@ -282,6 +347,8 @@ EncodedText LdFilesText(int32_t files) {
 }
 
 bool LdIsOpen() { return pLd().frame != 0; }
+
+bool LdShowsSnapshot() { return pLd().frame != 0 && pLd().snapshot; }
 
 uint32_t LdFrame(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;

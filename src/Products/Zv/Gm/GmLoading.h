@@ -41,5 +41,8 @@ EncodedText LdStatusText(uint32_t state, uint32_t bytes, uint32_t rate);
 EncodedText LdFilesText(int32_t files);
 // Whether a screen exists.
 bool LdIsOpen();
+// Whether the open screen shows the snapshot of the view being left (not
+// the map's loading image).
+bool LdShowsSnapshot();
 
 uint32_t LdFrame(FrameMsg* msg, FrWord w, FrWord l);

@@ -10,6 +10,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/frame/FrContent.h"
@@ -468,8 +469,11 @@ void pOnCreate(FrameId view, FrWord createWord) {
         HelpGuideNoteMap(s.mapId, s.instanceType);
 }
 
+void pReleaseLists();
+
 void pOnDestroy() {
     GmViewState& s = pState();
+    pReleaseLists();
     GmWalkShutdown();
     if (GmGetHooks().camClear) GmGetHooks().camClear();
     AtShutdown();
@@ -528,6 +532,42 @@ CGmViewCameraScope::~CGmViewCameraScope() {
 
 namespace {
 
+// The world pass's two draw lists, drawn by the render message; the agent
+// models the scene list holds are closed once it is drawn (or replaced).
+struct WorldLists {
+    Array<HHandle> scene, second, agents;
+    uint8_t colour[4] = {};
+    bool filled = false;
+};
+WorldLists& pLists() {
+    static WorldLists l;
+    return l;
+}
+
+void pReleaseLists() {
+    WorldLists& l = pLists();
+    for (HHandle h : l.agents) HandleClose(h);
+    l.agents.Clear();
+    l.scene.Clear();
+    l.second.Clear();
+    l.filled = false;
+}
+
+// The render message: the world's lists through the screen passes, the
+// clear colour the fog's when the world pass saw water.
+void pRender(FrameId view) {
+    GmViewState& s = pState();
+    WorldLists& l = pLists();
+    const FrameId overlay = FrGetChild(view, GM_VIEW_MISSION_MAP);
+    const bool covered = (s.flags & GM_VIEW_MISSION_MAP_OPEN) && overlay && FrIsVisible(overlay);
+    if (l.filled && !covered && !(s.flags & GM_VIEW_NO_WORLD) && GrDevExists()) {
+        const uint32_t colour =
+            0xFF000000u | uint32_t(l.colour[2]) << 16 | uint32_t(l.colour[1]) << 8 | l.colour[0];
+        PostProcRender(&l.scene, &l.second, (s.flags & GM_VIEW_WORLD_FLAG) ? 1u : 0u, &colour);
+    }
+    pReleaseLists();
+}
+
 // The world pass: the map drawn through the camera snapshot.
 void pUpdate(FrameId view, float elapsed) {
     GmViewState& s = pState();
@@ -555,17 +595,17 @@ void pUpdate(FrameId view, float elapsed) {
     // The presentation sees through the same camera; the agents' models join
     // the map's in one draw list (the list holds its own handles of them).
     AvSetCamera(&s.camera.eye, &s.camera.lookAt);
-    Array<HHandle> scene, second, agents;
+    pReleaseLists();
+    WorldLists& l = pLists();
     uint32_t first = 0, count = 0;
     if (AvIsStarted()) {
-        AvCollect(&agents, &first, elapsed, &count);
-        if (count) GrModelListSetCamera(count, agents.Data() + first);
-        for (uint32_t i = first; i < first + count; ++i) scene.Append(agents[i]);
+        AvCollect(&l.agents, &first, elapsed, &count);
+        if (count) GrModelListSetCamera(count, l.agents.Data() + first);
+        for (uint32_t i = first; i < first + count; ++i) l.scene.Append(l.agents[i]);
     }
     uint32_t flag = 0;
-    uint8_t colour[4] = {};
-    MapDraw(&scene, &second, elapsed, &flag, colour);
-    for (HHandle h : agents) HandleClose(h);
+    MapDraw(&l.scene, &l.second, elapsed, &flag, l.colour);
+    l.filled = true;
     s.flags = flag ? s.flags | GM_VIEW_WORLD_FLAG : s.flags & ~GM_VIEW_WORLD_FLAG;
     pPopTo(GR_STACK_VIEW, viewMarks);
     pPopTo(GR_STACK_PROJECTION, projMarks);
@@ -963,6 +1003,9 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case FR_MSG_UPDATE:
             pUpdate(view, w ? *reinterpret_cast<const float*>(w) : 0.0f);
+            return 0;
+        case FR_MSG_RENDER:
+            pRender(view);
             return 0;
         case FR_MSG_KEY_MAP_CHANGED:
             GmViewWindowsRefreshKeys(view);

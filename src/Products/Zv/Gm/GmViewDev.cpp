@@ -1,10 +1,18 @@
 // The game view's developer keys, bound on developer instances only: the
 // developer windows, the free camera, chat commands that start with "/.",
-// switches of the map and the models, and the examine mode.
+// switches of the map, its props and terrain and the models, the screen
+// effect presets, and the examine mode.
+#include <cmath>
+
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/File.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapPropQuery.h"
+#include "Engine/Map/MapQuery.h"
+#include "Engine/Map/PostProc.h"
+#include "Engine/graphics/GrTrans.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMsg.h"
@@ -62,6 +70,80 @@ void pToggleFreeCamera(FrameId view) {
 
 bool pModelLodSuspended = false;
 
+// The screen-effect presets the developer key steps through: zoom weight and
+// scale, distortion amount, rate and speed, tint weight and colour.
+struct PostPreset {
+    float zoomWeight, zoomScale, amount, rate, speed, tintWeight;
+    uint8_t tint[3];
+};
+constexpr PostPreset kPostPresets[] = {
+    {0.6f, 1.01f, 0.015f, 3.4f, 2.0f, 0.75f, {0, 92, 255}},
+    {0.8f, 1.02f, 0.04f, 0.75757f, 1.0f, 0.0f, {255, 255, 255}},
+    {0.6f, 1.01f, 0.01f, 2.5757f, 0.5f, 1.0f, {67, 149, 0}},
+    {0.6f, 1.01f, 0.01f, 1.7575f, 0.5f, 1.0f, {120, 120, 252}},
+    {0.8f, 1.02f, 0.04f, 1.2f, 2.0f, 1.0f, {28, 240, 248}},
+    {0.9f, 1.04f, 0.04f, 0.75757f, 1.0f, 0.0f, {255, 255, 255}},
+    {0.7f, 1.04f, 0.02f, 1.6f, 1.0f, 0.75f, {18, 95, 237}},
+    {0.6f, 1.01f, 0.01f, 0.75757f, 0.5f, 1.0f, {67, 149, 0}},
+    {0.6f, 1.01f, 0.01f, 0.75757f, 0.5f, 1.0f, {120, 120, 252}},
+};
+constexpr uint32_t kPresetCount = uint32_t(sizeof kPostPresets / sizeof kPostPresets[0]);
+// The path map's debug view in the bytes {0, 0, 255, 96} (blue, green, red, alpha).
+constexpr uint32_t kPathDebugColour = 0x60FF0000u;
+
+// The next screen-effect preset at full weight, and after the last none.
+void pNextPreset(GmViewState& s) {
+    if (++s.devPreset > kPresetCount) {
+        s.devPreset = 0;
+        PostProcFadeOut(1.0f);
+        return;
+    }
+    const PostPreset& r = kPostPresets[s.devPreset - 1];
+    PostProcSetZoom(r.zoomWeight, r.zoomScale);
+    PostProcSetTint(r.tint, r.tintWeight, 1.0f);
+    PostProcSetDistortion(r.amount, r.rate, r.speed);
+    PostProcFadeIn(1.0f);
+}
+
+// The previous or next map point of kind 1, wrapping around.
+void pSendToMapPoint(GmViewState& s, bool next) {
+    const uint32_t count = MapIsLoaded() ? MapGetMissionPointCount(1) : 0;
+    if (count == 0) return;
+    uint32_t at = s.devMapPoint ? (s.devMapPoint - 1) % count : (next ? count - 1 : 0);
+    at = next ? (at + 1) % count : (at + count - 1) % count;
+    s.devMapPoint = at + 1;
+    if (const MissionPoint* p = MapGetMissionPoint(1, at)) CharCliMoveToPoint(p->x, p->y, 0);
+}
+
+// The prop under the view's mouse position, in the log.
+void pLogPropUnderMouse(const float mouse[2]) {
+    if (!MapIsLoaded()) return;
+    Vector3 from{}, to{};
+    {
+        const CGmViewCameraScope camera;
+        GrTransUnproject(&from, 0, mouse[0], mouse[1]);
+        GrTransUnproject(&to, 1, mouse[0], mouse[1]);
+    }
+    Vector3 dir{to.x - from.x, to.y - from.y, to.z - from.z};
+    float distance = std::sqrt(dir.LengthSquared());
+    uint32_t index = 0;
+    if (!(distance > 0.0f) || !std::isfinite(distance)) return;
+    dir = Vector3{dir.x / distance, dir.y / distance, dir.z / distance};
+    if (!MapPickProp(&from, &dir, &distance, &index)) {
+        LogPrintfA(kLogDebug, "No prop intersection found");
+        return;
+    }
+    const char16_t* name = MapGetPropModelName(index);
+    if (const FileId id = name ? FileNameToId(name) : 0) {
+        LogPrintfA(kLogDebug, "Intersection with prop file 0x%x found", id);
+        return;
+    }
+    char narrow[FILE_PATH_CHARS] = {};
+    for (uint32_t i = 0; name && name[i] && i + 1 < FILE_PATH_CHARS; ++i)
+        narrow[i] = name[i] < 0x80 ? char(name[i]) : '?';
+    LogPrintfA(kLogDebug, "Intersection with prop file \"%s\" found", narrow);
+}
+
 }  // namespace
 
 void GmViewBindDevKeys(FrameId view) {
@@ -73,6 +155,13 @@ bool GmViewDevKey(FrameId view, uint32_t code, uint32_t modifiers) {
     if (!pDeveloper() || modifiers != kDevModifiers || code < 26 || code > 90) return false;
     GmViewState& s = GmViewGetState();
     switch (code) {
+        case 26:
+        case 27:
+            pSendToMapPoint(s, code == 27);
+            return true;
+        case 33:
+            MapToggleVisData();
+            return true;
         case 34:
             pModelLodSuspended = !pModelLodSuspended;
             ModelSuspendLod(pModelLodSuspended ? 1u : 0u);
@@ -90,8 +179,23 @@ bool GmViewDevKey(FrameId view, uint32_t code, uint32_t modifiers) {
             pToggleChild(view, kChildDevText, 0, DlgDevText);
             FrSetForm(view, u"GmView-Dialog");
             return true;
+        case 38:
+            pNextPreset(s);
+            return true;
+        case 39:
+            if (MapIsLoaded()) MapToggleTerrainFlag();
+            return true;
         case 41:
             pSendCommand(u"/.write");
+            return true;
+        case 42:
+            pLogPropUnderMouse(s.mousePos);
+            return true;
+        case 79:
+            if (MapIsLoaded()) MapTogglePathOverlay();
+            return true;
+        case 80:
+            if (MapIsLoaded()) MapTogglePathDebug(kPathDebugColour);
             return true;
         case 65:
             AvSaveLog(nullptr);

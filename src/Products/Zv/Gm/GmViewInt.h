@@ -21,4 +21,8 @@ struct GmViewState {
     uint32_t instanceType;
     uint32_t mapId;
     FrameId view;
+    // The developer keys' screen-effect preset and map point, each the index
+    // + 1 (0: none yet).
+    uint32_t devPreset;
+    uint32_t devMapPoint;
 };

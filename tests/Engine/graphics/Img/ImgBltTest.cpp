@@ -176,6 +176,37 @@ TEST(ImgBlt, PathsAndPalettes) {
     EXPECT_EQ(path, 2u);
 }
 
+// A blend of the alpha alone into DXT5 from ARGB 8888 (a picture file over a
+// composite texture) runs through DXT5: the destination keeps its colour and
+// takes the source's alpha where the source is opaque, and stays as it was
+// where the source is clear.
+TEST(ImgBlt, AnAlphaBlendIntoDxt5FromArgbGoesThroughDxt5) {
+    EXPECT_TRUE(ImgBltCanConvert(IMG_FORMAT_DXT5, IMG_FORMAT_ARGB8888,
+                                 IMG_BLT_BLEND | IMG_BLT_ALPHA_ONLY, false));
+    const ImgSize size{4, 4};
+    const struct {
+        uint32_t source, expected;
+    } cases[] = {{0xFFFF0000u, 0xFF0000FFu}, {0x00FF0000u, 0x400000FFu}};
+    for (const auto& c : cases) {
+        std::vector<uint32_t> argb(16, 0x400000FFu), src(16, c.source), back(16, 0);
+        std::vector<uint8_t> dxt(16);
+        uint8_t* d[1] = {dxt.data()};
+        uint8_t* a[1] = {reinterpret_cast<uint8_t*>(argb.data())};
+        uint8_t* s[1] = {reinterpret_cast<uint8_t*>(src.data())};
+        uint8_t* b[1] = {reinterpret_cast<uint8_t*>(back.data())};
+        ImgBltLevels(d, nullptr, IMG_FORMAT_DXT5, nullptr, a, nullptr, IMG_FORMAT_ARGB8888, nullptr,
+                     &size, 1, 0, nullptr);
+        ImgBltLevels(d, nullptr, IMG_FORMAT_DXT5, nullptr, s, nullptr, IMG_FORMAT_ARGB8888, nullptr,
+                     &size, 1, IMG_BLT_BLEND | IMG_BLT_ALPHA_ONLY, nullptr);
+        ImgBltLevels(b, nullptr, IMG_FORMAT_ARGB8888, nullptr, d, nullptr, IMG_FORMAT_DXT5, nullptr,
+                     &size, 1, 0, nullptr);
+        for (uint32_t p : back) EXPECT_EQ(p, c.expected) << std::hex << c.source;
+    }
+    // Flags 5 into a format without an alpha blend of its own still has no way.
+    EXPECT_FALSE(ImgBltCanConvert(IMG_FORMAT_ARGB8888, IMG_FORMAT_ARGB8888,
+                                  IMG_BLT_BLEND | IMG_BLT_ALPHA_ONLY, false));
+}
+
 // Every registered converter gives what its two steps through ARGB 8888 give.
 TEST(ImgBlt, DirectEqualsTwoSteps) {
     std::mt19937 rng(12345);

@@ -63,11 +63,14 @@ TEST(AvShadowRules, ElevationAndDarkness) {
         const AvShadowLight l{0xFFFFFF, c.offset, c.colour, c.intensity, 0.0f};
         EXPECT_NEAR(AvShadowDarkness(&l), c.darkness, 1e-4f) << std::hex << c.colour;
     }
-    // Per channel round((255 - c x darkness) x visibility).
-    EXPECT_EQ(AvShadowColour(0xFFFFFF, 0.5f, 1.0f), 0xFF808080u);  // 127.5 -> 128
-    EXPECT_EQ(AvShadowColour(0xFFFFFF, 0.5f, 0.5f), 0xFF404040u);  // 63.75 -> 64
-    EXPECT_EQ(AvShadowColour(0x102030, 0.0f, 1.0f), 0xFFFFFFFFu);
-    EXPECT_EQ(AvShadowColour(0xFF0000, 0.75f, 1.0f), 0xFF40FFFFu);  // 255 - 191.25 = 63.75
+    // The overlay takes away its colour from the ground: a full shadow keeps
+    // 255 - c x darkness, so it carries round(c x darkness x visibility).
+    EXPECT_EQ(AvShadowColour(0xFFFFFF, 0.5f, 1.0f), 0xFF808080u);   // 127.5 -> 128
+    EXPECT_EQ(AvShadowColour(0xFFFFFF, 0.5f, 0.5f), 0xFF404040u);   // 63.75 -> 64
+    EXPECT_EQ(AvShadowColour(0x102030, 0.0f, 1.0f), 0xFF000000u);   // darkness 0: nothing
+    EXPECT_EQ(AvShadowColour(0xFFFFFF, 0.75f, 0.0f), 0xFF000000u);  // faded out
+    EXPECT_EQ(AvShadowColour(0xFF0000, 0.75f, 1.0f), 0xFFBF0000u);  // 191.25 -> 191
+    EXPECT_EQ(AvShadowColour(0x804020, 0.75f, 0.5f), 0xFF30180Cu);  // 48, 24, 12
 }
 
 class AvShadowTest : public testing::Test {
