@@ -72,11 +72,8 @@ std::unique_ptr<CTsQuestGiver> LwQuestAdd(CTsWorld& world, std::vector<TsWorldAg
                 w.Send(p, "0x221 points: experience " + std::to_string(sheet->experience));
             }
         }
-        if (gold && items) {
-            const TsItemsInventory& inv = items->Inventory();
-            w.Send(TsItemsGoldMsg(inv.id, inv.goldCarried + gold, inv.goldStored),
-                   "0x288 gold " + std::to_string(inv.goldCarried + gold) + " carried");
-        }
+        // The item service keeps the new sum, so later purchases start from it.
+        if (gold && items) items->SetGoldCarried(w, items->Inventory().goldCarried + gold);
     };
     // The fight's deaths reach the quest, after what they already do.
     CTsQuestGiver* quest = q.get();
