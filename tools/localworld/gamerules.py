@@ -315,7 +315,7 @@ def world_rows(files):
 # The local world's maps (tools/mapbuild/worldmaps.py builds them; the manifest's
 # "worlds:outpost-packed.map" and "worlds:area-packed.map").
 #   map 1  Larkhaven Outpost  instance type 0, map type 0, file 0x3A00,
-#          64 x 64 cells (-3072..3072), start (0, 600) facing 270 degrees
+#          64 x 64 cells (-3072..3072), start (0, 600) facing 90 degrees (north, to the gate)
 #   map 2  Thornmere Vale     instance type 1, map type 2 (explorable area),
 #          file 0x3A01, 128 x 128 cells (-6144..6144), start (-4300, 4300)
 #          facing 315 degrees; the ruined gate at (-5200, 5200), radius 300,

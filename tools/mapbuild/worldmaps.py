@@ -54,7 +54,7 @@ def f32(v): return struct.pack('<f', v)
 # portal: the region of the area that leads back to the outpost).
 WORLD = {
     'outpost': {'map id': 1, 'file id': 0x3A00, 'instance type': 0,
-                'rect': (-3072.0, -3072.0, 3072.0, 3072.0), 'start': (0, 600, 270)},
+                'rect': (-3072.0, -3072.0, 3072.0, 3072.0), 'start': (0, 600, 90)},
     'area': {'map id': 2, 'file id': 0x3A01, 'instance type': 1,
              'rect': (-6144.0, -6144.0, 6144.0, 6144.0), 'start': (-4300, 4300, 315),
              'portal': (-5200, 5200, 300)},
@@ -440,10 +440,10 @@ def outpost():
         (MB.PROPS, packed_props(props), [name(MODEL_IDS[n]) for n in names]),
         (MB.COLLISION, MB.collision(walls), None),
         (MB.TERRAIN, terrain, [name(GROUND_IDS[n]) for n in order]),
-        (MB.MISSION, MB.mission((sx, sy + 900, z - 700), (sx, sy, z), [[], [], []]), None),
+        (MB.MISSION, MB.mission((sx, sy - 900, z - 700), (sx, sy, z), [[], [], []]), None),
         (MB.PATH, MB.path_stored([(sx, sy), (0, 2400)]), None),
         (MB.ENVIRONMENT, sky_env([]), ENV_NAMES),
-        (MB.LOCATIONS, MB.locations_packed([(0, [(sx, sy, 192, 100)])]), None),
+        (MB.LOCATIONS, MB.locations_packed([(0, [(sx, sy, 64, 100)])]), None),
         (MB.LIGHT, MB.light([(x, y, int(z) - 200, 150, 600, (120, 200, 255), 200)
                              for x, y in LAMPS]), None),
         (MB.SIGHT, u32(MB.SIGHT_MAGIC) + u32(2) + u8(255), None),

@@ -191,6 +191,10 @@ TEST_F(ZvWalkWine, TheOwnFigureStandsOnTheGroundAndAClickWalksItThereWithTheCame
     Box box{};
     ASSERT_TRUE(WaitForFigure(&cam, &feet, &box)) << "the own figure is not drawn";
     pWalkShot("walk-start");
+    // The start faces the outpost's gate in its north wall (+y): the camera
+    // behind the figure looks north.
+    const float viewX = cam.look.x - cam.eye.x, viewY = cam.look.y - cam.eye.y;
+    EXPECT_GT(viewY, 0.95f * std::hypot(viewX, viewY)) << "the start does not face the gate";
     // In the middle of the screen, about its height (72 units seen from 400).
     const float cx = (box.x0 + box.x1) / 2.0f, cy = (box.y0 + box.y1) / 2.0f;
     EXPECT_NEAR(cx, kW / 2, 30.0f);
@@ -307,41 +311,82 @@ uint32_t pLegsDiffer(std::vector<std::pair<int, int>> a, std::vector<std::pair<i
 
 }  // namespace
 
-// The character's legs while it walks: two read-backs a quarter second apart
+// The character's legs while it walks: read-backs a quarter second apart
 // show its legs in different poses (a figure that slides with still legs
-// shows the same legs), where standing they stay as they are.
+// shows the same legs in each), where standing they stay as they are.
 TEST_F(ZvWalkWine, TheWalkingFigureShowsTwoLegPosesAQuarterSecondApart) {
     ASSERT_NO_FATAL_FAILURE(EnterOutpost());
     Camera cam{};
     Vector3 feet{};
     Box box{};
     ASSERT_TRUE(WaitForFigure(&cam, &feet, &box)) << "the own figure is not drawn";
-    // The legs of one read-back, and of another a quarter second later.
-    auto twoReadBacks = [&](const char* name, uint32_t* legs) {
+    // The legs of read-backs a quarter second apart: how many places the most
+    // different two of them differ in, and the fewest legs seen.
+    auto readBacks = [&](const char* name, uint32_t* legs) {
         box = pFigureBox(cam, feet, kFigureReach, kFigureHeight);
-        const std::vector<std::pair<int, int>> first = pLegs(box);
-        pWalkShot(std::string(name) + "-1");
-        Run(250, &cam, &feet);
-        box = pFigureBox(cam, feet, kFigureReach, kFigureHeight);
-        const std::vector<std::pair<int, int>> second = pLegs(box);
-        pWalkShot(std::string(name) + "-2");
-        *legs = uint32_t(std::min(first.size(), second.size()));
-        return pLegsDiffer(first, second);
+        std::vector<std::pair<int, int>> last = pLegs(box);
+        *legs = uint32_t(last.size());
+        uint32_t most = 0;
+        for (int k = 0; k < 3; ++k) {
+            Run(250, &cam, &feet);
+            box = pFigureBox(cam, feet, kFigureReach, kFigureHeight);
+            std::vector<std::pair<int, int>> now = pLegs(box);
+            pWalkShot(std::string(name) + "-" + std::to_string(k));
+            most = std::max(most, pLegsDiffer(last, now));
+            *legs = std::min(*legs, uint32_t(now.size()));
+            last = std::move(now);
+        }
+        return most;
     };
     Run(500, &cam, &feet);
     uint32_t legs = 0;
-    const uint32_t standing = twoReadBacks("legs-standing", &legs);
+    const uint32_t standing = readBacks("legs-standing", &legs);
     EXPECT_GE(legs, 30u) << "the standing figure's legs are not drawn";
     EXPECT_LE(standing, 4u) << "the standing figure's legs move";
 
-    // A walk 600 units ahead along the camera's view (about two seconds).
+    // A walk 900 units to the right of the camera's view (about three seconds):
+    // the legs swing across the screen.
     const Vector3 dir = pUnit(Vector3{cam.look.x - cam.eye.x, cam.look.y - cam.eye.y, 0});
-    const CharCliMapPoint to{feet.x + 600 * dir.x, feet.y + 600 * dir.y, 0};
+    const CharCliMapPoint to{feet.x + 900 * dir.y, feet.y - 900 * dir.x, 0};
     InContext([&] { ASSERT_EQ(CharCliWalkToPoint(&to), 1u); });
     const Vector3 from = feet;
     Run(500, &cam, &feet);
-    const uint32_t walking = twoReadBacks("legs-walking", &legs);
+    const uint32_t walking = readBacks("legs-walking", &legs);
     EXPECT_GT(std::hypot(feet.x - from.x, feet.y - from.y), 150.0f) << "the figure did not walk";
     EXPECT_GE(legs, 30u) << "the walking figure's legs are not drawn";
     EXPECT_GE(walking, 12u) << "the walking figure's legs hold one pose";
+}
+
+// The loading screen covers the game view while it fades out: none of the
+// view's windows (top-level frames, drawn above all others) shows over it,
+// and the party window shows once it has gone.
+TEST_F(ZvWalkWine, TheViewsWindowsStayBehindTheLoadingScreenUntilItHasGone) {
+    // The clock's time from the selection screen on: the fade takes 3 s.
+    ASSERT_NO_FATAL_FAILURE(PlayWanderer([this] { UseRealTime(true); }));
+    uint32_t coveredFrames = 0, shownOver = 0;
+    bool gone = false, party = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        Pump([] { return true; });
+        Frames(1);
+        InContext([&] {
+            const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+            if (!view) return;
+            if (!FrGetChild(Game(), UI_GAME_CHILD_LOADING)) {
+                gone = true;
+                const FrameId window = FrGetChild(view, 88);
+                party = window && FrIsShown(window);
+                return;
+            }
+            ++coveredFrames;
+            FrameId windows[256];
+            const uint32_t n = std::min(FrTreeGetTopLevel(windows, 256), 256u);
+            for (uint32_t k = 0; k < n; ++k)
+                shownOver +=
+                    windows[k] != view && FrIsAncestorOf(view, windows[k]) && FrIsShown(windows[k]);
+        });
+    }
+    ASSERT_TRUE(gone) << "the loading screen did not go";
+    EXPECT_GT(coveredFrames, 0u) << "no frame showed the view under the loading screen";
+    EXPECT_EQ(shownOver, 0u) << "the view's windows showed over the loading screen";
+    EXPECT_TRUE(party) << "the party window does not show after the loading screen";
 }

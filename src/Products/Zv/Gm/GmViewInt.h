@@ -21,4 +21,7 @@ struct GmViewState {
     uint32_t instanceType;
     uint32_t mapId;
     FrameId view;
+    // The view's windows hidden while the loading screen covers the view.
+    FrameId covered[32];
+    uint32_t coveredCount;
 };
