@@ -321,17 +321,20 @@ def world_rows(files):
 #          facing 315 degrees; the ruined gate at (-5200, 5200), radius 300,
 #          leads back to map 1
 # Row words: 1 world (0), 2 region (0..26: the character cards' region picture
-# and the loading screen's image; the manifest has both of regions 0 and 7), 3 map type, 4 flags
+# and the loading screen's image; the manifest has both of regions 0 and 7), 3 map type (the
+# outpost's 1 has the world map's outpost icon, file 175147), 4 flags
 # (none: flag 0x10000 would make a map a port, shown and travelled to only
 # from a port list; the game server unlocks both maps instead, 0x212), 16-17 the point on world 0's map (map
-# units), 18-21 and 22-25 the map's rectangles on it (map units) of instance type 0 and of the
+# units), 5 the map's picture (the world map's info pane), 18-21 and 22-25 the map's rectangles on it (map units) of instance type 0 and of the
 # others, 29 name text, 30 description text. The map file itself is sent by
 # the game server with the instance (map id and file id).
 MAP_ROWS = {
-    1: {"file": ("worlds", "outpost-packed.map"), "type": 0, "region": 0, "point": (310, 640),
-        "cells": 64, "name": 6100, "description": 6110},
+    1: {"file": ("worlds", "outpost-packed.map"), "type": 1, "region": 0, "point": (310, 640),
+        "cells": 64, "name": 6100, "description": 6110,
+        "picture": ("maptiles", "picture-outpost.tga")},
     2: {"file": ("worlds", "area-packed.map"), "type": 2, "region": 7, "point": (620, 380),
-        "cells": 128, "name": 6101, "description": 6111},
+        "cells": 128, "name": 6101, "description": 6111,
+        "picture": ("maptiles", "picture-area.tga")},
 }
 
 
@@ -345,6 +348,9 @@ def map_rows(files):
         row[2] = m["region"]
         row[3] = m["type"]
         row[4] = 0
+        if files.get(m["picture"]) is None:
+            raise ValueError("the manifest names no %s:%s" % m["picture"])
+        row[5] = files[m["picture"]]
         row[16], row[17] = m["point"]
         # The map's rectangle on world 0's map, centred on its point: its
         # side in world units over 96 (the map window's units), one unit a cell.

@@ -8,6 +8,7 @@
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
+#include "Products/Zv/Map/GmMapInfo.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -20,12 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Gm/GmCam.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Map/GmMapWorld.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "ZvLwDeviceFixture_win.h"
 #include "client/game/CharCli.h"
@@ -134,12 +137,13 @@ std::string pLastLine(const std::vector<std::string>& log, const std::string& wh
 class ZvWalkWine : public ZvLwDeviceWineTest {
 protected:
     // Plays the outpost with its game rules, every file of the local world's
-    // maps and its figures; from then on the context's time is the clock's, as the servers' is.
+    // maps and map pictures, and its figures; from then on the context's time is the clock's, as
+    // the servers' is.
     void EnterOutpost() {
         const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
         ASSERT_FALSE(rules.empty());
         InContext([&] { ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u); });
-        ASSERT_NO_FATAL_FAILURE(StoreLocalWorldFiles({"worlds"}));
+        ASSERT_NO_FATAL_FAILURE(StoreLocalWorldFiles({"worlds", "maptiles"}));
         ASSERT_NO_FATAL_FAILURE(StoreFigures());
         ASSERT_NO_FATAL_FAILURE(PlayWanderer());
         UseRealTime(true);
@@ -389,4 +393,53 @@ TEST_F(ZvWalkWine, TheViewsWindowsStayBehindTheLoadingScreenUntilItHasGone) {
     EXPECT_GT(coveredFrames, 0u) << "no frame showed the view under the loading screen";
     EXPECT_EQ(shownOver, 0u) << "the view's windows showed over the loading screen";
     EXPECT_TRUE(party) << "the party window does not show after the loading screen";
+}
+
+// The world map over the outpost (its key M, action 140): the outpost's place
+// has its icon, not the magenta stand-in of a picture the rules lack, and a
+// click on it opens the info pane, whose picture is the map's own.
+TEST_F(ZvWalkWine, TheWorldMapShowsTheOutpostsIconAndItsPictureInTheInfoPane) {
+    ASSERT_NO_FATAL_FAILURE(EnterOutpost());
+    Frames(5);
+    FrameId world = 0, outpost = 0;
+    InContext([&] {
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        FrameActionMsg key{140, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+    });
+    Frames(15);
+    InContext([&] {
+        world = FrGetChild(FrGetChild(Game(), UI_GAME_CHILD_VIEW), GM_VIEW_MISSION_MAP);
+        outpost = world ? FrGetChild(world, 1 + GM_MAP_WORLD_TAG_FIRST) : 0;
+    });
+    ASSERT_NE(outpost, 0u) << "the world map does not show the outpost";
+    // The placeholder's magenta (176, 0, 176; 255, 0, 255 under the mouse)
+    // and a missing picture's (255, 0, 255).
+    auto magenta = [] {
+        uint32_t n = 0;
+        for (uint32_t p : pPreviewPixels())
+            n += pR(p) > 140 && pG(p) < 50 && pB(p) > 140 && std::abs(pR(p) - pB(p)) < 40;
+        return n;
+    };
+    pWalkShot("world-map");
+    ASSERT_EQ(pPreviewPixels().size(), size_t(kW * kH));
+    EXPECT_EQ(magenta(), 0u) << "a place of the world map shows the magenta stand-in";
+    // The icon's walls (190, 180, 160) show on the map.
+    EXPECT_GE(pPreviewCount(0xBEB4A0), 10u) << "the outpost's icon is not drawn";
+
+    // A click on the place opens the info pane with the outpost's picture
+    // (its paving, 150, 148, 140 and 136, 134, 128, inside its walls).
+    InContext([&] { FrNotifyParent(outpost, 6, 0, 0); });
+    Frames(10);
+    FrameId pane = 0;
+    bool thumb = false;
+    InContext([&] {
+        pane = FrGetChild(world, GM_MAP_WORLD_PANE);
+        thumb = pane && FrGetChild(pane, GM_MAP_INFO_THUMB) != 0;
+    });
+    pWalkShot("world-map-pane");
+    ASSERT_NE(pane, 0u) << "the click opened no info pane";
+    EXPECT_TRUE(thumb) << "the info pane has no picture";
+    EXPECT_EQ(magenta(), 0u) << "the info pane's picture is the magenta stand-in";
 }
