@@ -29,7 +29,9 @@ at start, with the file ids taken from the manifest.
   CPSH  the nine cape shapes: each the manifest's "characters:char-cape.dds"
         as its base picture, no trim.
   OPTG, OPTV  the creation options of race sets 1 and 2 (hair style, hair
-        colour, skin): one option of value 0 for every profession and sex.
+        colour, skin) for every profession and sex: the composite data's
+        hair styles with their own indexes as values, one colour and skin of
+        value 0.
   PROF  the professions' name and short name texts: 6000 + p and 6020 + p
         for professions 1-10 (texts/english.txt), none for profession 0.
   CHAP  the campaigns' label and card texts: 6040 + c and 6050 + c.
@@ -206,16 +208,21 @@ def tables(manifest, built):
     neutral = [128 | 64 << 8 | 0 << 16 | 64 << 24, 128, 1]
     colours = {"HCLG": [[1, 0] for _ in range(88)], "SCLG": [[1, 0] for _ in range(88)],
                "HCLR": [neutral for _ in range(243)], "SCLR": [neutral for _ in range(161)]}
-    # The creation options of race sets 1 and 2: for hair style, hair colour
-    # and skin (kinds 0-2), every profession and sex, one option whose stored
-    # value is 0 (race set 0's options are their own values).
+    # The creation options of race sets 1 and 2 (race set 0's options are
+    # their own values): the hair styles (kind 0) are the composite data's
+    # hair choices, char-hair.mdl and char-hair-<n>.mdl of the manifest, option
+    # i storing value i; hair colour and skin (kinds 1 and 2) one option of
+    # value 0; every profession and sex.
+    styles = 1 + sum(1 for builder, name in files
+                     if builder == "characters" and re.match(r"char-hair-\d+\.mdl$", name))
     option_groups = [[0, 0] for _ in range(3 * 3 * 11 * 2)]
     for kind in range(3):
         for race_set in (1, 2):
             for profession in range(11):
                 for sex in range(2):
-                    option_groups[((kind * 3 + race_set) * 11 + profession) * 2 + sex] = [1, 0]
-    option_values = [[0]]
+                    option_groups[((kind * 3 + race_set) * 11 + profession) * 2 + sex] = \
+                        [styles, 0] if kind == 0 else [1, 0]
+    option_values = [[v] for v in range(styles)]
     # The feat boards: {index, word, title text, word}.
     feats = [[i, a, title, b] for i, (a, title, b) in enumerate(FEAT_BOARDS)]
     emblems, adjust = emblem_rows(files)
