@@ -142,7 +142,6 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Gm/GmHooks.cpp
   src/Products/Zv/Gm/GmItemHelpers.cpp
   src/Products/Zv/Gm/GmLoading.cpp
-  src/Products/Zv/Gm/GmMissionStatus.cpp
   src/Products/Zv/Gm/GmPerf.cpp
   src/Products/Zv/Gm/GmPerson.cpp
   src/Products/Zv/Gm/GmQuestList.cpp
@@ -178,6 +177,7 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Pregame/UiLoginFollow.cpp
   src/Products/Zv/Pregame/UiMotd.cpp
   src/Products/Zv/Pregame/UiSkillOffer.cpp
+  src/Products/Zv/Pt/GmMissionStatus.cpp
   src/Products/Zv/Pt/PtRows.cpp
   src/Products/Zv/Sk/GmCtlSkCapture.cpp
   src/Products/Zv/Sk/GmCtlSkImage.cpp

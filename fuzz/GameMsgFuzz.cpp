@@ -1,8 +1,8 @@
 // Links: zv_client_game zv_Net_Msg
 // Feeds fuzzed game server messages (protocol 0) through the client's whole
-// receive table: the character, agent world, map, state, item, mission and
-// party clients register their handlers as the program does, and a message
-// connection decodes the stream. Each step of the input is a selector byte
+// receive table: the character, agent world, map, state, item, mission,
+// party and trade clients register their handlers as the program does, and
+// a message connection decodes the stream. Each step of the input is a selector byte
 // (which registered code), a length byte and that many body bytes; the
 // connection encrypts nothing the fuzzer cannot steer (the key reply is
 // built here), so the fields the handlers see are the input's. Nothing may
@@ -21,6 +21,8 @@
 #include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "client/game/TrdCli.h"
+#include "client/game/TrdCliMsg.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ const std::vector<uint32_t>& pCodes() {
         ItCliRegister();
         MsCliRegister();
         PyCliRegister();
+        TrdCliMsgRegister();
         std::vector<uint32_t> out;
         uint32_t largest = 0;
         MsgProtocol* p = MsgChannelAcquire(0, 0, &largest);
@@ -58,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ItCliSetBroadcast(pNoBroadcast);
     MsCliSetBroadcast(pNoBroadcast);
     PyCliSetBroadcast(pNoBroadcast);
+    TrdCliSetBroadcast(pNoBroadcast);
 
     // The plaintext: {u16 code, body} per step.
     std::vector<uint8_t> plain;
@@ -93,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharCliWorldViewStarted();
     CharCliWorldShutdown();
     PyCliShutdown();
+    TrdCliShutdown();
     MsCliShutdown();
     ItCliShutdown();
     CharCliShutdown();

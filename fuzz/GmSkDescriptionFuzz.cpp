@@ -14,6 +14,7 @@
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "client/core/PrApi.h"
 #include "client/game/ConstTable.h"
+#include "FuzzNoThreads.h"
 
 namespace {
 

@@ -14,7 +14,8 @@ skinned to their bones, in one texture atlas each.
 
 Every model has the sequences of the characters' motions (cpsbuild.py's
 CHARACTER_MOTIONS: standing, walking, running, turning, attacking,
-casting) under the same ids, posed for its own body. The figures face +y,
+casting) under the same ids, posed for its own body, and the hit reaction
+(the flinch overlays' two ids). The figures face +y,
 up is -z, their soles at z 0. Bone words are stack pops (a plain model's
 bones are not combined): the number of ancestors to leave before the bone.
 
@@ -71,6 +72,23 @@ for side, x in (("l", -6), ("r", 6)):
             (leg + "shin." + side, 1, ("prism", x, y, 2, 2.8, -3, -14, 6)),
             (leg + "paw." + side, 2, ("box", x - 3, x + 3, y - 2, y + 5, 0, -3)),
         ]
+
+
+# The hit reaction (the views' flinch overlays, states 53 and 54): the
+# figures recoil from a blow and come back, on top of the characters' motions.
+HIT = 100
+CREATURE_MOTIONS = C.CHARACTER_MOTIONS + [(0x338019B5, 0.4, HIT), (0x36738A6D, 0.4, HIT)]
+
+
+def with_hit(pose_of, recoil):
+    """A pose function that answers HIT with the recoil's bones at the
+    phase's sine (0 at both ends) and every other motion as pose_of does."""
+    def pose(motion, phase):
+        if motion != HIT:
+            return pose_of(motion, phase)
+        lift = math.sin(math.pi * phase)
+        return {bone: tuple(a * lift for a in angles) for bone, angles in recoil.items()}
+    return pose
 
 
 def wolf_pose(motion, phase):
@@ -148,14 +166,20 @@ MERCHANT_PARTS = [
 ]
 
 # name: (bones, parts, pose, scale, atlas columns' (colour, pattern)).
+# A figure on the characters' skeleton leans back, its head and arms thrown.
+HUMANOID_RECOIL = {"spine": (12, 0, 0), "chest": (10, 0, 0), "head": (15, 0, 0),
+                   "arm.l": (-20, 0, 0), "arm.r": (-20, 0, 0)}
+
 FIGURES = {
-    "creature-wolf": (WOLF_BONES, WOLF_PARTS, wolf_pose, 1.0,
+    "creature-wolf": (WOLF_BONES, WOLF_PARTS,
+                      with_hit(wolf_pose, {"neck": (-25, 0, 0), "chest": (-8, 0, 0),
+                                           "tail": (30, 0, 0)}), 1.0,
                       [((120, 112, 104), "fur"), ((176, 168, 156), "fur"),
                        ((64, 58, 54), "fur"), ((24, 20, 20), "plain")]),
-    "creature-golem": (C.BONES, GOLEM_PARTS, C.pPose, 0.825,
+    "creature-golem": (C.BONES, GOLEM_PARTS, with_hit(C.pPose, HUMANOID_RECOIL), 0.825,
                        [((128, 120, 108), "stone"), ((100, 94, 86), "stone"),
                         ((78, 74, 68), "stone"), ((255, 190, 60), "plain")]),
-    "npc-merchant": (C.BONES, MERCHANT_PARTS, C.pPose, C.FIGURE_SCALE,
+    "npc-merchant": (C.BONES, MERCHANT_PARTS, with_hit(C.pPose, HUMANOID_RECOIL), C.FIGURE_SCALE,
                      [((230, 180, 140), "skin"), ((40, 90, 150), "cloth"),
                       ((120, 30, 40), "cloth"), ((60, 44, 30), "fur")]),
 }
@@ -220,7 +244,7 @@ def model(name):
                          group_bones=[1] * len(groups), bones=group_bones)
     geom = P.geometry_pair(meshes=[mesh], sig=SIG, header_flags=0x1,
                            materials=((0, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),), vis=[[(0, 0)]])[0]
-    seqs, keys = C.character_sequences(bones, pose_of, C.CHARACTER_MOTIONS)
+    seqs, keys = C.character_sequences(bones, pose_of, CREATURE_MOTIONS)
     packed_bones = []
     for k, ((_, _, pivot), pop) in enumerate(zip(bones, pops(bones))):
         file_bytes = b"".join(P.f32(c * scale) for c in pivot) + P.u32(pop)

@@ -1,5 +1,9 @@
 #include "LwFight_win.h"
 
+#include <windows.h>
+
+#include <algorithm>
+
 namespace {
 
 // The character-type rows of the monsters (their keys are 0x20000000 + row).
@@ -57,4 +61,31 @@ void LwFightLetWander(std::vector<TsWorldAgent>* agents) {
         if (a.key != 0x20000000u + kRowWolf) continue;
         a.round = {{a.x + 160.0f, a.y + 60.0f}, {a.x + 40.0f, a.y - 140.0f}, {a.x, a.y}};
     }
+}
+
+// ---- The fight's skill ----------------------------------------------------------
+
+void LwFightGiveSkills(CTsFight* fight, CTsCharSheet* sheet) {
+    // 2 s of casting, 20 points, the dart's projectile (the game rules'
+    // effect 100) flying at 600 units a second to targets within 1000.
+    fight->skills = {{kLwFightDart, 2000, 20, 100, 1000.0f, 600.0f}};
+    if (std::find(sheet->learned.begin(), sheet->learned.end(), kLwFightDart) ==
+        sheet->learned.end())
+        sheet->learned.push_back(kLwFightDart);
+    if (std::find(std::begin(sheet->bar), std::end(sheet->bar), kLwFightDart) ==
+        std::end(sheet->bar))
+        sheet->bar[7] = kLwFightDart;
+    // The sheet's own check, made before it answers the use: the skill on
+    // the bar, recharged, and the energy it costs (times are GetTickCount's,
+    // as the sheet's service keeps them).
+    fight->mayUse = [sheet](uint32_t, uint32_t skill) {
+        const TsSkillRule* rule = TsSvcCharSkill(skill);
+        const uint32_t now = GetTickCount();
+        for (uint32_t slot = 0; slot < 8 && rule; ++slot) {
+            if (sheet->bar[slot] != skill) continue;
+            return sheet->readyAt[slot] <= now &&
+                   sheet->Vital(0, now) + 1e-6f >= float(rule->energy) / float(sheet->energyMax);
+        }
+        return false;
+    };
 }

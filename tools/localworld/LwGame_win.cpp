@@ -14,7 +14,11 @@
 #include "TsItems.h"
 #include "TsPromotion.h"
 #include "TsSocial.h"
+#include "TsSocialFriends.h"
+#include "LwQuest_win.h"
 #include "TsSvcGame.h"
+#include "TsTrade.h"
+#include "TsTrader.h"
 #include "TsWorld.h"
 #include "LwTravel_win.h"
 
@@ -172,6 +176,9 @@ struct CLwGame::Session {
     std::unique_ptr<CTsNpc> npc;              // the NPC's dialogue
     std::unique_ptr<CTsHeroes> heroes;        // the party's heroes
     std::unique_ptr<CTsPromotion> promotion;  // the outposts' store offer
+    std::unique_ptr<CTsTrade> trade;          // trades with the second player
+    std::unique_ptr<CTsTrader> trader;        // the outpost's trader
+    std::unique_ptr<CTsQuestGiver> quest;     // the quest giver's quest and the field's mission
     size_t worldSeen = 0;
     DWORD lastTick = 0;
     CTsMsgServer& Server() { return auth ? authPeer->server : gamePeer->server; }
@@ -361,6 +368,8 @@ void CLwGame::pEnterWorld(Session& s) {
     s.fight = std::make_unique<CTsFight>();
     LwFightAddMonsters(w.map, &others, s.fight.get(), m_chars.Sheet(played).healthMax);
     w.AddService(s.fight.get());
+    // The fight's skill cast at a foe, on the sheet's bar (LwFight_win.h).
+    LwFightGiveSkills(s.fight.get(), &m_chars.Sheet(played));
     s.chars = std::make_unique<CLwCharService>(&m_chars.Sheet(played));
     w.AddService(s.chars.get());
     // The character's starting items, reported as it enters.
@@ -369,14 +378,25 @@ void CLwGame::pEnterWorld(Session& s) {
     // What the monsters leave, and the NPC who talks (LwLoot_win.h, LwNpc_win.h).
     s.loot = std::make_unique<CTsLoot>(s.items.get());
     LwLootWire(s.fight.get(), s.loot.get(), &m_chars.Sheet(played));
+    LwLootAddBundles(w.map, s.loot.get());
     w.AddService(s.loot.get());
     s.npc = std::make_unique<CTsNpc>();
     LwNpcAdd(w.map, &others, s.fight.get(), s.npc.get());
+    // The trader and the storage keeper beside the merchant, in its figure; the
+    // trader's service sees its dialogue's answer before the dialogue ends (TsTrader.h).
+    s.trader = std::make_unique<CTsTrader>(s.items.get(), s.npc.get());
+    for (const TsWorldAgent& a : std::vector<TsWorldAgent>(others))
+        if (a.id == kLwNpcMerchant)
+            TsTraderAddNpcs(w.map, &others, s.npc.get(), s.items.get(), a.key);
+    w.AddService(s.trader.get());
     LwFightLetWander(&others);
     w.AddService(s.npc.get());
     // The merchant's wares open from its dialogue's answer (LwNpc_win.h).
     s.items->merchant = TsItemsMerchantGoods(kLwNpcMerchant, kLwNpcWaresAnswer);
     s.items->npc = s.npc.get();
+    // The second player (agent 11, player 2) trades with the player (TsTrade.h).
+    s.trade = std::make_unique<CTsTrade>(s.items.get(), TsTradeSecondPlayer(11, 2));
+    w.AddService(s.trade.get());
     s.heroes = std::make_unique<CTsHeroes>(s.fight.get());
     LwHeroAdd(w.map, &others, s.fight.get(), s.heroes.get());
     w.AddService(s.heroes.get());
@@ -384,13 +404,17 @@ void CLwGame::pEnterWorld(Session& s) {
     // The quest's reward: experience on the character's sheet (0x221).
     CTsCharSheet* sheet = &m_chars.Sheet(played);
     s.social->onReward = [sheet](CTsWorld& world, uint32_t experience) {
-        for (const std::vector<uint8_t>& m : sheet->SetPoints(0, sheet->points[0] + experience)) {
+        // The sheet's experience, which the monsters' experience adds to as well.
+        sheet->experience += experience;
+        for (const std::vector<uint8_t>& m : sheet->SetPoints(0, sheet->experience)) {
             TsPack p(TsWord(m, 0));
             p.Fixed(m.data() + 4, static_cast<uint32_t>(m.size() - 4));
             world.Send(p, "0x221 points 0 (experience) " + std::to_string(sheet->points[0]));
         }
     };
     w.AddService(s.social.get());
+    // The quest giver in the outpost and the field's mission (LwQuest_win.h).
+    s.quest = LwQuestAdd(w, &others, s.fight.get(), s.npc.get(), s.items.get(), &m_quests, sheet);
     s.promotion = std::make_unique<CTsPromotion>();
     w.AddService(s.promotion.get());
     w.Connect();
@@ -511,6 +535,8 @@ void CLwGame::pRun() {
                 s->authPeer->password = password;
                 s->authPeer->characters = m_characters;
                 s->authPeer->gamePort = m_gamePort;
+                // The friends and ignore lists with their online state (TsSocialFriends.h).
+                TsSocialFriendsServe(s->authPeer.get());
                 // The test account has accepted the agreement version that
                 // the game-rule table asks for in its territory (3): 10.
                 // LW_AGREEMENT_ACCEPTED names another (0: none yet), so that

@@ -19,6 +19,7 @@
 #include "LwChar_win.h"
 #include "LwContent.h"
 #include "TsAuthPeer.h"
+#include "TsSocialQuest.h"
 
 class CLwGame {
 public:
@@ -120,6 +121,8 @@ private:
         {u"Lantern Keeper", LwCharacterSummary(kLwKeeperAppearance, 1, 3, 1), 0}};
     // World 0's explored cells of the character played (LwTravel_win.h).
     uint32_t m_explored[32] = {};
+    // The quest giver's quest, across play connections (LwQuest_win.h).
+    TsQuestBook m_quests;
 };
 
 // Starts the local world's servers as the client expects to find them: the

@@ -1,7 +1,8 @@
 #pragma once
 // The local world's heroes: two allies of the player's party who stand by
 // the character as it enters a map, follow it and fight beside it
-// (tools/testserver TsHero.h).
+// (tools/testserver TsHero.h), with their skill bars; and in the explorable
+// area the character's pet.
 //
 //   LwHeroAdd(world.map, &others, &fight, &heroes);   // the row goes with the fight's
 

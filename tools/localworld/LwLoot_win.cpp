@@ -46,3 +46,15 @@ void LwLootWire(CTsFight* fight, CTsLoot* loot, CTsCharSheet* sheet) {
         }
     };
 }
+
+void LwLootAddBundles(const TsWorldMap& map, CTsLoot* loot) {
+    if (map.instanceType != 1) return;
+    TsItemsItem crate;
+    crate.id = 0x4903;
+    crate.fileId = kModel + 11;  // the wood plank's model
+    crate.type = 11;
+    crate.typeWord = 11;
+    crate.name = u"Supply Crate";
+    crate.description = u"Carried in both hands";
+    loot->bundles = {{crate, map.start[0] + 120.0f, map.start[1] - 120.0f}};
+}

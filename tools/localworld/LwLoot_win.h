@@ -10,3 +10,9 @@
 #include "TsSvcChar.h"
 
 void LwLootWire(CTsFight* fight, CTsLoot* loot, CTsCharSheet* sheet);
+
+// In the explorable area a supply crate lies near the start: a bundle the
+// character takes up in its hands and drops again (0x35).
+//
+//   LwLootAddBundles(world.map, &loot);   // before world.Enter
+void LwLootAddBundles(const TsWorldMap& map, CTsLoot* loot);

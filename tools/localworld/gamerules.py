@@ -18,7 +18,10 @@ at start, with the file ids taken from the manifest.
         TsSvcChar.cpp, use the same numbers): their pictures (word 35) the
         manifest's "uicontent:skill_<n>.tga", names and descriptions texts
         6200 + n and 6230 + n; no row names a related skill (word 11 is
-        3410); the rest are empty.
+        3410); row 25 the fight's dart (FIGHT_SKILL below); the rest are empty.
+  EFCT  2077 effect rows {id, model file, word, word}: FIGHT_EFFECT names
+        the dart's projectile, the manifest's "worlds:effect-dart-packed.mdl";
+        the others "worlds:effect-none-packed.mdl", a speck too small to see.
   ATTR  51 attribute rows {name, description, profession}: attributes 0-19
         belong to profession a / 2 + 1, named by texts 6260 + a.
   TITL  48 title rows of 4 words: titles 0 and 1 named by texts 6290 + t.
@@ -158,6 +161,48 @@ def skill_row(n, picture):
     return row
 
 
+# ---- The fight's skill -----------------------------------------------------------
+# Skill 25, cast at a foe (the game server's fight, tools/testserver TsFight.h,
+# and its character sheets' rule): a spell of 2 s whose projectile, effect
+# FIGHT_EFFECT, flies to the target. Energy 10, recharge 5 s, no effect on the
+# user (words 22 and 23 stay 0); target kind 5 a foe (byte 49).
+FIGHT_SKILL = 25
+FIGHT_EFFECT = 100
+FIGHT_ACTIVATION_S = 2.0
+
+
+def fight_skill_row(picture):
+    import struct
+    row = [0] * 40
+    row[0] = FIGHT_SKILL
+    row[3] = SKILL_TYPE
+    row[11] = 3410
+    row[15] = struct.unpack('<I', struct.pack('<f', FIGHT_ACTIVATION_S))[0]
+    row[19] = 5
+    row[29] = 2077  # no effect of its own
+    row[30:35] = [FIGHT_EFFECT, 2077, 2077, 2077, 2077]  # the projectile's model, preloaded
+    row[35] = picture
+    row[37] = 6200 + FIGHT_SKILL
+    row[38] = row[39] = 6230 + FIGHT_SKILL
+    row[10] = 0 | 51 << 8 | 48 << 16
+    row[12] = 1 << 24 | 5 << 8
+    row[13] = ENERGY_COSTS.index(10) << 8
+    return row
+
+
+def fight_effect_rows(files):
+    """Every effect row names its own id and a model: the dart's for
+    FIGHT_EFFECT, an empty speck for the others (nothing else draws one)."""
+    models = {}
+    for name in ("effect-dart-packed.mdl", "effect-none-packed.mdl"):
+        models[name] = files.get(("worlds", name))
+        if models[name] is None:
+            raise ValueError("the manifest names no worlds:" + name)
+    rows = [[r, models["effect-none-packed.mdl"], 0, 0] for r in range(2077)]
+    rows[FIGHT_EFFECT][1] = models["effect-dart-packed.mdl"]
+    return rows
+
+
 FEAT_BOARDS = [(3, 100267, 10), (272, 32475, 50), (230, 32476, 50), (273, 32474, 50),
                (234, 32477, 50), (274, 32473, 50), (545, 40966, 50), (554, 40968, 50),
                (555, 40970, 50), (467, 58567, 100), (467, 58567, 100), (37, 62388, 50),
@@ -195,6 +240,10 @@ def tables(manifest, built):
         if picture is None:
             raise ValueError("the manifest names no uicontent:skill_%d.tga" % n)
         skill_rows[n] = skill_row(n, picture)
+    picture = files.get(("uicontent", "skill_%d.tga" % FIGHT_SKILL))
+    if picture is None:
+        raise ValueError("the manifest names no uicontent:skill_%d.tga" % FIGHT_SKILL)
+    skill_rows[FIGHT_SKILL] = fight_skill_row(picture)
     attributes = [[0, 0, 0] for _ in range(51)]
     for a in range(20):
         attributes[a] = [6260 + a, 0, a // 2 + 1]
@@ -242,6 +291,7 @@ def tables(manifest, built):
     return {"revision": 1, "tables": {"WRLD": worlds, "WIMR": image_sets, "WIMG": images,
                                       "TLNG": tlng, "FONT": font_rows, "TSTY": style_rows,
                                       "CNTY": countries, "STOR": store_rows(), "SKIL": skill_rows,
+                                      "EFCT": fight_effect_rows(files),
                                       "FEAT": feats, "CPEM": emblems, "CADJ": adjust,
                                       "CPSH": shapes,
                                       "OPTG": option_groups, "OPTV": option_values,

@@ -71,7 +71,7 @@ PICTURE_IDS = {'bark': 0x3A40, 'stone': 0x3A41, 'masonry': 0x3A42, 'house': 0x3A
                'wood': 0x3A44, 'blade': 0x3A45, 'sky': 0x3A50, 'cloud': 0x3A51, 'sun': 0x3A52,
                'water': 0x3A53, 'surf': 0x3A54}
 # The effect models the character views play: the level-up ring (file 9190).
-EFFECT_IDS = {'levelup': 0x23E6}
+EFFECT_IDS = {'levelup': 0x23E6, 'dart': 0x23E7, 'none': 0x23E8}
 SOUND_IDS = {'wind': 0x3A60, 'birds': 0x3A61, 'lake': 0x3A62, 'square': 0x3A63}
 MODEL_PICTURE = {'pine': 'bark', 'oak': 'bark', 'rock-big': 'stone', 'rock-small': 'stone',
                  'ruin-wall': 'masonry', 'ruin-pillar': 'masonry', 'house': 'house',
@@ -672,10 +672,24 @@ def model_file(kind):
                                  two_sided=True, blend=1 if kind == 'tuft' else 0)
 
 
+def dart():
+    """The fight's dart: a glowing ember 12 units across, centred on its origin."""
+    tris = []
+    ART.blob(tris, 0, 0, 0, 12, 12, 12, 9, 0.0, 1.0, rings=4, sides=6, rough=0.2)
+    return tris, 12, 12
+
+
+def speck():
+    """The effect rows' model that nothing draws: a speck a hundredth of a unit."""
+    tris = []
+    ART.blob(tris, 0, 0, 0, 0.01, 0.01, 0.01, 9, 0.0, 1.0, rings=2, sides=3, rough=0.0)
+    return tris, 0.01, 0.01
+
+
 def effect_file(kind):
     """An effect model over the sun's glow, see-through, with one sequence of
     1.5 s (150,000 ticks of 10 microseconds): the time its ghost plays."""
-    tris, radius, height = {'levelup': ART.level_up}[kind]()
+    tris, radius, height = {'levelup': ART.level_up, 'dart': dart, 'none': speck}[kind]()
     return ART.packed_prop_model(tris, name(PICTURE_IDS['sun']), radius, height, two_sided=True,
                                  blend=1, sequences=((0, 0, 150000, 0, 0, 0, 0),))
 

@@ -376,6 +376,10 @@ bool CTsAuthPeer::Step() {
             case 19:
                 passwordLength = TsWord(m, 8);
                 break;
+            case 14:
+                friendStatus = TsWord(m, 4);
+                if (onFriendStatus) onFriendStatus(*this, friendStatus);
+                break;
             case 4:
                 OnLogin(m, false);
                 break;

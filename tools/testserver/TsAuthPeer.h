@@ -159,6 +159,11 @@ public:
     std::vector<std::u16string> deleted;
     uint32_t renamesApplied = 0;
 
+    // The own friend-list status (message 14), and the friend service that
+    // answers it with its reports (tools/testserver TsSocialFriends.h).
+    uint32_t friendStatus = 0;
+    std::function<void(CTsAuthPeer& peer, uint32_t status)> onFriendStatus;
+
     void Send(const TsPack& m);
 
 private:

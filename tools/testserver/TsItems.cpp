@@ -1,5 +1,6 @@
 #include "TsItems.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -435,6 +436,32 @@ bool CTsItems::Receive(CTsWorld& world, TsItemsItem item) {
     return true;
 }
 
+const TsItemsItem* CTsItems::Item(uint32_t id) const {
+    for (const TsItemsItem& i : m_inv.items)
+        if (i.id == id) return &i;
+    return nullptr;
+}
+
+bool CTsItems::Take(CTsWorld& world, uint32_t id, uint32_t quantity) {
+    TsItemsItem* item = Find(id);
+    if (!item || quantity == 0 || quantity > item->quantity) return false;
+    if (quantity == item->quantity) {
+        m_inv.items.erase(m_inv.items.begin() + (item - m_inv.items.data()));
+        world.Send(TsItemsRemovedMsg(id), pHex(0x287) + " item " + std::to_string(id) + " gone");
+        return true;
+    }
+    item->quantity -= quantity;
+    world.Send(TsItemsRecordMsg(*item), pHex(0x283) + " item " + std::to_string(id) + " now " +
+                                            std::to_string(item->quantity));
+    return true;
+}
+
+void CTsItems::SetGoldCarried(CTsWorld& world, uint32_t carried) {
+    m_inv.goldCarried = carried;
+    world.Send(TsItemsGoldMsg(m_inv.id, carried, m_inv.goldStored),
+               pHex(0x288) + " gold " + std::to_string(carried) + " carried");
+}
+
 void CTsItems::SendWorn(CTsWorld& world, uint32_t slot, uint32_t item) {
     world.Send(TsItemsAgentEquipMsg(m_inv.id, slot, item),
                pHex(0x28b) + " agent " + std::to_string(m_inv.id) + " wears " +
@@ -551,7 +578,7 @@ void CTsItems::OpenMerchant(CTsWorld& world) {
     m_vendorOpen = true;
 }
 
-void CTsItems::OpenStorage(CTsWorld& world) {
+void CTsItems::OpenStorage(CTsWorld& world, uint32_t keeper) {
     const uint32_t inv = m_inv.id;
     if (!m_storageSent) {
         m_storageSent = true;
@@ -573,7 +600,8 @@ void CTsItems::OpenStorage(CTsWorld& world) {
                            std::to_string(i.bag) + " slot " + std::to_string(i.slot));
         }
     }
-    world.Send(TsItemsStorageOpenMsg(merchant.agent, 0, 0), pHex(0x291) + " storage opens");
+    world.Send(TsItemsStorageOpenMsg(keeper ? keeper : merchant.agent, 0, 0),
+               pHex(0x291) + " storage opens");
 }
 
 uint32_t CTsItems::FreeSlots() {
@@ -628,9 +656,17 @@ bool CTsItems::Sell(CTsWorld& world, const Deal& d) {
 }
 
 void CTsItems::Transact(CTsWorld& world, const Deal& d) {
-    const bool done = m_vendorOpen && (d.type == kTsItemsBuy    ? Buy(world, d)
-                                       : d.type == kTsItemsSell ? Sell(world, d)
-                                                                : false);
+    // The window stays open as the player walks off; the deal needs the merchant near.
+    const TsWorldAgent* own = world.Find(world.Controlled());
+    const TsWorldAgent* vendor = world.Find(merchant.agent);
+    const bool near =
+        own && vendor && std::hypot(own->x - vendor->x, own->y - vendor->y) <= vendorReach;
+    if (m_vendorOpen && !near)
+        world.Log("game:    refused: the player is too far from the merchant");
+    const bool done = m_vendorOpen && near &&
+                      (d.type == kTsItemsBuy    ? Buy(world, d)
+                       : d.type == kTsItemsSell ? Sell(world, d)
+                                                : false);
     if (!done) {
         world.Log("game:    refused: no such purchase or sale, or the gold does not match");
         world.Send(TsItemsVendorFailedMsg(d.type, 1), pHex(0x28f) + " transaction refused");
@@ -653,6 +689,9 @@ bool CTsItems::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8
             if (merchant.agent && merchant.storageAnswer && w(0) == merchant.storageAnswer && npc &&
                 npc->Speaker() == merchant.agent && npc->Page() != kTsNpcEnd)
                 OpenStorage(world);
+            if (keeperAgent && w(0) == keeperAnswer && npc && npc->Speaker() == keeperAgent &&
+                npc->Page() != kTsNpcEnd)
+                OpenStorage(world, keeperAgent);
             return false;
         case 81:
         case 84: {
@@ -674,6 +713,8 @@ bool CTsItems::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8
             } else if (d.received) {
                 d.receivedQuantity = 1;
             }
+            // A trader's transactions (types 12 and 13) are its own service's.
+            if (d.type != kTsItemsBuy && d.type != kTsItemsSell) return false;
             world.Log("game: <- " + std::to_string(code) + " transaction type " +
                       std::to_string(d.type) + ": gives item " + std::to_string(d.given) + " x" +
                       std::to_string(d.givenQuantity) + " and " + std::to_string(d.goldGiven) +

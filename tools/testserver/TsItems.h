@@ -112,6 +112,16 @@ public:
     // record (0x283) and its place in the first free bag slot (0x284); false,
     // with nothing sent, when every slot is taken.
     bool Receive(CTsWorld& world, TsItemsItem item);
+    // For the trades with other players and traders: an item of the character
+    // (null when unknown), the free slots of bags 0-3, taking pieces of an item
+    // away (0x287 for the whole item, else 0x283 with what stays; false when it
+    // has fewer) and setting the carried gold (0x288).
+    const TsItemsItem* Item(uint32_t id) const;
+    uint32_t FreeBagSlots() { return FreeSlots(); }
+    bool Take(CTsWorld& world, uint32_t id, uint32_t quantity);
+    void SetGoldCarried(CTsWorld& world, uint32_t carried);
+    // Purchases and sales need the player within this distance of the merchant.
+    float vendorReach = 300.0f;
 
     // The merchant, and the dialogue that must be open with it for its answer
     // to open the window (the goods' records, the buy and sell pages, the goods).
@@ -121,8 +131,12 @@ public:
     const CTsNpc* npc = nullptr;
     void OpenMerchant(CTsWorld& world);
     // The storage: the first time its panes (0x290), bags (0x281) and items,
-    // then the window (0x291). Items move in and out by the move request (120).
-    void OpenStorage(CTsWorld& world);
+    // then the window (0x291) for the keeper (0: the merchant). Items move in and
+    // out by the move request (120).
+    void OpenStorage(CTsWorld& world, uint32_t keeper = 0);
+    // A storage keeper of its own (0: none): its dialogue's answer opens the storage
+    // (0x291 names the keeper).
+    uint32_t keeperAgent = 0, keeperAnswer = 0;
 
 private:
     TsItemsItem* Find(uint32_t item);

@@ -140,6 +140,11 @@ bool CTsNpc::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t
     return true;
 }
 
+void CTsNpc::OnPlayerWalks(CTsWorld& world) {
+    if (m_walking) world.Log("game:    the walk to agent " + std::to_string(m_walking) + " ends");
+    m_walking = 0;
+}
+
 void CTsNpc::OnTick(CTsWorld& world, uint32_t ms) {
     (void)ms;
     if (!m_announced && !announcement.empty() && world.Clock() >= announceAtMs) {

@@ -76,6 +76,8 @@ public:
 
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
     void OnTick(CTsWorld& world, uint32_t ms) override;
+    // A walk of the player's own ends the walk to an NPC.
+    void OnPlayerWalks(CTsWorld& world) override;
     // The NPC talking and its page (kTsNpcEnd when no dialogue is open).
     uint32_t Speaker() const { return m_speaker; }
     uint32_t Page() const { return m_page; }

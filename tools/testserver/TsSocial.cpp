@@ -1,5 +1,6 @@
 #include "TsSocial.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -17,6 +18,7 @@ constexpr uint32_t kAll = 3, kParty = 11, kWhisper = 14, kSystem = 10;
 constexpr uint32_t kLineChars = 256, kNameChars = 20;
 constexpr uint32_t kQuestNameChars = 64, kQuestDescChars = 1024, kQuestTaskChars = 256;
 constexpr uint32_t kGuildNameChars = 32, kGuildTagChars = 6, kMotdChars = 256;
+constexpr uint32_t kSearchTextChars = 32, kCompassPoints = 16;
 
 uint32_t pBits(float f) {
     uint32_t b;
@@ -82,6 +84,18 @@ const std::vector<TsMessageDef>& TsSocialToClient() {
         {0x2d2, {V(), T(kNameChars), T(kNameChars), V(), V(), V()}},
         {0x2d3, {T(kMotdChars), T(kNameChars)}},
         {0x2d4, {V(), V()}},
+        // Party search entries; the mission's counters and its end; compass
+        // lines, pings, hero and party flags.
+        {0x2d5,
+         {V(), V(), V(), V(), V(), V(), V(), T(kSearchTextChars), T(kNameChars), V(), V(), V(),
+          V()}},
+        {0x2d6, {V()}},
+        {0x2d7, {V(), V()}},
+        {0x2d8, {T(kQuestNameChars), V(), V()}},
+        {0x2d9, {V(), V(), {F::Count, kCompassPoints, 2}, {F::Bytes}}},
+        {0x2da, {V(), V(), V()}},
+        {0x2db, {V(), V(), V(), V()}},
+        {0x2dc, {V(), V(), V()}},
     };
     return defs;
 }
@@ -124,6 +138,7 @@ void CTsSocial::OnEnter(CTsWorld& world) {
     if (m_questTaken && !m_questDone) SendQuest(world);
 
     SendGuild(world);
+    SendPartySearch(world);
 
     // The mission's objective, a bullet line.
     TsPack o(0x2cd);
@@ -179,6 +194,28 @@ void CTsSocial::SendGuild(CTsWorld& world) {
     }
 }
 
+void CTsSocial::SendPartySearch(CTsWorld& world) {
+    // Two parties looking for members in this district: one hunting (category
+    // 1), one for a mission (category 2), each led by a player of its own.
+    for (const TsSocialSearchParty& p : searchParties) {
+        TsPack m(0x2d5);
+        m.Value(p.id).Value(p.category).Value(0).Value(world.map.district).Value(world.map.region);
+        m.Value(p.size).Value(0).Text(p.description, kSearchTextChars).Text(p.leader, kNameChars);
+        m.Value(p.primary).Value(p.secondary).Value(p.level).Value(p.id);
+        world.Send(
+            m, "0x2d5 party search entry " + std::to_string(p.id) + " led by " + pAscii(p.leader));
+    }
+}
+
+void CTsSocial::SendPing(CTsWorld& world, const TsWorldAgent& at) {
+    // A message point: the world point / 96, rounded.
+    const int32_t x = int32_t(std::lround(at.x / 96.0f)), y = int32_t(std::lround(at.y / 96.0f));
+    TsPack m(0x2da);
+    m.Value(uint32_t(x)).Value(uint32_t(y)).Value(pingColour);
+    world.Send(m, "0x2da compass ping of player " + std::to_string(friendPlayer) + " at (" +
+                      std::to_string(x) + ", " + std::to_string(y) + ")");
+}
+
 void CTsSocial::SendQuest(CTsWorld& world) {
     // The quest, its details, its marker where the satchel lies, made the active one.
     TsPack q(0x2c8);
@@ -225,6 +262,36 @@ bool CTsSocial::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint
             return true;
         }
         SendPlayerLine(world, channel, body, world.playerId);
+        return true;
+    }
+    // The player's compass line (50 {line id, count, 16 points}): the party
+    // sees it, the player among them, as the line of the player's id.
+    if (code == 50 && m.size() >= 12 + 4 * kCompassPoints) {
+        const uint32_t line = TsWord(m, 4), count = TsWord(m, 8);
+        world.Log("game: <- 50 compass line " + std::to_string(line) + " of " +
+                  std::to_string(count) + " points");
+        if (count == 0 || count > kCompassPoints) return true;
+        TsPack l(0x2d9);
+        l.Value(world.playerId).Value(line).Value(count);
+        for (uint32_t k = 0; k < kCompassPoints; ++k)
+            l.Value(k < count ? TsWord(m, 12 + 4 * k) : 0);
+        world.Send(l, "0x2d9 compass line " + std::to_string(line) + " of player " +
+                          std::to_string(world.playerId));
+        compassLines.push_back(line);
+        return true;
+    }
+    // A hero's flag (31 {agent, x, y, plane}) and the party's (32 {x, y, plane}):
+    // set where the player put them.
+    if (code == 31 && m.size() >= 20) {
+        TsPack f(0x2db);
+        f.Value(TsWord(m, 4)).Value(TsWord(m, 8)).Value(TsWord(m, 12)).Value(TsWord(m, 16));
+        world.Send(f, "0x2db hero flag of agent " + std::to_string(TsWord(m, 4)));
+        return true;
+    }
+    if (code == 32 && m.size() >= 16) {
+        TsPack f(0x2dc);
+        f.Value(TsWord(m, 4)).Value(TsWord(m, 8)).Value(TsWord(m, 12));
+        world.Send(f, "0x2dc party flag");
         return true;
     }
     // An invitation of the second player, by its number (167) or its name (168).
@@ -297,9 +364,15 @@ void CTsSocial::OnTick(CTsWorld& world, uint32_t) {
         SendLine(world, kSystem, u"Welcome to the field. Ada Stone is waiting by the road.");
         SendPlayerLine(world, kAll, u"Hello there! Whisper me if you need a hand.", friendPlayer);
     }
+    // Once in the party, the second player pings the compass where she stands.
+    if (m_joined && other && world.Clock() - m_pingedAt >= pingEveryMs) {
+        m_pingedAt = world.Clock();
+        SendPing(world, *other);
+    }
     if (m_inviting && world.Clock() - m_invitedAt >= acceptAfterMs) {
         m_inviting = false;
         m_joined = true;
+        m_pingedAt = world.Clock() - pingEveryMs + pingFirstMs;
         TsPack r(0x2bd);
         r.Value(1).Value(friendParty);
         world.Send(r, "0x2bd invitation to party " + std::to_string(friendParty) + " accepted");

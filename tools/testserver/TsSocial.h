@@ -1,9 +1,10 @@
 #pragma once
 // The local world's people and purposes for one play connection (messages
-// 0x2b0-0x2d4 of docs/game-protocol.md, written here apart from the client):
+// 0x2b0-0x2dc of docs/game-protocol.md, written here apart from the client):
 // chat lines from the server and from a scripted second player, the own
 // party and an invitation the second player accepts, a quest with its
-// details and marker, and a mission objective.
+// details and marker, a mission objective, the party search list, and the
+// compass marks of the party (pings, lines, hero and party flags).
 //
 //   CTsSocial social;               // settings below, before Enter
 //   world.AddService(&social);      // OnEnter, OnRequest, OnTick via CTsWorld
@@ -17,7 +18,10 @@
 // on its channel as the player's line; a whisper to the second player is
 // answered. Inviting the second player (167 by number, 168 by name) shows
 // the invitation, which it accepts a second later: it joins the own party
-// and says so in party chat. The objective is done once the player walks up
+// and says so in party chat, and from then on pings the compass where she
+// stands now and then (0x2da). The player's compass line (50) and flags (31,
+// 32) come back as the party sees them (0x2d9, 0x2db, 0x2dc). The party
+// search list (0x2d5) comes at entry. The objective is done once the player walks up
 // to the second player, who then gives the quest (made the active one, its
 // marker set on the compass). Walking to the marker finishes it: the quest
 // is removed, its completion and reward (experience) are sent.
@@ -36,6 +40,13 @@ const std::vector<TsMessageDef>& TsSocialToClient();
 // A literal as the game server sends names and texts: text 8 ("%str1%")
 // with the characters as its first string.
 std::u16string TsSocialLiteral(const std::u16string& chars);
+
+// A party of the party search list.
+struct TsSocialSearchParty {
+    uint32_t id, category, size;
+    std::u16string description, leader;  // plain
+    uint32_t primary, secondary, level;
+};
 
 class CTsSocial : public ITsWorldService {
 public:
@@ -56,6 +67,17 @@ public:
     uint32_t rewardExperience = 500;
     std::function<void(CTsWorld& world, uint32_t experience)> onReward;
 
+    // The party search list sent at entry (0x2d5): two parties of this district.
+    std::vector<TsSocialSearchParty> searchParties = {
+        {41, 1, 3, u"Hunting wolves, all welcome", u"Corin Ash", 1, 2, 12},
+        {42, 2, 5, u"Mission run, need a healer", u"Mira Fenn", 3, 0, 20}};
+    // In the party, the second player pings the compass (0x2da) where she
+    // stands: first this long after joining, then every pingEveryMs.
+    uint32_t pingFirstMs = 1500, pingEveryMs = 8000;
+    uint32_t pingColour = 0xFFFFD700u;
+    // The player's compass lines that came back to the party (their ids).
+    std::vector<uint32_t> compassLines;
+
     void OnEnter(CTsWorld& world) override;
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;
     void OnTick(CTsWorld& world, uint32_t ms) override;
@@ -63,6 +85,8 @@ public:
 private:
     void SendGuild(CTsWorld& world);
     void SendQuest(CTsWorld& world);
+    void SendPartySearch(CTsWorld& world);
+    void SendPing(CTsWorld& world, const TsWorldAgent& at);
     void SendLine(CTsWorld& world, uint32_t channel, const std::u16string& text);
     void SendPlayerLine(CTsWorld& world, uint32_t channel, const std::u16string& text,
                         uint32_t player);
@@ -71,6 +95,7 @@ private:
     bool m_inviting = false;
     uint32_t m_invitedAt = 0;
     bool m_joined = false;
+    uint32_t m_pingedAt = 0;
     bool m_found = false;
     // Kept across maps: the quest once taken, and once done.
     bool m_questTaken = false, m_questDone = false;

@@ -156,6 +156,14 @@ const std::vector<TsSkillRule>& TsSvcCharSkills() {
             r.elite = id == 16 || id == 24;
             out.push_back(r);
         }
+        // The fight's skill: a dart cast at a foe (10 energy, recharge 5 s).
+        TsSkillRule dart{};
+        dart.id = 25;
+        dart.attribute = kNoAttribute;
+        dart.energy = 10;
+        dart.rechargeS = 5;
+        dart.foe = true;
+        out.push_back(dart);
         return out;
     }();
     return s;
@@ -200,7 +208,8 @@ CTsCharSheet::CTsCharSheet(std::u16string characterName, uint32_t primaryProfess
     attributes[2 * (primary - 1)] = high ? 8 : 3;
     attributes[2 * (primary - 1) + 1] = high ? 5 : 2;
     freePoints = 10 * level - pSpent();
-    for (const TsSkillRule& r : TsSvcCharSkills()) learned.push_back(r.id);
+    for (const TsSkillRule& r : TsSvcCharSkills())
+        if (!r.foe) learned.push_back(r.id);
     // The bar: four common skills, then four of the primary profession (the
     // other four common ones for a profession without skills of its own).
     for (uint32_t i = 0; i < 4; ++i) bar[i] = i + 1;
@@ -481,8 +490,10 @@ CTsCharSheet::Msgs CTsCharSheet::pUse(uint32_t skill, uint32_t target, uint32_t 
     out.push_back(pVitalMsg(0, nowMs));
     out.push_back(pMsg(kRecharge, {agent, skill, 0, pBits(float(rule->rechargeS)),
                                    pBits(float(rule->rechargeS))}));
-    // The local world's skills take no target: the effect lands on the user.
+    // A skill used on a foe lands as the fight sends it; the others take no
+    // target: the effect lands on the user.
     (void)target;
+    if (rule->foe) return out;
     uint32_t attributeLevel = 0;
     if (auto it = attributes.find(rule->attribute); it != attributes.end())
         attributeLevel = it->second;

@@ -24,8 +24,8 @@
 // The character messages to the client and the requests a sheet answers.
 const TsProtocol& TsSvcCharProtocol();
 
-// The local world's skills (ids 1-24; the game rules' skill rows of
-// tools/localworld/gamerules.py hold the same numbers).
+// The local world's skills (ids 1-24, and 25 used on a foe; the game rules'
+// skill rows of tools/localworld/gamerules.py hold the same numbers).
 struct TsSkillRule {
     uint32_t id;
     uint32_t profession;  // 0 common
@@ -35,6 +35,9 @@ struct TsSkillRule {
     uint32_t durationS;  // of its effect; 0 for a maintained skill
     bool elite;
     bool maintained;  // an upkeep that stays until ended (0x30)
+    // Used on a foe: what lands is the fight's (tools/testserver TsFight.h),
+    // no effect on the user; not learned until a sheet is given it.
+    bool foe = false;
 };
 const std::vector<TsSkillRule>& TsSvcCharSkills();
 const TsSkillRule* TsSvcCharSkill(uint32_t id);

@@ -9,6 +9,8 @@
 #include "TsSocial.h"
 #include "TsSvcChar.h"
 #include "TsSvcSocial.h"
+#include "TsTrade.h"
+#include "TsTrader.h"
 
 namespace {
 
@@ -163,8 +165,9 @@ std::vector<uint8_t> TsSvcSession(bool begin) { return pWords(TsPack(begin ? 0x1
 const TsProtocol& TsSvcWorldProtocol() {
     static const TsProtocol s = [] {
         TsProtocol p = TsSvcSocialProtocol();
-        for (const TsProtocol* more : {&TsSvcGameProtocol(), &TsSvcCharProtocol(),
-                                       &TsFightProtocol(), &TsNpcProtocol(), &TsHeroProtocol()}) {
+        for (const TsProtocol* more :
+             {&TsSvcGameProtocol(), &TsSvcCharProtocol(), &TsFightProtocol(), &TsNpcProtocol(),
+              &TsHeroProtocol(), &TsTradeProtocol()}) {
             for (const TsMessageDef& d : more->toClient)
                 if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
             for (const TsMessageDef& d : more->toServer)
@@ -172,6 +175,9 @@ const TsProtocol& TsSvcWorldProtocol() {
         }
         // The chat, party and quest messages of the local world.
         for (const TsMessageDef& d : TsSocialToClient())
+            if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
+        // The trader's pages, prices and quotes.
+        for (const TsMessageDef& d : TsTraderToClient())
             if (!TsFind(p.toClient, d.code)) p.toClient.push_back(d);
         // The store offer.
         for (const TsMessageDef& d : TsPromotionToClient())

@@ -108,7 +108,8 @@ void CTsWorld::Enter(const TsWorldAgent& player, const std::vector<TsWorldAgent>
     Send(c, pHex(0x203) + " controlled agent " + std::to_string(own.id));
 }
 
-void CTsWorld::WalkTo(TsWorldAgent& a, float x, float y) {
+void CTsWorld::WalkTo(TsWorldAgent& a, float x, float y, float speed) {
+    if (!(speed > 0)) speed = walkSpeed;
     const float dx = x - a.x, dy = y - a.y;
     const float len = std::sqrt(dx * dx + dy * dy);
     if (!(len > 0.5f)) {
@@ -117,8 +118,8 @@ void CTsWorld::WalkTo(TsWorldAgent& a, float x, float y) {
     }
     a.fx = dx / len;
     a.fy = dy / len;
-    a.vx = a.fx * walkSpeed;
-    a.vy = a.fy * walkSpeed;
+    a.vx = a.fx * speed;
+    a.vy = a.fy * speed;
     a.tx = x;
     a.ty = y;
     a.walking = true;
@@ -179,6 +180,7 @@ void CTsWorld::OnMessage(const std::vector<uint8_t>& m) {
             tx = std::fmax(map.rect[0], std::fmin(map.rect[2], tx));
             ty = std::fmax(map.rect[1], std::fmin(map.rect[3], ty));
             WalkTo(*own, tx, ty);
+            for (ITsWorldService* s : m_services) s->OnPlayerWalks(*this);
             return;
         }
         case 69:
@@ -192,6 +194,7 @@ void CTsWorld::OnMessage(const std::vector<uint8_t>& m) {
                 return;
             }
             WalkTo(*own, x, y);
+            for (ITsWorldService* s : m_services) s->OnPlayerWalks(*this);
             return;
         }
         case 78:
@@ -213,9 +216,11 @@ void CTsWorld::Tick(uint32_t ms) {
     const float dt = float(ms) / 1000.0f;
     for (TsWorldAgent& a : m_agents) {
         if (!a.walking && !a.round.empty()) {
+            // A wanderer rests at each point, then walks to the next at its pace.
+            if (m_clock < a.restUntil) continue;
             const std::vector<float>& p = a.round[a.leg % a.round.size()];
             a.leg = (a.leg + 1) % a.round.size();
-            WalkTo(a, p[0], p[1]);
+            WalkTo(a, p[0], p[1], wanderSpeed);
             continue;
         }
         if (!a.walking) continue;
@@ -226,6 +231,7 @@ void CTsWorld::Tick(uint32_t ms) {
             a.x = a.tx;
             a.y = a.ty;
             Stop(a);  // arrived
+            if (!a.round.empty()) a.restUntil = m_clock + wanderRestMs;
             continue;
         }
         // A wall or the map's edge halts the walk before the step that would enter it.

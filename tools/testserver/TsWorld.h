@@ -41,6 +41,9 @@ public:
         return false;
     }
     virtual void OnTick(CTsWorld& world, uint32_t ms) { (void)world, (void)ms; }
+    // The player walked the controlled agent (68, 69 or 79) after the world
+    // moved it: an approach a service walks ends here.
+    virtual void OnPlayerWalks(CTsWorld& world) { (void)world; }
 };
 
 // A map as the server knows it: the instance words and the walkable rectangle.
@@ -73,6 +76,7 @@ struct TsWorldAgent {
     float tx = 0, ty = 0;
     std::vector<std::vector<float>> round;
     size_t leg = 0;
+    uint32_t restUntil = 0;  // a wanderer rests at its point until this clock
 };
 
 class CTsWorld {
@@ -84,6 +88,9 @@ public:
     TsWorldMap map;
     uint32_t playerId = 1;
     float walkSpeed = 288.0f;  // units per second
+    // A wanderer's pace and its rest at each point of its round.
+    float wanderSpeed = 120.0f;
+    uint32_t wanderRestMs = 2500;
 
     void AddService(ITsWorldService* service) { m_services.push_back(service); }
     // The frame-time request (13), sent again every 5 s of the world's clock;
@@ -109,9 +116,9 @@ public:
     uint32_t Clock() const { return m_clock; }
     // Whether a point may be walked to: inside the map and no wall.
     bool Walkable(float x, float y) const;
-    // An agent walks toward a point at the walking speed, or stops there
-    // (its facing as it stands); each is reported (0x201).
-    void WalkTo(TsWorldAgent& a, float x, float y);
+    // An agent walks toward a point at the walking speed (or the speed
+    // given), or stops there (its facing as it stands); each is reported (0x201).
+    void WalkTo(TsWorldAgent& a, float x, float y, float speed = 0);
     void Stop(TsWorldAgent& a);
     // An agent joins the map after entry (0x200) or goes from it (0x202).
     // Either invalidates the pointers Find and Agents gave.

@@ -1842,8 +1842,9 @@ def icon_frames():
 
 
 # The skill pictures of the local world's skill rows (tools/localworld
-# gamerules.py names them by file name): skill n shows picture n.
-SKILL_PICTURES = [(330100 + n, "skill_%d.tga" % n) for n in range(1, 25)]
+# gamerules.py names them by file name): skill n shows picture n (25 the
+# fight's dart).
+SKILL_PICTURES = [(330100 + n, "skill_%d.tga" % n) for n in range(1, 26)]
 SKILL_HUES = [argb(255, 200, 60, 50), argb(255, 60, 150, 220), argb(255, 70, 170, 80),
               argb(255, 210, 170, 60), argb(255, 150, 80, 200), argb(255, 60, 180, 180),
               argb(255, 220, 120, 40), argb(255, 180, 180, 190)]

@@ -33,6 +33,7 @@
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 #include "client/game/TrdCli.h"
+#include "client/game/TrdCliMsg.h"
 #include "client/net/DnApi.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
@@ -98,6 +99,8 @@ void pChatDumpToLog(const char16_t* text) {
 
 void ZvGameBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1) {
     if (pIsSocialEvent(code)) ChatOnSocialEvent(code);
+    // A trade ends with the map it was made on: the game server that held it is left.
+    if (code == MS_EVENT_MAP_LOAD && TrdCliIsOpen()) TrdCliOnEnd();
     FrBroadcast(code, word0, word1);
 }
 
@@ -127,6 +130,7 @@ CharCliViewCalls ZvGameViewCalls() {
     c.removeGadgetView = AvRemoveGadgetView;
     c.createItemView = AvCreateItemView;
     c.removeItemView = AvRemoveItemView;
+    c.itemPickUp = AvItemPickUp;
     c.setQuickAttack = AvSetQuickAttack;
     c.queueActivate = AvQueueActivate;
     c.queueActivateEnd = AvQueueActivateEnd;
@@ -198,18 +202,13 @@ void ZvGameInstall() {
     CharCliSetBroadcast(ZvGameBroadcast);
     static const CharCliViewCalls kViews = ZvGameViewCalls();
     CharCliSetViewCalls(&kViews);
-    AvMannequinSetDownloadProc(DnRequestFiles);
     ItCliSetBroadcast(ZvGameBroadcast);
     MsCliSetBroadcast(ZvGameBroadcast);
     PyCliSetBroadcast(ZvGameBroadcast);
     GdCliSetBroadcast(ZvGameBroadcast);
     TrdCliSetBroadcast(ZvGameBroadcast);
-    // No game message carries the trade requests in this client: each is
-    // logged and answered as refused, so a trade window never waits forever.
-    TrdCliSetRequestProc([](uint32_t request, uint32_t, uint32_t) {
-        LogPrintfA(kLogError, "ZvGame: trade request %u refused: no message for it", request);
-        TrdCliOnAnswer(0);
-    });
+    // The trade client's requests go to the game server (0x293).
+    TrdCliSetRequestProc(TrdCliMsgSendRequest);
     CharMsgSetConnectionSource(GcGameGetConn);
     CharCliSetItemQuantitySource(ItCliItemGetQuantity);
     // The equip classes of the item types, as the PvP pages place them.
@@ -228,6 +227,7 @@ void ZvGameRegister() {
     GuCliRegister();
     CiCliRegister();
     CommCliRegister();
+    TrdCliMsgRegister();
 }
 
 uint32_t ZvGameLoadTables() {

@@ -47,7 +47,6 @@
 #include "Products/Zv/Gm/GmMissionProgress.h"
 #include "Products/Zv/Gm/GmDownload.h"
 #include "Products/Zv/Gm/GmLoading.h"
-#include "Products/Zv/Gm/GmMissionStatus.h"
 #include "Products/Zv/Gm/GmQuest.h"
 #include "Products/Zv/Ui/UiCtlProgressTinted.h"
 #include "Products/Zv/Chat/GmChatLog.h"
@@ -79,7 +78,6 @@
 #include "Products/Zv/Pt/ObGame.h"
 #include "Products/Zv/Pt/ObHud.h"
 #include "Products/Zv/Pt/ScoreChart.h"
-#include "Products/Zv/Pt/ScoreBox.h"
 #include "Products/Zv/Pt/ScoreSummary.h"
 #include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -95,7 +93,6 @@
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Sk/GmEffect.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
-#include "Products/Zv/Sk/GmWeaponBar.h"
 #include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Av/CpsApi.h"
@@ -110,11 +107,7 @@
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/UiIcon.h"
-#include "Products/Zv/Win/GmNotifyText.h"
-#include "Products/Zv/Win/GmUnlockBlurb.h"
-#include "Products/Zv/Win/GmAgentDialogue.h"
 #include "Products/Zv/Win/GmHint.h"
-#include "Products/Zv/Win/GmPromotion.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/AttribFrame.h"
@@ -122,8 +115,6 @@
 #include "Products/Zv/Bk/BkMain.h"
 #include "Products/Zv/Bk/BkRegister.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
-#include "Products/Zv/Win/GmStartMenuIcon.h"
-#include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmAgentCommander.h"
 #include "Products/Zv/Win/GmPetCommander.h"
 #include "Products/Zv/Win/GmBundle.h"
@@ -146,7 +137,6 @@
 #include "Products/Zv/Vn/VnSell.h"
 #include "Products/Zv/Vn/VnTrade.h"
 #include "Products/Zv/Vn/VnUnlockHero.h"
-#include "Products/Zv/Vn/VnUnlockSkill.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiGmApi.h"
@@ -167,8 +157,6 @@
 #include "client/net/GcApi.h"
 
 #include "Products/Zv/Gm/GmCoreAction.h"
-#include "Products/Zv/Gm/GmCtlColorPick.h"
-#include "Products/Zv/Pregame/UiAnimSelection.h"
 
 namespace {
 
@@ -583,17 +571,12 @@ void ZvUiInstall() {
     BkRegisterRows();
     // The score summary flashes a changed team text with the compass's burst.
     ScoreSummarySetPulseProc(CompassQuestEffectProc);
-    // The start menu's free-standing icons.
-    GmStartMenuSetIconProc(GmStartMenuIcon);
     // The player trade window's two item carts.
     static const GmTradeHooks kTradeCart = {GmTradeCart};
     GmTradeSetHooks(&kTradeCart);
     // The vendor's unit entries show the units tooltip; its skill pane the skill list.
     VnItemSetUnitsTipProc(GmTipItemUnits);
     VnLearnSkillSetListProc(GmCtlSkListProc);
-    // The NPC interaction window's skill options show the skill UI's image and tip.
-    static const GmNpcHooks kNpc = {GmCtlSkImageProc, GmTipSkillProc, UiUrlOpen};
-    GmNpcSetHooks(&kNpc);
     GmDeckBuilderSetStorageMenuProc(TemplatesStorageMenu);
     // Template summaries show the skill UI's skill images.
     TemplatesSummarySetSkillImageProc(GmCtlSkImageProc);
@@ -606,22 +589,8 @@ void ZvUiInstall() {
     GmAgentStatusSetBarProc(UiCtlProgressTinted);
     GmAgentStatusSetLabelProc(GmAgentIconCtl);
     PtSetAgentStatusProc(GmAgentStatus);
-    GmViewSetNotifyTextProc(GmNotifyTextProc);
-    GmViewSetUnlockBlurbProc(GmUnlockBlurbProc);
-    GmUnlockBlurbSetSkillParts(GmCtlSkImageProc, GmSkGetDescription);
-    // The agent dialogue panels ("NpcDialogue1"/"NpcDialogue2") and the hints ("Hint").
-    GmViewSetAgentDialogueProc(GmAgentDialogueProc);
-    GmViewSetHintProc(GmHintProc);
+    // The hints' skill pictures.
     GmHintSetSkillImageProc(GmCtlSkImageProc);
-    // The promotion notice (child 268).
-    GmViewSetPromotionProc(GmPromotionProc);
-    GmViewSetBagPrefProc(VnBagGetVisibilityPref);
-    // The mission status area's score boxes, which flash with the compass's burst.
-    GmMissionStatusSetScoreBoxProc(ScoreBoxGroup);
-    ScoreBoxSetPulseProc(CompassQuestEffectProc);
-    // The weapon bar's item pictures come from the shared item icons.
-    static const GmWeaponBarHooks kWeaponBar = {UiIconGetItem};
-    GmWeaponBarSetHooks(&kWeaponBar);
     static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
                                               pAccountTerritory, pUserLanguage,
                                               MsCliGetInstanceFlag2};
@@ -634,9 +603,6 @@ void ZvUiInstall() {
     // Tabards are painted by the composite module and prepared on the default device.
     static const UiTabardHooks kTabard = {pTabardEmblem, pTabardPrecache, nullptr};
     UiTabardSetHooks(&kTabard);
-    // The colour swatches mark the chosen one with the animated selection ring.
-    static const GmColorPickHooks kColorPick = {UiCtlAnimSelection};
-    GmColorPickSetHooks(&kColorPick);
 }
 
 void ZvUiInstallTextFiles() {

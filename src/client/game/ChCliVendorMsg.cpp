@@ -22,6 +22,14 @@ constexpr MsgDef kItems[] = {GAME_MSG_VENDOR_ITEMS, U32,
 constexpr MsgDef kDone[] = {GAME_MSG_VENDOR_DONE, U32};
 constexpr MsgDef kFailed[] = {GAME_MSG_VENDOR_FAILED, U32, U32};
 
+// A trader's pages, the prices of its goods or of the player's items, a quote.
+constexpr uint32_t kTraderBuy = 12, kTraderSell = 13, kPricesMax = 128;
+constexpr MsgDef kTraderOpen[] = {GAME_MSG_TRADER_OPEN, U32, U32, U32, U32, U32};
+constexpr MsgDef kTraderPrices[] = {GAME_MSG_TRADER_PRICES, U32,
+                                    MsgField(MSG_FIELD_COUNT, kPricesMax, 3),
+                                    MsgField(MSG_FIELD_VARBLOCK, 0)};
+constexpr MsgDef kTraderQuote[] = {GAME_MSG_TRADER_QUOTE, U32, U32, U32};
+
 uint32_t pShort(uint32_t code) {
     LogPrintfA(kLogError, "ChCli: message 0x%x shorter than its fields", code);
     return 0;
@@ -78,10 +86,66 @@ uint32_t pOnFailed(const uint32_t* m, void*) {
     return 1;
 }
 
+uint32_t pOnTraderOpen(const uint32_t* m, void*) {
+    ByteReader r = MsgPackedGetReader(m, kTraderOpen);
+    VnOpenRecord record;
+    record.kind = r.U32();
+    record.agentId = r.U32();
+    record.word = 0;
+    record.open = r.U32();
+    const uint32_t category = r.U32(), unit = r.U32();
+    if (!r.Ok()) return pShort(GAME_MSG_TRADER_OPEN);
+    if (record.kind != kTraderBuy && record.kind != kTraderSell)
+        return pIgnored(GAME_MSG_TRADER_OPEN, "kind", record.kind);
+    if (record.agentId == 0) return pIgnored(GAME_MSG_TRADER_OPEN, "agent", 0);
+    if (record.open > 1) return pIgnored(GAME_MSG_TRADER_OPEN, "open flag", record.open);
+    if (unit == 0) return pIgnored(GAME_MSG_TRADER_OPEN, "trade unit", 0);
+    // The trader's pages read the category and the trade unit after the header.
+    record.words[0] = category;
+    record.words[1] = unit;
+    ChCliVendorOpen(&record);
+    return 1;
+}
+
+uint32_t pOnTraderPrices(const uint32_t* m, void*) {
+    ByteReader r = MsgPackedGetReader(m, kTraderPrices);
+    const uint32_t type = r.U32(), count = r.U32();
+    if (!r.Ok()) return pShort(GAME_MSG_TRADER_PRICES);
+    if (type != kTraderBuy && type != kTraderSell)
+        return pIgnored(GAME_MSG_TRADER_PRICES, "type", type);
+    if (count > kPricesMax) return pIgnored(GAME_MSG_TRADER_PRICES, "count", count);
+    std::vector<uint32_t> ids(count), prices(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        ids[i] = r.U32();
+        prices[i] = r.U32();
+    }
+    if (!r.Ok()) return pShort(GAME_MSG_TRADER_PRICES);
+    for (uint32_t id : ids)
+        if (id == 0) return pIgnored(GAME_MSG_TRADER_PRICES, "item", 0);
+    ChCliVendorPrices(type, count, ids.data(), prices.data());
+    return 1;
+}
+
+uint32_t pOnTraderQuote(const uint32_t* m, void*) {
+    ByteReader r = MsgPackedGetReader(m, kTraderQuote);
+    const uint32_t type = r.U32(), item = r.U32(), price = r.U32();
+    if (!r.Ok()) return pShort(GAME_MSG_TRADER_QUOTE);
+    if (type != kTraderBuy && type != kTraderSell)
+        return pIgnored(GAME_MSG_TRADER_QUOTE, "type", type);
+    if (item == 0) return pIgnored(GAME_MSG_TRADER_QUOTE, "item", 0);
+    ChCliVendorQuote(item, price);
+    return 1;
+}
+
 #define VN_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
-const MsgRecvEntry kRecv[] = {VN_RECV(kOpen, pOnOpen), VN_RECV(kItems, pOnItems),
-                              VN_RECV(kDone, pOnDone), VN_RECV(kFailed, pOnFailed)};
+const MsgRecvEntry kRecv[] = {VN_RECV(kOpen, pOnOpen),
+                              VN_RECV(kItems, pOnItems),
+                              VN_RECV(kDone, pOnDone),
+                              VN_RECV(kFailed, pOnFailed),
+                              VN_RECV(kTraderOpen, pOnTraderOpen),
+                              VN_RECV(kTraderPrices, pOnTraderPrices),
+                              VN_RECV(kTraderQuote, pOnTraderQuote)};
 #undef VN_RECV
 
 }  // namespace IChCliVendorMsg

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Base/rtl/EdAssert.h"
@@ -68,6 +69,7 @@ struct State {
     // sized by it.
     std::map<uint32_t, CharCliPlayerRow> players;
     std::map<uint32_t, uint32_t> bundles;
+    std::map<uint32_t, std::u16string> agentNames;  // characters that are no player's
     std::map<uint32_t, AgentAttributes> attributes;
     std::vector<PendingAttribute> pending;
     uint32_t nextRequestId = 1;
@@ -297,7 +299,16 @@ uint32_t CharCliPlayerGetTitle(uint32_t playerId) {
 
 const char16_t* CharCliAgentGetName(uint32_t agentId, uint32_t) {
     const CharCliPlayerRow* row = pPlayerOfAgent(agentId);
-    return row && row->name[0] ? row->name : nullptr;
+    if (row) return row->name[0] ? row->name : nullptr;
+    auto it = pS().agentNames.find(agentId);
+    return it != pS().agentNames.end() ? it->second.c_str() : nullptr;
+}
+
+void CharCliAgentSetName(uint32_t agentId, const char16_t* name) {
+    if (name && name[0])
+        pS().agentNames[agentId] = name;
+    else
+        pS().agentNames.erase(agentId);
 }
 
 uint32_t CharCliAgentGetPrimaryProfession(uint32_t agentId) {
@@ -485,6 +496,8 @@ uint32_t CharCliPetGet(uint32_t agentId, uint32_t out[CHAR_PET_WORDS]) {
     MemCopy(out, it->second.words, sizeof(it->second.words));
     return 1;
 }
+
+uint32_t CharCliPetRemove(uint32_t agentId) { return pS().pets.erase(agentId) ? 1u : 0u; }
 
 uint32_t CharCliPetEnum(uint32_t* cursor) {
     auto it = pS().pets.upper_bound(*cursor);

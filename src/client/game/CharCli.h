@@ -64,8 +64,13 @@ void CharCliPlayerSet(uint32_t playerId, uint32_t agentId, const char16_t* name)
 uint32_t CharCliPlayerGetAgentId(uint32_t playerId);
 const char16_t* CharCliPlayerGetNameString(uint32_t playerId);
 uint32_t CharCliPlayerGetTitle(uint32_t playerId);
-// The plain name of the player whose agent this is; the second word is 0.
+// The plain name of the player whose agent this is, or of an NPC or monster
+// (CharCliAgentSetName); the second word is 0.
 const char16_t* CharCliAgentGetName(uint32_t agentId, uint32_t flags = 0);
+// The name of a character that is no player's (an NPC, a monster), as its
+// agent came (0x200); an empty name or a leave forgets it. A player's agent
+// is named by its player row.
+void CharCliAgentSetName(uint32_t agentId, const char16_t* name);
 uint32_t CharCliAgentGetPrimaryProfession(uint32_t agentId);
 uint32_t CharCliAgentGetSecondaryProfession(uint32_t agentId);
 // Stores both professions (0-10) in the row of the agent's player; 0 when no
@@ -136,6 +141,8 @@ constexpr uint32_t CHAR_HERO_WORDS = 30;  // 120 bytes
 void CharCliPetSet(uint32_t agentId, const uint32_t words[CHAR_PET_WORDS]);
 uint32_t CharCliPetGet(uint32_t agentId, uint32_t out[CHAR_PET_WORDS]);
 uint32_t CharCliPetEnum(uint32_t* cursor);
+// The pet's record goes (the pet left); 0 when there was none.
+uint32_t CharCliPetRemove(uint32_t agentId);
 void CharCliHeroSetData(uint32_t heroId, const uint32_t words[CHAR_HERO_WORDS]);
 const uint32_t* CharCliHeroGetData(uint32_t heroId);
 void CharCliHeroRemoveData(uint32_t heroId);

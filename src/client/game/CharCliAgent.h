@@ -117,6 +117,8 @@ struct CharCliViewCalls {
     void (*removeGadgetView)(uint32_t agentId);
     void (*createItemView)(uint32_t agentId, uint32_t itemId);
     void (*removeItemView)(uint32_t agentId);
+    // The item agent's view waits for the picking character's hand-over.
+    void (*itemPickUp)(uint32_t itemAgentId, uint32_t pickingAgentId);
     // What characters do, queued on their views (none without a view).
     void (*setQuickAttack)(uint32_t agentId);
     void (*queueActivate)(uint32_t agentId);

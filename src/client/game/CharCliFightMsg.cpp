@@ -7,7 +7,9 @@
 #include "Base/rtl/Mem.h"
 #include "Engine/Agent/Agent.h"
 #include "Net/Msg/Msg.h"
+#include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/ConstEffect.h"
 #include "client/game/ConstSkill.h"
 #include "client/game/GameMsgCodes.h"
 
@@ -33,6 +35,22 @@ constexpr MsgDef kState[] = {GAME_MSG_FIGHT_STATE, U32, U32};
 constexpr MsgDef kAllegiance[] = {GAME_MSG_FIGHT_ALLEGIANCE, U32, U32};
 constexpr MsgDef kTiming[] = {GAME_MSG_FIGHT_ATTACK_TIMING, U32, U32, U32};
 constexpr float kPeriodMax = 60.0f, kSpeedMax = 10.0f;
+constexpr MsgDef kCast[] = {GAME_MSG_FIGHT_CAST, U32, U32, U32, U32};
+constexpr MsgDef kCastEnd[] = {GAME_MSG_FIGHT_CAST_END, U32, U32, U32};
+constexpr MsgDef kProjectile[] = {GAME_MSG_FIGHT_PROJECTILE, U32, U32, U32, U32, U32, U32, U32};
+constexpr MsgDef kProjectileHit[] = {GAME_MSG_FIGHT_PROJECTILE_HIT, U32, U32};
+constexpr MsgDef kBundle[] = {GAME_MSG_BUNDLE, U32, U32};
+constexpr MsgDef kPickUp[] = {GAME_MSG_PICK_UP, U32, U32};
+// The longest cast and flight the server reports, in seconds.
+constexpr float kCastMax = 60.0f, kFlightMax = 60.0f;
+// The planes of a map point.
+constexpr uint32_t kPlaneMax = 0xffff;
+
+float pFloat(uint32_t bits) {
+    float f;
+    MemCopy(&f, &bits, sizeof(f));
+    return f;
+}
 
 uint32_t pRefuse(uint32_t code, const char* what, uint32_t value) {
     LogPrintfA(kLogError, "CharCli: message %#x ignored: %s %u out of range", code, what, value);
@@ -141,6 +159,105 @@ uint32_t pOnTiming(const uint32_t* m, void*) {
     return 1;
 }
 
+// A cast begins: its activation time (the server's, in place of the
+// skill's) and then the cast, on the caster's view.
+uint32_t pOnCast(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kCast);
+    const uint32_t agent = in.U32(), target = in.U32(), skill = in.U32();
+    const float seconds = pFloat(in.U32());
+    if (!in.Ok()) return 0;
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (target != 0 && !pKnown(target)) return pRefuse(m[0], "target", target);
+    if (skill == 0 || skill >= CONST_SKILL_COUNT) return pRefuse(m[0], "skill", skill);
+    if (!(seconds >= 0.0f && seconds <= kCastMax))
+        return pRefuse(m[0], "activation time of agent", agent);
+    const CharCliViewCalls* v = pViews();
+    if (v && v->queueCastTime) v->queueCastTime(agent, seconds);
+    if (v && v->queueCast) v->queueCast(agent, target, skill);
+    return 1;
+}
+
+// A cast ends: completed, its release (what it does shows then), or
+// interrupted, the cast stops.
+uint32_t pOnCastEnd(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kCastEnd);
+    const uint32_t agent = in.U32(), skill = in.U32(), interrupted = in.U32();
+    if (!in.Ok()) return 0;
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (skill == 0 || skill >= CONST_SKILL_COUNT) return pRefuse(m[0], "skill", skill);
+    if (interrupted > 1) return pRefuse(m[0], "outcome", interrupted);
+    const CharCliViewCalls* v = pViews();
+    if (interrupted == 0 && v && v->queueInstant) v->queueInstant(agent);
+    if (interrupted == 1 && v && v->queueCastStop) v->queueCastStop(agent);
+    return 1;
+}
+
+// A projectile leaves the agent for a map point; its tag names it for the hit.
+uint32_t pOnProjectile(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kProjectile);
+    const uint32_t agent = in.U32();
+    const float x = pFloat(in.U32()), y = pFloat(in.U32());
+    const uint32_t plane = in.U32();
+    const float flight = pFloat(in.U32());
+    const uint32_t effect = in.U32(), tag = in.U32();
+    if (!in.Ok()) return 0;
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (!std::isfinite(x) || !std::isfinite(y)) return pRefuse(m[0], "point of agent", agent);
+    if (plane > kPlaneMax) return pRefuse(m[0], "plane", plane);
+    if (!(flight > 0.0f && flight <= kFlightMax))
+        return pRefuse(m[0], "flight time of agent", agent);
+    if (effect >= CONST_EFFECT_COUNT) return pRefuse(m[0], "effect", effect);
+    if (tag == 0) return pRefuse(m[0], "tag", tag);
+    if (const CharCliViewCalls* v = pViews(); v && v->queueProjectile)
+        v->queueProjectile(agent, x, y, plane, flight, effect, tag);
+    return 1;
+}
+
+// The projectile of the tag arrives: the health changes that follow show
+// when it lands.
+uint32_t pOnProjectileHit(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kProjectileHit);
+    const uint32_t agent = in.U32(), tag = in.U32();
+    if (!in.Ok()) return 0;
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (tag == 0) return pRefuse(m[0], "tag", tag);
+    if (const CharCliViewCalls* v = pViews(); v && v->queueMarker) v->queueMarker(agent, tag, 0);
+    return 1;
+}
+
+// The bundle a character carries (an item agent picked up), 0 when it drops it.
+uint32_t pOnBundle(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kBundle);
+    const uint32_t agent = in.U32(), item = in.U32();
+    if (!in.Ok()) return 0;
+    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    const uint32_t before = CharCliAgentGetBundle(agent);
+    if (before == item) return 1;
+    CharCliSetBundle(agent, item);
+    const uint32_t words[2] = {agent, item};
+    CharCliBroadcast(item ? CHAR_EVENT_BUNDLE_TAKEN : CHAR_EVENT_BUNDLE_DROPPED,
+                     reinterpret_cast<uintptr_t>(words));
+    return 1;
+}
+
+// A character picks up an item agent: its pick-up animation, and the item's
+// view waits for the hand-over (the item agent's leave follows).
+uint32_t pOnPickUp(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kPickUp);
+    const uint32_t picker = in.U32(), item = in.U32();
+    if (!in.Ok()) return 0;
+    uint32_t kind = 0;
+    if (!pKnown(picker) || !AgAgentGetClientData(picker, &kind, nullptr) ||
+        kind != AG_KIND_CHARACTER)
+        return pRefuse(m[0], "picking agent", picker);
+    if (!pKnown(item) || !AgAgentGetClientData(item, &kind, nullptr) || kind != AG_KIND_ITEM)
+        return pRefuse(m[0], "item agent", item);
+    const CharCliViewCalls* v = pViews();
+    if (v && v->itemPickUp) v->itemPickUp(item, picker);
+    if (v && v->queuePickUp) v->queuePickUp(picker, 0);
+    return 1;
+}
+
 #define FIGHT_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
 const MsgRecvEntry kRecv[] = {
@@ -152,6 +269,12 @@ const MsgRecvEntry kRecv[] = {
     FIGHT_RECV(kState, pOnState),
     FIGHT_RECV(kAllegiance, pOnAllegiance),
     FIGHT_RECV(kTiming, pOnTiming),
+    FIGHT_RECV(kCast, pOnCast),
+    FIGHT_RECV(kCastEnd, pOnCastEnd),
+    FIGHT_RECV(kProjectile, pOnProjectile),
+    FIGHT_RECV(kProjectileHit, pOnProjectileHit),
+    FIGHT_RECV(kBundle, pOnBundle),
+    FIGHT_RECV(kPickUp, pOnPickUp),
 };
 #undef FIGHT_RECV
 

@@ -18,6 +18,8 @@ namespace ICharHeroMsg {
 constexpr MsgFieldDesc U32 = MsgField(MSG_FIELD_U32, 4);
 constexpr MsgDef kHero[] = {GAME_MSG_HERO, U32, U32, U32, U32, U32, U32, U32};
 constexpr MsgDef kLeft[] = {GAME_MSG_HERO_LEFT, U32};
+constexpr MsgDef kPet[] = {GAME_MSG_PET, U32, U32, U32, U32, U32};
+constexpr MsgDef kPetLeft[] = {GAME_MSG_PET_LEFT, U32};
 constexpr uint32_t kPoolNameChars = 20;  // the name's field, with its terminator
 constexpr MsgDef kPool[] = {GAME_MSG_HERO_POOL,
                             U32,
@@ -114,12 +116,78 @@ uint32_t pOnPool(const uint32_t* m, void*) {
     return 1;
 }
 
+// A pet's record: its owner, name text (0: its agent's name), behaviour and
+// target; the events say what changed.
+void pApplyPet(const uint32_t* w) {
+    const uint32_t agent = w[0];
+    if (!AgAgentIsValid(agent)) {
+        pRefuse(GAME_MSG_PET, "pet", agent);
+        return;
+    }
+    if (!AgAgentIsValid(w[1])) {
+        pRefuse(GAME_MSG_PET, "owner", w[1]);
+        return;
+    }
+    if (w[4] != 0 && !AgAgentIsValid(w[4])) {
+        pRefuse(GAME_MSG_PET, "target", w[4]);
+        return;
+    }
+    uint32_t old[CHAR_PET_WORDS] = {};
+    const bool known = CharCliPetGet(agent, old) != 0;
+    uint32_t rec[CHAR_PET_WORDS] = {};
+    rec[CHAR_PET_WORD_OWNER] = w[1];
+    rec[CHAR_PET_WORD_NAME] = w[2];
+    rec[CHAR_PET_WORD_BEHAVIOUR] = w[3];
+    rec[CHAR_PET_WORD_TARGET] = w[4];
+    CharCliPetSet(agent, rec);
+    CharCliBroadcast(CHAR_EVENT_PET_DATA, agent);
+    const uint32_t changed[2] = {agent, 0};
+    CharCliBroadcast(CHAR_EVENT_PET_CHANGED, reinterpret_cast<uintptr_t>(changed));
+    if (!known || old[CHAR_PET_WORD_BEHAVIOUR] != w[3]) {
+        const uint32_t e[2] = {agent, w[3]};
+        CharCliBroadcast(CHAR_EVENT_PET_BEHAVIOUR, reinterpret_cast<uintptr_t>(e));
+    }
+    if (!known || old[CHAR_PET_WORD_TARGET] != w[4]) {
+        const uint32_t e[2] = {agent, w[4]};
+        CharCliBroadcast(CHAR_EVENT_PET_TARGET, reinterpret_cast<uintptr_t>(e));
+    }
+}
+
+void pApplyPetLeft(const uint32_t* w) {
+    if (!CharCliPetRemove(w[0])) {
+        pRefuse(GAME_MSG_PET_LEFT, "pet", w[0]);
+        return;
+    }
+    CharCliBroadcast(CHAR_EVENT_PET_LEFT, w[0]);
+    CharCliBroadcast(CHAR_EVENT_PET_DATA, w[0]);
+}
+
+uint32_t pOnPet(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kPet);
+    uint32_t w[5];
+    for (uint32_t& x : w) x = in.U32();
+    if (!in.Ok()) return 0;
+    if (w[0] == 0) return pRefuse(m[0], "pet", w[0]);
+    if (w[1] == 0) return pRefuse(m[0], "owner", w[1]);
+    if (w[3] > kBehaviourMax) return pRefuse(m[0], "behaviour", w[3]);
+    CharCliStateTake(pApplyPet, w, 5);
+    return 1;
+}
+
+uint32_t pOnPetLeft(const uint32_t* m, void*) {
+    ByteReader in = MsgPackedGetReader(m, kPetLeft);
+    const uint32_t pet = in.U32();
+    if (!in.Ok()) return 0;
+    if (pet == 0) return pRefuse(m[0], "pet", pet);
+    CharCliStateTake(pApplyPetLeft, &pet, 1);
+    return 1;
+}
+
 #define HERO_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
 const MsgRecvEntry kRecv[] = {
-    HERO_RECV(kHero, pOnHero),
-    HERO_RECV(kLeft, pOnLeft),
-    HERO_RECV(kPool, pOnPool),
+    HERO_RECV(kHero, pOnHero), HERO_RECV(kLeft, pOnLeft),       HERO_RECV(kPool, pOnPool),
+    HERO_RECV(kPet, pOnPet),   HERO_RECV(kPetLeft, pOnPetLeft),
 };
 #undef HERO_RECV
 

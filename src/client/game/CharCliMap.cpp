@@ -143,9 +143,10 @@ void CharCliMapSetCounters(uint32_t a, uint32_t b) {
     if (s.counters[0] == a && s.counters[1] == b) return;
     s.counters[0] = a;
     s.counters[1] = b;
+    // Only the counters' own event: the completion display reads the
+    // mission's end (0x10000152) as a completion record, not as {A, B}.
     const uint32_t record[2] = {a, b};
     CharCliBroadcast(CHAR_EVENT_MAP_COUNTERS, reinterpret_cast<uintptr_t>(record), 0);
-    CharCliBroadcast(CHAR_EVENT_MAP_COUNTERS_DONE, reinterpret_cast<uintptr_t>(record), 0);
 }
 uint32_t CharCliMapCounterA() { return pS().counters[0]; }
 uint32_t CharCliMapCounterB() { return pS().counters[1]; }

@@ -52,10 +52,13 @@ uint32_t CharCliOnExploredCells(const uint32_t* message, void* owner);
 // The maps unlocked for travel (0x212): replaces CHAR_BITS_MAP_UNLOCK.
 uint32_t CharCliOnMapsUnlocked(const uint32_t* message, void* owner);
 
-// The objective's counters: A reached, B remaining.
+// The objective's counters: A reached, B remaining. A change broadcasts
+// CHAR_EVENT_MAP_COUNTERS; the mission's end broadcasts
+// CHAR_EVENT_MAP_COUNTERS_DONE with its completion record
+// (CharCliMissionOnCompleted, CharCliQuest.h).
 enum : uint32_t {
-    CHAR_EVENT_MAP_COUNTERS = 0x1000006c,  // {A, B}
-    CHAR_EVENT_MAP_COUNTERS_DONE = 0x10000152,
+    CHAR_EVENT_MAP_COUNTERS = 0x1000006c,       // {A, B}
+    CHAR_EVENT_MAP_COUNTERS_DONE = 0x10000152,  // {address of a CharCliQuestResult}
 };
 void CharCliMapSetCounters(uint32_t a, uint32_t b);
 uint32_t CharCliMapCounterA();

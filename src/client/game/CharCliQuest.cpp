@@ -12,6 +12,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliMap.h"
 #include "client/game/CharMsg.h"
 #include "client/game/GameMsgCodes.h"
 #include "Net/Msg/Msg.h"
@@ -311,16 +312,30 @@ void CharCliQuestShutdown() {
     s = nullptr;
 }
 
-void CharCliQuestOnCompleted(const char16_t* title, uint32_t experience, uint32_t gold) {
+namespace {
+
+// Broadcasts a completion event with its record: the title and one combined
+// reward. The last completion's record: the display reads it while the
+// event goes out.
+void pCompleted(uint32_t event, const char16_t* title, uint32_t experience, uint32_t gold) {
     ASSERT(title && title[0]);
-    // The last completion's record: the display reads it while the event goes out.
     static std::u16string s_title;
     static CharCliQuestReward s_reward;
     static CharCliQuestResult s_result;
     s_title = title;
     s_reward = CharCliQuestReward{4, {experience, gold, 0}, {}};
     s_result = CharCliQuestResult{s_title.c_str(), 1, &s_reward, 0, 0};
-    CharCliBroadcast(CHAR_EVENT_QUEST_COMPLETED, reinterpret_cast<uintptr_t>(&s_result));
+    CharCliBroadcast(event, reinterpret_cast<uintptr_t>(&s_result));
+}
+
+}  // namespace
+
+void CharCliQuestOnCompleted(const char16_t* title, uint32_t experience, uint32_t gold) {
+    pCompleted(CHAR_EVENT_QUEST_COMPLETED, title, experience, gold);
+}
+
+void CharCliMissionOnCompleted(const char16_t* title, uint32_t experience, uint32_t gold) {
+    pCompleted(CHAR_EVENT_MAP_COUNTERS_DONE, title, experience, gold);
 }
 
 // ---- The game server's messages -------------------------------------------------------
@@ -345,6 +360,9 @@ constexpr MsgDef kR2cd[] = {GAME_MSG_OBJECTIVE, kQuU32, kQuU32, kQuTask};
 constexpr MsgDef kR2ce[] = {GAME_MSG_OBJECTIVES_CLEARED};
 // 0x2cf: title, experience, gold.
 constexpr MsgDef kR2cf[] = {GAME_MSG_QUEST_COMPLETED, kQuName, kQuU32, kQuU32};
+// 0x2d7: reached, remaining; 0x2d8: title, experience, gold.
+constexpr MsgDef kR2d7[] = {GAME_MSG_MAP_COUNTERS, kQuU32, kQuU32};
+constexpr MsgDef kR2d8[] = {GAME_MSG_MISSION_COMPLETED, kQuName, kQuU32, kQuU32};
 
 #define QU_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
@@ -355,7 +373,9 @@ const MsgRecvEntry kQuRecv[] = {QU_RECV(kR2c8, CharCliOnQuest),
                                 QU_RECV(kR2cc, CharCliOnQuestRemoved),
                                 QU_RECV(kR2cd, CharCliOnObjective),
                                 QU_RECV(kR2ce, CharCliOnObjectivesCleared),
-                                QU_RECV(kR2cf, CharCliOnQuestCompleted)};
+                                QU_RECV(kR2cf, CharCliOnQuestCompleted),
+                                QU_RECV(kR2d7, CharCliOnMapCounters),
+                                QU_RECV(kR2d8, CharCliOnMissionCompleted)};
 #undef QU_RECV
 
 // A string field of the packed message, terminator included (the message
@@ -499,5 +519,29 @@ uint32_t CharCliOnObjective(const uint32_t* message, void*) {
 
 uint32_t CharCliOnObjectivesCleared(const uint32_t*, void*) {
     CharCliObjectiveClear();
+    return 1;
+}
+
+uint32_t CharCliOnMapCounters(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2d7);
+    const uint32_t reached = in.U32();
+    const uint32_t remaining = in.U32();
+    if (!in.Ok()) return pQuIgnored(GAME_MSG_MAP_COUNTERS, "shorter than its fields", 0);
+    // The progress bar's maximum is their sum: it must fit its word.
+    if (uint64_t(reached) + remaining > 0xFFFFFFFFu)
+        return pQuIgnored(GAME_MSG_MAP_COUNTERS, "counters past their sum's word", reached);
+    CharCliMapSetCounters(reached, remaining);
+    return 1;
+}
+
+uint32_t CharCliOnMissionCompleted(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2d8);
+    const std::u16string title = pQuField(in, CHAR_QUEST_NAME_CHARS);
+    const uint32_t experience = in.U32();
+    const uint32_t gold = in.U32();
+    if (!in.Ok()) return pQuIgnored(GAME_MSG_MISSION_COMPLETED, "shorter than its fields", 0);
+    if (title.empty())
+        return pQuIgnored(GAME_MSG_MISSION_COMPLETED, "a completion without a title", 0);
+    CharCliMissionOnCompleted(title.c_str(), experience, gold);
     return 1;
 }

@@ -127,6 +127,9 @@ struct CharCliQuestResult {
 // Broadcasts CHAR_EVENT_QUEST_COMPLETED with the title (encoded, not empty)
 // and the reward; the record lives until the next completion.
 void CharCliQuestOnCompleted(const char16_t* title, uint32_t experience, uint32_t gold);
+// The same for the mission of the current map: CHAR_EVENT_MAP_COUNTERS_DONE
+// (0x10000152) with the record, which the completion display shows.
+void CharCliMissionOnCompleted(const char16_t* title, uint32_t experience, uint32_t gold);
 
 void CharCliQuestShutdown();
 
@@ -148,3 +151,6 @@ uint32_t CharCliOnQuestRemoved(const uint32_t* message, void* owner);
 uint32_t CharCliOnObjective(const uint32_t* message, void* owner);
 uint32_t CharCliOnQuestCompleted(const uint32_t* message, void* owner);
 uint32_t CharCliOnObjectivesCleared(const uint32_t* message, void* owner);
+// The mission's objective counters (0x2d7) and its end (0x2d8).
+uint32_t CharCliOnMapCounters(const uint32_t* message, void* owner);
+uint32_t CharCliOnMissionCompleted(const uint32_t* message, void* owner);

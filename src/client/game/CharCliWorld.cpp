@@ -118,6 +118,8 @@ void pAppear(const Record& r) {
     CharCliAgentSetKey(r.agent, r.key);
     CharCliAgentSetAllegiance(r.agent, r.allegiance);
     CharCliAgentSetLevel(r.agent, r.level);
+    // An NPC's or a monster's name is its own (the dialogue's speaker).
+    CharCliAgentSetName(r.agent, r.player == 0 ? r.name : nullptr);
     if (r.player != 0) {
         CharCliPlayerSet(r.player, r.agent, r.name);
         if (CharCliPlayerRow* row = CharCliPlayerGetRow(r.player)) {
@@ -152,6 +154,7 @@ void pApply(const Record& r) {
             uint32_t kind = 0;
             if (!AgAgentGetClientData(r.agent, &kind, nullptr) || !AgWorldRemoveAgent(r.agent))
                 return;
+            if (kind == AG_KIND_CHARACTER) CharCliAgentSetName(r.agent, nullptr);
             const CharCliViewCalls* v = pViews();
             if (!v) return;
             if (kind == AG_KIND_GADGET && v->removeGadgetView)

@@ -13,6 +13,7 @@
 #include "client/game/CharCliNpcMsg.h"
 #include "client/game/CharCliRequests.h"
 #include "client/game/CharCliStateMsg.h"
+#include "client/game/CharCliMarks.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCliWorld.h"
@@ -148,6 +149,7 @@ void CharMsgRegister() {
     CharCliNpcRegister();
     CharCliHeroMsgRegister();
     CharCliQuestRegister();
+    CharCliMarksRegister();
     ChCliVendorMsgRegister();
     ChCliApiRegister();
 }

@@ -5,6 +5,9 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/ByteIo.h"
+#include "Base/rtl/Mem.h"
+#include "client/core/EvtApi.h"
 #include "client/game/CharCli.h"
 #include "client/net/GcApi.h"
 
@@ -18,6 +21,7 @@ struct State {
     std::vector<FriendRecord> table;
     uint32_t status = kStatusAway;
     bool running = false;
+    bool listening = false;
     FriendAuthHooks hooks{};
 };
 
@@ -92,17 +96,37 @@ void pBroadcastChanged(const FriendRecord* r) {
     CharCliBroadcast(FRIEND_EVENT_CHANGED, reinterpret_cast<uintptr_t>(&change));
 }
 
+// A posted event of the auth client: {u32 code; u32; u32 size; size bytes}.
+void pOnPosted(const EvtDispatchInfo* info, const void* data) {
+    ByteReader r(data, info->size);
+    const uint32_t code = r.U32();
+    r.U32();
+    const uint32_t size = r.U32();
+    const uint8_t* payload = r.Take(size);
+    if (!r.Ok()) return;
+    FriendOnServerEvent(code, payload, size);
+}
+
 }  // namespace
 
 void FriendSetAuthHooks(const FriendAuthHooks* hooks) {
     pS().hooks = hooks ? *hooks : FriendAuthHooks{};
 }
 
-void FriendStart() { pS().running = true; }
+void FriendStart() {
+    State& s = pS();
+    s.running = true;
+    if (s.listening || !EvtGetContextOrNull()) return;
+    EvtAddHandler(EVT_POSTED, pOnPosted, 0);
+    s.listening = true;
+}
 
 void FriendStop() {
     FriendSetStatus(0);
-    pS().running = false;
+    State& s = pS();
+    s.running = false;
+    if (s.listening && EvtGetContextOrNull()) EvtRemoveHandler(EVT_POSTED, pOnPosted);
+    s.listening = false;
 }
 
 void FriendTableReset() {
@@ -113,6 +137,7 @@ void FriendTableReset() {
 
 void FriendShutdown() {
     State*& s = pSlot();
+    if (s && s->listening && EvtGetContextOrNull()) EvtRemoveHandler(EVT_POSTED, pOnPosted);
     delete s;
     s = nullptr;
 }
@@ -250,4 +275,68 @@ void FriendOnStatus(const char16_t* name, uint32_t status, uint32_t mapId) {
     r->status = status;
     r->mapId = (status == 0 || status == kStatusAway) ? 0 : mapId;
     pBroadcastChanged(r);
+}
+
+void FriendOnReport(uint32_t type, const GcNoticeRecord* report) {
+    if (!report) return;
+    if (!pS().running) {
+        LogPrintfA(kLogDebug, "Friend: report while stopped ignored");
+        return;
+    }
+    if (type != 1 && type != 2) {
+        LogPrintfA(kLogError, "Friend: report of list %u ignored", type);
+        return;
+    }
+    // Every field comes from the server: a name that ends within its field
+    // and fits a record, a known status and a flag bit.
+    const char16_t* name = report->name;
+    if (!pEnds(name, GC_CHAR_NAME_CHARS) || !pFits(name)) {
+        LogPrintfA(kLogError, "Friend: report without a name that fits ignored");
+        return;
+    }
+    if (report->first > kStatusAway || report->second > 1) {
+        LogPrintfA(kLogError, "Friend: report with status %u and flag %u ignored", report->first,
+                   report->second);
+        return;
+    }
+    const uint32_t status = report->first;
+    const uint32_t mapId = (status == 0 || status == kStatusAway) ? 0 : report->value;
+    if (FriendRecord* r = pFind(name)) {
+        if (r->type == type && r->status == status && r->flag == report->second &&
+            r->mapId == mapId)
+            return;
+        r->type = type;
+        r->status = status;
+        r->flag = report->second;
+        r->mapId = mapId;
+        pBroadcastChanged(r);
+        return;
+    }
+    FriendRecord* r = pNewRecord(name, name, type);
+    r->status = status;
+    r->flag = report->second;
+    r->mapId = mapId;
+    CharCliBroadcast(FRIEND_EVENT_ADDED, reinterpret_cast<uintptr_t>(r));
+}
+
+void FriendOnServerEvent(uint32_t code, const void* data, uint32_t size) {
+    switch (code) {
+        case GC_EVENT_FRIEND: {
+            GcFriendRecord r;
+            if (size != sizeof(r)) return;
+            MemCopy(&r, data, sizeof(r));
+            FriendOnAuthAnswer(&r);
+            return;
+        }
+        case GC_EVENT_NOTICE_32:
+        case GC_EVENT_NOTICE_33: {
+            GcNoticeRecord r;
+            if (size != sizeof(r)) return;
+            MemCopy(&r, data, sizeof(r));
+            FriendOnReport(code == GC_EVENT_NOTICE_32 ? 1 : 2, &r);
+            return;
+        }
+        default:
+            return;
+    }
 }

@@ -48,6 +48,8 @@ struct FriendAuthHooks {
 };
 void FriendSetAuthHooks(const FriendAuthHooks* hooks);  // null: none
 
+// Starts listening to the auth client's events in the current event context
+// (none: only the calls below feed the table).
 void FriendStart();
 // Sets the status 0 and stops listening to the auth answers.
 void FriendStop();
@@ -75,3 +77,23 @@ uint32_t FriendGetStatus();
 void FriendOnAuthAnswer(const GcFriendRecord* answer);
 // A friend's status or map as the friend service reports it.
 void FriendOnStatus(const char16_t* name, uint32_t status, uint32_t mapId);
+
+// ---- The friend service's reports over the auth connection ---------------------------
+// The auth server reports each record of its two lists, and again each change
+// of its status or map, as answer 32 (the friends list) or 33 (the ignore
+// list): {id 0; u16 map id (0: none known); u8 status (0 offline, 1 online,
+// 2 away, 3 busy, 4 offline); u8 flag (0 or 1); name}. The auth client posts
+// them as events 40 and 41 (GcNoticeRecord); see docs/game-protocol.md.
+enum : uint32_t {
+    FRIEND_AUTH_REPORT_FRIEND = 32,
+    FRIEND_AUTH_REPORT_IGNORED = 33,
+};
+struct GcNoticeRecord;
+// A report of list 1 or 2: an unknown name is added to that list, a known one
+// takes the list, status, flag and map. A status above 4, a flag above 1, a
+// name that is empty, unterminated or too long, or a report while stopped is
+// logged and ignored.
+void FriendOnReport(uint32_t type, const GcNoticeRecord* report);
+// An event of the auth client (code, payload): answers to the friend
+// requests and the reports; other codes are not the friend client's.
+void FriendOnServerEvent(uint32_t code, const void* data, uint32_t size);

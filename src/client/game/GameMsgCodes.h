@@ -98,6 +98,16 @@ constexpr uint32_t GAME_MSG_AGENT_SPEAKS = 0x25c;  // {agent, channel, str(32) n
 constexpr uint32_t GAME_MSG_ANNOUNCEMENT = 0x25d;  // {str(256) text}
 constexpr uint32_t GAME_MSG_VOTE = 0x25e;          // {flag, str(32) subject}
 constexpr uint32_t GAME_MSG_HERO_POOL = 0x25f;     // {hero, agent, level, professions, flags, name}
+// Casts, projectiles, pets and bundles.
+constexpr uint32_t GAME_MSG_FIGHT_CAST = 0x260;      // {agent, target, skill, f32 activation s}
+constexpr uint32_t GAME_MSG_FIGHT_CAST_END = 0x261;  // {agent, skill, interrupted}
+constexpr uint32_t GAME_MSG_FIGHT_PROJECTILE =
+    0x262;  // {agent, f32 x, y, plane, f32 s, effect, tag}
+constexpr uint32_t GAME_MSG_FIGHT_PROJECTILE_HIT = 0x263;  // {agent, tag}
+constexpr uint32_t GAME_MSG_PET = 0x264;       // {pet, owner, name text, behaviour, target}
+constexpr uint32_t GAME_MSG_PET_LEFT = 0x265;  // {pet}
+constexpr uint32_t GAME_MSG_BUNDLE = 0x266;    // {agent, item or 0}
+constexpr uint32_t GAME_MSG_PICK_UP = 0x267;   // {picking agent, item agent}
 
 // ---- Items: inventories, bags, item records, places, gold, weapon sets ---------------------
 
@@ -121,6 +131,20 @@ constexpr uint32_t GAME_MSG_VENDOR_FAILED = 0x28f;  // {transaction type, result
 // The account storage: its panes, and its window opened by a storage keeper.
 constexpr uint32_t GAME_MSG_STORAGE_PANES = 0x290;  // {inventory, panes}
 constexpr uint32_t GAME_MSG_STORAGE_OPEN = 0x291;   // {agent, materials shown, extra pane}
+// A trade between two players: the client's two requests, then the server's
+// start, answer, partner's offer, withdrawal, status and trade events.
+constexpr uint32_t GAME_MSG_TRADE_WITH = 0x292;       // client: {agent}
+constexpr uint32_t GAME_MSG_TRADE_REQUEST = 0x293;    // client: {request, word, word}
+constexpr uint32_t GAME_MSG_TRADE_START = 0x294;      // {invited, partner player}
+constexpr uint32_t GAME_MSG_TRADE_ANSWER = 0x295;     // {success}
+constexpr uint32_t GAME_MSG_TRADE_OFFER = 0x296;      // {gold, count, {item, quantity} records}
+constexpr uint32_t GAME_MSG_TRADE_WITHDRAWN = 0x297;  // {clear accept}
+constexpr uint32_t GAME_MSG_TRADE_STATUS = 0x298;     // {value}
+constexpr uint32_t GAME_MSG_TRADE_EVENT = 0x299;      // {0 notice, 1 locked, 2 complete, 3 ended}
+// A trader: its pages, the prices of goods and the quote for one.
+constexpr uint32_t GAME_MSG_TRADER_OPEN = 0x29a;    // {kind, agent, open, category, unit}
+constexpr uint32_t GAME_MSG_TRADER_PRICES = 0x29b;  // {type, count, {item, price} pairs}
+constexpr uint32_t GAME_MSG_TRADER_QUOTE = 0x29c;   // {type, item, price}
 
 // ---- People and purposes: chat, party, quests, objectives -------------------------------
 
@@ -149,6 +173,19 @@ constexpr uint32_t GAME_MSG_GUILD_OWN = 0x2d1;       // {guild, rank, member nam
 constexpr uint32_t GAME_MSG_GUILD_MEMBER = 0x2d2;    // {id, name, character, rank, status, minutes}
 constexpr uint32_t GAME_MSG_GUILD_MOTD = 0x2d3;      // {text, author}
 constexpr uint32_t GAME_MSG_GUILD_ALLIANCE = 0x2d4;  // {guild, kind}
+
+// Party search entries; the mission's objective counters and its end; the
+// compass marks of party members (lines, pings, hero and party flags).
+// {id, category, flags, district, region, size, second count, description, leader,
+//  primary, secondary, level, sort key}
+constexpr uint32_t GAME_MSG_PARTY_SEARCH_ENTRY = 0x2d5;
+constexpr uint32_t GAME_MSG_PARTY_SEARCH_REMOVED = 0x2d6;  // {id}
+constexpr uint32_t GAME_MSG_MAP_COUNTERS = 0x2d7;          // {reached, remaining}
+constexpr uint32_t GAME_MSG_MISSION_COMPLETED = 0x2d8;     // {title, experience, gold}
+constexpr uint32_t GAME_MSG_COMPASS_LINE = 0x2d9;          // {sender, line id, count, points}
+constexpr uint32_t GAME_MSG_COMPASS_PING = 0x2da;          // {x, y, colour}
+constexpr uint32_t GAME_MSG_HERO_FLAG = 0x2db;             // {agent, f32 x, f32 y, plane}
+constexpr uint32_t GAME_MSG_PARTY_FLAG = 0x2dc;            // {f32 x, f32 y, plane}
 
 // ---- The game's windows -------------------------------------------------------------------
 

@@ -147,6 +147,23 @@ constexpr MsgDef kR2ba[] = {GAME_MSG_PARTY_PLAYER, U32, U32, U32};
 constexpr MsgDef kR2bb[] = {GAME_MSG_PARTY_PLAYER_LEAVES, U32, U32};
 constexpr MsgDef kR2bc[] = {GAME_MSG_PARTY_INVITE, U32, U32};
 constexpr MsgDef kR2bd[] = {GAME_MSG_PARTY_INVITE_REMOVED, U32, U32};
+// 0x2d5: id, category, flags, district number, district region, party size,
+// second count, description, leader, primary, secondary, level, sort key.
+constexpr MsgDef kR2d5[] = {GAME_MSG_PARTY_SEARCH_ENTRY,
+                            U32,
+                            U32,
+                            U32,
+                            U32,
+                            U32,
+                            U32,
+                            U32,
+                            MsgField(MSG_FIELD_STRING, PY_SEARCH_TEXT_CHARS, 1),
+                            MsgField(MSG_FIELD_STRING, PY_NAME_CHARS, 1),
+                            U32,
+                            U32,
+                            U32,
+                            U32};
+constexpr MsgDef kR2d6[] = {GAME_MSG_PARTY_SEARCH_REMOVED, U32};
 
 #define PY_DEF(d) d, uint32_t(std::size(d))
 const MsgSendEntry kSend[] = {
@@ -159,7 +176,8 @@ const MsgRecvEntry kRecv[] = {
     {PY_DEF(kR1bb), PyCliOnSessionBegin}, {PY_DEF(kR1bc), PyCliOnSessionEnd},
     {PY_DEF(kR2b8), PyCliOnFlags},        {PY_DEF(kR2b9), PyCliOnOwnParty},
     {PY_DEF(kR2ba), PyCliOnPlayer},       {PY_DEF(kR2bb), PyCliOnPlayerLeaves},
-    {PY_DEF(kR2bc), PyCliOnInvite},       {PY_DEF(kR2bd), PyCliOnInviteRemoved}};
+    {PY_DEF(kR2bc), PyCliOnInvite},       {PY_DEF(kR2bd), PyCliOnInviteRemoved},
+    {PY_DEF(kR2d5), PyCliOnSearchEntry},  {PY_DEF(kR2d6), PyCliOnSearchRemoved}};
 #undef PY_DEF
 
 }  // namespace
@@ -882,5 +900,58 @@ uint32_t PyCliOnInviteRemoved(const uint32_t* message, void*) {
     if (!in.Ok() || list > 1 || party == 0)
         return pPyIgnored(GAME_MSG_PARTY_INVITE_REMOVED, "list or party out of range", party);
     PyCliInviteRemove(list, party);
+    return 1;
+}
+
+// ---- The game server's party search entries (0x2d5, 0x2d6) -------------------------
+
+namespace {
+
+// A string field of n units; false when it does not end within them.
+bool pPySearchText(ByteReader& in, char16_t* out, uint32_t n) {
+    bool ended = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        out[i] = char16_t(in.U16());
+        if (out[i] == 0) ended = true;
+    }
+    return ended;
+}
+
+}  // namespace
+
+uint32_t PyCliOnSearchEntry(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2d5);
+    PyCliSearchEntry e{};
+    e.id = in.U32();
+    e.category = in.U32();
+    e.flags = in.U32();
+    e.districtNumber = in.U32();
+    e.districtRegion = in.U32();
+    e.partySize = in.U32();
+    e.secondCount = in.U32();
+    const bool described = pPySearchText(in, e.description, PY_SEARCH_TEXT_CHARS);
+    const bool led = pPySearchText(in, e.leader, PY_NAME_CHARS);
+    e.primary = in.U32();
+    e.secondary = in.U32();
+    e.level = in.U32();
+    e.sortKey = in.U32();
+    if (!in.Ok()) return pPyIgnored(GAME_MSG_PARTY_SEARCH_ENTRY, "shorter than its fields", 0);
+    if (e.id == 0 || e.category >= PY_SEARCH_CATEGORIES)
+        return pPyIgnored(GAME_MSG_PARTY_SEARCH_ENTRY, "entry id 0 or category out of range", e.id);
+    if (!described || !led || e.leader[0] == 0)
+        return pPyIgnored(GAME_MSG_PARTY_SEARCH_ENTRY, "a text without its end or no leader", e.id);
+    if (e.partySize == 0 || e.partySize > PY_MEMBERS_MAX)
+        return pPyIgnored(GAME_MSG_PARTY_SEARCH_ENTRY, "party size out of range", e.id);
+    PyCliSearchSetEntry(&e);
+    return 1;
+}
+
+uint32_t PyCliOnSearchRemoved(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2d6);
+    const uint32_t id = in.U32();
+    if (!in.Ok() || id == 0) return pPyIgnored(GAME_MSG_PARTY_SEARCH_REMOVED, "entry id 0", id);
+    if (!PyCliSearchGetEntry(id))
+        return pPyIgnored(GAME_MSG_PARTY_SEARCH_REMOVED, "an entry not known", id);
+    PyCliSearchRemoveEntry(id);
     return 1;
 }

@@ -236,6 +236,9 @@ uint32_t PyCliOnPlayer(const uint32_t* message, void* owner);
 uint32_t PyCliOnPlayerLeaves(const uint32_t* message, void* owner);
 uint32_t PyCliOnInvite(const uint32_t* message, void* owner);
 uint32_t PyCliOnInviteRemoved(const uint32_t* message, void* owner);
+// Party search entries from the server (0x2d5, 0x2d6).
+uint32_t PyCliOnSearchEntry(const uint32_t* message, void* owner);
+uint32_t PyCliOnSearchRemoved(const uint32_t* message, void* owner);
 
 // ---- Requests ---------------------------------------------------------------------------------
 

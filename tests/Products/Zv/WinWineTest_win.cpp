@@ -20,7 +20,7 @@
 #include "Products/Zv/Win/AtnMain.h"
 #include "Products/Zv/Win/Credits.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
-#include "Products/Zv/Win/GmStartMenuIcon.h"
+#include "Products/Zv/Gm/GmStartMenuIcon.h"
 #include "Engine/frame/FrCursor.h"
 #include "Engine/frame/FrMouse.h"
 #include "Products/Zv/ZvUi.h"

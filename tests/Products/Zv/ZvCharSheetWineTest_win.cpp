@@ -221,9 +221,10 @@ TEST_F(ZvCharSheetWine, TheSheetFillsTheBarsAndASkillSpendsEnergyAndShowsItsEffe
     ASSERT_NO_FATAL_FAILURE(EnterWorld());
 
     // The sheet of a level-20 character of profession 2: four common skills,
-    // then four of its profession; 40 energy (20 + level) at three quarters,
+    // then three of its profession and the fight's dart (skill 25, the local
+    // world's skill cast at a foe); 40 energy (20 + level) at three quarters,
     // 500 health (100 + 20 level) full.
-    const uint32_t bar[8] = {1, 2, 3, 4, 17, 18, 19, 20};
+    const uint32_t bar[8] = {1, 2, 3, 4, 17, 18, 19, 25};
     InContext([&] {
         for (uint32_t slot = 0; slot < 8; ++slot)
             EXPECT_EQ(CharCliSkillbarGetSlot(agent, slot)->skillId, bar[slot]) << slot;

@@ -3,7 +3,10 @@
 // monster; the attack key (offered as the target's first entry, since the
 // character wields a weapon that fights) makes the server walk the character
 // in and swing; a floating number rises over the monster with each blow and
-// at zero it dies, and its own blows raise numbers over the character.
+// at zero it dies, and its own blows raise numbers over the character. The
+// dart on the bar's last slot, used on the brute, walks the character into
+// range, casts for 2 s with the cast bar filling, and hurls an ember whose
+// number rises over the brute when it lands.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -23,6 +26,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Av/AvProj.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
@@ -30,6 +34,9 @@
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
+#include "Products/Zv/Gm/GmRows.h"
+#include "Products/Zv/Sk/GmSkHelpers.h"
+#include "Products/Zv/Sk/GmSkMonitor.h"
 #include "ZvLwDeviceFixture_win.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
@@ -50,7 +57,7 @@ protected:
         const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
         ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
         ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
-        for (uint32_t n = 1; n <= 24; ++n) {
+        for (uint32_t n = 1; n <= 25; ++n) {
             const std::string name = "skill_" + std::to_string(n) + ".tga";
             const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_LW_BUILT, name.c_str());
             ASSERT_FALSE(bytes.empty()) << name;
@@ -130,6 +137,12 @@ struct NumberLog {
     FrameId view = 0;
     std::vector<std::array<int32_t, 3>> raised;  // agent, source, value
     std::vector<uint32_t> drawnOver;             // agents
+    // The casts that began {agent, skill, f32 bits of the duration} and
+    // the skills completed {agent, skill}.
+    std::vector<std::array<uint32_t, 3>> activating;
+    std::vector<std::array<uint32_t, 2>> completed;
+    bool projectileFlew = false;  // a projectile stood at the end of a drawn frame
+    bool barShown = false;        // and the cast bar
 };
 NumberLog& pNumbers() {
     static NumberLog log;
@@ -147,8 +160,23 @@ uint32_t pNumberWatcher(FrameMsg* msg, FrWord w, FrWord l) {
         pNumbers().raised.push_back({int32_t(words[0]), int32_t(words[8]), int32_t(words[9])});
         return 0;
     }
+    if (msg->msgId == GM_SK_EVENT_ACTIVATING && w && l >= 4) {
+        const auto* words = reinterpret_cast<const uint32_t*>(w);
+        pNumbers().activating.push_back({words[0], words[1], words[3]});
+        return 0;
+    }
+    if (msg->msgId == GM_SK_EVENT_COMPLETED && w && l >= 2) {
+        const auto* words = reinterpret_cast<const uint32_t*>(w);
+        pNumbers().completed.push_back({words[0], words[1]});
+        return 0;
+    }
     if (msg->msgId == FR_MSG_FRAME_END) {
         for (const auto& r : pNumbers().raised) pNoteDrawn(uint32_t(r[0]));
+        NumberLog& n = pNumbers();
+        if (AvProjGetActiveCount() > 0) n.projectileFlew = true;
+        const FrameId warmup = n.view ? FrGetChild(n.view, GM_CHILD_SKILL_WARMUP) : 0;
+        for (uint32_t id = GM_SK_WARMUP_FIRST; warmup && id < GM_SK_WARMUP_FIRST + 4; ++id)
+            n.barShown = n.barShown || FrGetChild(warmup, id) != 0;
         return 0;
     }
     return FrDefProc(msg, w, l);
@@ -225,6 +253,57 @@ TEST_F(ZvFightWine, AttackingAMonsterShowsNumbersOverItAndKillsIt) {
     const auto& drawn = pNumbers().drawnOver;
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), target), drawn.end())
         << "no number's frame stood over the wolf in a drawn frame";
+    InContext([&] {
+        if (const FrameId watcher = FrGetChild(FrGetChild(0, 0), 63)) FrDestroy(watcher);
+    });
+}
+
+// The dart, cast at the brute (160 points, 1329 units off, past the dart's
+// reach of 1000): the character walks into range, the cast of 2 s begins
+// (its event, and the cast bar, as it lasts 1.5 s or more), completes, an
+// ember flies, and where it lands the brute's number rises: 20 of 160.
+TEST_F(ZvFightWine, TheDartsCastItsBarItsEmberAndItsNumberOverTheBrute) {
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    constexpr uint32_t kDart = 25, kDartSlot = 7;
+    InContext([&] {
+        const CharCliSkillSlot* slot = CharCliSkillbarGetSlot(own, kDartSlot);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->skillId, kDart);
+        GmViewSelect(kBrute, 0);
+        EXPECT_EQ(AvGetSelection(), kBrute);
+    });
+    pNumbers() = NumberLog{};
+    InContext([&] {
+        pNumbers().view = view;
+        const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pNumberWatcher, 0, nullptr);
+        ASSERT_NE(watcher, 0u);
+        for (uint32_t e : {uint32_t(GM_EVENT_FLOAT_NUMBER), uint32_t(FR_MSG_FRAME_END),
+                           uint32_t(GM_SK_EVENT_ACTIVATING), uint32_t(GM_SK_EVENT_COMPLETED)})
+            FrSubscribe(watcher, e);
+        GmSkUseSlot(own, kDartSlot);
+    });
+    auto dartNumbers = [&] {
+        std::vector<int32_t> values;
+        for (const auto& r : pNumbers().raised)
+            if (uint32_t(r[0]) == kBrute && uint32_t(r[1]) == own) values.push_back(std::abs(r[2]));
+        return values;
+    };
+    EXPECT_TRUE(Until([&] {
+        InContext([&] { pNoteDrawn(kBrute); });
+        return !dartNumbers().empty();
+    })) << "no number rose over the brute";
+    ASSERT_EQ(pNumbers().activating.size(), 1u) << "the cast did not begin once";
+    EXPECT_EQ(pNumbers().activating[0][0], own);
+    EXPECT_EQ(pNumbers().activating[0][1], kDart);
+    EXPECT_EQ(pNumbers().activating[0][2], 0x40000000u);  // 2.0 s, the server's time
+    const auto& done = pNumbers().completed;
+    EXPECT_NE(std::find(done.begin(), done.end(), std::array<uint32_t, 2>{own, kDart}), done.end())
+        << "the cast did not complete";
+    EXPECT_TRUE(pNumbers().barShown) << "the cast bar did not show";
+    EXPECT_TRUE(pNumbers().projectileFlew) << "no ember flew";
+    EXPECT_EQ(dartNumbers(), std::vector<int32_t>{20});
+    EXPECT_NEAR(Health(kBrute), 1.0f - 20.0f / 160.0f, 1e-3f);
     InContext([&] {
         if (const FrameId watcher = FrGetChild(FrGetChild(0, 0), 63)) FrDestroy(watcher);
     });

@@ -2,10 +2,13 @@
 // to the merchant in the outpost opens the dialogue frame with its text; an
 // answer leads to the second page, and the second page's button closes it.
 // After travelling to the field as "Wanderer" with its two heroes, a behaviour order
-// comes back in a hero's record; the player kills the wolf, the kill's
+// comes back in a hero's record, a skill of its bar answers the commander's
+// order, and the pet is the player's pet for its commander and its order
+// comes back in its record; the player kills the wolf, the kill's
 // experience is on the bar and an item agent stands where it fell with the
 // item's model and its name as its label; picking it up (the core action)
-// takes it off the ground into the backpack. Every wait is on game state the
+// takes it off the ground into the backpack; the area's crate, a bundle, goes
+// into the character's hands and is dropped again. Every wait is on game state the
 // server's messages set (no pixel reads), each bounded.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "Engine/Agent/Agent.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
@@ -29,6 +33,7 @@
 #include "Products/Zv/Av/AvItem.h"
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
+#include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
@@ -37,6 +42,9 @@
 #include "ZvLwDeviceFixture_win.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
+#include "client/game/CharCliEffect.h"
+#include "client/game/CharCliHero.h"
+#include "client/game/CharCliSkill.h"
 #include "client/game/CharCliNpcMsg.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
@@ -46,9 +54,13 @@ namespace {
 
 constexpr uint32_t kCoreAttack = 0, kCoreTalk = 2, kCorePickUp = 3;
 constexpr uint32_t kDead = 0x10;
-constexpr uint32_t kWolf = 20, kMerchant = 30, kHeroA = 40, kHeroB = 41;
+constexpr uint32_t kWolf = 20, kMerchant = 30, kHeroA = 40, kHeroB = 41, kPet = 42;
 // The local world's first item agent and the wolf's pelt (LwLoot_win.cpp).
 constexpr uint32_t kDropAgent = 200, kPelt = 0x4901;
+// The pet's name text ("Ash", texts/english.txt).
+constexpr uint32_t kPetName = 6256;
+// The area's supply crate, a bundle, and its agent (each drop a new one).
+constexpr uint32_t kCrateAgent = 1000, kCrate = 0x4903;
 constexpr uint32_t kNpcRow = 25;
 
 class ZvLootNpcWine : public ZvLwDeviceWineTest {
@@ -138,9 +150,17 @@ TEST_F(ZvLootNpcWine, TheOutpostsMerchantTalksAndTheWolfDropsItsPeltWhichIsPicke
     });
     InContext([&] { GmCoreActionPerform(kCoreTalk, kMerchant, 1); });
     ASSERT_TRUE(Until([&] { return NpcWindow() != 0; })) << "the dialogue frame did not open";
+    const FrameId talking = NpcWindow();
     InContext([&] {
         EXPECT_EQ(CharCliDialogueSpeaker(), kMerchant);
         EXPECT_NE(std::u16string(CharCliDialogueText()).find(u"grey wolf"), std::u16string::npos);
+        // The frame names its speaker, the merchant's name as his agent came.
+        const FrameId name = FrGetChild(talking, GM_NPC_CHILD_NAME);
+        ASSERT_NE(name, 0u) << "the dialogue frame shows no speaker";
+        Array<char16_t> text;
+        CtlTextGet(name, &text);
+        ASSERT_GT(text.Count(), 0u);
+        EXPECT_EQ(std::u16string(text.Data()), u"Merchant Hale");
     });
     // "Tell me more." (0x81), answered through the frame: the second page.
     const FrameId first = NpcWindow();
@@ -191,6 +211,52 @@ TEST_F(ZvLootNpcWine, TheOutpostsMerchantTalksAndTheWolfDropsItsPeltWhichIsPicke
         return behaviour == 1;
     })) << "the hero's record did not take the guard behaviour";
 
+    // The hero commander's skill slots: the hero's bar came from the server;
+    // its second skill (9, its own) used through the commander's order puts
+    // its effect on the hero and starts the slot's recharge.
+    InContext([&] {
+        const CharCliSkillSlot* slot = CharCliSkillbarGetSlot(kHeroA, 1);
+        ASSERT_NE(slot, nullptr) << "the hero has no skill bar";
+        EXPECT_EQ(slot->skillId, 9u);
+        EXPECT_EQ(CharCliHeroUseSkill(kHeroA, 1, 0), 1u);
+    });
+    ASSERT_TRUE(Until([&] {
+        bool effect = false, recharging = false;
+        InContext([&] {
+            uint32_t cursor = 0;
+            while (const CharCliEffect* e = CharCliEffectEnum(kHeroA, &cursor))
+                effect = effect || e->skillId == 9;
+            recharging = CharCliSkillbarGetRechargeMs(kHeroA, 1) > 0;
+        });
+        return effect && recharging;
+    })) << "the hero's skill did not answer the commander's order";
+
+    // The character's pet, as the server gives it: the pet commander's key
+    // finds it as the player's pet (the window's row), and the commander's
+    // behaviour order comes back in its record.
+    ASSERT_TRUE(Until([&] {
+        uint32_t rec[CHAR_PET_WORDS] = {};
+        bool mine = false;
+        InContext([&] { mine = CharCliPetGet(kPet, rec) && rec[CHAR_PET_WORD_OWNER] == own; });
+        return mine;
+    })) << "the character has no pet";
+    InContext([&] {
+        uint32_t rec[CHAR_PET_WORDS] = {};
+        ASSERT_EQ(CharCliPetGet(kPet, rec), 1u);
+        EXPECT_EQ(rec[CHAR_PET_WORD_NAME], kPetName);
+        EXPECT_EQ(GmPetCommanderFindPet(own), kPet);
+        EXPECT_EQ(GmPetCommanderRow(kPet), uint32_t(GM_PET_COMMANDER_ROW_PLAYER));
+        CharCliCommandBehaviour(kPet, 2);
+    });
+    ASSERT_TRUE(Until([&] {
+        uint32_t rec[CHAR_PET_WORDS] = {};
+        uint32_t behaviour = 0;
+        InContext([&] {
+            if (CharCliPetGet(kPet, rec)) behaviour = rec[CHAR_PET_WORD_BEHAVIOUR];
+        });
+        return behaviour == 2;
+    })) << "the pet's record did not take the avoid behaviour";
+
     // The fight, as the attack entry performs it, until the wolf lies dead.
     uint32_t experience = 0;
     InContext([&] { experience = CharCliPointsGet(0); });
@@ -239,6 +305,29 @@ TEST_F(ZvLootNpcWine, TheOutpostsMerchantTalksAndTheWolfDropsItsPeltWhichIsPicke
         });
         return done;
     })) << "the pelt was not picked up into the backpack";
+
+    // The supply crate near the start is a bundle: picked up, it goes from
+    // the ground into the character's hands (the bundle indicator's item);
+    // dropped, it lies on the ground again as a new item agent.
+    InContext([&] {
+        ASSERT_NE(AvGetItem(kCrateAgent), nullptr) << "no crate lies in the area";
+        GmCoreActionPerform(kCorePickUp, kCrateAgent, 1);
+    });
+    ASSERT_TRUE(Until([&] {
+        bool held = false;
+        InContext(
+            [&] { held = CharCliAgentGetBundle(own) == kCrate && !AgAgentIsValid(kCrateAgent); });
+        return held;
+    })) << "the crate did not come into the character's hands";
+    InContext([&] { EXPECT_EQ(CharCliBundleDrop(), 1u); });
+    ASSERT_TRUE(Until([&] {
+        bool dropped = false;
+        InContext([&] {
+            const CAvItem* v = AvGetItem(kCrateAgent + 1);
+            dropped = CharCliAgentGetBundle(own) == 0 && v && v->itemId == kCrate;
+        });
+        return dropped;
+    })) << "the dropped crate does not lie on the ground";
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "client/core/PrApi.h"
 #include "client/game/CharMsg.h"
 #include "client/game/ConstTable.h"
+#include "client/game/Friend.h"
 #include "client/game/GuCli.h"
 #include "client/game/GamePeerFixture.h"
 #include "client/game/MsCli.h"
@@ -186,6 +187,8 @@ protected:
         CpsDataShutdown();
         // The local world's guild stays in the guild client past the game connection.
         GuCliShutdown();
+        // And its friends list in the friend client past the game root.
+        FriendShutdown();
         ConstTableReset();
         StopSettings();
         GrDx9TestArchiveDetach(m_archive);

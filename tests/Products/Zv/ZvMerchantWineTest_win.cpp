@@ -4,8 +4,12 @@
 // your wares." opens the vendor window with its four goods; buying the steel
 // axe through the buy pane puts a new axe into the backpack and takes 120 of
 // the gold; selling it back on the sell pane gives 60. Answering "Open my
-// storage." opens the storage window with its two panes. Every wait is on
-// game state the server's messages set, each bounded.
+// storage." opens the storage window with its two panes. At the trader in the
+// outpost, "Show me your materials." opens its buy page with the prices of
+// its goods; a quote for a unit of planks (20) buys ten of them, and its
+// sell page shows what a unit of the player's ingots fetches; the storage
+// keeper's "Open my storage." opens the storage window. Every wait
+// is on game state the server's messages set, each bounded.
 
 // Ahead of <windows.h>, whose FrameRect function would hide the frame rectangle type.
 #include "Engine/frame/FrRect.h"
@@ -37,6 +41,8 @@
 #include "Products/Zv/Vn/VnBuy.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Vn/VnSell.h"
+#include "Products/Zv/Vn/VnInventory.h"
+#include "Products/Zv/Vn/VnTrade.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "ZvLwDeviceFixture_win.h"
 #include "client/game/CharCli.h"
@@ -124,9 +130,9 @@ protected:
         InContext([&] { w = FrGetChild(view, row + GM_VIEW_WINDOW_FIRST); });
         return w;
     }
-    // Talks to the merchant and gives the answer through the dialogue frame.
-    void Answer(uint32_t answer) {
-        InContext([&] { GmCoreActionPerform(kCoreTalk, kMerchant, 1); });
+    // Talks to the merchant (or another NPC) and gives the answer through the dialogue frame.
+    void Answer(uint32_t answer, uint32_t npcAgent = kMerchant) {
+        InContext([&] { GmCoreActionPerform(kCoreTalk, npcAgent, 1); });
         ASSERT_TRUE(Until([&] { return Window(kNpcRow) != 0; })) << "the dialogue did not open";
         const FrameId npc = Window(kNpcRow);
         InContext(
@@ -224,6 +230,99 @@ TEST_F(ZvMerchantWine, BuyingAndSellingAtTheMerchantAndItsStorage) {
     InContext([&] {
         EXPECT_EQ(ItCliGetStoragePaneCount(), 2u);
         EXPECT_EQ(ItCliBagGetSlotCount(7), 20u);
+    });
+}
+
+TEST_F(ZvMerchantWine, AQuoteAtTheTraderBuysAUnitOfPlanks) {
+    constexpr uint32_t kTrader = 31, kMaterials = 0x88, kPlanks = 0x4b02;  // TsTrader
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    bool outpost = false;
+    InContext([&] { outpost = MsCliGetMapId() == 1 && AvIsCharacter(kTrader); });
+    ASSERT_TRUE(outpost) << "the trader stands in the outpost";
+    uint32_t gold = 0;
+    InContext([&] { gold = ItCliGetGoldCharacter(); });
+
+    ASSERT_NO_FATAL_FAILURE(Answer(kMaterials, kTrader));
+    // The buy page: the price list makes the pane browse its goods.
+    ASSERT_TRUE(Until([&] {
+        const FrameId buy = Page(0);
+        bool browsing = false;
+        InContext([&] {
+            browsing = buy && FrHasHandler(buy, VnTradeBuy) &&
+                       FrSendMsg(buy, VN_TRADE_GET_STATE, 0, 0) == VN_TRADE_BROWSING &&
+                       FrGetChild(FrGetChild(buy, VN_TRADE_BUY_LIST), 0) != 0;
+        });
+        return browsing;
+    })) << "the trader's buy page did not open with its goods";
+    const FrameId buy = Page(0);
+    InContext([&] {
+        FrSendMsg(buy, VN_TRADE_SELECT, kPlanks, 0);
+        const FrameId quote = FrGetChild(buy, VN_TRADE_BUY_BTN_QUOTE);
+        ASSERT_TRUE(FrIsEnabled(quote));
+        CtlSend64(quote);
+    });
+    // A unit of ten planks (value 1) costs 2 * 1 * 10 = 20.
+    ASSERT_TRUE(Until([&] {
+        bool quoted = false;
+        InContext([&] {
+            quoted = FrSendMsg(buy, VN_TRADE_GET_STATE, 0, 0) == VN_TRADE_QUOTED &&
+                     FrSendMsg(buy, VN_TRADE_GET_QUOTE, 0, 0) == 20;
+        });
+        return quoted;
+    })) << "no quote came";
+    InContext([&] {
+        const FrameId button = FrGetChild(buy, VN_TRADE_BUY_BTN_BUY);
+        ASSERT_TRUE(FrIsEnabled(button));
+        CtlSend64(button);
+    });
+    ASSERT_TRUE(Until([&] {
+        bool bought = false;
+        InContext([&] {
+            if (ItCliGetGoldCharacter() != gold - 20) return;
+            for (uint32_t bag = 0; bag < 4 && !bought; ++bag) {
+                Array<uint32_t> items;
+                ItCliBagGetItems(bag, &items);
+                for (uint32_t id : items)
+                    bought |= id && id != 0x4015 && ItCliItemGetData(id) &&
+                              ItCliItemGetData(id)->fileId == ItCliItemGetData(kPlanks)->fileId &&
+                              ItCliItemGetQuantity(id) == 10;
+            }
+        });
+        return bought;
+    })) << "the planks were not bought";
+
+    // The sell page asks the prices of the player's materials: a unit of ten of
+    // the iron ingots (value 2) fetches 2 * 10 = 20.
+    InContext([&] {
+        CtlSend71W(
+            FrGetChild(FrGetChild(view, kVendorRow + GM_VIEW_WINDOW_FIRST), VN_FRAME_CHILD_PAGES),
+            1);
+    });
+    ASSERT_TRUE(Until([&] {
+        const FrameId sell = Page(1);
+        uint32_t price = 0;
+        InContext([&] {
+            if (!sell || !FrHasHandler(sell, VnTradeSell)) return;
+            FrameId entry = 0;
+            FrSendMsg(FrGetChild(sell, VN_TRADE_SELL_INVENTORY), VN_INV_GET_ENTRY, 0x4013,
+                      reinterpret_cast<FrWord>(&entry));
+            if (entry) price = FrSendMsg(entry, VN_TRADE_ITEM_GET_PRICE, 0, 0);
+        });
+        return price == 20;
+    })) << "the sell page did not show the ingots' price";
+}
+
+TEST_F(ZvMerchantWine, TheStorageKeeperOpensTheStorage) {
+    constexpr uint32_t kKeeper = 32, kKeeperStorage = 0x89;  // TsTrader
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    ASSERT_NO_FATAL_FAILURE(Answer(kKeeperStorage, kKeeper));
+    ASSERT_TRUE(Until([&] { return Window(kStorageRow) != 0; }))
+        << "the storage window did not open";
+    InContext([&] {
+        EXPECT_EQ(ItCliGetStoragePaneCount(), 2u);
+        EXPECT_EQ(ItCliItemGetBagIndex(0x4a11), 7u);  // the stored cloth, in the first pane
     });
 }
 

@@ -79,7 +79,7 @@
 #include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiGmApi.h"
-#include "Products/Zv/Gm/GmMissionStatus.h"
+#include "Products/Zv/Pt/GmMissionStatus.h"
 #include "Products/Zv/ZvProgram.h"
 #include "Products/Zv/ZvSettings.h"
 #include "Products/Zv/ZvStartup.h"
@@ -233,7 +233,7 @@ void pWalkBroadcasts(std::vector<Slot>* out) {
 }
 
 // The agent presentation's view creators, as the character client holds them.
-static_assert(sizeof(CharCliViewCalls) == 58 * sizeof(void*),
+static_assert(sizeof(CharCliViewCalls) == 59 * sizeof(void*),
               "a slot of CharCliViewCalls is not walked");
 void pWalkViewCalls(std::vector<Slot>* out) {
     const char* const table = "CharCliViewCalls";
@@ -248,6 +248,7 @@ void pWalkViewCalls(std::vector<Slot>* out) {
     pAdd(out, table, "removeGadgetView", c->removeGadgetView != nullptr);
     pAdd(out, table, "createItemView", c->createItemView != nullptr);
     pAdd(out, table, "removeItemView", c->removeItemView != nullptr);
+    pAdd(out, table, "itemPickUp", c->itemPickUp != nullptr);
     pAdd(out, table, "setQuickAttack", c->setQuickAttack != nullptr);
     pAdd(out, table, "queueActivate", c->queueActivate != nullptr);
     pAdd(out, table, "queueActivateEnd", c->queueActivateEnd != nullptr);
@@ -503,25 +504,13 @@ void pWalkGameView(std::vector<Slot>* out) {
     const GmViewPaneSlot* panes = GmViewPaneSlots(&count);
     for (uint32_t i = 0; i < count; ++i)
         pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
-    pAdd(out, "GmStartMenu", "iconProc", GmStartMenuGetIconProc() != nullptr);
-    const GmWeaponBarHooks* weapon = GmWeaponBarGetHooks();
-    pAdd(out, "GmWeaponBarHooks", "itemTexture", weapon && weapon->itemTexture != nullptr);
     pAdd(out, "GmTradeHooks", "cart", GmTradeGetHooks().cart != nullptr);
-    pAdd(out, "GmNpcHooks", "skillImage", GmNpcGetHooks().skillImage != nullptr);
-    pAdd(out, "GmNpcHooks", "skillTip", GmNpcGetHooks().skillTip != nullptr);
-    pAdd(out, "GmNpcHooks", "openUrl", GmNpcGetHooks().openUrl != nullptr);
-    pAdd(out, "GmColorPickHooks", "ring", GmColorPickGetHooks().ring != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
-    pAdd(out, "GmViewPopups", "notifyText", GmViewGetNotifyTextProc() != nullptr);
-    pAdd(out, "GmViewPopups", "unlockBlurb", GmViewGetUnlockBlurbProc() != nullptr);
-    pAdd(out, "GmViewPopups", "unlockBlurbSkill", GmUnlockBlurbHasSkillParts());
-    pAdd(out, "GmViewPopups", "agentDialogue", GmViewGetAgentDialogueProc() != nullptr);
-    pAdd(out, "GmViewPopups", "hint", GmViewGetHintProc() != nullptr);
+    for (uint32_t popup = 0; popup < GM_POPUPS; ++popup)
+        pAdd(out, "GmViewPopups", ("popup" + std::to_string(popup)).c_str(),
+             GmViewGetPopupProc(popup) != nullptr);
     pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
-    pAdd(out, "GmViewPopups", "promotion", GmViewGetPromotionProc() != nullptr);
-    pAdd(out, "GmViewEvents", "bagPref", GmViewGetBagPrefProc() != nullptr);
     pAdd(out, "VnItem", "unitsTipProc", VnItemGetUnitsTipProc() != nullptr);
-    pAdd(out, "GmMissionStatus", "scoreBox", GmMissionStatusGetScoreBoxProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.

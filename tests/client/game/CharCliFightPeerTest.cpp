@@ -58,6 +58,22 @@ CharCliViewCalls ViewCalls() {
     c.setAttackTiming = [](uint32_t a, float p, float s) {
         Calls().push_back("timing " + U(a) + " " + F(p) + " " + F(s));
     };
+    c.queueCastTime = [](uint32_t a, float s) {
+        Calls().push_back("cast time " + U(a) + " " + F(s));
+    };
+    c.queueCast = [](uint32_t a, uint32_t t, uint32_t k) {
+        Calls().push_back("cast " + U(a) + " " + U(t) + " " + U(k));
+    };
+    c.queueInstant = [](uint32_t a) { Calls().push_back("instant " + U(a)); };
+    c.queueCastStop = [](uint32_t a) { Calls().push_back("cast stop " + U(a)); };
+    c.queueProjectile = [](uint32_t a, float x, float y, uint32_t p, float f, uint32_t e,
+                           uint32_t t) {
+        Calls().push_back("projectile " + U(a) + " " + F(x) + " " + F(y) + " " + U(p) + " " + F(f) +
+                          " " + U(e) + " " + U(t));
+    };
+    c.queueMarker = [](uint32_t a, uint32_t t, uint32_t v) {
+        Calls().push_back("marker " + U(a) + " " + U(t) + " " + U(v));
+    };
     return c;
 }
 
@@ -166,6 +182,86 @@ TEST_F(CharCliFightPeerTest, ReportsOutOfRangeAreIgnored) {
     EXPECT_EQ(Calls(), std::vector<std::string>{"activate 50"});
 }
 
+// A cast with its projectile, as the local world's writer builds it: the
+// activation time before the cast, the completion, the flight and the hit
+// that ties the damage to the projectile; an interrupted cast stops.
+TEST_F(CharCliFightPeerTest, CastsAndProjectilesDecodeInTheirOrder) {
+    ASSERT_EQ(ToClient({TsFightCast(kOwn, kMonster, 25, 2.0f), TsFightCastEnd(kOwn, 25, 0),
+                        TsFightProjectile(kOwn, -1000.0f, 1200.5f, 3, 1.664f, 100, 7),
+                        TsFightProjectileHit(kOwn, 7),
+                        TsFightHealth(kMonster, kOwn, -20.0f / 90.0f, 25, 0),
+                        TsFightCast(kMonster, 0, 3409, 0.0f), TsFightCastEnd(kMonster, 3409, 1)}),
+              1u);
+    const std::vector<std::string> expect = {
+        "cast time 50 2", "cast 50 60 25",
+        "instant 50",     "projectile 50 -1000 1200.5 3 1.664 100 7",
+        "marker 50 7 0",  "health 60 50 " + F(-20.0f / 90.0f) + " 25 0",
+        "cast time 60 0", "cast 60 0 3409",
+        "cast stop 60",
+    };
+    EXPECT_EQ(Calls(), expect);
+    EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
+}
+
+TEST_F(CharCliFightPeerTest, CastsAndProjectilesOutOfRangeAreIgnored) {
+    // Float bits (Python struct.pack('<f', v)): 2.0 0x40000000, -0.5 0xbf000000,
+    // 60.5 0x42720000, +inf 0x7f800000, NaN 0x7fc00000, 1.0 0x3f800000.
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"cast by an unknown agent", Msg(0x260, {99, kMonster, 25, 0x40000000})},
+        {"cast at an unknown target", Msg(0x260, {kOwn, 98, 25, 0x40000000})},
+        {"cast of skill 0", Msg(0x260, {kOwn, kMonster, 0, 0x40000000})},
+        {"cast of a skill past the table", Msg(0x260, {kOwn, kMonster, 3410, 0x40000000})},
+        {"negative activation", Msg(0x260, {kOwn, kMonster, 25, 0xbf000000})},
+        {"activation past a minute", Msg(0x260, {kOwn, kMonster, 25, 0x42720000})},
+        {"activation not a number", Msg(0x260, {kOwn, kMonster, 25, 0x7fc00000})},
+        {"cast end of an unknown agent", Msg(0x261, {97, 25, 0})},
+        {"cast end of skill 0", Msg(0x261, {kOwn, 0, 0})},
+        {"cast end of an unknown outcome", Msg(0x261, {kOwn, 25, 2})},
+        {"projectile of an unknown agent", Msg(0x262, {96, 0, 0, 0, 0x3f800000, 100, 1})},
+        {"projectile to an endless point",
+         Msg(0x262, {kOwn, 0x7f800000, 0, 0, 0x3f800000, 100, 1})},
+        {"projectile on a plane past the range",
+         Msg(0x262, {kOwn, 0, 0, 0x10000, 0x3f800000, 100, 1})},
+        {"projectile without a flight", Msg(0x262, {kOwn, 0, 0, 0, 0, 100, 1})},
+        {"projectile flying past a minute", Msg(0x262, {kOwn, 0, 0, 0, 0x42720000, 100, 1})},
+        {"projectile of an effect past the table",
+         Msg(0x262, {kOwn, 0, 0, 0, 0x3f800000, 2077, 1})},
+        {"projectile without a tag", Msg(0x262, {kOwn, 0, 0, 0, 0x3f800000, 100, 0})},
+        {"hit of an unknown agent", Msg(0x263, {95, 1})},
+        {"hit without a tag", Msg(0x263, {kOwn, 0})},
+        {"bundle of an unknown agent", Msg(0x266, {94, 0x4901})},
+        {"pick-up by an unknown agent", Msg(0x267, {93, kMonster})},
+        {"pick-up of a character", Msg(0x267, {kOwn, kMonster})},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(ToClient({message}), 1u);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_NE(LogCaptureTake(log).find("ignored"), std::string::npos);
+    }
+    EXPECT_EQ(CharCliAgentGetBundle(94), 0u);
+    ASSERT_EQ(ToClient({Msg(0x263, {kOwn, 5})}), 1u);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"marker 50 5 0"});
+}
+
+// The bundle a character carries: taken, dropped, and a report that changes
+// nothing sends no event.
+TEST_F(CharCliFightPeerTest, TheBundleIsTakenAndDropped) {
+    static std::vector<std::string> events;
+    events.clear();
+    CharCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t) {
+        const auto* r = reinterpret_cast<const uint32_t*>(w0);
+        if (code == 0x10000031) events.push_back("taken " + U(r[0]) + " " + U(r[1]));
+        if (code == 0x10000032) events.push_back("dropped " + U(r[0]));
+    });
+    ASSERT_EQ(ToClient({TsFightBundle(kOwn, 0x4903)}), 1u);
+    EXPECT_EQ(CharCliAgentGetBundle(kOwn), 0x4903u);
+    ASSERT_EQ(ToClient({Msg(0x266, {kOwn, 0x4903}), Msg(0x266, {kOwn, 0})}), 1u);
+    EXPECT_EQ(CharCliAgentGetBundle(kOwn), 0u);
+    EXPECT_EQ(events, (std::vector<std::string>{"taken 50 18691", "dropped 50"}));
+    CharCliSetBroadcast(nullptr);
+}
+
 }  // namespace fightpeer
 
 namespace fightworld {
@@ -241,6 +337,128 @@ TEST(TsFightTest, ClosesInSwingsOnItsRhythmAndKills) {
     EXPECT_EQ(fight.PlayerHealth(), 188u);
     EXPECT_EQ(fight.Monster(20)->health, 0u);
     EXPECT_EQ(fight.Target(), 0u);
+}
+
+// A skill cast at a foe, on the world's clock in ticks of 100 ms: the wolf
+// stands 1200 units away, past the dart's range of 1000, so the character
+// walks (288 units a second, 28.8 a tick) until it is in range, casts for
+// 2 s, and the ember flies the distance at 600 units a second.
+struct CastWorld {
+    std::vector<std::vector<uint8_t>> sent;
+    CTsWorld world{[this](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr};
+    CTsFight fight;
+    CastWorld() {
+        fight.monsters = {{20, 90, 6}};
+        fight.skills = {{25, 2000, 20, 100, 1000.0f, 600.0f}};
+        world.AddService(&fight);
+        TsWorldAgent own, wolf;
+        own.id = 10;
+        wolf.id = 20;
+        wolf.key = 0x20000001;
+        wolf.allegiance = 3;
+        wolf.x = world.map.start[0];
+        wolf.y = world.map.start[1] + 1200.0f;
+        world.Enter(own, {wolf});
+        sent.clear();
+    }
+    void Use(uint32_t skill, uint32_t target) {
+        TsPack use(0x4d);
+        use.Value(skill).Value(0).Value(target).Value(0);
+        world.OnMessage(use.Bytes());
+    }
+    // The fight's messages (not the walks or the frame-time requests) sent
+    // by each tick, by the clock.
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> Run(uint32_t ms) {
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> out;
+        for (const auto& m : sent)
+            if (TsWord(m, 0) != 0x201 && TsWord(m, 0) != 13) out.push_back({world.Clock(), m});
+        sent.clear();
+        for (uint32_t t = 0; t < ms; t += 100) {
+            world.Tick(100);
+            for (const auto& m : sent)
+                if (TsWord(m, 0) != 0x201 && TsWord(m, 0) != 13) out.push_back({world.Clock(), m});
+            sent.clear();
+        }
+        return out;
+    }
+};
+
+TEST(TsFightTest, ACastWalksIntoRangeCastsAndItsProjectileLands) {
+    CastWorld w;
+    w.Use(25, 20);
+    const auto got = w.Run(5000);
+    // In range after 7 ticks (201.6 units walked, 998.4 left): the cast at
+    // 700 ms, its end 2 s later; the flight of 998.4 / 600 s is 1664 ms, so
+    // the ember lands on the first tick from 4364 ms: 4400.
+    ASSERT_GE(got.size(), 7u);
+    auto expectWords = [](const std::vector<uint8_t>& m, std::vector<uint32_t> words) {
+        ASSERT_EQ(m.size(), 4 * words.size());
+        for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(TsWord(m, 4 * i), words[i]) << i;
+    };
+    EXPECT_EQ(got[0].first, 700u);
+    expectWords(got[0].second, {0x230, 10, 25, 0, 1});
+    EXPECT_EQ(got[1].first, 700u);
+    expectWords(got[1].second, {0x260, 10, 20, 25, 0x40000000});  // 2.0 s
+    EXPECT_EQ(got[2].first, 2700u);
+    expectWords(got[2].second, {0x230, 10, 25, 0, 0});
+    EXPECT_EQ(got[3].first, 2700u);
+    expectWords(got[3].second, {0x261, 10, 25, 0});
+    EXPECT_EQ(got[4].first, 2700u);
+    ASSERT_EQ(TsWord(got[4].second, 0), 0x262u);
+    EXPECT_EQ(TsWord(got[4].second, 4), 10u);
+    EXPECT_FLOAT_EQ(Float(got[4].second, 8), w.world.map.start[0]);
+    EXPECT_FLOAT_EQ(Float(got[4].second, 12), w.world.map.start[1] + 1200.0f);
+    EXPECT_NEAR(Float(got[4].second, 20), 1.664f, 0.0015f);
+    EXPECT_EQ(TsWord(got[4].second, 24), 100u);
+    const uint32_t tag = TsWord(got[4].second, 28);
+    EXPECT_NE(tag, 0u);
+    EXPECT_EQ(got[5].first, 4400u);
+    expectWords(got[5].second, {0x263, 10, tag});
+    EXPECT_EQ(got[6].first, 4400u);
+    ASSERT_EQ(TsWord(got[6].second, 0), 0x254u);
+    EXPECT_EQ(TsWord(got[6].second, 4), 20u);
+    EXPECT_EQ(TsWord(got[6].second, 8), 10u);
+    EXPECT_FLOAT_EQ(Float(got[6].second, 12), -20.0f / 90.0f);
+    EXPECT_EQ(TsWord(got[6].second, 16), 25u);
+    EXPECT_EQ(w.fight.Monster(20)->health, 70u);
+    // The struck wolf fights back: the character's fight with it begins.
+    EXPECT_EQ(w.fight.Target(), 20u);
+}
+
+TEST(TsFightTest, AWalkOfThePlayersOwnInterruptsTheCastAndEndsTheApproach) {
+    CastWorld w;
+    w.Use(25, 20);
+    w.Run(1000);  // casting since 700 ms
+    ASSERT_TRUE(w.fight.Casting(10));
+    TsPack walk(69);
+    walk.Value(0xc47a0000u).Value(0).Value(0);  // to (-1000, 0)
+    w.world.OnMessage(walk.Bytes());
+    const auto got = w.Run(5000);
+    std::vector<uint32_t> codes;
+    for (const auto& [at, m] : got) codes.push_back(TsWord(m, 0));
+    ASSERT_EQ(codes, (std::vector<uint32_t>{0x230, 0x261}));
+    EXPECT_EQ(TsWord(got[1].second, 12), 1u);  // interrupted
+    EXPECT_EQ(w.fight.Monster(20)->health, 90u);
+    EXPECT_FALSE(w.fight.Casting(10));
+
+    // An attack, then a walk away: the server walks the character to the
+    // wolf no more, and no blow falls.
+    TsPack attack(45);
+    attack.Value(20).Value(0);
+    w.world.OnMessage(attack.Bytes());
+    w.Run(300);
+    ASSERT_EQ(w.fight.Target(), 20u);
+    w.world.OnMessage(walk.Bytes());
+    EXPECT_EQ(w.fight.Target(), 0u);
+    for (const auto& [at, m] : w.Run(4000)) EXPECT_NE(TsWord(m, 0), 0x254u) << at;
+    const TsWorldAgent* own = w.world.Find(10);
+    EXPECT_NEAR(own->x, -1000.0f, 1.0f);
+    EXPECT_NEAR(own->y, 0.0f, 1.0f);
+
+    // A use the sheet would refuse starts no cast (the sheet answers it).
+    w.fight.mayUse = [](uint32_t, uint32_t) { return false; };
+    w.Use(25, 20);
+    EXPECT_FALSE(w.fight.Casting(10));
 }
 
 }  // namespace fightworld

@@ -5,6 +5,7 @@
 // dialogue services follow their rules on the world's clock.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -74,6 +75,12 @@ void Record(uint32_t code, uintptr_t w0, uintptr_t w1) {
         Events().push_back({code, 0, 0, reinterpret_cast<const char16_t*>(w0), 0, 0});
     } else if (code >= 0x10000038 && code <= 0x1000003f) {
         Events().push_back({code, 0, 0, u"", 0, 0});  // the hero events
+    } else if (code == 0x1000004b || code == 0x1000004c || code == 0x100000aa) {
+        // The pet events: {agent, behaviour or target} (the record's: {agent}).
+        const auto* r = reinterpret_cast<const uint32_t*>(w0);
+        Events().push_back({code, 0, r[0], u"", code == 0x100000aa ? 0 : r[1], 0});
+    } else if (code == 0x1000004a) {
+        Events().push_back({code, 0, uint32_t(w0), u"", 0, 0});  // the pet left
     }
 }
 
@@ -83,6 +90,12 @@ CharCliViewCalls ViewCalls() {
         Calls().push_back("item view " + U(a) + " " + U(item));
     };
     c.removeItemView = [](uint32_t a) { Calls().push_back("item view gone " + U(a)); };
+    c.itemPickUp = [](uint32_t a, uint32_t by) {
+        Calls().push_back("item view picked " + U(a) + " by " + U(by));
+    };
+    c.queuePickUp = [](uint32_t a, uint32_t v) {
+        Calls().push_back("pick up " + U(a) + " " + U(v));
+    };
     c.removeCharView = [](uint32_t a) { Calls().push_back("char view gone " + U(a)); };
     return c;
 }
@@ -213,7 +226,10 @@ TEST_F(CharCliLootNpcPeerTest, AnItemOnTheGroundAppearsAndIsPickedUpIntoTheBags)
     ASSERT_EQ(ToClient(after), 1u);
     // The first free slot of the starting bags: the backpack's fourth.
     EXPECT_EQ(ItCliItemGetBagIndex(0x4901), 0u);
-    EXPECT_EQ(Calls(), std::vector<std::string>{"item view gone 200"});
+    // The character's pick-up (its animation; the item's view waits for the
+    // hand-over), then the agent's leave.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"item view picked 200 by 10", "pick up 10 0",
+                                                 "item view gone 200"}));
     EXPECT_EQ(AgAgentIsValid(200), 0u);
     EXPECT_TRUE(w.loot.OnGround().empty());
     ASSERT_FALSE(w.items.Inventory().items.empty());
@@ -269,6 +285,33 @@ TEST_F(CharCliLootNpcPeerTest, DialogueChunksGatherAndOptionsFollow) {
     ASSERT_EQ(Events().size(), 3u);
     EXPECT_EQ(Events()[2].text, u"");
     EXPECT_EQ(CharCliDialogueSpeaker(), 0u);
+    EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
+}
+
+// An NPC's name comes with its agent (0x200 from the world's writer), the
+// name the dialogue's speaker shows; its leave forgets it.
+TEST_F(CharCliLootNpcPeerTest, AnNpcsNameComesWithItsAgentAndGoesWithIt) {
+    std::vector<Bytes> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr);
+    TsWorldAgent own;
+    own.id = kOwn;
+    own.name = u"Wanderer";
+    world.Enter(own, {});
+    sent.clear();
+    TsWorldAgent npc;
+    npc.id = 31;
+    npc.key = 0x20000003;
+    npc.allegiance = 6;
+    npc.name = u"Merchant Hale";
+    world.Appear(npc);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(ToClient(sent), 1u);
+    ASSERT_NE(CharCliAgentGetName(31), nullptr);
+    EXPECT_EQ(std::u16string(CharCliAgentGetName(31)), u"Merchant Hale");
+    sent.clear();
+    world.Leave(31);
+    ASSERT_EQ(ToClient(sent), 1u);
+    EXPECT_EQ(CharCliAgentGetName(31), nullptr);
     EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
 }
 
@@ -372,6 +415,60 @@ TEST_F(CharCliLootNpcPeerTest, HeroRecordsOutOfRangeAreIgnored) {
         EXPECT_TRUE(Events().empty());
         EXPECT_EQ(CharCliHeroFindByAgent(kNpc), nullptr);
         EXPECT_EQ(CharCliHeroGetData(1), nullptr);
+        EXPECT_NE(LogCaptureTake(log).find("ignored"), std::string::npos);
+    }
+}
+
+// A pet's record from the local world's writer: its owner, name text,
+// behaviour and target, the events of what changed, and its leaving.
+TEST_F(CharCliLootNpcPeerTest, PetRecordsDecodeChangeAndGo) {
+    ASSERT_EQ(ToClient({TsHeroPet(kNpc, kOwn, 0, 1, 0)}), 1u);
+    uint32_t rec[CHAR_PET_WORDS] = {};
+    ASSERT_EQ(CharCliPetGet(kNpc, rec), 1u);
+    EXPECT_EQ(rec[CHAR_PET_WORD_OWNER], kOwn);
+    EXPECT_EQ(rec[CHAR_PET_WORD_NAME], 0u);
+    EXPECT_EQ(rec[CHAR_PET_WORD_BEHAVIOUR], 1u);
+    EXPECT_EQ(rec[CHAR_PET_WORD_TARGET], 0u);
+    uint32_t cursor = 0;
+    EXPECT_EQ(CharCliPetEnum(&cursor), kNpc);
+    EXPECT_EQ(CharCliPetEnum(&cursor), 0u);
+    // A new target (the behaviour stays): only the target's event.
+    ASSERT_EQ(ToClient({TsHeroPet(kNpc, kOwn, 0, 1, kOwn), TsHeroPet(kNpc, kOwn, 6201, 0, kOwn)}),
+              1u);
+    ASSERT_EQ(CharCliPetGet(kNpc, rec), 1u);
+    EXPECT_EQ(rec[CHAR_PET_WORD_NAME], 6201u);
+    EXPECT_EQ(rec[CHAR_PET_WORD_BEHAVIOUR], 0u);
+    EXPECT_EQ(rec[CHAR_PET_WORD_TARGET], kOwn);
+    ASSERT_EQ(ToClient({TsHeroPetLeft(kNpc)}), 1u);
+    EXPECT_EQ(CharCliPetGet(kNpc, rec), 0u);
+    std::vector<std::array<uint32_t, 3>> got;
+    for (const Event& e : Events()) got.push_back({e.code, e.agent, e.value});
+    const std::vector<std::array<uint32_t, 3>> expect = {
+        {0x100000aa, kNpc, 0}, {0x1000004b, kNpc, 1},    {0x1000004c, kNpc, 0},  // came
+        {0x100000aa, kNpc, 0}, {0x1000004c, kNpc, kOwn},                         // its target
+        {0x100000aa, kNpc, 0}, {0x1000004b, kNpc, 0},                            // behaviour
+        {0x1000004a, kNpc, 0},                                                   // left
+    };
+    EXPECT_EQ(got, expect);
+    EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
+}
+
+TEST_F(CharCliLootNpcPeerTest, PetRecordsOutOfRangeAreIgnored) {
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"pet 0", TsHeroPet(0, kOwn, 0, 0, 0)},
+        {"a pet the world does not hold", TsHeroPet(99, kOwn, 0, 0, 0)},
+        {"owner 0", TsHeroPet(kNpc, 0, 0, 0, 0)},
+        {"an owner the world does not hold", TsHeroPet(kNpc, 98, 0, 0, 0)},
+        {"behaviour 3", TsHeroPet(kNpc, kOwn, 0, 3, 0)},
+        {"an unknown target", TsHeroPet(kNpc, kOwn, 0, 0, 97)},
+        {"a pet leaving without a record", TsHeroPetLeft(kNpc)},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(ToClient({message}), 1u);
+        EXPECT_TRUE(Events().empty());
+        uint32_t cursor = 0;
+        EXPECT_EQ(CharCliPetEnum(&cursor), 0u);
         EXPECT_NE(LogCaptureTake(log).find("ignored"), std::string::npos);
     }
 }
@@ -737,7 +834,8 @@ TEST(TsHeroTest, HeroesObeyOrdersFightTheirTargetAndFollow) {
     EXPECT_TRUE(sent.empty());
     order(0x19, 41, 99);  // no monster
     EXPECT_TRUE(sent.empty());
-    for (uint32_t code : {0x1A, 0x1d, 0x21, 0x22}) {
+    // No bundle to drop; skill 0 is on no bar, to use or to break off.
+    for (uint32_t code : {0x1A, 0x21, 0x22}) {
         order(code, 41, 0);
         EXPECT_TRUE(sent.empty()) << code;
     }
@@ -785,6 +883,167 @@ TEST(TsHeroTest, HeroesObeyOrdersFightTheirTargetAndFollow) {
         ASSERT_NE(h, nullptr);
         EXPECT_LE(std::hypot(h->x - tx, h->y - ty), heroes.follow) << id;
     }
+}
+
+// A hero's skill bar as the local world keeps it, in ticks of 100 ms: its
+// slots on entering, a slot switched off and on, a skill of its own used
+// (its effect of 3 s and recharge of 4 s, skill 9), the dart cast at the
+// wolf and broken off, and the orders the bar cannot take. The party's pet
+// has its record and takes only behaviour and target orders.
+TEST(TsHeroTest, AHerosSkillBarTakesTheCommandersOrders) {
+    std::vector<std::vector<uint8_t>> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr);
+    CTsFight fight;
+    fight.monsters = {{20, 90, 6}};
+    fight.skills = {{25, 2000, 20, 100, 1000.0f, 600.0f}};
+    CTsHeroes heroes(&fight);
+    heroes.heroes = {{1, 40}, {0, 42}};
+    heroes.heroes[0].bar[0] = 25;
+    heroes.heroes[0].bar[1] = 9;
+    world.AddService(&fight);
+    world.AddService(&heroes);
+    TsWorldAgent own, wolf, hero, pet;
+    own.id = 10;
+    wolf.id = 20;
+    wolf.x = world.map.start[0] + 300.0f;
+    wolf.y = world.map.start[1];
+    hero.id = 40;
+    hero.x = world.map.start[0];
+    hero.y = world.map.start[1] - 80.0f;
+    pet.id = 42;
+    pet.x = world.map.start[0];
+    pet.y = world.map.start[1] - 130.0f;
+    world.Enter(own, {wolf, hero, pet});
+    auto words = [](const std::vector<uint8_t>& m) {
+        std::vector<uint32_t> w;
+        for (size_t at = 0; at + 4 <= m.size(); at += 4) w.push_back(TsWord(m, at));
+        return w;
+    };
+    // Keeps the messages of a code (or all but the walks and frame-time requests).
+    auto take = [&](uint32_t code = 0) {
+        std::vector<std::vector<uint32_t>> out;
+        for (const auto& m : sent)
+            if (code ? TsWord(m, 0) == code : TsWord(m, 0) != 0x201 && TsWord(m, 0) != 13)
+                out.push_back(words(m));
+        sent.clear();
+        return out;
+    };
+    const auto bar = take(0x22c);
+    ASSERT_EQ(bar.size(), 8u);
+    for (uint32_t slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(bar[slot], (std::vector<uint32_t>{0x22c, 40, slot,
+                                                    slot == 0   ? 25u
+                                                    : slot == 1 ? 9u
+                                                                : 0u,
+                                                    0, 0, 0}))
+            << slot;
+    auto order = [&](std::vector<uint32_t> w) {
+        TsPack p(w[0]);
+        for (size_t i = 1; i < w.size(); ++i) p.Value(w[i]);
+        world.OnMessage(p.Bytes());
+        return take();
+    };
+    using W = std::vector<std::vector<uint32_t>>;
+    // The pet's record came with the entry; it takes a behaviour, not a slot.
+    EXPECT_EQ(order({0x18, 42, 2}), (W{{0x264, 42, 10, 0, 2, 0}}));
+    EXPECT_TRUE(order({0x1d, 42, 0}).empty());
+
+    EXPECT_EQ(order({0x1d, 40, 1}), (W{{0x22f, 40, 1, 1}}));
+    EXPECT_EQ(order({0x1d, 40, 1}), (W{{0x22f, 40, 1, 0}}));
+    EXPECT_TRUE(order({0x1d, 40, 8}).empty());
+
+    // Skill 9 on the hero: 3.0 is 0x40400000, 4.0 0x40800000.
+    const W own9 = order({0x21, 40, 9, 0, 0});
+    ASSERT_EQ(own9.size(), 2u);
+    ASSERT_EQ(own9[0].size(), 7u);
+    EXPECT_EQ(own9[0][0], 0x232u);
+    EXPECT_EQ(own9[0][1], 40u);
+    EXPECT_EQ(own9[0][2], 9u);
+    EXPECT_EQ(own9[0][5], 40u);
+    EXPECT_EQ(own9[0][6], 0x40400000u);
+    const uint32_t effect = own9[0][4];
+    EXPECT_EQ(own9[1], (std::vector<uint32_t>{0x22d, 40, 9, 0, 0x40800000, 0x40800000}));
+    EXPECT_TRUE(order({0x21, 40, 9, 0, 0}).empty());  // it recharges
+    for (int i = 0; i < 29; ++i) world.Tick(100);
+    EXPECT_TRUE(take(0x233).empty());
+    world.Tick(100);  // 3000 ms
+    EXPECT_EQ(take(0x233), (W{{0x233, effect}}));
+    for (int i = 0; i < 10; ++i) world.Tick(100);  // 4000 ms: recharged
+    take();
+    EXPECT_EQ(order({0x21, 40, 9, 0, 0}).size(), 2u);
+
+    // The dart at the wolf, 300 units off: cast at once (2.0 s is
+    // 0x40000000), its recharge of 5 s (0x40a00000); broken off.
+    EXPECT_EQ(order({0x21, 40, 25, 0, 20}), (W{{0x230, 40, 25, 0, 1},
+                                               {0x260, 40, 20, 25, 0x40000000},
+                                               {0x22d, 40, 25, 0, 0x40a00000, 0x40a00000}}));
+    EXPECT_TRUE(order({0x22, 40, 9, 0}).empty());  // no cast of skill 9
+    EXPECT_EQ(order({0x22, 40, 25, 0}), (W{{0x230, 40, 25, 0, 0}, {0x261, 40, 25, 1}}));
+    EXPECT_TRUE(order({0x22, 40, 25, 0}).empty());
+    EXPECT_TRUE(order({0x21, 40, 12, 0, 20}).empty());  // not on its bar
+    for (int i = 0; i < 50; ++i) world.Tick(100);
+    for (const auto& m : take()) EXPECT_NE(m[0], 0x262u);  // nothing flies
+    EXPECT_EQ(fight.Monster(20)->health, 90u);
+}
+
+// A bundle lying in the area: picked up (70), it leaves the ground for the
+// character's hands (0x267, 0x202, 0x266), with no bag slot; dropped (0x35), it lies
+// 40 units ahead of the character again (0x266 cleared, 0x283, 0x200).
+TEST(TsLootTest, ABundleIsTakenUpIntoTheHandsAndDroppedAgain) {
+    std::vector<std::vector<uint8_t>> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m.Bytes()); }, nullptr);
+    CTsItems items{TsItemsStarting(10)};
+    CTsLoot loot{&items};
+    TsItemsItem crate;
+    crate.id = 0x4903;
+    crate.fileId = 0x348b;
+    crate.name = u"Supply Crate";
+    const float x = world.map.start[0], y = world.map.start[1];
+    loot.bundles = {{crate, x + 30.0f, y}};
+    world.AddService(&items);
+    world.AddService(&loot);
+    TsWorldAgent own;
+    own.id = 10;
+    own.fx = 0.0f;
+    own.fy = 1.0f;
+    world.Enter(own, {});
+    ASSERT_EQ(loot.OnGround().size(), 1u);
+    const uint32_t agent = loot.OnGround()[0].agent;
+    const size_t placed = items.Inventory().items.size();
+    auto codes = [&] {
+        std::vector<uint32_t> c;
+        for (const auto& m : sent)
+            if (TsWord(m, 0) != 0x201 && TsWord(m, 0) != 13) c.push_back(TsWord(m, 0));
+        return c;
+    };
+    sent.clear();
+    TsPack pick(70);
+    pick.Value(agent).Value(0);
+    world.OnMessage(pick.Bytes());
+    world.Tick(100);  // within reach (30 of 60): taken at once
+    EXPECT_EQ(codes(), (std::vector<uint32_t>{0x267, 0x202, 0x266}));
+    EXPECT_EQ(TsWord(sent.back(), 4), 10u);
+    EXPECT_EQ(TsWord(sent.back(), 8), 0x4903u);
+    EXPECT_EQ(loot.Held(), 0x4903u);
+    EXPECT_TRUE(loot.OnGround().empty());
+    EXPECT_EQ(items.Inventory().items.size(), placed);  // not in the bags
+
+    sent.clear();
+    world.OnMessage(TsPack(0x35).Bytes());
+    EXPECT_EQ(codes(), (std::vector<uint32_t>{0x266, 0x283, 0x200}));
+    EXPECT_EQ(TsWord(sent[0], 8), 0u);
+    EXPECT_EQ(loot.Held(), 0u);
+    ASSERT_EQ(loot.OnGround().size(), 1u);
+    const TsWorldAgent* back = world.Find(loot.OnGround()[0].agent);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->kind, 3u);
+    EXPECT_EQ(back->key, 0x4903u);
+    EXPECT_FLOAT_EQ(back->x, x);
+    EXPECT_FLOAT_EQ(back->y, y + 40.0f);
+    // Nothing in the hands: a second drop is refused.
+    sent.clear();
+    world.OnMessage(TsPack(0x35).Bytes());
+    EXPECT_TRUE(sent.empty());
 }
 
 }  // namespace heroworld

@@ -166,10 +166,11 @@ TEST_F(CharCliMapTest, CountersModeFactionAndFlags) {
     CharCliMapSetCounters(2, 5);
     CharCliMapSetCounters(2, 5);
     CharCliMapSetCounters(3, 4);
-    ASSERT_EQ(g_charCliMapEvents.size(), 4u);
-    const CharCliMapEvent expect[] = {
-        {0x1000006c, 2, 5}, {0x10000152, 2, 5}, {0x1000006c, 3, 4}, {0x10000152, 3, 4}};
-    for (size_t i = 0; i < 4; ++i) {
+    // The counters' event only: 0x10000152 is the mission's end, whose
+    // record the completion display reads (a title, not the counters).
+    ASSERT_EQ(g_charCliMapEvents.size(), 2u);
+    const CharCliMapEvent expect[] = {{0x1000006c, 2, 5}, {0x1000006c, 3, 4}};
+    for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(g_charCliMapEvents[i].code, expect[i].code) << i;
         EXPECT_EQ(g_charCliMapEvents[i].a, expect[i].a) << i;
         EXPECT_EQ(g_charCliMapEvents[i].b, expect[i].b) << i;

@@ -13,10 +13,16 @@
 #include "GamePeerFixture.h"
 #include "MsgTestServer.h"
 #include "TsAuthPeer.h"
+#include "TsItems.h"
+#include "TsNpc.h"
 #include "TsSocial.h"
+#include "TsSocialQuest.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliMap.h"
+#include "client/game/CharCliMarks.h"
+#include "client/game/CharCliMove.h"
 #include "client/game/CharCliQuest.h"
 #include "client/game/CharMsg.h"
 #include "client/game/CommCli.h"
@@ -36,6 +42,7 @@ struct Seen {
     std::u16string text, sender, second;
     CharCliQuestEvent quest{};
     uint32_t objective = 0, objectiveFlags = 0;
+    std::vector<uint32_t> words;  // a compass event's or the counters' record
 };
 std::vector<Seen> g_seen;
 
@@ -70,6 +77,26 @@ void pRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
         case CHAR_EVENT_QUEST_MADE_ACTIVE:
             s.quest = *reinterpret_cast<const CharCliQuestEvent*>(w0);
             break;
+        case CHAR_EVENT_COMPASS_LINE: {
+            const auto* r = reinterpret_cast<const uint32_t*>(w0);
+            s.words.assign(r, r + w1 / 4);
+            break;
+        }
+        case CHAR_EVENT_COMPASS_PING:
+        case CHAR_EVENT_HERO_FLAG:
+        case CHAR_EVENT_PARTY_FLAG:
+        case CHAR_EVENT_MAP_COUNTERS: {
+            const auto* r = reinterpret_cast<const uint32_t*>(w0);
+            const size_t n = code == CHAR_EVENT_COMPASS_PING   ? 3
+                             : code == CHAR_EVENT_MAP_COUNTERS ? 2
+                                                               : 4;
+            s.words.assign(r, r + n);
+            break;
+        }
+        case PY_EVENT_SEARCH_ADDED:
+            s.objective = reinterpret_cast<const PyCliSearchEntry*>(w0)->id;
+            break;
+        case CHAR_EVENT_MAP_COUNTERS_DONE:
         case CHAR_EVENT_QUEST_COMPLETED: {
             // Kept as: text the title, player the experience, objective the
             // gold, objectiveFlags the reward's kind.
@@ -584,6 +611,328 @@ TEST_F(SocialRecvTest, AQuestCompletionCarriesItsTitleAndReward) {
     EXPECT_EQ(completed[0].player, 500u);
     EXPECT_EQ(completed[0].objective, 120u);
     EXPECT_EQ(completed[0].objectiveFlags, 4u) << "one combined reward (kind 4)";
+}
+
+// The local world's party search, the second player's pings once in the
+// party, and the player's own compass line and flags coming back.
+TEST_F(SocialRecvTest, PartySearchPingsLinesAndFlagsOfTheLocalWorldReachTheClients) {
+    std::vector<TsPack> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m); }, nullptr);
+    CTsSocial social;
+    world.AddService(&social);
+    world.map.mapId = 120;
+    world.map.district = 3;
+    world.map.region = 2;
+    TsWorldAgent own, other;
+    own.id = 10;
+    own.name = u"Wanderer";
+    other.id = 11;
+    other.player = 2;
+    other.key = 0x30000002u;
+    other.name = u"Ada Stone";
+    other.x = 960.0f;  // the message point (10, -5): world / 96
+    other.y = -480.0f;
+    world.Enter(own, {other});
+    auto social_only = [&] {
+        std::vector<TsPack> out;
+        for (const TsPack& m : sent)
+            if (TsWord(m.Bytes(), 0) >= 0x2b0 && TsWord(m.Bytes(), 0) <= 0x2df) out.push_back(m);
+        sent.clear();
+        return out;
+    };
+    ASSERT_EQ(ToClient(social_only()), 1u);
+
+    // Two parties of this district in the party search list.
+    std::vector<uint32_t> ids;
+    uint32_t cursor = 0;
+    while (const PyCliSearchEntry* e = PyCliSearchEnumEntries(&cursor)) ids.push_back(e->id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{41, 42}));
+    const PyCliSearchEntry* hunt = PyCliSearchGetEntry(41);
+    ASSERT_NE(hunt, nullptr);
+    EXPECT_EQ(std::u16string(hunt->leader), u"Corin Ash");
+    EXPECT_EQ(std::u16string(hunt->description), u"Hunting wolves, all welcome");
+    EXPECT_EQ(hunt->category, 1u);  // hunting
+    EXPECT_EQ(hunt->partySize, 3u);
+    EXPECT_EQ(hunt->districtNumber, 3u);
+    EXPECT_EQ(hunt->districtRegion, 2u);
+    EXPECT_EQ(PyCliSearchGetEntry(42)->category, 2u);  // missions
+    EXPECT_EQ(std::u16string(PyCliSearchGetEntry(42)->leader), u"Mira Fenn");
+    EXPECT_EQ(pOf(PY_EVENT_SEARCH_ADDED).size(), 2u);
+
+    // Out of the party she does not ping; once in, 1.5 s after joining she
+    // pings where she stands, and again 8 s later.
+    world.Tick(3000);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_TRUE(pOf(CHAR_EVENT_COMPASS_PING).empty());
+    TsPack invite(167);
+    invite.Value(2);
+    world.OnMessage(invite.Bytes());
+    world.Tick(1000);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    ASSERT_EQ(PyCliGetPlayerCount(0), 2u);
+    world.Tick(1499);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_TRUE(pOf(CHAR_EVENT_COMPASS_PING).empty());
+    world.Tick(1);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    ASSERT_EQ(pOf(CHAR_EVENT_COMPASS_PING).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_COMPASS_PING)[0].words,
+              (std::vector<uint32_t>{10u, uint32_t(-5), 0xFFFFD700u}));
+    world.Tick(8000);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_COMPASS_PING).size(), 2u);
+
+    // The player's line (50 {line, count, 16 points}) comes back as the line
+    // of the player's id; points (-3, 5) and (7, -2) as i16 halves.
+    TsPack line(50);
+    line.Value(3).Value(2).Value(0x0005FFFDu).Value(0xFFFE0007u);
+    for (int k = 2; k < 16; ++k) line.Value(0);
+    world.OnMessage(line.Bytes());
+    // A hero's flag (31) and the party's (32) come back where they were put.
+    TsPack hero(31);
+    hero.Value(77).Value(pBits(100.5f)).Value(pBits(-20.0f)).Value(0);
+    world.OnMessage(hero.Bytes());
+    TsPack party(32);
+    party.Value(pBits(-64.0f)).Value(pBits(32.0f)).Value(1);
+    world.OnMessage(party.Bytes());
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    ASSERT_EQ(pOf(CHAR_EVENT_COMPASS_LINE).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_COMPASS_LINE)[0].words,
+              (std::vector<uint32_t>{world.playerId, 3, 2, 0x0005FFFDu, 0xFFFE0007u}));
+    EXPECT_EQ(social.compassLines, (std::vector<uint32_t>{3}));
+    ASSERT_EQ(pOf(CHAR_EVENT_HERO_FLAG).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_HERO_FLAG)[0].words,
+              (std::vector<uint32_t>{77, pBits(100.5f), pBits(-20.0f), 0}));
+    CharCliPartyFlag flag{};
+    CharCliGetPartyFlag(&flag);
+    EXPECT_EQ(flag.x, -64.0f);
+    EXPECT_EQ(flag.y, 32.0f);
+    EXPECT_EQ(flag.plane, 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_PARTY_FLAG).size(), 1u);
+}
+
+TsPack pSearchEntry(uint32_t id, uint32_t category, uint32_t size, const std::u16string& leader) {
+    TsPack m(0x2d5);
+    m.Value(id).Value(category).Value(0).Value(1).Value(2).Value(size).Value(0);
+    m.Text(u"Any", 32).Text(leader, 20).Value(1).Value(0).Value(5).Value(id);
+    return m;
+}
+TsPack pLineOf(uint32_t sender, uint32_t count) {
+    TsPack m(0x2d9);
+    m.Value(sender).Value(1).Value(count);
+    for (uint32_t k = 0; k < 16; ++k) m.Value(k);
+    return m;
+}
+TsPack pThree(uint32_t code, uint32_t a, uint32_t b, uint32_t c) {
+    TsPack m(code);
+    m.Value(a).Value(b).Value(c);
+    return m;
+}
+
+TEST_F(SocialRecvTest, PartySearchAndCompassMessagesOutOfRangeAreIgnored) {
+    const uint32_t nan = pBits(std::numeric_limits<float>::quiet_NaN());
+    const uint32_t inf = pBits(std::numeric_limits<float>::infinity());
+    TsPack heroNan(0x2db);
+    heroNan.Value(77).Value(nan).Value(0).Value(0);
+    TsPack heroNone(0x2db);
+    heroNone.Value(0).Value(0).Value(0).Value(0);
+    TsPack heroCleared(0x2db);
+    heroCleared.Value(78).Value(inf).Value(inf).Value(0);
+    ASSERT_EQ(
+        ToClient({pSearchEntry(0, 0, 2, u"Zed"), pSearchEntry(5, 5, 2, u"Zed"),
+                  pSearchEntry(5, 0, 2, u""), pSearchEntry(5, 0, 0, u"Zed"),
+                  pSearchEntry(5, 0, 65, u"Zed"), pWord(0x2d6, 99), pWord(0x2d6, 0), pLineOf(2, 0),
+                  pLineOf(0, 2), pThree(0x2da, 40000, 0, 1), pThree(0x2da, 0, uint32_t(-40000), 1),
+                  heroNan, heroNone, pThree(0x2dc, nan, 0, 0),
+                  // The connection goes on: good ones of each.
+                  pSearchEntry(6, 4, 8, u"Zed"), pLineOf(2, 16),
+                  pThree(0x2da, uint32_t(-32768), 32767, 7), heroCleared}),
+        1u);
+    std::vector<uint32_t> codes;
+    for (const Seen& e : g_seen) codes.push_back(e.code);
+    EXPECT_EQ(codes, (std::vector<uint32_t>{PY_EVENT_SEARCH_ADDED, CHAR_EVENT_COMPASS_LINE,
+                                            CHAR_EVENT_COMPASS_PING, CHAR_EVENT_HERO_FLAG}));
+    EXPECT_EQ(g_seen[0].objective, 6u);
+    EXPECT_EQ(g_seen[1].words.size(), 3u + 16u);
+    EXPECT_EQ(g_seen[2].words, (std::vector<uint32_t>{uint32_t(-32768), 32767, 7}));
+    // A removal of a known entry goes through.
+    ASSERT_EQ(ToClient({pWord(0x2d6, 6)}), 1u);
+    EXPECT_EQ(PyCliSearchGetEntry(6), nullptr);
+    EXPECT_EQ(g_seen.back().code, PY_EVENT_SEARCH_REMOVED);
+}
+
+TEST_F(SocialRecvTest, MissionCountersAndItsEndReachTheCompletionDisplaysEvent) {
+    TsPack done(0x2d8);
+    done.Text(pLit(u"The Field Cleared"), 64).Value(300).Value(75);
+    TsPack untitled(0x2d8);
+    untitled.Text(u"", 64).Value(300).Value(0);
+    ASSERT_EQ(ToClient({pTwo(0x2d7, 0, 2), pTwo(0x2d7, 1, 1),
+                        // Ignored: a sum past 32 bits, a completion without a title.
+                        pTwo(0x2d7, 0xFFFFFFFFu, 1), untitled, pTwo(0x2d7, 2, 0), done}),
+              1u);
+    EXPECT_EQ(CharCliMapCounterA(), 2u);
+    EXPECT_EQ(CharCliMapCounterB(), 0u);
+    const std::vector<Seen> counters = pOf(CHAR_EVENT_MAP_COUNTERS);
+    ASSERT_EQ(counters.size(), 3u);
+    EXPECT_EQ(counters[0].words, (std::vector<uint32_t>{0, 2}));
+    EXPECT_EQ(counters[1].words, (std::vector<uint32_t>{1, 1}));
+    EXPECT_EQ(counters[2].words, (std::vector<uint32_t>{2, 0}));
+    const std::vector<Seen> ended = pOf(CHAR_EVENT_MAP_COUNTERS_DONE);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].text, pLit(u"The Field Cleared"));
+    EXPECT_EQ(ended[0].player, 300u);
+    EXPECT_EQ(ended[0].objective, 75u);
+    EXPECT_EQ(ended[0].objectiveFlags, 4u);
+}
+
+// The quest giver's writer against the client: her dialogue's accepting
+// answer takes the quest, each target killed advances the task's counter in
+// the quest log, the item found and both kills move the marker to her, and
+// talking to her again ends it with its experience and gold. On the same map
+// the mission's objective and counters count the kills, and the last one
+// completes the mission.
+TEST_F(SocialRecvTest, TheQuestGiversTasksAndTheMissionsCounterAdvanceWithTheKills) {
+    std::vector<TsPack> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m); }, nullptr);
+    CTsNpc npc;
+    CTsItems items{TsItemsStarting(77)};
+    TsQuestBook book;
+    CTsQuestGiver quest(&book, &npc);
+    world.AddService(&items);
+    world.AddService(&npc);
+    world.AddService(&quest);
+    world.map.mapId = 120;
+    world.map.start[0] = world.map.start[1] = 0.0f;  // beside her
+    quest.name = pLit(u"Wolves at the Gate");
+    quest.group = pLit(u"Errands");
+    quest.location = pLit(u"The Field");
+    quest.description = pLit(u"Two beasts.");
+    quest.giver = 31;
+    quest.giverMap = quest.areaMap = 120;
+    quest.giverX = 50.0f;
+    quest.giverY = 0.0f;
+    quest.targets = {20, 21};
+    quest.targetX = -500.0f;
+    quest.targetY = 300.0f;
+    quest.itemId = 0x4901;
+    quest.items = &items;
+    quest.killTask = u"Defeat the beasts";
+    quest.itemTask = u"Bring the pelt";
+    quest.rewardExperience = 800;
+    quest.rewardGold = 250;
+    quest.missionTitle = pLit(u"The Field Cleared");
+    quest.missionExperience = 200;
+    quest.objective = u"Clear the field";
+    const TsNpcAnswer bye{12, 0x93, kTsNpcEnd, pLit(u"Farewell.")};
+    quest.offer = {{pLit(u"Will you help?"), {{0, 0x91, 1, pLit(u"I will.")}, bye}},
+                   {pLit(u"Good."), {bye}}};
+    quest.waiting = {pLit(u"Not yet."), {bye}};
+    quest.ready = {pLit(u"Well done."), {bye}};
+    quest.after = {pLit(u"Thanks."), {bye}};
+    std::vector<std::pair<uint32_t, uint32_t>> rewards;
+    quest.onReward = [&](CTsWorld&, uint32_t xp, uint32_t gold) { rewards.push_back({xp, gold}); };
+    npc.npcs.push_back({31, {}, pLit(u"Warden Orla"), {}});
+    TsWorldAgent own, giver, wolf, brute;
+    own.id = 10;
+    giver.id = 31;
+    giver.x = 50.0f;
+    wolf.id = 20;
+    brute.id = 21;
+    world.Enter(own, {giver, wolf, brute});
+    auto social_only = [&] {
+        std::vector<TsPack> out;
+        for (const TsPack& m : sent)
+            if (TsWord(m.Bytes(), 0) >= 0x2b0 && TsWord(m.Bytes(), 0) <= 0x2df) out.push_back(m);
+        sent.clear();
+        return out;
+    };
+    auto answer = [&](uint32_t value) {
+        TsPack a(0x42);
+        a.Value(value);
+        world.OnMessage(a.Bytes());
+        world.Tick(10);
+    };
+    auto talk = [&] {
+        TsPack t(64);
+        t.Value(31).Value(0);
+        world.OnMessage(t.Bytes());
+        world.Tick(10);  // within reach: the dialogue opens on its first page
+        world.Tick(10);
+    };
+    auto task = [&] { return std::u16string(CharCliQuestGet(2)->task); };
+    // The mission's objective and counters at entry; no quest yet.
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(CharCliQuestGet(2), nullptr);
+    EXPECT_EQ(CharCliMapCounterB(), 2u);
+    CharCliObjectiveInfo info{};
+    CharCliObjectiveGetInfo(2, &info);
+    EXPECT_EQ(std::u16string(info.text), pLit(u"Clear the field (0/2)"));
+
+    // The accepting answer takes the quest: active, its marker by the beasts.
+    talk();
+    answer(0x91);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    ASSERT_NE(CharCliQuestGet(2), nullptr);
+    EXPECT_EQ(CharCliQuestGetActive(), 2u);
+    EXPECT_EQ(task(), pLit(u"Defeat the beasts (0/2). Bring the pelt (0/1)."));
+    uint32_t id = 0, map = 0;
+    float marker[4];
+    ASSERT_EQ(CharCliQuestGetActiveMarker(&id, marker, &map), 1u);
+    EXPECT_EQ(marker[0], -500.0f);
+    EXPECT_EQ(marker[1], 300.0f);
+    answer(0x93);
+
+    // Each beast killed: the task's counter, the objective and the counters.
+    quest.OnKill(world, 20);
+    quest.OnKill(world, 20);  // the same beast twice counts once
+    quest.OnKill(world, 12);  // not a target
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(task(), pLit(u"Defeat the beasts (1/2). Bring the pelt (0/1)."));
+    EXPECT_EQ(CharCliMapCounterA(), 1u);
+    EXPECT_EQ(CharCliMapCounterB(), 1u);
+    EXPECT_TRUE(pOf(CHAR_EVENT_MAP_COUNTERS_DONE).empty());
+    quest.OnKill(world, 21);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(task(), pLit(u"Defeat the beasts (2/2). Bring the pelt (0/1)."));
+    CharCliObjectiveGetInfo(2, &info);
+    EXPECT_EQ(std::u16string(info.text), pLit(u"Clear the field (2/2)"));
+    EXPECT_EQ(info.flags, 3u) << "the objective is done";
+    EXPECT_EQ(CharCliMapCounterB(), 0u);
+    ASSERT_EQ(pOf(CHAR_EVENT_MAP_COUNTERS_DONE).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_MAP_COUNTERS_DONE)[0].text, pLit(u"The Field Cleared"));
+    EXPECT_EQ(pOf(CHAR_EVENT_MAP_COUNTERS_DONE)[0].player, 200u);
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0], (std::pair<uint32_t, uint32_t>{200, 0}));
+
+    // Talking before the pelt is found ends nothing.
+    talk();
+    EXPECT_EQ(book.done, false);
+    answer(0x93);
+    // The pelt in the bags: the second task is done and the marker moves to her.
+    TsItemsItem pelt;
+    pelt.id = 0x4901;
+    pelt.name = u"Wolf Pelt";
+    ASSERT_TRUE(items.Receive(world, pelt));
+    world.Tick(10);
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_EQ(task(), pLit(u"Defeat the beasts (2/2). Bring the pelt (1/1)."));
+    ASSERT_EQ(CharCliQuestGetActiveMarker(&id, marker, &map), 1u);
+    EXPECT_EQ(marker[0], 50.0f);
+    EXPECT_EQ(marker[1], 0.0f);
+
+    // Talking to her now ends the quest: removed, 800 experience and 250 gold.
+    talk();
+    ASSERT_EQ(ToClient(social_only()), 1u);
+    EXPECT_TRUE(book.done);
+    EXPECT_EQ(CharCliQuestGet(2), nullptr);
+    ASSERT_EQ(rewards.size(), 2u);
+    EXPECT_EQ(rewards[1], (std::pair<uint32_t, uint32_t>{800, 250}));
+    ASSERT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED).size(), 1u);
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED)[0].text, pLit(u"Wolves at the Gate"));
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED)[0].player, 800u);
+    EXPECT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED)[0].objective, 250u);
+    answer(0x93);
+    EXPECT_EQ(npc.Speaker(), 0u) << "her farewell still ends the dialogue";
 }
 
 }  // namespace socialrecv

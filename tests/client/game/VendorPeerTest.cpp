@@ -87,9 +87,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed));
         world = std::make_unique<CTsWorld>(
             [this](const TsPack& m) {
-                server.SendPacked(m.Bytes().data(), uint32_t(m.Bytes().size()));
+                if (!entering) server.SendPacked(m.Bytes().data(), uint32_t(m.Bytes().size()));
             },
             nullptr);
+        // The player at the map's start, the merchant 250 away (150 east, 200 north),
+        // as the local world places them; the entering sequence is not the test's.
+        TsWorldAgent own, merchant;
+        own.id = kOwn;
+        merchant.id = kMerchant;
+        merchant.x = world->map.start[0] + 150.0f;
+        merchant.y = world->map.start[1] + 200.0f;
+        entering = true;
+        world->Enter(own, {merchant});
+        entering = false;
         items.merchant = TsItemsMerchantGoods(kMerchant, kWares);
         items.OnEnter(*world);
         ASSERT_EQ(Deliver(), 1u);
@@ -127,6 +137,7 @@ protected:
     std::unique_ptr<CTsWorld> world;
     CTsItems items{TsItemsStarting(kOwn)};
     size_t seen = 0;
+    bool entering = false;
     LogQueueRec* log = nullptr;
 };
 
@@ -253,6 +264,32 @@ TEST_F(ChCliVendorPeerTest, PurchasesAndSalesMoveTheItemsAndTheGold) {
     EXPECT_EQ(ItCliGetGoldCharacter(), 1145u);
     EXPECT_EQ(ItCliItemGetQuantity(ingots), 15u);
     EXPECT_EQ(ItCliItemGetEquipSlot(worn), 0u);
+}
+
+TEST_F(ChCliVendorPeerTest, TheMerchantDealsOnlyWithAPlayerNearBy) {
+    items.OpenMerchant(*world);
+    ASSERT_EQ(Deliver(), 1u);
+    // The window stays open as the player walks 400 further east: 550 east and
+    // 200 north of the merchant is sqrt(550^2 + 200^2) = 585 away, past the 300 of a deal.
+    TsWorldAgent* own = world->Find(kOwn);
+    ASSERT_NE(own, nullptr);
+    own->x = world->map.start[0] + 700.0f;
+    const uint32_t axe = 0x4a03, ingots = 0x4013, ten = 10;
+    Events().clear();
+    EXPECT_EQ(CharCliTransact(1, 120, 0, nullptr, nullptr, 0, 1, &axe, nullptr), 1u);
+    EXPECT_EQ(CharCliTransact(11, 0, 1, &ingots, &ten, 20, 0, nullptr, nullptr), 1u);
+    ASSERT_NO_FATAL_FAILURE(Exchange());
+    EXPECT_EQ(Codes(), std::vector<uint32_t>(2, CH_EVENT_VENDOR_FAILED));
+    EXPECT_EQ(ItCliGetGoldCharacter(), 1250u);
+    EXPECT_EQ(ItCliItemGetQuantity(ingots), 25u);
+    // Back to 150 east and 100 south of it: sqrt(150^2 + 100^2) = 180, near enough.
+    own->x = world->map.start[0];
+    own->y = world->map.start[1] + 100.0f;
+    Events().clear();
+    EXPECT_EQ(CharCliTransact(1, 120, 0, nullptr, nullptr, 0, 1, &axe, nullptr), 1u);
+    ASSERT_NO_FATAL_FAILURE(Exchange());
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{CH_EVENT_VENDOR_DONE});
+    EXPECT_EQ(ItCliGetGoldCharacter(), 1130u);
 }
 
 TEST_F(ChCliVendorPeerTest, AnItemGoesIntoTheStorageAndComesBack) {

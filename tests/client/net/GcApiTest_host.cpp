@@ -17,6 +17,7 @@
 #include "GcTestContext.h"
 #include "HeapWatch.h"
 #include "TsAuthPeer.h"
+#include "TsSocialFriends.h"
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/File.h"
 #include "client/core/EvtApi.h"
@@ -921,6 +922,57 @@ TEST_F(GcRequestTest, CharacterAndFriendRequests) {
     EXPECT_EQ(auth->summaryName, u"Hero");
     EXPECT_EQ(auth->summaryKey, std::vector<uint8_t>(key, key + 16));
     EXPECT_EQ(auth->summary, std::vector<uint8_t>(bytes, bytes + 8));
+}
+
+// The friend service's reports over the auth connection: setting the own
+// status asks the local world's service for both lists (answers 32 and 33),
+// and the friend client's listener puts them into the friend table. Bad
+// reports are logged and ignored; the connection goes on.
+TEST_F(GcRequestTest, TheFriendServiceReportsFillTheFriendTable) {
+    OpenAuth();
+    LoginOk();
+    TsSocialFriendsServe(auth.get());
+    const FriendAuthHooks hooks{GcAddFriend, GcAddFriendPair, GcSetFriendStatus};
+    FriendSetAuthHooks(&hooks);
+    InContext([] {
+        FriendTableReset();
+        FriendStart();
+        FriendSetStatus(1);
+    });
+    PumpAuth();
+    EXPECT_EQ(auth->friendStatus, 1u);
+    struct Want {
+        const char16_t* name;
+        uint32_t type, status, map;
+    };
+    const Want wants[] = {
+        {u"Ada Stone", 1, 1, 1}, {u"Bram Holt", 1, 0, 0}, {u"Grumble Vex", 2, 0, 0}};
+    for (const Want& w : wants) {
+        const FriendRecord* r = FriendFindByName(w.name);
+        ASSERT_NE(r, nullptr) << "a listed name is missing";
+        EXPECT_EQ(r->type, w.type);
+        EXPECT_EQ(r->status, w.status);
+        EXPECT_EQ(r->mapId, w.map);
+    }
+    EXPECT_EQ(FriendGetCount(1), 2u);
+    EXPECT_EQ(FriendGetCount(2), 1u);
+
+    // Ignored: a status past 4, a flag past 1, no name; then Bram Holt comes
+    // on line on map 7 and the connection still carries it.
+    auth->Send(TsSocialFriendReport(32, {u"Bram Holt", 5, 7}));
+    auth->Send(TsPack(32).Value(0).Value(7).Value(1).Value(2).Text(u"Bram Holt", 20));
+    auth->Send(TsSocialFriendReport(33, {u"", 1, 0}));
+    PumpAuth();
+    EXPECT_EQ(FriendFindByName(u"Bram Holt")->status, 0u);
+    EXPECT_EQ(FriendGetCount(2), 1u);
+    auth->Send(TsSocialFriendReport(32, {u"Bram Holt", 1, 7}));
+    PumpAuth();
+    EXPECT_EQ(FriendFindByName(u"Bram Holt")->status, 1u);
+    EXPECT_EQ(FriendFindByName(u"Bram Holt")->mapId, 7u);
+    EXPECT_EQ(Count(GC_EVENT_NOTICE_32), 5u);  // 2 + 2 + 1: each report of list 32 arrived
+    InContext([] { FriendStop(); });
+    FriendSetAuthHooks(nullptr);
+    FriendShutdown();
 }
 
 // Deletion (message 7, event 33) and rename (message 42, event 37): the

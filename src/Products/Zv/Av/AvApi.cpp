@@ -233,7 +233,20 @@ void AvCreateItemView(uint32_t agentId, uint32_t itemId) {
 }
 
 void AvRemoveItemView(uint32_t agentId) {
-    if (CAvAgent* v = AvGetItemView(agentId)) AvManagerUnregister(v);
+    // An item being picked up stays until the picker's hand-over.
+    if (CAvItem* item = AvGetItem(agentId))
+        AvItemRemove(item);
+    else if (CAvAgent* v = AvGetItemView(agentId))
+        AvManagerUnregister(v);
+}
+
+void AvItemPickUp(uint32_t itemAgentId, uint32_t pickingAgentId) {
+    CAvItem* v = AvGetItem(itemAgentId);
+    if (!v) return;
+    if (AvGetCharView(pickingAgentId))
+        AvItemAwaitPickup(v, pickingAgentId);
+    else
+        AvItemRemove(v);
 }
 
 void AvSetGadgetTeam(uint32_t agentId) {

@@ -48,6 +48,9 @@ void AvCreateGadgetView(uint32_t agentId, uint32_t gadgetId);
 void AvRemoveGadgetView(uint32_t agentId);
 void AvCreateItemView(uint32_t agentId, uint32_t itemId);
 void AvRemoveItemView(uint32_t agentId);
+// The item is being picked up: with the picker's character view it waits for
+// the picker's hand-over (its pick-up animation), else it goes at once.
+void AvItemPickUp(uint32_t itemAgentId, uint32_t pickingAgentId);
 // The gadget view of the agent takes its team's colours (logged when the
 // agent has no gadget view or no team).
 void AvSetGadgetTeam(uint32_t agentId);

@@ -10,6 +10,7 @@
 #include "Base/rtl/Random.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/model/MdlPreload.h"
 #include "Products/Zv/Av/AvChar.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvMusic.h"
@@ -18,6 +19,7 @@
 #include "Engine/Map/MapQuery.h"
 #include "Products/Zv/Av/AvCharGhost.h"
 #include "Products/Zv/Av/AvFootprint.h"
+#include "Products/Zv/Av/AvItem.h"
 #include "Products/Zv/Av/AvProj.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvSeq.h"
@@ -117,9 +119,17 @@ uint32_t pEffectFile(uint32_t effectId) {
     return ConstEffectGet(effectId)[CONST_EFFECT_WORD_MODEL];
 }
 
-// Seams for the gadget views' preloads, which the skills reach once those
-// modules exist.
-void pPreloadSkillEffects(const ConstSkillRow* row) { (void)row; }
+// The skill's five effect files (words 30-34, 2077 none) start loading, so
+// that a projectile's model is there when the cast releases it.
+void pPreloadSkillEffects(const ConstSkillRow* row) {
+    for (uint32_t w = CONST_SKILL_WORD_PRELOAD_FIRST; w < CONST_SKILL_WORD_PRELOAD_FIRST + 5; ++w) {
+        const uint32_t file = pEffectFile(row[w]);
+        if (file == 0) continue;
+        char16_t name[8];
+        FileMakeName(file, name);
+        ModelPreload(name);
+    }
+}
 
 // A ghost of an effect id's model file, bound to the character and its target.
 void pPlayEffectGhost(CAvChar* v, uint32_t effectId, uint32_t target = 0) {
@@ -805,7 +815,8 @@ uint32_t CAvCharActions::OnTrigger(CTrigger* t) {
         case AV_TRIGGER_FOOTSTEP:
             OnFootstep(t->param1);
             break;
-        default:  // the item hand-over: the registry's
+        default:  // the item hand-over: the items the character picks up go
+            if (m_owner->agentId != 0) AvItemPickedUp(m_owner->agentId);
             break;
     }
     return 1;

@@ -5,6 +5,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/model/MdlSeq.h"
 #include "Products/Zv/Av/CpsApi.h"
+#include "client/net/DnApi.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ struct Mannequin {
 
 struct AvMannequinState {
     Array<Mannequin*> records;
-    AvMannequinDownloadProc download = nullptr;
 };
 
 AvMannequinState& pState() {
@@ -53,8 +53,6 @@ const Mannequin* pFind(uint32_t index) {
 
 }  // namespace
 
-void AvMannequinSetDownloadProc(AvMannequinDownloadProc proc) { pState().download = proc; }
-
 uint32_t AvMannequinPlace(uint32_t index, const Vector3* position, const Vector2* facing) {
     Mannequin* m = pGet(index);
     if (!m) return 0;
@@ -76,8 +74,8 @@ uint32_t AvMannequinDress(uint32_t index, uint32_t appearance, uint32_t itemCoun
             CpsEquipItem(m->composite, compositeIds[i], colours[i], dyeCounts[i]);
     Array<uint32_t> manifest;
     CpsAddItemsToManifest(itemCount, compositeIds, &manifest);
-    if (manifest.Count() && pState().download)
-        pState().download(manifest.Count(), manifest.Data(), kDownloadFlags);
+    // The items' files are asked of the download front end.
+    if (manifest.Count()) DnRequestFiles(manifest.Count(), manifest.Data(), kDownloadFlags);
     if (m->model) {
         const Vector3 forward{m->facing.x, m->facing.y, 0.0f};
         ModelSetPosition(m->model, &m->position, &forward);

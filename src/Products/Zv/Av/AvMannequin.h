@@ -21,10 +21,6 @@ constexpr uint32_t AV_MANNEQUIN_POSE = 0x8985FC38;
 constexpr float AV_MANNEQUIN_SCALE = 2.5f;
 constexpr float AV_MANNEQUIN_DISTANCE = 5000.0f;
 
-// The program's download request for the items' files (DnRequestFiles).
-using AvMannequinDownloadProc = void (*)(uint32_t count, const uint32_t* fileIds, uint32_t flags);
-void AvMannequinSetDownloadProc(AvMannequinDownloadProc proc);
-
 // Each returns 1 when done; an index of 64 or more (server data) is logged
 // and refused.
 uint32_t AvMannequinPlace(uint32_t index, const Vector3* position, const Vector2* facing);

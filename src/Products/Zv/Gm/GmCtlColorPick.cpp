@@ -17,6 +17,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrTexProc.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
+#include "Products/Zv/Ui/UiAnimSelection.h"
 #include "client/game/ConstColor.h"
 
 namespace {
@@ -27,11 +28,6 @@ constexpr uint32_t kImageFrame = 0, kImageFrameLit = 2, kImageSwatch = 3;
 constexpr uint32_t kSwatchStyle = 0x1C000;
 constexpr float kTimeConstant = 0.075f, kScaleIdle = 0.85f, kScaleLit = 1.0f;
 constexpr uint32_t kItemColourFlags = 0x20000000;
-
-GmColorPickHooks& pHooks() {
-    static GmColorPickHooks hooks{};
-    return hooks;
-}
 
 // The class list of the swatch pictures, loaded while a picker exists.
 constexpr UiArtListFile kClassFiles[1] = {
@@ -100,11 +96,6 @@ T* pRec(FrameMsg* msg) {
 }
 
 }  // namespace
-
-void GmColorPickSetHooks(const GmColorPickHooks* hooks) {
-    pHooks() = hooks ? *hooks : GmColorPickHooks{};
-}
-const GmColorPickHooks& GmColorPickGetHooks() { return pHooks(); }
 
 bool GmColorPickPlace(uint32_t index, uint32_t count, uint32_t rows, float width, float height,
                       float out[3]) {
@@ -219,11 +210,11 @@ uint32_t GmColorSwatchProc(FrameMsg* msg, FrWord w, FrWord l) {
                                nullptr,      0,       kScaleIdle,
                                kScaleIdle,   0};
             *msg->instance = reinterpret_cast<uintptr_t>(s);
-            if (const FrameProc ring = pHooks().ring) {
-                const FrameId r = FrCreate(msg->frameId, FRAME_STYLE_HIDDEN, 0, ring, 0, nullptr);
-                FrSetZOrder(r, 2);
-                FrSetMouseFlags(r, 0, ~0u);
-            }
+            // The chosen swatch's ring: the shared animated selection.
+            const FrameId r =
+                FrCreate(msg->frameId, FRAME_STYLE_HIDDEN, 0, UiCtlAnimSelection, 0, nullptr);
+            FrSetZOrder(r, 2);
+            FrSetMouseFlags(r, 0, ~0u);
             FrSubscribe(msg->frameId, FR_MSG_TIME_TICK);
             break;
         }

@@ -49,13 +49,5 @@ bool GmColorPickPlace(uint32_t index, uint32_t count, uint32_t rows, float width
 // seconds (time constant 0.075 s).
 void GmColorSwatchSpring(float* current, float* velocity, float target, float dt);
 
-// The swatches' selection ring belongs to the shared game controls; the
-// program fills it.
-struct GmColorPickHooks {
-    FrameProc ring;
-};
-void GmColorPickSetHooks(const GmColorPickHooks* hooks);
-const GmColorPickHooks& GmColorPickGetHooks();
-
 uint32_t GmCtlColorPickProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmColorSwatchProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -113,3 +113,8 @@ uint32_t GmDyeItemIsDyeable(uint32_t itemId) {
     if ((data->flags & ITEM_DATA_FLAG_UNDYEABLE) || data->type == kTypeDye) return 0;
     return GmItemAgentOfOwner(ItCliItemGetOwner(itemId)) == CharCliGetControlledAgentId() ? 1 : 0;
 }
+
+uint32_t GmBagGetVisibilityPref(uint32_t bag) {
+    static const uint32_t kPrefs[5] = {61, 62, 63, 64, 79};
+    return bag < 5 ? kPrefs[bag] : GM_BAG_PREF_NONE;
+}

@@ -29,3 +29,8 @@ void GmItemUnequip(uint32_t agentId, uint32_t equipSlot, uint32_t bagIndex, uint
 // 1 for an item of the controlled character that is not a dye and may be dyed
 // (no data flag 0x200).
 uint32_t GmDyeItemIsDyeable(uint32_t itemId);
+
+// The flag preference that keeps whether the vendor inventory pane shows a
+// carried bag (0-4): 61, 62, 63, 64, 79; GM_BAG_PREF_NONE for any other.
+constexpr uint32_t GM_BAG_PREF_NONE = 83;
+uint32_t GmBagGetVisibilityPref(uint32_t bag);

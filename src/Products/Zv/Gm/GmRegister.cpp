@@ -7,7 +7,6 @@
 #include "Products/Zv/Gm/GmDownload.h"
 #include "Products/Zv/Gm/GmLevelProgress.h"
 #include "Products/Zv/Gm/GmMissionProgress.h"
-#include "Products/Zv/Gm/GmMissionStatus.h"
 #include "Products/Zv/Gm/GmQuest.h"
 #include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmTarget.h"
@@ -22,6 +21,5 @@ void GmRegisterRows() {
     GmViewSetChildProc(GM_CHILD_LEVEL_PROGRESS, GmLevelProgress);
     GmViewSetChildProc(GM_CHILD_MISSION_PROGRESS, GmMissionProgress);
     GmViewSetChildProc(GM_CHILD_DOWNLOAD_STATUS, DnStat);
-    GmViewSetChildProc(GM_CHILD_MISSION_STATUS, GmMissionStatus);
     GmWindowSetProc(GM_ROW_QUEST, QuestLog);
 }

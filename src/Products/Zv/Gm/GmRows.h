@@ -88,3 +88,24 @@ enum : uint32_t {
     GM_CHILD_WEAPON_BAR = 112,      // "WeaponBar"
     GM_CHILD_MISSION_MAP = 132,     // the world map over the view
 };
+
+// Popups of the game view: what its events show, by the procedure of the
+// family that owns each (GmViewSetPopupProc).
+enum : uint32_t {
+    // The notice panel that event 0x1000009f queues in the "NotifyText" pane (child 95).
+    GM_POPUP_NOTIFY_TEXT = 0,
+    // The unlock blurb that events 0x100000bb (hero), 0x100000bd (reward), 0x100000bf
+    // (map, when its second word is set) and 0x100000c0 (skill) queue in the
+    // "UnlockBlurb" pane (child 96, made when missing); create parameter {kind, record}.
+    GM_POPUP_UNLOCK_BLURB = 1,
+    // The agent dialogue panel that event 0x1000000c queues in "NpcDialogue1" or
+    // "NpcDialogue2" (children 91/92); create parameter: the event's record.
+    GM_POPUP_AGENT_DIALOGUE = 2,
+    // The hint panel that event 0x100000de queues in the "Hint" pane (child 94);
+    // create parameter: the event's record.
+    GM_POPUP_HINT = 3,
+    // The promotion notice that events 0x10000142-0x10000144 (modes 0-2) show as
+    // child 268; create parameter {mode, the event's record}.
+    GM_POPUP_PROMOTION = 4,
+    GM_POPUPS = 5,
+};

@@ -7,6 +7,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmStartMenuIcon.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCliTrade.h"
 #include "client/game/MsCli.h"
@@ -45,11 +46,6 @@ constexpr Entry kEntries[GM_START_MENU_ENTRIES] = {
     {1151, 189, 0x2000, 49},
 };
 constexpr uint32_t kTitleKind5 = 78943;
-
-FrameProc& pIconProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
 
 const Entry& pEntry(uint32_t entry) {
     ASSERTMSG(entry < GM_START_MENU_ENTRIES, "GmStartMenu: an entry out of range");
@@ -132,14 +128,10 @@ uint32_t GmStartMenuFindByAction(uint32_t action, uint32_t* counter) {
 
 uint32_t GmStartMenuIconPref(uint32_t entry) { return pEntry(entry).iconPref; }
 
-void GmStartMenuSetIconProc(FrameProc proc) { pIconProc() = proc; }
-FrameProc GmStartMenuGetIconProc() { return pIconProc(); }
-
 FrameId GmStartMenuPlaceIcon(uint32_t entry, FrameId parent, uint32_t childId) {
     const Entry& e = pEntry(entry);
     if (const FrameId old = FrGetChild(parent, childId)) FrDestroy(old);
-    if (!pIconProc()) return 0;
-    const FrameId icon = FrCreate(parent, 0, childId, pIconProc(), entry, nullptr);
+    const FrameId icon = FrCreate(parent, 0, childId, GmStartMenuIcon, entry, nullptr);
     PrWindow w{};
     PrGetWindow(e.iconPref, &w);
     // Preference bits 0x2, 0x4, 0x8, 0x10, 0x20 are the anchors 0x1 (default),
@@ -162,8 +154,7 @@ FrameId GmStartMenuDropIcon(uint32_t entry, FrameId parent, uint32_t childId,
                             const float point[2]) {
     const Entry& e = pEntry(entry);
     if (const FrameId old = FrGetChild(parent, childId)) FrDestroy(old);
-    if (!pIconProc()) return 0;
-    const FrameId icon = FrCreate(parent, 0, childId, pIconProc(), entry, nullptr);
+    const FrameId icon = FrCreate(parent, 0, childId, GmStartMenuIcon, entry, nullptr);
     const FrSize size = FrMeasure(icon, FrSize{1000, 1000});
     FrSize whole{};
     FrGetGeometry(parent, nullptr, &whole, nullptr, nullptr);

@@ -31,9 +31,6 @@ uint32_t GmStartMenuFindByAction(uint32_t action, uint32_t* counter);
 // The entry's icon preference slot.
 uint32_t GmStartMenuIconPref(uint32_t entry);
 
-// The icons' frame procedure (the start-menu icon control; null: no icons).
-void GmStartMenuSetIconProc(FrameProc proc);
-FrameProc GmStartMenuGetIconProc();
 // Creates the entry's icon as the parent's child and places it from the
 // entry's preference; any earlier child of that id goes first.
 FrameId GmStartMenuPlaceIcon(uint32_t entry, FrameId parent, uint32_t childId);

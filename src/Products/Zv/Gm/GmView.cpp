@@ -62,6 +62,7 @@
 #include "client/game/ItCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
+#include "Products/Zv/Gm/GmCoreAction.h"
 #include "client/game/TrdCli.h"
 #include "client/game/CharCliStateMsg.h"
 #include "Engine/frame/FrFrame.h"
@@ -367,6 +368,7 @@ void pSubscribe(FrameId view) {
     FrSubscribe(view, ITEM_EVENT_ITEM_WORD);
     // The trade window and the NPC interaction window open on these.
     FrSubscribe(view, TRD_EVENT_STARTED);
+    FrSubscribe(view, GM_EVENT_TRADE_WITH);
     FrSubscribe(view, GD_EVENT_DIALOGUE);
     FrSubscribe(view, CH_EVENT_VENDOR_OPEN);
     // The skill lists' group memory follows attributes and added heroes.
@@ -1134,6 +1136,9 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case TRD_EVENT_STARTED:
             GmViewTradeStarted(view, static_cast<uint32_t>(w), static_cast<uint32_t>(l));
+            return 0;
+        case GM_EVENT_TRADE_WITH:
+            GmViewTradeWith(view, static_cast<uint32_t>(w));
             return 0;
         case GD_EVENT_DIALOGUE:
             GmViewNpcDialogue(view, reinterpret_cast<const FrWord*>(w));

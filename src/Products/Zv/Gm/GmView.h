@@ -289,6 +289,10 @@ void GmViewTournamentEvent(FrameId view, uint32_t event, FrWord word);
 // A trade started (the trade client's start event): the trade window opens
 // with {invited, partner}, the prompt's or the trade's form applied.
 void GmViewTradeStarted(FrameId view, uint32_t invited, uint32_t partner);
+// The player asks for a trade with another player's character (the trade button,
+// the core action): a trade window of that player takes it as its view button; one
+// with someone else is cancelled and closed; then the request goes to the server.
+void GmViewTradeWith(FrameId view, uint32_t agentId);
 // A dialogue {kind, agent, text} of a character or gadget: a text opens the
 // NPC interaction window with the record, an empty text closes it.
 void GmViewNpcDialogue(FrameId view, const FrWord* record);
@@ -350,33 +354,12 @@ FrameId GmViewAskAboutItem(FrameId view, uint32_t child, uint32_t style, uint32_
 const uint32_t* GmViewShellEvents(uint32_t* count);
 bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l);
 bool GmViewShellNotify(FrameId view, const FrameNotify* n);
-// The notice panel that event 0x1000009f queues in the "NotifyText" pane (child 95).
-void GmViewSetNotifyTextProc(FrameProc proc);
-FrameProc GmViewGetNotifyTextProc();
-// The unlock blurb that events 0x100000bb (hero), 0x100000bd (reward), 0x100000bf
-// (map, when its second word is set) and 0x100000c0 (skill) queue in the
-// "UnlockBlurb" pane (child 96, made when missing); its create parameter is {kind, record}.
-void GmViewSetUnlockBlurbProc(FrameProc proc);
-FrameProc GmViewGetUnlockBlurbProc();
-
-// The agent dialogue panel that event 0x1000000c queues in "NpcDialogue1" or
-// "NpcDialogue2" (children 91/92); its create parameter is the event's record.
-void GmViewSetAgentDialogueProc(FrameProc proc);
-FrameProc GmViewGetAgentDialogueProc();
-
-// The hint panel that event 0x100000de queues in the "Hint" pane (child 94);
-// its create parameter is the event's record.
-void GmViewSetHintProc(FrameProc proc);
-FrameProc GmViewGetHintProc();
-
-// The promotion notice that events 0x10000142-0x10000144 (modes 0-2) show as
-// child 268; its create parameter is {mode, the event's record}.
-void GmViewSetPromotionProc(FrameProc proc);
-FrameProc GmViewGetPromotionProc();
+// The popups that events show (GM_POPUP_*, GmRows.h), each filled by the
+// family that owns it; without one the event shows nothing.
+void GmViewSetPopupProc(uint32_t popup, FrameProc proc);
+FrameProc GmViewGetPopupProc(uint32_t popup);
 // Event 0x100000e0 {inventory, bag, bag item}, a bag now carried: the flag
-// preference this gives for the bag index is set to 1 (83: none).
-void GmViewSetBagPrefProc(uint32_t (*proc)(uint32_t bag));
-uint32_t (*GmViewGetBagPrefProc())(uint32_t bag);
+// preference of the bag index (GmBagGetVisibilityPref) is set to 1.
 // Event 0x1000019b {item, agent}: equips at once, or first asks for an item that needs care.
 void GmViewItemEquipRequest(FrameId view, const uint32_t* record);
 

@@ -2,6 +2,7 @@
 // server's offer to use an item asks the player first where the item or its
 // modifier needs care, and sends the item client's answer (126 no, 127 or 128
 // yes).
+#include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlMsgDlg.h"
 #include "Engine/frame/FrContent.h"
@@ -14,7 +15,9 @@
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHeroNotice.h"
 #include "Products/Zv/Gm/GmItemConfirm.h"
+#include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Gm/GmQuestComplete.h"
+#include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/core/PrApi.h"
@@ -42,24 +45,10 @@ constexpr uint32_t kTextQuestNotice = 1735;
 constexpr uint32_t kPaneUnlock = 96, kPaneUnlockStyle = 1024, kPaneUnlockPriority = 1;
 constexpr uint32_t kCommanderRows = 7, kCommanderMsgAgent = 64;
 
-FrameProc& pNotifyTextProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
-
-FrameProc& pUnlockBlurbProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
-
-FrameProc& pDialogueProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
-
-FrameProc& pHintProc() {
-    static FrameProc proc = nullptr;
-    return proc;
+FrameProc& pPopup(uint32_t popup) {
+    static FrameProc procs[GM_POPUPS] = {};
+    ASSERTMSG(popup < GM_POPUPS, "GmView: a popup out of range");
+    return procs[popup];
 }
 
 // A line an agent speaks {agent, name, words, ms, side}: a chat line with its
@@ -79,9 +68,9 @@ void pQueueDialogue(FrameId view, const FrWord* r) {
         FrBroadcast(GM_EVENT_SPEECH_LINE, reinterpret_cast<FrWord>(line), 0);
     }
     const FrameId pane = FrGetChild(view, child);
-    if (!pane || !pDialogueProc()) return;
+    if (!pane || !pPopup(GM_POPUP_AGENT_DIALOGUE)) return;
     const UiPlacementChild c{child == kPaneRight ? kRightStyle : 0u, static_cast<uint32_t>(r[0]),
-                             pDialogueProc(), reinterpret_cast<FrWord>(r)};
+                             pPopup(GM_POPUP_AGENT_DIALOGUE), reinterpret_cast<FrWord>(r)};
     FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
 }
 
@@ -99,28 +88,18 @@ void pQuestNotice(uint32_t questId) {
     FrBroadcast(GM_EVENT_NOTIFY_TEXT, reinterpret_cast<FrWord>(&text), 0);
 }
 
-FrameProc& pPromotionProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
-using BagPrefProc = uint32_t (*)(uint32_t bag);
-BagPrefProc& pBagPrefProc() {
-    static BagPrefProc proc = nullptr;
-    return proc;
-}
-constexpr uint32_t kPrefNone = 83;
-
 // The promotion notice (child 268) of a mode with its record: a new one
 // replaces the old, fading in only when none was there.
 void pShowPromotion(FrameId view, uint32_t mode, const uint32_t* record) {
     constexpr uint32_t kChildPromotion = 268, kPlainStyle = 816, kStyle = 800;
     constexpr float kPlainWidth = 350, kPlainHeight = 128, kLeft = 25, kTop = 198;
-    if (!pPromotionProc()) return;
+    if (!pPopup(GM_POPUP_PROMOTION)) return;
     const FrameId old = FrGetChild(view, kChildPromotion);
     if (old) FrDestroy(old);
     const FrWord create[2] = {mode, reinterpret_cast<FrWord>(record)};
-    const FrameId p = FrCreate(view, mode == 0 ? kPlainStyle : kStyle, kChildPromotion,
-                               pPromotionProc(), reinterpret_cast<FrWord>(create), nullptr);
+    const FrameId p =
+        FrCreate(view, mode == 0 ? kPlainStyle : kStyle, kChildPromotion,
+                 pPopup(GM_POPUP_PROMOTION), reinterpret_cast<FrWord>(create), nullptr);
     if (!FrIsValid(p)) return;
     FrSetMouseFlags(p, 1 | 16, 0);
     if (!old) FrFadeAlpha(p, FR_FADE_FROM, 0, 1, 0.5f);
@@ -157,18 +136,18 @@ void pQueueHint(FrameId view, const FrWord* r) {
         return;
     }
     const FrameId pane = FrGetChild(view, kChildHint);
-    if (!pane || !pHintProc()) return;
+    if (!pane || !pPopup(GM_POPUP_HINT)) return;
     FrameId shown = 0;
     FrSendMsg(pane, UI_QUEUE_GET, r[0], reinterpret_cast<FrWord>(&shown));
     if (shown) return;
-    const UiPlacementChild c{0, static_cast<uint32_t>(r[0]), pHintProc(),
+    const UiPlacementChild c{0, static_cast<uint32_t>(r[0]), pPopup(GM_POPUP_HINT),
                              reinterpret_cast<FrWord>(r)};
     FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
 }
 
 // Queues an unlock blurb {kind, record} in the "UnlockBlurb" pane, made when missing.
 void pQueueUnlock(FrameId view, uint32_t kind, const void* record) {
-    if (!record || !pUnlockBlurbProc()) return;
+    if (!record || !pPopup(GM_POPUP_UNLOCK_BLURB)) return;
     FrameId pane = FrGetChild(view, kPaneUnlock);
     if (!pane) {
         static const uint32_t priority = kPaneUnlockPriority;
@@ -177,7 +156,7 @@ void pQueueUnlock(FrameId view, uint32_t kind, const void* record) {
         FrSetForm(pane, u"GmView-Popup");
     }
     const FrWord create[2] = {kind, reinterpret_cast<FrWord>(record)};
-    const UiPlacementChild c{0, 0, pUnlockBlurbProc(), reinterpret_cast<FrWord>(create)};
+    const UiPlacementChild c{0, 0, pPopup(GM_POPUP_UNLOCK_BLURB), reinterpret_cast<FrWord>(create)};
     FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
 }
 
@@ -325,18 +304,8 @@ void pCommander(FrameId view, uint32_t event, uint32_t heroId) {
 
 }  // namespace
 
-void GmViewSetNotifyTextProc(FrameProc proc) { pNotifyTextProc() = proc; }
-FrameProc GmViewGetNotifyTextProc() { return pNotifyTextProc(); }
-void GmViewSetUnlockBlurbProc(FrameProc proc) { pUnlockBlurbProc() = proc; }
-FrameProc GmViewGetUnlockBlurbProc() { return pUnlockBlurbProc(); }
-void GmViewSetAgentDialogueProc(FrameProc proc) { pDialogueProc() = proc; }
-FrameProc GmViewGetAgentDialogueProc() { return pDialogueProc(); }
-void GmViewSetHintProc(FrameProc proc) { pHintProc() = proc; }
-FrameProc GmViewGetHintProc() { return pHintProc(); }
-void GmViewSetPromotionProc(FrameProc proc) { pPromotionProc() = proc; }
-FrameProc GmViewGetPromotionProc() { return pPromotionProc(); }
-void GmViewSetBagPrefProc(uint32_t (*proc)(uint32_t bag)) { pBagPrefProc() = proc; }
-uint32_t (*GmViewGetBagPrefProc())(uint32_t bag) { return pBagPrefProc(); }
+void GmViewSetPopupProc(uint32_t popup, FrameProc proc) { pPopup(popup) = proc; }
+FrameProc GmViewGetPopupProc(uint32_t popup) { return pPopup(popup); }
 
 const uint32_t* GmViewShellEvents(uint32_t* count) {
     static const uint32_t kEvents[] = {
@@ -424,9 +393,9 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
             pQuestComplete(view, event, w);
             return true;
         case ITEM_EVENT_BAG_ADDED:
-            if (r && pBagPrefProc()) {
-                const uint32_t pref = pBagPrefProc()(r[1]);
-                if (pref != kPrefNone) PrSetFlag(pref, 1);
+            if (r) {
+                const uint32_t pref = GmBagGetVisibilityPref(r[1]);
+                if (pref != GM_BAG_PREF_NONE) PrSetFlag(pref, 1);
             }
             return true;
         case GM_EVENT_HINT_WITHDRAW:
@@ -458,8 +427,8 @@ bool GmViewShellEvent(FrameId view, uint32_t event, FrWord w, FrWord l) {
         case GM_EVENT_NOTIFY_TEXT:
             // The notice queues in its pane; the record ({text}) is read at creation.
             if (const FrameId pane = FrGetChild(view, kPaneNotifyText);
-                pane && w && pNotifyTextProc()) {
-                const UiPlacementChild c{0, 0, pNotifyTextProc(), w};
+                pane && w && pPopup(GM_POPUP_NOTIFY_TEXT)) {
+                const UiPlacementChild c{0, 0, pPopup(GM_POPUP_NOTIFY_TEXT), w};
                 FrSendMsg(pane, UI_QUEUE_ADD, reinterpret_cast<FrWord>(&c), 0);
             }
             return true;

@@ -29,6 +29,8 @@
 #include "Base/rtl/File.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/game/ItemText.h"
+#include "client/game/TrdCli.h"
+#include "client/game/TrdCliMsg.h"
 #include "Engine/frame/FrFrame.h"
 
 namespace {
@@ -365,6 +367,26 @@ void GmViewTradeStarted(FrameId view, uint32_t invited, uint32_t partner) {
     const uint32_t record[2] = {invited ? 1u : 0u, partner};
     if (GmViewWindowSet(view, kRowTrade, true, reinterpret_cast<FrWord>(record)))
         FrSetForm(view, form);
+}
+
+void GmViewTradeWith(FrameId view, uint32_t agentId) {
+    if (!AgAgentIsValid(agentId)) {
+        LogPrintfA(kLogError, "GmView: no trade with agent %u, who is not in the world", agentId);
+        return;
+    }
+    if (const FrameId trade = FrGetChild(view, kRowTrade + GM_VIEW_WINDOW_FIRST)) {
+        // The trade window's partner (its message 66); the same player's window takes
+        // the request as its view button (message 64).
+        uint32_t partner = 0;
+        FrSendMsg(trade, 66, reinterpret_cast<FrWord>(&partner), 0);
+        if (partner && CharCliPlayerGetAgentId(partner) == agentId) {
+            FrSendMsg(trade, 64, 0, 0);
+            return;
+        }
+        TrdCliCancel();
+        FrDestroy(trade);
+    }
+    TrdCliMsgSendTradeWith(agentId);
 }
 
 void GmViewNpcDialogue(FrameId view, const FrWord* record) {

@@ -289,7 +289,8 @@ struct CInvBag {
                 break;
             case TRD_EVENT_ITEM_ADDED:
             case TRD_EVENT_ITEM_REMOVED:
-                if (r) Mark(r[0], msg->msgId == TRD_EVENT_ITEM_ADDED ? 1 : 0);
+                // The trade client's first word is the item id itself, not a record.
+                if (w) Mark(uint32_t(w), msg->msgId == TRD_EVENT_ITEM_ADDED ? 1 : 0);
                 break;
             case ITEM_EVENT_ITEM_CHANGED:
                 if (r) {

@@ -21,7 +21,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Base/rtl/Handle.h"
 #include "Products/Zv/Av/CpsApi.h"
-#include "Products/Zv/Pregame/UiAnimSelection.h"
+#include "Products/Zv/Ui/UiAnimSelection.h"
 #include "Products/Zv/Pregame/UiCreate.h"
 #include "Products/Zv/Pregame/UiCreateArt.h"
 #include "Products/Zv/Pregame/UiCreateContext.h"

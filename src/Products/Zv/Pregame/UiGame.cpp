@@ -665,6 +665,7 @@ void pCreate(FrameId game) {
         UI_EVENT_GET_STATE,      UI_EVENT_TRAVEL_HOME,     UI_EVENT_TRAVEL_GUILD,
         UI_EVENT_TRAVEL_BASE,    UI_EVENT_TRAVEL_RETURN,   UI_EVENT_TRAVEL_DISTRICT};
     for (uint32_t e : kEvents) FrSubscribe(game, e);
+    FriendStart();
     MsCliStartListener();
     const ClientConfig* config = UiGetClientConfig();
     if (config->email[0]) MsCliSetEmail(config->email);
@@ -676,7 +677,7 @@ void pDestroy() {
     UiGameModule& m = pModule();
     pLeaveWorld();
     MsCliStopListener();
-    FriendSetStatus(0);
+    FriendStop();
     UiChSummaryShutdown(&m.summary);
     if (UiGmApiGet().skillImageCacheRelease) UiGmApiGet().skillImageCacheRelease();
     m = UiGameModule{};

@@ -35,7 +35,7 @@
 #include "client/game/ConstMission.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
-#include "Products/Zv/Gm/GmMissionStatus.h"
+#include "Products/Zv/Pt/GmMissionStatus.h"
 
 namespace {
 
@@ -256,11 +256,15 @@ struct CFmInvite {
         FrShow(name, allowed);
         FrEnable(button, allowed && (CtlQuery66Zero(name) != 0 || kind != 0));
         EncodedText hint = nullptr;
-        if (kind) {
-            const char16_t* n =
-                kind == 1 ? CharCliAgentGetName(candidate) : CharCliPlayerGetName(PlayerOfNumber());
+        if (kind == 1) {
+            const char16_t* n = CharCliAgentGetName(candidate);
             hint =
                 n && *n ? TextEncodeFmt(8, TEXT_PARAM_STR1, n, TEXT_PARAM_END) : TextEncodeId(704);
+        } else if (kind == 2) {
+            // A player's name is an encoded literal already: text 8 nests it.
+            const char16_t* n = CharCliPlayerGetName(PlayerOfNumber());
+            hint =
+                n && *n ? TextEncodeFmt(8, TEXT_PARAM_TEXT1, n, TEXT_PARAM_END) : TextEncodeId(704);
         }
         FrSendMsg(name, CTLEDIT_SETHINT, reinterpret_cast<FrWord>(hint), 0);
         if (before != allowed) {

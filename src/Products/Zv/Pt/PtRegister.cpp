@@ -4,6 +4,7 @@
 
 #include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Pt/GmMissionStatus.h"
 #include "Products/Zv/Pt/ObGame.h"
 #include "Products/Zv/Pt/ObHud.h"
 #include "Products/Zv/Pt/PtBattleGuide.h"
@@ -24,4 +25,6 @@ void PtRegisterRows() {
     GmViewSetChildProc(GM_CHILD_OBSERVED_PARTIES, PtObservedPartiesHud);
     GmWindowSetProc(GM_ROW_SCORE_CHART, ScoreChartTop);
     GmViewSetChildProc(GM_CHILD_SCORE_SUMMARY, ScoreSummary);
+    // The mission status area with its score boxes.
+    GmViewSetChildProc(GM_CHILD_MISSION_STATUS, GmMissionStatus);
 }

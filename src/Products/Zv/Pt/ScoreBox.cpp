@@ -17,6 +17,7 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -32,11 +33,6 @@ constexpr float kScoreGap = 8, kScoreLabelGap = 4, kScoreLine = 108, kScoreTallL
 constexpr uint32_t kScoreBoxes = MS_SCORE_BOXES;
 constexpr uint32_t kScoreClockTimer = 0;
 constexpr float kScoreClockInterval = 0.5f;
-
-FrameProc& pScorePulseProc() {
-    static FrameProc p = nullptr;
-    return p;
-}
 
 bool pScoreHasText(const char16_t* text) { return text && text[0]; }
 
@@ -203,12 +199,12 @@ struct ScoreBoxInst final : UiCtlInstance {
             CtlTextSetText(value, valueText);
             FrSendMsg(value, CTLTEXT_SETCOLOR, reinterpret_cast<FrWord>(&r->valueColour), 0);
             FrSetFont(value, (r->flags & 1) ? 10 : 0);
-            if (flash && changed && pScorePulseProc()) {
+            if (flash && changed) {
                 FrDestroy(FrGetChild(frameId, SCORE_BOX_PULSE));
                 const float side = 2 * FrGetFontHeight(value);
                 const FrameId pulse =
                     FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, SCORE_BOX_PULSE,
-                             pScorePulseProc(), reinterpret_cast<FrWord>(&side), nullptr);
+                             CompassQuestEffectProc, reinterpret_cast<FrWord>(&side), nullptr);
                 if (pulse) FrSetZOrder(pulse, 1);
             }
         } else {
@@ -364,8 +360,6 @@ uint32_t ScoreBoxGroupFlags(FrPoint centre, FrSize root, FrSize parent) {
     if (parent.height > parent.width) flags |= SCORE_GROUP_TALL;
     return flags;
 }
-
-void ScoreBoxSetPulseProc(FrameProc proc) { pScorePulseProc() = proc; }
 
 uint32_t ScoreBoxGroup(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {

@@ -3,11 +3,10 @@
 // box id) and arranges them by id, a centred row of three (boxes 1, 0, 2), a
 // centred pair (4, 5) and box 3 one line towards the middle of the screen;
 // ScoreBox shows one box: a label, a value text or a running clock, and an
-// attention pulse when the value text changes. The group follows the mission
-// client's events MS_EVENT_SCORE_BOX {box id, ScoreBoxRecord*} and
-// MS_EVENT_SCORE_BOX_GONE {box id}.
+// attention pulse (the compass's quest burst) when the value text changes. The group follows the
+// mission client's events MS_EVENT_SCORE_BOX {box id, ScoreBoxRecord*} and MS_EVENT_SCORE_BOX_GONE
+// {box id}.
 //
-//   ScoreBoxSetPulseProc(CompassQuestEffectProc);   // by the program
 //   FrCreate(status, FRAME_STYLE_LAYOUT_PARENT, 0, ScoreBoxGroup, 0, nullptr);
 
 #include <cstdint>
@@ -49,9 +48,6 @@ FrSize ScoreBoxGroupMeasure(float width, float height);
 // The group's placement flags from its rectangle in its parent and the
 // parent's centre mapped to the root.
 uint32_t ScoreBoxGroupFlags(FrPoint parentCentreInRoot, FrSize root, FrSize parent);
-
-// The attention pulse's procedure (creation data: the address of a f32 side).
-void ScoreBoxSetPulseProc(FrameProc proc);
 
 uint32_t ScoreBoxGroup(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t ScoreBox(FrameMsg* msg, FrWord w, FrWord l);

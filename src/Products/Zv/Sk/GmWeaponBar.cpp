@@ -32,11 +32,6 @@ namespace {
 
 constexpr float kButtonUnits = 52;
 
-const GmWeaponBarHooks*& pHooks() {
-    static const GmWeaponBarHooks* hooks = nullptr;
-    return hooks;
-}
-
 }  // namespace
 
 bool GmWeaponBarSetEnabled(uint32_t set) {
@@ -127,9 +122,6 @@ bool GmWeaponBarHitTest(float x, float y, float width, float height, float scale
     const float offset = (1 - scale) * size / 2;
     return x > offset && x < offset + size && y > offset && y < offset + size;
 }
-
-void GmWeaponBarSetHooks(const GmWeaponBarHooks* hooks) { pHooks() = hooks; }
-const GmWeaponBarHooks* GmWeaponBarGetHooks() { return pHooks(); }
 
 // ---- The frames ------------------------------------------------------------------------
 
@@ -253,11 +245,10 @@ void pPaintButton(SlotRec* r, const FramePaintInfo* p) {
     pAddQuad(r->frame, back, full, right, half, scale, shift, 255);
     HandleCloseSafe(back);
     // The off-hand item's icon under the weapon's, shifted left while the set holds any.
-    const GmWeaponBarHooks* h = GmWeaponBarGetHooks();
     const float origin[2] = {(r->items[0] || r->items[1]) ? -0.09375f : 0.0f, 0}, unit[2] = {1, 1};
     for (uint32_t k : {1u, 0u}) {
-        if (!r->items[k] || !h || !h->itemTexture) continue;
-        HGrTexture icon = h->itemTexture(r->items[k]);
+        if (!r->items[k]) continue;
+        HGrTexture icon = UiIconGetItem(r->items[k]);
         pAddQuad(r->frame, icon, full, origin, unit, scale, shift, 255);
         HandleCloseSafe(icon);
     }

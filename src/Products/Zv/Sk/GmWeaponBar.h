@@ -58,13 +58,5 @@ void GmWeaponBarSlotPosition(const GmWeaponBarGrid& grid, float height, uint32_t
 // Whether a point of a button of size w x h at a scale lies on its drawn square.
 bool GmWeaponBarHitTest(float x, float y, float width, float height, float scale);
 
-// The item picture an icon list holds for an item (the caller closes it; null
-// while none is loaded), filled by the program.
-struct GmWeaponBarHooks {
-    HGrTexture (*itemTexture)(uint32_t itemId);
-};
-void GmWeaponBarSetHooks(const GmWeaponBarHooks* hooks);
-const GmWeaponBarHooks* GmWeaponBarGetHooks();
-
 uint32_t GmWeaponBarProc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmWeaponBarSlotProc(FrameMsg* msg, FrWord w, FrWord l);

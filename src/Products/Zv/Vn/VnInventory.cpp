@@ -21,6 +21,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmGold.h"
+#include "Products/Zv/Gm/GmItemHelpers.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
@@ -376,10 +377,7 @@ uint32_t VnBagPrev(uint32_t bag) {
     return bag == 0 || bag > 4 ? VN_BAG_EQUIPPED : bag - 1;
 }
 
-uint32_t VnBagPreference(uint32_t bag) {
-    constexpr uint32_t kPrefs[5] = {61, 62, 63, 64, 79};
-    return pCarried(bag) ? kPrefs[bag] : 0;
-}
+uint32_t VnBagPreference(uint32_t bag) { return pCarried(bag) ? GmBagGetVisibilityPref(bag) : 0; }
 
 int32_t VnBagButtonCell(uint32_t bag, bool enabled, bool pressed, bool checked) {
     int32_t column = -1;

@@ -305,8 +305,3 @@ uint32_t VnUnlockSkill(FrameMsg* msg, FrWord w, FrWord l) {
     }
     return UiCtlInstanceProc<CVnUnlockSkill>(msg, w, l);
 }
-
-uint32_t VnBagGetVisibilityPref(uint32_t bag) {
-    static const uint32_t kPrefs[5] = {61, 62, 63, 64, 79};
-    return bag < 5 ? kPrefs[bag] : VN_BAG_PREF_NONE;
-}

@@ -30,7 +30,3 @@ uint32_t VnUnlockSkill(FrameMsg* msg, FrWord w, FrWord l);
 
 // The price in reward points of a skill: 3000 for an elite one, else 1000.
 uint32_t VnUnlockSkillPrice(uint32_t skill);
-// The flag preference that keeps whether the vendor inventory pane shows a
-// carried bag (0-4): 61, 62, 63, 64, 79; VN_BAG_PREF_NONE for any other.
-constexpr uint32_t VN_BAG_PREF_NONE = 83;
-uint32_t VnBagGetVisibilityPref(uint32_t bag);

@@ -23,10 +23,14 @@
 #include "Engine/frame/FrTip.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "client/game/CharCli.h"
+#include "client/game/ConstSkill.h"
 #include "client/game/CharCliTrade.h"
 #include "client/game/GdCli.h"
 
@@ -43,11 +47,6 @@ constexpr uint32_t kWebLinkFirst = 1, kWebLinkLast = 51;
 constexpr float kMargin = 4.0f, kInset = 4.0f, kLineGap = 4.0f, kLineMaxWidth = 250.0f;
 constexpr float kSkillSide = 32.0f, kEmptyLine = 16.0f;
 constexpr float kMinWidth = 272.0f, kButtonMinWidth = 100.0f, kViewMaxHeight = 350.0f;
-
-GmNpcHooks& pHooks() {
-    static GmNpcHooks hooks{};
-    return hooks;
-}
 
 // The option icons' two lists, loaded while the option class is in use.
 constexpr UiArtListFile kListFiles[2] = {
@@ -80,16 +79,18 @@ public:
         extra = o->extra;
         FrSubscribe(frameId, FR_MSG_MOUSE_OVER_CHANGED);
         uint32_t list = 0, cell = 0;
-        if (kind == GM_NPC_KIND_SKILL && pHooks().skillImage) {
+        if (kind == GM_NPC_KIND_SKILL && (extra == 0 || extra >= CONST_SKILL_COUNT)) {
+            // Server data: a skill the game rules do not have shows no picture.
+            LogPrintfA(kLogError, "GmNpc: skill %u of an option ignored", extra);
+        } else if (kind == GM_NPC_KIND_SKILL) {
+            // The skill UI's picture and tip; the tip spans the skill's attribute levels.
             const FrameId image = FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, GM_NPC_LINE_SKILL,
-                                           pHooks().skillImage, 0, nullptr);
+                                           GmCtlSkImageProc, 0, nullptr);
             FrSetMouseFlags(image, 0, ~0u);
-            FrSendMsg(image, 81, extra, 0);
-            if (pHooks().skillTip) {
-                const uint32_t tip[3] = {extra, 0, 1};
-                FrSetTip(frameId, 0, pHooks().skillTip, tip, sizeof tip);
-                FrSetTipPlacement(frameId, 10, 3, FrPoint{0, 0});
-            }
+            FrSendMsg(image, GM_SK_IMAGE_SKILL, extra, 0);
+            const SkTipData tip{extra, 0, SK_TIP_LEVEL_RANGE, 0, 0};
+            FrSetTip(frameId, 0, GmTipSkillProc, &tip, sizeof tip);
+            FrSetTipPlacement(frameId, 10, 3, FrPoint{0, 0});
         } else if (GmNpcOptionIcon(kind, &list, &cell) && pList(list)) {
             const CtlImageListRef ref{pList(list), cell};
             FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, GM_NPC_LINE_ICON, CtlImageListProc,
@@ -111,7 +112,7 @@ public:
             FrSendMsg(icon, CTLIMGLIST_SETINDEX, on ? (cell | 1u) : (cell & ~1u), 0);
         }
         if (const FrameId image = FrGetChild(frameId, GM_NPC_LINE_SKILL))
-            FrSendMsg(image, 75, on ? 1 : 0, 0);
+            FrSendMsg(image, GM_SK_IMAGE_HIGHLIGHT, on ? 1 : 0, 0);
         FrSetFont(FrGetChild(frameId, GM_NPC_LINE_TEXT), on ? kFontOptionHover : kFontOption);
         FrInvalidate(frameId);
     }
@@ -260,10 +261,9 @@ public:
                 LogPrintfA(kLogError, "GmNpc: web address %u of an option ignored", extra);
                 return;
             }
-            if (!pHooks().openUrl) return;
             pending = value;
             hasPending = true;
-            pHooks().openUrl(extra);
+            UiUrlOpen(extra);
             return;
         }
         Answer(value);
@@ -433,9 +433,6 @@ public:
 };
 
 }  // namespace
-
-void GmNpcSetHooks(const GmNpcHooks* hooks) { pHooks() = hooks ? *hooks : GmNpcHooks{}; }
-const GmNpcHooks& GmNpcGetHooks() { return pHooks(); }
 
 bool GmNpcOptionIcon(uint32_t kind, uint32_t* list, uint32_t* cell) {
     // {list, cell} by kind; list 2 = no icon.

@@ -52,16 +52,6 @@ enum : uint32_t {
     GM_NPC_LINE_SKILL = 2,
 };
 
-// The skill image and the skill tip of skill options come from the skill UI,
-// web pages from the UI shell; the program fills them. The tip's data is {skill id, 0, 1}.
-struct GmNpcHooks {
-    FrameProc skillImage;  // takes the skill id with class message 81, hover with 75
-    FrameProc skillTip;
-    void (*openUrl)(uint32_t address);  // web address numbers 1-51
-};
-void GmNpcSetHooks(const GmNpcHooks* hooks);
-const GmNpcHooks& GmNpcGetHooks();
-
 uint32_t GmNpc(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmNpcContent(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t GmNpcOptionLine(FrameMsg* msg, FrWord w, FrWord l);

@@ -295,14 +295,16 @@ public:
             MarginsPlace(status, kPetPlaceStatus, &r, &c);
         }
         float below = 0;
+        // The monitors' cell size goes as the address of its f32.
+        static const float kCell = 26.0f;
         if (const FrameId upkeep = FrGetChild(frameId, GM_PET_COMMANDER_CHILD_UPKEEP)) {
-            FrSendMsg(upkeep, kPetMsgCellSize, 26, 0);
+            FrSendMsg(upkeep, kPetMsgCellSize, reinterpret_cast<FrWord>(&kCell), 0);
             const FrSize s = FrMeasure(upkeep, FrSize{m->clientWidth, m->clientHeight});
             below = 9 + s.height;
             FrSetPosition(upkeep, FrPoint{0, -below}, s);
         }
         if (const FrameId effects = FrGetChild(frameId, GM_PET_COMMANDER_CHILD_EFFECTS)) {
-            FrSendMsg(effects, kPetMsgCellSize, 26, 0);
+            FrSendMsg(effects, kPetMsgCellSize, reinterpret_cast<FrWord>(&kCell), 0);
             const FrSize s = FrMeasure(effects, FrSize{m->clientWidth, m->clientHeight});
             FrSetPosition(effects, FrPoint{0, -(below + 3 + s.height)}, s);
         }

@@ -21,7 +21,7 @@
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
-#include "Products/Zv/Win/GmStartMenuIcon.h"
+#include "Products/Zv/Gm/GmStartMenuIcon.h"
 #include "client/game/ConstText.h"
 #include "Engine/frame/FrFrame.h"
 

@@ -17,6 +17,8 @@
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmApi.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiCtlMapImage.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
@@ -50,15 +52,6 @@ constexpr float kBlurbFadeSeconds = 1.0f, kBlurbMinRead = 6.0f, kBlurbPicture = 
                 kBlurbPortraitWidth = 52;
 constexpr float kBlurbPictureGap = 8, kBlurbHeaderGap = 2, kBlurbTextGap = 4,
                 kBlurbMinDescWidth = 200;
-
-struct BlurbSkillParts {
-    FrameProc imageProc = nullptr;
-    GmUnlockDescribeProc describe = nullptr;
-};
-BlurbSkillParts& pBlurbSkill() {
-    static BlurbSkillParts p;
-    return p;
-}
 
 BlurbRec*& pBlurbSlot(FrameMsg* msg) { return *reinterpret_cast<BlurbRec**>(msg->instance); }
 
@@ -142,12 +135,12 @@ bool pBlurbFill(BlurbRec* r, const void* record) {
                 return false;
             }
             name = TextEncodeId(ConstSkillGet(words[0])[CONST_SKILL_WORD_NAME]);
-            if (pBlurbSkill().describe) desc = pBlurbSkill().describe(words[0]);
-            if (pBlurbSkill().imageProc) {
-                const FrameId image =
-                    FrCreate(frame, 0, kBlurbChildSkill, pBlurbSkill().imageProc, 0, nullptr);
-                FrSendMsg(image, kBlurbSkillImageSet, words[0], 0);
-            }
+            // The skill family's description and picture control (taking the skill with message
+            // 81).
+            desc = GmSkGetDescription(words[0]);
+            const FrameId image =
+                FrCreate(frame, 0, kBlurbChildSkill, GmCtlSkImageProc, 0, nullptr);
+            FrSendMsg(image, kBlurbSkillImageSet, words[0], 0);
             break;
         }
         default:
@@ -235,11 +228,6 @@ void pBlurbMeasure(FrameId frame, float width, float* size) {
 }
 
 }  // namespace
-
-void GmUnlockBlurbSetSkillParts(FrameProc imageProc, GmUnlockDescribeProc describe) {
-    pBlurbSkill() = BlurbSkillParts{imageProc, describe};
-}
-bool GmUnlockBlurbHasSkillParts() { return pBlurbSkill().imageProc && pBlurbSkill().describe; }
 
 float GmUnlockBlurbShownSeconds(float readSeconds) {
     return std::max(readSeconds, kBlurbMinRead) + kBlurbFadeSeconds;

@@ -40,11 +40,4 @@ struct GmUnlockBlurbCreate {
 // fade-out: at least 6 s of display time, plus a second.
 float GmUnlockBlurbShownSeconds(float readSeconds);
 
-// The skill family's picture control (taking the skill with message 81) and
-// description text, filled at start-up; without them a skill blurb shows its
-// name alone.
-using GmUnlockDescribeProc = EncodedText (*)(uint32_t skillId);
-void GmUnlockBlurbSetSkillParts(FrameProc imageProc, GmUnlockDescribeProc describe);
-bool GmUnlockBlurbHasSkillParts();
-
 uint32_t GmUnlockBlurbProc(FrameMsg* msg, FrWord w, FrWord l);

@@ -9,19 +9,30 @@
 #include "Products/Zv/Win/AttribFrame.h"
 #include "Products/Zv/Win/Credits.h"
 #include "Products/Zv/Win/GmAgentCommander.h"
+#include "Products/Zv/Win/GmAgentDialogue.h"
 #include "Products/Zv/Win/GmBundle.h"
 #include "Products/Zv/Win/GmDyeWindow.h"
 #include "Products/Zv/Win/GmHelpGuide.h"
+#include "Products/Zv/Win/GmHint.h"
 #include "Products/Zv/Win/GmMercenaryRoster.h"
+#include "Products/Zv/Win/GmNotifyText.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "Products/Zv/Win/GmPetCommander.h"
+#include "Products/Zv/Win/GmPromotion.h"
 #include "Products/Zv/Win/GmSelectMission.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
 #include "Products/Zv/Win/GmStylistWindow.h"
 #include "Products/Zv/Win/GmTrade.h"
+#include "Products/Zv/Win/GmUnlockBlurb.h"
 #include "Products/Zv/Win/PvpItemCreate.h"
 
 void WinRegisterRows() {
+    // What the view's events show.
+    GmViewSetPopupProc(GM_POPUP_NOTIFY_TEXT, GmNotifyTextProc);
+    GmViewSetPopupProc(GM_POPUP_UNLOCK_BLURB, GmUnlockBlurbProc);
+    GmViewSetPopupProc(GM_POPUP_AGENT_DIALOGUE, GmAgentDialogueProc);
+    GmViewSetPopupProc(GM_POPUP_HINT, GmHintProc);
+    GmViewSetPopupProc(GM_POPUP_PROMOTION, GmPromotionProc);
     GmViewSetChildProc(GM_CHILD_START_MENU_BAR, GmStartMenu);
     GmViewSetChildProc(GM_CHILD_CREDITS_ROLL, CreditsScreenProc);
     GmViewSetChildProc(GM_CHILD_CREDITS_WINDOW, CreditsScreenProc);

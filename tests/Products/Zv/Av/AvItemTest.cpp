@@ -239,6 +239,25 @@ TEST_F(AvItemTest, PickUpByAnotherAgentIsSilent) {
     EXPECT_TRUE(g_pickedUp.empty());
 }
 
+// The facade's pick-up: with the picker's view the item waits for its
+// hand-over, and the item agent's leave (the remover) keeps it until then;
+// without one it goes at once.
+TEST_F(AvItemTest, ThePickUpWaitsForThePickersHandOverThroughTheLeave) {
+    ASSERT_NO_FATAL_FAILURE(AddCharacter(5));
+    ASSERT_NO_FATAL_FAILURE(AddItem(40, 77, 20));
+    ASSERT_NO_FATAL_FAILURE(AddItem(41, 78, 20));
+    AvItemPickUp(40, 5);
+    ASSERT_NE(AvGetItem(40), nullptr);
+    EXPECT_TRUE(AvGetItem(40)->flags & AV_ITEM_PICKUP_PENDING);
+    m_calls.removeItemView(40);
+    ASSERT_NE(AvGetItem(40), nullptr);
+    AvItemPickedUp(5);
+    EXPECT_EQ(AvGetItem(40), nullptr);
+    AvItemPickUp(41, 99);  // no view picks it up
+    EXPECT_EQ(AvGetItem(41), nullptr);
+    EXPECT_EQ(AvItemGetPendingCount(), 0u);
+}
+
 TEST_F(AvItemTest, ReservationAgainstTheFocusAgent) {
     // Focus 5; agent 6 is valid; agent 99 is not in the world.
     ASSERT_NO_FATAL_FAILURE(AddCharacter(5));

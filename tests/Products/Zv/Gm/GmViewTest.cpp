@@ -29,6 +29,8 @@
 #include "client/game/GuCli.h"
 #include "client/game/GdCli.h"
 #include "client/game/TrdCli.h"
+#include "client/game/TrdCliMsg.h"
+#include "Engine/Agent/Agent.h"
 #include "Engine/frame/TextApi.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
@@ -1297,6 +1299,65 @@ TEST_F(GmViewTest, TheTradeButtonWaitsForAnotherPlayerAndAsksForATrade) {
     FrDestroy(listener);
 }
 
+// A trade window of player 44 (its message 66), counting its view button's presses (64).
+uint32_t g_viewPresses = 0;
+uint32_t pTradeWindowOf44(FrameMsg* msg, FrWord w, FrWord) {
+    if (msg->msgId == 66 && w) *reinterpret_cast<uint32_t*>(w) = 44;
+    if (msg->msgId == 64) ++g_viewPresses;
+    return 0;
+}
+std::vector<std::vector<uint32_t>>& pSentWords() {
+    static std::vector<std::vector<uint32_t>> sent;
+    return sent;
+}
+
+// Asking for a trade with a character (the trade button's or the core action's
+// event): the request goes to the server; a trade window of that character's
+// player takes it as its view button; one of another player is cancelled and
+// closed first; an agent not in the world asks for nothing.
+TEST_F(GmViewTest, AskingForATradeGoesToTheServerOrToTheOpenTradeWindow) {
+    AgWorldShutdown();
+    CharCliInit();
+    for (uint32_t id : {70u, 71u}) {
+        AgAgentInfo info{};
+        info.id = id;
+        info.kind = AG_KIND_CHARACTER;
+        info.direction = {1.0f, 0.0f};
+        ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    }
+    CharCliPlayerSet(44, 70, u"Ada Stone");
+    CharCliPlayerSet(45, 71, u"Tomas Reed");
+    pSentWords().clear();
+    CharMsgSetSender([](const uintptr_t* words, uint32_t count) {
+        pSentWords().push_back(std::vector<uint32_t>(words, words + count));
+    });
+    TrdCliSetRequestProc(TrdCliMsgSendRequest);
+    GmWindowSetProc(kRowTrade, pTradeWindowOf44);
+    g_viewPresses = 0;
+    View();
+    FrBroadcast(0x1000019e, 70, 0);
+    FrBroadcast(0x1000019e, 99, 0);
+    EXPECT_EQ(pSentWords(), (std::vector<std::vector<uint32_t>>{{0x292, 70}}));
+    // The server starts the trade with player 44: its window opens.
+    pSentWords().clear();
+    TrdCliOnStart(0, 44);
+    FrBroadcast(TRD_EVENT_STARTED, 0, 44);
+    ASSERT_NE(Window(kRowTrade), 0u);
+    FrBroadcast(0x1000019e, 70, 0);
+    EXPECT_EQ(g_viewPresses, 1u);
+    EXPECT_TRUE(pSentWords().empty());
+    // Player 45's character: the trade with 44 is cancelled (request 1), its window
+    // closed, and the new request sent.
+    FrBroadcast(0x1000019e, 71, 0);
+    EXPECT_EQ(pSentWords(), (std::vector<std::vector<uint32_t>>{{0x293, 1, 0, 0}, {0x292, 71}}));
+    EXPECT_EQ(Window(kRowTrade), 0u);
+    CharMsgSetSender(nullptr);
+    TrdCliSetRequestProc(nullptr);
+    TrdCliShutdown();
+    CharCliShutdown();
+    AgWorldShutdown();
+}
+
 // Acting on a target, by the rules: {facts, mode, flags, view flags, a
 // controlled character} to {what, index, call kind, note click, single}.
 TEST(GmViewTarget, ThePlanOfActingOnATarget) {
@@ -1628,18 +1689,8 @@ TEST_F(GmViewTest, CreditsAndTournamentEventsOpenTheirFrames) {
 
 namespace {
 
-// A 24 x 24 stand-in of the start-menu icon.
-uint32_t pIconStandIn(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_MEASURE) {
-        const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
-        m->size[0] = m->size[1] = 24;
-        return 0;
-    }
-    return FrDefProc(msg, w, l);
-}
-
+// The shortcuts are the start menu's own 24 x 24 icons.
 TEST_F(GmViewTest, DroppedShortcutsAreKeptWhereTheyWereDropped) {
-    GmStartMenuSetIconProc(pIconStandIn);
     const FrameId view = View();
     FrRectUpdateAll();
     FrSize whole{};
@@ -1673,7 +1724,6 @@ TEST_F(GmViewTest, DroppedShortcutsAreKeptWhereTheyWereDropped) {
     FrGetGeometry(FrGetChild(view, id), &at, nullptr, nullptr, nullptr);
     EXPECT_FLOAT_EQ(at.x, whole.width - 30);
     EXPECT_FLOAT_EQ(at.y, whole.height - 40);
-    GmStartMenuSetIconProc(nullptr);
 }
 
 // The agent views' label, float and speech events make overhead texts at

@@ -13,6 +13,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemName.h"
+#include "client/game/TrdCli.h"
 
 namespace {
 
@@ -87,6 +88,16 @@ void pBagItem(uint32_t id, uint32_t type, uint32_t quantity = 1, uint32_t dataFl
     i.profession = ITEM_PROFESSION_NONE;
     i.material = ITEM_MATERIAL_NONE;
     ItCliItemSet(&i);
+}
+
+// The marks a slot is given (its message 77), in order.
+std::vector<uint32_t>& pMarks() {
+    static std::vector<uint32_t> m;
+    return m;
+}
+uint32_t pMarkRecorder(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == INV_SLOT_SET_MARKED) pMarks().push_back(uint32_t(w));
+    return FrDefProc(msg, w, l);
 }
 
 class InvBagTest : public svcpeer::CSvcPeerTest {
@@ -220,6 +231,28 @@ TEST_F(InvBagTest, DyesDyeAtOnceOrOpenTheDyeWindow) {
     EXPECT_EQ(pBagEvents()[0].code, INV_EVENT_DYE);
     EXPECT_EQ(pBagEvents()[0].record[0], kDye);
     EXPECT_EQ(pBagEvents()[0].record[1], 0x13u);
+}
+
+}  // namespace
+
+namespace {
+
+// The trade client names the item offered or taken out by its event's first
+// word; the slot holding it is marked (77 with 1) and unmarked (77 with 0).
+TEST_F(InvBagTest, ItemsOfTheTradeOfferAreMarked) {
+    FrPushHandler(SlotFrame(0), pMarkRecorder, 0);
+    FrPushHandler(SlotFrame(2), pMarkRecorder, 0);
+    pMarks().clear();
+    FrBroadcast(TRD_EVENT_ITEM_ADDED, 0x11, 0);
+    EXPECT_EQ(pMarks(), std::vector<uint32_t>{1});
+    pMarks().clear();
+    FrBroadcast(TRD_EVENT_ITEM_ADDED, 0x12, 0);  // in no slot of this bag
+    EXPECT_TRUE(pMarks().empty());
+    FrBroadcast(TRD_EVENT_ITEM_REMOVED, 0x11, 0);
+    EXPECT_EQ(pMarks(), std::vector<uint32_t>{0});
+    pMarks().clear();
+    FrBroadcast(TRD_EVENT_ITEM_ADDED, 0x13, 0);  // the armour in slot 2
+    EXPECT_EQ(pMarks(), std::vector<uint32_t>{1});
 }
 
 }  // namespace

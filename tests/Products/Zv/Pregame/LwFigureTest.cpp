@@ -75,9 +75,10 @@ TEST_F(LwFigureTest, MonstersAndTheMerchantLoadWithTheirMotionsAndWalk) {
         {0x3442, 0x344A, "npc-merchant.mdl", "npc-merchant.tga", 2, 27.0f},
     };
     // The base ids' sequences for the weapon letter "u" (23 x base + 19 -
-    // 0x20000000): idle, walk, run, turning left and right, attack, cast.
-    const uint32_t motions[] = {0x8985fc38, 0xc2416c88, 0xc2420d5a, 0xd2c11dd7,
-                                0xd50e61a1, 0x80318b6a, 0x3730e025};
+    // 0x20000000): idle, walk, run, turning left and right, attack, cast,
+    // and the hit reaction's two flinches (bases 0x338019b5, 0x36738a6d).
+    const uint32_t motions[] = {0x8985fc38, 0xc2416c88, 0xc2420d5a, 0xd2c11dd7, 0xd50e61a1,
+                                0x80318b6a, 0x3730e025, 0x80824f56, 0xc4616fde};
     const uint32_t walk = 0xc2416c88;
     for (const auto& f : figures) {
         SCOPED_TRACE(f.file);

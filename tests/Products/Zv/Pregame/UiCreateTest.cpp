@@ -26,7 +26,7 @@
 #include "MsgTestServer.h"
 #include "Net/Msg/Msg.h"
 #include "Engine/Controls/CtlSlider.h"
-#include "Products/Zv/Pregame/UiAnimSelection.h"
+#include "Products/Zv/Ui/UiAnimSelection.h"
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiCharSelList.h"
 #include "Products/Zv/Pregame/UiCreate.h"

@@ -13,22 +13,22 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Pt/ScoreBox.h"
 #include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
 
 namespace {
 
-uint32_t g_scorePulses = 0;
-
 // Clock texts as two string parameters, the form of the clock text under an hour.
 ConstEncodedText pScoreEncode(uint32_t id, const ConstTextParam* p, uint32_t n) {
     if (n != 2) return TextEncodeId(id);
     return TextEncodeFmt(id, p[0].tag, p[0].string, p[1].tag, p[1].string, TEXT_PARAM_END);
 }
-uint32_t pScorePulseSpy(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_CREATE) ++g_scorePulses;
-    return FrDefProc(msg, w, l);
+// The box's attention pulse, when it has one: the compass's quest burst.
+bool pScorePulsed(FrameId box) {
+    const FrameId pulse = FrGetChild(box, SCORE_BOX_PULSE);
+    return pulse && FrHasHandler(pulse, CompassQuestEffectProc);
 }
 
 // A 0x1a6 message: code, id, flags, clock limit, label (64 characters),
@@ -70,13 +70,10 @@ protected:
         PropSetCurrent(m_context);
         TimeSetContextTime(5000, 0x01D0000000000000ull);
         MsCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
-        ScoreBoxSetPulseProc(pScorePulseSpy);
-        g_scorePulses = 0;
         static const ConstTextServices kText = {pScoreEncode, nullptr};
         ConstTextSetServices(&kText);
     }
     void TearDown() override {
-        ScoreBoxSetPulseProc(nullptr);
         ConstTextSetServices(nullptr);
         MsCliShutdown();
         MsCliSetBroadcast(nullptr);
@@ -148,12 +145,12 @@ TEST_F(ScoreBoxTest, BoxesAreAddedChangedAndRemovedByTheMissionClient) {
     EXPECT_EQ(Shown(FrGetChild(box, SCORE_BOX_VALUE)), ten);
     EXPECT_EQ(Shown(FrGetChild(box, SCORE_BOX_LABEL)), label);
     EXPECT_EQ(FrGetChild(box, SCORE_BOX_CLOCK), 0u);
-    EXPECT_EQ(g_scorePulses, 0u) << "a new box never flashes";
-    // The same value again: no flash; a new value flashes once.
+    EXPECT_FALSE(pScorePulsed(box)) << "a new box never flashes";
+    // The same value again: no flash; a new value flashes.
     Send(pScoreMessage(0, 0, label, ten));
-    EXPECT_EQ(g_scorePulses, 0u);
+    EXPECT_FALSE(pScorePulsed(box));
     Send(pScoreMessage(0, 0, label, eleven));
-    EXPECT_EQ(g_scorePulses, 1u);
+    EXPECT_TRUE(pScorePulsed(box));
     EXPECT_EQ(FrGetChild(group, 0), box) << "updated in place";
     EXPECT_EQ(Shown(FrGetChild(box, SCORE_BOX_VALUE)), eleven);
     // An empty label removes it; a clock box gets its clock text.

@@ -396,7 +396,6 @@ TEST_F(VnPaneTest, ANewlyCarriedBagTurnsItsShowPreferenceOn) {
     PrLoad();
     const uint32_t prefs[] = {61, 62, 63, 64, 79};
     for (uint32_t pref : prefs) PrSetFlag(pref, 0);
-    GmViewSetBagPrefProc(VnBagGetVisibilityPref);
     uint32_t before[83];
     for (uint32_t f = 0; f < 83; ++f) before[f] = PrGetFlag(f);
     for (uint32_t bag : {5u, 16u}) {
@@ -409,7 +408,6 @@ TEST_F(VnPaneTest, ANewlyCarriedBagTurnsItsShowPreferenceOn) {
         GmViewShellEvent(0, 0x100000e0, reinterpret_cast<FrWord>(record), 0);
         EXPECT_EQ(PrGetFlag(prefs[bag]), 1u) << bag;
     }
-    GmViewSetBagPrefProc(nullptr);
 }
 
 // The sell pane over the player's bags: sections by bag, the selection

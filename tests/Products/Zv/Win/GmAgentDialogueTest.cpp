@@ -10,6 +10,7 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "Products/Zv/Win/GmAgentDialogue.h"
@@ -182,7 +183,7 @@ TEST_F(GmAgentDialogueTest, ViewEventQueuesOnTheSideItNamesWithOneSpeechLine) {
         FrCreate(view, 0, 91, UiFrameQueue, reinterpret_cast<FrWord>(&priority), u"NpcDialogue1");
     const FrameId right =
         FrCreate(view, 0, 92, UiFrameQueue, reinterpret_cast<FrWord>(&priority), u"NpcDialogue2");
-    GmViewSetAgentDialogueProc(GmAgentDialogueProc);
+    GmViewSetPopupProc(GM_POPUP_AGENT_DIALOGUE, GmAgentDialogueProc);
     const EncodedText name = TextEncodeId(0), words = TextEncodeId(1);
     const FrWord toLeft[5] = {41, reinterpret_cast<FrWord>(name), reinterpret_cast<FrWord>(words),
                               0, 1};
@@ -207,7 +208,7 @@ TEST_F(GmAgentDialogueTest, ViewEventQueuesOnTheSideItNamesWithOneSpeechLine) {
     EXPECT_EQ(FrGetChild(left, 43), 0u);
     EXPECT_EQ(DlgState().speech.size(), 2u);
     Decode();
-    GmViewSetAgentDialogueProc(nullptr);
+    GmViewSetPopupProc(GM_POPUP_AGENT_DIALOGUE, nullptr);
     FrDestroy(view);
     FrDestroy(listener);
 }

@@ -10,6 +10,7 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "Products/Zv/Win/GmHint.h"
@@ -152,7 +153,7 @@ TEST_F(GmHintTest, ViewEventQueuesAHintOnceInTheHintPane) {
     static const uint32_t priority = 2;
     const FrameId pane =
         FrCreate(view, 0, 94, UiFrameQueue, reinterpret_cast<FrWord>(&priority), u"Hint");
-    GmViewSetHintProc(GmHintProc);
+    GmViewSetPopupProc(GM_POPUP_HINT, GmHintProc);
     const FrWord record[5] = {0x10000000, reinterpret_cast<FrWord>(TextEncodeId(0)), 0, 15000, 18};
     EXPECT_TRUE(GmViewShellEvent(view, 0x100000de, reinterpret_cast<FrWord>(record), 0));
     EXPECT_TRUE(GmViewShellEvent(view, 0x100000de, reinterpret_cast<FrWord>(record), 0));
@@ -163,7 +164,7 @@ TEST_F(GmHintTest, ViewEventQueuesAHintOnceInTheHintPane) {
         ++hints;
     EXPECT_EQ(hints, 1u) << "the same hint queued twice";
     Decode();
-    GmViewSetHintProc(nullptr);
+    GmViewSetPopupProc(GM_POPUP_HINT, nullptr);
     FrDestroy(view);
 }
 

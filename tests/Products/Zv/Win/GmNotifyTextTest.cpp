@@ -11,6 +11,7 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "Products/Zv/Win/GmNotifyText.h"
@@ -92,7 +93,7 @@ TEST_F(GmNotifyTextTest, TheViewsNoticeEventQueuesAPanelInItsPane) {
     static const uint32_t priority = 0;
     const FrameId pane =
         FrCreate(view, 0, 95, UiFrameQueue, reinterpret_cast<FrWord>(&priority), u"NotifyText");
-    GmViewSetNotifyTextProc(GmNotifyTextProc);
+    GmViewSetPopupProc(GM_POPUP_NOTIFY_TEXT, GmNotifyTextProc);
     EncodedText text = TextEncodeId(0);
     EXPECT_TRUE(GmViewShellEvent(view, 0x1000009f, reinterpret_cast<FrWord>(&text), 0));
     const FrameId panel = FrGetChild(pane, 0);
@@ -100,7 +101,7 @@ TEST_F(GmNotifyTextTest, TheViewsNoticeEventQueuesAPanelInItsPane) {
     Decode();
     Run(1.2f);
     EXPECT_FLOAT_EQ(FrGetAlpha(panel), 1);
-    GmViewSetNotifyTextProc(nullptr);
+    GmViewSetPopupProc(GM_POPUP_NOTIFY_TEXT, nullptr);
     FrDestroy(view);
 }
 
@@ -128,7 +129,7 @@ TEST_F(GmNotifyTextTest, AReportedQuestIsNoticedByItsName) {
     const FrameId pane =
         FrCreate(view, 0, 95, UiFrameQueue, reinterpret_cast<FrWord>(&priority), u"NotifyText");
     FrSetPosition(pane, {0, 0}, {400, 100});
-    GmViewSetNotifyTextProc(GmNotifyTextProc);
+    GmViewSetPopupProc(GM_POPUP_NOTIFY_TEXT, GmNotifyTextProc);
     const EncodedText oreRun = TextEncodeId(0);
     const CharCliQuest unnamed{7, 0, nullptr, u"", nullptr, 877, {}, 877, nullptr, nullptr};
     const CharCliQuest named{8, 0, nullptr, oreRun, nullptr, 877, {}, 877, nullptr, nullptr};
@@ -148,7 +149,7 @@ TEST_F(GmNotifyTextTest, AReportedQuestIsNoticedByItsName) {
     CtlTextGetPlain(FrGetChild(panel, 0), &plain);
     ASSERT_FALSE(plain.Empty());
     EXPECT_EQ(std::u16string(plain.Data()), u"Quest: Ore Run");
-    GmViewSetNotifyTextProc(nullptr);
+    GmViewSetPopupProc(GM_POPUP_NOTIFY_TEXT, nullptr);
     FrDestroy(view);
     CharCliQuestShutdown();
     TextSetLanguage(0);

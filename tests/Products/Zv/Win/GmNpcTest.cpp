@@ -3,6 +3,7 @@
 // web-link options and buttons along the bottom.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Engine/Controls/CtlTestUtil.h"
@@ -11,15 +12,27 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Engine/frame/FrTip.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Win/GmNpc.h"
+#include "client/core/WebPage.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
+#include "client/game/ConstSkill.h"
 #include "client/game/GdCli.h"
 
 namespace {
 
 std::vector<std::vector<uintptr_t>> g_npcSent;
-std::vector<uint32_t> g_npcPages;  // web addresses the window asked to open
+std::vector<std::string> g_npcPages;  // web pages the window asked the UI shell to open
+
+// Keeps the pages the UI shell is asked to open.
+uint32_t pNpcPageRecorder(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == FR_MSG_CREATE) FrSubscribe(msg->frameId, UI_EVENT_URL_OPEN);
+    if (msg->msgId == UI_EVENT_URL_OPEN) g_npcPages.emplace_back(reinterpret_cast<const char*>(w));
+    return msg->msgId >= 64 ? 0 : FrDefProc(msg, w, l);
+}
 
 class GmNpcTest : public ControlTextTest {
 protected:
@@ -28,15 +41,15 @@ protected:
         g_npcSent.clear();
         g_npcPages.clear();
         CharCliSetControlled(3, 1);
-        const GmNpcHooks hooks{nullptr, nullptr, [](uint32_t a) { g_npcPages.push_back(a); }};
-        GmNpcSetHooks(&hooks);
+        Make(pNpcPageRecorder, 0, 1, 1);
+        OsUrlSetLanguage(0);  // as the program sets it at start
         CharMsgSetSender([](const uintptr_t* words, uint32_t count) {
             g_npcSent.emplace_back(words, words + count);
         });
     }
     void TearDown() override {
         CharMsgSetSender(nullptr);
-        GmNpcSetHooks(nullptr);
+        OsUrlSetLanguage(OS_URL_LANGUAGE_INVALID);
         CharCliShutdown();
         ControlTextTest::TearDown();
     }
@@ -100,7 +113,12 @@ TEST_F(GmNpcTest, AWebOptionAnswersOnlyOnceThePageRequestEnded) {
     Option(GM_NPC_KIND_WEB, 11, 3);
     Click(Line(Content(w), 11));
     EXPECT_TRUE(g_npcSent.empty());
-    EXPECT_EQ(g_npcPages, std::vector<uint32_t>{3});
+    // Web link 3 is the support page of the fan sites.
+    char page[256] = {};
+    OsUrlBuild(3, sizeof page, page);
+    EXPECT_EQ(g_npcPages, std::vector<std::string>{page});
+    ASSERT_EQ(g_npcPages.size(), 1u);
+    EXPECT_NE(g_npcPages[0].find("/support/fan-site-listing"), std::string::npos);
     FrBroadcast(GM_NPC_EVENT_URL_OPENED, 0, 0);
     EXPECT_EQ(g_npcSent, (std::vector<std::vector<uintptr_t>>{{0x42, 11}}));
 }
@@ -128,6 +146,25 @@ TEST_F(GmNpcTest, OptionsOfUnknownKindsAreIgnored) {
     Option(0xFFFFFFFF, 5);
     Option(2, 6);
     EXPECT_EQ(Lines(Content(w)), std::vector<uint32_t>{6});
+}
+
+// A skill option shows the skill UI's picture and carries the skill's tip; a
+// skill the game rules do not have (server data) leaves the line without them.
+TEST_F(GmNpcTest, SkillOptionsShowTheSkillsPictureAndTip) {
+    GmCtlSkImageCacheAddRef();
+    const FrameId w = Open(1);
+    Option(GM_NPC_KIND_SKILL, 31, 1);
+    Option(GM_NPC_KIND_SKILL, 32, CONST_SKILL_COUNT);
+    EXPECT_EQ(Lines(Content(w)), (std::vector<uint32_t>{31, 32}));
+    const FrameId known = Line(Content(w), 31), unknown = Line(Content(w), 32);
+    const FrameId picture = FrGetChild(known, GM_NPC_LINE_SKILL);
+    ASSERT_NE(picture, 0u);
+    EXPECT_TRUE(FrHasHandler(picture, GmCtlSkImageProc));
+    EXPECT_TRUE(FrHasTip(known));
+    EXPECT_EQ(FrGetChild(unknown, GM_NPC_LINE_SKILL), 0u);
+    EXPECT_FALSE(FrHasTip(unknown));
+    FrDestroy(w);
+    GmCtlSkImageCacheRelease();
 }
 
 TEST_F(GmNpcTest, ButtonOptionsGoAlongTheBottomAndAnswer) {

@@ -216,4 +216,25 @@ TEST_F(GmPetCommanderTest, OwnerRowsAndThePanelsLife) {
     seen = nullptr;
 }
 
+// The two monitors below the panel (the effect monitors of the hooks) get
+// their cell size of 26 as the address of an f32, as the monitor reads it.
+TEST_F(GmPetCommanderTest, TheMonitorsTakeTheirCellSizeAsTheAddressOfAFloat) {
+    static std::vector<float> cells;
+    cells.clear();
+    const GmAgentCommanderHooks hooks{nullptr,
+                                      [](FrameMsg* msg, FrWord w, FrWord l) -> uint32_t {
+                                          if (msg->msgId == 65)
+                                              cells.push_back(*reinterpret_cast<const float*>(w));
+                                          return FrDefProc(msg, w, l);
+                                      },
+                                      [] { return g_petPlayerTarget; }};
+    GmAgentCommanderSetHooks(&hooks);
+    Pet(kPetPet, kPetPlayer, 0);
+    const FrameId p = Panel(kPetPet);
+    ASSERT_TRUE(FrIsValid(p));
+    ASSERT_GE(cells.size(), 2u);
+    for (float c : cells) EXPECT_EQ(c, 26.0f);
+    FrClose(p);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Win/GmPromotion.h"
 #include "client/game/AcctCli.h"
@@ -148,7 +149,7 @@ TEST_F(GmPromotionTest, TheStoreLinkBroadcastsAndCloses) {
 
 TEST_F(GmPromotionTest, TheViewsNoticeEventsReplaceTheNotice) {
     const FrameId view = FrCreate(m_parent, 0, 3, FrDefProc, 0, nullptr);
-    GmViewSetPromotionProc(GmPromotionProc);
+    GmViewSetPopupProc(GM_POPUP_PROMOTION, GmPromotionProc);
     const uint32_t plain[1] = {2};
     EXPECT_TRUE(GmViewShellEvent(view, 0x10000142, reinterpret_cast<FrWord>(plain), 0));
     const FrameId first = FrGetChild(view, 268);
@@ -170,7 +171,7 @@ TEST_F(GmPromotionTest, TheViewsNoticeEventsReplaceTheNotice) {
     EXPECT_TRUE(FrTestStyle(second, 800) == 800);
     EXPECT_FALSE(FrTestStyle(second, 16));
     Decode();
-    GmViewSetPromotionProc(nullptr);
+    GmViewSetPopupProc(GM_POPUP_PROMOTION, nullptr);
     FrDestroy(view);
 }
 
@@ -195,7 +196,7 @@ protected:
 
 TEST_F(GmPromotionFitTest, ACountdownGrowsToItsTextAndKeepsItsUpperEdge) {
     const FrameId view = FrCreate(m_parent, 0, 3, FrDefProc, 0, nullptr);
-    GmViewSetPromotionProc(GmPromotionProc);
+    GmViewSetPopupProc(GM_POPUP_PROMOTION, GmPromotionProc);
     const uint32_t countdown[3] = {2, 100, 0};
     EXPECT_TRUE(GmViewShellEvent(view, 0x10000144, reinterpret_cast<FrWord>(countdown), 0));
     const FrameId panel = FrGetChild(view, 268);
@@ -213,7 +214,7 @@ TEST_F(GmPromotionFitTest, ACountdownGrowsToItsTextAndKeepsItsUpperEdge) {
     EXPECT_GE(size.height, before + 16);  // at least a line of the 8 x 16 font
     EXPECT_FLOAT_EQ(pos.y + size.height, 198);
     EXPECT_FLOAT_EQ(pos.x, 25);
-    GmViewSetPromotionProc(nullptr);
+    GmViewSetPopupProc(GM_POPUP_PROMOTION, nullptr);
     FrDestroy(view);
 }
 

@@ -12,7 +12,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Win/GmStartMenuBar.h"
-#include "Products/Zv/Win/GmStartMenuIcon.h"
+#include "Products/Zv/Gm/GmStartMenuIcon.h"
 
 namespace {
 

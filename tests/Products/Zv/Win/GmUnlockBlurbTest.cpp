@@ -11,6 +11,7 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "Products/Zv/Win/GmUnlockBlurb.h"
@@ -170,7 +171,7 @@ TEST_F(GmUnlockBlurbTest, DoubleClickClosesTheBlurbAndTheNextOneStarts) {
 TEST_F(GmUnlockBlurbTest, UnlockEventsQueueABlurbInAPaneMadeWhenMissing) {
     Strings(UnlockStrings());
     const FrameId view = FrCreate(m_parent, 0, 3, FrDefProc, 0, nullptr);
-    GmViewSetUnlockBlurbProc(GmUnlockBlurbProc);
+    GmViewSetPopupProc(GM_POPUP_UNLOCK_BLURB, GmUnlockBlurbProc);
     // A map event whose second word is 0 is a refresh: no pane, no blurb.
     const uint32_t map[2] = {5, 0};
     EXPECT_TRUE(GmViewShellEvent(view, 0x100000bf, reinterpret_cast<FrWord>(map), 0));
@@ -207,7 +208,7 @@ TEST_F(GmUnlockBlurbTest, UnlockEventsQueueABlurbInAPaneMadeWhenMissing) {
         EXPECT_FALSE(FrIsValid(dropped)) << std::hex << b.event;
     }
     EXPECT_EQ(g_unlockChat().size(), 1u);
-    GmViewSetUnlockBlurbProc(nullptr);
+    GmViewSetPopupProc(GM_POPUP_UNLOCK_BLURB, nullptr);
     FrDestroy(view);
 }
 

@@ -87,10 +87,6 @@ struct GmMissionTournamentNotice {  // GM_MSTATUS_EVT_TOURNAMENT
 // The flags of a tournament notice's options (2 cancel, 4 the other
 // button, 1 the red ready button).
 uint32_t GmMissionStatusTournamentFlags(uint32_t options);
-// The score box (a later window family) is created through this procedure;
-// without one the container has no child 0.
-void GmMissionStatusSetScoreBoxProc(FrameProc proc);
-FrameProc GmMissionStatusGetScoreBoxProc();
 // An entry's clock value in seconds and flags (0 without the entry).
 double GmMissionStatusGetTime(FrameId entry);
 uint32_t GmMissionStatusGetFlags(FrameId entry);

@@ -13,13 +13,12 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
 #include "LogCapture.h"
-#include "Products/Zv/Gm/GmMissionStatus.h"
+#include "Products/Zv/Pt/GmMissionStatus.h"
+#include "Products/Zv/Pt/ScoreBox.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
 
 namespace {
-
-uint32_t pMsScoreBox(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
 
 uint32_t g_msRefuse = 0;
 std::vector<std::pair<uint32_t, uint32_t>> g_msPressed;
@@ -41,12 +40,10 @@ protected:
         ControlTextTest::SetUp();
         TimeSetContextTime(100000, TimeSecondsToFileTime(730900800));
         m_log = LogQueueOpen(0);
-        GmMissionStatusSetScoreBoxProc(pMsScoreBox);
         g_msRefuse = 0;
     }
     void TearDown() override {
         FrDestroyChildren(m_parent);
-        GmMissionStatusSetScoreBoxProc(nullptr);
         PyCliShutdown();
         MsCliShutdown();
         ControlTextTest::TearDown();
@@ -96,6 +93,7 @@ TEST_F(GmMissionStatusTest, EntriesComeAndGoAndTheScoreBoxShowsWithoutThem) {
     const FrameId c = Make(GmMissionStatus, 0, 400, 200);
     const FrameId score = FrGetChild(c, GM_MSTATUS_SCORE);
     ASSERT_NE(score, 0u);
+    EXPECT_TRUE(FrHasHandler(score, ScoreBoxGroup)) << "the score boxes' group";
     Party(TextEncodeId(3), 0);
     ASSERT_NE(FrGetChild(c, GM_MSTATUS_PARTY), 0u);
     EXPECT_EQ(FrGetChild(FrGetChild(c, GM_MSTATUS_PARTY), GM_MSTATUS_CLOCK_TEXT), 0u);

@@ -1,5 +1,5 @@
 // The mission status area: score box and the party, tournament and clock entries.
-#include "Products/Zv/Gm/GmMissionStatus.h"
+#include "Products/Zv/Pt/GmMissionStatus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "Engine/frame/FrTimer.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Pt/ScoreBox.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/CharCliNames.h"
 #include "client/game/ConstText.h"
@@ -30,11 +31,6 @@ constexpr uint32_t kFont = 8;
 constexpr float kTick = 0.25f, kGap = 4.0f, kSpace = 10.0f, kMessageWidth = 300.0f,
                 kButtonWidth = 100.0f;
 constexpr uint32_t kMapTypeGuildHall = 4;
-
-FrameProc& pScoreBoxProc() {
-    static FrameProc p = nullptr;
-    return p;
-}
 
 struct Entry {
     uint32_t flags = 0, id = 0, tipLook = 0, clockMode = 0;
@@ -366,9 +362,6 @@ uint32_t GmMissionStatusTournamentFlags(uint32_t options) {
     return flags;
 }
 
-void GmMissionStatusSetScoreBoxProc(FrameProc proc) { pScoreBoxProc() = proc; }
-FrameProc GmMissionStatusGetScoreBoxProc() { return pScoreBoxProc(); }
-
 double GmMissionStatusGetTime(FrameId entry) {
     const Entry* e = pEntry(entry);
     return e ? e->time : 0;
@@ -448,8 +441,7 @@ uint32_t GmMissionStatus(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;
     switch (msg->msgId) {
         case FR_MSG_CREATE:
-            if (FrameProc box = pScoreBoxProc())
-                FrCreate(f, kEntryStyle, GM_MSTATUS_SCORE, box, 0, u"ScoreBox");
+            FrCreate(f, kEntryStyle, GM_MSTATUS_SCORE, ScoreBoxGroup, 0, u"ScoreBox");
             for (uint32_t e :
                  {GM_MSTATUS_EVT_CLOCK_START, GM_MSTATUS_EVT_CLOCK_END, GM_MSTATUS_EVT_PARTY_NOTICE,
                   GM_MSTATUS_EVT_TOURNAMENT, GM_MSTATUS_EVT_PARTY_LEFT, GM_MSTATUS_EVT_LEADER})

@@ -1,4 +1,4 @@
-#include "Products/Zv/Win/GmStartMenuIcon.h"
+#include "Products/Zv/Gm/GmStartMenuIcon.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"

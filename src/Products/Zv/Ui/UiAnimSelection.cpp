@@ -1,4 +1,4 @@
-#include "Products/Zv/Pregame/UiAnimSelection.h"
+#include "Products/Zv/Ui/UiAnimSelection.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -9,10 +9,10 @@
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrHandles.h"
 #include "Engine/frame/FrModel.h"
+#include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTimer.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrModel.h"
-#include "Products/Zv/Pregame/UiCreateArt.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ std::unordered_map<FrameId, Instance>& pInstances() {
 }
 
 void pPaint(FrameId frame, const Instance& in) {
-    const FrSize s = CrFrameSize(frame);
+    FrSize s{0, 0};
+    FrGetGeometry(frame, nullptr, &s, nullptr, nullptr);
     const uint32_t style = FrTestStyle(frame, UI_ANIM_SELECTION_THIN);
     const float v[2][2] = {{0.5f, 1.0f}, {0.0f, 0.5f}};
     for (uint32_t part = 0; part < 2; ++part) {
