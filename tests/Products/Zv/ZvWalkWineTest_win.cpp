@@ -219,8 +219,12 @@ TEST_F(ZvWalkWine, TheOwnFigureStandsOnTheGroundAndAClickWalksItThereWithTheCame
     const uint32_t belowWarm = pCountIn(below, pFigurePixel);
     EXPECT_LT(belowWarm, uint32_t(below.Width() * below.Height() / 20))
         << "the ground below the figure has the figure's colours";
+    // The paving's texture in a wide band below the figure's feet, clear of
+    // the shadow under them.
+    const Box band{20, std::min(box.y1 + 8, int(kH) - 1), int(kW) - 21,
+                   std::min(box.y1 + 40, int(kH) - 1)};
     std::vector<uint32_t> colours;
-    pCountIn(below, [&](uint32_t p) {
+    pCountIn(band, [&](uint32_t p) {
         if (std::find(colours.begin(), colours.end(), p & 0xF0F0F0u) == colours.end())
             colours.push_back(p & 0xF0F0F0u);
         return false;
