@@ -1,8 +1,10 @@
 #pragma once
 // An event context of the tests, turned by hand on the scheduler of the test
 // thread: Start runs the given start procedure as the context's start, each
-// Pass runs the scheduler once, a second later than the last, and Stop ends
-// the context and leaves the scheduler as it was before Start.
+// Pass runs the scheduler once, a second later than the last (or, once
+// UseRealTime is set, at the clock's time, so that the context's frames pass
+// as much time as the test does), and Stop ends the context and leaves the
+// scheduler as it was before Start.
 #include <gtest/gtest.h>
 
 #include "client/core/EvtApi.h"
@@ -18,8 +20,18 @@ public:
         Pass();
     }
     void Pass() {
-        m_now += 1000;
+        if (m_realTime) {
+            const uint32_t t = ExeTimeGetMs() + m_offset;
+            m_now = int32_t(t - m_now) > 0 ? t : m_now + 1;
+        } else {
+            m_now += 1000;
+        }
         EvtSchedulerPass(m_now, 1);
+    }
+    // From now on the passes follow the clock, going on from the context's time.
+    void UseRealTime(bool on) {
+        m_realTime = on;
+        m_offset = m_now - ExeTimeGetMs();
     }
     void Stop() {
         if (EvtSchedulerUsers() != 0) {
@@ -36,4 +48,6 @@ private:
     static void NoExit() {}
     static constexpr EvtPlatformHooks kHooks{NoPoll, NoPoll, NoExit, nullptr};
     uint32_t m_now = 0;
+    uint32_t m_offset = 0;
+    bool m_realTime = false;
 };

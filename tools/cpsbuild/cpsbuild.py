@@ -65,7 +65,9 @@ def write(races, composites, trailing=b""):
 def world(items=(), empty_races=(), files=None):
     """Three races, every profession: one skeleton, faces, hair and four body
     parts per sex, with the given geometry files {"skeleton", "face",
-    "hair", "parts": [four]} (by default all the local world's quad model);
+    "hair", "parts": [four]} (by default all the local world's quad model),
+    and, when files names them, the further choices of "more faces" and
+    "more hair" after the first;
     then the given item composites (header fields, values); then, when files
     names a "cape" geometry, the cape composite of list 9. Races in
     empty_races have no lists."""
@@ -78,8 +80,10 @@ def world(items=(), empty_races=(), files=None):
     def both(f):
         return {0: f, 5: f}  # sex 0's and sex 1's geometry
     skeleton = add(0, both(files["skeleton"]))
-    face = add(1, both(files["face"]))
-    hair = add(2, both(files["hair"]))
+    # The creation screen's face and hair choices: the lists' entries in turn
+    # (the appearance word's face and hair style fields index them).
+    faces = [add(1, both(f)) for f in [files["face"]] + list(files.get("more faces", ()))]
+    hairs = [add(2, both(f)) for f in [files["hair"]] + list(files.get("more hair", ()))]
     parts = [add(3 + k, both(f)) for k, f in enumerate(files["parts"])]
     lists = {}
     for p in range(PROFESSIONS):
@@ -88,9 +92,9 @@ def world(items=(), empty_races=(), files=None):
         for k, n in enumerate((3, 4, 5, 6)):
             lists[(p, n)] = [parts[k]]
         for n in (10, 11):
-            lists[(p, n)] = [face]
+            lists[(p, n)] = faces
         for n in (12, 13):
-            lists[(p, n)] = [hair]
+            lists[(p, n)] = hairs
     composites += list(items)
     if files.get("cape"):
         cape = add(CAPE_KIND, both(files["cape"]))
@@ -485,6 +489,39 @@ def armour_part(name):
     return shaped_part(CHARACTER_TEXTURES["char-leather.tga"][0], pieces, impostor=icon)
 
 
+# The creation screen's further faces and hair styles, each a head part of its
+# own on the head bone (the first of each is char-face.mdl and char-hair.mdl):
+# a rounder face with a nose, a long narrow face with ears; short cropped hair,
+# long hair down to the shoulders, a tail tied at the back. None reaches
+# above the first hair's top (z -131), so the figure keeps its stored height.
+FACE_VARIANTS = {
+    "char-face-1.mdl": ("char-skin.tga", [
+        ("neck", ("prism", 0, 0, 4, 4, -106, -112, 6)),
+        ("head", ("prism", 0, 0, 7.5, 6.5, -111, -125, 8)),
+        ("head", ("box", -1.5, 1.5, 6, 9, -115, -120))]),
+    "char-face-2.mdl": ("char-skin.tga", [
+        ("neck", ("prism", 0, 0, 3.5, 3.5, -105, -112, 6)),
+        ("head", ("box", -4.5, 4.5, -5.5, 5.5, -109, -127)),
+        ("head", ("box", -6.5, -4.5, -1, 1, -116, -121)),
+        ("head", ("box", 4.5, 6.5, -1, 1, -116, -121))]),
+}
+HAIR_VARIANTS = {
+    "char-hair-1.mdl": ("char-hair.tga", [("head", ("box", -6, 6, -7, 4, -124, -128))]),
+    "char-hair-2.mdl": ("char-hair.tga", [
+        ("head", ("box", -6.5, 6.5, -7.5, 5, -123, -131)),
+        ("head", ("box", -7, 7, -8, -5, -100, -124)),
+        ("head", ("box", -7.5, -5.5, -6, 3, -104, -123)),
+        ("head", ("box", 5.5, 7.5, -6, 3, -104, -123))]),
+    "char-hair-3.mdl": ("char-hair.tga", [
+        ("head", ("box", -6.5, 6.5, -7.5, 5, -123, -130)),
+        ("head", ("box", -2, 2, -12, -7, -112, -126)),
+        ("head", ("box", -1.5, 1.5, -13, -10, -98, -113))]),
+}
+APPEARANCE_PARTS = {**FACE_VARIANTS, **HAIR_VARIANTS}
+APPEARANCE_MODELS = {"char-face-1.mdl": 0x3436, "char-face-2.mdl": 0x3437,
+                     "char-hair-1.mdl": 0x3438, "char-hair-2.mdl": 0x3439, "char-hair-3.mdl": 0x343A}
+
+
 def figure_extents():
     """The stored figure's reach from its axis and its height above the soles,
     over the shapes of its parts."""
@@ -647,7 +684,9 @@ def character_files():
             "parts": [m[n] for n in ("char-chest.mdl", "char-arms.mdl", "char-legs.mdl",
                                      "char-feet.mdl")],
             "cape": m["char-cape.mdl"],
-            "armour": {name: m[name] for name, _, _ in ARMOUR_PIECES}}
+            "armour": {name: m[name] for name, _, _ in ARMOUR_PIECES},
+            "more faces": [APPEARANCE_MODELS[n] for n in sorted(FACE_VARIANTS)],
+            "more hair": [APPEARANCE_MODELS[n] for n in sorted(HAIR_VARIANTS)]}
 
 
 def character(name):
@@ -690,7 +729,7 @@ def character(name):
         return packed_part(CAPE_BASE_PICTURE[1], [CAPE_PANEL], CAPE_DEPTH, stage_types=[3])
     if name in ARMOUR_PARTS:
         return armour_part(name)
-    texture, pieces = CHARACTER_PARTS[name]
+    texture, pieces = CHARACTER_PARTS.get(name) or APPEARANCE_PARTS[name]
     return shaped_part(CHARACTER_TEXTURES[texture][0], pieces)
 
 

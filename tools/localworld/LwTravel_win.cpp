@@ -14,7 +14,7 @@ struct LwMapFacts {
     float pointX, pointY;               // the map's middle on world 0's map, map units
 };
 constexpr LwMapFacts kMaps[] = {
-    {1, 0x3A00, 0, 3072.0f, 0.0f, 600.0f, 270.0f, 310.0f, 640.0f},
+    {1, 0x3A00, 0, 3072.0f, 0.0f, 600.0f, 90.0f, 310.0f, 640.0f},
     {2, 0x3A01, 1, 6144.0f, -4300.0f, 4300.0f, 315.0f, 620.0f, 380.0f},
 };
 // The area's ruined gate, which leads back to the outpost.

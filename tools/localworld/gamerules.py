@@ -32,7 +32,9 @@ at start, with the file ids taken from the manifest.
   CPSH  the nine cape shapes: each the manifest's "characters:char-cape.dds"
         as its base picture, no trim.
   OPTG, OPTV  the creation options of race sets 1 and 2 (hair style, hair
-        colour, skin): one option of value 0 for every profession and sex.
+        colour, skin) for every profession and sex: the composite data's
+        hair styles with their own indexes as values, one colour and skin of
+        value 0.
   PROF  the professions' name and short name texts: 6000 + p and 6020 + p
         for professions 1-10 (texts/english.txt), none for profession 0.
   CHAP  the campaigns' label and card texts: 6040 + c and 6050 + c.
@@ -259,16 +261,21 @@ def tables(manifest, built):
     neutral = [128 | 64 << 8 | 0 << 16 | 64 << 24, 128, 1]
     colours = {"HCLG": [[1, 0] for _ in range(88)], "SCLG": [[1, 0] for _ in range(88)],
                "HCLR": [neutral for _ in range(243)], "SCLR": [neutral for _ in range(161)]}
-    # The creation options of race sets 1 and 2: for hair style, hair colour
-    # and skin (kinds 0-2), every profession and sex, one option whose stored
-    # value is 0 (race set 0's options are their own values).
+    # The creation options of race sets 1 and 2 (race set 0's options are
+    # their own values): the hair styles (kind 0) are the composite data's
+    # hair choices, char-hair.mdl and char-hair-<n>.mdl of the manifest, option
+    # i storing value i; hair colour and skin (kinds 1 and 2) one option of
+    # value 0; every profession and sex.
+    styles = 1 + sum(1 for builder, name in files
+                     if builder == "characters" and re.match(r"char-hair-\d+\.mdl$", name))
     option_groups = [[0, 0] for _ in range(3 * 3 * 11 * 2)]
     for kind in range(3):
         for race_set in (1, 2):
             for profession in range(11):
                 for sex in range(2):
-                    option_groups[((kind * 3 + race_set) * 11 + profession) * 2 + sex] = [1, 0]
-    option_values = [[0]]
+                    option_groups[((kind * 3 + race_set) * 11 + profession) * 2 + sex] = \
+                        [styles, 0] if kind == 0 else [1, 0]
+    option_values = [[v] for v in range(styles)]
     # The feat boards: {index, word, title text, word}.
     feats = [[i, a, title, b] for i, (a, title, b) in enumerate(FEAT_BOARDS)]
     emblems, adjust = emblem_rows(files)
@@ -395,23 +402,26 @@ def world_rows(files):
 # The local world's maps (tools/mapbuild/worldmaps.py builds them; the manifest's
 # "worlds:outpost-packed.map" and "worlds:area-packed.map").
 #   map 1  Larkhaven Outpost  instance type 0, map type 0, file 0x3A00,
-#          64 x 64 cells (-3072..3072), start (0, 600) facing 270 degrees
+#          64 x 64 cells (-3072..3072), start (0, 600) facing 90 degrees (north, to the gate)
 #   map 2  Thornmere Vale     instance type 1, map type 2 (explorable area),
 #          file 0x3A01, 128 x 128 cells (-6144..6144), start (-4300, 4300)
 #          facing 315 degrees; the ruined gate at (-5200, 5200), radius 300,
 #          leads back to map 1
 # Row words: 1 world (0), 2 region (0..26: the character cards' region picture
-# and the loading screen's image; the manifest has both of regions 0 and 7), 3 map type, 4 flags
+# and the loading screen's image; the manifest has both of regions 0 and 7), 3 map type (the
+# outpost's 1 has the world map's outpost icon, file 175147), 4 flags
 # (none: flag 0x10000 would make a map a port, shown and travelled to only
 # from a port list; the game server unlocks both maps instead, 0x212), 16-17 the point on world 0's map (map
-# units), 18-21 and 22-25 the map's rectangles on it (map units) of instance type 0 and of the
+# units), 5 the map's picture (the world map's info pane), 18-21 and 22-25 the map's rectangles on it (map units) of instance type 0 and of the
 # others, 29 name text, 30 description text. The map file itself is sent by
 # the game server with the instance (map id and file id).
 MAP_ROWS = {
-    1: {"file": ("worlds", "outpost-packed.map"), "type": 0, "region": 0, "point": (310, 640),
-        "cells": 64, "name": 6100, "description": 6110},
+    1: {"file": ("worlds", "outpost-packed.map"), "type": 1, "region": 0, "point": (310, 640),
+        "cells": 64, "name": 6100, "description": 6110,
+        "picture": ("maptiles", "picture-outpost.tga")},
     2: {"file": ("worlds", "area-packed.map"), "type": 2, "region": 7, "point": (620, 380),
-        "cells": 128, "name": 6101, "description": 6111},
+        "cells": 128, "name": 6101, "description": 6111,
+        "picture": ("maptiles", "picture-area.tga")},
 }
 
 
@@ -425,6 +435,9 @@ def map_rows(files):
         row[2] = m["region"]
         row[3] = m["type"]
         row[4] = 0
+        if files.get(m["picture"]) is None:
+            raise ValueError("the manifest names no %s:%s" % m["picture"])
+        row[5] = files[m["picture"]]
         row[16], row[17] = m["point"]
         # The map's rectangle on world 0's map, centred on its point: its
         # side in world units over 96 (the map window's units), one unit a cell.

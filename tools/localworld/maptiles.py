@@ -23,6 +23,16 @@
                     file 72304): 64 x 64, black with faint soft blobs that
                     shade the ground like passing clouds.
 
+  place-icon.tga    the world map's icon of an outpost (archive file 175147,
+                    the icon list of map types 1, 12 and 15): 128 x 64, two
+                    64 x 64 cells, a walled square with a gate and a banner
+                    on a transparent ground; the second (under the mouse)
+                    brighter.
+  picture-<map>.tga a map's picture (its map row's word 5, the world map's
+                    info pane): 128 x 128, the map seen from above; outpost:
+                    the paved square in its walls on grass by the sea, area:
+                    green hills around a lake.
+
 Usage: maptiles.py <out file>   (the kind follows from the file name)
 """
 import os
@@ -98,6 +108,51 @@ def clouds_pixel(x, y):
     return (v, v, v, 255)
 
 
+def place_icon_pixel(x, y):
+    cell, x = x // 64, x % 64
+    lift = 1.25 if cell else 1.0
+
+    def lit(r, g, b, a=255):
+        return (min(255, int(r * lift)), min(255, int(g * lift)), min(255, int(b * lift)), a)
+    # The banner on its pole above the square's top-left corner.
+    if x == 18 and 4 <= y <= 22:
+        return lit(70, 50, 30)
+    if 19 <= x <= 30 and 5 <= y <= 12:
+        return lit(200, 40, 40)
+    # The walls: a square ring with the gate open in the top side.
+    if 14 <= x <= 50 and 22 <= y <= 58:
+        wall = x < 18 or x > 46 or y < 26 or y > 54
+        if wall and not (y < 26 and 28 <= x <= 36):
+            return lit(190, 180, 160)
+        if not wall:
+            return lit(150, 150, 145) if (x // 4 + y // 4) % 2 else lit(130, 130, 126)
+    return (0, 0, 0, 0)
+
+
+def map_picture_pixel(kind):
+    def pixel(x, y):
+        if kind == "outpost":
+            if y > 104:  # the sea beyond the south shore
+                return (40, 90, 140, 255)
+            if 34 <= x <= 94 and 30 <= y <= 90:
+                if x < 38 or x > 90 or y < 34 or y > 86:
+                    return (200, 190, 170, 255) if not (y < 34 and 56 <= x <= 72) else (120, 96, 64, 255)
+                return (150, 148, 140, 255) if (x // 6 + y // 6) % 2 else (136, 134, 128, 255)
+            if 56 <= x <= 72 and y < 30:  # the road out of the gate
+                return (120, 96, 64, 255)
+            return (82 + (x * 7 + y * 3) % 16, 130 + (x * 5 + y * 11) % 18, 64, 255)
+        # The area: hills shaded by height, a lake in the middle.
+        import math
+        d = math.hypot(x - 70, y - 60)
+        if d < 22:
+            return (40, 100, 150, 255)
+        if d < 26:
+            return (196, 180, 130, 255)
+        h = 0.5 + 0.25 * math.sin(x / 11.0) * math.cos(y / 13.0) + 0.2 * math.sin((x + y) / 23.0)
+        return (int(60 + 60 * h), int(110 + 70 * h), int(50 + 30 * h), 255)
+    return pixel
+
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
@@ -117,6 +172,10 @@ def main(argv):
         data = tga(64, 64, pattern_pixel)
     elif name == "clouds.tga":
         data = tga(64, 64, clouds_pixel)
+    elif name == "place-icon.tga":
+        data = tga(128, 64, place_icon_pixel)
+    elif name.startswith("picture-"):
+        data = tga(128, 128, map_picture_pixel(name[len("picture-"):-4]))
     elif name.startswith("tile-"):
         x, y = (int(v) for v in name[5:-4].split("-"))
         data = tga(TILE, TILE, tile_pixel(GROUND[(x, y)]))

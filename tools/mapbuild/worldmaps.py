@@ -54,7 +54,7 @@ def f32(v): return struct.pack('<f', v)
 # portal: the region of the area that leads back to the outpost).
 WORLD = {
     'outpost': {'map id': 1, 'file id': 0x3A00, 'instance type': 0,
-                'rect': (-3072.0, -3072.0, 3072.0, 3072.0), 'start': (0, 600, 270)},
+                'rect': (-3072.0, -3072.0, 3072.0, 3072.0), 'start': (0, 600, 90)},
     'area': {'map id': 2, 'file id': 0x3A01, 'instance type': 1,
              'rect': (-6144.0, -6144.0, 6144.0, 6144.0), 'start': (-4300, 4300, 315),
              'portal': (-5200, 5200, 300)},
@@ -296,8 +296,86 @@ def tile_major(width, height, value):
     return bytes(out)
 
 
+# The area's sun stands lower than the outpost's (code 100, 35 degrees): at 21
+# degrees its steeper slopes cast shadows (the ground rises up to 43 units a
+# cell, the sun's line 37).
+AREA_SUN = 60
+
+
+def sun_of(sun_code):
+    """The sun's angle above the ground (radians) of a terrain's sun code, as
+    the terrain reads it; the light falls from the -x side (faces turned to
+    -x are lit), so shadows fall toward +x."""
+    return sun_code * 282.74335 * 0.000021872265
+
+
+def shadowed_cells(width, height, decoded, sun_code):
+    """{(x, y): True} for the samples in the shadow of the ground toward the sun:
+    a sample is shadowed when some sample up to 48 cells toward -x rises above
+    the line from it to the sun."""
+    rise = math.tan(sun_of(sun_code)) * CELL
+    out = {}
+    for y in range(height):
+        for x in range(width):
+            up = -decoded[(x, y)]
+            for d in range(1, min(48, x) + 1):
+                if -decoded[(x - d, y)] > up + rise * d:
+                    out[(x, y)] = True
+                    break
+    return out
+
+
+def shadow_rows(rows):
+    """The shadow mask codec: each row of bits as alternating runs starting with
+    0 bits; a run of L bits is (L - 1) // 254 bytes of 255 and one byte of the rest."""
+    out = bytearray()
+    for row in rows:
+        runs, value, length = [], 0, 0
+        if row[0]:
+            out.append(0)
+            value = 1
+        for bit in row:
+            if bit == value:
+                length += 1
+            else:
+                runs.append(length)
+                value, length = bit, 1
+        runs.append(length)
+        for n in runs:
+            out += bytes([255]) * ((n - 1) // 254) + bytes([n - 254 * ((n - 1) // 254)])
+    return bytes(out)
+
+
+def tile_shadows(width, height, shade):
+    """The tile shadows' stored form: per tile (row-major) its coded 272 x 272
+    mask (8 x 8 samples a cell, the tile's 32 x 32 cells inside a border of one
+    neighbouring cell) and 128 bytes of one bit a cell, set when the cell lies
+    wholly in shadow; shade(x, y) tells a cell in shadow (cells outside the
+    terrain take the nearest one's)."""
+    out = bytearray()
+    for ty in range(height // 32):
+        for tx in range(width // 32):
+            def cell(c, r):
+                x = min(max(tx * 32 + c, 0), width - 1)
+                y = min(max(ty * 32 + r, 0), height - 1)
+                return 1 if shade(x, y) else 0
+            rows = []
+            for r in range(34):
+                row = [b for c in range(34) for b in [cell(c - 1, r - 1)] * 8]
+                rows += [row] * 8
+            coded = shadow_rows(rows)
+            block = bytearray(128)
+            for r in range(32):
+                for c in range(32):
+                    if cell(c, r):
+                        block[4 * r + c // 8] |= 0x80 >> (c % 8)
+            out += u32(len(coded)) + coded + bytes(block)
+    return bytes(out)
+
+
 def terrain_chunk(width, height, elevation, rect, texture_of, priorities, flags, sun_code=100):
-    """The packed "Terrain" chunk and its decoded heights and texture ids."""
+    """The packed "Terrain" chunk, its decoded heights and texture ids, and the
+    cells in shadow."""
     stream, decoded = encode_heights(width, height, elevation, rect)
     out = u32(0x87821134) + u8(17)
     out += u8(0) + u32(5 | 2 << 6 | 96 << 8 | (height // 32 - 1) << 16 | (width // 32 - 1) << 24)
@@ -312,9 +390,12 @@ def terrain_chunk(width, height, elevation, rect, texture_of, priorities, flags,
     out += u8(4) + bit_list(priorities, 3)
     out += u8(5) + bit_list(flags, 3)
     out += u8(3) + bytes(width * height // 4)
-    out += u8(6)  # no stored shadow masks: the expansion writes empty ones
+    # The tile shadows the hills cast in the sun's light: a cell is shadowed
+    # when its corner sample is.
+    shaded = shadowed_cells(width, height, decoded, sun_code)
+    out += u8(7) + tile_shadows(width, height, lambda x, y: (x, y) in shaded)
     out += u8(255)
-    return out, decoded, ids
+    return out, decoded, ids, shaded
 
 
 def slope(decoded, x, y, width, height):
@@ -424,7 +505,7 @@ def outpost():
         if abs(wx) < 260 + 60 * ART.value_noise(wy / 300.0, 0, 13) and wy > OUTPOST_WALL - 60:
             return 1
         return 0
-    terrain, decoded, ids = terrain_chunk(cells, cells, outpost_elevation, rect, texture_of,
+    terrain, decoded, ids, shaded = terrain_chunk(cells, cells, outpost_elevation, rect, texture_of,
                                           [1, 0, 2], [0, 1, 2])
     names, props = outpost_props()
     W, G = OUTPOST_WALL, OUTPOST_GATE
@@ -440,10 +521,10 @@ def outpost():
         (MB.PROPS, packed_props(props), [name(MODEL_IDS[n]) for n in names]),
         (MB.COLLISION, MB.collision(walls), None),
         (MB.TERRAIN, terrain, [name(GROUND_IDS[n]) for n in order]),
-        (MB.MISSION, MB.mission((sx, sy + 900, z - 700), (sx, sy, z), [[], [], []]), None),
+        (MB.MISSION, MB.mission((sx, sy - 900, z - 700), (sx, sy, z), [[], [], []]), None),
         (MB.PATH, MB.path_stored([(sx, sy), (0, 2400)]), None),
         (MB.ENVIRONMENT, sky_env([]), ENV_NAMES),
-        (MB.LOCATIONS, MB.locations_packed([(0, [(sx, sy, 192, 100)])]), None),
+        (MB.LOCATIONS, MB.locations_packed([(0, [(sx, sy, 64, 100)])]), None),
         (MB.LIGHT, MB.light([(x, y, int(z) - 200, 150, 600, (120, 200, 255), 200)
                              for x, y in LAMPS]), None),
         (MB.SIGHT, u32(MB.SIGHT_MAGIC) + u32(2) + u8(255), None),
@@ -452,7 +533,7 @@ def outpost():
         (MB.OCCLUDERS, MB.occluders(occ), None),
     ]
     expect = {'cells': cells, 'props': len(props), 'heights': decoded, 'ids': ids,
-              'textures': len(order), 'route': ((0, 0), (0, 2400)), 'zones': 0,
+              'shaded': shaded, 'textures': len(order), 'route': ((0, 0), (0, 2400)), 'zones': 0,
               'env zones': 0, 'sounds': 1, 'lights': len(LAMPS), 'occluders': len(occ)}
     return MB.map_file(MB.ordered(chunks), 1), expect
 
@@ -524,8 +605,8 @@ def area():
         if abs((wx + 4300) * 0.8 + (wy - 4300) * 0.6) < 160 and 0 < t < 5200:
             return 3
         return 0
-    terrain, decoded, ids = terrain_chunk(cells, cells, area_elevation, rect, texture_of,
-                                          [2, 3, 1, 0], [0, 1, 2, 3])
+    terrain, decoded, ids, shaded = terrain_chunk(cells, cells, area_elevation, rect, texture_of,
+                                                  [2, 3, 1, 0], [0, 1, 2, 3], AREA_SUN)
     names, props = area_props()
     # Zones: a meadow west of the lake (grass tufts and bushes), a stony slope
     # under the hills (stones and tufts).
@@ -571,7 +652,7 @@ def area():
         (MB.OCCLUDERS, MB.occluders(occ), None),
     ]
     expect = {'cells': cells, 'props': len(props), 'heights': decoded, 'ids': ids,
-              'textures': len(order), 'route': ((sx, sy), (-1000, 0)), 'zones': 2,
+              'shaded': shaded, 'textures': len(order), 'route': ((sx, sy), (-1000, 0)), 'zones': 2,
               'env zones': len(env_zones), 'sounds': 3, 'lights': 1, 'occluders': len(occ)}
     return MB.map_file(MB.ordered(chunks), 1), expect
 
@@ -637,7 +718,8 @@ def build(file_name):
 
 def expect_text(e):
     """Answers for the readback test: counts, then sample heights and texture
-    ids on a coarse grid (cell x, cell y, z, texture index)."""
+    ids on a coarse grid (cell x, cell y, z, texture index), the count of cells
+    in shadow and whether each cell of a finer grid is."""
     lines = ['%s %d' % (k.replace(' ', '_'), e[k]) for k in
              ('cells', 'props', 'textures', 'zones', 'env zones', 'sounds', 'lights',
               'occluders')]
@@ -647,6 +729,10 @@ def expect_text(e):
     for y in range(0, n, 7):
         for x in range(0, n, 5):
             lines.append('sample %d %d %d %d' % (x, y, e['heights'][(x, y)], e['ids'][(x, y)]))
+    lines.append('shadowed %d' % len(e['shaded']))
+    for y in range(0, n, 3):
+        for x in range(0, n, 3):
+            lines.append('shade %d %d %d' % (x, y, 1 if (x, y) in e['shaded'] else 0))
     return '\n'.join(lines) + '\n'
 
 

@@ -215,12 +215,14 @@ void CTsTrade::pPartnerMayAccept(CTsWorld& world) {
 
 void CTsTrade::pExecute(CTsWorld& world) {
     world.Send(TsTradeEventMsg(kTsTradeLocked), "0x299 trade locked");
+    // Complete goes first: the client's trade window names both offers from
+    // the items as they are before the exchange moves them.
+    world.Send(TsTradeEventMsg(kTsTradeComplete), "0x299 trade complete");
     for (const TsTradeRecord& r : m_offer) m_items->Take(world, r.item, r.quantity);
     TsItemsItem item = m_partner.item;
     item.id = m_offeredItem;
     m_items->Receive(world, item);
     m_items->SetGoldCarried(world, m_items->Inventory().goldCarried - m_gold + m_partner.gold);
-    world.Send(TsTradeEventMsg(kTsTradeComplete), "0x299 trade complete");
     ++m_completed;
     pEnd(world);
 }

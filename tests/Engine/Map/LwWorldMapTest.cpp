@@ -5,6 +5,7 @@
 // answers at a grid of samples (its own transform of the coefficients it
 // wrote), and every chunk the map describes must arrive with its records.
 #include <cmath>
+#include <bit>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -35,6 +36,10 @@ struct WorldExpect {
         int z, texture;
     };
     std::vector<Sample> samples;
+    struct Shade {
+        uint32_t x, y, shadowed;
+    };
+    std::vector<Shade> shades;
 };
 
 WorldExpect ReadExpect(const std::string& name) {
@@ -50,6 +55,10 @@ WorldExpect ReadExpect(const std::string& name) {
             WorldExpect::Sample p{};
             s >> p.x >> p.y >> p.z >> p.texture;
             e.samples.push_back(p);
+        } else if (key == "shade") {
+            WorldExpect::Shade p{};
+            s >> p.x >> p.y >> p.shadowed;
+            e.shades.push_back(p);
         } else if (key == "route") {
             s >> e.route[0] >> e.route[1] >> e.route[2] >> e.route[3];
         } else {
@@ -112,6 +121,27 @@ protected:
             }
             EXPECT_EQ(used.size(), size_t(e.counts.at("textures")))
                 << "every ground texture shows somewhere";
+            // The tile shadows: every tile's mask decodes (the light maps
+            // decode them), its cells' shadow bits and its mask's samples are
+            // the builder's (8 x 8 samples a cell inside a border of 8).
+            const TileShadowSet& set = t->map.shadows;
+            std::vector<std::vector<uint8_t>> masks(set.tilesAcross * set.tilesDown);
+            uint32_t shadowed = 0;
+            for (uint32_t i = 0; i < masks.size(); ++i) {
+                masks[i].assign(kTrnShadowMaskBytes, 0);
+                EXPECT_EQ(TileShadowSetDecodeTile(&set, i % set.tilesAcross, i / set.tilesAcross,
+                                                  masks[i].data()),
+                          1u)
+                    << "tile " << i << "'s shadow mask";
+                for (uint32_t b = 0; b < 128; ++b)
+                    shadowed += uint32_t(std::popcount(set.blocks[set.records[i].block + b]));
+            }
+            EXPECT_EQ(shadowed, uint32_t(e.counts.at("shadowed")));
+            for (const WorldExpect::Shade& c : e.shades) {
+                const std::vector<uint8_t>& m = masks[(c.y / 32) * set.tilesAcross + c.x / 32];
+                EXPECT_EQ(m[(8 + 8 * (c.y % 32)) * 34 + 1 + c.x % 32], c.shadowed ? 0xFF : 0)
+                    << "the shadow of cell " << c.x << ", " << c.y;
+            }
         }
         EXPECT_NE(map->props, nullptr);
         if (map->props) {
@@ -230,6 +260,8 @@ TEST_F(LwWorldMapTest, AreaDrawsItsZonesAndPropsThroughTheCamera) {
     MapTrnZnGetCalls().znRender(MapGetCurrent()->zones, 0, 0.0f, 0.0f, MapGetCurrent()->frameCount,
                                 &zoned);
     EXPECT_GT(zoned.Count(), 10u) << "the zones put no plants or rocks in sight";
+    // The chunks' light maps took their shadows from the stored masks.
+    EXPECT_EQ(MapLogCount("Shadow decompression failure"), 0);
     zoned.Free();
     EXPECT_GT(scene.Count(), 10u);
     uint32_t without = 0;

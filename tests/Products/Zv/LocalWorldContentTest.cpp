@@ -341,28 +341,37 @@ TEST_F(LwTableTest, PlayerCompositesCanBeMadeWithTheCompositeData) {
     CpsDataShutdown();
 }
 
-// Race sets 1 and 2 give every option the creation pickers offer (one hair
-// style, the one hair and skin colour) a stored value: 0, which maps back to
-// option 0 of the same set.
+// Race sets 1 and 2 give every option the creation pickers offer (the hair
+// styles, the one hair and skin colour) a stored value: hair style option i
+// stores i, as many as the composite data's hair choices, and each maps back
+// to its option of the same set; the colours store 0.
 TEST_F(LwTableTest, CreationOptionsOfRaceSetsOneAndTwoHaveValues) {
+    auto it = byId.find(CPS_DATA_FILE_ID);
+    ASSERT_NE(it, byId.end());
+    const std::vector<uint8_t> file = pReadAll(it->second.path);
+    ASSERT_EQ(CpsDataLoadImage(file.data(), uint32_t(file.size())), 1u);
     for (uint32_t set = 1; set <= 2; ++set)
         for (uint32_t sex = 0; sex < 2; ++sex)
             for (uint32_t p = 1; p <= 10; ++p) {
                 SCOPED_TRACE(testing::Message() << "set " << set << " sex " << sex << " p " << p);
-                uint32_t skins = 0, hairs = 0;
+                uint32_t skins = 0, hairs = 0, styles = 0;
                 ConstColorSkinGetColors(set, sex, p, &skins);
                 ConstColorHairGetColors(set, sex, p, &hairs);
+                ASSERT_NE(CpsDataGetList(sex ? 12 : 13, set, p, &styles), nullptr);
                 ASSERT_GE(ConstCharGetOptionCount(1, set, p, sex), hairs);
-                ASSERT_GE(ConstCharGetOptionCount(2, set, p, sex), 1u);
+                ASSERT_EQ(ConstCharGetOptionCount(2, set, p, sex), styles);
                 ASSERT_GE(ConstCharGetOptionCount(7, set, p, sex), skins);
                 EXPECT_EQ(ConstCharGetHairColorValue(0, set, p), 0u);
-                EXPECT_EQ(ConstCharGetHairStyleValue(0, set, p, sex), 0u);
                 EXPECT_EQ(ConstCharGetSkinColorValue(0, set, p), 0u);
-                uint32_t index = 9, raceSet = set;
-                EXPECT_EQ(ConstCharMapHairStyle(0, p, &index, &raceSet, sex), 1u);
-                EXPECT_EQ(index, 0u);
-                EXPECT_EQ(raceSet, set);
+                for (uint32_t o = 0; o < styles; ++o) {
+                    EXPECT_EQ(ConstCharGetHairStyleValue(o, set, p, sex), o);
+                    uint32_t index = 99, raceSet = set;
+                    EXPECT_EQ(ConstCharMapHairStyle(o, p, &index, &raceSet, sex), 1u);
+                    EXPECT_EQ(index, o);
+                    EXPECT_EQ(raceSet, set);
+                }
             }
+    CpsDataShutdown();
 }
 
 // World 0's map names four served 512 x 512 tile pictures, one per cell of
@@ -879,6 +888,20 @@ TEST(LwProjectContent, TheCompositeDataFileParsesAndNamesServedModels) {
             EXPECT_EQ(served->second.kind, "model");
         }
     }
+    // The creation screen's choices: every race, profession and sex offers at
+    // least three faces and four hair styles, each a model of its own.
+    for (uint32_t race = 0; race < 3; ++race)
+        for (uint32_t p = 0; p < CPS_PROFESSIONS; ++p)
+            for (const auto& [list, least] :
+                 {std::pair{10u, 3u}, {11u, 3u}, {12u, 4u}, {13u, 4u}}) {
+                uint32_t n = 0;
+                const uint16_t* ids = CpsDataGetList(list, race, p, &n);
+                ASSERT_NE(ids, nullptr);
+                EXPECT_GE(n, least) << race << " " << p << " " << list;
+                std::set<uint32_t> models;
+                for (uint32_t k = 0; k < n; ++k) models.insert(defs[ids[k]].values[0]);
+                EXPECT_EQ(models.size(), size_t(n)) << "choices share a model: list " << list;
+            }
     // Every race and profession has its skeleton, body parts, cape, faces
     // and hair of both sexes.
     for (uint32_t race = 0; race < 3; ++race)

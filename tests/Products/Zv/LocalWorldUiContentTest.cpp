@@ -159,7 +159,8 @@ TEST(LwUiContent, EveryMapExpandsAndLoads) {
         EXPECT_EQ(map->rect.maxX - map->rect.minX, side) << where;
         // The game view starts the camera where the local world's game server
         // puts the character (its start points and facings): the outpost's
-        // (0, 600) facing 270 degrees, the area's (-4300, 4300) facing 315,
+        // (0, 600) facing 90 degrees, north to its gate, the area's
+        // (-4300, 4300) facing 315,
         // the camera behind, looking along the facing.
         const float rect[4] = {map->rect.minX, map->rect.minY, map->rect.maxX, map->rect.maxY};
         Vector3 at{}, back{};
@@ -167,7 +168,7 @@ TEST(LwUiContent, EveryMapExpandsAndLoads) {
         const struct {
             const char* source;
             float x, y, backX, backY;
-        } kStarts[] = {{"worlds:outpost-packed.map", 0, 600, 0, 1},
+        } kStarts[] = {{"worlds:outpost-packed.map", 0, 600, 0, -1},
                        {"worlds:area-packed.map", -4300, 4300, -0.70710678f, 0.70710678f}};
         for (const auto& k : kStarts) {
             if (e.source != k.source) continue;

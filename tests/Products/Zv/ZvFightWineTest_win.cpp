@@ -83,6 +83,9 @@ protected:
             ASSERT_NE(play, 0u);
             FrNotifyParent(play, 6, 0, 0);
         });
+        // The fight's rhythm is the server's clock: the client's frames follow
+        // it too, so that what the client shows keeps pace with the blows.
+        UseRealTime(true);
         ASSERT_TRUE(Until([&] {
             bool ready = false;
             InContext([&] {
@@ -229,10 +232,10 @@ TEST_F(ZvFightWine, AttackingAMonsterShowsNumbersOverItAndKillsIt) {
             flags = AvCharDataGetFlags(target);
             for (uint32_t a : {target, own}) pNoteDrawn(a);
         });
-        return (flags & kDead) != 0;
-    })) << "the monster did not die; its health is "
+        // The death and the last blow's health are separate messages.
+        return (flags & kDead) != 0 && Health(target) < 1e-3f;
+    })) << "the monster did not die with its health gone; its health is "
         << Health(target);
-    EXPECT_NEAR(Health(target), 0.0f, 1e-3f);
     const std::vector<int32_t> onWolf = raisedOver(target, own), onOwn = raisedOver(own, target);
     // A blow of 30 takes what health is left (the heroes' blows take their
     // share), and one that lands as the wolf dies may go with its death

@@ -2081,34 +2081,10 @@ TEST_F(ZvGameFlowWine, TheMatchSelectionObservesAPeersMatchAndTheObserverViewHas
 // starts and draws over the default map.
 class ZvEnterWorldWine : public ZvLwDeviceWineTest {
 protected:
-    // Logs in, presses Play on the card of "Wanderer" and waits for the game view.
+    // Logs in, presses Play on the card of "Wanderer" and waits for the game
+    // view, watching the entry's events.
     void EnterWorld() {
-        GcLoginRecord login{};
-        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
-        InContext([&] {
-            ASSERT_NO_FATAL_FAILURE(StartUi());
-            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
-                           reinterpret_cast<FrWord>(&login), 0);
-            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
-            pWatchEntry();
-        });
-        Frames(10);
-        const size_t requestsBefore = game.TakeSeen().serverRequests.size();
-        InContext([&] {
-            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
-            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
-                      0);
-            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
-            ASSERT_NE(play, 0u);
-            FrNotifyParent(play, 6, 0, 0);
-        });
-        FrameId view = 0;
-        ASSERT_TRUE(Pump([&] {
-            InContext([&] { view = FrGetChild(Game(), UI_GAME_CHILD_VIEW); });
-            return view != 0;
-        })) << "the game view did not start";
-        const std::vector<std::vector<uint32_t>> requests = game.TakeSeen().serverRequests;
-        EXPECT_EQ(requests.size(), requestsBefore + 1) << "one game-server request for the play";
+        ASSERT_NO_FATAL_FAILURE(PlayWanderer(pWatchEntry));
         ASSERT_NO_FATAL_FAILURE(pExpectEntered());
         // Entered from the selection: no view was left, so the map's image.
         EXPECT_FALSE(pEntrySeen()[1].snapshot);
@@ -2369,47 +2345,6 @@ TEST_F(ZvEnterWorldWine, TheHeadsUpPanesStandApartOnTheScreenWhereTheFormPutsThe
         }
 }
 
-// Every window of the view's window table that an input action opens, and
-// every window a start-menu entry opens, opened as a player opens it in the
-// game view the program starts into: the key the local world's default key
-// map binds to the action, pressed through the frame system's key input, or
-// the entry chosen on the start-menu bar (its choice notification). Each one
-// is the row's window (its procedure, its frame name) and Escape closes it.
-// With ZV_WALK_SHOTS naming a folder, the walk keeps the read-back picture of
-// each opened window there as a 24-bit BMP named after the way it opened.
-void pWalkShot(const std::string& how) {
-    const char* folder = std::getenv("ZV_WALK_SHOTS");
-    const std::vector<uint32_t>& px = pPreviewPixels();
-    if (!folder || px.size() != size_t(320 * 240)) return;
-    std::string name = how;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    std::FILE* f = std::fopen((std::string(folder) + "/" + name + ".bmp").c_str(), "wb");
-    if (!f) return;
-    const uint32_t w = 320, h = 240, data = w * h * 3;
-    uint8_t head[54] = {'B', 'M'};
-    auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) head[at + i] = uint8_t(v >> (8 * i));
-    };
-    put(2, 54 + data);
-    put(10, 54);
-    put(14, 40);
-    put(18, w);
-    put(22, h);
-    head[26] = 1;
-    head[28] = 24;
-    put(34, data);
-    std::fwrite(head, 1, sizeof(head), f);
-    // Rows bottom up; the read-back's first row is the top one.
-    for (uint32_t y = h; y-- > 0;)
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t p = px[y * w + x];
-            const uint8_t bgr[3] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)};
-            std::fwrite(bgr, 1, 3, f);
-        }
-    std::fclose(f);
-}
-
 // The outpost as the local world serves it (its map, props' models, ground
 // pictures and pictures, built by tools/mapbuild/worldmaps.py), entered on
 // the device: the camera starts on the controlled character; the ground
@@ -2624,6 +2559,14 @@ TEST_F(ZvEnterWorldWine, TheOutpostsGateAndTheWorldMapsPlaceTravelBetweenTheMaps
     EXPECT_TRUE(pEntrySeen()[1].snapshot) << "no snapshot of the area being left";
 }
 
+// Every window of the view's window table that an input action opens, and
+// every window a start-menu entry opens, opened as a player opens it in the
+// game view the program starts into: the key the local world's default key
+// map binds to the action, pressed through the frame system's key input, or
+// the entry chosen on the start-menu bar (its choice notification). Each one
+// is the row's window (its procedure, its frame name) and Escape closes it.
+// With ZV_WALK_SHOTS naming a folder, the walk keeps the read-back picture of
+// each opened window there, named after the way it opened.
 TEST_F(ZvEnterWorldWine, EveryWindowOpensFromItsKeyOrStartMenuEntryAndEscapeClosesIt) {
     ASSERT_NO_FATAL_FAILURE(EnterWorld());
     // The default key map: the 'KEYD' chunk of the local world's game-rule

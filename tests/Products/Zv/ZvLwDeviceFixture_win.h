@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "Av/AvTestFiles.h"
@@ -29,10 +32,15 @@
 #include "Net/Msg/Msg.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/Av/CpsData.h"
+#include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Pregame/UiCharSel.h"
+#include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvStartup.h"
 #include "Products/Zv/ZvUi.h"
 #include "ZvGraphicsTeardown.h"
+#include "LwContent.h"
 #include "ZvLwClientFixture_win.h"
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
@@ -69,6 +77,41 @@ inline uint32_t pPreviewCount(uint32_t rgb) {
         n += close;
     }
     return n;
+}
+
+// With ZV_WALK_SHOTS naming a folder, a test keeps the last read-back picture
+// there as a 24-bit BMP of the given name (letters and digits; others become _).
+inline void pWalkShot(const std::string& how) {
+    const char* folder = std::getenv("ZV_WALK_SHOTS");
+    const std::vector<uint32_t>& px = pPreviewPixels();
+    if (!folder || px.size() != size_t(320 * 240)) return;
+    std::string name = how;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    std::FILE* f = std::fopen((std::string(folder) + "/" + name + ".bmp").c_str(), "wb");
+    if (!f) return;
+    const uint32_t w = 320, h = 240, data = w * h * 3;
+    uint8_t head[54] = {'B', 'M'};
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) head[at + i] = uint8_t(v >> (8 * i));
+    };
+    put(2, 54 + data);
+    put(10, 54);
+    put(14, 40);
+    put(18, w);
+    put(22, h);
+    head[26] = 1;
+    head[28] = 24;
+    put(34, data);
+    std::fwrite(head, 1, sizeof(head), f);
+    // Rows bottom up; the read-back's first row is the top one.
+    for (uint32_t y = h; y-- > 0;)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t p = px[y * w + x];
+            const uint8_t bgr[3] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)};
+            std::fwrite(bgr, 1, 3, f);
+        }
+    std::fclose(f);
 }
 
 class ZvLwDeviceWineTest : public ZvLwClientWineTest {
@@ -192,10 +235,65 @@ protected:
         send(1, &ms, 4);
         send(2, &param, 4);
     }
+    // Every file of the local world's manifest that one of the builders makes,
+    // stored under its id as the file servers send it.
+    static void StoreLocalWorldFiles(std::initializer_list<const char*> builders) {
+        std::vector<LwFile> files;
+        std::string error;
+        ASSERT_TRUE(LwManifestLoad(ZV_LW_MANIFEST, ZV_LW_BUILT, &files, &error)) << error;
+        uint32_t stored = 0;
+        for (const LwFile& f : files) {
+            const std::string::size_type colon = f.name.find(':');
+            if (colon == std::string::npos) continue;
+            for (const char* b : builders)
+                if (f.name.compare(0, colon, b) == 0) {
+                    GrDx9TestFileStore(f.baseId, 0, f.data);
+                    ++stored;
+                }
+        }
+        ASSERT_GT(stored, 0u) << "the manifest names no file of these builders";
+    }
+    // The local world's figures, for a test that draws them: the characters'
+    // skeleton, parts and pictures, the monsters' and the NPC's models, and the
+    // composite data loaded from the archive as the start-up loads it.
+    static void StoreFigures() {
+        ASSERT_NO_FATAL_FAILURE(StoreLocalWorldFiles({"characters", "composites", "creatures"}));
+        CpsLoadData();
+    }
     static void StoreFixture(FileId id, uint32_t stream, const char* name) {
         const std::vector<uint8_t> bytes = av_test::ReadFixtureFile(ZV_AVCHAR_FIXTURES, name);
         ASSERT_FALSE(bytes.empty()) << name;
         GrDx9TestFileStore(id, stream, bytes);
+    }
+    // Logs in, presses Play on the card of "Wanderer" (atSelection runs in the
+    // context at the selection screen, before) and waits for the game view.
+    void PlayWanderer(const std::function<void()>& atSelection = {}) {
+        GcLoginRecord login{};
+        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
+        InContext([&] {
+            ASSERT_NO_FATAL_FAILURE(StartUi());
+            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
+                           reinterpret_cast<FrWord>(&login), 0);
+            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
+            if (atSelection) atSelection();
+        });
+        Frames(10);
+        const size_t requestsBefore = game.TakeSeen().serverRequests.size();
+        InContext([&] {
+            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
+            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
+                      0);
+            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
+            ASSERT_NE(play, 0u);
+            FrNotifyParent(play, 6, 0, 0);
+        });
+        FrameId view = 0;
+        ASSERT_TRUE(Pump([&] {
+            InContext([&] { view = FrGetChild(Game(), UI_GAME_CHILD_VIEW); });
+            return view != 0;
+        })) << "the game view did not start";
+        const std::vector<std::vector<uint32_t>> requests = game.TakeSeen().serverRequests;
+        EXPECT_EQ(requests.size(), requestsBefore + 1) << "one game-server request for the play";
     }
     // Frames of the UI drawn on the device.
     void Frames(uint32_t n) {

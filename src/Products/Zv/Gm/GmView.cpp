@@ -482,8 +482,35 @@ void pOnDestroy() {
     s.view = 0;
 }
 
+// The loading screen (the game root's child 0) covers the view while it fades
+// out. The view's windows are top-level frames, which the frame system draws
+// above every other frame, so they stay hidden until the loading screen has
+// gone; then the ones hidden here show again.
+void pCoverWindows(FrameId view) {
+    GmViewState& s = pState();
+    constexpr uint32_t kLoadingChild = 0;
+    const FrameId parent = FrGetParent(view);
+    const bool loading = parent && FrGetChild(parent, kLoadingChild) != 0;
+    if (!loading) {
+        for (uint32_t i = 0; i < s.coveredCount; ++i)
+            if (FrIsValid(s.covered[i]) && FrIsAncestorOf(view, s.covered[i]))
+                FrShow(s.covered[i], 1);
+        s.coveredCount = 0;
+        return;
+    }
+    FrameId windows[256];
+    const uint32_t n = std::min(FrTreeGetTopLevel(windows, 256), 256u);
+    for (uint32_t i = 0; i < n && s.coveredCount < std::size(s.covered); ++i) {
+        const FrameId w = windows[i];
+        if (w == view || !FrIsAncestorOf(view, w) || !FrIsShown(w)) continue;
+        FrShow(w, 0);
+        s.covered[s.coveredCount++] = w;
+    }
+}
+
 void pFrameStart(FrameId view, const float* times) {
     GmViewState& s = pState();
+    pCoverWindows(view);
     const float elapsed = times ? times[0] : 0.0f;
     UiRootPumpServices(elapsed);
     if (GmGetHooks().camUpdate)

@@ -25,4 +25,7 @@ struct GmViewState {
     // + 1 (0: none yet).
     uint32_t devPreset;
     uint32_t devMapPoint;
+    // The view's windows hidden while the loading screen covers the view.
+    FrameId covered[32];
+    uint32_t coveredCount;
 };
