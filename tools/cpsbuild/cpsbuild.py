@@ -400,7 +400,7 @@ CHARACTER_TEXTURES = {
     "char-tunic.tga": (0x3432, (255, 170, 40, 40)),
     "char-trousers.tga": (0x3433, (255, 110, 80, 50)),
     "char-boots.tga": (0x3434, (255, 50, 40, 30)),
-    "char-leather.tga": (0x3436, (255, 150, 105, 55)),  # the armour's
+    "char-leather.tga": (0x343B, (255, 150, 105, 55)),  # the armour's
 }
 # The cape's base picture (the game rules' cape shapes name it): middle grey
 # (a 5-6-5 colour) over the whole cape texture, 256 x 128 in DXT5 as the cape
