@@ -19,8 +19,9 @@ void pCrAddCollector(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, C
     a.id = kLwCraftCollector;
     a.key = 0x20000000u + kRowCollector;
     a.allegiance = kCrAllegianceNpc;
-    a.x = map.start[0];
-    a.y = map.start[1] + 320.0f;
+    // Beside the way from the start to the gate, facing the crafter across it.
+    a.x = map.start[0] + 150.0f;
+    a.y = map.start[1] + 200.0f;
     a.fx = 0.0f;
     a.fy = -1.0f;
     a.level = 10;

@@ -34,6 +34,7 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/ConstTable.h"
+#include "client/game/ItCli.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ uint32_t pCountIn(const Box& b, Pred pred) {
     return n;
 }
 
+// The starting vest the local world puts on the character, and its equip slot.
+constexpr uint32_t kVestWorn = 0x4003, kChestSlot = 2;
+
 // The character's stored figure: its reach and height (tools/cpsbuild,
 // 15.675 and 72.05 units), with a margin for the swinging limbs.
 constexpr float kFigureReach = 18, kFigureHeight = 74;
@@ -151,6 +155,19 @@ protected:
             const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
             FrSubscribe(watcher, FR_MSG_FRAME_END);
         });
+        // The character enters in its leather vest; the figure is found by its
+        // red tunic, so the vest comes off (86) and the server takes it.
+        ASSERT_TRUE(Pump([this] {
+            bool worn = false;
+            InContext([&] { worn = ItCliItemGetEquipSlot(kVestWorn) == kChestSlot; });
+            return worn;
+        })) << "the character did not enter in its vest";
+        InContext([] { CharCliUnequip(kChestSlot, 0, 0); });
+        ASSERT_TRUE(Pump([this] {
+            bool off = false;
+            InContext([&] { off = ItCliItemGetEquipSlot(kVestWorn) == ITEM_EQUIP_NONE; });
+            return off;
+        })) << "the vest did not come off";
     }
     // One frame with what the servers sent since, then the camera and the
     // controlled character's place.
