@@ -65,9 +65,10 @@ def pixel(data, x, y):
 
 
 def figure_pixel(p):
-    """The figure's red tunic under the map's light."""
+    """The figure's warm colours under the map's light (its leather armour,
+    skin and hair), where the outpost's paving is grey."""
     r, g, b = p
-    return r > 100 and r > 2 * g and r > 2 * b
+    return r > b + 35 and r >= g
 
 
 def region(data, x0, y0, x1, y1, step=2):
@@ -186,11 +187,11 @@ def main(argv):
         time.sleep(5)
         escape()
         before = shot(os.path.join(work, "standing"))
-        # The figure in the middle: its tunic in a box around the screen's
+        # The figure in the middle: its colours in a box around the screen's
         # middle, where the camera behind it puts it, and not elsewhere.
         middle = sum(figure_pixel(p) for p in region(before, 432, 300, 592, 560))
         if middle < 100:
-            fail("no figure in the middle of the screen (%d tunic pixels)" % middle, logs)
+            fail("no figure in the middle of the screen (%d figure pixels)" % middle, logs)
         # Textured ground below it: many colours, little black.
         ground = list(region(before, 300, 560, 724, 640))
         colours = len({(r >> 4, g >> 4, b >> 4) for r, g, b in ground})
@@ -198,7 +199,7 @@ def main(argv):
         if colours < 12 or black > len(ground) // 10:
             fail("the ground below the figure is not textured (%d colours, %d black)"
                  % (colours, black), logs)
-        print("zv_play_test: the figure stands in the middle (%d tunic pixels) on ground of %d "
+        print("zv_play_test: the figure stands in the middle (%d figure pixels) on ground of %d "
               "colours" % (middle, colours))
         # A click on the ground ahead of the figure:
         # the pointer there first, as a player's hand moves before it clicks.
@@ -221,7 +222,7 @@ def main(argv):
         # ground and the walls around it have moved on the screen.
         middle = sum(figure_pixel(p) for p in region(after, 432, 300, 592, 560))
         if middle < 60:
-            fail("the walking figure left the middle of the screen (%d tunic pixels)" % middle,
+            fail("the walking figure left the middle of the screen (%d figure pixels)" % middle,
                  logs)
         changed = sum(1 for a, b in zip(region(before, 0, 100, WIDTH, 640, 4),
                                         region(after, 0, 100, WIDTH, 640, 4))
