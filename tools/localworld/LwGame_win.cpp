@@ -8,6 +8,7 @@
 #include "LwChar_win.h"
 #include "LwFight_win.h"
 #include "LwHero_win.h"
+#include "LwParty_win.h"
 #include "LwCraft_win.h"
 #include "LwLoot_win.h"
 #include "LwNpc_win.h"
@@ -177,6 +178,7 @@ struct CLwGame::Session {
     std::unique_ptr<CTsLoot> loot;            // items on the ground: the monsters' drops
     std::unique_ptr<CTsNpc> npc;              // the NPC's dialogue
     std::unique_ptr<CTsHeroes> heroes;        // the party's heroes
+    std::unique_ptr<CTsParty> party;          // the henchmen for hire, the party's heroes
     std::unique_ptr<CTsPromotion> promotion;  // the outposts' store offer
     std::unique_ptr<CTsTrade> trade;          // trades with the second player
     std::unique_ptr<CTsTrader> trader;        // the outpost's trader
@@ -409,6 +411,8 @@ void CLwGame::pEnterWorld(Session& s) {
     w.AddService(s.trade.get());
     s.heroes = std::make_unique<CTsHeroes>(s.fight.get());
     LwHeroAdd(w.map, &others, s.fight.get(), s.heroes.get());
+    // The henchmen for hire and the party's heroes and henchmen (LwParty_win.h).
+    s.party = LwPartyAdd(w.map, &others, s.fight.get(), s.heroes.get(), &m_party);
     w.AddService(s.heroes.get());
     s.social = std::make_unique<CTsSocial>();
     // The quest's reward: experience on the character's sheet (0x221).
@@ -423,6 +427,8 @@ void CLwGame::pEnterWorld(Session& s) {
         }
     };
     w.AddService(s.social.get());
+    // After the party's members: the heroes name one of them as their owner.
+    w.AddService(s.party.get());
     // The quest giver in the outpost and the field's mission (LwQuest_win.h).
     s.quest = LwQuestAdd(w, &others, s.fight.get(), s.npc.get(), s.items.get(), &m_quests, sheet);
     s.promotion = std::make_unique<CTsPromotion>();

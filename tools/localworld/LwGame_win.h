@@ -19,6 +19,7 @@
 #include "LwChar_win.h"
 #include "LwContent.h"
 #include "TsAuthPeer.h"
+#include "TsParty.h"
 #include "TsSocialQuest.h"
 
 class CLwGame {
@@ -123,6 +124,7 @@ private:
     uint32_t m_explored[32] = {};
     // The quest giver's quest, across play connections (LwQuest_win.h).
     TsQuestBook m_quests;
+    TsPartyBook m_party;  // the henchmen hired, across maps
 };
 
 // Starts the local world's servers as the client expects to find them: the

@@ -61,6 +61,10 @@ std::unique_ptr<CTsQuestGiver> LwQuestAdd(CTsWorld& world, std::vector<TsWorldAg
     q->ready = {L(u"The pelt! The road is safe again. Take this for your trouble."),
                 {{kOptionButton, kLwQuestFarewell, kTsNpcEnd, L(u"Thank you.")}}};
     q->after = {L(u"The field is quiet, thanks to you."), {farewell}};
+    // Her map marker, with her name, until the quest is done (maptiles.py's icon).
+    q->giverMarker = 1;
+    q->giverLabel = L(u"Warden Orla");
+    q->markerIcon = 0x3608;
     // The reward: experience on the character's sheet (0x221), gold (0x288).
     q->onReward = [sheet, items](CTsWorld& w, uint32_t experience, uint32_t gold) {
         if (experience) {

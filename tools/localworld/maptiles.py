@@ -28,6 +28,9 @@
                     64 x 64 cells, a walled square with a gate and a banner
                     on a transparent ground; the second (under the mouse)
                     brighter.
+  marker-icon.tga   the icon of the game server's map markers (archive file
+                    0x3608) on the compass and the map window: 32 x 32, a
+                    gold diamond with a dark rim on a transparent ground.
   picture-<map>.tga a map's picture (its map row's word 5, the world map's
                     info pane): 128 x 128, the map seen from above; outpost:
                     the paved square in its walls on grass by the sea, area:
@@ -153,6 +156,15 @@ def map_picture_pixel(kind):
     return pixel
 
 
+def marker_icon_pixel(x, y):
+    d = abs(x - 15.5) + abs(y - 15.5)
+    if d <= 11:
+        return (240, 196, 60, 255)
+    if d <= 14:
+        return (70, 40, 10, 255)
+    return (0, 0, 0, 0)
+
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
@@ -174,6 +186,8 @@ def main(argv):
         data = tga(64, 64, clouds_pixel)
     elif name == "place-icon.tga":
         data = tga(128, 64, place_icon_pixel)
+    elif name == "marker-icon.tga":
+        data = tga(32, 32, marker_icon_pixel)
     elif name.startswith("picture-"):
         data = tga(128, 128, map_picture_pixel(name[len("picture-"):-4]))
     elif name.startswith("tile-"):

@@ -97,6 +97,7 @@ TsHero* CTsHeroes::pFind(uint32_t agent) {
 }
 
 void CTsHeroes::pReport(CTsWorld& world, const TsHero& h) {
+    if (h.henchman) return;
     if (h.heroId == 0) {
         const uint32_t owner = h.owner ? h.owner : world.Controlled();
         pSendPacked(world, TsHeroPet(h.agent, owner, h.nameText, h.behaviour, h.target),
@@ -291,8 +292,9 @@ void CTsHeroes::OnTick(CTsWorld& world, uint32_t ms) {
         // Following: to a place beside the character, one on each side.
         if (pDistance(*self, *own) > follow) {
             // A pet keeps behind the character, between the heroes.
-            const float side = h.heroId == 0 ? 0.0f : i % 2 ? 1.0f : -1.0f;
-            const float back = h.heroId == 0 ? 130.0f : 80.0f;
+            const float side = h.heroId == 0 && !h.henchman ? 0.0f : i % 2 ? 1.0f : -1.0f;
+            // Henchmen keep behind the pet.
+            const float back = h.henchman ? 200.0f : h.heroId == 0 ? 130.0f : 80.0f;
             pWalk(world, *self, own->x - own->fx * back + own->fy * 60.0f * side,
                   own->y - own->fy * back - own->fx * 60.0f * side, 40.0f);
         }

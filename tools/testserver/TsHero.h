@@ -49,6 +49,7 @@ struct TsHero {
     uint32_t agent;
     uint32_t owner = 0;      // a pet's owner agent (0: the controlled character)
     uint32_t nameText = 0;   // a pet's name, a text id (0 none)
+    bool henchman = false;   // a hired henchman (hero id 0): the party names it, no record
     uint32_t behaviour = 0;  // 0 fight, 1 guard, 2 avoid
     uint32_t target = 0;     // the commanded target, 0 none
     uint32_t nextSwing = 0;

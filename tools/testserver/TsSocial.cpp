@@ -96,6 +96,14 @@ const std::vector<TsMessageDef>& TsSocialToClient() {
         {0x2da, {V(), V(), V()}},
         {0x2db, {V(), V(), V(), V()}},
         {0x2dc, {V(), V(), V()}},
+        // The party's heroes and henchmen, one of them leaving, a henchman
+        // for hire; a map marker with its label, and its removal.
+        {0x2dd, {V(), V(), V(), V()}},
+        {0x2de, {V(), V(), T(kNameChars)}},
+        {0x2df, {V(), V()}},
+        {0x2e8, {V(), V()}},
+        {0x2e9, {V(), V(), V(), V(), V(), V(), V(), T(kQuestNameChars)}},
+        {0x2ea, {V()}},
     };
     return defs;
 }

@@ -117,6 +117,14 @@ void CTsQuestGiver::OnEnter(CTsWorld& world) {
     m_missionDone = false;
     pSetPages();
     if (m_book->taken && !m_book->done) pSendQuest(world);
+    if (giverMarker && world.map.mapId == giverMap && !m_book->done) {
+        // Shown on the compass (flag 2) and on unexplored cells too (flag 1).
+        TsPack m(0x2e9);
+        m.Value(giverMarker).Value(pBits(giverX)).Value(pBits(giverY)).Value(0).Value(0).Value(3);
+        m.Value(markerIcon).Text(giverLabel, kNameChars);
+        world.Send(m,
+                   "0x2e9 map marker " + std::to_string(giverMarker) + ": " + pAscii(giverLabel));
+    }
     if (world.map.mapId == areaMap && !targets.empty()) pSendObjective(world);
 }
 
@@ -150,6 +158,11 @@ void CTsQuestGiver::pComplete(CTsWorld& world) {
     TsPack r(0x2cc);
     r.Value(questId);
     world.Send(r, "0x2cc quest " + std::to_string(questId) + " removed: done");
+    if (giverMarker && world.map.mapId == giverMap) {
+        TsPack m(0x2ea);
+        m.Value(giverMarker);
+        world.Send(m, "0x2ea map marker " + std::to_string(giverMarker) + " removed");
+    }
     if (onReward) onReward(world, rewardExperience, rewardGold);
     TsPack c(0x2cf);
     c.Text(name, kNameChars).Value(rewardExperience).Value(rewardGold);

@@ -8,7 +8,8 @@
 // monster killed advances the first task's counter and the found item the
 // second's (0x2c9 again, with the task's text). With both done the marker
 // moves to the giver, whose dialogue then ends the quest: 0x2cc, the reward
-// (experience and gold through onReward), 0x2cf.
+// (experience and gold through onReward), 0x2cf. On the giver's map a map
+// marker with the giver's name stands where the giver does until then.
 //
 // The mission: on the area's map an objective (0x2cd) counts the targets
 // killed there, with the map's counters (0x2d7 {killed, left}); the last
@@ -52,6 +53,11 @@ public:
     // Task texts: {killed}/{targets} and {found}/1 are put in by the service.
     std::u16string killTask = u"Defeat the beasts beyond the gate",
                    itemTask = u"Bring back the wolf's pelt";
+    // The giver's map marker (0x2e9) while the quest is not done, with its
+    // label (encoded) and icon file; 0x2ea takes it off once done.
+    uint32_t giverMarker = 0;  // 0: none
+    std::u16string giverLabel;
+    uint32_t markerIcon = 0;
     uint32_t rewardExperience = 0, rewardGold = 0;
     std::function<void(CTsWorld&, uint32_t experience, uint32_t gold)> onReward;
 

@@ -78,6 +78,7 @@ struct State {
     std::map<uint32_t, Pet> pets;
     std::map<uint32_t, Hero> heroes;
     std::map<uint32_t, CharCliMarker> markers;
+    std::map<uint32_t, std::u16string> markerLabels;  // the markers' labels
     std::map<uint32_t, CharCliQuestInfo> quests;
     std::map<uint32_t, Skillbar> skillbars;  // sorted by agent id
     std::map<uint32_t, Title> titles;
@@ -518,7 +519,24 @@ const uint32_t* CharCliHeroGetData(uint32_t heroId) {
 
 void CharCliHeroRemoveData(uint32_t heroId) { pS().heroes.erase(heroId); }
 
-void CharCliMarkerSet(const CharCliMarker* marker) { pS().markers[marker->id] = *marker; }
+void CharCliMarkerSet(const CharCliMarker* marker) {
+    State& s = pS();
+    CharCliMarker& kept = s.markers[marker->id];
+    kept = *marker;
+    if (marker->label && marker->label[0]) {
+        s.markerLabels[marker->id] = marker->label;
+        kept.label = s.markerLabels[marker->id].c_str();
+    } else {
+        s.markerLabels.erase(marker->id);
+        kept.label = nullptr;
+    }
+}
+
+uint32_t CharCliMarkerRemove(uint32_t markerId) {
+    State& s = pS();
+    s.markerLabels.erase(markerId);
+    return s.markers.erase(markerId) ? 1u : 0u;
+}
 
 uint32_t CharCliMarkerGet(uint32_t markerId, CharCliMarker* out) {
     auto it = pS().markers.find(markerId);

@@ -155,8 +155,13 @@ struct CharCliMarker {
     uint32_t teamColour = 0;  // 0 none, else 1-7
     uint32_t flags = 0;       // 2 may show on the compass, 1 shows on unexplored cells
     uint32_t iconFile = 0;    // archive file of the icon, 0 none
+    // Its label, an encoded text (null: none); the character client keeps a
+    // copy while the marker lives.
+    const char16_t* label = nullptr;
 };
 void CharCliMarkerSet(const CharCliMarker* marker);
+// The marker goes; 0 when there was none.
+uint32_t CharCliMarkerRemove(uint32_t markerId);
 uint32_t CharCliMarkerGet(uint32_t markerId, CharCliMarker* out);
 // 1 and the next marker with a non-zero id in id order, 0 at the end.
 uint32_t CharCliMarkerEnum(uint32_t* cursor, CharCliMarker* out);

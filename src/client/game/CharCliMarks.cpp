@@ -8,6 +8,7 @@
 #include "Base/rtl/Mem.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/GameMsgCodes.h"
@@ -24,12 +25,28 @@ constexpr MsgDef kR2da[] = {GAME_MSG_COMPASS_PING, kMkU32, kMkU32, kMkU32};
 // 0x2db: agent, f32 x, f32 y, plane; 0x2dc: f32 x, f32 y, plane.
 constexpr MsgDef kR2db[] = {GAME_MSG_HERO_FLAG, kMkU32, kMkU32, kMkU32, kMkU32};
 constexpr MsgDef kR2dc[] = {GAME_MSG_PARTY_FLAG, kMkU32, kMkU32, kMkU32};
+// 0x2e8: agent, available; 0x2e9: marker, f32 x, f32 y, plane, team colour,
+// flags, icon file, label; 0x2ea: marker.
+constexpr uint32_t kMkLabelChars = 64;
+constexpr MsgDef kR2e8[] = {GAME_MSG_HENCHMAN_FOR_HIRE, kMkU32, kMkU32};
+constexpr MsgDef kR2e9[] = {GAME_MSG_MAP_MARKER,
+                            kMkU32,
+                            kMkU32,
+                            kMkU32,
+                            kMkU32,
+                            kMkU32,
+                            kMkU32,
+                            kMkU32,
+                            MsgField(MSG_FIELD_STRING, kMkLabelChars, 1)};
+constexpr MsgDef kR2ea[] = {GAME_MSG_MAP_MARKER_REMOVED, kMkU32};
 
 #define MK_RECV(d, h) \
     { d, uint32_t(std::size(d)), h }
 const MsgRecvEntry kMkRecv[] = {
-    MK_RECV(kR2d9, CharCliOnCompassLine), MK_RECV(kR2da, CharCliOnCompassPing),
-    MK_RECV(kR2db, CharCliOnHeroFlag), MK_RECV(kR2dc, CharCliOnPartyFlag)};
+    MK_RECV(kR2d9, CharCliOnCompassLine),     MK_RECV(kR2da, CharCliOnCompassPing),
+    MK_RECV(kR2db, CharCliOnHeroFlag),        MK_RECV(kR2dc, CharCliOnPartyFlag),
+    MK_RECV(kR2e8, CharCliOnHenchmanForHire), MK_RECV(kR2e9, CharCliOnMapMarker),
+    MK_RECV(kR2ea, CharCliOnMapMarkerRemoved)};
 #undef MK_RECV
 
 uint32_t pMkIgnored(uint32_t code, const char* what, uint32_t word) {
@@ -116,5 +133,54 @@ uint32_t CharCliOnPartyFlag(const uint32_t* message, void*) {
     CharCliSetPartyFlag(&flag);
     const uint32_t record[4] = {bx, by, plane, 0};
     CharCliBroadcast(CHAR_EVENT_PARTY_FLAG, reinterpret_cast<uintptr_t>(record), 0);
+    return 1;
+}
+
+uint32_t CharCliOnHenchmanForHire(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2e8);
+    const uint32_t agent = in.U32(), available = in.U32();
+    if (!in.Ok() || agent == 0 || available > 1)
+        return pMkIgnored(GAME_MSG_HENCHMAN_FOR_HIRE, "agent 0 or a state above 1", agent);
+    CharCliHenchmanSetAvailable(agent, available);
+    return 1;
+}
+
+uint32_t CharCliOnMapMarker(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2e9);
+    CharCliMarker m{};
+    m.id = in.U32();
+    m.x = pMkFloat(in.U32());
+    m.y = pMkFloat(in.U32());
+    m.plane = in.U32();
+    m.teamColour = in.U32();
+    m.flags = in.U32();
+    m.iconFile = in.U32();
+    char16_t label[kMkLabelChars] = {};
+    bool ended = false;
+    for (char16_t& c : label) {
+        c = char16_t(in.U16());
+        ended = ended || c == 0;
+    }
+    if (!in.Ok()) return pMkIgnored(GAME_MSG_MAP_MARKER, "shorter than its fields", 0);
+    if (m.id == 0) return pMkIgnored(GAME_MSG_MAP_MARKER, "marker id 0", 0);
+    if (!std::isfinite(m.x) || !std::isfinite(m.y))
+        return pMkIgnored(GAME_MSG_MAP_MARKER, "a point that is not finite", m.id);
+    if (m.teamColour > 7 || (m.flags & ~3u))
+        return pMkIgnored(GAME_MSG_MAP_MARKER, "team colour above 7 or unknown flag bits", m.id);
+    if (!ended) return pMkIgnored(GAME_MSG_MAP_MARKER, "a label without its end", m.id);
+    m.label = label[0] ? label : nullptr;
+    CharCliMarkerSet(&m);
+    CharCliBroadcast(CHAR_EVENT_MARKER, m.id);
+    return 1;
+}
+
+uint32_t CharCliOnMapMarkerRemoved(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2ea);
+    const uint32_t id = in.U32();
+    if (!in.Ok() || id == 0) return pMkIgnored(GAME_MSG_MAP_MARKER_REMOVED, "marker id 0", id);
+    if (!CharCliMarkerRemove(id))
+        return pMkIgnored(GAME_MSG_MAP_MARKER_REMOVED, "a marker not known", id);
+    // The compass and the map window find the marker gone and hide it.
+    CharCliBroadcast(CHAR_EVENT_MARKER, id);
     return 1;
 }

@@ -3,6 +3,8 @@
 // members (0x2d9-0x2dc of docs/game-protocol.md): a party member's line or
 // ping on the compass, a hero's flag and the party's flag. Each is passed
 // on as the compass's events; the flags are kept in the character client.
+// Also the map's markers with their labels (0x2e9, 0x2ea: event
+// 0x1000008e) and the henchmen for hire on the map (0x2e8).
 
 #include <cstdint>
 
@@ -19,3 +21,6 @@ uint32_t CharCliOnCompassLine(const uint32_t* message, void* owner);
 uint32_t CharCliOnCompassPing(const uint32_t* message, void* owner);
 uint32_t CharCliOnHeroFlag(const uint32_t* message, void* owner);
 uint32_t CharCliOnPartyFlag(const uint32_t* message, void* owner);
+uint32_t CharCliOnHenchmanForHire(const uint32_t* message, void* owner);
+uint32_t CharCliOnMapMarker(const uint32_t* message, void* owner);
+uint32_t CharCliOnMapMarkerRemoved(const uint32_t* message, void* owner);

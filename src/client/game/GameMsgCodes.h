@@ -194,6 +194,16 @@ constexpr uint32_t GAME_MSG_COMPASS_PING = 0x2da;          // {x, y, colour}
 constexpr uint32_t GAME_MSG_HERO_FLAG = 0x2db;             // {agent, f32 x, f32 y, plane}
 constexpr uint32_t GAME_MSG_PARTY_FLAG = 0x2dc;            // {f32 x, f32 y, plane}
 
+// The party's heroes and henchmen, the henchmen for hire on the map, and the
+// map's markers with their labels (0x2e8-0x2ea lent from the windows' block).
+constexpr uint32_t GAME_MSG_PARTY_HERO = 0x2dd;          // {party, agent, owner, hero id}
+constexpr uint32_t GAME_MSG_PARTY_HENCHMAN = 0x2de;      // {party, agent, name}
+constexpr uint32_t GAME_MSG_PARTY_AGENT_LEAVES = 0x2df;  // {party, agent}
+constexpr uint32_t GAME_MSG_HENCHMAN_FOR_HIRE = 0x2e8;   // {agent, available}
+// {marker, f32 x, f32 y, plane, team colour, flags, icon file, label}
+constexpr uint32_t GAME_MSG_MAP_MARKER = 0x2e9;
+constexpr uint32_t GAME_MSG_MAP_MARKER_REMOVED = 0x2ea;  // {marker}
+
 // ---- The game's windows -------------------------------------------------------------------
 
 // {mode, account row, remaining seconds, countdown flag, end time}

@@ -164,6 +164,10 @@ constexpr MsgDef kR2d5[] = {GAME_MSG_PARTY_SEARCH_ENTRY,
                             U32,
                             U32};
 constexpr MsgDef kR2d6[] = {GAME_MSG_PARTY_SEARCH_REMOVED, U32};
+constexpr MsgDef kR2dd[] = {GAME_MSG_PARTY_HERO, U32, U32, U32, U32};
+constexpr MsgDef kR2de[] = {GAME_MSG_PARTY_HENCHMAN, U32, U32,
+                            MsgField(MSG_FIELD_STRING, PY_NAME_CHARS, 1)};
+constexpr MsgDef kR2df[] = {GAME_MSG_PARTY_AGENT_LEAVES, U32, U32};
 
 #define PY_DEF(d) d, uint32_t(std::size(d))
 const MsgSendEntry kSend[] = {
@@ -177,7 +181,9 @@ const MsgRecvEntry kRecv[] = {
     {PY_DEF(kR2b8), PyCliOnFlags},        {PY_DEF(kR2b9), PyCliOnOwnParty},
     {PY_DEF(kR2ba), PyCliOnPlayer},       {PY_DEF(kR2bb), PyCliOnPlayerLeaves},
     {PY_DEF(kR2bc), PyCliOnInvite},       {PY_DEF(kR2bd), PyCliOnInviteRemoved},
-    {PY_DEF(kR2d5), PyCliOnSearchEntry},  {PY_DEF(kR2d6), PyCliOnSearchRemoved}};
+    {PY_DEF(kR2d5), PyCliOnSearchEntry},  {PY_DEF(kR2d6), PyCliOnSearchRemoved},
+    {PY_DEF(kR2dd), PyCliOnHero},         {PY_DEF(kR2de), PyCliOnHenchman},
+    {PY_DEF(kR2df), PyCliOnAgentLeaves}};
 #undef PY_DEF
 
 }  // namespace
@@ -953,5 +959,71 @@ uint32_t PyCliOnSearchRemoved(const uint32_t* message, void*) {
     if (!PyCliSearchGetEntry(id))
         return pPyIgnored(GAME_MSG_PARTY_SEARCH_REMOVED, "an entry not known", id);
     PyCliSearchRemoveEntry(id);
+    return 1;
+}
+
+// ---- The game server's heroes and henchmen of a party (0x2dd-0x2df) ----------------
+
+namespace {
+
+constexpr uint32_t kPyHeroLast = 37;  // hero ids run 1-37
+constexpr uint32_t kPyHeroesPerPlayer = 7;
+
+}  // namespace
+
+uint32_t PyCliOnHero(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2dd);
+    PartyClient::Hero h{};
+    const uint32_t party = in.U32();
+    h.agentId = in.U32();
+    h.ownerId = in.U32();
+    h.heroId = in.U32();
+    if (!in.Ok()) return pPyIgnored(GAME_MSG_PARTY_HERO, "shorter than its fields", 0);
+    if (party == 0 || h.agentId == 0)
+        return pPyIgnored(GAME_MSG_PARTY_HERO, "party or agent id 0", h.agentId);
+    if (h.ownerId == 0 || h.ownerId > kPyPlayerMax)
+        return pPyIgnored(GAME_MSG_PARTY_HERO, "owner out of range", h.ownerId);
+    if (h.heroId == 0 || h.heroId > kPyHeroLast)
+        return pPyIgnored(GAME_MSG_PARTY_HERO, "hero id out of range", h.heroId);
+    // Its owner's row holds the hero, so the owner must be a member.
+    if (!PyCliGetParty(party) || !PyCliFindPlayer(party, h.ownerId, nullptr))
+        return pPyIgnored(GAME_MSG_PARTY_HERO, "owner not in the party", h.ownerId);
+    if (PyCliFindHero(party, h.agentId, nullptr)) return 1;
+    // A player's row has room for seven heroes.
+    uint32_t owned = 0;
+    for (const PartyClient::Hero& e : PyCliGetParty(party)->heroes) owned += e.ownerId == h.ownerId;
+    if (owned >= kPyHeroesPerPlayer)
+        return pPyIgnored(GAME_MSG_PARTY_HERO, "an eighth hero of one player", h.agentId);
+    PyCliPartyAddHero(party, &h);
+    return 1;
+}
+
+uint32_t PyCliOnHenchman(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2de);
+    PartyClient::Henchman h{};
+    const uint32_t party = in.U32();
+    h.agentId = in.U32();
+    const bool ended = pPySearchText(in, h.name, PY_NAME_CHARS);
+    if (!in.Ok()) return pPyIgnored(GAME_MSG_PARTY_HENCHMAN, "shorter than its fields", 0);
+    if (party == 0 || h.agentId == 0)
+        return pPyIgnored(GAME_MSG_PARTY_HENCHMAN, "party or agent id 0", h.agentId);
+    if (!ended || h.name[0] == 0)
+        return pPyIgnored(GAME_MSG_PARTY_HENCHMAN, "a name without its end or none", h.agentId);
+    if (PyCliGetParty(party) && PyCliFindHenchman(party, h.agentId, nullptr)) return 1;
+    PyCliPartyAddHenchman(party, &h);
+    return 1;
+}
+
+uint32_t PyCliOnAgentLeaves(const uint32_t* message, void*) {
+    ByteReader in = MsgPackedGetReader(message, kR2df);
+    const uint32_t party = in.U32(), agent = in.U32();
+    if (!in.Ok() || party == 0 || agent == 0)
+        return pPyIgnored(GAME_MSG_PARTY_AGENT_LEAVES, "party or agent id 0", agent);
+    if (PyCliGetParty(party) && PyCliFindHenchman(party, agent, nullptr))
+        PyCliPartyRemoveHenchman(party, agent);
+    else if (PyCliGetParty(party) && PyCliFindHero(party, agent, nullptr))
+        PyCliPartyRemoveHero(party, agent);
+    else
+        return pPyIgnored(GAME_MSG_PARTY_AGENT_LEAVES, "no hero or henchman of the party", agent);
     return 1;
 }

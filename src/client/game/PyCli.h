@@ -5,7 +5,8 @@
 // session counter; and the party and travel requests to the game server
 // (protocol 0). The receive side fills the state through the PyCliSet*/
 // PyCliParty*/PyCliOn* calls, which broadcast the interface events; incoming
-// game messages 0x1bb, 0x1bc and 0x2b8-0x2bd are registered by PyCliRegister.
+// game messages 0x1bb, 0x1bc, 0x2b8-0x2bd, 0x2d5, 0x2d6 and 0x2dd-0x2df are
+// registered by PyCliRegister.
 //
 //   PyCliSetBroadcast(proc);   PyCliRegister();
 //   PyCliSetOwnParty(12);      PyCliPartyAddPlayer(12, 7, 1);
@@ -239,6 +240,11 @@ uint32_t PyCliOnInviteRemoved(const uint32_t* message, void* owner);
 // Party search entries from the server (0x2d5, 0x2d6).
 uint32_t PyCliOnSearchEntry(const uint32_t* message, void* owner);
 uint32_t PyCliOnSearchRemoved(const uint32_t* message, void* owner);
+// The party's heroes and henchmen (0x2dd, 0x2de) and one of them leaving
+// (0x2df). A member sent again (each map sends the party anew) stays as it is.
+uint32_t PyCliOnHero(const uint32_t* message, void* owner);
+uint32_t PyCliOnHenchman(const uint32_t* message, void* owner);
+uint32_t PyCliOnAgentLeaves(const uint32_t* message, void* owner);
 
 // ---- Requests ---------------------------------------------------------------------------------
 

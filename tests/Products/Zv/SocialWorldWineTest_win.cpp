@@ -24,6 +24,9 @@
 #include "Products/Zv/Chat/GmFriendsList.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmRows.h"
+#include "Products/Zv/Pt/PtButtons.h"
+#include "Products/Zv/Pt/PtFormation.h"
+#include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtSearch.h"
 #include "Products/Zv/Chat/GmChatWindow.h"
 #include "Products/Zv/Gm/GmView.h"
@@ -32,6 +35,7 @@
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/CharCliMarks.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CharCliNpcMsg.h"
@@ -525,6 +529,98 @@ TEST_F(SocialWorldWine, TheSecondPlayerPingsTheCompassAndTheOwnLineComesBack) {
     InContext([&] {
         if (const FrameId watcher = FrGetChild(FrGetChild(0, 0), 63)) FrDestroy(watcher);
     });
+}
+
+// The keys of a frame list's rows, in order (in the context).
+std::vector<uint32_t> pListKeys(FrameId list) {
+    std::vector<uint32_t> keys;
+    FrameId row = 0;
+    uint32_t key = 0;
+    if (list) CtlSend67Args4(list, CTLFRAMELIST_WALK_FIRST, 0, &row, &key);
+    while (row) {
+        keys.push_back(key);
+        const uint32_t at = key;
+        row = 0;
+        CtlSend67Args4(list, CTLFRAMELIST_WALK_NEXT, at, &row, &key);
+    }
+    return keys;
+}
+
+// The outpost's party window: the two heroes stand under the player's own
+// row; of the three henchmen for hire, one targeted and invited with the
+// invitation button becomes a row of the roster's henchmen, and sent away
+// its row goes.
+TEST_F(SocialWorldWine, ThePartyWindowShowsTheHeroesAndAHiredHenchman) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    // The invitation panel of the party window and its roster (in the context).
+    auto invitePanel = [] {
+        const FrameId party = FrGetChild(View(), GM_CHILD_PARTY);
+        const FrameId formation = party ? FrGetChild(party, PT_FRAME_CHILD_FORMATION) : 0;
+        return formation ? FrGetChild(formation, PT_FORMATION_CHILD_INVITE) : FrameId{0};
+    };
+    auto roster = [&] {
+        const FrameId invite = invitePanel();
+        const FrameId view = invite ? FrGetChild(invite, PT_INVITE_CHILD_VIEW) : 0;
+        return view ? CtlQuery7FFFFFFC(view) : FrameId{0};
+    };
+    uint32_t player = 0;
+    std::vector<uint32_t> players, henchmen, forHire;
+    bool heroRows = false;
+    auto look = [&] {
+        InContext([&] {
+            player = MsCliGetPlayerId();
+            const FrameId r = roster();
+            players = pListKeys(r ? FrGetChild(r, 0) : 0);
+            henchmen = pListKeys(r ? FrGetChild(r, 1) : 0);
+            const FrameId row = r && FrGetChild(r, 0) ? CtlQuery69W(FrGetChild(r, 0), player) : 0;
+            // A hero's row is its owner's child: the hero's agent + 4.
+            heroRows = row && FrGetChild(row, 40 + 4) && FrGetChild(row, 41 + 4);
+            forHire.clear();
+            uint32_t cursor = 0;
+            while (const uint32_t agent = CharCliHenchmanEnumAvailable(&cursor))
+                forHire.push_back(agent);
+        });
+    };
+    ASSERT_TRUE(Until([&] {
+        look();
+        return heroRows && forHire.size() == 3;
+    })) << "the heroes' rows or the henchmen for hire did not come: "
+        << players.size() << " player rows, " << forHire.size() << " for hire, heroes " << [&] {
+               uint32_t n = 0;
+               InContext([&] { n = PyCliGetHeroCount(0); });
+               return n;
+           }();
+    EXPECT_EQ(players, (std::vector<uint32_t>{player}));
+    EXPECT_EQ(forHire, (std::vector<uint32_t>{50, 51, 52}));
+    EXPECT_TRUE(henchmen.empty());
+
+    // Gwen Marr, targeted, is the invitation's candidate.
+    ASSERT_TRUE(Until([&] {
+        bool known = false;
+        InContext([&] { known = AvIsCharacter(50) != 0; });
+        return known;
+    })) << "the henchman's agent did not appear";
+    InContext([&] {
+        GmViewSelect(50, 0);
+        const FrameId invite = invitePanel();
+        ASSERT_NE(invite, 0u);
+        FrSendMsg(FrGetChild(invite, PT_INVITE_CHILD_BUTTON), PT_INVITE_BUTTON_CLICK, 0, 0);
+    });
+    ASSERT_TRUE(Until([&] {
+        look();
+        return !henchmen.empty();
+    })) << "the hired henchman's row did not come";
+    EXPECT_EQ(henchmen, (std::vector<uint32_t>{50}));
+    EXPECT_TRUE(heroRows) << "the heroes keep their rows";
+    InContext([&] {
+        ASSERT_EQ(PyCliGetHenchmanCount(0), 1u);
+        EXPECT_EQ(std::u16string(PyCliGetHenchman(0, 0)->name), u"Gwen Marr");
+        PyCliKickHenchman(50);
+    });
+    ASSERT_TRUE(Until([&] {
+        look();
+        return henchmen.empty();
+    })) << "the henchman sent away kept its row";
 }
 
 }  // namespace

@@ -15,12 +15,14 @@
 #include "TsAuthPeer.h"
 #include "TsItems.h"
 #include "TsNpc.h"
+#include "TsParty.h"
 #include "TsSocial.h"
 #include "TsSocialQuest.h"
 #include "TsSvcGame.h"
 #include "TsWorld.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
+#include "client/game/CharCliHero.h"
 #include "client/game/CharCliMarks.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CharCliQuest.h"
@@ -933,6 +935,195 @@ TEST_F(SocialRecvTest, TheQuestGiversTasksAndTheMissionsCounterAdvanceWithTheKil
     EXPECT_EQ(pOf(CHAR_EVENT_QUEST_COMPLETED)[0].objective, 250u);
     answer(0x93);
     EXPECT_EQ(npc.Speaker(), 0u) << "her farewell still ends the dialogue";
+}
+
+// The party's heroes and henchmen and the henchmen for hire, from the local
+// world's writer: the heroes are the player's, a hired henchman becomes a
+// member and leaves when sent away, and on a map where none is for hire the
+// offer goes while the hired one stays in the party.
+std::vector<uint32_t> pForHire() {
+    std::vector<uint32_t> out;
+    uint32_t cursor = 0;
+    while (const uint32_t agent = CharCliHenchmanEnumAvailable(&cursor)) out.push_back(agent);
+    return out;
+}
+
+TEST_F(SocialRecvTest, TheLocalWorldsHeroesAndHenchmenReachThePartyClient) {
+    std::vector<TsPack> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m); }, nullptr);
+    world.playerId = 7;
+    CTsSocial social;
+    TsPartyBook book;
+    CTsParty party(&book);
+    party.henchmen = {{50, u"Gwen Marr", 3, 10}, {51, u"Oskar Dunn", 1, 10}};
+    party.heroes = {{40, 1}, {41, 2}};
+    party.forHire = true;
+    party.sizeLimit = 4;  // the player, two heroes and one henchman
+    world.AddService(&social);
+    world.AddService(&party);
+    TsWorldAgent own;
+    own.id = 10;
+    world.Enter(own, {});
+    auto partyOnly = [&] {
+        std::vector<TsPack> out;
+        for (const TsPack& m : sent) {
+            const uint32_t code = TsWord(m.Bytes(), 0);
+            if ((code >= 0x2b8 && code <= 0x2bd) || (code >= 0x2dd && code <= 0x2df) ||
+                code == 0x2e8)
+                out.push_back(m);
+        }
+        sent.clear();
+        return out;
+    };
+    ASSERT_EQ(ToClient(partyOnly()), 1u);
+    ASSERT_EQ(PyCliGetHeroCount(0), 2u);
+    EXPECT_EQ(PyCliGetHero(0, 0)->agentId, 40u);
+    EXPECT_EQ(PyCliGetHero(0, 0)->ownerId, 7u) << "the heroes are the player's";
+    EXPECT_EQ(PyCliGetHero(0, 0)->heroId, 1u);
+    EXPECT_EQ(PyCliGetHero(0, 1)->heroId, 2u);
+    ASSERT_EQ(pOf(PY_EVENT_HERO_ADDED).size(), 2u);
+    EXPECT_EQ(pOf(PY_EVENT_HERO_ADDED)[0].w0, 0u) << "the own party's event names party 0";
+    EXPECT_EQ(pForHire(), (std::vector<uint32_t>{50, 51}));
+    EXPECT_EQ(PyCliGetHenchmanCount(0), 0u);
+
+    auto request = [&](uint32_t code, uint32_t agent) {
+        TsPack r(code);
+        r.Value(agent);
+        world.OnMessage(r.Bytes());
+        return ToClient(partyOnly());
+    };
+    // Hired: a member with its name; hired again, or one more past the
+    // party's size, nothing changes; one not for hire is refused.
+    ASSERT_EQ(request(166, 50), 1u);
+    ASSERT_EQ(PyCliGetHenchmanCount(0), 1u);
+    EXPECT_EQ(PyCliGetHenchman(0, 0)->agentId, 50u);
+    EXPECT_EQ(std::u16string(PyCliGetHenchman(0, 0)->name), u"Gwen Marr");
+    ASSERT_EQ(request(166, 50), 1u);
+    ASSERT_EQ(request(166, 51), 1u);
+    ASSERT_EQ(request(166, 60), 1u);
+    EXPECT_EQ(PyCliGetHenchmanCount(0), 1u);
+    EXPECT_EQ(pOf(PY_EVENT_HENCHMAN_ADDED).size(), 1u);
+    // Sent away, it leaves; one not in the party stays so.
+    ASSERT_EQ(request(175, 51), 1u);
+    ASSERT_EQ(request(175, 50), 1u);
+    EXPECT_EQ(PyCliGetHenchmanCount(0), 0u);
+    ASSERT_EQ(pOf(PY_EVENT_HENCHMAN_REMOVED).size(), 1u);
+    EXPECT_EQ(pOf(PY_EVENT_HENCHMAN_REMOVED)[0].w1, 50u);
+
+    // Hired again, then into a map where nobody is for hire: the party is
+    // sent anew and stays as it was, and the offer goes.
+    ASSERT_EQ(request(166, 51), 1u);
+    g_seen.clear();
+    party.forHire = false;
+    world.Enter(own, {});
+    ASSERT_EQ(ToClient(partyOnly()), 1u);
+    EXPECT_EQ(PyCliGetHeroCount(0), 2u);
+    ASSERT_EQ(PyCliGetHenchmanCount(0), 1u);
+    EXPECT_EQ(PyCliGetHenchman(0, 0)->agentId, 51u);
+    EXPECT_TRUE(pOf(PY_EVENT_HERO_ADDED).empty());
+    EXPECT_TRUE(pOf(PY_EVENT_HENCHMAN_ADDED).empty());
+    EXPECT_TRUE(pForHire().empty());
+    EXPECT_EQ(pOf(CHAR_EVENT_HENCHMAN_GONE).size(), 2u);
+    // Where none is for hire, none is sent away either.
+    ASSERT_EQ(request(175, 51), 1u);
+    EXPECT_EQ(PyCliGetHenchmanCount(0), 1u);
+}
+
+TsPack pHero(uint32_t party, uint32_t agent, uint32_t owner, uint32_t hero) {
+    TsPack m(0x2dd);
+    m.Value(party).Value(agent).Value(owner).Value(hero);
+    return m;
+}
+TsPack pHenchman(uint32_t party, uint32_t agent, const std::u16string& name) {
+    TsPack m(0x2de);
+    m.Value(party).Value(agent).Text(name, 20);
+    return m;
+}
+TsPack pMapMarker(uint32_t id, float x, float y, uint32_t team, uint32_t flags,
+                  const std::u16string& label) {
+    TsPack m(0x2e9);
+    m.Value(id).Value(pBits(x)).Value(pBits(y)).Value(0).Value(team).Value(flags).Value(0x3608);
+    m.Text(label, 64);
+    return m;
+}
+
+TEST_F(SocialRecvTest, HeroesHenchmenAndMarkersOutOfRangeAreIgnored) {
+    ASSERT_EQ(ToClient({pWord(0x2b9, 12), pMember(12, 7, 1)}), 1u);
+    g_seen.clear();
+    ASSERT_EQ(ToClient({pHero(0, 40, 7, 1),
+                        pHero(12, 0, 7, 1),
+                        pHero(12, 40, 0, 1),
+                        pHero(12, 40, 0x10000000u, 1),
+                        pHero(12, 40, 8, 1) /* not a member */,
+                        pHero(12, 40, 7, 0),
+                        pHero(12, 40, 7, 38),
+                        pHenchman(0, 50, u"Gwen"),
+                        pHenchman(12, 0, u"Gwen"),
+                        pHenchman(12, 50, u""),
+                        pTwo(0x2df, 12, 99) /* no such member */,
+                        pTwo(0x2df, 0, 40),
+                        pTwo(0x2e8, 0, 1),
+                        pTwo(0x2e8, 50, 2),
+                        pMapMarker(0, 1, 2, 0, 3, pLit(u"A")),
+                        pMapMarker(1, std::numeric_limits<float>::quiet_NaN(), 2, 0, 3, u""),
+                        pMapMarker(1, 1, std::numeric_limits<float>::infinity(), 0, 3, u""),
+                        pMapMarker(1, 1, 2, 8, 3, u""),
+                        pMapMarker(1, 1, 2, 0, 4, u""),
+                        pWord(0x2ea, 0),
+                        pWord(0x2ea, 5) /* not known */}),
+              1u);
+    EXPECT_TRUE(g_seen.empty());
+    EXPECT_EQ(PyCliGetHeroCount(0), 0u);
+    EXPECT_EQ(PyCliGetHenchmanCount(0), 0u);
+    EXPECT_TRUE(pForHire().empty());
+    CharCliMarker m{};
+    EXPECT_EQ(CharCliMarkerGet(0, &m), 0u);
+    EXPECT_EQ(CharCliMarkerGet(1, &m), 0u);
+
+    // A player's row holds seven heroes: an eighth of the same owner is
+    // ignored, another owner's is not.
+    std::vector<TsPack> heroes;
+    for (uint32_t k = 0; k < 8; ++k) heroes.push_back(pHero(12, 40 + k, 7, 1 + k));
+    heroes.push_back(pMember(12, 8, 1));
+    heroes.push_back(pHero(12, 60, 8, 9));
+    ASSERT_EQ(ToClient(heroes), 1u);
+    EXPECT_EQ(PyCliGetHeroCount(0), 8u);
+    EXPECT_FALSE(PyCliFindHero(0, 47, nullptr));
+    EXPECT_TRUE(PyCliFindHero(0, 60, nullptr));
+    // The connection went on; a hero leaves by its agent.
+    ASSERT_EQ(ToClient({pTwo(0x2df, 12, 41)}), 1u);
+    EXPECT_FALSE(PyCliFindHero(0, 41, nullptr));
+    EXPECT_EQ(pOf(PY_EVENT_HERO_REMOVED).size(), 1u);
+}
+
+// A map marker with its label is kept with the label and announced; its
+// removal takes it away and is announced too, so that the compass and the
+// map window hide it.
+TEST_F(SocialRecvTest, AMapMarkerKeepsItsLabelUntilItIsRemoved) {
+    ASSERT_EQ(ToClient({pMapMarker(3, -1150.0f, 200.0f, 2, 3, pLit(u"Warden Orla")),
+                        pMapMarker(4, 10.0f, 20.0f, 0, 2, u"")}),
+              1u);
+    CharCliMarker m{};
+    ASSERT_EQ(CharCliMarkerGet(3, &m), 1u);
+    EXPECT_EQ(m.x, -1150.0f);
+    EXPECT_EQ(m.y, 200.0f);
+    EXPECT_EQ(m.teamColour, 2u);
+    EXPECT_EQ(m.flags, 3u);
+    EXPECT_EQ(m.iconFile, 0x3608u);
+    ASSERT_NE(m.label, nullptr);
+    EXPECT_EQ(std::u16string(m.label), pLit(u"Warden Orla"));
+    ASSERT_EQ(CharCliMarkerGet(4, &m), 1u);
+    EXPECT_EQ(m.label, nullptr) << "an empty label is none";
+    // Sent again with another label, the marker takes it.
+    ASSERT_EQ(ToClient({pMapMarker(3, -1150.0f, 200.0f, 2, 3, pLit(u"Orla"))}), 1u);
+    ASSERT_EQ(CharCliMarkerGet(3, &m), 1u);
+    EXPECT_EQ(std::u16string(m.label), pLit(u"Orla"));
+    ASSERT_EQ(ToClient({pWord(0x2ea, 3)}), 1u);
+    EXPECT_EQ(CharCliMarkerGet(3, &m), 0u);
+    EXPECT_EQ(CharCliMarkerGet(4, &m), 1u);
+    std::vector<uintptr_t> announced;
+    for (const Seen& e : pOf(CHAR_EVENT_MARKER)) announced.push_back(e.w0);
+    EXPECT_EQ(announced, (std::vector<uintptr_t>{3, 4, 3, 3}));
 }
 
 }  // namespace socialrecv

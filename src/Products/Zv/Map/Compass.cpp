@@ -99,7 +99,8 @@ struct CCompass {
     HHandle buttonTexture = 0, buttonRing = 0;
     uint32_t hoverSlot = kSlotNone;
     bool clearHover = false;
-    uint32_t tipState = 7;  // the buttons' tip shown, 7 none
+    uint32_t tipState = 7;   // the buttons' tip shown, 7 none
+    uint32_t tipMarker = 0;  // the marker whose label the tip shows, 0 none
     uint32_t pendingSlot = kSlotNone;
     bool startDrag = false;
     // The flags the party and the heroes have, one per slot.
@@ -1041,6 +1042,38 @@ void pButtonTip(CCompass& c) {
     FrSetTipPlacement(c.frame, p.anchor, p.align, {p.x, p.y});
 }
 
+// The marker tip while a flag is dragged over the compass: the label of the
+// marker under the point, which the markers draw highlighted.
+void pMarkerTipClear(CCompass& c) {
+    if (c.tipMarker) FrClearTip(c.frame);
+    c.tipMarker = 0;
+    c.markers.SetHighlighted(0);
+}
+
+void pMarkerTip(CCompass& c, Vector2 point) {
+    Vector2 at{0, 0};
+    const uint32_t picked = c.markers.Pick(point, &at);
+    if (!picked) {
+        pMarkerTipClear(c);
+        return;
+    }
+    c.markers.SetHighlighted(picked);
+    if (picked == c.tipMarker) return;
+    c.tipMarker = picked;
+    CharCliMarker m{};
+    if (!CharCliMarkerGet(picked, &m) || !m.label) {
+        FrClearTip(c.frame);
+        return;
+    }
+    FrSetTip(c.frame, 0, UiTipText, m.label, (StrLenW(m.label) + 1) * sizeof(char16_t));
+    const FrPoint origin = FrMapPoint(c.frame, {0, 0}, 0);
+    const FrSize screen = FrRectGetScreen();
+    const bool right = screen.width / 2 <= origin.x, upper = screen.height / 2 >= origin.y;
+    const float dx = right ? -12.0f : 12.0f, dy = upper ? 12.0f : -12.0f;
+    const uint32_t place = upper ? (right ? 5u : 3u) : (right ? 12u : 10u);
+    FrSetTipPlacement(c.frame, 3, place, {at.x + dx, c.height - at.y + dy});
+}
+
 void pHover(CCompass& c, Vector2 point) {
     if (!c.buttons) return;
     const CompassSlots s = pSlots(c);
@@ -1367,9 +1400,15 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
             if (!d || d->kind != 0) return 0;
             if (d->result) *reinterpret_cast<uint32_t*>(d->result) = 1;
-            if (std::isfinite(d->x) && std::isfinite(d->y)) pHover(*c, {d->x, c->height - d->y});
+            if (std::isfinite(d->x) && std::isfinite(d->y)) {
+                pHover(*c, {d->x, c->height - d->y});
+                pMarkerTip(*c, {d->x, c->height - d->y});
+            }
             return 0;
         }
+        case FR_MSG_DRAG_OVER:
+            if (w == 0) pMarkerTipClear(*c);  // the drag left the compass
+            return FrDefProc(msg, w, l);
         case FR_MSG_DROP: {
             const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
             if (!d || d->kind != 0 || !std::isfinite(d->x) || !std::isfinite(d->y)) return 0;
@@ -1381,6 +1420,7 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
             const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
             if (!d || d->kind != 0) return 0;
             FrClearCursor(c->frame);
+            pMarkerTipClear(*c);
             // A flag dropped where nobody took it is put back.
             if (d->result == 0) pDisarm(*c);
             return 0;
@@ -1426,7 +1466,10 @@ uint32_t CompassFrameProc(FrameMsg* msg, FrWord w, FrWord l) {
         }
         case CHAR_EVENT_MARKER: {
             CharCliMarker m{};
-            if (CharCliMarkerGet(uint32_t(w), &m)) pMarkerAdd(*c, pMarkerRecord(m));
+            if (CharCliMarkerGet(uint32_t(w), &m))
+                pMarkerAdd(*c, pMarkerRecord(m));
+            else
+                c->markers.Remove(uint32_t(w));  // the marker went
             return 0;
         }
         case CHAR_EVENT_EXPLORED:

@@ -62,6 +62,11 @@ public:
     void Add(const CompassMarkerRecord& record);
     // Tests every marker's visibility again (the explored cells changed).
     void Retest();
+    // A marker that went (its icon slot is not given out again).
+    void Remove(uint32_t id) {
+        m_entries.erase(id);
+        if (m_highlighted == id) m_highlighted = 0;
+    }
     void SetHighlighted(uint32_t id) { m_highlighted = id; }
     uint32_t Highlighted() const { return m_highlighted; }
     // Places the visible markers around the view, those beyond the range on the rim.

@@ -11,7 +11,9 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
+#include "Base/rtl/Str.h"
 #include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrTip.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDyn.h"
 #include "Engine/graphics/GrGeoset.h"
@@ -34,6 +36,7 @@
 #include "Products/Zv/Map/GmMapMarkers.h"
 #include "Products/Zv/Map/GmMapTiles.h"
 #include "Products/Zv/Map/GmMapWindow.h"
+#include "Products/Zv/Ui/UiTip.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMap.h"
 #include "client/game/CharCliMove.h"
@@ -1023,6 +1026,24 @@ public:
         return 1;  // a click on a marker never starts a drag
     }
 
+    // The label of the marker under the mouse as the frame's tip.
+    void OnMouseMove(const FrameMouseMsg* m) override {
+        const uint32_t hit = pHitTest({m->x, m->y});
+        if (hit == m_hovered) return;
+        CharCliMarker marker{};
+        if (hit && CharCliMarkerGet(hit, &marker) && marker.label) {
+            m_hovered = hit;
+            FrSetTip(view->frame, 0, UiTipText, marker.label,
+                     (StrLenW(marker.label) + 1) * sizeof(char16_t));
+            const float w = view->viewSize.x, h = view->viewSize.y;
+            FrSetTipPlacement(view->frame, 10, 10,
+                              {(m->x + 1) / 2 * w + 32, (m->y + 1) / 2 * h - h - 32});
+        } else if (m_hovered) {
+            m_hovered = 0;
+            FrClearTip(view->frame);
+        }
+    }
+
     void OnEvent(uint32_t id, const void* payload) override {
         if (id == CHAR_EVENT_EXPLORED)
             pAddAll();
@@ -1178,6 +1199,7 @@ private:
     std::vector<Vector2> m_positions;  // by slot, map units
     HGrModel m_highlight = 0;
     uint32_t m_active = 0;
+    uint32_t m_hovered = 0;  // the marker whose label the tip shows
     HGrMaterial m_material = 0;
     HGrModel m_model = 0;
     std::vector<HGrTexture> m_sheetTextures;  // by sheet, with their materials
