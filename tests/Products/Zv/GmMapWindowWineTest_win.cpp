@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Engine/frame/FrMouse.h"
+#include "Engine/frame/FrMsg.h"
+#include "Engine/frame/FrTip.h"
 #include "Map/GmMapTestTable.h"
 #include "Products/Zv/Av/AvTrail.h"
 #include "Products/Zv/Map/GmMapWindow.h"
@@ -101,6 +104,9 @@ TEST_F(GmMapWindowWineTest, TheTileShowsWhereExploredAndTheMarkerOnIt) {
     // point is ((x - 0) x 96, -(y - 0) x 96) below the map rectangle's corner at 0.
     CharCliMarker marker{1, (464.0f - 384) * 96, -(240.0f - 128) * 96, 0, 0};
     marker.iconFile = kIconFile;
+    marker.label =
+        u"\x108\x107"
+        u"Camp\x1";  // the text store's literal
     CharCliMarkerSet(&marker);
     // Two markers in unexplored cells: (300, 240) in cell (9, 7) with flag bit 0,
     // which shows it there, and (300, 300) in cell (9, 9) without, which hides it.
@@ -165,6 +171,19 @@ TEST_F(GmMapWindowWineTest, TheTileShowsWhereExploredAndTheMarkerOnIt) {
     const uint32_t dot = at(480, 300), offDot = at(486, 300);
     EXPECT_TRUE(pNear(dot, 0xFFFFFFFFu)) << std::hex << dot;
     EXPECT_TRUE(pNear(offDot, kTileColour)) << std::hex << offDot;
+    // The mouse over the labelled marker shows its label as the window's tip;
+    // over the unlabelled one (300, 240), and away from both, none.
+    auto moveTo = [&](float mx, float my) {
+        FrameMouseMsg m{0, 0, (mx - 512) / (screen.width / 2), (256 - my) / (screen.height / 2), 1,
+                        0, 0};
+        FrMsgSendTop(map, FR_MSG_MOUSE_MOVE, reinterpret_cast<FrWord>(&m), 0);
+        return FrHasTip(map);
+    };
+    EXPECT_FALSE(moveTo(400, 200));
+    EXPECT_TRUE(moveTo(466, 241)) << "no tip over the labelled marker";
+    EXPECT_FALSE(moveTo(300, 240)) << "a marker without a label has no tip";
+    EXPECT_TRUE(moveTo(464, 240));
+    EXPECT_FALSE(moveTo(400, 200)) << "the tip stays away from the marker";
     FrDestroy(map);
     FrDestroy(watcher);
     AvTrailShutdown();

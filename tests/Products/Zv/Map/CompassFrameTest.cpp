@@ -11,6 +11,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrTimer.h"
+#include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTip.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Map/Compass.h"
@@ -195,6 +196,51 @@ TEST_F(CompassTipTest, AHeroButtonsTipComesAndGoesWithTheMouse) {
     EXPECT_EQ(FrHasTip(c), 0u);
     FrDestroy(c);
     CharCliHeroRemoveActive(11);
+}
+
+// A flag dragged over a map marker with a label shows the label as the
+// compass's tip; over the middle of nothing, or once the drag has left the
+// compass, none; a marker without a label has none.
+TEST_F(CompassTipTest, AFlagDraggedOverAMarkerShowsItsLabel) {
+    const FrameId c = FrCreate(m_parent, 0, 13, CompassFrameProc, 0, u"Compass");
+    FrSetPosition(c, {0, 0}, {200, 220});
+    Paint();
+    // Shown on the compass and on unexplored cells, at the world's origin (the
+    // middle of the disc while nothing is in focus) and 2000 units east.
+    CharCliMarker labelled{7, 0, 0, 0, 0};
+    labelled.flags = 3;
+    labelled.label =
+        u"\x108\x107"
+        u"Camp\x1";
+    CharCliMarkerSet(&labelled);
+    CharCliMarker plain{8, 2000, 0, 0, 0};
+    plain.flags = 3;
+    CharCliMarkerSet(&plain);
+    FrBroadcast(0x1000008eu, 7, 0);
+    FrBroadcast(0x1000008eu, 8, 0);
+    const float dt = 0.125f;
+    FrMsgSendTop(c, FR_MSG_UPDATE, reinterpret_cast<FrWord>(&dt), 0);
+    uint32_t accepted = 0;
+    auto dragOver = [&](float x, float y) {
+        FrameDragMsg d{x, y, 0, nullptr, reinterpret_cast<FrWord>(&accepted), 0, 0};
+        FrMsgSendTop(c, FR_MSG_DRAG_QUERY, reinterpret_cast<FrWord>(&d), 0);
+        return FrHasTip(c);
+    };
+    // The disc is the lower 200 x 200: its middle is (100, 100) from the lower left;
+    // 2000 units lie 2000 x 0.40625 / 4500 of the side (about 36 units) east.
+    EXPECT_EQ(dragOver(100, 100), 1u);
+    EXPECT_EQ(accepted, 1u);
+    EXPECT_EQ(dragOver(100 + 2000 * 0.40625f / 4500 * 200, 100), 0u) << "no label, no tip";
+    EXPECT_EQ(dragOver(101, 101), 1u);
+    FrMsgSendTop(c, FR_MSG_DRAG_OVER, 0, 0);  // the drag left the compass
+    EXPECT_EQ(FrHasTip(c), 0u);
+    // A marker that goes takes its tip's chance with it.
+    CharCliMarkerRemove(7);
+    FrBroadcast(0x1000008eu, 7, 0);
+    FrMsgSendTop(c, FR_MSG_UPDATE, reinterpret_cast<FrWord>(&dt), 0);
+    EXPECT_EQ(dragOver(100, 100), 0u);
+    FrDestroy(c);
+    CharCliMarkerRemove(8);
 }
 
 }  // namespace
