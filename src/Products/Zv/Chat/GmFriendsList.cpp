@@ -37,10 +37,20 @@ struct GroupRow {
 // Flags: bits 0-4 the entry actions (bit 0: a double click acts), bit 5 the
 // add-friend field, bit 6 the add-ignore field.
 constexpr uint32_t kFlagDoubleClick = 0x01, kFlagAddFriend = 0x20, kFlagAddIgnore = 0x40;
+// The groups' header texts and the add fields' prompts.
+constexpr uint32_t kTextOnline = 486;
+constexpr uint32_t kTextOffline = 487;
+constexpr uint32_t kTextIgnored = 488;
+constexpr uint32_t kTextList4 = 59771;
+constexpr uint32_t kTextList5 = 59772;
+constexpr uint32_t kTextAddFriend = 497;
+constexpr uint32_t kTextAddIgnore = 498;
 constexpr GroupRow kGroups[GM_FRIENDS_GROUPS] = {
-    {486, 0x2d, {184, 234, 255, 255}, 497}, {487, 0x0c, {160, 160, 160, 255}, 0},
-    {488, 0x52, {240, 240, 240, 255}, 498}, {59771, 0x0b, {240, 240, 240, 255}, 0},
-    {59772, 0x0b, {240, 240, 240, 255}, 0},
+    {kTextOnline, 0x2d, {184, 234, 255, 255}, kTextAddFriend},
+    {kTextOffline, 0x0c, {160, 160, 160, 255}, 0},
+    {kTextIgnored, 0x52, {240, 240, 240, 255}, kTextAddIgnore},
+    {kTextList4, 0x0b, {240, 240, 240, 255}, 0},
+    {kTextList5, 0x0b, {240, 240, 240, 255}, 0},
 };
 constexpr uint8_t kOwnNameColor[4] = {184, 234, 255, 255};
 constexpr uint8_t kSubtitleColor[4] = {240, 240, 240, 255};
