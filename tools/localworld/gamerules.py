@@ -413,7 +413,7 @@ def world_rows(files):
 # (none: flag 0x10000 would make a map a port, shown and travelled to only
 # from a port list; the game server unlocks both maps instead, 0x212), 16-17 the point on world 0's map (map
 # units), 5 the map's picture (the world map's info pane), 18-21 and 22-25 the map's rectangles on it (map units) of instance type 0 and of the
-# others, 29 name text, 30 description text. The map file itself is sent by
+# others, 7 and 9 the party's size and player limits, 29 name text, 30 description text. The map file itself is sent by
 # the game server with the instance (map id and file id).
 MAP_ROWS = {
     1: {"file": ("worlds", "outpost-packed.map"), "type": 1, "region": 0, "point": (310, 640),
@@ -423,6 +423,9 @@ MAP_ROWS = {
         "cells": 128, "name": 6101, "description": 6111,
         "picture": ("maptiles", "picture-area.tga")},
 }
+
+
+PARTY_LIMIT = 8  # the game server's limit too (TsParty.h)
 
 
 def map_rows(files):
@@ -446,6 +449,8 @@ def map_rows(files):
         row[22:26] = [x - half, y - half, x + half, y + half]
         row[29] = m["name"]
         row[30] = m["description"]
+        # The party's size limit (players, heroes and henchmen) and its players'.
+        row[7] = row[9] = PARTY_LIMIT
     return rows
 
 

@@ -551,6 +551,10 @@ std::vector<uint32_t> pListKeys(FrameId list) {
 // invitation button becomes a row of the roster's henchmen, and sent away
 // its row goes.
 TEST_F(SocialWorldWine, ThePartyWindowShowsTheHeroesAndAHiredHenchman) {
+    // The maps' party limits are the game rules' (the program loads them from its files).
+    const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
+    ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
+    ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
     ASSERT_NO_FATAL_FAILURE(EnterWorld());
     // The invitation panel of the party window and its roster (in the context).
     auto invitePanel = [] {
@@ -604,7 +608,10 @@ TEST_F(SocialWorldWine, ThePartyWindowShowsTheHeroesAndAHiredHenchman) {
         GmViewSelect(50, 0);
         const FrameId invite = invitePanel();
         ASSERT_NE(invite, 0u);
-        FrSendMsg(FrGetChild(invite, PT_INVITE_CHILD_BUTTON), PT_INVITE_BUTTON_CLICK, 0, 0);
+        // The map lets the party grow: the button is there to press.
+        const FrameId button = FrGetChild(invite, PT_INVITE_CHILD_BUTTON);
+        ASSERT_TRUE(FrIsVisible(button) && FrIsEnabled(button)) << "no invitation button";
+        FrSendMsg(button, PT_INVITE_BUTTON_CLICK, 0, 0);
     });
     ASSERT_TRUE(Until([&] {
         look();
