@@ -33,7 +33,7 @@ std::unique_ptr<CTsQuestGiver> LwQuestAdd(CTsWorld& world, std::vector<TsWorldAg
           u"brute roam the field. Bring her the wolf's pelt as proof.");
     q->giver = kLwQuestGiver;
     q->giverMap = kOutpost;
-    q->giverX = -150.0f;
+    q->giverX = -330.0f;  // west of the crafter, north of the henchmen
     q->giverY = 800.0f;
     q->areaMap = kField;
     q->targets = {kWolf, kBrute};

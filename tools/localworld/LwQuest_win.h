@@ -1,6 +1,6 @@
 #pragma once
 // The local world's quest giver and the field's mission: Warden Orla stands
-// in the outpost (150 west and 200 north of its start) and offers "Wolves at
+// in the outpost (330 west and 200 north of its start) and offers "Wolves at
 // the Gate" through her dialogue: kill the field's grey wolf and stone brute
 // and bring back the wolf's pelt; she ends it with 800 experience and 250
 // gold. In the field an objective counts the two beasts killed there, and
@@ -20,7 +20,7 @@
 #include "TsSvcChar.h"
 #include "TsWorld.h"
 
-constexpr uint32_t kLwQuestGiver = 31;       // Warden Orla's agent id
+constexpr uint32_t kLwQuestGiver = 34;       // Warden Orla's agent id
 constexpr uint32_t kLwQuestAccept = 0x91;    // her answer that takes the quest
 constexpr uint32_t kLwQuestFarewell = 0x93;  // her answers that end the dialogue
 

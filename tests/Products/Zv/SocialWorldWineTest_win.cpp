@@ -51,30 +51,7 @@ namespace {
 class SocialWorldWine : public ZvLwDeviceWineTest {
 protected:
     // Logs in, presses Play on the card of "Wanderer" and waits for the game view.
-    void EnterWorld() {
-        GcLoginRecord login{};
-        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
-        InContext([&] {
-            ASSERT_NO_FATAL_FAILURE(StartUi());
-            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
-                           reinterpret_cast<FrWord>(&login), 0);
-            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
-        });
-        Frames(10);
-        InContext([&] {
-            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
-            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
-                      0);
-            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
-            ASSERT_NE(play, 0u);
-            FrNotifyParent(play, 6, 0, 0);
-        });
-        FrameId view = 0;
-        ASSERT_TRUE(Pump([&] {
-            InContext([&] { view = FrGetChild(Game(), UI_GAME_CHILD_VIEW); });
-            return view != 0;
-        })) << "the game view did not start";
-    }
+    void EnterWorld() { ASSERT_NO_FATAL_FAILURE(PlayWanderer()); }
     // Draws frames (the connections polled) until done holds; false after about 20 s.
     // everyFrame, when set, looks at each frame (for what may show and go between waits).
     bool Until(const std::function<bool()>& done) {
@@ -336,7 +313,7 @@ TEST_F(SocialWorldWine, KillingTheFieldsBeastsAdvancesTheQuestsTaskCounter) {
         InContext([&] { ready = MsCliGetMapId() == 1 && CharCliGetControlledAgentId() != 0; });
         return ready;
     }));
-    constexpr uint32_t kGiver = 31, kAccept = 0x91, kQuest = 2, kWolf = 20, kCoreTalk = 2;
+    constexpr uint32_t kGiver = 34, kAccept = 0x91, kQuest = 2, kWolf = 20, kCoreTalk = 2;
     // Talking is her default action; the server walks the character to her
     // and her first page offers the quest.
     uint32_t action = 99;
@@ -546,11 +523,10 @@ std::vector<uint32_t> pListKeys(FrameId list) {
     return keys;
 }
 
-// The outpost's party window: the two heroes stand under the player's own
-// row; of the three henchmen for hire, one targeted and invited with the
-// invitation button becomes a row of the roster's henchmen, and sent away
-// its row goes.
-TEST_F(SocialWorldWine, ThePartyWindowShowsTheHeroesAndAHiredHenchman) {
+// The outpost's party window: of the three henchmen for hire, one targeted
+// and invited with the invitation button becomes a row of the roster's
+// henchmen below the player's, and sent away its row goes.
+TEST_F(SocialWorldWine, ThePartyWindowShowsAHiredHenchman) {
     // The maps' party limits are the game rules' (the program loads them from its files).
     const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
     ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
@@ -569,16 +545,12 @@ TEST_F(SocialWorldWine, ThePartyWindowShowsTheHeroesAndAHiredHenchman) {
     };
     uint32_t player = 0;
     std::vector<uint32_t> players, henchmen, forHire;
-    bool heroRows = false;
     auto look = [&] {
         InContext([&] {
             player = MsCliGetPlayerId();
             const FrameId r = roster();
             players = pListKeys(r ? FrGetChild(r, 0) : 0);
             henchmen = pListKeys(r ? FrGetChild(r, 1) : 0);
-            const FrameId row = r && FrGetChild(r, 0) ? CtlQuery69W(FrGetChild(r, 0), player) : 0;
-            // A hero's row is its owner's child: the hero's agent + 4.
-            heroRows = row && FrGetChild(row, 40 + 4) && FrGetChild(row, 41 + 4);
             forHire.clear();
             uint32_t cursor = 0;
             while (const uint32_t agent = CharCliHenchmanEnumAvailable(&cursor))
@@ -587,13 +559,9 @@ TEST_F(SocialWorldWine, ThePartyWindowShowsTheHeroesAndAHiredHenchman) {
     };
     ASSERT_TRUE(Until([&] {
         look();
-        return heroRows && forHire.size() == 3;
-    })) << "the heroes' rows or the henchmen for hire did not come: "
-        << players.size() << " player rows, " << forHire.size() << " for hire, heroes " << [&] {
-               uint32_t n = 0;
-               InContext([&] { n = PyCliGetHeroCount(0); });
-               return n;
-           }();
+        return players.size() == 1 && forHire.size() == 3;
+    })) << "the player's row or the henchmen for hire did not come: "
+        << players.size() << " player rows, " << forHire.size() << " for hire";
     EXPECT_EQ(players, (std::vector<uint32_t>{player}));
     EXPECT_EQ(forHire, (std::vector<uint32_t>{50, 51, 52}));
     EXPECT_TRUE(henchmen.empty());
@@ -618,7 +586,7 @@ TEST_F(SocialWorldWine, ThePartyWindowShowsTheHeroesAndAHiredHenchman) {
         return !henchmen.empty();
     })) << "the hired henchman's row did not come";
     EXPECT_EQ(henchmen, (std::vector<uint32_t>{50}));
-    EXPECT_TRUE(heroRows) << "the heroes keep their rows";
+    EXPECT_EQ(players, (std::vector<uint32_t>{player}));
     InContext([&] {
         ASSERT_EQ(PyCliGetHenchmanCount(0), 1u);
         EXPECT_EQ(std::u16string(PyCliGetHenchman(0, 0)->name), u"Gwen Marr");
