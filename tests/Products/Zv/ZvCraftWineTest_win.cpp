@@ -92,23 +92,7 @@ protected:
     }
     // Logs in, plays "Wanderer" and waits for the crafter in the outpost.
     void EnterWorld() {
-        GcLoginRecord login{};
-        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
-        InContext([&] {
-            ASSERT_NO_FATAL_FAILURE(StartUi());
-            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
-                           reinterpret_cast<FrWord>(&login), 0);
-            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
-        });
-        Frames(10);
-        InContext([&] {
-            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
-            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
-                      0);
-            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
-            ASSERT_NE(play, 0u);
-            FrNotifyParent(play, 6, 0, 0);
-        });
+        ASSERT_NO_FATAL_FAILURE(PlayWanderer());
         ASSERT_TRUE(Until([&] {
             bool ready = false;
             InContext([&] {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
@@ -43,10 +44,16 @@
 
 namespace {
 
-// The chat lines posted on the channel the trade window reports to (10).
+// The chat lines posted on the channel the trade window reports to (10) that
+// name an item of the trade (the server's own notices come on that channel too).
 uint32_t g_tradeLines = 0;
-uint32_t pLineWatcher(FrameMsg* msg, FrWord w, FrWord) {
-    if (msg->msgId == COMM_EVENT_LINE && w == 10) ++g_tradeLines;
+uint32_t pLineWatcher(FrameMsg* msg, FrWord w, FrWord l) {
+    if (msg->msgId == COMM_EVENT_LINE && w == 10 && l) {
+        const std::u16string text = reinterpret_cast<const char16_t*>(l);
+        if (text.find(u"Oak Shield") != std::u16string::npos ||
+            text.find(u"Steel Axe") != std::u16string::npos)
+            ++g_tradeLines;
+    }
     return 0;
 }
 
@@ -64,23 +71,7 @@ protected:
         ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
     }
     void EnterOutpost() {
-        GcLoginRecord login{};
-        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
-        InContext([&] {
-            ASSERT_NO_FATAL_FAILURE(StartUi());
-            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
-                           reinterpret_cast<FrWord>(&login), 0);
-            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
-        });
-        Frames(10);
-        InContext([&] {
-            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
-            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
-                      0);
-            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
-            ASSERT_NE(play, 0u);
-            FrNotifyParent(play, 6, 0, 0);
-        });
+        ASSERT_NO_FATAL_FAILURE(PlayWanderer());
         ASSERT_TRUE(Until([&] {
             bool ready = false;
             InContext([&] {

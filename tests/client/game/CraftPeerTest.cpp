@@ -15,6 +15,7 @@
 #include "ConstTableFixture.h"
 #include "Engine/Agent/Agent.h"
 #include "GamePeerFixture.h"
+#include "ItemWorldPeerFixture.h"
 #include "LogCapture.h"
 #include "MsgTestServer.h"
 #include "TsAuthPeer.h"
@@ -117,31 +118,13 @@ ConstEncodedText pEncode(uint32_t textId, const ConstTextParam* params, uint32_t
 
 const uint8_t kSeed[20] = {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2, 3, 5, 3};
 
-class CraftPeerTest : public gamepeer::CGamePeerTest {
+class CraftPeerTest : public itemworld::CItemWorldPeerTest {
 protected:
     void SetUp() override {
         Events().clear();
-        log = LogQueueOpen(0);
-        AgWorldShutdown();
-        CharCliInit();
-        CharCliSetBroadcast(Record);
-        ItCliSetBroadcast(Record);
-        CharMsgRegister();
-        ItCliRegister();
         const ConstTextServices services{pEncode, nullptr};
         ConstTextSetServices(&services);
-        AgAgentInfo info = {};
-        info.id = kOwn;
-        info.kind = AG_KIND_CHARACTER;
-        info.direction = {1, 0};
-        ASSERT_EQ(AgWorldAddAgent(&info), 1u);
-        CharCliSetControlled(kOwn, 1);
-        ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed));
-        world = std::make_unique<CTsWorld>(
-            [this](const TsPack& m) {
-                server.SendPacked(m.Bytes().data(), uint32_t(m.Bytes().size()));
-            },
-            nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartClients(Record, kSeed, kOwn));
         TsItemsInventory inv = TsItemsStarting(kOwn);
         std::vector<TsCraftRow> rows = TsCraftStock(&inv);
         items = std::make_unique<CTsItems>(std::move(inv));
@@ -152,21 +135,13 @@ protected:
         ASSERT_EQ(Deliver(), 1u);
         Events().clear();
     }
-    void ShutdownClients() override {
-        CharCliSetBroadcast(nullptr);
-        ItCliSetBroadcast(nullptr);
+    void ShutdownMore() override {
         ConstTextSetServices(nullptr);
         ConstTableReset();
-        CharCliShutdown();
-        ItCliShutdown();
+    }
+    void ShutdownAfterItems() override {
         ItemNameShutdown();
         ItemTextShutdown();
-        AgWorldShutdown();
-        LogQueueClose(log);
-    }
-    uint32_t Deliver() {
-        Bytes in = server.TakeOutput();
-        return MsgConnReceive(gamepeer::Conn(), in.data(), uint32_t(in.size()), nullptr);
     }
     // The requests sent so far go to the crafting service, then the items'.
     void Exchange() {
@@ -198,13 +173,8 @@ protected:
         return ItCliItemGetModifierById(item, id, &v) ? v : -1;
     }
 
-    CTsMsgServer server{TsSvcWorldProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
-                        sizeof(gamepeer::kSecret)};
-    std::unique_ptr<CTsWorld> world;
     std::unique_ptr<CTsItems> items;
     std::unique_ptr<CTsCraft> craft;
-    size_t seen = 0;
-    LogQueueRec* log = nullptr;
 };
 
 TEST_F(CraftPeerTest, TheCrafterOpensWithItsOffersAndEveryRowArrives) {

@@ -12,6 +12,7 @@
 
 #include "Engine/Agent/Agent.h"
 #include "GamePeerFixture.h"
+#include "ItemWorldPeerFixture.h"
 #include "LogCapture.h"
 #include "MsgTestServer.h"
 #include "TsAuthPeer.h"
@@ -77,29 +78,11 @@ void Record(uint32_t code, uintptr_t w0, uintptr_t) {
 
 const uint8_t kSeed[20] = {1, 4, 1, 4, 2, 1, 3, 5, 6, 2, 3, 7, 3, 0, 9, 5, 0, 4, 8, 8};
 
-class ChCliTraderPeerTest : public gamepeer::CGamePeerTest {
+class ChCliTraderPeerTest : public itemworld::CItemWorldPeerTest {
 protected:
     void SetUp() override {
         Events().clear();
-        log = LogQueueOpen(0);
-        AgWorldShutdown();
-        CharCliInit();
-        CharCliSetBroadcast(Record);
-        ItCliSetBroadcast(Record);
-        CharMsgRegister();
-        ItCliRegister();
-        AgAgentInfo info = {};
-        info.id = kOwn;
-        info.kind = AG_KIND_CHARACTER;
-        info.direction = {1, 0};
-        ASSERT_EQ(AgWorldAddAgent(&info), 1u);
-        CharCliSetControlled(kOwn, 1);
-        ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed));
-        world = std::make_unique<CTsWorld>(
-            [this](const TsPack& m) {
-                if (!entering) server.SendPacked(m.Bytes().data(), uint32_t(m.Bytes().size()));
-            },
-            nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartClients(Record, kSeed, kOwn));
         // The outpost: the trader and the keeper where the local world places them.
         world->map.instanceType = 0;
         std::vector<TsWorldAgent> others;
@@ -121,19 +104,6 @@ protected:
         items.OnEnter(*world);
         ASSERT_EQ(Deliver(), 1u);
     }
-    void ShutdownClients() override {
-        CharCliSetBroadcast(nullptr);
-        ItCliSetBroadcast(nullptr);
-        ItCliSetStoragePaneCount(0);
-        CharCliShutdown();
-        ItCliShutdown();
-        AgWorldShutdown();
-        LogQueueClose(log);
-    }
-    uint32_t Deliver() {
-        Bytes in = server.TakeOutput();
-        return MsgConnReceive(gamepeer::Conn(), in.data(), uint32_t(in.size()), nullptr);
-    }
     // What the client sent goes to the world; the answers come back as events.
     std::vector<Event> Exchange() {
         Events().clear();
@@ -148,15 +118,9 @@ protected:
         Events().clear();
     }
 
-    CTsMsgServer server{TsSvcWorldProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
-                        sizeof(gamepeer::kSecret)};
-    std::unique_ptr<CTsWorld> world;
     CTsItems items{TsItemsStarting(kOwn)};
     CTsNpc npc;
     CTsTrader trader{&items, &npc};
-    size_t seen = 0;
-    bool entering = false;
-    LogQueueRec* log = nullptr;
 };
 
 using W = std::vector<uint32_t>;

@@ -11,6 +11,7 @@
 
 #include "Engine/Agent/Agent.h"
 #include "GamePeerFixture.h"
+#include "ItemWorldPeerFixture.h"
 #include "LogCapture.h"
 #include "MsgTestServer.h"
 #include "TsAuthPeer.h"
@@ -67,29 +68,11 @@ void Record(uint32_t code, uintptr_t w0, uintptr_t) {
 
 const uint8_t kSeed[20] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
 
-class ChCliVendorPeerTest : public gamepeer::CGamePeerTest {
+class ChCliVendorPeerTest : public itemworld::CItemWorldPeerTest {
 protected:
     void SetUp() override {
         Events().clear();
-        log = LogQueueOpen(0);
-        AgWorldShutdown();
-        CharCliInit();
-        CharCliSetBroadcast(Record);
-        ItCliSetBroadcast(Record);
-        CharMsgRegister();
-        ItCliRegister();
-        AgAgentInfo info = {};
-        info.id = kOwn;
-        info.kind = AG_KIND_CHARACTER;
-        info.direction = {1, 0};
-        ASSERT_EQ(AgWorldAddAgent(&info), 1u);
-        CharCliSetControlled(kOwn, 1);
-        ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed));
-        world = std::make_unique<CTsWorld>(
-            [this](const TsPack& m) {
-                if (!entering) server.SendPacked(m.Bytes().data(), uint32_t(m.Bytes().size()));
-            },
-            nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartClients(Record, kSeed, kOwn));
         // The player at the map's start, the merchant 250 away (150 east, 200 north),
         // as the local world places them; the entering sequence is not the test's.
         TsWorldAgent own, merchant;
@@ -103,19 +86,6 @@ protected:
         items.merchant = TsItemsMerchantGoods(kMerchant, kWares);
         items.OnEnter(*world);
         ASSERT_EQ(Deliver(), 1u);
-    }
-    void ShutdownClients() override {
-        CharCliSetBroadcast(nullptr);
-        ItCliSetBroadcast(nullptr);
-        ItCliSetStoragePaneCount(0);
-        CharCliShutdown();
-        ItCliShutdown();
-        AgWorldShutdown();
-        LogQueueClose(log);
-    }
-    uint32_t Deliver() {
-        Bytes in = server.TakeOutput();
-        return MsgConnReceive(gamepeer::Conn(), in.data(), uint32_t(in.size()), nullptr);
     }
     // The requests sent so far go to the service; its answers come back.
     void Exchange() {
@@ -132,13 +102,7 @@ protected:
         return out;
     }
 
-    CTsMsgServer server{TsSvcWorldProtocol(), kTsServerGenerator, kTsServerPrime, gamepeer::kSecret,
-                        sizeof(gamepeer::kSecret)};
-    std::unique_ptr<CTsWorld> world;
     CTsItems items{TsItemsStarting(kOwn)};
-    size_t seen = 0;
-    bool entering = false;
-    LogQueueRec* log = nullptr;
 };
 
 TEST_F(ChCliVendorPeerTest, TheMerchantsWindowOpensWithItsGoods) {
