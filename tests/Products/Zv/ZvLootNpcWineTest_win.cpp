@@ -35,9 +35,7 @@
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmView.h"
-#include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
-#include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "ZvLwDeviceFixture_win.h"
 #include "client/game/CharCli.h"
@@ -70,25 +68,9 @@ protected:
         ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
         ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
     }
-    // Logs in, plays "Wanderer" and waits in the outpost for its merchant.
+    // Plays "Wanderer" and waits in the outpost for its merchant.
     void EnterWorld() {
-        GcLoginRecord login{};
-        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
-        InContext([&] {
-            ASSERT_NO_FATAL_FAILURE(StartUi());
-            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
-                           reinterpret_cast<FrWord>(&login), 0);
-            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
-        });
-        Frames(10);
-        InContext([&] {
-            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
-            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
-                      0);
-            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
-            ASSERT_NE(play, 0u);
-            FrNotifyParent(play, 6, 0, 0);
-        });
+        ASSERT_NO_FATAL_FAILURE(PlayWanderer());
         ASSERT_TRUE(Until([&] {
             bool ready = false;
             InContext([&] {
