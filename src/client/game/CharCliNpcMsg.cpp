@@ -9,6 +9,7 @@
 #include "Engine/Agent/Agent.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliStateMsg.h"
 #include "client/game/GameMsgCodes.h"
 
 namespace ICharNpcMsg {
@@ -115,14 +116,22 @@ uint32_t pOnSpeech(const uint32_t* m, void*) {
     const bool named = pRead(in, CHAR_SPEECH_NAME_CHARS, &name);
     const bool ended = pRead(in, CHAR_SPEECH_TEXT_CHARS, &text);
     if (!in.Ok()) return 0;
-    if (agent == 0 || !AgAgentIsValid(agent)) return pRefuse(m[0], "speaker", agent);
+    if (agent == 0) return pRefuse(m[0], "speaker", agent);
     if (channel >= CHAR_SPEECH_CHANNELS) return pRefuse(m[0], "channel", channel);
     if (!named || !ended || text.empty())
         return pRefuse(m[0], "a name or text without its terminator, or empty, of agent", agent);
-    // The receivers copy the line before the broadcast returns.
-    const uintptr_t line[] = {channel, reinterpret_cast<uintptr_t>(text.c_str()),
-                              reinterpret_cast<uintptr_t>(name.c_str()), agent, 0};
-    CharCliBroadcast(CHAR_EVENT_SPEECH_LINE, reinterpret_cast<uintptr_t>(line));
+    // A line said as the map is entered waits with the agent messages for its speaker.
+    const uint32_t code = m[0];
+    CharCliStateTakeCall([code, agent, channel, name = std::move(name), text = std::move(text)] {
+        if (!AgAgentIsValid(agent)) {
+            pRefuse(code, "speaker", agent);
+            return;
+        }
+        // The receivers copy the line before the broadcast returns.
+        const uintptr_t line[] = {channel, reinterpret_cast<uintptr_t>(text.c_str()),
+                                  reinterpret_cast<uintptr_t>(name.c_str()), agent, 0};
+        CharCliBroadcast(CHAR_EVENT_SPEECH_LINE, reinterpret_cast<uintptr_t>(line));
+    });
     return 1;
 }
 

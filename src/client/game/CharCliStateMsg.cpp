@@ -73,7 +73,8 @@ bool pSkillOk(uint32_t skill) { return skill < CONST_SKILL_COUNT; }
 struct Held {
     uint32_t code;
     uint32_t words[CHAR_STATE_HELD_WORDS];
-    CharCliHeldProc proc = nullptr;  // another module's report
+    CharCliHeldProc proc = nullptr;        // another module's report
+    std::function<void()> call = nullptr;  // another module's report of more than words
 };
 struct HoldState {
     bool holding = false;
@@ -116,6 +117,7 @@ void pApplyProfessions(const uint32_t* w) {
 }
 
 void pApply(const Held& h) {
+    if (h.call) return h.call();
     if (h.proc) return h.proc(h.words);
     switch (h.code) {
         case GAME_MSG_CHAR_VITAL:
@@ -548,6 +550,12 @@ void CharCliStateTake(CharCliHeldProc apply, const uint32_t* words, uint32_t cou
     ICharStateMsg::Held h{};
     h.proc = apply;
     for (uint32_t i = 0; i < count && i < CHAR_STATE_HELD_WORDS; ++i) h.words[i] = words[i];
+    ICharStateMsg::pTake(h);
+}
+
+void CharCliStateTakeCall(std::function<void()> apply) {
+    ICharStateMsg::Held h{};
+    h.call = std::move(apply);
     ICharStateMsg::pTake(h);
 }
 

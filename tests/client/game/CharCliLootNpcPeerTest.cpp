@@ -510,6 +510,30 @@ TEST_F(CharCliLootNpcPeerTest, SpeechAnnouncementsAndVotesDecode) {
     }
 }
 
+// An NPC's greeting sent as the map is entered comes before the client holds
+// its agent: it waits with the agent messages and is said once the map is
+// loaded; one whose speaker never came is dropped then.
+TEST_F(CharCliLootNpcPeerTest, ALineSaidAsTheMapIsEnteredWaitsForItsSpeaker) {
+    constexpr uint32_t kLater = 31, kNever = 32;
+    CharCliWorldBeginEntry();
+    ASSERT_EQ(ToClient({TsNpcSpeech(kLater, 11, Lit(u"Voss"), Lit(u"Well met.")),
+                        TsNpcSpeech(kNever, 11, Lit(u"Orla"), Lit(u"Halt."))}),
+              1u);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(CharCliStateHeldCount(), 2u);
+    AgAgentInfo info = {};
+    info.id = kLater;
+    info.kind = AG_KIND_CHARACTER;
+    info.direction = {1, 0};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    CharCliWorldMapReady();
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].code, 0x1000007fu);
+    EXPECT_EQ(Events()[0].agent, kLater);
+    EXPECT_EQ(Events()[0].text, Lit(u"Well met.") + u"|" + Lit(u"Voss"));
+    EXPECT_NE(LogCaptureTake(log).find("speaker 32"), std::string::npos);
+}
+
 }  // namespace lootpeer
 
 namespace lootworld {
