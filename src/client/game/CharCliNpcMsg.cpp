@@ -116,7 +116,9 @@ uint32_t pOnSpeech(const uint32_t* m, void*) {
         // The receivers copy the line before the broadcast returns.
         const uintptr_t line[] = {channel, reinterpret_cast<uintptr_t>(text.c_str()),
                                   reinterpret_cast<uintptr_t>(name.c_str()), agent, 0};
-        CharCliBroadcast(CHAR_EVENT_SPEECH_LINE, reinterpret_cast<uintptr_t>(line));
+        // The second word counts the record's words, as the overhead texts read them.
+        CharCliBroadcast(CHAR_EVENT_SPEECH_LINE, reinterpret_cast<uintptr_t>(line),
+                         std::size(line));
     });
     return 1;
 }

@@ -63,12 +63,13 @@ void Record(uint32_t code, uintptr_t w0, uintptr_t w1) {
         const auto* o = reinterpret_cast<const CharCliDialogueOption*>(w0);
         Events().push_back({code, o->kind, 0, o->text, o->value, o->extra});
     } else if (code == CHAR_EVENT_SPEECH_LINE) {
-        // {channel, text, name, agent, silent}; the name goes in `text` after a '|'.
+        // {channel, text, name, agent, silent} and its word count; the name goes in
+        // `text` after a '|'.
         const uintptr_t* r = reinterpret_cast<const uintptr_t*>(w0);
         Events().push_back({code, uint32_t(r[0]), uint32_t(r[3]),
                             std::u16string(reinterpret_cast<const char16_t*>(r[1])) + u"|" +
                                 reinterpret_cast<const char16_t*>(r[2]),
-                            uint32_t(r[4]), 0});
+                            uint32_t(r[4]), uint32_t(w1)});
     } else if (code == CHAR_EVENT_VOTE) {
         Events().push_back({code, uint32_t(w0), 0, reinterpret_cast<const char16_t*>(w1), 0, 0});
     } else if (code == CHAR_EVENT_ANNOUNCEMENT) {
@@ -490,6 +491,7 @@ TEST_F(CharCliLootNpcPeerTest, SpeechAnnouncementsAndVotesDecode) {
     EXPECT_EQ(Events()[0].agent, kNpc);
     EXPECT_EQ(Events()[0].text, Lit(u"Over here!") + u"|" + Lit(u"Hale"));
     EXPECT_EQ(Events()[0].value, 0u);  // not silent
+    EXPECT_EQ(Events()[0].extra, 5u);  // the record's five words, as the overhead texts read them
     EXPECT_EQ(Events()[1].code, 0x10000028u);
     EXPECT_EQ(Events()[1].text, Lit(u"The wilds are restless."));
     EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
