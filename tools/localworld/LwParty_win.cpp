@@ -18,12 +18,8 @@ std::unique_ptr<CTsParty> LwPartyAdd(const TsWorldMap& map, std::vector<TsWorldA
                        {kLwHenchmanFirst + 1, u"Oskar Dunn", 1, 10},
                        {kLwHenchmanFirst + 2, u"Sela Brook", 5, 10}};
     party->forHire = map.instanceType == 0;
-    // The heroes are not named as the party's (0x2dd): the inventory's member
-    // list would show their dolls, and a doll of a hero, as of the pet, still
-    // holds a texture set when the graphics shut down (README). They count
-    // toward the party's size.
     for (const TsHero& h : heroes->heroes)
-        if (h.heroId != 0) ++party->unnamedHeroes;
+        if (h.heroId != 0) party->heroes.push_back({h.agent, h.heroId});
     TsFightType t{kRowHenchman, {}};
     t.words[0] = kHenchmanModel;
     t.words[4] = 0x10;  // the record's flags: a henchman

@@ -3,7 +3,7 @@
 // window and the party search's henchman page offer them; tools/testserver
 // TsParty.h); a hired one comes along into the explorable area, where it
 // follows the character and fights beside it as the heroes do (TsHero.h).
-// The two heroes count toward the party's size (they are not named to the client).
+// The party window also names the two heroes as the player's.
 //
 //   s.party = LwPartyAdd(world.map, &others, &fight, &heroes, &book);  // after LwHeroAdd
 

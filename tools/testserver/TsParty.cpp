@@ -62,7 +62,7 @@ bool CTsParty::OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8
     }
     if (code == 166) {
         // The player, the heroes and the henchmen hired so far.
-        const size_t size = 1 + heroes.size() + unnamedHeroes + m_book->hired.size();
+        const size_t size = 1 + heroes.size() + m_book->hired.size();
         if (Hired(agent) || size >= sizeLimit) {
             world.Log("game:    refused: hired already, or the party is full");
             return true;

@@ -40,8 +40,7 @@ public:
     bool forHire = false;
     // The party's heroes: {agent, hero id}, all the controlled player's.
     std::vector<std::pair<uint32_t, uint32_t>> heroes;
-    uint32_t unnamedHeroes = 0;  // heroes in the party that are not named to the client
-    uint32_t sizeLimit = 8;      // players, heroes and henchmen together
+    uint32_t sizeLimit = 8;  // players, heroes and henchmen together
 
     void OnEnter(CTsWorld& world) override;
     bool OnRequest(CTsWorld& world, uint32_t code, const std::vector<uint8_t>& message) override;

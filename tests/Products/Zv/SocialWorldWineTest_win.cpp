@@ -523,10 +523,11 @@ std::vector<uint32_t> pListKeys(FrameId list) {
     return keys;
 }
 
-// The outpost's party window: of the three henchmen for hire, one targeted
-// and invited with the invitation button becomes a row of the roster's
-// henchmen below the player's, and sent away its row goes.
-TEST_F(SocialWorldWine, ThePartyWindowShowsAHiredHenchman) {
+// The outpost's party window: the two heroes stand under the player's own
+// row; of the three henchmen for hire, one targeted and invited with the
+// invitation button becomes a row of the roster's henchmen, and sent away
+// its row goes.
+TEST_F(SocialWorldWine, ThePartyWindowShowsTheHeroesAndAHiredHenchman) {
     // The maps' party limits are the game rules' (the program loads them from its files).
     const std::vector<uint8_t> rules = av_test::ReadFixtureFile(ZV_LW_BUILT, "gamerules.bin");
     ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
@@ -545,12 +546,16 @@ TEST_F(SocialWorldWine, ThePartyWindowShowsAHiredHenchman) {
     };
     uint32_t player = 0;
     std::vector<uint32_t> players, henchmen, forHire;
+    bool heroRows = false;
     auto look = [&] {
         InContext([&] {
             player = MsCliGetPlayerId();
             const FrameId r = roster();
             players = pListKeys(r ? FrGetChild(r, 0) : 0);
             henchmen = pListKeys(r ? FrGetChild(r, 1) : 0);
+            const FrameId row = r && FrGetChild(r, 0) ? CtlQuery69W(FrGetChild(r, 0), player) : 0;
+            // A hero's row is its owner's child: the hero's agent + 4.
+            heroRows = row && FrGetChild(row, 40 + 4) && FrGetChild(row, 41 + 4);
             forHire.clear();
             uint32_t cursor = 0;
             while (const uint32_t agent = CharCliHenchmanEnumAvailable(&cursor))
@@ -559,8 +564,8 @@ TEST_F(SocialWorldWine, ThePartyWindowShowsAHiredHenchman) {
     };
     ASSERT_TRUE(Until([&] {
         look();
-        return players.size() == 1 && forHire.size() == 3;
-    })) << "the player's row or the henchmen for hire did not come: "
+        return heroRows && forHire.size() == 3;
+    })) << "the heroes' rows or the henchmen for hire did not come: "
         << players.size() << " player rows, " << forHire.size() << " for hire";
     EXPECT_EQ(players, (std::vector<uint32_t>{player}));
     EXPECT_EQ(forHire, (std::vector<uint32_t>{50, 51, 52}));
@@ -586,7 +591,7 @@ TEST_F(SocialWorldWine, ThePartyWindowShowsAHiredHenchman) {
         return !henchmen.empty();
     })) << "the hired henchman's row did not come";
     EXPECT_EQ(henchmen, (std::vector<uint32_t>{50}));
-    EXPECT_EQ(players, (std::vector<uint32_t>{player}));
+    EXPECT_TRUE(heroRows) << "the heroes keep their rows";
     InContext([&] {
         ASSERT_EQ(PyCliGetHenchmanCount(0), 1u);
         EXPECT_EQ(std::u16string(PyCliGetHenchman(0, 0)->name), u"Gwen Marr");
