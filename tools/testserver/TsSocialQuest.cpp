@@ -111,6 +111,13 @@ void CTsQuestGiver::pSetPages() {
     }
 }
 
+void CTsQuestGiver::pRemoveMarker(CTsWorld& world) {
+    TsPack m(0x2ea);
+    m.Value(giverMarker);
+    world.Send(m, "0x2ea map marker " + std::to_string(giverMarker) + " removed");
+    m_book->markerShown = false;
+}
+
 void CTsQuestGiver::OnEnter(CTsWorld& world) {
     m_missionDead.clear();
     m_missionKilled = 0;
@@ -124,6 +131,9 @@ void CTsQuestGiver::OnEnter(CTsWorld& world) {
         m.Value(markerIcon).Text(giverLabel, kNameChars);
         world.Send(m,
                    "0x2e9 map marker " + std::to_string(giverMarker) + ": " + pAscii(giverLabel));
+        m_book->markerShown = true;
+    } else if (giverMarker && m_book->markerShown) {
+        pRemoveMarker(world);
     }
     if (world.map.mapId == areaMap && !targets.empty()) pSendObjective(world);
 }
@@ -158,11 +168,7 @@ void CTsQuestGiver::pComplete(CTsWorld& world) {
     TsPack r(0x2cc);
     r.Value(questId);
     world.Send(r, "0x2cc quest " + std::to_string(questId) + " removed: done");
-    if (giverMarker && world.map.mapId == giverMap) {
-        TsPack m(0x2ea);
-        m.Value(giverMarker);
-        world.Send(m, "0x2ea map marker " + std::to_string(giverMarker) + " removed");
-    }
+    if (giverMarker && m_book->markerShown) pRemoveMarker(world);
     if (onReward) onReward(world, rewardExperience, rewardGold);
     TsPack c(0x2cf);
     c.Text(name, kNameChars).Value(rewardExperience).Value(rewardGold);

@@ -9,7 +9,8 @@
 // second's (0x2c9 again, with the task's text). With both done the marker
 // moves to the giver, whose dialogue then ends the quest: 0x2cc, the reward
 // (experience and gold through onReward), 0x2cf. On the giver's map a map
-// marker with the giver's name stands where the giver does until then.
+// marker with the giver's name stands where the giver does until then (and
+// is taken off when the player enters another map: markers are the map's).
 //
 // The mission: on the area's map an objective (0x2cd) counts the targets
 // killed there, with the map's counters (0x2d7 {killed, left}); the last
@@ -32,6 +33,7 @@
 // What the player has done of the quest, kept across maps.
 struct TsQuestBook {
     bool taken = false, done = false, found = false;
+    bool markerShown = false;      // the giver's map marker stands on the client's map
     std::vector<uint32_t> killed;  // the target monsters killed for it
 };
 
@@ -90,6 +92,7 @@ private:
     void pSendObjective(CTsWorld& world);
     void pSetPages();
     void pComplete(CTsWorld& world);
+    void pRemoveMarker(CTsWorld& world);
     TsQuestBook* m_book;
     CTsNpc* m_npc;
     std::vector<uint32_t> m_missionDead;  // targets killed on this map

@@ -430,6 +430,9 @@ TEST_F(SocialWorldWine, KillingTheFieldsBeastsAdvancesTheQuestsTaskCounter) {
         return gone && goldAfter != gold;
     })) << "talking to her did not end the quest with its gold";
     EXPECT_EQ(goldAfter, gold + 250);
+    // Her map marker went with the quest.
+    CharCliMarker marker{};
+    InContext([&] { EXPECT_EQ(CharCliMarkerGet(1, &marker), 0u) << "her marker stayed"; });
 }
 
 // Choosing the second player as the target (as Tab does) offers her to the
@@ -601,6 +604,28 @@ TEST_F(SocialWorldWine, ThePartyWindowShowsTheHeroesAndAHiredHenchman) {
         look();
         return henchmen.empty();
     })) << "the henchman sent away kept its row";
+}
+
+// Warden Orla's map marker reaches the character client with her name as its
+// label, where she stands (330 west and 200 north of the outpost's start at
+// (0, 600)), shown on the compass and on unexplored cells.
+TEST_F(SocialWorldWine, TheQuestGiversMapMarkerCarriesHerName) {
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    CharCliMarker m{};
+    std::u16string label;
+    ASSERT_TRUE(Until([&] {
+        InContext([&] {
+            if (CharCliMarkerGet(1, &m) && m.label) label = m.label;
+        });
+        return !label.empty();
+    })) << "no labelled map marker came";
+    EXPECT_EQ(label,
+              u"\x108\x107"
+              u"Warden Orla\x1");
+    EXPECT_EQ(m.x, -330.0f);
+    EXPECT_EQ(m.y, 800.0f);
+    EXPECT_EQ(m.flags, 3u);
+    EXPECT_EQ(m.iconFile, 0x3608u);
 }
 
 }  // namespace

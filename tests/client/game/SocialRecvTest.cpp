@@ -1126,4 +1126,47 @@ TEST_F(SocialRecvTest, AMapMarkerKeepsItsLabelUntilItIsRemoved) {
     EXPECT_EQ(announced, (std::vector<uintptr_t>{3, 4, 3, 3}));
 }
 
+// The quest giver's map marker: on her map it stands with her name until the
+// quest is done; entering another map takes it off, and coming back sets it
+// again.
+TEST_F(SocialRecvTest, TheQuestGiversMapMarkerStandsOnHerMapOnly) {
+    std::vector<TsPack> sent;
+    CTsWorld world([&](const TsPack& m) { sent.push_back(m); }, nullptr);
+    CTsNpc npc;
+    TsQuestBook book;
+    CTsQuestGiver quest(&book, &npc);
+    world.AddService(&quest);
+    quest.giverMap = 1;
+    quest.areaMap = 2;
+    quest.giverX = -330.0f;
+    quest.giverY = 800.0f;
+    quest.giverMarker = 1;
+    quest.giverLabel = pLit(u"Warden Orla");
+    quest.markerIcon = 0x3608;
+    auto enter = [&](uint32_t map) {
+        world.map.mapId = map;
+        TsWorldAgent own;
+        own.id = 10;
+        world.Enter(own, {});
+        std::vector<TsPack> marks;
+        for (const TsPack& m : sent)
+            if (TsWord(m.Bytes(), 0) == 0x2e9 || TsWord(m.Bytes(), 0) == 0x2ea) marks.push_back(m);
+        sent.clear();
+        return ToClient(marks);
+    };
+    CharCliMarker m{};
+    ASSERT_EQ(enter(1), 1u);
+    ASSERT_EQ(CharCliMarkerGet(1, &m), 1u);
+    EXPECT_EQ(std::u16string(m.label), pLit(u"Warden Orla"));
+    EXPECT_EQ(m.x, -330.0f);
+    EXPECT_EQ(m.y, 800.0f);
+    ASSERT_EQ(enter(2), 1u);
+    EXPECT_EQ(CharCliMarkerGet(1, &m), 0u) << "the outpost's marker stood in the field";
+    g_seen.clear();
+    ASSERT_EQ(enter(2), 1u);
+    EXPECT_TRUE(g_seen.empty()) << "a marker not shown was taken off again";
+    ASSERT_EQ(enter(1), 1u);
+    EXPECT_EQ(CharCliMarkerGet(1, &m), 1u);
+}
+
 }  // namespace socialrecv
