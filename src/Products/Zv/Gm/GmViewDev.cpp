@@ -21,6 +21,7 @@
 #include "Engine/model/Model.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvChar.h"
+#include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmHooks.h"
@@ -73,19 +74,20 @@ void pToggleFreeCamera(FrameId view) {
 
 bool pModelLodSuspended = false;
 
-// The skill-activity log: its events {agent, skill} and the word after the
-// agent's name.
-constexpr uint32_t kSkillEventFirst = 0x10000023, kSkillEventLast = 0x10000027;
-constexpr const char16_t* kSkillVerbs[] = {u" canceled ", u" executed ", u" used ",
+// The skill-activity log: the agent views' skill events {agent, skill} from
+// the release to the start of an activation, and the word after the agent's
+// name for each. (The log's "canceled" event is the character client's
+// change of the controlled agent here, which the view always hears.)
+constexpr uint32_t kSkillEventFirst = AV_EVENT_SKILL_RELEASED,
+                   kSkillEventLast = AV_EVENT_SKILL_STARTED;
+constexpr const char16_t* kSkillVerbs[] = {u" executed ", u" used ",
                                            u" was interrupted while using ", u" is warming up "};
+static_assert(sizeof kSkillVerbs / sizeof kSkillVerbs[0] == kSkillEventLast - kSkillEventFirst + 1);
 constexpr uint32_t kSkillLogChannel = 5, kTextUnknownAgent = 3;
 
-// The view always hears the first of the events, which the character client
-// also sends when the controlled agent changes ({agent}); the log takes the
-// other four in and out.
 void pToggleSkillLog(FrameId view, GmViewState& s) {
     const bool on = (s.flags & GM_VIEW_SKILL_LOG) != 0;
-    for (uint32_t e = kSkillEventFirst + 1; e <= kSkillEventLast; ++e)
+    for (uint32_t e = kSkillEventFirst; e <= kSkillEventLast; ++e)
         on ? FrUnsubscribe(view, e) : FrSubscribe(view, e);
     s.flags ^= GM_VIEW_SKILL_LOG;
 }
