@@ -49,9 +49,19 @@ def _num(v):
     return t + '0' if t.endswith('.') else t
 
 
+def _matrix(op, dst, src, first):
+    # The program forms write each row (the Direct3D 8 translation takes no
+    # matrix macros); the images use the macro.
+    rows = {'m4x4': 'xyzw', 'm4x3': 'xyz'}[op]
+    name, _, mask = dst.partition('.')
+    return ['dp4 %s.%s, %s, c%d' % (name, ch, src, first + i) for i, ch in enumerate(rows)]
+
+
 def _vs_lines(animated, literals):
-    lines = ['dcl_position v0', 'dcl_texcoord0 v7']
-    if animated:
+    # The images declare their inputs; the program forms leave that to the
+    # device's vertex format (Direct3D 8 programs carry no declarations).
+    lines = ['dcl_position v0', 'dcl_texcoord0 v7'] if literals else []
+    if animated and literals:
         lines += ['dcl_texcoord1 v8', 'dcl_texcoord2 v9']
     if literals:
         lines += ['def %s, %s' % (C['znConst3'], ', '.join(_num(v) for v in ZN_CONST3)),
@@ -78,12 +88,16 @@ def _vs_lines(animated, literals):
             'mul r1.x, r1.x, v8.x',          # times the weight
             'mov r2, v0',
             'add r2.xy, r2, r1.x',
-            'm4x4 oPos, r2, %s' % C['grViewProjT0'],
         ]
+        position = 'r2'
     else:
-        lines += ['m4x4 oPos, v0, %s' % C['grViewProjT0']]
+        position = 'v0'
+    if literals:
+        lines += ['m4x4 oPos, %s, %s' % (position, C['grViewProjT0']),
+                  'm4x3 r7.xyz, v0, %s' % C['grWorldViewT0']]
+    else:
+        lines += _matrix('m4x4', 'oPos', position, 8) + _matrix('m4x3', 'r7', 'v0', 12)
     lines += [
-        'm4x3 r7.xyz, v0, %s' % C['grWorldViewT0'],
         'mov r7.w, r5.z',
         'dp4 oT0.x, r7, %s' % C['grTexTrans0T0'],
         'dp4 oT0.y, r7, %s' % C['grTexTrans0T1'],
@@ -140,8 +154,12 @@ def image(animated):
     # Three coordinate sets (the sway's weight and place) when animated; one
     # transform; sort code 7 (the blended groundcover's order 10), flag 0x80
     # (translucent).
+    # A device that cannot run the technique draws the layer chunk: the atlas
+    # alone, blended (file op 6, the engine's op 7; layer flags 18), as the
+    # fixed-function clusters do.
+    layers = matbuild.grsn([6], [0], [-1], [18], [1])
     return matbuild.hmat(matbuild.grmt(3 if animated else 1, 2, 1, 7, 0x80, 0, [0x3] * 4),
-                         chunk)
+                         layers, chunk)
 
 
 def _words(name, tokens, text):

@@ -17,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "../graphics/DxCommon/GrDxAssemble.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/ZnTypes.h"
+#include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrFvf.h"
@@ -140,8 +142,9 @@ void pTopAndFoot(const std::vector<Row>& rows, uint32_t n, double* top, double* 
 
 class ZnClusterDraw : public ::testing::Test {
 protected:
+    virtual void InitBackEnd() { GrDx9TestInit(); }
     void SetUp() override {
-        GrDx9TestInit();
+        InitBackEnd();
         ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&m_dev, kSize, kSize));
         m_map.atlas = pTexture(0xFFFFFFFFu, 0xFFFFFFFFu);
         m_light = pTexture(0x00FFFFFFu, 0xFFFFFFFFu);
@@ -168,6 +171,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(pBuild(&m_map, m_quad, m_light, -32.0f, 32.0f, 0.1f, &m_a));
         ASSERT_NO_FATAL_FAILURE(pBuild(&m_map, m_quad, m_light, 32.0f, -32.0f, 0.9f, &m_b));
     }
+    // The shader clusters at phases 0, pi / 2, pi and 3 pi: the sway and the
+    // chunks' light (below).
+    void ExpectSwayAndLight();
     // A frame at the sway phase (set through the animation step).
     std::vector<uint32_t> Frame(float phase) {
         m_map.phase = 0.0f;
@@ -185,8 +191,7 @@ protected:
     Sprite m_a, m_b;
 };
 
-TEST_F(ZnClusterDraw, ShaderSpritesSwayWithThePhaseAndTakeTheirChunksLight) {
-    ASSERT_NO_FATAL_FAILURE(Build());
+void ZnClusterDraw::ExpectSwayAndLight() {
     // The shader form, swaying: cluster flags 1 and 2.
     EXPECT_EQ(m_a.cluster.flags, 3u);
     EXPECT_EQ(m_b.cluster.flags, 3u);
@@ -216,6 +221,13 @@ TEST_F(ZnClusterDraw, ShaderSpritesSwayWithThePhaseAndTakeTheirChunksLight) {
     EXPECT_NEAR(litB, 64.0, 16.0);
 }
 
+TEST_F(ZnClusterDraw, ShaderSpritesSwayWithThePhaseAndTakeTheirChunksLight) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    // Direct3D 9 takes the material images.
+    EXPECT_EQ(m_map.materialFlags, 1u);
+    ExpectSwayAndLight();
+}
+
 TEST_F(ZnClusterDraw, WithoutShadersTheSpritesDrawStillAndUnlit) {
     GrDevClearDeviceFlags(m_dev, 0x1000 | 0x100000);
     ASSERT_NO_FATAL_FAILURE(Build());
@@ -230,6 +242,25 @@ TEST_F(ZnClusterDraw, WithoutShadersTheSpritesDrawStillAndUnlit) {
         EXPECT_NEAR(top, foot, 1.0);
         EXPECT_GT(lit, 220.0);  // the atlas as it is, no light texture
     }
+}
+
+// Direct3D 8 runs none of the images' techniques but has the program form
+// (device flag 0x80): the cluster programs, prepared once, sway and light
+// the sprites as the images do on Direct3D 9.
+class ZnClusterDraw8 : public ZnClusterDraw {
+protected:
+    void InitBackEnd() override {
+        static const GrBackEnds kDx8 = {DxDdiExecute, nullptr};
+        GrDxTestInit(&kDx8);
+    }
+};
+
+TEST_F(ZnClusterDraw8, OnDirect3D8TheProgramsSwayAndLightTheSprites) {
+    ASSERT_EQ(GrDevGetBackEnd(m_dev), 2u);
+    ASSERT_NE(GrDevGetSetting(nullptr, 18) & 0x80, 0u);
+    ASSERT_NO_FATAL_FAILURE(Build());
+    EXPECT_EQ(m_map.materialFlags, 2u);  // prepared, and works
+    ExpectSwayAndLight();
 }
 
 }  // namespace
