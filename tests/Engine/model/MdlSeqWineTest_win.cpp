@@ -123,10 +123,10 @@ TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
     pSequencesMoveTheQuad(nullptr, 0.0f);
 }
 
-// Direct3D 8's skinned shader takes the bone's world position to the screen
-// through the view and the projection: with the camera moved 30 units back
-// (and the instance with it) the quad shows where it shows on Direct3D 9.
-TEST(MdlSeqWineTest, OnDirect3D8TheSkinnedQuadGoesThroughTheView) {
+// Direct3D 8 draws the animated quad through the view and the projection:
+// with the camera moved 30 units back (and the instance with it) the quad
+// shows where it shows on Direct3D 9.
+TEST(MdlSeqWineTest, OnDirect3D8TheQuadShowsThroughAMovedCamera) {
     static const GrBackEnds kDx8 = {DxDdiExecute, nullptr};
     pSequencesMoveTheQuad(&kDx8, 30.0f);
 }
