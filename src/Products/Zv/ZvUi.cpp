@@ -571,9 +571,6 @@ void ZvUiInstall() {
     BkRegisterRows();
     // The score summary flashes a changed team text with the compass's burst.
     ScoreSummarySetPulseProc(CompassQuestEffectProc);
-    // The player trade window's two item carts.
-    static const GmTradeHooks kTradeCart = {GmTradeCart};
-    GmTradeSetHooks(&kTradeCart);
     // The vendor's unit entries show the units tooltip; its skill pane the skill list.
     VnItemSetUnitsTipProc(GmTipItemUnits);
     VnLearnSkillSetListProc(GmCtlSkListProc);

@@ -504,7 +504,6 @@ void pWalkGameView(std::vector<Slot>* out) {
     const GmViewPaneSlot* panes = GmViewPaneSlots(&count);
     for (uint32_t i = 0; i < count; ++i)
         pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
-    pAdd(out, "GmTradeHooks", "cart", GmTradeGetHooks().cart != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     for (uint32_t popup = 0; popup < GM_POPUPS; ++popup)
         pAdd(out, "GmViewPopups", ("popup" + std::to_string(popup)).c_str(),
