@@ -572,7 +572,6 @@ void ZvUiInstall() {
     // The score summary flashes a changed team text with the compass's burst.
     ScoreSummarySetPulseProc(CompassQuestEffectProc);
     // The vendor's unit entries show the units tooltip; its skill pane the skill list.
-    VnItemSetUnitsTipProc(GmTipItemUnits);
     VnLearnSkillSetListProc(GmCtlSkListProc);
     GmDeckBuilderSetStorageMenuProc(TemplatesStorageMenu);
     // Template summaries show the skill UI's skill images.

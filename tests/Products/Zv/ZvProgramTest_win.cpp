@@ -509,7 +509,6 @@ void pWalkGameView(std::vector<Slot>* out) {
         pAdd(out, "GmViewPopups", ("popup" + std::to_string(popup)).c_str(),
              GmViewGetPopupProc(popup) != nullptr);
     pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
-    pAdd(out, "VnItem", "unitsTipProc", VnItemGetUnitsTipProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.
