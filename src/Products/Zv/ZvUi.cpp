@@ -1,6 +1,5 @@
-// Fills the UI start hooks (UiStartHooks) with the modules this program has,
-// the error box's hooks (UiErrorHooks), the language choice's hooks
-// (UiLanguageHooks) and the text cache's access to the archive (TextFileAccess).
+// Fills the UI shell's table (UiHooks) with the modules this program has, and
+// the text cache's access to the archive (TextFileAccess).
 #include "Products/Zv/ZvUi.h"
 #include "Products/Zv/ZvStartup.h"
 
@@ -73,6 +72,7 @@
 #include "Products/Zv/Vn/VnLearnSkill.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
+#include "Products/Zv/Ui/UiHooks.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiTabard.h"
@@ -445,14 +445,13 @@ UiScreenHooks ZvUiScreenHooks() {
 }
 
 void ZvUiInstall() {
+    // The UI shell's table: its start-up and screenshot parts stay as the
+    // caller set them (the platform's alerts, window and folders).
+    UiHooks ui = UiGetHooks();
     // The district counts ask the auth server, logging in again first when needed.
-    static const UiDistrictHooks kDistrict = {
-        GcGetLoginState,         GcRelogin, GcRequestDistrictCounts,
-        MsCliDistrictServerKind, nullptr,   nullptr};
-    UiDistrictSetHooks(&kDistrict);
-    static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress,
-                                        ActDlgAuth};
-    UiErrorSetHooks(&kError);
+    ui.district = {GcGetLoginState,         GcRelogin, GcRequestDistrictCounts,
+                   MsCliDistrictServerKind, nullptr,   nullptr};
+    ui.error = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress, ActDlgAuth};
     static const ActLoginHooks kLogin = {GcLogin,
                                          ZvUiLogout,
                                          GcCancelRequests,
@@ -516,18 +515,15 @@ void ZvUiInstall() {
     PtSetAgentStatusProc(GmAgentStatus);
     // The hints' skill pictures.
     GmHintSetSkillImageProc(GmCtlSkImageProc);
-    static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
-                                              pAccountTerritory, pUserLanguage,
-                                              MsCliGetInstanceFlag2};
-    UiLanguageSetHooks(&kLanguage);
+    ui.language = {pUiState, UiLanguageInstallTerritory, pAccountTerritory, pUserLanguage,
+                   MsCliGetInstanceFlag2};
     // The graphics page's quality choices reach the map, the agents' shadows
     // and post-processing.
-    static const UiOptionsHooks kOptions = {MapGetPref, MapSetPref, MapApplyPrefs,
-                                            pShadowGet, pShadowSet, PostProcIsInitialised};
-    UiOptionsSetHooks(&kOptions);
+    ui.options = {MapGetPref, MapSetPref, MapApplyPrefs,
+                  pShadowGet, pShadowSet, PostProcIsInitialised};
     // Tabards are painted by the composite module and prepared on the default device.
-    static const UiTabardHooks kTabard = {pTabardEmblem, pTabardPrecache, nullptr};
-    UiTabardSetHooks(&kTabard);
+    ui.tabard = {pTabardEmblem, pTabardPrecache, nullptr};
+    UiSetHooks(&ui);
 }
 
 void ZvUiInstallTextFiles() {

@@ -50,6 +50,7 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/RecBackEnd.h"
 #include "GcTestContext.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "TsSvcGame.h"
 #include "TsSvcSocial.h"
 #include "LwGame_win.h"
@@ -243,7 +244,7 @@ protected:
             FrFontShutdown();
             EvtGrShutdown();
             FrSetDriverSteps(nullptr);
-            UiSetStartHooks(nullptr);
+            UiSetHooksPart(&UiHooks::start, nullptr);
             PrUnload();
             PrSetHooks(nullptr);
             CpsCloseAll();
@@ -284,7 +285,7 @@ protected:
         h.alertShow = [](const char*, uint32_t) {};
         h.alertAsk = [](const char*, const char*, uint32_t) { return false; };
         h.openUrl = nullptr;
-        UiSetStartHooks(&h);
+        UiSetHooksPart(&UiHooks::start, &h);
         static ClientConfig config;
         config = ClientConfig{};
         config.volUi = 50;

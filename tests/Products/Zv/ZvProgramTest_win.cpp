@@ -51,6 +51,7 @@
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "Products/Zv/Vn/VnItem.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
@@ -548,7 +549,7 @@ void pStarted() {
         ++g_run->clocks;
         g_run->hooks.textSetClock(ms);
     };
-    UiSetStartHooks(&watched);
+    UiSetHooksPart(&UiHooks::start, &watched);
     // A frame that waits for a text of a file not yet in the archive.
     const FrameId root = FrGetChild(0, 0);
     const FrameId waiter = FrCreate(root, 0, 60, pWaiterProc, 0, nullptr);
@@ -732,7 +733,7 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     FrFontShutdown();
     EvtGrShutdown();
     FrSetDriverSteps(nullptr);
-    UiSetStartHooks(nullptr);
+    UiSetHooksPart(&UiHooks::start, nullptr);
     DnSetHooks(nullptr);
     DnSetServices(nullptr);
     ConstTableReset();

@@ -1,4 +1,5 @@
 #include "Products/Zv/Ui/UiError.h"
+#include "Products/Zv/Ui/UiHooks.h"
 
 #include <cstring>
 #include <iterator>
@@ -106,10 +107,7 @@ const KindAddress kAddressWords[] = {
     {13, 38}, {14, 53}, {22, 1}, {29, 14}, {30, 3}, {35, 15},
 };
 
-UiErrorHooks& pHooks() {
-    static UiErrorHooks h{};
-    return h;
-}
+const UiErrorHooks& pHooks() { return UiGetHooks().error; }
 
 uint32_t pFind(const CodeText* table, size_t n, uint32_t code, uint32_t fallback) {
     for (size_t i = 0; i < n; ++i)
@@ -343,8 +341,6 @@ FrameId pFrameCreate(FrameId parent, uint32_t childId, EncodedText text, uint32_
 }
 
 }  // namespace
-
-void UiErrorSetHooks(const UiErrorHooks* hooks) { pHooks() = hooks ? *hooks : UiErrorHooks{}; }
 
 uint32_t UiErrorMsgBoxProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId box = msg->frameId;

@@ -41,7 +41,6 @@ struct UiErrorHooks {
     FrameProc authDialog;
 };
 // Replaces the hooks (null: all defaults).
-void UiErrorSetHooks(const UiErrorHooks* hooks);
 
 // The message box: the text with an "OK" button (text 23) and, unless a is
 // nonzero, an icon; b makes it wide. Notifies code 6 when closed.

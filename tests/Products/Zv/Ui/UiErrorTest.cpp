@@ -17,6 +17,7 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/UiHooksPart.h"
 
 namespace {
 
@@ -95,12 +96,12 @@ protected:
         h.territoryNameText = TerritoryName;
         h.urlOpen = Hooked::Url;
         h.lastServerAddress = Hooked::Last;
-        UiErrorSetHooks(&h);
+        UiSetHooksPart(&UiHooks::error, &h);
         Hooked::urls.clear();
         Hooked::haveLast = false;
     }
     void TearDown() override {
-        UiErrorSetHooks(nullptr);
+        UiSetHooksPart(&UiHooks::error, nullptr);
         TextContextTest::TearDown();
     }
     static Text Get(uint32_t kind, const Record& r, uint32_t* number) {
@@ -288,10 +289,10 @@ protected:
         Hooked::urls.clear();
         m_hooks.urlOpen = Hooked::Url;
         m_hooks.territoryNameText = TerritoryName;
-        UiErrorSetHooks(&m_hooks);
+        UiSetHooksPart(&UiHooks::error, &m_hooks);
     }
     void TearDown() override {
-        UiErrorSetHooks(nullptr);
+        UiSetHooksPart(&UiHooks::error, nullptr);
         ControlTextTest::TearDown();
     }
     // The encoded text a box's message dialog shows.
@@ -390,7 +391,7 @@ TEST_F(UiErrorBoxTest, AuthenticationBoxOfCode14) {
     FrDestroy(box);
 
     m_hooks.authDialog = AuthStandIn;
-    UiErrorSetHooks(&m_hooks);
+    UiSetHooksPart(&UiHooks::error, &m_hooks);
     struct Case {
         uint32_t code;
         const char* note;
