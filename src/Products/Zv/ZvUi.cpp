@@ -473,10 +473,6 @@ void ZvUiInstall() {
     // Item icons are built by the composite icon builder.
     static const UiIconLoaders kIcons = {CpsLoadItemUiTexture, nullptr, nullptr, nullptr};
     UiIconSetDefaultLoaders(&kIcons);
-    // The store offers what the catalogue answer priced.
-    static const StoreAccountHooks kStoreOffer = {
-        nullptr, nullptr, nullptr, nullptr, nullptr, StoreProductInCatalog, nullptr};
-    StoreSetAccountHooks(&kStoreOffer);
     // The account screen's samples show the skill UI's descriptions.
     static const ActSkillOfferHooks kSkillOffer = {GmSkGetDescriptionRange};
     ActSkillOfferSetHooks(&kSkillOffer);

@@ -50,6 +50,7 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/RecBackEnd.h"
 #include "GcTestContext.h"
+#include "Products/Zv/StoreHooksPart.h"
 #include "Products/Zv/UiHooksPart.h"
 #include "TsSvcGame.h"
 #include "TsSvcSocial.h"
@@ -1078,7 +1079,7 @@ TEST_F(ZvGameFlowWine, StoreCheckoutSendsThePurchaseToTheAuthServer) {
     FrameId store = 0;
     InContext([&] {
         ASSERT_TRUE(StoreTest::LoadWithCountries());
-        StorePaySetYearProc([] { return 2026u; });
+        StoreSetHooksPart(&StoreHooks::payYear, [] { return 2026u; });
         ASSERT_EQ(UiGameGetHooks().storeProc, &CStoreRoot);
         store = FrCreate(Game(), 64, UI_GAME_CHILD_STORE, UiGameGetHooks().storeProc, 0, nullptr);
     });
@@ -1156,7 +1157,7 @@ TEST_F(ZvGameFlowWine, StoreCheckoutSendsThePurchaseToTheAuthServer) {
                        64, text);
         EXPECT_EQ(std::u16string(text), u"");
         FrDestroy(store);
-        StorePaySetYearProc(nullptr);
+        StoreSetHooksPart(&StoreHooks::payYear, nullptr);
     });
 }
 
