@@ -56,6 +56,7 @@
 #include "Products/Zv/Av/CpsApi.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTexProc.h"
+#include "Products/Zv/Pregame/PregameHooks.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiLogin.h"
@@ -452,30 +453,27 @@ void ZvUiInstall() {
     ui.district = {GcGetLoginState,         GcRelogin, GcRequestDistrictCounts,
                    MsCliDistrictServerKind, nullptr,   nullptr};
     ui.error = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress, ActDlgAuth};
-    static const ActLoginHooks kLogin = {GcLogin,
-                                         ZvUiLogout,
-                                         GcCancelRequests,
-                                         GcSendLoginCode,
-                                         GcSetLoginOption,
-                                         GcGetAccountTerritory,
-                                         GcGetServerRegion,
-                                         GcAccountResendValidation,
-                                         GcChangeAccountName,
-                                         ZvRunNetDiag};
-    ActLoginSetHooks(&kLogin);
-    static const ActAccountHooks kAccount = {GcCreateAccount,  GcSetAccountAddress,
-                                             GcCancelRequests, ZvUiLogout,
-                                             UiUrlOpen,        GcAccountContentQuery};
-    ActAccountSetHooks(&kAccount);
-    // The game root opens the store root as its child 4.
-    static const UiGameHooks kGame = {CStoreRoot};
-    UiGameSetHooks(&kGame);
+    // The pregame screens' table: the login and account screens, the game
+    // root's store (its child 4) and the account samples' skill descriptions.
+    PregameHooks pregame = PregameGetHooks();
+    pregame.login = {GcLogin,
+                     ZvUiLogout,
+                     GcCancelRequests,
+                     GcSendLoginCode,
+                     GcSetLoginOption,
+                     GcGetAccountTerritory,
+                     GcGetServerRegion,
+                     GcAccountResendValidation,
+                     GcChangeAccountName,
+                     ZvRunNetDiag};
+    pregame.account = {GcCreateAccount, GcSetAccountAddress, GcCancelRequests,
+                       ZvUiLogout,      UiUrlOpen,           GcAccountContentQuery};
+    pregame.game = {CStoreRoot};
+    pregame.skillOffer = {GmSkGetDescriptionRange};
+    PregameSetHooks(&pregame);
     // Item icons are built by the composite icon builder.
     static const UiIconLoaders kIcons = {CpsLoadItemUiTexture, nullptr, nullptr, nullptr};
     UiIconSetDefaultLoaders(&kIcons);
-    // The account screen's samples show the skill UI's descriptions.
-    static const ActSkillOfferHooks kSkillOffer = {GmSkGetDescriptionRange};
-    ActSkillOfferSetHooks(&kSkillOffer);
     // The game root opens the game view, places the camera and counts the skill images.
     static const UiGmApi kGmApi = ZvUiGmApi();
     UiGmApiSet(&kGmApi);
