@@ -453,21 +453,14 @@ void ZvUiInstall() {
     ui.district = {GcGetLoginState,         GcRelogin, GcRequestDistrictCounts,
                    MsCliDistrictServerKind, nullptr,   nullptr};
     ui.error = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress, ActDlgAuth};
-    // The pregame screens' table: the login and account screens, the game
-    // root's store (its child 4) and the account samples' skill descriptions.
+    // The pregame screens' table: what they reach of the program (the logout
+    // stops the chat first; the network diagnostic's window), the game root's
+    // store (its child 4) and the account samples' skill descriptions. Their
+    // other members stay empty: the screens call the server client themselves.
     PregameHooks pregame = PregameGetHooks();
-    pregame.login = {GcLogin,
-                     ZvUiLogout,
-                     GcCancelRequests,
-                     GcSendLoginCode,
-                     GcSetLoginOption,
-                     GcGetAccountTerritory,
-                     GcGetServerRegion,
-                     GcAccountResendValidation,
-                     GcChangeAccountName,
-                     ZvRunNetDiag};
-    pregame.account = {GcCreateAccount, GcSetAccountAddress, GcCancelRequests,
-                       ZvUiLogout,      UiUrlOpen,           GcAccountContentQuery};
+    pregame.login.logout = ZvUiLogout;
+    pregame.login.runNetDiag = ZvRunNetDiag;
+    pregame.account.logout = ZvUiLogout;
     pregame.game = {CStoreRoot};
     pregame.skillOffer = {GmSkGetDescriptionRange};
     PregameSetHooks(&pregame);

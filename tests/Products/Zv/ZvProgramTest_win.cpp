@@ -411,17 +411,10 @@ uint32_t pWaiterProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-// The account screens' calls into the server client and the skill UI.
-static_assert(sizeof(ActAccountHooks) == 6 * sizeof(void*),
-              "a slot of ActAccountHooks is not walked");
+// What the account screens reach of the program: its logout (their server
+// client calls are their own when the table leaves them empty).
 void pWalk(const ActAccountHooks& t, std::vector<Slot>* out) {
-    const char* const table = "ActAccountHooks";
-    pAdd(out, table, "createAccount", t.createAccount != nullptr);
-    pAdd(out, table, "setAddress", t.setAddress != nullptr);
-    pAdd(out, table, "cancelRequests", t.cancelRequests != nullptr);
-    pAdd(out, table, "logout", t.logout != nullptr);
-    pAdd(out, table, "openUrl", t.openUrl != nullptr);
-    pAdd(out, table, "contentQuery", t.contentQuery != nullptr);
+    pAdd(out, "ActAccountHooks", "logout", t.logout != nullptr);
 }
 static_assert(sizeof(ActSkillOfferHooks) == 1 * sizeof(void*),
               "a slot of ActSkillOfferHooks is not walked");
