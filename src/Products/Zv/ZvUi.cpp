@@ -452,7 +452,7 @@ void ZvUiInstall() {
     // The district counts ask the auth server, logging in again first when needed.
     ui.district = {GcGetLoginState,         GcRelogin, GcRequestDistrictCounts,
                    MsCliDistrictServerKind, nullptr,   nullptr};
-    ui.error = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress, ActDlgAuth};
+    ui.error = {MsCliGetServerAddress, ActDlgAuth};
     // The pregame screens' table: what they reach of the program (the logout
     // stops the chat first; the network diagnostic's window), the game root's
     // store (its child 4) and the account samples' skill descriptions. Their
