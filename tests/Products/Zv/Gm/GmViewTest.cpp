@@ -18,6 +18,7 @@
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "client/core/EvtApi.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/ConstTable.h"
@@ -741,11 +742,11 @@ TEST_F(GmViewTest, EachFrameStartPumpsTheServices) {
     h.downloadTick = [] { pCalls().push_back("download"); };
     h.serverTick = [] { pCalls().push_back("server"); };
     h.textSetClock = [](uint32_t ms) { pCalls().push_back("clock " + std::to_string(ms)); };
-    UiSetStartHooks(&h);
+    UiSetHooksPart(&UiHooks::start, &h);
     const FrameId view = View();
     const float times[3] = {0.25f, 0.25f, 0};
     FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
-    UiSetStartHooks(nullptr);
+    UiSetHooksPart(&UiHooks::start, nullptr);
     EXPECT_EQ(pCalls(), (std::vector<std::string>{"download", "clock 250", "server"}));
 }
 
