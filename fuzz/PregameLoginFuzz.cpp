@@ -30,6 +30,7 @@
 #include "FuzzFrames.h"
 #include "Products/Zv/Pregame/UiCharSelDlg.h"
 #include "Products/Zv/Pregame/UiCharSelPaid.h"
+#include "Products/Zv/Pregame/PregameHooks.h"
 #include "Products/Zv/Pregame/UiLogin.h"
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 #include "Products/Zv/Pregame/UiLoginFollow.h"
@@ -318,7 +319,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LogAddSink(pQuiet);
         EdSetAssertHandler(pAssertTraps);
         g_frames = FuzzFramesStart();
-        ActLoginSetHooks(&kHooks);
+        PregameHooks pregame{};
+        pregame.login = kHooks;
+        PregameSetHooks(&pregame);
         // The frames stay up to the end: at the exit only the process's own
         // context is made current again, which its teardown checks.
         std::atexit([] { PropSetCurrent(g_frames.old); });

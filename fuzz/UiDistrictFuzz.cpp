@@ -13,6 +13,7 @@
 #include "FuzzReader.h"
 #include "Base/rtl/Log.h"
 #include "Products/Zv/Ui/UiDistrict.h"
+#include "Products/Zv/Ui/UiHooks.h"
 #include "client/net/GcApi.h"
 
 namespace {
@@ -45,7 +46,13 @@ const UiDistrictHooks kHooks = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
-    static const bool once = (LogAddSink(pQuiet), UiDistrictSetHooks(&kHooks), true);
+    static const bool once = [] {
+        LogAddSink(pQuiet);
+        UiHooks ui{};
+        ui.district = kHooks;
+        UiSetHooks(&ui);
+        return true;
+    }();
     (void)once;
     Reader r{data, size};
     g_now = r.U32();

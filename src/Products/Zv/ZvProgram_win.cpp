@@ -21,6 +21,7 @@
 #include "Engine/sound/SndCategory.h"
 #include "Engine/sound/SndEnvironment.h"
 #include "Engine/sound/SndMain.h"
+#include "Products/Zv/Ui/UiHooks.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvMap.h"
@@ -206,20 +207,20 @@ void ZvWireProgram(ZvSteps* steps) {
     ZvMapInstall();
     // The user interface on the graphics device: its alerts and the game
     // window's minimise and restore come from the platform.
-    UiStartHooks uiHooks = ZvUiStartHooks();
-    uiHooks.alertShow = AlertShow;
-    uiHooks.alertAsk = AlertAsk;
-    uiHooks.windowMinimize = OsWindowMinimize;
-    uiHooks.windowRestore = OsWindowRestore;
-    uiHooks.firstFrameDrawn = pFirstFrameDrawn;
-    uiHooks.loginScreenDrawn = pLoginScreenDrawn;
-    UiSetStartHooks(&uiHooks);
+    UiHooks ui = UiGetHooks();
+    ui.start = ZvUiStartHooks();
+    ui.start.alertShow = AlertShow;
+    ui.start.alertAsk = AlertAsk;
+    ui.start.windowMinimize = OsWindowMinimize;
+    ui.start.windowRestore = OsWindowRestore;
+    ui.start.firstFrameDrawn = pFirstFrameDrawn;
+    ui.start.loginScreenDrawn = pLoginScreenDrawn;
     // Screenshots go to the user's folder, found and made by the platform.
-    static UiScreenHooks screenHooks = ZvUiScreenHooks();
-    screenHooks.userDir = InGetUserDir;
-    screenHooks.createDirectory = PathCreateDirectory;
-    screenHooks.findFiles = PathFindFiles;
-    UiScreenSetHooks(&screenHooks);
+    ui.screen = ZvUiScreenHooks();
+    ui.screen.userDir = InGetUserDir;
+    ui.screen.createDirectory = PathCreateDirectory;
+    ui.screen.findFiles = PathFindFiles;
+    UiSetHooks(&ui);
     ZvUiInstall();
     pWireEdit();
     steps->uiInit = ZvUiInit;

@@ -1,6 +1,5 @@
-// Fills the UI start hooks (UiStartHooks) with the modules this program has,
-// the error box's hooks (UiErrorHooks), the language choice's hooks
-// (UiLanguageHooks) and the text cache's access to the archive (TextFileAccess).
+// Fills the UI shell's table (UiHooks) with the modules this program has, and
+// the text cache's access to the archive (TextFileAccess).
 #include "Products/Zv/ZvUi.h"
 #include "Products/Zv/ZvStartup.h"
 
@@ -33,51 +32,16 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Gm/GmCam.h"
-#include "Products/Zv/Gm/GmCinematic.h"
-#include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gu/GuildContext.h"
-#include "Products/Zv/Gu/FeatBoard.h"
-#include "Products/Zv/Gu/GuildWindow.h"
-#include "Products/Zv/Gm/GmHooks.h"
-#include "Products/Zv/Gm/GmStartMenu.h"
-#include "Products/Zv/Gm/GmTarget.h"
 #include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
-#include "Products/Zv/Gm/GmLevelProgress.h"
-#include "Products/Zv/Gm/GmMissionProgress.h"
 #include "Products/Zv/Gm/GmDownload.h"
 #include "Products/Zv/Gm/GmLoading.h"
-#include "Products/Zv/Gm/GmQuest.h"
 #include "Products/Zv/Ui/UiCtlProgressTinted.h"
-#include "Products/Zv/Chat/GmChatLog.h"
-#include "Products/Zv/Chat/GmChatWindow.h"
-#include "Products/Zv/Chat/GmFriendsList.h"
-#include "Products/Zv/Chat/GmVote.h"
-#include "Products/Zv/Map/Compass.h"
-#include "Products/Zv/Map/GmMapWindow.h"
-#include "Products/Zv/Map/GmMapWorld.h"
-#include "Products/Zv/Inv/Inv.h"
-#include "Products/Zv/Win/GmDyeWindow.h"
-#include "Products/Zv/Win/GmStylistWindow.h"
-#include "Products/Zv/Inv/InvAccount.h"
-#include "Products/Zv/Inv/InvAux.h"
-#include "Products/Zv/Inv/InvEquipSet.h"
-#include "Products/Zv/Inv/InvSalvage.h"
 #include "Products/Zv/Inv/TemplatesStorageMenu.h"
-#include "Products/Zv/Inv/TemplatesCode.h"
-#include "Products/Zv/Inv/TemplatesLoad.h"
-#include "Products/Zv/Inv/TemplatesManage.h"
-#include "Products/Zv/Inv/TemplatesSave.h"
 #include "Products/Zv/Inv/TemplatesSummary.h"
-#include "Products/Zv/Pt/PtBattleGuide.h"
-#include "Products/Zv/Pt/PtFrame.h"
-#include "Products/Zv/Pt/PtMinion.h"
 #include "Products/Zv/Pt/PtRows.h"
-#include "Products/Zv/Pt/PtSearch.h"
 #include "Products/Zv/Pt/ObContext.h"
-#include "Products/Zv/Pt/ObGame.h"
-#include "Products/Zv/Pt/ObHud.h"
-#include "Products/Zv/Pt/ScoreChart.h"
 #include "Products/Zv/Pt/ScoreSummary.h"
 #include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
@@ -85,19 +49,14 @@
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Sk/GmDeckBuilder.h"
-#include "Products/Zv/Sk/GmSkTome.h"
 #include "Products/Zv/Sk/GmSkBar.h"
-#include "Products/Zv/Sk/GmSkMonitor.h"
-#include "Products/Zv/Sk/GmBlurb.h"
-#include "Products/Zv/Sk/GmDmgMonitor.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Sk/GmEffect.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
-#include "Products/Zv/Gm/GmTipItem.h"
-#include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTexProc.h"
+#include "Products/Zv/Pregame/PregameHooks.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiLogin.h"
@@ -109,42 +68,15 @@
 #include "Products/Zv/Ui/UiIcon.h"
 #include "Products/Zv/Win/GmHint.h"
 #include "Products/Zv/Win/AtnContext.h"
-#include "Products/Zv/Win/AtnMain.h"
-#include "Products/Zv/Win/AttribFrame.h"
-#include "Products/Zv/Win/Credits.h"
-#include "Products/Zv/Bk/BkMain.h"
 #include "Products/Zv/Bk/BkRegister.h"
-#include "Products/Zv/Win/GmStartMenuBar.h"
 #include "Products/Zv/Win/GmAgentCommander.h"
-#include "Products/Zv/Win/GmPetCommander.h"
-#include "Products/Zv/Win/GmBundle.h"
-#include "Products/Zv/Win/GmTrade.h"
-#include "Products/Zv/Win/GmTradeCart.h"
-#include "Products/Zv/Win/GmSelectMission.h"
-#include "Products/Zv/Win/GmMercenaryRoster.h"
-#include "Products/Zv/Win/GmHelpGuide.h"
-#include "Products/Zv/Vn/VnBuy.h"
-#include "Products/Zv/Vn/VnCollect.h"
-#include "Products/Zv/Vn/VnCraft.h"
-#include "Products/Zv/Vn/VnCustomize.h"
-#include "Products/Zv/Vn/VnUnlockItem.h"
-#include "Products/Zv/Vn/VnFrame.h"
-#include "Products/Zv/Vn/VnGuild.h"
-#include "Products/Zv/Vn/VnGuildPane.h"
-#include "Products/Zv/Win/PvpItemCreate.h"
-#include "Products/Zv/Vn/VnItem.h"
 #include "Products/Zv/Vn/VnLearnSkill.h"
-#include "Products/Zv/Vn/VnSell.h"
-#include "Products/Zv/Vn/VnTrade.h"
-#include "Products/Zv/Vn/VnUnlockHero.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
-#include "Products/Zv/Ui/UiGmApi.h"
+#include "Products/Zv/Ui/UiHooks.h"
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiTabard.h"
-#include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
-#include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
 #include "client/core/MainCli.h"
@@ -155,8 +87,6 @@
 #include "client/net/GcAccount.h"
 #include "client/game/Chat.h"
 #include "client/net/GcApi.h"
-
-#include "Products/Zv/Gm/GmCoreAction.h"
 
 namespace {
 
@@ -516,42 +446,27 @@ UiScreenHooks ZvUiScreenHooks() {
 }
 
 void ZvUiInstall() {
+    // The UI shell's table: its start-up and screenshot parts stay as the
+    // caller set them (the platform's alerts, window and folders).
+    UiHooks ui = UiGetHooks();
     // The district counts ask the auth server, logging in again first when needed.
-    static const UiDistrictHooks kDistrict = {
-        GcGetLoginState,         GcRelogin, GcRequestDistrictCounts,
-        MsCliDistrictServerKind, nullptr,   nullptr};
-    UiDistrictSetHooks(&kDistrict);
-    static const UiErrorHooks kError = {UiGetTerritoryNameText, UiUrlOpen, MsCliGetServerAddress,
-                                        ActDlgAuth};
-    UiErrorSetHooks(&kError);
-    static const ActLoginHooks kLogin = {GcLogin,
-                                         ZvUiLogout,
-                                         GcCancelRequests,
-                                         GcSendLoginCode,
-                                         GcSetLoginOption,
-                                         GcGetAccountTerritory,
-                                         GcGetServerRegion,
-                                         GcAccountResendValidation,
-                                         GcChangeAccountName,
-                                         ZvRunNetDiag};
-    ActLoginSetHooks(&kLogin);
-    static const ActAccountHooks kAccount = {GcCreateAccount,  GcSetAccountAddress,
-                                             GcCancelRequests, ZvUiLogout,
-                                             UiUrlOpen,        GcAccountContentQuery};
-    ActAccountSetHooks(&kAccount);
-    // The game root opens the store root as its child 4.
-    static const UiGameHooks kGame = {CStoreRoot};
-    UiGameSetHooks(&kGame);
+    ui.district = {GcGetLoginState,         GcRelogin, GcRequestDistrictCounts,
+                   MsCliDistrictServerKind, nullptr,   nullptr};
+    ui.error = {MsCliGetServerAddress, ActDlgAuth};
+    // The pregame screens' table: what they reach of the program (the logout
+    // stops the chat first; the network diagnostic's window), the game root's
+    // store (its child 4) and the account samples' skill descriptions. Their
+    // other members stay empty: the screens call the server client themselves.
+    PregameHooks pregame = PregameGetHooks();
+    pregame.login.logout = ZvUiLogout;
+    pregame.login.runNetDiag = ZvRunNetDiag;
+    pregame.account.logout = ZvUiLogout;
+    pregame.game = {CStoreRoot};
+    pregame.skillOffer = {GmSkGetDescriptionRange};
+    PregameSetHooks(&pregame);
     // Item icons are built by the composite icon builder.
     static const UiIconLoaders kIcons = {CpsLoadItemUiTexture, nullptr, nullptr, nullptr};
     UiIconSetDefaultLoaders(&kIcons);
-    // The store offers what the catalogue answer priced.
-    static const StoreAccountHooks kStoreOffer = {
-        nullptr, nullptr, nullptr, nullptr, nullptr, StoreProductInCatalog, nullptr};
-    StoreSetAccountHooks(&kStoreOffer);
-    // The account screen's samples show the skill UI's descriptions.
-    static const ActSkillOfferHooks kSkillOffer = {GmSkGetDescriptionRange};
-    ActSkillOfferSetHooks(&kSkillOffer);
     // The game root opens the game view, places the camera and counts the skill images.
     static const UiGmApi kGmApi = ZvUiGmApi();
     UiGmApiSet(&kGmApi);
@@ -571,11 +486,7 @@ void ZvUiInstall() {
     BkRegisterRows();
     // The score summary flashes a changed team text with the compass's burst.
     ScoreSummarySetPulseProc(CompassQuestEffectProc);
-    // The player trade window's two item carts.
-    static const GmTradeHooks kTradeCart = {GmTradeCart};
-    GmTradeSetHooks(&kTradeCart);
     // The vendor's unit entries show the units tooltip; its skill pane the skill list.
-    VnItemSetUnitsTipProc(GmTipItemUnits);
     VnLearnSkillSetListProc(GmCtlSkListProc);
     GmDeckBuilderSetStorageMenuProc(TemplatesStorageMenu);
     // Template summaries show the skill UI's skill images.
@@ -591,18 +502,15 @@ void ZvUiInstall() {
     PtSetAgentStatusProc(GmAgentStatus);
     // The hints' skill pictures.
     GmHintSetSkillImageProc(GmCtlSkImageProc);
-    static const UiLanguageHooks kLanguage = {pUiState, UiLanguageInstallTerritory,
-                                              pAccountTerritory, pUserLanguage,
-                                              MsCliGetInstanceFlag2};
-    UiLanguageSetHooks(&kLanguage);
+    ui.language = {pUiState, UiLanguageInstallTerritory, pAccountTerritory, pUserLanguage,
+                   MsCliGetInstanceFlag2};
     // The graphics page's quality choices reach the map, the agents' shadows
     // and post-processing.
-    static const UiOptionsHooks kOptions = {MapGetPref, MapSetPref, MapApplyPrefs,
-                                            pShadowGet, pShadowSet, PostProcIsInitialised};
-    UiOptionsSetHooks(&kOptions);
+    ui.options = {MapGetPref, MapSetPref, MapApplyPrefs,
+                  pShadowGet, pShadowSet, PostProcIsInitialised};
     // Tabards are painted by the composite module and prepared on the default device.
-    static const UiTabardHooks kTabard = {pTabardEmblem, pTabardPrecache, nullptr};
-    UiTabardSetHooks(&kTabard);
+    ui.tabard = {pTabardEmblem, pTabardPrecache, nullptr};
+    UiSetHooks(&ui);
 }
 
 void ZvUiInstallTextFiles() {

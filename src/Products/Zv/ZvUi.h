@@ -18,7 +18,8 @@ UiScreenHooks ZvUiScreenHooks();
 // reaches of the camera and the map's picking (GmHooks).
 UiGmApi ZvUiGmApi();
 GmHooks ZvUiGmHooks();
-// Installs the error box's and the language choice's links.
+// Fills the UI shell's table but its start-up and screenshot parts (the
+// caller's), and the game view's rows and links.
 void ZvUiInstall();
 // Gives the current context's text store its way to the archive's text files
 // (the UI start, in the context that runs the UI).

@@ -4,6 +4,7 @@
 // the selected first row's title shows in the selected colour (0xFFEAB8) and
 // the other guild's title below it in the row colour (0xF0F0F0).
 
+#include "Products/Zv/UiHooksPart.h"
 #include "UiWineRootFixture_win.h"
 
 #include <cstring>
@@ -69,7 +70,7 @@ TEST_F(GuildAllianceWineTest, TheLeadingGuildsTabardAndTheSelectedRowShow) {
     ASSERT_GT(units.width, 0.0f);
 
     static const UiTabardHooks kTabard = {pAllyCapePainter, pAllyNoPrecache, nullptr};
-    UiTabardSetHooks(&kTabard);
+    UiSetHooksPart(&UiHooks::tabard, &kTabard);
     GuildContextCreate();
     GuildTransactionCreate();
     GuCliSetReady();
@@ -108,7 +109,7 @@ TEST_F(GuildAllianceWineTest, TheLeadingGuildsTabardAndTheSelectedRowShow) {
     GuildTransactionDestroy();
     GuildContextDestroy();
     GuCliShutdown();
-    UiTabardSetHooks(nullptr);
+    UiSetHooksPart(&UiHooks::tabard, nullptr);
 }
 
 }  // namespace

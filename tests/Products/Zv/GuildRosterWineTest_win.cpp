@@ -5,6 +5,7 @@
 // the cape: the test's painter fills the picture with the cape's word 1.
 // A long roster scrolls by the wheel and by the bar.
 
+#include "Products/Zv/UiHooksPart.h"
 #include "UiWineRootFixture_win.h"
 
 #include <cstring>
@@ -82,7 +83,7 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     ASSERT_GT(units.width, 0.0f);
 
     static const UiTabardHooks kTabard = {pRosterCapePainter, pRosterPrecache, nullptr};
-    UiTabardSetHooks(&kTabard);
+    UiSetHooksPart(&UiHooks::tabard, &kTabard);
     CharCliSetBroadcast(ZvGameBroadcast);
     GuCliGuild g{};
     std::memcpy(g.name, u"Order", 10);
@@ -124,7 +125,7 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     FrDestroy(background);
     FrDestroy(reader);
     GuCliShutdown();
-    UiTabardSetHooks(nullptr);
+    UiSetHooksPart(&UiHooks::tabard, nullptr);
     CharCliSetBroadcast(nullptr);
 }
 

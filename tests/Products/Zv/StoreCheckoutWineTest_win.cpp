@@ -8,6 +8,7 @@
 // summary at the right and the cart list filling the rest. The security
 // code is drawn masked.
 
+#include "Products/Zv/StoreHooksPart.h"
 #include "UiWineRootFixture_win.h"
 
 #include <cstring>
@@ -38,10 +39,10 @@ using Fixture = UiWineRootTestOf<640, 480>;
 class StoreCheckoutWineTest : public Fixture {
 protected:
     void TearDown() override {
-        StoreSetRequestHooks(nullptr);
-        StoreSetAccountHooks(nullptr);
-        StoreFileSetHooks(nullptr);
-        StoreCheckoutSetQuoteProc(nullptr);
+        StoreSetHooksPart(&StoreHooks::requests, nullptr);
+        StoreSetHooksPart(&StoreHooks::account, nullptr);
+        StoreSetHooksPart(&StoreHooks::files, nullptr);
+        StoreSetHooksPart(&StoreHooks::quote, nullptr);
         UiWineRootTestOf<640, 480>::TearDown();
         ConstTableReset();
     }
@@ -53,7 +54,7 @@ TEST_F(StoreCheckoutWineTest, TheFormsSitInTwoColumnsAndTheSecurityCodeIsDrawnMa
     ASSERT_TRUE(StoreTest::LoadWithCountries());
     static const StoreRequestHooks kRequests = {[](uint32_t) {}, [] {},   [] {},  nullptr,
                                                 [] {},           nullptr, nullptr};
-    StoreSetRequestHooks(&kRequests);
+    StoreSetHooksPart(&StoreHooks::requests, &kRequests);
     static const StoreAccountHooks kAccount = {[](uint32_t) -> uint64_t { return 1; },
                                                [](uint32_t) -> uint64_t { return 0; },
                                                [](uint16_t) { return 0u; },
@@ -61,12 +62,12 @@ TEST_F(StoreCheckoutWineTest, TheFormsSitInTwoColumnsAndTheSecurityCodeIsDrawnMa
                                                [] { return 0u; },
                                                nullptr,
                                                nullptr};
-    StoreSetAccountHooks(&kAccount);
+    StoreSetHooksPart(&StoreHooks::account, &kAccount);
     static const StoreFileHooks kFiles = {[](uint32_t, const uint32_t*, uint32_t) {},
                                           [](FileId, uint32_t, uint32_t*) -> HFile { return 0; },
                                           nullptr, nullptr, nullptr};
-    StoreFileSetHooks(&kFiles);
-    StoreCheckoutSetQuoteProc([](uint32_t, const uint32_t*, const uint32_t*) {});
+    StoreSetHooksPart(&StoreHooks::files, &kFiles);
+    StoreSetHooksPart(&StoreHooks::quote, [](uint32_t, const uint32_t*, const uint32_t*) {});
 
     ZvUiInstall();
     ASSERT_EQ(UiGameGetHooks().storeProc, &CStoreRoot);

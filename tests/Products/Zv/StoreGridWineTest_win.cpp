@@ -8,6 +8,7 @@
 // price. Colours are read back at the centres of the frames' rectangles, the
 // price over its whole rectangle.
 
+#include "Products/Zv/StoreHooksPart.h"
 #include "UiWineRootFixture_win.h"
 
 #include <algorithm>
@@ -56,9 +57,9 @@ uint32_t pGameStandIn(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg,
 class StoreGridWineTest : public StoreGridWineBase {
 protected:
     void TearDown() override {
-        StoreSetRequestHooks(nullptr);
-        StoreSetAccountHooks(nullptr);
-        StoreFileSetHooks(nullptr);
+        StoreSetHooksPart(&StoreHooks::requests, nullptr);
+        StoreSetHooksPart(&StoreHooks::account, nullptr);
+        StoreSetHooksPart(&StoreHooks::files, nullptr);
         StoreGridWineBase::TearDown();
         ConstTableReset();
     }
@@ -101,7 +102,7 @@ TEST_F(StoreGridWineTest, StartPageBannerAndTheGridsTilesOverTheCatalogue) {
     TextSetBuiltinTable(33142, kPriceText);
     static const StoreRequestHooks kRequests = {[](uint32_t) {}, [] {},   [] {},  nullptr,
                                                 [] {},           nullptr, nullptr};
-    StoreSetRequestHooks(&kRequests);
+    StoreSetHooksPart(&StoreHooks::requests, &kRequests);
     ZvUiInstall();
     // The account: game 1 owned, region 1; what is offered is the program's own rule.
     static const StoreAccountHooks kAccount = {[](uint32_t) -> uint64_t { return 1; },
@@ -111,11 +112,11 @@ TEST_F(StoreGridWineTest, StartPageBannerAndTheGridsTilesOverTheCatalogue) {
                                                [] { return 0u; },
                                                StoreProductInCatalog,
                                                nullptr};
-    StoreSetAccountHooks(&kAccount);
+    StoreSetHooksPart(&StoreHooks::account, &kAccount);
     // The pictures are in the test archive; no download front end runs here.
     static const StoreFileHooks kFiles = {[](uint32_t, const uint32_t*, uint32_t) {}, nullptr,
                                           nullptr, nullptr, nullptr};
-    StoreFileSetHooks(&kFiles);
+    StoreSetHooksPart(&StoreHooks::files, &kFiles);
 
     const FrameId reader = FrCreate(0, 0, 21, pReader, 0, nullptr);
     FrSubscribe(reader, FR_MSG_FRAME_END);

@@ -3,6 +3,7 @@
 // strip and emblem textures, read back and compared with this test's own
 // arithmetic of the fill edge and of the tabard's flipped 1:2 picture.
 
+#include "Products/Zv/UiHooksPart.h"
 #include "UiWineRootFixture_win.h"
 
 #include <cstdlib>
@@ -88,7 +89,7 @@ TEST_F(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
     files.emplace_back(UI_FILE_PROGRESS_BORDER,
                        pTga(32, 32, [](uint32_t, uint32_t) { return 0u; }));
     static const UiTabardHooks kTabard = {pEmblem, pNoPrecache, nullptr};
-    UiTabardSetHooks(&kTabard);
+    UiSetHooksPart(&UiHooks::tabard, &kTabard);
     UiStartHooks h{};
     // Frames are read back by the reader below, not only the first one.
     h.firstFrameDrawn = [] {};
@@ -145,7 +146,7 @@ TEST_F(UiCtlWineTest, ProgressBarFillEdgeAndTabardPictureReadBackAsComputed) {
 
     FrDestroy(tabard);
     FrDestroy(reader);
-    UiTabardSetHooks(nullptr);
+    UiSetHooksPart(&UiHooks::tabard, nullptr);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "Products/Zv/Ui/UiApi.h"
 #include "Products/Zv/Ui/UiRoot.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "Products/Zv/ZvStartup.h"
 #include "Products/Zv/ZvUi.h"
 #include "client/core/EvtApi.h"
@@ -95,7 +96,7 @@ protected:
             g_calls.push_back("reminder(" + std::to_string(text) + "," + std::to_string(minutes) +
                               ")");
         };
-        UiSetStartHooks(&h);
+        UiSetHooksPart(&UiHooks::start, &h);
     }
     void TearDown() override {
         UiStop();
@@ -103,7 +104,7 @@ protected:
         FrFontShutdown();
         EvtGrShutdown();
         FrSetDriverSteps(nullptr);
-        UiSetStartHooks(nullptr);
+        UiSetHooksPart(&UiHooks::start, nullptr);
         PrUnload();
         PrSetHooks(nullptr);
         ParamShutdown();
@@ -197,7 +198,7 @@ TEST_F(UiStartFlowTest, TheInGameContextFollowsTheAccount) {
     h.contextsCreate = program.contextsCreate;
     h.contextsDestroy = program.contextsDestroy;
     h.contextsReset = program.contextsReset;
-    UiSetStartHooks(&h);
+    UiSetHooksPart(&UiHooks::start, &h);
     ASSERT_EQ(Start(), 1u);
     ASSERT_TRUE(GmContextExists());
     const uint8_t keyA[16] = {7, 7};

@@ -35,6 +35,7 @@
 #include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "Products/Zv/ZvStartup.h"
 #include "ZvGraphicsTeardown.h"
 #include "client/core/EvtApi.h"
@@ -122,7 +123,7 @@ protected:
             hooks.alertAsk = [](const char*, const char*, uint32_t) { return false; };
         if (!hooks.firstFrameDrawn) hooks.firstFrameDrawn = ReadBack;
         m_hooks = hooks;
-        UiSetStartHooks(&m_hooks);
+        UiSetHooksPart(&UiHooks::start, &m_hooks);
         ClientConfig config{};
         ASSERT_EQ(ZvUiInit(nullptr, &config), 1u);
         m_uiStarted = true;
@@ -143,7 +144,7 @@ protected:
         }
         m_uiStarted = false;
         if (!m_started) return;
-        UiSetStartHooks(nullptr);
+        UiSetHooksPart(&UiHooks::start, nullptr);
         PrUnload();
         PrSetHooks(nullptr);
         PropSetCurrent(m_oldProp);

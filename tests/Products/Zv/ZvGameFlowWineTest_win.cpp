@@ -50,6 +50,8 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/RecBackEnd.h"
 #include "GcTestContext.h"
+#include "Products/Zv/StoreHooksPart.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "TsSvcGame.h"
 #include "TsSvcSocial.h"
 #include "LwGame_win.h"
@@ -243,7 +245,7 @@ protected:
             FrFontShutdown();
             EvtGrShutdown();
             FrSetDriverSteps(nullptr);
-            UiSetStartHooks(nullptr);
+            UiSetHooksPart(&UiHooks::start, nullptr);
             PrUnload();
             PrSetHooks(nullptr);
             CpsCloseAll();
@@ -284,7 +286,7 @@ protected:
         h.alertShow = [](const char*, uint32_t) {};
         h.alertAsk = [](const char*, const char*, uint32_t) { return false; };
         h.openUrl = nullptr;
-        UiSetStartHooks(&h);
+        UiSetHooksPart(&UiHooks::start, &h);
         static ClientConfig config;
         config = ClientConfig{};
         config.volUi = 50;
@@ -1077,7 +1079,7 @@ TEST_F(ZvGameFlowWine, StoreCheckoutSendsThePurchaseToTheAuthServer) {
     FrameId store = 0;
     InContext([&] {
         ASSERT_TRUE(StoreTest::LoadWithCountries());
-        StorePaySetYearProc([] { return 2026u; });
+        StoreSetHooksPart(&StoreHooks::payYear, [] { return 2026u; });
         ASSERT_EQ(UiGameGetHooks().storeProc, &CStoreRoot);
         store = FrCreate(Game(), 64, UI_GAME_CHILD_STORE, UiGameGetHooks().storeProc, 0, nullptr);
     });
@@ -1155,7 +1157,7 @@ TEST_F(ZvGameFlowWine, StoreCheckoutSendsThePurchaseToTheAuthServer) {
                        64, text);
         EXPECT_EQ(std::u16string(text), u"");
         FrDestroy(store);
-        StorePaySetYearProc(nullptr);
+        StoreSetHooksPart(&StoreHooks::payYear, nullptr);
     });
 }
 

@@ -37,6 +37,7 @@
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "Products/Zv/ZvStartup.h"
 #include "Products/Zv/ZvUi.h"
 #include "ZvGraphicsTeardown.h"
@@ -173,7 +174,7 @@ protected:
                 FrFontShutdown();
                 EvtGrShutdown();
                 FrSetDriverSteps(nullptr);
-                UiSetStartHooks(nullptr);
+                UiSetHooksPart(&UiHooks::start, nullptr);
                 PrUnload();
                 PrSetHooks(nullptr);
             }
@@ -213,7 +214,7 @@ protected:
         h.alertShow = [](const char*, uint32_t) {};
         h.alertAsk = [](const char*, const char*, uint32_t) { return false; };
         h.openUrl = nullptr;
-        UiSetStartHooks(&h);
+        UiSetHooksPart(&UiHooks::start, &h);
         static ClientConfig config;
         config = ClientConfig{};
         ASSERT_EQ(ZvUiInit(nullptr, &config), 1u);

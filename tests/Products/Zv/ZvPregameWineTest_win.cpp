@@ -40,6 +40,7 @@
 #include "Products/Zv/Pregame/UiGame.h"
 #include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "Products/Zv/ZvCompositeFile.h"
 #include "Products/Zv/ZvProgram.h"
 #include "Products/Zv/ZvSettings.h"
@@ -306,7 +307,7 @@ TEST(ZvPregameWine, SceneModelsAreDrawnWhereTheStartPoseShowsThem) {
     FrFontShutdown();
     EvtGrShutdown();
     FrSetDriverSteps(nullptr);
-    UiSetStartHooks(nullptr);
+    UiSetHooksPart(&UiHooks::start, nullptr);
     DnSetHooks(nullptr);
     DnSetServices(nullptr);
     ConstTableReset();

@@ -51,6 +51,7 @@
 #include "LwGame_win.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/TvkEncrypt.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "Products/Zv/Vn/VnItem.h"
 #include "Products/Zv/Pt/PtFrame.h"
 #include "Products/Zv/Pt/PtRows.h"
@@ -410,17 +411,10 @@ uint32_t pWaiterProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-// The account screens' calls into the server client and the skill UI.
-static_assert(sizeof(ActAccountHooks) == 6 * sizeof(void*),
-              "a slot of ActAccountHooks is not walked");
+// What the account screens reach of the program: its logout (their server
+// client calls are their own when the table leaves them empty).
 void pWalk(const ActAccountHooks& t, std::vector<Slot>* out) {
-    const char* const table = "ActAccountHooks";
-    pAdd(out, table, "createAccount", t.createAccount != nullptr);
-    pAdd(out, table, "setAddress", t.setAddress != nullptr);
-    pAdd(out, table, "cancelRequests", t.cancelRequests != nullptr);
-    pAdd(out, table, "logout", t.logout != nullptr);
-    pAdd(out, table, "openUrl", t.openUrl != nullptr);
-    pAdd(out, table, "contentQuery", t.contentQuery != nullptr);
+    pAdd(out, "ActAccountHooks", "logout", t.logout != nullptr);
 }
 static_assert(sizeof(ActSkillOfferHooks) == 1 * sizeof(void*),
               "a slot of ActSkillOfferHooks is not walked");
@@ -504,13 +498,11 @@ void pWalkGameView(std::vector<Slot>* out) {
     const GmViewPaneSlot* panes = GmViewPaneSlots(&count);
     for (uint32_t i = 0; i < count; ++i)
         pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
-    pAdd(out, "GmTradeHooks", "cart", GmTradeGetHooks().cart != nullptr);
     pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     for (uint32_t popup = 0; popup < GM_POPUPS; ++popup)
         pAdd(out, "GmViewPopups", ("popup" + std::to_string(popup)).c_str(),
              GmViewGetPopupProc(popup) != nullptr);
     pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
-    pAdd(out, "VnItem", "unitsTipProc", VnItemGetUnitsTipProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.
@@ -550,7 +542,7 @@ void pStarted() {
         ++g_run->clocks;
         g_run->hooks.textSetClock(ms);
     };
-    UiSetStartHooks(&watched);
+    UiSetHooksPart(&UiHooks::start, &watched);
     // A frame that waits for a text of a file not yet in the archive.
     const FrameId root = FrGetChild(0, 0);
     const FrameId waiter = FrCreate(root, 0, 60, pWaiterProc, 0, nullptr);
@@ -734,7 +726,7 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     FrFontShutdown();
     EvtGrShutdown();
     FrSetDriverSteps(nullptr);
-    UiSetStartHooks(nullptr);
+    UiSetHooksPart(&UiHooks::start, nullptr);
     DnSetHooks(nullptr);
     DnSetServices(nullptr);
     ConstTableReset();

@@ -12,7 +12,7 @@
 // into collapsible groups (QuestEntryGroup) whose open state lasts for the
 // run of the client.
 //
-//   GmWindowSetProc(39, QuestLog);
+//   GmWindowSetProc(GM_ROW_QUEST, QuestLog);
 
 #include <cstdint>
 #include <string>

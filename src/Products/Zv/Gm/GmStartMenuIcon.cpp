@@ -83,8 +83,7 @@ uint32_t pDragPictureProc(FrameMsg* msg, FrWord w, FrWord l) {
 
 struct CStartMenuIcon {
     FrameId frame;
-    FrPoint press;
-    uint32_t dragging;
+    GmStartMenuDrag drag;
     uint32_t highlighted;
     uint32_t baseCell;
     uint32_t entry;
@@ -130,8 +129,7 @@ struct CStartMenuIcon {
             case FR_MSG_MOUSE_DOWN: {
                 const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
                 if (m->button != 0) break;
-                press = FrPoint{m->x, m->y};
-                dragging = 0;
+                drag = GmStartMenuDrag{FrPoint{m->x, m->y}, 0};
                 break;
             }
             case FR_MSG_MOUSE_OVER: {
@@ -146,25 +144,17 @@ struct CStartMenuIcon {
                 FrNotifyParent(frame, 10, over, 0);
                 break;
             }
-            case FR_MSG_MOUSE_MOVE: {
-                GmStartMenuIconMaybeDrag(frame, reinterpret_cast<const FrameMouseMsg*>(w), press,
-                                         float(GM_ICON_DRAG_DISTANCE2), GM_DRAG_KIND_MENU_ICON,
-                                         entry, &dragging);
-                break;
-            }
+            case FR_MSG_MOUSE_MOVE:
             case FR_MSG_DRAG_MOVE:
-                GmStartMenuIconDragFeedback(frame,
-                                            reinterpret_cast<const FrameDragMsg*>(w)->result);
-                break;
             case FR_MSG_DRAG_END: {
-                const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
-                GmStartMenuIconDragDone(frame);
-                dragging = 0;
-                if (d->result == 10) {
-                    const FrPoint p = GmStartMenuIconDropPoint(frame, d);
+                FrPoint p{};
+                const FrWord answer =
+                    GmStartMenuIconDrag(frame, msg->msgId, w, &drag, float(GM_ICON_DRAG_DISTANCE2),
+                                        GM_DRAG_KIND_MENU_ICON, entry, &p);
+                if (answer == 10) {
                     const float xy[2] = {p.x, p.y};
                     FrNotifyParent(frame, 11, reinterpret_cast<FrWord>(xy), 0);
-                } else if (d->result == 9) {
+                } else if (answer == 9) {
                     FrNotifyParent(frame, 9, 0, 0);
                 }
                 break;
@@ -234,33 +224,41 @@ void GmStartMenuIconShowDragPicture(uint32_t entry) {
     if (f) FrSetUserData(f, entry);
 }
 
-void GmStartMenuIconDragFeedback(FrameId frame, FrWord answer) {
-    if (answer == 0) {
-        pCursorImage(frame, kFileArrow, 0, 0);
-        char16_t name[16];
-        FileMakeName(kFileNamedCursor, name);
-        FrSetCursorName(frame, name);
-    } else if (answer == 9 || answer == 10) {
-        pCursorImage(frame, kFileAccepted, 0, 0);
+FrWord GmStartMenuIconDrag(FrameId frame, uint32_t msgId, FrWord w, GmStartMenuDrag* drag,
+                           float minDistance2, uint32_t kind, uint32_t entry, FrPoint* drop) {
+    switch (msgId) {
+        case FR_MSG_MOUSE_MOVE: {
+            const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
+            if (!(m->buttons & 1) || drag->dragging) return 0;
+            const float dx = m->x - drag->press.x, dy = m->y - drag->press.y;
+            if (dx * dx + dy * dy < minDistance2) return 0;
+            GmStartMenuIconShowDragPicture(entry);
+            drag->dragging = 1;
+            FrDragStart(frame, 0, 0, kind, &entry, sizeof entry);
+            return 0;
+        }
+        case FR_MSG_DRAG_MOVE: {
+            const FrWord answer = reinterpret_cast<const FrameDragMsg*>(w)->result;
+            if (answer == 0) {
+                pCursorImage(frame, kFileArrow, 0, 0);
+                char16_t name[16];
+                FileMakeName(kFileNamedCursor, name);
+                FrSetCursorName(frame, name);
+            } else if (answer == 9 || answer == 10) {
+                pCursorImage(frame, kFileAccepted, 0, 0);
+            }
+            return 0;
+        }
+        case FR_MSG_DRAG_END: {
+            const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
+            FrCloseCursorFrame();
+            FrClearCursor(frame);
+            drag->dragging = 0;
+            if (d->result != 0)
+                *drop = FrMapPoint(frame, FrPoint{d->x - 12, d->y + 12}, FrGetParent(frame));
+            return d->result;
+        }
+        default:
+            return 0;
     }
-}
-
-void GmStartMenuIconDragDone(FrameId frame) {
-    FrCloseCursorFrame();
-    FrClearCursor(frame);
-}
-
-void GmStartMenuIconMaybeDrag(FrameId frame, const FrameMouseMsg* m, FrPoint press,
-                              float minDistance2, uint32_t kind, uint32_t entry,
-                              uint32_t* dragging) {
-    if (!(m->buttons & 1) || *dragging) return;
-    const float dx = m->x - press.x, dy = m->y - press.y;
-    if (dx * dx + dy * dy < minDistance2) return;
-    GmStartMenuIconShowDragPicture(entry);
-    *dragging = 1;
-    FrDragStart(frame, 0, 0, kind, &entry, sizeof entry);
-}
-
-FrPoint GmStartMenuIconDropPoint(FrameId frame, const FrameDragMsg* d) {
-    return FrMapPoint(frame, FrPoint{d->x - 12, d->y + 12}, FrGetParent(frame));
 }

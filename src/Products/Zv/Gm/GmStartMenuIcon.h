@@ -33,17 +33,18 @@ uint32_t GmStartMenuIconListRefs();
 // Opens the frame that follows the cursor with the entry's idle picture,
 // 24 x 24 with its centre at the cursor.
 void GmStartMenuIconShowDragPicture(uint32_t entry);
-// The cursor over a drop target while a start-menu entry or icon is dragged
-// (answer 0: refused; 9 or 10: accepted).
-void GmStartMenuIconDragFeedback(FrameId frame, FrWord answer);
-// Starts dragging the entry (drag kind, with the drag picture) once the first
-// button is held and the pointer has moved minDistance2 (squared) from the
-// press point; sets *dragging.
-void GmStartMenuIconMaybeDrag(FrameId frame, const struct FrameMouseMsg* m, FrPoint press,
-                              float minDistance2, uint32_t kind, uint32_t entry,
-                              uint32_t* dragging);
-// Where the dragged picture's corner was dropped, in the parent's frame (the
-// picture's centre sat at the cursor, 12 units from its corner).
-FrPoint GmStartMenuIconDropPoint(FrameId frame, const struct FrameDragMsg* d);
-// Closes the drag picture and the dragging frame's cursor at the drag's end.
-void GmStartMenuIconDragDone(FrameId frame);
+// The drag of a start-menu entry or icon, fed its frame's mouse-move,
+// drag-move and drag-end messages (others are ignored). It starts dragging the
+// entry (drag kind, with the drag picture) once the first button is held and
+// the pointer has moved minDistance2 (squared) from the press point, shows the
+// cursor over each target (answer 0: refused; 9 or 10: accepted), and at the
+// end closes the picture and the cursor. Returns the drag end's answer (0 for
+// other messages), and for a non-zero answer where the picture's corner was
+// dropped in the parent's frame (its centre sat at the cursor, 12 units from
+// its corner).
+struct GmStartMenuDrag {
+    FrPoint press;      // set at the first button's press
+    uint32_t dragging;  // cleared at the press
+};
+FrWord GmStartMenuIconDrag(FrameId frame, uint32_t msgId, FrWord w, GmStartMenuDrag* drag,
+                           float minDistance2, uint32_t kind, uint32_t entry, FrPoint* drop);

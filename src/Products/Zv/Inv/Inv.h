@@ -4,7 +4,7 @@
 // remembers the last open bag in a preference, follows the bag keys, and
 // yields bags 0 to 3 to the aggregate bags window while that is open.
 //
-//   GmWindowSetProc(17, Inv);   // the game view's "Inventory" row
+//   GmWindowSetProc(GM_ROW_INVENTORY, Inv);
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // 23, "MapWindow"), where it pans and zooms; created with style bit 0x400 it
 // keeps a scale of 1 and stays on the current map.
 //
-//   GmWindowSetProc(23, GmMapWindow);
+//   GmWindowSetProc(GM_ROW_MAP_WINDOW, GmMapWindow);
 
 #include <cstdint>
 

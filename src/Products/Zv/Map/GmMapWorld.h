@@ -7,7 +7,7 @@
 // travels; the travel itself is a broadcast that the game UI carries out,
 // and the map closes itself half a second later.
 //
-//   GmViewSetChildProc(132, GmMapWorld);
+//   GmViewSetChildProc(GM_CHILD_MISSION_MAP, GmMapWorld);
 
 #include <cstdint>
 

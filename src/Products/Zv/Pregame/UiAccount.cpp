@@ -1,4 +1,5 @@
 #include "Products/Zv/Pregame/UiAccount.h"
+#include "Products/Zv/Pregame/PregameHooks.h"
 
 #include <cstring>
 
@@ -51,10 +52,7 @@ constexpr uint32_t kHeaderFont = 8;
 
 // ---- Hooks ------------------------------------------------------------------------------
 
-ActAccountHooks& pHooks() {
-    static ActAccountHooks h{};
-    return h;
-}
+const ActAccountHooks& pHooks() { return PregameGetHooks().account; }
 void pCreateAccount(const char16_t* email, const char16_t* password) {
     pHooks().createAccount ? pHooks().createAccount(email, password)
                            : GcCreateAccount(email, password);
@@ -618,10 +616,6 @@ void pBannerRelease() {
 }
 
 }  // namespace
-
-void ActAccountSetHooks(const ActAccountHooks* hooks) {
-    pHooks() = hooks ? *hooks : ActAccountHooks{};
-}
 
 const ActAccountHooks& ActAccountGetHooks() { return pHooks(); }
 

@@ -146,7 +146,6 @@ struct ActAccountHooks {
     void (*openUrl)(uint32_t page);  // a web page of the link table
     void (*contentQuery)();          // the account's timed content (event 25)
 };
-void ActAccountSetHooks(const ActAccountHooks* hooks);
 const ActAccountHooks& ActAccountGetHooks();
 // The hooks' calls, for the account screens.
 void ActAccountOpenUrl(uint32_t page);

@@ -1,4 +1,5 @@
 #include "Products/Zv/Pregame/UiCreate.h"
+#include "Products/Zv/Pregame/PregameHooks.h"
 
 #include <algorithm>
 #include <vector>
@@ -102,10 +103,7 @@ struct CharCreateRoot {
     UiNewCharacterRecord record{};
 };
 
-CharCreateAuthCalls& pAuth() {
-    static CharCreateAuthCalls calls{};
-    return calls;
-}
+const CharCreateAuthCalls& pAuth() { return PregameGetHooks().createAuth; }
 
 CharCreateRoot*& pRoot() {
     static CharCreateRoot* r = nullptr;
@@ -358,10 +356,6 @@ void pDestroy(FrameId frame) {
 }
 
 }  // namespace
-
-void CharCreateSetAuthCalls(const CharCreateAuthCalls* calls) {
-    pAuth() = calls ? *calls : CharCreateAuthCalls{};
-}
 
 void CharCreateSlotOrder(const GcCharInfo* list, uint32_t count, const char16_t* name,
                          uint32_t slotIndex, const char16_t* old, char16_t* out, uint32_t size) {

@@ -71,7 +71,6 @@ struct CharCreateAuthCalls {
     void (*store)(const char16_t* name, const uint8_t* key, uint32_t size, const uint8_t* data);
     void (*play)(const char16_t* name);
 };
-void CharCreateSetAuthCalls(const CharCreateAuthCalls* calls);
 uint32_t CrState(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t CrCameraHelp(FrameMsg* msg, FrWord w, FrWord l);
 

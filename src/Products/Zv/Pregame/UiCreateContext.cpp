@@ -1,4 +1,5 @@
 #include "Products/Zv/Pregame/UiCreateContext.h"
+#include "Products/Zv/Pregame/PregameHooks.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
@@ -53,10 +54,7 @@ constexpr uint32_t kMusicStateProfession = 4;
 constexpr uint32_t kPrefPvp = 14, kPrefStoreA = 13, kPrefStoreB = 15, kPrefStoreC = 16;
 constexpr uint32_t kHairColorFlags = 243, kSkinColorFlags = 161;
 
-CrContextServices& pServices() {
-    static CrContextServices s{};
-    return s;
-}
+const CrContextServices& pServices() { return PregameGetHooks().createContext; }
 
 uint32_t pNow() { return pServices().nowMs ? pServices().nowMs() : TimeGetMs(); }
 uint32_t pRandom() { return pServices().random ? pServices().random() : RandomInt(); }
@@ -235,10 +233,6 @@ void pItemChanged(CrContext* cx, uint32_t slot, uint32_t itemId) {
 }
 
 }  // namespace
-
-void CrContextSetServices(const CrContextServices* services) {
-    pServices() = services ? *services : CrContextServices{};
-}
 
 uint32_t CrSlotToEquip(uint32_t slot) {
     ASSERTMSG(slot < CR_SLOTS, "CrContext: creation slot out of range");

@@ -66,7 +66,6 @@ struct CrContextServices {
     // 12/13) for a chapter set and profession.
     uint32_t (*partCount)(uint32_t kind, uint32_t set, uint32_t profession);
 };
-void CrContextSetServices(const CrContextServices* services);
 
 // The equipment slot of a creation slot (CR_EQUIP_NONE for slots 7 and 8);
 // the creation slot of an equipment slot (CR_SLOTS when none).

@@ -1,4 +1,5 @@
 #include "Products/Zv/Pregame/UiGame.h"
+#include "Products/Zv/Pregame/PregameHooks.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
@@ -205,10 +206,7 @@ void pOpenAccount(FrameId game, uint32_t child, uint32_t style, FrWord arg) {
 
 void pShowPregameAgain(FrameId game) { FrSendMsg(pPregame(game), UI_PREGAME_MSG_SHOW, 1, 0); }
 
-UiGameHooks& pGameHooks() {
-    static UiGameHooks hooks{};
-    return hooks;
-}
+const UiGameHooks& pGameHooks() { return PregameGetHooks().game; }
 
 void pOpenStore(FrameId game, FrWord arg) {
     DnCancelRequests();
@@ -705,7 +703,6 @@ UiTravelTarget UiTravelToMapDistrict(uint32_t map, uint32_t district, int32_t la
     return t;
 }
 
-void UiGameSetHooks(const UiGameHooks* hooks) { pGameHooks() = hooks ? *hooks : UiGameHooks{}; }
 const UiGameHooks& UiGameGetHooks() { return pGameHooks(); }
 
 UiTravelTarget UiTravelToGuild(const uint32_t key[4]) {

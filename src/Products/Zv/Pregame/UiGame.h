@@ -121,7 +121,6 @@ uint32_t UiGameProc(FrameMsg* msg, FrWord w, FrWord l);
 struct UiGameHooks {
     FrameProc storeProc;
 };
-void UiGameSetHooks(const UiGameHooks* hooks);  // null: all empty
 const UiGameHooks& UiGameGetHooks();
 // The play path: friend status, the summary decoded, the travel target
 // chosen (the map, else the guild hall, else the summary's place) and the

@@ -1,4 +1,5 @@
 #include "Products/Zv/Pregame/UiLogin.h"
+#include "Products/Zv/Pregame/PregameHooks.h"
 
 #include <cstring>
 
@@ -93,10 +94,7 @@ constexpr uint32_t kEulaTerritories = 7;
 
 // ---- Hooks ------------------------------------------------------------------------------
 
-ActLoginHooks& pHooks() {
-    static ActLoginHooks h{};
-    return h;
-}
+const ActLoginHooks& pHooks() { return PregameGetHooks().login; }
 
 uint32_t pLogin(const char16_t* account, const char16_t* password, const char16_t* character,
                 const char16_t* security, uint32_t usePortal) {
@@ -765,7 +763,6 @@ struct CLoginFrame {
 
 }  // namespace
 
-void ActLoginSetHooks(const ActLoginHooks* hooks) { pHooks() = hooks ? *hooks : ActLoginHooks{}; }
 const ActLoginHooks& ActLoginGetHooks() { return pHooks(); }
 
 void ActLoginSettingsLoad(ActLoginSettings* settings) {

@@ -93,7 +93,6 @@ struct ActLoginHooks {
     // The network diagnostic's window (null: not available, logged).
     void (*runNetDiag)();
 };
-void ActLoginSetHooks(const ActLoginHooks* hooks);
 const ActLoginHooks& ActLoginGetHooks();
 
 // The account status values that ask for the e-mail validation first.

@@ -1,4 +1,5 @@
 #include "Products/Zv/Pregame/UiSkillOffer.h"
+#include "Products/Zv/Pregame/PregameHooks.h"
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -17,10 +18,7 @@ constexpr uint32_t kTextConcise = 81865, kTextFull = 81866, kTextQuestion = 8186
 constexpr uint32_t kTextSampleConcise = 81868, kTextSampleFull = 81869;
 constexpr uint32_t kStyleButton = 0x8300, kStyleText = 0x300;
 
-ActSkillOfferHooks& pHooks() {
-    static ActSkillOfferHooks h{};
-    return h;
-}
+const ActSkillOfferHooks& pHooks() { return PregameGetHooks().skillOffer; }
 
 EncodedText pSample(uint32_t textId, uint32_t concise) {
     const ConstSkillRow* row = ConstSkillGet(ACT_OFFER_SKILL);
@@ -131,10 +129,6 @@ struct COffer {
 };
 
 }  // namespace
-
-void ActSkillOfferSetHooks(const ActSkillOfferHooks* hooks) {
-    pHooks() = hooks ? *hooks : ActSkillOfferHooks{};
-}
 
 float ActSkillOfferWrapWidth(float button0, float button1) {
     const float button = button0 > button1 ? button0 : button1;

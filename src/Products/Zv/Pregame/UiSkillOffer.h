@@ -34,7 +34,6 @@ struct ActSkillOfferHooks {
     // The skill's description, concise (1) or full (0).
     EncodedText (*description)(uint32_t skill, uint32_t concise);
 };
-void ActSkillOfferSetHooks(const ActSkillOfferHooks* hooks);
 const ActSkillOfferHooks& ActSkillOfferGetHooks();
 
 // The width the texts are wrapped at: the larger of 400 and the wider button.

@@ -4,7 +4,7 @@
 // categories, one match selected across them, a card of the selected match,
 // the observe button and the automatic pick every 15 seconds.
 //
-//   GmWindowSetProc(26, ObGameSelectProc);
+//   GmWindowSetProc(GM_ROW_OBSERVE_SELECT, ObGameSelectProc);
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // publish check box with its description pane and the status line; and the
 // rules those read.
 //
-//   GmWindowSetProc(29, PtSearch);
+//   GmWindowSetProc(GM_ROW_PARTY_SEARCH, PtSearch);
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // axis, 32 units for 30 seconds, samples 2 seconds apart) and a horizontal
 // scroll bar. The graph draws with the graphics engine into its own viewport.
 //
-//   GmWindowSetProc(41, ScoreChartTop);
+//   GmWindowSetProc(GM_ROW_SCORE_CHART, ScoreChartTop);
 
 #include <cstdint>
 

@@ -95,6 +95,8 @@ enum : uint32_t {
     GM_SKLIST_PURPOSE_CAPTURE = 0,
     GM_SKLIST_PURPOSE_DECK = 1,
     GM_SKLIST_PURPOSE_TOME = 2,
+    GM_SKLIST_PURPOSE_TRAINER = 3,  // the skill trainer's stock
+    GM_SKLIST_PURPOSE_UNLOCK = 4,   // the skill unlocker's stock
 };
 // Notifications to the parent: 6 drag image size (word 2: FrSize* preset to
 // 56 x 56), 7 may a drag start (word 2: u32* preset to 0), 8 the selection

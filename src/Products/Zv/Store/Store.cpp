@@ -2,6 +2,7 @@
 // store's requests and the handling of their answers, and the backdrop's
 // theme and springs.
 #include "Products/Zv/Store/Store.h"
+#include "Products/Zv/Store/StoreHooks.h"
 
 #include <new>
 
@@ -45,10 +46,17 @@ constexpr uint32_t kFileLogo = 134737, kFileTopBar = 200563;
 constexpr uint32_t kTextLogo = 33141, kTextWarning = 40542, kTextWait = 41250;
 constexpr uint32_t kTextTimeout = 41252, kTextLeave = 38537;
 
-const StoreRequestHooks kDefaultRequests = {
-    GcStoreOpen,  GcStoreGetCatalog,    GcStoreGetCatalogUnlinked, GcStorePurchase,
-    GcStoreClose, GcStoreCreateAccount, GcStoreLinkAccount};
-StoreRequestHooks g_requests = kDefaultRequests;
+// The requests: the server client's calls where the store's table has none.
+StoreRequestHooks pRequests() {
+    const StoreRequestHooks& h = StoreGetHooks().requests;
+    return {h.open ? h.open : GcStoreOpen,
+            h.getCatalog ? h.getCatalog : GcStoreGetCatalog,
+            h.getCatalogUnlinked ? h.getCatalogUnlinked : GcStoreGetCatalogUnlinked,
+            h.purchase ? h.purchase : GcStorePurchase,
+            h.close ? h.close : GcStoreClose,
+            h.createAccount ? h.createAccount : GcStoreCreateAccount,
+            h.linkAccount ? h.linkAccount : GcStoreLinkAccount};
+}
 
 // ---- Button and small children ------------------------------------------------------
 
@@ -190,7 +198,7 @@ public:
 
     ~CStoreRootObj() {
         StoreFileReleaseAll();
-        g_requests.close();
+        pRequests().close();
         SndSetMusicState(4, STORE_MUSIC_CLOSED);
     }
 
@@ -222,7 +230,7 @@ public:
     void SendOpen() {
         if (const FrameId old = Child(STORE_CHILD_NET_WAIT)) FrDestroy(old);
         FrCreate(frameId, 0, STORE_CHILD_NET_WAIT, DlgNetCancel, 0, nullptr);
-        g_requests.open(openWord);
+        pRequests().open(openWord);
     }
 
     // ---- Page state ----
@@ -334,7 +342,7 @@ public:
         if (const FrameId page = Child(STORE_CHILD_CHECKOUT))
             FrSendMsg(page, STORE_CHECKOUT_MSG_FILL, 0, reinterpret_cast<FrWord>(&record));
         WaitBox(STORE_CHILD_WAIT_PURCHASE, 0x30);
-        StorePurchaseSend(&record, g_requests.purchase);
+        StorePurchaseSend(&record, pRequests().purchase);
     }
 
     // Both account pages write their fields; the record is wiped once sent.
@@ -345,7 +353,7 @@ public:
             if (const FrameId f = Child(page))
                 FrSendMsg(f, STORE_ACCOUNT_MSG_WRITE, 0, reinterpret_cast<FrWord>(&record));
         WaitBox(STORE_CHILD_WAIT_ACCOUNT, 0x2030);
-        StoreAccountSend(&record, g_requests.createAccount);
+        StoreAccountSend(&record, pRequests().createAccount);
         accountLink = 1;
     }
 
@@ -355,7 +363,7 @@ public:
         if (const FrameId f = Child(STORE_CHILD_LINK_EXISTING))
             FrSendMsg(f, STORE_LINK_MSG_READ, 0, reinterpret_cast<FrWord>(&record));
         WaitBox(STORE_CHILD_WAIT_ACCOUNT, 0x30);
-        StoreLinkSend(&record, g_requests.linkAccount);
+        StoreLinkSend(&record, pRequests().linkAccount);
         accountLink = 1;
     }
 
@@ -445,10 +453,10 @@ public:
         if (const FrameId f = Child(STORE_CHILD_WAIT_ACCOUNT)) FrDestroy(f);
         const uint32_t status = record[0];
         if (status == 0) {
-            g_requests.getCatalog();
+            pRequests().getCatalog();
             if (accountLink != 1) accountLink = 2;
         } else if (status == 176) {
-            g_requests.getCatalogUnlinked();
+            pRequests().getCatalogUnlinked();
             accountLink = 0;
         } else if (status == 11) {
             ErrorDialog(STORE_CHILD_ERROR_OPEN_11, GC_EVENT_STORE_VALUE, record);
@@ -689,9 +697,9 @@ public:
                 if (n->code == 6) Close();
                 if (n->code == 7) {
                     if (accountLink != 2)
-                        g_requests.getCatalogUnlinked();
+                        pRequests().getCatalogUnlinked();
                     else
-                        g_requests.getCatalog();
+                        pRequests().getCatalog();
                 }
                 break;
             case STORE_CHILD_ERROR_PURCHASE:
@@ -759,18 +767,6 @@ CStoreRootObj* pRoot(FrameMsg* msg) {
 }
 
 }  // namespace
-
-void StoreSetRequestHooks(const StoreRequestHooks* hooks) {
-    g_requests = kDefaultRequests;
-    if (!hooks) return;
-    if (hooks->open) g_requests.open = hooks->open;
-    if (hooks->getCatalog) g_requests.getCatalog = hooks->getCatalog;
-    if (hooks->getCatalogUnlinked) g_requests.getCatalogUnlinked = hooks->getCatalogUnlinked;
-    if (hooks->purchase) g_requests.purchase = hooks->purchase;
-    if (hooks->close) g_requests.close = hooks->close;
-    if (hooks->createAccount) g_requests.createAccount = hooks->createAccount;
-    if (hooks->linkAccount) g_requests.linkAccount = hooks->linkAccount;
-}
 
 const StorePageDef* StorePageTable() { return kPages; }
 

@@ -94,8 +94,8 @@ const char16_t* StoreStateForm(uint32_t state);
 
 uint32_t CStoreRoot(FrameMsg* msg, FrWord w, FrWord l);
 
-// The store's requests to the auth server; null members (and a null table)
-// are the server client's own calls.
+// The store's requests to the auth server (StoreHooks.h); null members are
+// the server client's own calls.
 struct StoreRequestHooks {
     void (*open)(uint32_t openWord);
     void (*getCatalog)();
@@ -106,7 +106,6 @@ struct StoreRequestHooks {
     void (*createAccount)(const uint32_t words[5], const char16_t* const strings[16]);
     void (*linkAccount)(const char16_t* login, const char16_t* password);
 };
-void StoreSetRequestHooks(const StoreRequestHooks* hooks);
 
 // The root's observable state (tests and the program's checks); 0 for a
 // frame that is not a store root.

@@ -1,5 +1,7 @@
 // The store's cart, price tables and discount rules.
 #include "Products/Zv/Store/StoreCart.h"
+#include "Products/Zv/Store/StoreHooks.h"
+#include "Products/Zv/Store/StorePages.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
@@ -12,14 +14,18 @@ namespace {
 uint32_t pNotOffered(uint32_t) { return 0; }
 uint32_t pLanguage() { return TextGetLanguage(); }
 
-const StoreAccountHooks kDefaultHooks = {GcGetAccountAccess,
-                                         GcGetAccountFeatures,
-                                         GcGetAccountEntitlement,
-                                         GcGetAccountTerritory,
-                                         pLanguage,
-                                         pNotOffered,
-                                         pNotOffered};
-StoreAccountHooks g_hooks = kDefaultHooks;
+// What the store reads of the account: the server client's getters where the
+// store's table has none.
+StoreAccountHooks pAccount() {
+    const StoreAccountHooks& h = StoreGetHooks().account;
+    return {h.access ? h.access : GcGetAccountAccess,
+            h.features ? h.features : GcGetAccountFeatures,
+            h.entitlement ? h.entitlement : GcGetAccountEntitlement,
+            h.territory ? h.territory : GcGetAccountTerritory,
+            h.language ? h.language : pLanguage,
+            h.productOffered ? h.productOffered : StoreProductInCatalog,
+            h.productOnSale ? h.productOnSale : pNotOffered};
+}
 
 // Lead games in priority order, and the products whose requirement a removal rechecks.
 constexpr uint32_t kLeadList[13] = {14, 7, 8, 9, 10, 11, 12, 31, 32, 33, 34, 35, 36};
@@ -63,19 +69,7 @@ void pRemove(StoreCart* cart, uint32_t product) {
 
 }  // namespace
 
-void StoreSetAccountHooks(const StoreAccountHooks* hooks) {
-    g_hooks = kDefaultHooks;
-    if (!hooks) return;
-    if (hooks->access) g_hooks.access = hooks->access;
-    if (hooks->features) g_hooks.features = hooks->features;
-    if (hooks->entitlement) g_hooks.entitlement = hooks->entitlement;
-    if (hooks->territory) g_hooks.territory = hooks->territory;
-    if (hooks->language) g_hooks.language = hooks->language;
-    if (hooks->productOffered) g_hooks.productOffered = hooks->productOffered;
-    if (hooks->productOnSale) g_hooks.productOnSale = hooks->productOnSale;
-}
-
-const StoreAccountHooks& StoreGetAccountHooks() { return g_hooks; }
+StoreAccountHooks StoreGetAccountHooks() { return pAccount(); }
 
 uint32_t StoreRowId(const ConstStoreRow* row) { return row[0]; }
 uint32_t StoreRowGroup(const ConstStoreRow* row) { return row[1] & 0xFF; }
@@ -87,7 +81,9 @@ uint32_t StoreRowFile(const ConstStoreRow* row, uint32_t index) {
     return row[7 + index];
 }
 
-uint32_t StoreAccountRegion() { return ConstStoreRegion(g_hooks.territory(), g_hooks.language()); }
+uint32_t StoreAccountRegion() {
+    return ConstStoreRegion(pAccount().territory(), pAccount().language());
+}
 
 int32_t StoreCartFind(const StoreCart* cart, uint32_t product) {
     for (uint32_t i = 0; i < cart->lines.Count(); ++i)
@@ -278,7 +274,7 @@ float StoreRegularPrice(uint32_t currency, float sale) {
     return 0;
 }
 
-uint32_t StoreProductIsOffered(uint32_t product) { return g_hooks.productOffered(product); }
+uint32_t StoreProductIsOffered(uint32_t product) { return pAccount().productOffered(product); }
 
 uint32_t StoreProductIsAvailable(uint32_t product) {
     if (!StoreProductIsOffered(product) || product >= STORE_PRODUCTS) return 0;
@@ -286,7 +282,7 @@ uint32_t StoreProductIsAvailable(uint32_t product) {
     return region == 0 || region == StoreAccountRegion();
 }
 
-uint32_t StoreProductOnSale(uint32_t product) { return g_hooks.productOnSale(product); }
+uint32_t StoreProductOnSale(uint32_t product) { return pAccount().productOnSale(product); }
 
 uint32_t StoreProductHasPhonePrice(const StoreCart* cart, uint32_t product) {
     if (!StoreProductIsOffered(product) || product >= STORE_PRODUCTS) return 0;

@@ -64,8 +64,9 @@ enum : uint32_t {
 enum : uint32_t { STORE_PRICE_LIST = 0, STORE_PRICE_PHONE1 = 1, STORE_PRICE_PHONE2 = 2 };
 
 // What the store reads of the account and of the offer; every member is
-// the server client's getter (or "no product offered, none on sale") unless
-// a caller installs its own.
+// the server client's getter (a product is offered when the catalogue answer
+// priced it; none is on sale) unless
+// a test installs its own.
 struct StoreAccountHooks {
     uint64_t (*access)(uint32_t effective);
     uint64_t (*features)(uint32_t effective);
@@ -75,9 +76,8 @@ struct StoreAccountHooks {
     uint32_t (*productOffered)(uint32_t product);
     uint32_t (*productOnSale)(uint32_t product);
 };
-// Null restores the defaults; null members keep their default.
-void StoreSetAccountHooks(const StoreAccountHooks* hooks);
-const StoreAccountHooks& StoreGetAccountHooks();
+// In the store's table (StoreHooks.h); the effective members, defaults filled in.
+StoreAccountHooks StoreGetAccountHooks();
 
 struct StoreCartLine {
     const ConstStoreRow* product;

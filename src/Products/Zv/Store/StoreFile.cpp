@@ -1,5 +1,6 @@
 // The store's preloaded product images.
 #include "Products/Zv/Store/StoreFile.h"
+#include "Products/Zv/Store/StoreHooks.h"
 
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Hash.h"
@@ -31,38 +32,34 @@ FileTable& pTable() {
 
 void pClose(HHandle h) { HandleClose(h); }
 
-const StoreFileHooks kDefault = {DnRequestFiles, FileOpenId, FileIsReady, pClose, FrBroadcast};
-StoreFileHooks g_hooks = kDefault;
+// The file calls: the download front end's and the archive's where the
+// store's table has none.
+StoreFileHooks pFiles() {
+    const StoreFileHooks& h = StoreGetHooks().files;
+    return {h.request ? h.request : DnRequestFiles, h.open ? h.open : FileOpenId,
+            h.isReady ? h.isReady : FileIsReady, h.close ? h.close : pClose,
+            h.broadcast ? h.broadcast : FrBroadcast};
+}
 
 }  // namespace
-
-void StoreFileSetHooks(const StoreFileHooks* hooks) {
-    g_hooks = kDefault;
-    if (!hooks) return;
-    if (hooks->request) g_hooks.request = hooks->request;
-    if (hooks->open) g_hooks.open = hooks->open;
-    if (hooks->isReady) g_hooks.isReady = hooks->isReady;
-    if (hooks->close) g_hooks.close = hooks->close;
-    if (hooks->broadcast) g_hooks.broadcast = hooks->broadcast;
-}
 
 uint32_t StoreFileRequest(FileId id, uint32_t release) {
     if (id == 0) return 0;
     auto& table = pTable().table;
     StoreFileRec* rec = table.Find(id);
     if (!rec) {
-        g_hooks.request(1, &id, DN_REQ_HIGH);
+        pFiles().request(1, &id, DN_REQ_HIGH);
         rec = static_cast<StoreFileRec*>(MemAlloc(sizeof(StoreFileRec), 0, __FILE__, __LINE__));
         new (rec) StoreFileRec{id, 0, 0, {}};
         table.InsertKey(rec, id);
     }
     if (rec->ready) return 1;
-    if (!rec->file) rec->file = g_hooks.open(id, 1, nullptr);
-    if (!rec->file || !g_hooks.isReady(rec->file)) return 0;
+    if (!rec->file) rec->file = pFiles().open(id, 1, nullptr);
+    if (!rec->file || !pFiles().isReady(rec->file)) return 0;
     rec->ready = 1;
-    g_hooks.broadcast(StoreEvtFileReady, FrWord(id), 0);
+    pFiles().broadcast(StoreEvtFileReady, FrWord(id), 0);
     if (release) {
-        g_hooks.close(rec->file);
+        pFiles().close(rec->file);
         rec->file = 0;
     }
     return 1;
@@ -84,7 +81,7 @@ void StoreFileRequestGroup(uint32_t first, uint32_t last) {
 void StoreFileReleaseAll() {
     auto& table = pTable().table;
     while (StoreFileRec* rec = table.Head()) {
-        if (rec->file) g_hooks.close(rec->file);
+        if (rec->file) pFiles().close(rec->file);
         table.Remove(rec);
         rec->~StoreFileRec();
         MemFree(rec);

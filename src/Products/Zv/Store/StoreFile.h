@@ -10,8 +10,8 @@
 #include "Base/rtl/File.h"
 #include "Engine/frame/FrMsg.h"
 
-// What the table calls outside itself; null members are the download front
-// end's request, the archive's open, ready test and close, and FrBroadcast.
+// What the table calls outside itself (StoreHooks.h); null members are the
+// download front end's request, the archive's open, ready test and close, and FrBroadcast.
 struct StoreFileHooks {
     void (*request)(uint32_t count, const uint32_t* ids, uint32_t flags);
     HFile (*open)(FileId id, uint32_t flags, uint32_t* error);
@@ -19,7 +19,6 @@ struct StoreFileHooks {
     void (*close)(HHandle file);
     void (*broadcast)(uint32_t msgId, FrWord w, FrWord l);
 };
-void StoreFileSetHooks(const StoreFileHooks* hooks);
 
 // 1 when the file is ready; 0 while it is not, and for id 0. The first call
 // for an id queues its download.

@@ -1,6 +1,7 @@
 // The checkout page, its payment and billing forms, the price summary box and
 // the order confirmation page.
 #include "Products/Zv/Store/StoreOrder.h"
+#include "Products/Zv/Store/StoreHooks.h"
 
 #include <cstring>
 #include <ctime>
@@ -46,12 +47,10 @@ constexpr float kInactivity = 600.0f;
 constexpr uint32_t kNoData = 0xFFFFFFFFu;
 constexpr uint32_t kTimerQuote = 0, kTimerIdle = 1;
 
-StoreQuoteProc g_quote = GcStoreQuote;
 uint32_t g_retryLimit = kDefaultRetries;
-uint32_t (*g_year)() = nullptr;
 
 uint32_t pYear() {
-    if (g_year) return g_year();
+    if (const auto year = StoreGetHooks().payYear) return year();
     const std::time_t now = std::time(nullptr);
     const std::tm* t = std::localtime(&now);
     return t ? uint32_t(t->tm_year + 1900) : 2000;
@@ -780,7 +779,8 @@ public:
             }
         SetBit(8, zero ? 0 : 1);
         if (count) {
-            g_quote(count, codes, quantities);
+            (StoreGetHooks().quote ? StoreGetHooks().quote : GcStoreQuote)(count, codes,
+                                                                           quantities);
             return;
         }
         StoreQuoteAnswer empty{};
@@ -1287,10 +1287,8 @@ constexpr HolderField kHolderFields[9] = {
     {STORE_HOLDER_EMAIL, 0, 0, 50, 34876},
 };
 
-void (*g_date)(uint32_t date[3]) = nullptr;
-
 void pToday(uint32_t date[3]) {
-    if (g_date) return g_date(date);
+    if (const auto today = StoreGetHooks().accountDate) return today(date);
     const std::time_t now = std::time(nullptr);
     const std::tm* t = std::localtime(&now);
     date[0] = t ? uint32_t(t->tm_year + 1900) : 2000;
@@ -1572,14 +1570,12 @@ void StorePurchaseSend(StorePurchaseRecord* r, StorePurchaseProc send) {
     GcWipe(r, sizeof(*r));
 }
 
-void StoreCheckoutSetQuoteProc(StoreQuoteProc proc) { g_quote = proc ? proc : GcStoreQuote; }
 void StoreCheckoutSetQuoteRetryLimit(uint32_t limit) {
     g_retryLimit = limit ? limit : kDefaultRetries;
 }
 uint32_t StoreCheckoutGetQuoteRetryLimit() { return g_retryLimit; }
 
 uint32_t StorePaySecurityMinimum(uint32_t type) { return type == 4 || type == 5 ? 4 : 3; }
-void StorePaySetYearProc(uint32_t (*proc)()) { g_year = proc; }
 
 uint32_t StoreCountryCode(const char* code) {
     if (!code || !code[0]) return 0;
@@ -1766,8 +1762,6 @@ uint32_t StorePhoneDigitCount(const char16_t* text) {
     for (; text && *text; ++text) n += *text >= u'0' && *text <= u'9' ? 1 : 0;
     return n;
 }
-
-void StoreAccountSetDateProc(void (*proc)(uint32_t date[3])) { g_date = proc; }
 
 uint32_t CStoreFieldMark(FrameMsg* msg, FrWord w, FrWord l) {
     if (auto* o = pObj<CStoreFieldMarkObj>(msg)) switch (msg->msgId) {

@@ -70,9 +70,8 @@ using StorePurchaseProc = void (*)(uint32_t count, const uint32_t* codes,
 // Sends the record with send and then wipes it.
 void StorePurchaseSend(StorePurchaseRecord* record, StorePurchaseProc send);
 
-// The quote request; null restores GcStoreQuote.
+// The quote request (StoreHooks.h; null: GcStoreQuote).
 using StoreQuoteProc = void (*)(uint32_t count, const uint32_t* codes, const uint32_t* quantities);
-void StoreCheckoutSetQuoteProc(StoreQuoteProc proc);
 // How many "not ready yet" answers in a row are asked again before the quote
 // counts as failed (a setting; 0 restores the default of 60).
 void StoreCheckoutSetQuoteRetryLimit(uint32_t limit);
@@ -127,9 +126,6 @@ enum : uint32_t {
 };
 // The shortest security code a payment type takes (4 for types 4 and 5, else 3).
 uint32_t StorePaySecurityMinimum(uint32_t type);
-// The current year the expiry and start lists count from (a hook for tests;
-// null restores the clock).
-void StorePaySetYearProc(uint32_t (*proc)());
 
 // ---- Billing address form -----------------------------------------------------------
 
@@ -301,6 +297,3 @@ uint32_t StoreBirthDateIsComplete(uint32_t year, uint32_t month, uint32_t day, u
 // Removes every character but digits and " ()+-/X\x"; 1 when any was removed.
 uint32_t StorePhoneClean(char16_t* text);
 uint32_t StorePhoneDigitCount(const char16_t* text);
-// Today's date {year, month, day} the birth date is checked against (a hook
-// for tests; null restores the clock).
-void StoreAccountSetDateProc(void (*proc)(uint32_t date[3]));

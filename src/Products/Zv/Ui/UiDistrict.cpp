@@ -1,4 +1,5 @@
 #include "Products/Zv/Ui/UiDistrict.h"
+#include "Products/Zv/Ui/UiHooks.h"
 
 #include <vector>
 
@@ -25,7 +26,6 @@ struct Entry {
 };
 
 struct State {
-    UiDistrictHooks hooks{};
     uint32_t created = 0;
     uint32_t listening = 0;
     std::vector<Entry> entries;
@@ -37,14 +37,14 @@ State& pS() {
 }
 
 uint32_t pNow() {
-    const State& s = pS();
-    return s.hooks.now ? s.hooks.now() : TimeGetMs();
+    const UiDistrictHooks& h = UiGetHooks().district;
+    return h.now ? h.now() : TimeGetMs();
 }
 
 void pBroadcast(uint32_t code, uintptr_t w0, uintptr_t w1) {
-    const State& s = pS();
-    if (s.hooks.broadcast)
-        s.hooks.broadcast(code, w0, w1);
+    const UiDistrictHooks& h = UiGetHooks().district;
+    if (h.broadcast)
+        h.broadcast(code, w0, w1);
     else
         FrBroadcast(code, FrWord(w0), FrWord(w1));
 }
@@ -72,10 +72,6 @@ void pOnPosted(const EvtDispatchInfo* info, const void* data) {
 }
 
 }  // namespace
-
-void UiDistrictSetHooks(const UiDistrictHooks* hooks) {
-    pS().hooks = hooks ? *hooks : UiDistrictHooks{};
-}
 
 void UiDistrictCountsCreate() {
     State& s = pS();
@@ -106,16 +102,17 @@ void UiDistrictCountsRequest(uint32_t map, int32_t territory) {
         e = &s.entries.back();
     }
     if (e->requested || pFresh(*e)) return;
-    if (!s.hooks.query) {
+    const UiDistrictHooks& h = UiGetHooks().district;
+    if (!h.query) {
         LogPrintfA(kLogError, "UiDistrictCounts: no query call; counts of map %u not asked", map);
         return;
     }
-    if (s.hooks.loggedIn && !s.hooks.loggedIn()) {
-        if (!s.hooks.login || !s.hooks.login())
+    if (h.loggedIn && !h.loggedIn()) {
+        if (!h.login || !h.login())
             LogPrintfA(kLogError, "UiDistrictCounts: not logged in; no login could start");
     }
-    const uint32_t kind = s.hooks.serverKind ? s.hooks.serverKind(map, 0) : 0;
-    s.hooks.query(kind, map, uint32_t(territory));
+    const uint32_t kind = h.serverKind ? h.serverKind(map, 0) : 0;
+    h.query(kind, map, uint32_t(territory));
     e->requested = 1;
 }
 

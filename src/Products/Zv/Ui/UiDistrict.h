@@ -30,7 +30,6 @@ struct UiDistrictHooks {
     uint32_t (*now)();
     void (*broadcast)(uint32_t code, uintptr_t w0, uintptr_t w1);
 };
-void UiDistrictSetHooks(const UiDistrictHooks* hooks);
 
 // Creates the context and listens for the answers (a second one is fatal).
 void UiDistrictCountsCreate();

@@ -1,4 +1,6 @@
 #include "Products/Zv/Ui/UiError.h"
+#include "Products/Zv/Ui/UiHooks.h"
+#include "Products/Zv/Ui/UiStart.h"
 
 #include <cstring>
 #include <iterator>
@@ -106,10 +108,7 @@ const KindAddress kAddressWords[] = {
     {13, 38}, {14, 53}, {22, 1}, {29, 14}, {30, 3}, {35, 15},
 };
 
-UiErrorHooks& pHooks() {
-    static UiErrorHooks h{};
-    return h;
-}
+const UiErrorHooks& pHooks() { return UiGetHooks().error; }
 
 uint32_t pFind(const CodeText* table, size_t n, uint32_t code, uint32_t fallback) {
     for (size_t i = 0; i < n; ++i)
@@ -143,9 +142,7 @@ EncodedText pAddressText(const ExeAddr* addr) {
     return pWithString(kTextAddress, buffer);
 }
 
-uint32_t pTerritoryName(int32_t territory) {
-    return pHooks().territoryNameText ? pHooks().territoryNameText(territory) : TEXT_ID_NONE;
-}
+uint32_t pTerritoryName(int32_t territory) { return UiGetTerritoryNameText(territory); }
 
 // The ban status text; used tells whether it named the address.
 EncodedText pBanStatusText(int32_t territory, const uint32_t* record, uint32_t word, bool* used) {
@@ -344,8 +341,6 @@ FrameId pFrameCreate(FrameId parent, uint32_t childId, EncodedText text, uint32_
 
 }  // namespace
 
-void UiErrorSetHooks(const UiErrorHooks* hooks) { pHooks() = hooks ? *hooks : UiErrorHooks{}; }
-
 uint32_t UiErrorMsgBoxProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId box = msg->frameId;
     switch (msg->msgId) {
@@ -366,13 +361,7 @@ uint32_t UiErrorMsgBoxProc(FrameMsg* msg, FrWord w, FrWord l) {
             if (n->code == DLGMSG_NOTIFY_BTN5) return pFinish(box, 6);
             if (n->code == DLGMSG_NOTIFY_LINK) {
                 const uintptr_t link = n->word1;
-                if (link >= 1 && link <= 9) {
-                    if (pHooks().urlOpen)
-                        pHooks().urlOpen(kLinkKeys[link - 1]);
-                    else
-                        LogPrintfA(kLogError, "UiError: no page opener for link %u",
-                                   static_cast<uint32_t>(link));
-                }
+                if (link >= 1 && link <= 9) UiUrlOpen(kLinkKeys[link - 1]);
             }
             break;
         }

@@ -26,13 +26,10 @@ enum : uint32_t {
     UI_ERROR_BOX_WIDE = 0x800,
 };
 
-// What the boxes use of modules that are not there yet or that tests replace.
-// Null members use the defaults noted beside them.
+// What the boxes use of modules above the UI shell or that tests replace.
+// Null members use the defaults noted beside them. (Territory names and web
+// links are the UI start's: UiGetTerritoryNameText, UiUrlOpen.)
 struct UiErrorHooks {
-    // The name text of a territory (UiGetTerritoryNameText); null: no name (100267).
-    uint32_t (*territoryNameText)(int32_t territory);
-    // Opens a web page by link key (UiUrlOpen); null: the link is logged and ignored.
-    void (*urlOpen)(uint32_t linkKey);
     // The last game server's address (MsCliGetServerAddress); 1 when there is
     // one. Null: none.
     uint32_t (*lastServerAddress)(ExeAddr* out);
@@ -40,8 +37,6 @@ struct UiErrorHooks {
     // null: code 14 is shown in a message box like any other code.
     FrameProc authDialog;
 };
-// Replaces the hooks (null: all defaults).
-void UiErrorSetHooks(const UiErrorHooks* hooks);
 
 // The message box: the text with an "OK" button (text 23) and, unless a is
 // nonzero, an icon; b makes it wide. Notifies code 6 when closed.

@@ -1,4 +1,5 @@
 #include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/Ui/UiHooks.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
@@ -39,6 +40,7 @@ const uint32_t kRegisterOrder[LANG_COUNT] = {0, 1, 2, 3, 4, 5, 6, 8, 17, 7, 9, 1
 
 struct LangState {
     bool built = false;
+    uint32_t builtFor = 0;  // the system language the list was built for
     uint32_t list[LANG_COUNT];
     uint32_t names[LANG_COUNT];
 };
@@ -46,7 +48,6 @@ struct LangState {
 struct UiLanguageState {
     int32_t chosen[2] = {-1, -1};
     int32_t preview[2] = {-1, -1};
-    UiLanguageHooks hooks{};
 };
 
 LangState& pLang() {
@@ -60,29 +61,33 @@ UiLanguageState& pS() {
 }
 
 uint32_t pUserLanguage() {
-    const UiLanguageHooks& h = pS().hooks;
+    const UiLanguageHooks& h = UiGetHooks().language;
     if (h.getUserLanguage) return h.getUserLanguage();
     return MainCliGetHooks().getUserLanguage ? MainCliGetHooks().getUserLanguage() : 0;
 }
 
-uint32_t pState() { return pS().hooks.getState ? pS().hooks.getState() : kStateNone; }
+uint32_t pState() {
+    return UiGetHooks().language.getState ? UiGetHooks().language.getState() : kStateNone;
+}
 
 int32_t pInstallTerritory() {
-    return pS().hooks.getInstallTerritory ? pS().hooks.getInstallTerritory()
-                                          : UiLanguageInstallTerritory();
+    return UiGetHooks().language.getInstallTerritory ? UiGetHooks().language.getInstallTerritory()
+                                                     : UiLanguageInstallTerritory();
 }
 
 int32_t pAccountTerritory() {
-    return pS().hooks.getAccountTerritory ? pS().hooks.getAccountTerritory()
-                                          : static_cast<int32_t>(GcGetAccountTerritory());
+    return UiGetHooks().language.getAccountTerritory
+               ? UiGetHooks().language.getAccountTerritory()
+               : static_cast<int32_t>(GcGetAccountTerritory());
 }
 
 uint32_t pInstanceFlag2() {
-    return pS().hooks.getInstanceFlag2 ? pS().hooks.getInstanceFlag2() : MsCliGetInstanceFlag2();
+    return UiGetHooks().language.getInstanceFlag2 ? UiGetHooks().language.getInstanceFlag2()
+                                                  : MsCliGetInstanceFlag2();
 }
 
 const LangState& pLangBuilt() {
-    if (!pLang().built) LangInitialize();
+    if (!pLang().built || pLang().builtFor != pUserLanguage()) LangInitialize();
     return pLang();
 }
 
@@ -179,14 +184,10 @@ void LangInitialize() {
             s.names[n++] = kNames[i];
         }
     s.built = true;
+    s.builtFor = system;
 }
 
 // ---- UiLanguage ------------------------------------------------------------------
-
-void UiLanguageSetHooks(const UiLanguageHooks* hooks) {
-    pS().hooks = hooks ? *hooks : UiLanguageHooks{};
-    pLang().built = false;
-}
 
 void UiLanguageStart() {
     const uint32_t preferred = PrGetNumber(kPrefLanguage);

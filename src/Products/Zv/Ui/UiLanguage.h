@@ -70,7 +70,6 @@ struct UiLanguageHooks {
     uint32_t (*getInstanceFlag2)();
 };
 // Replaces the hooks (null: all defaults); the table must stay alive.
-void UiLanguageSetHooks(const UiLanguageHooks* hooks);
 // The installation's territory as the platform stores it (-1 when none, and
 // on hosts without an installation).
 int32_t UiLanguageInstallTerritory();

@@ -1,4 +1,5 @@
 #include "Products/Zv/Ui/UiOptions.h"
+#include "Products/Zv/Ui/UiHooks.h"
 
 #include <cmath>
 #include <string>
@@ -45,7 +46,6 @@ constexpr uint32_t kWindowRecordFlags = 12;  // the placement record's flags wit
 
 struct OptionsState {
     uint32_t rememberedPage = 0;
-    UiOptionsHooks hooks{};
 };
 
 OptionsState& pState() {
@@ -427,8 +427,4 @@ uint32_t UiOptionsGetRememberedPage() { return pState().rememberedPage; }
 
 void UiOptionsShutdownState() { pState() = OptionsState{}; }
 
-void UiOptionsSetHooks(const UiOptionsHooks* hooks) {
-    pState().hooks = hooks ? *hooks : UiOptionsHooks{};
-}
-
-const UiOptionsHooks& UiOptionsGetHooks() { return pState().hooks; }
+const UiOptionsHooks& UiOptionsGetHooks() { return UiGetHooks().options; }

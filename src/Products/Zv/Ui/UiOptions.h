@@ -129,7 +129,6 @@ struct UiOptionsHooks {
     void (*shadowSet)(uint32_t quality);
     uint32_t (*postProcRunning)();
 };
-void UiOptionsSetHooks(const UiOptionsHooks* hooks);
 const UiOptionsHooks& UiOptionsGetHooks();
 
 // The page remembered for the next opening (0 at start).

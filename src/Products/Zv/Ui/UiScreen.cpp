@@ -1,4 +1,5 @@
 #include "Products/Zv/Ui/UiScreen.h"
+#include "Products/Zv/Ui/UiHooks.h"
 
 #include <vector>
 
@@ -27,7 +28,6 @@ constexpr uint32_t kModes[2] = {GR_MODE_FULLSCREEN, GR_MODE_WINDOWED};
 constexpr uint32_t kNumbers = 1000;
 
 struct State {
-    UiScreenHooks hooks{};
     uint32_t pending = 0;
     uint32_t interfaceHidden = 0;
     uint32_t mapPref[2] = {};
@@ -53,7 +53,7 @@ int32_t pNumberOf(const char16_t* name) {
 }
 
 void pSetQuality(const uint32_t mapPref[2], const uint32_t lod[2]) {
-    const UiScreenHooks& h = pS().hooks;
+    const UiScreenHooks& h = UiGetHooks().screen;
     // Restored in the reverse order of the raise: map preference 2, then 1.
     if (h.mapSetPref) {
         h.mapSetPref(kMapPrefB, mapPref[1]);
@@ -65,8 +65,6 @@ void pSetQuality(const uint32_t mapPref[2], const uint32_t lod[2]) {
 }
 
 }  // namespace
-
-void UiScreenSetHooks(const UiScreenHooks* hooks) { pS().hooks = hooks ? *hooks : UiScreenHooks{}; }
 
 uint32_t UiScreenNextNumber(uint32_t count, const char16_t* const* names) {
     std::vector<bool> used(kNumbers, false);
@@ -85,7 +83,7 @@ uint32_t UiScreenNextNumber(uint32_t count, const char16_t* const* names) {
 }
 
 uint32_t UiScreenMakePath(uint32_t n, char16_t* path) {
-    const UiScreenHooks& h = pS().hooks;
+    const UiScreenHooks& h = UiGetHooks().screen;
     if (!h.userDir || !h.createDirectory || !h.findFiles) return 0;
     char16_t user[PATH_MAX_CHARS] = {};
     char16_t folder[PATH_MAX_CHARS];
@@ -141,7 +139,7 @@ void UiScreenBegin(uint32_t withInterface) {
     }
     FrCacheSetEnabled(0);
     ModelSuspendLod(1);
-    const UiScreenHooks& h = s.hooks;
+    const UiScreenHooks& h = UiGetHooks().screen;
     s.mapPref[0] = h.mapGetPref ? h.mapGetPref(kMapPrefA) : 0;
     s.mapPref[1] = h.mapGetPref ? h.mapGetPref(kMapPrefB) : 0;
     for (uint32_t i = 0; i < 2; ++i)
@@ -170,7 +168,8 @@ void UiScreenCapture() {
         line = TextEncodeFmt(UI_SCREEN_TEXT_WRITTEN, TEXT_PARAM_STR1, path, TEXT_PARAM_END);
     else
         LogPrintfW(kLogError, u"UiScreen: %s could not be written", path);
-    if (line && s.hooks.postChat) s.hooks.postChat(UI_SCREEN_CHAT_CHANNEL, line);
+    if (line && UiGetHooks().screen.postChat)
+        UiGetHooks().screen.postChat(UI_SCREEN_CHAT_CHANNEL, line);
     if (s.interfaceHidden) {
         FrShowInterface(1);
         if (UiGetStartHooks().agentsShowAll) UiGetStartHooks().agentsShowAll();

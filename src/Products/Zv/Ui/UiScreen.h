@@ -38,7 +38,6 @@ struct UiScreenHooks {
     uint32_t (*shadowGet)();
     void (*shadowSet)(uint32_t quality);
 };
-void UiScreenSetHooks(const UiScreenHooks* hooks);
 
 // Starts a capture (nothing while one is pending); withInterface 0 hides the
 // interface and the agents' overlays for it.

@@ -1,4 +1,5 @@
 #include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/Ui/UiHooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,7 +56,6 @@ constexpr uint32_t kSetTextureLod = 13;
 constexpr uint32_t kMarkupImageFile = 192402;
 
 struct UiStartState {
-    UiStartHooks hooks{};
     UiContext* context = nullptr;
     uint32_t started = 0;
 };
@@ -65,7 +65,7 @@ UiStartState& pState() {
     return *state;
 }
 
-const UiStartHooks& pHooks() { return pState().hooks; }
+const UiStartHooks& pHooks() { return UiGetHooks().start; }
 
 void pAlertShow(const char* message, uint32_t link) {
     const UiStartHooks& h = pHooks();
@@ -194,9 +194,6 @@ void pRegisterAll() {
 
 }  // namespace
 
-void UiSetStartHooks(const UiStartHooks* hooks) {
-    pState().hooks = hooks ? *hooks : UiStartHooks{};
-}
 const UiStartHooks& UiGetStartHooks() { return pHooks(); }
 
 HHandle UiCreateDevice(uint32_t safeStart) {

@@ -103,7 +103,6 @@ struct UiStartHooks {
     // The minute clock (null: the time of day in minutes).
     uint32_t (*minuteClock)();
 };
-void UiSetStartHooks(const UiStartHooks* hooks);
 const UiStartHooks& UiGetStartHooks();
 
 // Starts the UI: 1 started, 0 failed (the client is quitting).

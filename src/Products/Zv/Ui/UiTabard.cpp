@@ -1,4 +1,5 @@
 #include "Products/Zv/Ui/UiTabard.h"
+#include "Products/Zv/Ui/UiHooks.h"
 
 #include <cstring>
 #include <new>
@@ -38,7 +39,6 @@ constexpr uint32_t kNodeOffset = static_cast<uint32_t>(offsetof(TabardEntry, nod
 struct TabardState {
     Hash<TabardEntry, TabardKey, TabardKeyTraits> entries;
     IdMgr<TabardEntry> ids;
-    UiTabardHooks hooks{};
     TabardState() {
         entries.Init(kNodeOffset);
         // Id 0 names no tabard: its slot is taken once and never handed out.
@@ -66,10 +66,6 @@ TabardEntry* pEntry(uint32_t id) {
 }
 
 }  // namespace
-
-void UiTabardSetHooks(const UiTabardHooks* hooks) {
-    pState().hooks = hooks ? *hooks : UiTabardHooks{};
-}
 
 uint32_t UiTabardRegister(const TabardKey* key) {
     ASSERT(key != nullptr);
@@ -123,7 +119,7 @@ constexpr uint32_t kStageWord = 18;
 // The material of a tabard: the painted picture, shaded when asked and the
 // device can prepare the two passes, else one plain stage.
 HFrMaterial pBuildMaterial(const TabardKey& key) {
-    const UiTabardHooks& h = pState().hooks;
+    const UiTabardHooks& h = UiGetHooks().tabard;
     if (!h.emblemTexture) return nullptr;
     const bool noCape = (key.flags & UI_TABARD_KEY_NO_CAPE) != 0;
     HFrTexture emblem = h.emblemTexture(key.base, noCape ? nullptr : key.cape,
@@ -176,7 +172,7 @@ public:
     }
 
     void LoadOwn() {
-        const UiTabardHooks& h = pState().hooks;
+        const UiTabardHooks& h = UiGetHooks().tabard;
         const uint32_t* cape = h.ownCape ? h.ownCape() : GuCliGetGuildCape(0);
         if (cape) Set(0, cape);
     }

@@ -9,7 +9,7 @@
 //   FrameId own = FrCreate(window, UI_TABARD_STYLE_OWN_GUILD, 5, UiCtlTabard, 0, nullptr);
 //
 // The picture of a tabard is painted by the composite module, which sits
-// above the UI shell: the program gives its painter with UiTabardSetHooks.
+// above the UI shell: the program gives its painter in the UI shell's table (UiHooks.h).
 
 #include <cstdint>
 
@@ -62,7 +62,6 @@ struct UiTabardHooks {
     uint32_t (*precacheMaterial)(HHandle material);
     const uint32_t* (*ownCape)();
 };
-void UiTabardSetHooks(const UiTabardHooks* hooks);
 
 uint32_t UiTabardRegister(const TabardKey* key);
 void UiTabardRelease(uint32_t id);

@@ -25,11 +25,6 @@ namespace {
 constexpr uint32_t kStyleChild = 768, kNotEquipped = 9, kTextNoDesc = 1;
 constexpr uint32_t kFlagsQuantity = 79, kFlagsPlain = 77, kDetailFont = 7;
 
-FrameProc& pUnitsTipProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
-
 }  // namespace
 
 uint32_t VnItemIconState(uint32_t itemId) {
@@ -39,9 +34,6 @@ uint32_t VnItemIconState(uint32_t itemId) {
     if (ItCliItemGetWord17(itemId)) state += 128;
     return state;
 }
-
-void VnItemSetUnitsTipProc(FrameProc proc) { pUnitsTipProc() = proc; }
-FrameProc VnItemGetUnitsTipProc() { return pUnitsTipProc(); }
 
 bool CVnItem::Detail() const { return FrTestStyle(frameId, VN_ITEM_STYLE_DETAIL) != 0; }
 

@@ -40,11 +40,6 @@ enum : uint32_t {
 // set.
 uint32_t VnItemIconState(uint32_t itemId);
 
-// The tip of an item sold in trade units: a tip frame procedure given the
-// 12-byte record {item id, trade unit, 255}.
-void VnItemSetUnitsTipProc(FrameProc proc);
-FrameProc VnItemGetUnitsTipProc();
-
 class CVnItem : public UiCtlInstance {
 public:
     uint32_t itemId = 0;

@@ -10,6 +10,7 @@
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -86,9 +87,9 @@ public:
         const FrameProc listProc = pLsListProc();
         ASSERTMSG(listProc, "VnLearnSkill: no skill list control");
         const FrameId list = FrCreate(frameId, 0, VN_LEARN_LIST, listProc, 0, u"ListStock");
-        FrSendMsg(list, VN_LEARN_LIST_FILTER, static_cast<FrWord>(-3), 0);
-        FrSendMsg(list, VN_LEARN_LIST_AGENT, CharCliGetControlledAgentId(), 0);
-        FrSendMsg(list, VN_LEARN_LIST_MODE, 3, 0);
+        FrSendMsg(list, GM_SKLIST_FILTER, static_cast<FrWord>(-3), 0);
+        FrSendMsg(list, GM_SKLIST_AGENT, CharCliGetControlledAgentId(), 0);
+        FrSendMsg(list, GM_SKLIST_PURPOSE, GM_SKLIST_PURPOSE_TRAINER, 0);
         const FrameId cost = FrCreate(frameId, 0, VN_LEARN_TXT_COST, CtlTextMlProc, 0, u"TxtCost");
         FrSendMsg(cost, CTLTEXTML_SETTEXTCOLOR, reinterpret_cast<FrWord>(&kLsColourCost), 0);
         FrSetForm(frameId, u"VnLearnSkill");
@@ -116,12 +117,12 @@ public:
                 LogPrintfA(kLogError, "VnLearnSkill: unknown skill %u skipped", skill);
                 continue;
             }
-            VnLearnSkillEntry e{VnLearnSkillListed(skill, variants),
-                                pairs[2 * i + 1] ? kLsMarked : 0};
+            SkillListRecord e{VnLearnSkillListed(skill, variants),
+                              pairs[2 * i + 1] ? kLsMarked : 0};
             if (!(ConstSkillGet(skill)[CONST_SKILL_WORD_FLAGS] & CONST_SKILL_FLAG_REPEAT) &&
                 CharCliSkillIsUnlocked(skill))
                 e.flags |= kLsKnown;
-            FrSendMsg(List(), VN_LEARN_LIST_ADD, reinterpret_cast<FrWord>(&e), 0);
+            FrSendMsg(List(), GM_SKLIST_ADD, reinterpret_cast<FrWord>(&e), 0);
         }
     }
 
@@ -135,12 +136,12 @@ public:
                 ? TextEncodeFmt(kLsTextDual, TEXT_PARAM_TEXT1, first, TEXT_PARAM_TEXT2,
                                 TextEncodeId(pLsProfessionName(secondary)), TEXT_PARAM_END)
                 : TextEncodeFmt(kLsTextSingle, TEXT_PARAM_TEXT1, first, TEXT_PARAM_END);
-        FrSendMsg(List(), VN_LEARN_LIST_HEADING, reinterpret_cast<FrWord>(text), 0);
+        FrSendMsg(List(), GM_SKLIST_CAPTION, reinterpret_cast<FrWord>(text), 0);
     }
 
-    VnLearnSkillEntry Selected() const {
-        VnLearnSkillEntry e{};
-        FrSendMsg(List(), VN_LEARN_LIST_SELECTED, 0, reinterpret_cast<FrWord>(&e));
+    SkillListRecord Selected() const {
+        SkillListRecord e{};
+        FrSendMsg(List(), GM_SKLIST_GET_SELECTED, 0, reinterpret_cast<FrWord>(&e));
         return e;
     }
 
@@ -150,7 +151,7 @@ public:
     }
 
     void Update() {
-        const VnLearnSkillEntry e = Selected();
+        const SkillListRecord e = Selected();
         const uint32_t price = Price(), gold = ItCliGetGoldCharacter();
         const bool points = CharCliPointsGet(kLsUnspent) >= 1;
         FrEnable(Child(VN_LEARN_BTN_ACCEPT),
@@ -165,7 +166,7 @@ public:
     }
 
     void Learn() {
-        const VnLearnSkillEntry e = Selected();
+        const SkillListRecord e = Selected();
         ASSERTMSG(!pendingSkill && e.skillId,
                   "VnLearnSkill: a learn while one waits or unselected");
         uint32_t skill = e.skillId, other = 0;
@@ -183,11 +184,11 @@ public:
         if (skill != kLsNoSkill) {
             const uint32_t listed = VnLearnSkillListed(skill, pLsVariantMap());
             uint32_t count = 0;
-            FrSendMsg(List(), VN_LEARN_LIST_COUNT, listed, reinterpret_cast<FrWord>(&count));
+            FrSendMsg(List(), GM_SKLIST_COUNT, listed, reinterpret_cast<FrWord>(&count));
             if (count) {
-                FrSendMsg(List(), VN_LEARN_LIST_REMOVE, listed, 0);
-                const VnLearnSkillEntry e{skill, kLsKnown};
-                FrSendMsg(List(), VN_LEARN_LIST_ADD, reinterpret_cast<FrWord>(&e), 0);
+                FrSendMsg(List(), GM_SKLIST_REMOVE, listed, 0);
+                const SkillListRecord e{skill, kLsKnown};
+                FrSendMsg(List(), GM_SKLIST_ADD, reinterpret_cast<FrWord>(&e), 0);
             }
         }
         if (pendingSkill && skill == pendingSkill) {
@@ -215,7 +216,7 @@ public:
             Learn();
         else if (n->childId == VN_LEARN_BTN_CANCEL && n->code == kLsClicked)
             FrNotifyParent(frameId, VN_NOTIFY_CLOSE, 0, 0);
-        else if (n->childId == VN_LEARN_LIST && n->code == VN_LEARN_LIST_NOTIFY_SELECTED)
+        else if (n->childId == VN_LEARN_LIST && n->code == GM_SKLIST_NOTIFY_SELECTED)
             Update();
     }
 };

@@ -19,23 +19,8 @@ enum : uint32_t {
 };
 
 // The skill list the pane hosts (the skill family's control, set by the
-// program) and the messages it takes: clear, add {skill, flags}, remove,
-// selection, count of a skill, agent, filter, mode, heading.
-struct VnLearnSkillEntry {
-    uint32_t skillId;
-    uint32_t flags;  // bits 0 and 1: the character has it; 4: the trainer's mark
-};
-enum : uint32_t {
-    VN_LEARN_LIST_ADD = 65,       // word 1: const VnLearnSkillEntry*
-    VN_LEARN_LIST_REMOVE = 66,    // word 1: skill id
-    VN_LEARN_LIST_SELECTED = 68,  // word 2: VnLearnSkillEntry*
-    VN_LEARN_LIST_COUNT = 69,     // word 1: skill id, word 2: uint32_t*
-    VN_LEARN_LIST_AGENT = 71,
-    VN_LEARN_LIST_FILTER = 72,
-    VN_LEARN_LIST_MODE = 73,
-    VN_LEARN_LIST_HEADING = 74,  // word 1: EncodedText
-    VN_LEARN_LIST_NOTIFY_SELECTED = 8,
-};
+// program); the pane speaks the skill list's messages (GmCtlSkList.h). A
+// row's flags: bits 0 and 1, the character has the skill; 4, the trainer's mark.
 void VnLearnSkillSetListProc(FrameProc proc);
 FrameProc VnLearnSkillGetListProc();
 

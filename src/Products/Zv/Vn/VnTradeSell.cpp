@@ -13,6 +13,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmGold.h"
+#include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -109,13 +110,12 @@ public:
 
     // Sold in units of more than one: the tip names the unit.
     void SetTip() override {
-        const FrameProc units = VnItemGetUnitsTipProc();
-        if (tradeUnit < 2 || !units) {
+        if (tradeUnit < 2) {
             CVnItem::SetTip();
             return;
         }
-        const uint32_t record[3] = {itemId, tradeUnit, 255};
-        FrSetTip(frameId, 0, units, record, sizeof record);
+        const GmTipItemUnitsRecord record{itemId, tradeUnit, 255};
+        FrSetTip(frameId, 0, GmTipItemUnits, &record, sizeof record);
     }
 
     void SetPrice(uint32_t p) {

@@ -10,6 +10,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiError.h"
@@ -70,8 +71,8 @@ public:
         ASSERTMSG(listProc, "VnUnlockSkill: no skill list control");
         const FrameId list =
             FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_USK_LIST, listProc, 0, nullptr);
-        FrSendMsg(list, VN_LEARN_LIST_AGENT, CharCliGetControlledAgentId(), 0);
-        FrSendMsg(list, VN_LEARN_LIST_MODE, 4, 0);
+        FrSendMsg(list, GM_SKLIST_AGENT, CharCliGetControlledAgentId(), 0);
+        FrSendMsg(list, GM_SKLIST_PURPOSE, GM_SKLIST_PURPOSE_UNLOCK, 0);
         FrCreate(frameId, 0x900, VN_USK_BALANCE, VnRewardPoints, 0, nullptr);
         FrShow(FrCreate(frameId, 0x500, VN_USK_PRICE, VnRewardPoints, 0, nullptr), 0);
         FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_USK_TXT_HELP, CtlTextMlProc, 0, nullptr);
@@ -104,17 +105,17 @@ public:
         const EncodedText text =
             TextEncodeFmt(kUsTextHeading, TEXT_PARAM_TEXT1,
                           TextEncodeId(ConstCharGetProfessionName(profession)), TEXT_PARAM_END);
-        FrSendMsg(Child(VN_USK_LIST), VN_LEARN_LIST_HEADING, reinterpret_cast<FrWord>(text), 0);
+        FrSendMsg(Child(VN_USK_LIST), GM_SKLIST_CAPTION, reinterpret_cast<FrWord>(text), 0);
     }
 
-    VnLearnSkillEntry Selected() const {
-        VnLearnSkillEntry e{};
-        FrSendMsg(Child(VN_USK_LIST), VN_LEARN_LIST_SELECTED, 0, reinterpret_cast<FrWord>(&e));
+    SkillListRecord Selected() const {
+        SkillListRecord e{};
+        FrSendMsg(Child(VN_USK_LIST), GM_SKLIST_GET_SELECTED, 0, reinterpret_cast<FrWord>(&e));
         return e;
     }
 
     void Update() {
-        const VnLearnSkillEntry e = Selected();
+        const SkillListRecord e = Selected();
         uint32_t pay = 0;
         if (e.skillId && !(e.flags & 1))
             FrSendMsg(Child(VN_USK_PRICE), VN_REWARD_CAN_PAY, 0, reinterpret_cast<FrWord>(&pay));
@@ -122,7 +123,7 @@ public:
     }
 
     void SelectionChanged() {
-        const VnLearnSkillEntry e = Selected();
+        const SkillListRecord e = Selected();
         const FrameId price = Child(VN_USK_PRICE);
         if (e.skillId && e.skillId < CONST_SKILL_COUNT && !(e.flags & 1)) {
             const uint32_t kind = pUsElite(e.skillId) ? kUsRewardElite : kUsRewardSkill;
@@ -146,7 +147,7 @@ public:
     }
 
     void Unlock() {
-        const VnLearnSkillEntry e = Selected();
+        const SkillListRecord e = Selected();
         ASSERTMSG(!busy && e.skillId, "VnUnlockSkill: an unlock while busy or unselected");
         const uint32_t skill = pUsOther(e.skillId, true);
         CharCliDialogSendAnswer(VN_UNLOCK_SKILL_ANSWER | (skill & 0xFFFF));
@@ -167,8 +168,8 @@ public:
                     LogPrintfA(kLogError, "VnUnlockSkill: unknown skill %u skipped", ids[i]);
                     continue;
                 }
-                const VnLearnSkillEntry e{pUsOther(ids[i], false), part ? 0u : kUsUnlocked};
-                FrSendMsg(list, VN_LEARN_LIST_ADD, reinterpret_cast<FrWord>(&e), 0);
+                const SkillListRecord e{pUsOther(ids[i], false), part ? 0u : kUsUnlocked};
+                FrSendMsg(list, GM_SKLIST_ADD, reinterpret_cast<FrWord>(&e), 0);
             }
         }
         SelectionChanged();
@@ -181,11 +182,11 @@ public:
         }
         const uint32_t shown = pUsOther(skill, false);
         uint32_t count = 0;
-        FrSendMsg(Child(VN_USK_LIST), VN_LEARN_LIST_COUNT, shown, reinterpret_cast<FrWord>(&count));
+        FrSendMsg(Child(VN_USK_LIST), GM_SKLIST_COUNT, shown, reinterpret_cast<FrWord>(&count));
         if (!count) return;
-        FrSendMsg(Child(VN_USK_LIST), VN_LEARN_LIST_REMOVE, shown, 0);
-        const VnLearnSkillEntry e{skill, kUsUnlocked};
-        FrSendMsg(Child(VN_USK_LIST), VN_LEARN_LIST_ADD, reinterpret_cast<FrWord>(&e), 0);
+        FrSendMsg(Child(VN_USK_LIST), GM_SKLIST_REMOVE, shown, 0);
+        const SkillListRecord e{skill, kUsUnlocked};
+        FrSendMsg(Child(VN_USK_LIST), GM_SKLIST_ADD, reinterpret_cast<FrWord>(&e), 0);
     }
 
     void Answer(bool done, uint32_t code) {
@@ -213,7 +214,7 @@ public:
             Unlock();
         } else if (n->childId == VN_USK_BTN_EXIT && n->code == kUsClicked) {
             FrNotifyParent(frameId, VN_NOTIFY_CLOSE, 0, 0);
-        } else if (n->childId == VN_USK_LIST && n->code == VN_LEARN_LIST_NOTIFY_SELECTED) {
+        } else if (n->childId == VN_USK_LIST && n->code == GM_SKLIST_NOTIFY_SELECTED) {
             SelectionChanged();
         }
     }

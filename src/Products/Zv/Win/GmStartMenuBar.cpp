@@ -78,8 +78,7 @@ void pBorderRect(FrameId bar, const float rect[4], float out[4]) {
 
 struct CStartMenuRow {
     FrameId frame;
-    FrPoint press;
-    uint32_t dragging;
+    GmStartMenuDrag drag;
     uint32_t entry;
 
     void OnCreate(FrWord w) {
@@ -150,28 +149,19 @@ struct CStartMenuRow {
                 break;
             case FR_MSG_MOUSE_DOWN: {
                 const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
-                press = FrPoint{m->x, m->y};
-                dragging = 0;
+                drag = GmStartMenuDrag{FrPoint{m->x, m->y}, 0};
                 break;
             }
             case FR_MSG_MOUSE_UP:
-                if (!dragging) FrNotifyParent(frame, 7, entry, 0);
+                if (!drag.dragging) FrNotifyParent(frame, 7, entry, 0);
                 break;
-            case FR_MSG_MOUSE_MOVE: {
-                GmStartMenuIconMaybeDrag(frame, reinterpret_cast<const FrameMouseMsg*>(w), press,
-                                         16, GM_DRAG_KIND_MENU_ENTRY, entry, &dragging);
-                break;
-            }
+            case FR_MSG_MOUSE_MOVE:
             case FR_MSG_DRAG_MOVE:
-                GmStartMenuIconDragFeedback(frame,
-                                            reinterpret_cast<const FrameDragMsg*>(w)->result);
-                break;
             case FR_MSG_DRAG_END: {
-                const auto* d = reinterpret_cast<const FrameDragMsg*>(w);
-                GmStartMenuIconDragDone(frame);
-                dragging = 0;
-                if (d->result == 0) break;
-                const FrPoint p = GmStartMenuIconDropPoint(frame, d);
+                FrPoint p{};
+                if (!GmStartMenuIconDrag(frame, msg->msgId, w, &drag, 16, GM_DRAG_KIND_MENU_ENTRY,
+                                         entry, &p))
+                    break;
                 const float xy[2] = {p.x, p.y};
                 FrNotifyParent(frame, 6, entry, reinterpret_cast<FrWord>(xy));
                 break;

@@ -1,6 +1,7 @@
 // The player trade window: the prompt, both offers and the window's one
 // outstanding request to the trade client.
 #include "Products/Zv/Win/GmTrade.h"
+#include "Products/Zv/Win/GmTradeCart.h"
 
 #include <algorithm>
 #include <vector>
@@ -61,11 +62,6 @@ enum : uint32_t {
     kTxSubmit = 6,
     kTxWithdrawOffer = 7,
 };
-
-GmTradeHooks& pHooks() {
-    static GmTradeHooks hooks{};
-    return hooks;
-}
 
 void pPlaySound(uint32_t fileId) {
     char16_t name[4] = {};
@@ -316,11 +312,9 @@ private:
         const FrameId gold =
             FrCreate(frameId, 0x1300, GM_TRADE_GOLD_EDIT, GmGoldEdit, 0, u"GoldEditPlayer");
         FrSendMsg(gold, GM_GOLD_EDIT_MSG_FOLLOW, 1, 0);
-        if (const FrameProc cart = pHooks().cart) {
-            FrCreate(frameId, 0x700, GM_TRADE_CART_PARTNER, cart, 0, u"CartPartner");
-            FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, GM_TRADE_CART_PLAYER, cart, 0,
-                     u"CartPlayer");
-        }
+        FrCreate(frameId, 0x700, GM_TRADE_CART_PARTNER, GmTradeCart, 0, u"CartPartner");
+        FrCreate(frameId, FRAME_STYLE_LAYOUT_PARENT, GM_TRADE_CART_PLAYER, GmTradeCart, 0,
+                 u"CartPlayer");
         Enable(GM_TRADE_BTN_ACCEPT, false);
         RefreshPartnerOffer();
         if (!(flags & kFlagPartnerFinal)) RefreshStatusText();
@@ -649,9 +643,6 @@ private:
 };
 
 }  // namespace
-
-void GmTradeSetHooks(const GmTradeHooks* hooks) { pHooks() = hooks ? *hooks : GmTradeHooks{}; }
-const GmTradeHooks& GmTradeGetHooks() { return pHooks(); }
 
 uint32_t GmTrade(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {

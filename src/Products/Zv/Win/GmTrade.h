@@ -68,13 +68,6 @@ enum : uint32_t {
     GM_TRADE_CART_NOTIFY_REMOVE = 7,  // word 1 the item id
 };
 
-// The program fills the cart procedure; without one the window trades gold only.
-struct GmTradeHooks {
-    FrameProc cart;
-};
-void GmTradeSetHooks(const GmTradeHooks* hooks);
-const GmTradeHooks& GmTradeGetHooks();
-
 // Quantities of a partner's offer at or above this are refused as damaged.
 constexpr uint32_t GM_TRADE_QUANTITY_LIMIT = 1000;
 

@@ -18,6 +18,7 @@
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "client/core/EvtApi.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/ConstTable.h"
@@ -741,11 +742,11 @@ TEST_F(GmViewTest, EachFrameStartPumpsTheServices) {
     h.downloadTick = [] { pCalls().push_back("download"); };
     h.serverTick = [] { pCalls().push_back("server"); };
     h.textSetClock = [](uint32_t ms) { pCalls().push_back("clock " + std::to_string(ms)); };
-    UiSetStartHooks(&h);
+    UiSetHooksPart(&UiHooks::start, &h);
     const FrameId view = View();
     const float times[3] = {0.25f, 0.25f, 0};
     FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
-    UiSetStartHooks(nullptr);
+    UiSetHooksPart(&UiHooks::start, nullptr);
     EXPECT_EQ(pCalls(), (std::vector<std::string>{"download", "clock 250", "server"}));
 }
 
@@ -1200,6 +1201,49 @@ TEST_F(GmViewDevTest, TheExamineToggleSaysSoOnTheLocalChannel) {
     FrBroadcast(GM_EVENT_REBIND, 0, 0);
     EXPECT_EQ(GmViewGetFlags() & GM_VIEW_EXAMINE, 0u);
     CharCliSetBroadcast(nullptr);
+}
+
+// Key 76 switches the skill-activity log: while it is on, every skill event
+// {agent, skill} gives one line on channel 5: the agent's name (text 3 for an
+// agent without a view, as here), the event's verb and the skill's name. A
+// record without a skill word, or a skill id outside the rules, gives none.
+TEST_F(GmViewDevTest, TheSkillActivityLogWritesALinePerSkillEventWhileOn) {
+    std::vector<std::u16string> lines;
+    static std::vector<std::u16string>* sink = nullptr;
+    sink = &lines;
+    CharCliSetBroadcast([](uint32_t code, uintptr_t channel, uintptr_t text) {
+        if (code == COMM_EVENT_LINE && channel == 5)
+            sink->push_back(reinterpret_cast<const char16_t*>(text));
+    });
+    const FrameId view = View();
+    const uint32_t used[2] = {77, 12}, bad[2] = {77, 3410};
+    const struct {
+        uint32_t event;
+        const char16_t* verb;
+    } cases[] = {{0x10000024, u" executed "},
+                 {0x10000025, u" used "},
+                 {0x10000026, u" was interrupted while using "},
+                 {0x10000027, u" is warming up "}};
+    FrBroadcast(0x10000024, reinterpret_cast<FrWord>(used), 2);
+    EXPECT_TRUE(lines.empty()) << "the log is off";
+    GmViewActionDown(view, 76, 6);
+    EXPECT_NE(GmViewGetFlags() & GM_VIEW_SKILL_LOG, 0u);
+    for (const auto& c : cases) {
+        lines.clear();
+        FrBroadcast(c.event, reinterpret_cast<FrWord>(used), 2);
+        ASSERT_EQ(lines.size(), 1u) << std::hex << c.event;
+        EXPECT_NE(lines[0].find(c.verb), std::u16string::npos) << std::hex << c.event;
+        FrBroadcast(c.event, reinterpret_cast<FrWord>(used), 1);
+        FrBroadcast(c.event, reinterpret_cast<FrWord>(bad), 2);
+        EXPECT_EQ(lines.size(), 1u) << std::hex << c.event;
+    }
+    GmViewActionDown(view, 76, 6);
+    EXPECT_EQ(GmViewGetFlags() & GM_VIEW_SKILL_LOG, 0u);
+    lines.clear();
+    FrBroadcast(0x10000025, reinterpret_cast<FrWord>(used), 2);
+    EXPECT_TRUE(lines.empty()) << "the log is off again";
+    CharCliSetBroadcast(nullptr);
+    sink = nullptr;
 }
 
 // A queued notification asks its queue (child 95) whether another one waits

@@ -20,6 +20,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiAccount.h"
 #include "Products/Zv/Pregame/UiAccountEdit.h"
+#include "Products/Zv/PregameHooksPart.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ConstText.h"
 #include "client/net/GcAccount.h"
@@ -80,7 +81,7 @@ protected:
             [](uint32_t page) { TheCalls().pages.push_back(page); },
             [] { ++TheCalls().queries; },
         };
-        ActAccountSetHooks(&kHooks);
+        PregameSetHooksPart(&PregameHooks::account, &kHooks);
         static const ConstTextServices kText = {EncodeConst, nullptr};
         ConstTextSetServices(&kText);
         GcAccountInit();
@@ -89,7 +90,7 @@ protected:
     }
     void TearDown() override {
         if (FrIsValid(m_host)) FrDestroy(m_host);
-        ActAccountSetHooks(nullptr);
+        PregameSetHooksPart(&PregameHooks::account, nullptr);
         ConstTextSetServices(nullptr);
         GcAccountShutdown();
         ConstTableReset();

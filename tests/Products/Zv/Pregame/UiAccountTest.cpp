@@ -23,6 +23,7 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Pregame/UiAccount.h"
+#include "Products/Zv/PregameHooksPart.h"
 #include "Products/Zv/Ui/UiNameCreator.h"
 #include "client/game/ConstTable.h"
 #include "client/net/GcApi.h"
@@ -182,14 +183,14 @@ protected:
             [](uint32_t page) { TheCalls().pages.push_back(page); },
             [] { ++TheCalls().contentQueries; },
         };
-        ActAccountSetHooks(&kHooks);
+        PregameSetHooksPart(&PregameHooks::account, &kHooks);
         m_host = FrCreate(m_parent, 0, 2, WizardParent, 0, nullptr);
         FrSetPosition(m_host, FrPoint{0, 0}, FrSize{800, 600});
         m_wizard = FrCreate(m_host, FRAME_STYLE_FILL_PARENT, 1, ActCreate, 0, nullptr);
     }
     void TearDown() override {
         if (FrIsValid(m_host)) FrDestroy(m_host);
-        ActAccountSetHooks(nullptr);
+        PregameSetHooksPart(&PregameHooks::account, nullptr);
         ConstTableReset();
         ControlTextTest::TearDown();
     }

@@ -26,6 +26,7 @@
 #include "MsgTestServer.h"
 #include "Net/Msg/Msg.h"
 #include "Engine/Controls/CtlSlider.h"
+#include "Products/Zv/PregameHooksPart.h"
 #include "Products/Zv/Ui/UiAnimSelection.h"
 #include "Products/Zv/Pregame/UiCardRowCtl.h"
 #include "Products/Zv/Pregame/UiCharSelList.h"
@@ -84,7 +85,7 @@ void InstallServices(bool real) {
     }
     // Three faces and two hair styles in every chapter set.
     s.partCount = [](uint32_t kind, uint32_t, uint32_t) { return kind <= 11 ? 3u : 2u; };
-    CrContextSetServices(&s);
+    PregameSetHooksPart(&PregameHooks::createContext, &s);
 }
 
 // The context tells the text store the player's sex: a text service runs.
@@ -107,7 +108,7 @@ protected:
     }
     void TearDown() override {
         if (cx) CrContextDestroy(cx);
-        CrContextSetServices(nullptr);
+        PregameSetHooksPart(&PregameHooks::createContext, nullptr);
         PrUnload();
         ConstTableReset();
         ControlTextTest::TearDown();
@@ -617,7 +618,7 @@ protected:
                 L().stored.push_back(name);
             },
             [](const char16_t* name) { L().played.push_back(name); }};
-        CharCreateSetAuthCalls(&auth);
+        PregameSetHooksPart(&PregameHooks::createAuth, &auth);
         MsCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         MsCliRegister();
@@ -637,7 +638,7 @@ protected:
         MsCliShutdown();
         CharCliShutdown();
         ItCliShutdown();
-        CharCreateSetAuthCalls(nullptr);
+        PregameSetHooksPart(&PregameHooks::createAuth, nullptr);
         MsCliSetBroadcast(nullptr);
         CharCliSetBroadcast(nullptr);
         GcAccountShutdown();

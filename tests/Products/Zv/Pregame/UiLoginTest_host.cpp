@@ -31,6 +31,7 @@
 #include "Products/Zv/Pregame/UiLoginAuth.h"
 #include "Products/Zv/Pregame/UiLoginCtl.h"
 #include "Products/Zv/Pregame/UiLoginFollow.h"
+#include "Products/Zv/PregameHooksPart.h"
 #include "TsAuthPeer.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"
@@ -199,14 +200,14 @@ protected:
             nullptr,
             [] { ++Self()->netDiags; },
         };
-        ActLoginSetHooks(&kHooks);
+        PregameSetHooksPart(&PregameHooks::login, &kHooks);
         m_screen = FrCreate(m_parent, 0, 1, ParentProc, 0, nullptr);
         FrSetPosition(m_screen, FrPoint{0, 0}, FrSize{800, 600});
     }
 
     void TearDown() override {
         if (m_login && FrIsValid(m_login)) FrDestroy(m_login);
-        ActLoginSetHooks(nullptr);
+        PregameSetHooksPart(&PregameHooks::login, nullptr);
         ControlTextTest::TearDown();
         ShutdownClient();
         GcConnForgetAuthServer();
@@ -808,7 +809,7 @@ TEST_F(UiLoginTest, AccountWindowFollowsTheLoginAnswerAndAsksThePeer) {
     static const ActAccountHooks kHooks = {
         nullptr, nullptr, nullptr, nullptr, nullptr, QueryContent,
     };
-    ActAccountSetHooks(&kHooks);
+    PregameSetHooksPart(&PregameHooks::account, &kHooks);
     const FrameId menu = FrCreate(m_screen, FRAME_STYLE_FILL_PARENT, 2, ActEdit, 0, nullptr);
     Array<char16_t> title;
     CtlTextGet(FrGetChild(menu, ACT_EDIT_TITLE), &title);
@@ -831,7 +832,7 @@ TEST_F(UiLoginTest, AccountWindowFollowsTheLoginAnswerAndAsksThePeer) {
     EXPECT_EQ(std::u16string(item.Data()), std::u16string(TextEncodeId(123)));
     EXPECT_FALSE(FrGetChild(major, 1));
     FrDestroy(content);
-    ActAccountSetHooks(nullptr);
+    PregameSetHooksPart(&PregameHooks::account, nullptr);
 }
 
 }  // namespace

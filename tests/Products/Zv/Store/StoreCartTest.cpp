@@ -13,6 +13,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreCtl.h"
+#include "Products/Zv/StoreHooksPart.h"
 #include "StoreTestTable.h"
 #include "client/game/ConstTable.h"
 
@@ -68,12 +69,12 @@ protected:
         ASSERT_TRUE(StoreTest::Load());
         TheAccount() = Account{};
         Events().clear();
-        StoreSetAccountHooks(&kAccount);
+        StoreSetHooksPart(&StoreHooks::account, &kAccount);
         StorePriceReset();
         cart.broadcast = pRecord;
     }
     void TearDown() override {
-        StoreSetAccountHooks(nullptr);
+        StoreSetHooksPart(&StoreHooks::account, nullptr);
         StorePriceReset();
         ConstTableReset();
     }
@@ -401,7 +402,7 @@ TEST_F(StoreCartTest, OfferPredicatesAnswerNoneUnlessReplaced) {
     }
     StoreAccountHooks offered = kAccount;
     offered.productOffered = [](uint32_t) { return 1u; };
-    StoreSetAccountHooks(&offered);
+    StoreSetHooksPart(&StoreHooks::account, &offered);
     EXPECT_EQ(StoreProductIsAvailable(19), 1u);  // every region
     EXPECT_EQ(StoreProductIsAvailable(31), 1u);  // region 1, the account's
     EXPECT_EQ(StoreProductIsAvailable(32), 0u);  // region 2

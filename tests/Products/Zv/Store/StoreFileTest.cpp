@@ -8,6 +8,7 @@
 
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreFile.h"
+#include "Products/Zv/StoreHooksPart.h"
 #include "StoreTestTable.h"
 #include "client/game/ConstTable.h"
 
@@ -54,16 +55,16 @@ protected:
     void SetUp() override {
         TheFiles() = Files{};
         ASSERT_TRUE(StoreTest::Load(pFile));
-        StoreFileSetHooks(&kHooks);
+        StoreSetHooksPart(&StoreHooks::files, &kHooks);
         static const StoreAccountHooks kAccount = {nullptr,           nullptr, nullptr,
                                                    [] { return 1u; },  // region 1
                                                    [] { return 0u; }, nullptr, nullptr};
-        StoreSetAccountHooks(&kAccount);
+        StoreSetHooksPart(&StoreHooks::account, &kAccount);
     }
     void TearDown() override {
         StoreFileReleaseAll();
-        StoreFileSetHooks(nullptr);
-        StoreSetAccountHooks(nullptr);
+        StoreSetHooksPart(&StoreHooks::files, nullptr);
+        StoreSetHooksPart(&StoreHooks::account, nullptr);
         ConstTableReset();
     }
 };

@@ -21,6 +21,7 @@
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StoreOrder.h"
 #include "Products/Zv/Store/StorePhone.h"
+#include "Products/Zv/StoreHooksPart.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "StoreTestTable.h"
 #include "client/game/ConstTable.h"
@@ -95,22 +96,22 @@ protected:
         ControlTextTest::SetUp();
         ASSERT_TRUE(StoreTest::LoadWithCountries());
         S() = Sent{};
-        StoreSetRequestHooks(&kRequests);
-        StoreSetAccountHooks(&kStoreOrderAccount);
-        StoreCheckoutSetQuoteProc([](uint32_t n, const uint32_t* c, const uint32_t* q) {
+        StoreSetHooksPart(&StoreHooks::requests, &kRequests);
+        StoreSetHooksPart(&StoreHooks::account, &kStoreOrderAccount);
+        StoreSetHooksPart(&StoreHooks::quote, [](uint32_t n, const uint32_t* c, const uint32_t* q) {
             std::vector<uint32_t> v(c, c + n);
             v.insert(v.end(), q, q + n);
             S().quotes.push_back(v);
         });
-        StorePaySetYearProc([] { return 2026u; });
+        StoreSetHooksPart(&StoreHooks::payYear, [] { return 2026u; });
     }
     void TearDown() override {
         if (FrIsValid(m_store)) FrDestroy(m_store);
-        StoreSetRequestHooks(nullptr);
-        StoreSetAccountHooks(nullptr);
-        StoreCheckoutSetQuoteProc(nullptr);
+        StoreSetHooksPart(&StoreHooks::requests, nullptr);
+        StoreSetHooksPart(&StoreHooks::account, nullptr);
+        StoreSetHooksPart(&StoreHooks::quote, nullptr);
         StoreCheckoutSetQuoteRetryLimit(0);
-        StorePaySetYearProc(nullptr);
+        StoreSetHooksPart(&StoreHooks::payYear, nullptr);
         ControlTextTest::TearDown();
         ConstTableReset();
     }
@@ -639,7 +640,8 @@ TEST_F(StoreOrderTest, LoginPageMarksAndReportsButNotWhileDisabled) {
 }
 
 TEST_F(StoreOrderTest, AccountCreationSendsWhatBothPagesHoldAndWipesIt) {
-    StoreAccountSetDateProc([](uint32_t d[3]) { d[0] = 2026, d[1] = 6, d[2] = 15; });
+    StoreSetHooksPart(&StoreHooks::accountDate,
+                      [](uint32_t d[3]) { d[0] = 2026, d[1] = 6, d[2] = 15; });
     OpenStore(176);
     FrBroadcast(StoreEvtShowGroup, 0, 0);
     StoreCartAdd(const_cast<StoreCart*>(View().cart), 19);
@@ -696,7 +698,7 @@ TEST_F(StoreOrderTest, AccountCreationSendsWhatBothPagesHoldAndWipesIt) {
               (std::vector<std::u16string>{u"player1", u"secret12", u"Pet?", u"Rex", u"Ann", u"Lee",
                                            u"1 Main Street", u"", u"Springfield", u"Ot", u"", u"FR",
                                            u"", u"12345", u"0123 456 78", u"ann@example.com"}));
-    StoreAccountSetDateProc(nullptr);
+    StoreSetHooksPart(&StoreHooks::accountDate, nullptr);
 }
 
 TEST_F(StoreOrderTest, HolderPageWritesAUnitedStatesAddressAndItsMarks) {

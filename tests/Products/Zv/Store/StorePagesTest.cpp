@@ -19,6 +19,7 @@
 #include "Products/Zv/Store/StoreCtl.h"
 #include "Products/Zv/Store/StoreFile.h"
 #include "Products/Zv/Store/StorePages.h"
+#include "Products/Zv/StoreHooksPart.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiUrlSpy.h"
 #include "client/core/WebPage.h"
@@ -223,7 +224,7 @@ protected:
         Notes().clear();
         TheCart() = StoreCart{};
         TheCart().broadcast = FrBroadcast;
-        StoreSetAccountHooks(&kStorePagesAccount);
+        StoreSetHooksPart(&StoreHooks::account, &kStorePagesAccount);
         m_root = FrCreate(m_parent, 0, 4, pRootStandIn, 0, nullptr);
         FrSetPosition(m_root, FrPoint{0, 0}, FrSize{800, 600});
         for (uint32_t m : {uint32_t(StoreEvtGetCart), uint32_t(StoreEvtShowGroup),
@@ -233,7 +234,7 @@ protected:
     void TearDown() override {
         if (FrIsValid(m_root)) FrDestroy(m_root);
         StoreFileReleaseAll();
-        StoreSetAccountHooks(nullptr);
+        StoreSetHooksPart(&StoreHooks::account, nullptr);
         ControlTextTest::TearDown();
         ConstTableReset();
     }

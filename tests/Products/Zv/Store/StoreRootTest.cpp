@@ -14,6 +14,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Store/Store.h"
 #include "Products/Zv/Store/StoreCart.h"
+#include "Products/Zv/StoreHooksPart.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "StoreTestTable.h"
 #include "client/game/ConstTable.h"
@@ -61,15 +62,15 @@ protected:
         ASSERT_TRUE(StoreTest::Load());
         Requests().clear();
         PurchaseCodes().clear();
-        StoreSetRequestHooks(&kStoreRootRequests);
-        StoreSetAccountHooks(&kStoreRootAccount);
+        StoreSetHooksPart(&StoreHooks::requests, &kStoreRootRequests);
+        StoreSetHooksPart(&StoreHooks::account, &kStoreRootAccount);
         StoreCreateRecord record = {7, 4, 0};
         m_store = FrCreate(m_parent, 64, 4, CStoreRoot, reinterpret_cast<FrWord>(&record), nullptr);
     }
     void TearDown() override {
         if (FrIsValid(m_store)) FrDestroy(m_store);
-        StoreSetRequestHooks(nullptr);
-        StoreSetAccountHooks(nullptr);
+        StoreSetHooksPart(&StoreHooks::requests, nullptr);
+        StoreSetHooksPart(&StoreHooks::account, nullptr);
         ControlTextTest::TearDown();
         ConstTableReset();
     }

@@ -14,6 +14,7 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Ui/UiDistrict.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
 
@@ -98,7 +99,7 @@ protected:
             [] { return 1000u; },
             nullptr,
         };
-        UiDistrictSetHooks(&kHooks);
+        UiSetHooksPart(&UiHooks::district, &kHooks);
         UiDistrictCountsCreate();
         Login(0);
         m_owner = FrCreate(m_parent, 0, 9, OwnerProc, 0, nullptr);
@@ -107,7 +108,7 @@ protected:
     void TearDown() override {
         FrDestroy(m_owner);
         UiDistrictCountsDestroy();
-        UiDistrictSetHooks(nullptr);
+        UiSetHooksPart(&UiHooks::district, nullptr);
         GcAccountClear();
         ControlTextTest::TearDown();
     }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "Products/Zv/UiHooksPart.h"
 #include "client/net/GcApi.h"
 
 namespace {
@@ -42,12 +43,12 @@ protected:
                 g_broadcasts.push_back({code, w0, w1});
             },
         };
-        UiDistrictSetHooks(&kHooks);
+        UiSetHooksPart(&UiHooks::district, &kHooks);
         UiDistrictCountsCreate();
     }
     void TearDown() override {
         UiDistrictCountsDestroy();
-        UiDistrictSetHooks(nullptr);
+        UiSetHooksPart(&UiHooks::district, nullptr);
     }
     // The server client's answer: counts 10 + language for each language.
     static void Answer(uint32_t map, int32_t territory, uint32_t result = GC_OK) {

@@ -17,6 +17,9 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
+#include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/UiHooksPart.h"
+#include "client/core/WebPage.h"
 
 namespace {
 
@@ -62,25 +65,15 @@ struct Record {
     }
 };
 
-// The territory names of the UI start's table, for the ban status text.
-uint32_t TerritoryName(int32_t t) {
-    switch (t) {
-        case -2:
-            return 2575;
-        case 0:
-            return 2576;
-        case 2:
-            return 2578;
-        default:
-            return 100267;
-    }
-}
-
 struct Hooked {
-    static inline std::vector<uint32_t> urls;
+    static inline std::vector<std::string> urls;
     static inline bool haveLast = false;
     static inline ExeAddr last{};
-    static void Url(uint32_t key) { urls.push_back(key); }
+    // The pages the boxes opened, as the UI start announces them.
+    static uint32_t Url(FrameMsg* msg, FrWord w, FrWord l) {
+        if (msg->msgId == UI_EVENT_URL_OPEN && w) urls.push_back(reinterpret_cast<const char*>(w));
+        return FrDefProc(msg, w, l);
+    }
     static uint32_t Last(ExeAddr* out) {
         *out = last;
         return haveLast ? 1 : 0;
@@ -92,15 +85,13 @@ protected:
     void SetUp() override {
         TextContextTest::SetUp();
         UiErrorHooks h{};
-        h.territoryNameText = TerritoryName;
-        h.urlOpen = Hooked::Url;
         h.lastServerAddress = Hooked::Last;
-        UiErrorSetHooks(&h);
+        UiSetHooksPart(&UiHooks::error, &h);
         Hooked::urls.clear();
         Hooked::haveLast = false;
     }
     void TearDown() override {
-        UiErrorSetHooks(nullptr);
+        UiSetHooksPart(&UiHooks::error, nullptr);
         TextContextTest::TearDown();
     }
     static Text Get(uint32_t kind, const Record& r, uint32_t* number) {
@@ -285,13 +276,13 @@ class UiErrorBoxTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
+        OsUrlSetLanguage(0);  // as the program sets it at start
         Hooked::urls.clear();
-        m_hooks.urlOpen = Hooked::Url;
-        m_hooks.territoryNameText = TerritoryName;
-        UiErrorSetHooks(&m_hooks);
+        UiSetHooksPart(&UiHooks::error, &m_hooks);
     }
     void TearDown() override {
-        UiErrorSetHooks(nullptr);
+        UiSetHooksPart(&UiHooks::error, nullptr);
+        OsUrlSetLanguage(OS_URL_LANGUAGE_INVALID);
         ControlTextTest::TearDown();
     }
     // The encoded text a box's message dialog shows.
@@ -337,10 +328,21 @@ TEST_F(UiErrorBoxTest, MessageBoxStylesAndItsOkButton) {
 }
 
 TEST_F(UiErrorBoxTest, LinksInTheTextOpenTheirPages) {
+    const FrameId recorder = Make(FrDefProc, 0, 10, 10);
+    FrPushHandler(recorder, Hooked::Url, 0);
+    FrSubscribe(recorder, UI_EVENT_URL_OPEN);
     const FrameId box = UiErrorMsgBoxCreate(m_parent, 5, TextEncodeId(3), 0, 0);
     const FrameId view = FrGetChild(FrGetChild(box, 0), DLGMSG_CHILD_TEXT);
     for (uint32_t link : {1u, 3u, 9u, 0u, 10u}) FrNotifyParent(view, 7, link, 0);
-    EXPECT_EQ(Hooked::urls, (std::vector<uint32_t>{17, 37, 12}));
+    // Links 1, 3 and 9 are the pages of web link keys 17, 37 and 12.
+    std::vector<std::string> pages;
+    for (uint32_t key : {17u, 37u, 12u}) {
+        char url[1024] = {};
+        OsUrlBuild(key, sizeof url, url);
+        ASSERT_NE(url[0], 0) << "web link " << key << " has no address";
+        pages.push_back(url);
+    }
+    EXPECT_EQ(Hooked::urls, pages);
     // The box stays open and tells its parent nothing.
     EXPECT_TRUE(FrIsValid(box));
     EXPECT_EQ(CtlNotesJoin(), "");
@@ -390,7 +392,7 @@ TEST_F(UiErrorBoxTest, AuthenticationBoxOfCode14) {
     FrDestroy(box);
 
     m_hooks.authDialog = AuthStandIn;
-    UiErrorSetHooks(&m_hooks);
+    UiSetHooksPart(&UiHooks::error, &m_hooks);
     struct Case {
         uint32_t code;
         const char* note;

@@ -19,6 +19,7 @@
 #include "Engine/frame/TextCache.h"
 #include "Engine/frame/TextDecode.h"
 #include "Engine/frame/TextTestUtil.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "client/core/PrTestFixture.h"
 #include "client/core/WebPage.h"
 #include "client/game/ConstTable.h"
@@ -64,7 +65,7 @@ protected:
         World::flag2 = 0;
         World::locales.clear();
         UiLanguageHooks h{World::State, World::Install, World::Account, World::User, World::Flag2};
-        UiLanguageSetHooks(&h);
+        UiSetHooksPart(&UiHooks::language, &h);
         TextServiceRegister();
         m_context = PropCreate(PROP_FLAG_INTERACTIVE);
         PropSetCurrent(m_context);
@@ -74,7 +75,7 @@ protected:
     }
     void TearDown() override {
         UiLanguageShutdown();
-        UiLanguageSetHooks(nullptr);
+        UiSetHooksPart(&UiHooks::language, nullptr);
         FrFrameSystemStop();
         PropSetCurrent(nullptr);
         PropDestroy(m_context);

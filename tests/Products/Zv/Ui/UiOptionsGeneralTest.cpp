@@ -15,6 +15,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "client/core/PrApi.h"
 
 namespace {
@@ -41,13 +42,13 @@ protected:
         ph.getAccountTerritory = [] { return g_territory; };
         PrSetHooks(&ph);
         UiLanguageShutdown();
-        UiLanguageSetHooks(nullptr);
+        UiSetHooksPart(&UiHooks::language, nullptr);
         PrUnload();
         PrLoad();
         // The general page asks which languages are allowed: no installation here.
         static const UiLanguageHooks kLanguage{nullptr, [] { return int32_t{-1}; }, nullptr,
                                                nullptr, nullptr};
-        UiLanguageSetHooks(&kLanguage);
+        UiSetHooksPart(&UiHooks::language, &kLanguage);
         m_spy = FrCreate(0, 0, 7, FilterSpy, 0, nullptr);
         FrSubscribe(m_spy, UI_OPTGEN_EVENT_FILTER);
     }

@@ -26,6 +26,7 @@
 #include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiWait.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "client/core/PrApi.h"
 
 namespace {
@@ -60,7 +61,7 @@ protected:
         h.mapApplyPrefs = [] { ++g_mapApplied; };
         h.shadowGet = [] { return g_shadow; };
         h.shadowSet = [](uint32_t q) { g_shadow = q; };
-        UiOptionsSetHooks(&h);
+        UiSetHooksPart(&UiHooks::options, &h);
     }
     void TearDown() override {
         if (m_page) FrDestroy(m_page);
@@ -269,14 +270,14 @@ protected:
         h.shadowGet = [] { return g_shadow; };
         h.shadowSet = [](uint32_t q) { g_shadow = q; };
         h.postProcRunning = [] { return g_postRunning; };
-        UiOptionsSetHooks(&h);
+        UiSetHooksPart(&UiHooks::options, &h);
         UiStartHooks s{};
         s.postProcStart = [] { ++g_postStarts; };
         s.postProcStop = [] { ++g_postStops; };
-        UiSetStartHooks(&s);
+        UiSetHooksPart(&UiHooks::start, &s);
     }
     void TearDown() override {
-        UiSetStartHooks(nullptr);
+        UiSetHooksPart(&UiHooks::start, nullptr);
         UiOptionsGrTest::TearDown();
     }
     // A device of back end kind 2 or 3, then the panel.

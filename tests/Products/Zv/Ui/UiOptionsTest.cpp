@@ -32,6 +32,7 @@
 #include "Engine/graphics/RecBackEnd.h"
 #include "Engine/sound/SndMain.h"
 #include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "client/core/PrApi.h"
 #include "Products/Zv/Ui/Controls/UiSkinArchive.h"
 
@@ -70,7 +71,7 @@ protected:
         // The general page asks which languages are allowed: no installation here.
         static const UiLanguageHooks kLanguage{nullptr, [] { return int32_t{-1}; }, nullptr,
                                                nullptr, nullptr};
-        UiLanguageSetHooks(&kLanguage);
+        UiSetHooksPart(&UiHooks::language, &kLanguage);
         SndResetOptions();
         g_pageEvents.clear();
         m_spy = FrCreate(0, 0, 7, EventSpy, 0, nullptr);
@@ -81,7 +82,7 @@ protected:
         MusicPluginState = MUSIC_PLUGIN_NONE;
         SndResetOptions();
         UiLanguageShutdown();
-        UiLanguageSetHooks(nullptr);
+        UiSetHooksPart(&UiHooks::language, nullptr);
         UiOptionsShutdownState();
         PrUnload();
         PrSetHooks(nullptr);

@@ -31,6 +31,7 @@
 #include "Base/rtl/Time.h"
 #include "Base/rtl/Str.h"
 #include "Products/Zv/Ui/UiStart.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
 #include "client/game/MsCli.h"
@@ -82,7 +83,7 @@ protected:
         PrLoad();
         UiStartHooks h{};
         h.openUrl = [](const char* url) { g_opened.push_back(url); };
-        UiSetStartHooks(&h);
+        UiSetHooksPart(&UiHooks::start, &h);
         // The skins' pictures wait for an archive.
         FrFrameSystemStart();
         // The device comes after the root, so the frame system keeps no cursor
@@ -102,7 +103,7 @@ protected:
         FrFrameSystemStop();
         MsCliShutdown();
         UiRootShutdownState();
-        UiSetStartHooks(nullptr);
+        UiSetHooksPart(&UiHooks::start, nullptr);
         PrUnload();
         PrSetHooks(nullptr);
         PropSetCurrent(m_old);
@@ -345,7 +346,7 @@ TEST_F(UiRootTest, PerFrameWorkRunsInItsOrder) {
     h.textSetClock = [](uint32_t ms) { g_perFrame.push_back("clock " + std::to_string(ms)); };
     h.serverTick = [] { g_perFrame.push_back("server"); };
     h.agentsFrame = [](float s) { g_perFrame.push_back("agents " + std::to_string(s)); };
-    UiSetStartHooks(&h);
+    UiSetHooksPart(&UiHooks::start, &h);
     UiRootPerFrame(0.0166f);
     EXPECT_EQ(g_perFrame, (std::vector<std::string>{"download", "clock 17", "server",
                                                     "agents " + std::to_string(0.0166f)}));
@@ -370,7 +371,7 @@ TEST_F(UiRootTest, TheHideActionHidesAndShowsTheAgents) {
     UiStartHooks h = UiGetStartHooks();
     h.agentsHideAll = [] { g_perFrame.push_back("hide"); };
     h.agentsShowAll = [] { g_perFrame.push_back("show"); };
-    UiSetStartHooks(&h);
+    UiSetHooksPart(&UiHooks::start, &h);
     const FrameActionMsg partial{72, 0, 2}, both{72, 0, 6};
     FrMsgSendTop(m_root, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&partial), 0);
     EXPECT_TRUE(g_perFrame.empty());
@@ -397,7 +398,7 @@ TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
     UiStartHooks h = UiGetStartHooks();
     h.agentsHideAll = [] { g_perFrame.push_back("hide"); };
     h.agentsShowAll = [] { g_perFrame.push_back("show"); };
-    UiSetStartHooks(&h);
+    UiSetHooksPart(&UiHooks::start, &h);
     UiScreenHooks sh{};
     sh.userDir = [](char16_t* out, uint32_t n) { StrCopyW(out, u"C:\\Users\\me", n); };
     sh.createDirectory = [](const char16_t*, uint32_t) { return g_folderResult; };
@@ -409,7 +410,7 @@ TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
         EXPECT_EQ(channel, UI_SCREEN_CHAT_CHANNEL);
         g_chat.push_back(text);
     };
-    UiScreenSetHooks(&sh);
+    UiSetHooksPart(&UiHooks::screen, &sh);
     TimeSetContextTime(1000, 1);  // the writers' log lines carry the time
     SetMode(GR_MODE_WINDOWED, 64, 48);
     // A back buffer of the mode's size for the read-back.
@@ -462,7 +463,7 @@ TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
         EXPECT_EQ(g_chat.size(), c.chat1863 ? 1u : 0u);
     }
     EXPECT_EQ(g_applied, 4u);  // raised and restored twice
-    UiScreenSetHooks(nullptr);
+    UiSetHooksPart(&UiHooks::screen, nullptr);
 }
 
 TEST_F(UiRootTest, ASecondRootIsAProgrammingError) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Base/rtl/Str.h"
+#include "Products/Zv/UiHooksPart.h"
 
 namespace {
 
@@ -80,9 +81,9 @@ protected:
                 out->Append(r);
             }
         };
-        UiScreenSetHooks(&h);
+        UiSetHooksPart(&UiHooks::screen, &h);
     }
-    void TearDown() override { UiScreenSetHooks(nullptr); }
+    void TearDown() override { UiSetHooksPart(&UiHooks::screen, nullptr); }
 };
 
 TEST_F(UiScreenPathTest, ThePathNamesTheNextFileInScreens) {

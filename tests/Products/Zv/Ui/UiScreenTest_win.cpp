@@ -21,6 +21,7 @@
 #include "Engine/graphics/GrPerf.h"
 #include "Engine/graphics/RecBackEnd.h"
 #include "Products/Zv/Ui/UiScreen.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "client/core/Param.h"
 #include "client/net/FileProvider.h"
 #include "platform/OsPath.h"
@@ -89,10 +90,10 @@ protected:
         m_hooks.createDirectory = PathCreateDirectory;
         m_hooks.findFiles = PathFindFiles;
         m_hooks.postChat = [](uint32_t, EncodedText text) { g_chat.push_back(text); };
-        UiScreenSetHooks(&m_hooks);
+        UiSetHooksPart(&UiHooks::screen, &m_hooks);
     }
     void TearDown() override {
-        UiScreenSetHooks(nullptr);
+        UiSetHooksPart(&UiHooks::screen, nullptr);
         ParamSetFlag(PARAM_BMP, 0);
         HandleClose(m_device);
         GrDevShutdown();
@@ -173,7 +174,7 @@ TEST_F(UiScreenQualityTest, TheCaptureRaisesTheQualityForOneFrameAndRestoresIt) 
     };
     h.shadowGet = [] { return g_shadow; };
     h.shadowSet = [](uint32_t q) { g_shadow = q; };
-    UiScreenSetHooks(&h);
+    UiSetHooksPart(&UiHooks::screen, &h);
     for (uint32_t mode : {GR_MODE_FULLSCREEN, GR_MODE_WINDOWED})
         GrDevSetModeSetting(m_device, mode, 13, 2);
 

@@ -19,6 +19,7 @@
 #include "Engine/graphics/RecBackEnd.h"
 #include "Products/Zv/Ui/UiApi.h"
 #include "Base/rtl/Token.h"
+#include "Products/Zv/UiHooksPart.h"
 #include "client/core/Param.h"
 #include "client/core/PrApi.h"
 
@@ -81,7 +82,7 @@ protected:
         UiStartHooks h{};
         h.alertShow = pRecordAlert;
         h.alertAsk = pAskAlert;
-        UiSetStartHooks(&h);
+        UiSetHooksPart(&UiHooks::start, &h);
     }
     void TearDown() override {
         if (m_device) HandleClose(m_device);
@@ -89,7 +90,7 @@ protected:
         GrPerfShutdown();
         GrIdShutdown();
         GrSetBackEnds(nullptr);
-        UiSetStartHooks(nullptr);
+        UiSetHooksPart(&UiHooks::start, nullptr);
         ParamShutdown();
         PrUnload();
         PrSetHooks(nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Products/Zv/Ui/Controls/UiSkinTexLog.h"
+#include "Products/Zv/UiHooksPart.h"
 
 namespace {
 
@@ -44,12 +45,12 @@ protected:
         g_ownCape = nullptr;
         static const UiTabardHooks hooks{TestEmblem, Precache, OwnCape};
         g_precacheAnswer = 1;
-        UiTabardSetHooks(&hooks);
+        UiSetHooksPart(&UiHooks::tabard, &hooks);
     }
     void TearDown() override {
         FrDestroy(m_parent);
         EXPECT_EQ(UiTabardCount(), 0u) << "tabard entries left";
-        UiTabardSetHooks(nullptr);
+        UiSetHooksPart(&UiHooks::tabard, nullptr);
         SkinTest::TearDown();
     }
     FrameId Tabard(uint32_t style, const uint32_t* cape, float w = 64, float h = 128,

@@ -9,6 +9,7 @@
 #include "Engine/frame/FrTree.h"
 #include "GamePeerFixture.h"
 #include "Products/Zv/Vn/VnFrame.h"
+#include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Vn/VnLearnSkill.h"
 #include "Products/Zv/Vn/VnReward.h"
 #include "Products/Zv/Vn/VnUnlockSkill.h"
@@ -26,22 +27,22 @@
 namespace {
 
 // The stand-in list keeps what the pane adds; the test picks the selection.
-std::vector<VnLearnSkillEntry> g_lsRows;
-VnLearnSkillEntry g_lsSelected{};
+std::vector<SkillListRecord> g_lsRows;
+SkillListRecord g_lsSelected{};
 
 uint32_t pLsList(FrameMsg* msg, FrWord w, FrWord l) {
     switch (msg->msgId) {
-        case VN_LEARN_LIST_ADD:
-            g_lsRows.push_back(*reinterpret_cast<const VnLearnSkillEntry*>(w));
+        case GM_SKLIST_ADD:
+            g_lsRows.push_back(*reinterpret_cast<const SkillListRecord*>(w));
             return 0;
-        case VN_LEARN_LIST_REMOVE:
+        case GM_SKLIST_REMOVE:
             for (size_t i = 0; i < g_lsRows.size(); ++i)
                 if (g_lsRows[i].skillId == w) g_lsRows.erase(g_lsRows.begin() + i--);
             return 0;
-        case VN_LEARN_LIST_SELECTED:
-            *reinterpret_cast<VnLearnSkillEntry*>(l) = g_lsSelected;
+        case GM_SKLIST_GET_SELECTED:
+            *reinterpret_cast<SkillListRecord*>(l) = g_lsSelected;
             return 0;
-        case VN_LEARN_LIST_COUNT: {
+        case GM_SKLIST_COUNT: {
             uint32_t n = 0;
             for (const auto& r : g_lsRows) n += r.skillId == w;
             *reinterpret_cast<uint32_t*>(l) = n;
@@ -115,7 +116,7 @@ protected:
     }
     void Choose(FrameId pane, uint32_t skill, uint32_t flags, uint32_t list = VN_LEARN_LIST) {
         g_lsSelected = {skill, flags};
-        FrNotifyParent(FrGetChild(pane, list), VN_LEARN_LIST_NOTIFY_SELECTED, 0, 0);
+        FrNotifyParent(FrGetChild(pane, list), GM_SKLIST_NOTIFY_SELECTED, 0, 0);
     }
     static bool Enabled(FrameId pane, uint32_t child) {
         return (FrGetState(FrGetChild(pane, child)) & FRAME_STATE_DISABLED) == 0;

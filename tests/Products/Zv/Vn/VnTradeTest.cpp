@@ -14,6 +14,7 @@
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Vn/VnBuy.h"
@@ -24,6 +25,7 @@
 #include "Products/Zv/Vn/VnUnlockHero.h"
 #include "Products/Zv/Vn/VnItem.h"
 #include "Engine/frame/FrTip.h"
+#include "Products/Zv/Gm/GmTipItem.h"
 #include "Products/Zv/Ui/UiCtlScrollView.h"
 #include "Engine/frame/FrText.h"
 #include "VnTestItems.h"
@@ -33,6 +35,7 @@
 #include "client/game/ConstChar.h"
 #include "client/game/ConstTable.h"
 #include "client/game/ItCli.h"
+#include "client/game/ConstText.h"
 
 namespace {
 
@@ -92,6 +95,7 @@ protected:
              {VN_KIND_TRADE_BUY, VN_KIND_TRADE_SELL, VN_KIND_UNLOCK_HERO, VN_KIND_CUSTOMIZE})
             VnFrameSetPane(k, nullptr);
         VnSetTransactProc(nullptr);
+        ConstTextSetServices(nullptr);
         ItCliShutdown();
         ItCliSetBroadcast(nullptr);
         CharCliSetBroadcast(nullptr);
@@ -286,14 +290,6 @@ TEST_F(VnTradeTest, SellCategoriesListTheirItems) {
 }
 
 // The record the units tip is built from, as the tip frame receives it.
-uint32_t g_vtTipRecord[3] = {};
-uint32_t pVtUnitsTip(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_CREATE && w)
-        if (const auto* r = *reinterpret_cast<const uint32_t* const*>(w))
-            std::copy(r, r + 3, g_vtTipRecord);
-    return FrDefProc(msg, w, l);
-}
-
 TEST_F(VnTradeTest, ASaleTakesOneTradeUnitAtTheQuotedPrice) {
     PrHooks ph{};
     ph.timerSet = [](uint32_t, float) {};
@@ -303,7 +299,6 @@ TEST_F(VnTradeTest, ASaleTakesOneTradeUnitAtTheQuotedPrice) {
     PrUnload();
     PrLoad();
     PrSetFlag(61, 1);  // bag 0 shown
-    VnItemSetUnitsTipProc(pVtUnitsTip);
     ItCliBagSet(kVtInventory, 0, 0x500, 0x80, 10);
     pVtItem(0x81, 0, 11, 0x20 | 0x80000, 30);  // 30 pieces: three units of 10
     pVtItem(0x82, 0, 11, 0x20 | 0x80000, 4);   // below one unit
@@ -320,10 +315,26 @@ TEST_F(VnTradeTest, ASaleTakesOneTradeUnitAtTheQuotedPrice) {
               reinterpret_cast<FrWord>(&entry));
     ASSERT_NE(entry, 0u);
     EXPECT_EQ(FrSendMsg(entry, VN_TRADE_ITEM_GET_PRICE, 0, 0), 40u);
-    // Sold in units of 10, the item's tip names the unit.
+    // Sold in units of 10, the item's tip names the unit: three whole units of
+    // 10 (text 1060 {name, units, unit size}); the item's name is the literal text 7.
+    static const ConstTextServices literals{
+        [](uint32_t textId, const ConstTextParam* p, uint32_t count) -> ConstEncodedText {
+            return TextEncodeId(count == 1 && p[0].tag == TEXT_PARAM_STR1 ? 7 : textId);
+        },
+        nullptr};
+    ConstTextSetServices(&literals);
     FrTipHover(entry);
-    EXPECT_EQ(std::vector<uint32_t>(g_vtTipRecord, g_vtTipRecord + 3),
-              (std::vector<uint32_t>{0x81, 10, 255}));
+    const FrameId tip = FrTipGetFrame();
+    ASSERT_NE(tip, 0u);
+    Array<char16_t> line;
+    FrSendMsg(FrGetChild(tip, GM_TIP_ITEM_DESCRIPTION2), CTLTEXTML_GETENCODED, 0,
+              reinterpret_cast<FrWord>(&line));
+    ASSERT_GT(line.Count(), 0u);
+    const std::u16string shown(line.Data());
+    const std::u16string name(TextEncodeId(7));
+    EXPECT_EQ(shown,
+              std::u16string(TextEncodeFmt(1060, TEXT_PARAM_TEXT1, name.c_str(), TEXT_PARAM_NUM1, 3,
+                                           TEXT_PARAM_NUM2, 10, TEXT_PARAM_END)));
     FrTipHover(0);
 
     // The small stack cannot be quoted.
@@ -348,7 +359,6 @@ TEST_F(VnTradeTest, ASaleTakesOneTradeUnitAtTheQuotedPrice) {
     EXPECT_EQ(State(pane), VN_TRADE_BROWSING);
     ChCliVendorDone(VN_KIND_TRADE_SELL);  // finds the pane browsing
     EXPECT_EQ(State(pane), VN_TRADE_BROWSING);
-    VnItemSetUnitsTipProc(nullptr);
 }
 
 // Hero records of 30 words: id, profession (word 3), flags (word 8).

@@ -82,6 +82,29 @@ TEST_F(GmStartMenuTest, IconDragStartsAtEightUnitsAndSharesItsImageList) {
     Mouse(a, FR_MSG_MOUSE_MOVE, 10, 2, 0, 1);  // 8 units
     EXPECT_EQ(FrMouseGetDragSource(), a);
     FrCancelDrag();
+    // The drag's end tells the parent what the target made of it: a refusal
+    // nothing, answer 9 (the bar took the icon) note 9, answer 10 (a place on
+    // the view) note 11 with the drop point; each end lets a new drag start.
+    const struct {
+        FrWord answer;
+        const char* notes;
+    } ends[] = {{0, ""}, {9, "9:0"}, {10, "11:"}};
+    for (const auto& e : ends) {
+        CtlNotes().clear();
+        Mouse(a, FR_MSG_MOUSE_DOWN, 2, 2, 0, 1);
+        Mouse(a, FR_MSG_MOUSE_MOVE, 12, 2, 0, 1);
+        ASSERT_EQ(FrMouseGetDragSource(), a) << e.answer;
+        FrCancelDrag();
+        CtlNotes().clear();
+        FrameDragMsg end{20, 20, GM_DRAG_KIND_MENU_ICON, nullptr, e.answer, 0, 0};
+        FrMsgSendTop(a, FR_MSG_DRAG_END, reinterpret_cast<FrWord>(&end), 0);
+        const std::string notes = CtlNotesJoin();
+        EXPECT_EQ(notes.substr(0, std::string(e.notes).size()), e.notes) << e.answer;
+        EXPECT_EQ(notes.empty(), e.answer == 0) << e.answer;
+        Mouse(a, FR_MSG_MOUSE_MOVE, 13, 2, 0, 1);
+        EXPECT_EQ(FrMouseGetDragSource(), a) << "a new drag after answer " << e.answer;
+        FrCancelDrag();
+    }
     FrDestroy(a);
     EXPECT_EQ(GmStartMenuIconListRefs(), 1u);
     FrDestroy(b);

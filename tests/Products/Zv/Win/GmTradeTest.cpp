@@ -1,16 +1,17 @@
 // The player trade window over the trade client, with a recording trade link
-// in place of the game server and a recording cart in place of the item
-// windows' trade cart.
+// in place of the game server; the messages its real carts receive are recorded.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmSplitDlg.h"
 #include "Products/Zv/Win/GmTrade.h"
+#include "Products/Zv/Win/GmTradeCart.h"
 #include "client/game/CharCli.h"
 #include "client/game/CommCli.h"
 #include "client/game/ConstText.h"
@@ -37,7 +38,6 @@ uint32_t pTradeCart(FrameMsg* msg, FrWord w, FrWord l) {
         if (msg->msgId == GM_TRADE_CART_LOCK || msg->msgId == GM_TRADE_CART_FREEZE)
             s += ":" + std::to_string(uint32_t(w));
         g_tradeCartMsgs.push_back(s);
-        return 0;
     }
     return FrDefProc(msg, w, l);
 }
@@ -80,13 +80,10 @@ protected:
         CharCliPlayerSet(kTradePartner, 40, u"Partner Name");
         const ConstTextServices text{pTradeEncode, nullptr};
         ConstTextSetServices(&text);
-        const GmTradeHooks hooks{pTradeCart};
-        GmTradeSetHooks(&hooks);
         pTradeItem(kTradeItemA);
         pTradeItem(kTradeItemB);
     }
     void TearDown() override {
-        GmTradeSetHooks(nullptr);
         ConstTextSetServices(nullptr);
         TrdCliShutdown();
         TrdCliSetBroadcast(nullptr);
@@ -101,6 +98,10 @@ protected:
         TrdCliOnStart(invited, kTradePartner);
         const GmTradeParam p{invited, kTradePartner};
         const FrameId w = Make(GmTrade, 0, 400, 500, reinterpret_cast<FrWord>(&p));
+        // The window's messages to its real carts (made past the prompt) are
+        // recorded on their way in.
+        for (uint32_t cart : {GM_TRADE_CART_PARTNER, GM_TRADE_CART_PLAYER})
+            if (const FrameId c = FrGetChild(w, cart)) FrPushHandler(c, pTradeCart, 0);
         Paint();
         return w;
     }
