@@ -83,7 +83,7 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
 
     static const UiTabardHooks kTabard = {pRosterCapePainter, pRosterPrecache, nullptr};
     UiTabardSetHooks(&kTabard);
-    CharCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     GuCliGuild g{};
     std::memcpy(g.name, u"Order", 10);
     g.hasCape = 1;
@@ -125,7 +125,7 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     FrDestroy(reader);
     GuCliShutdown();
     UiTabardSetHooks(nullptr);
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 // Lit pixels of the online colour (scaled to full brightness: glyph edges
@@ -171,7 +171,7 @@ TEST_F(GuildRosterWineTest, TheWheelAndTheBarScrollALongRoster) {
     TextSetBuiltinTable(8, kTable);
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.width, 0.0f);
-    CharCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     GuCliGuild g{};
     std::memcpy(g.name, u"Order", 10);
     GuCliSetGuild(1, &g);
@@ -268,7 +268,7 @@ TEST_F(GuildRosterWineTest, TheWheelAndTheBarScrollALongRoster) {
     FrDestroy(window);
     FrDestroy(background);
     GuCliShutdown();
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 // The member rows' menu buttons on the real device: the test's picture of
@@ -288,7 +288,7 @@ TEST_F(GuildRosterWineTest, MenuButtonsShowTheirCellByState) {
     ASSERT_NO_FATAL_FAILURE(Start(h, files));
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.width, 0.0f);
-    CharCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     GuCliGuild g{};
     std::memcpy(g.name, u"Order", 10);
     GuCliSetGuild(1, &g);
@@ -330,7 +330,7 @@ TEST_F(GuildRosterWineTest, MenuButtonsShowTheirCellByState) {
     FrDestroy(background);
     FrDestroy(reader);
     GuCliShutdown();
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 }  // namespace

@@ -221,15 +221,9 @@ void pWalk(const FrDriverSteps& t, std::vector<Slot>* out) {
 }
 #undef ZV_SLOT
 
-// The game-service clients' broadcasts, as the server client's context holds them.
+// The game-service clients' one broadcast.
 void pWalkBroadcasts(std::vector<Slot>* out) {
-    const char* const table = "Broadcasts";
-    pAdd(out, table, "charCli", CharCliGetBroadcast() != nullptr);
-    pAdd(out, table, "itCli", ItCliGetBroadcast() != nullptr);
-    pAdd(out, table, "msCli", MsCliGetBroadcast() != nullptr);
-    pAdd(out, table, "pyCli", PyCliGetBroadcast() != nullptr);
-    pAdd(out, table, "gdCli", GdCliGetBroadcast() != nullptr);
-    pAdd(out, table, "trdCli", TrdCliGetBroadcast() != nullptr);
+    pAdd(out, "Broadcasts", "game", GameGetBroadcast() != nullptr);
 }
 
 // The agent presentation's view creators, as the character client holds them.
@@ -533,10 +527,7 @@ void pStarted() {
     pWalk(GmGetHooks(), &r.slots);
     pWalkGameView(&r.slots);
     pWalk(UiGameGetHooks(), &r.slots);
-    r.broadcastsOurs =
-        CharCliGetBroadcast() == ZvGameBroadcast && ItCliGetBroadcast() == ZvGameBroadcast &&
-        MsCliGetBroadcast() == ZvGameBroadcast && PyCliGetBroadcast() == ZvGameBroadcast &&
-        GdCliGetBroadcast() == ZvGameBroadcast && TrdCliGetBroadcast() == ZvGameBroadcast;
+    r.broadcastsOurs = GameGetBroadcast() == ZvGameBroadcast;
     r.languageFile = ConstTableRow(CONST_TABLE_TEXT_LANGUAGE, 0)[0];
     // The per-frame work stays the program's; the counters only watch it.
     r.hooks = UiGetStartHooks();

@@ -120,7 +120,7 @@ protected:
         AgWorldShutdown();
         CharCliInit();
         CharCliSetViewCalls(&kViews);
-        CharCliSetBroadcast(Record);
+        GameSetBroadcast(Record);
         CharMsgRegister();
         ItCliRegister();
         for (uint32_t id : {kOwn, kNpc}) {
@@ -135,7 +135,7 @@ protected:
     }
     void ShutdownClients() override {
         CharCliSetViewCalls(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         ItCliShutdown();
         AgWorldShutdown();

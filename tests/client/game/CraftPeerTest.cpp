@@ -124,8 +124,7 @@ protected:
         log = LogQueueOpen(0);
         AgWorldShutdown();
         CharCliInit();
-        CharCliSetBroadcast(Record);
-        ItCliSetBroadcast(Record);
+        GameSetBroadcast(Record);
         CharMsgRegister();
         ItCliRegister();
         const ConstTextServices services{pEncode, nullptr};
@@ -153,8 +152,7 @@ protected:
         Events().clear();
     }
     void ShutdownClients() override {
-        CharCliSetBroadcast(nullptr);
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ConstTextSetServices(nullptr);
         ConstTableReset();
         CharCliShutdown();

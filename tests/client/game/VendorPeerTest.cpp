@@ -74,8 +74,7 @@ protected:
         log = LogQueueOpen(0);
         AgWorldShutdown();
         CharCliInit();
-        CharCliSetBroadcast(Record);
-        ItCliSetBroadcast(Record);
+        GameSetBroadcast(Record);
         CharMsgRegister();
         ItCliRegister();
         AgAgentInfo info = {};
@@ -105,8 +104,7 @@ protected:
         ASSERT_EQ(Deliver(), 1u);
     }
     void ShutdownClients() override {
-        CharCliSetBroadcast(nullptr);
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ItCliSetStoragePaneCount(0);
         CharCliShutdown();
         ItCliShutdown();

@@ -618,8 +618,7 @@ protected:
             },
             [](const char16_t* name) { L().played.push_back(name); }};
         CharCreateSetAuthCalls(&auth);
-        MsCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         MsCliRegister();
         CharMsgRegister();
         ItCliRegister();
@@ -638,8 +637,7 @@ protected:
         CharCliShutdown();
         ItCliShutdown();
         CharCreateSetAuthCalls(nullptr);
-        MsCliSetBroadcast(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         GcAccountShutdown();
         CrContextTest::TearDown();
     }

@@ -74,8 +74,7 @@ protected:
         ControlTextTest::SetUp();
         g_vtSent.clear();
         CharCliInit();
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         VnSetTransactProc(pVtTransact);
         VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);
         VnFrameSetPane(VN_KIND_TRADE_SELL, VnTradeSell);
@@ -93,8 +92,7 @@ protected:
             VnFrameSetPane(k, nullptr);
         VnSetTransactProc(nullptr);
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         ConstTableReset();
         ControlTextTest::TearDown();
