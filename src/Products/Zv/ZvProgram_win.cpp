@@ -12,8 +12,6 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlEdit.h"
-#include "Engine/Controls/CtlIme.h"
-#include "Engine/Controls/CtlScroll.h"
 #include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/Dx9/Dx9Ddi.h"
 #include "Engine/graphics/GrBackEnd.h"
@@ -167,14 +165,11 @@ void pWireEdit() {
         ImeSetCompositionPos,
         OsClipboardGetText,
         OsClipboardSetText,
-        [] { return EvtIsKeyToggled(kKeyCapsLock); }};
-    CtlEditSetServices(&kEditServices);
-    static const CtlImeServices kImeServices = {
+        [] { return EvtIsKeyToggled(kKeyCapsLock); },
         [](uint32_t command, uint32_t a, uint32_t b) { GrDevImeCommand(nullptr, command, a, b); },
-        ImeSendPageDownKey, ImeSendPageUpKey};
-    CtlImeSetServices(&kImeServices);
-    static const CtlEditImeProcsMsg kImeProcs = {CtlImeCandProc, CtlImeReadingProc, CtlScrollProc};
-    CtlEditSetImeProcs(&kImeProcs);
+        ImeSendPageDownKey,
+        ImeSendPageUpKey};
+    CtlEditSetServices(&kEditServices);
 }
 
 // Screen capture looks for its folder among the directories.

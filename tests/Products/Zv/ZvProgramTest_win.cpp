@@ -181,7 +181,7 @@ void pWalk(const SndDevices& t, std::vector<Slot>* out) {
     ZV_SLOT(dsound);
     ZV_SLOT(mute);
 }
-static_assert(sizeof(CtlEditServices) == 8 * sizeof(void*),
+static_assert(sizeof(CtlEditServices) == 11 * sizeof(void*),
               "a slot of CtlEditServices is not walked");
 void pWalk(const CtlEditServices& t, std::vector<Slot>* out) {
     const char* const table = "CtlEditServices";
@@ -193,22 +193,9 @@ void pWalk(const CtlEditServices& t, std::vector<Slot>* out) {
     ZV_SLOT(clipboardGetText);
     ZV_SLOT(clipboardSetText);
     ZV_SLOT(isCapsLockOn);
-}
-static_assert(sizeof(CtlImeServices) == 3 * sizeof(void*),
-              "a slot of CtlImeServices is not walked");
-void pWalk(const CtlImeServices& t, std::vector<Slot>* out) {
-    const char* const table = "CtlImeServices";
-    ZV_SLOT(command);
-    ZV_SLOT(pageDown);
-    ZV_SLOT(pageUp);
-}
-static_assert(sizeof(CtlEditImeProcsMsg) == 3 * sizeof(void*),
-              "a slot of CtlEditImeProcsMsg is not walked");
-void pWalk(const CtlEditImeProcsMsg& t, std::vector<Slot>* out) {
-    const char* const table = "CtlEditImeProcsMsg";
-    ZV_SLOT(candidateProc);
-    ZV_SLOT(readingProc);
-    ZV_SLOT(scrollProc);
+    ZV_SLOT(imeDeviceCommand);
+    ZV_SLOT(imePageDown);
+    ZV_SLOT(imePageUp);
 }
 static_assert(sizeof(FrDriverSteps) == 5 * sizeof(void*), "a slot of FrDriverSteps is not walked");
 void pWalk(const FrDriverSteps& t, std::vector<Slot>* out) {
@@ -515,8 +502,6 @@ void pStarted() {
     pWalk(GrBackEndTable(), &r.slots);
     pWalk(SndDeviceTable(), &r.slots);
     pWalk(CtlEditGetServices(), &r.slots);
-    pWalk(CtlImeGetServices(), &r.slots);
-    pWalk(CtlEditGetImeProcs(), &r.slots);
     pWalk(FrDriverGetSteps(), &r.slots);
     pWalkBroadcasts(&r.slots);
     pWalkViewCalls(&r.slots);
