@@ -36,7 +36,6 @@
 #include "client/net/FcSrv.h"
 #include "client/net/GcApi.h"
 #include "platform/ImeInput.h"
-#include "platform/InFolder.h"
 #include "platform/InInstall.h"
 #include "platform/OsClipboard.h"
 #include "platform/OsInstance.h"
@@ -102,10 +101,6 @@ void pWireInstall(ZvSteps* s) {
     static const InInstallHooks kInstallHooks = {DnShowInstallChoice,
                                                  [] { return ParamGetFlag(PARAM_UNINSTALL) != 0; }};
     InSetInstallHooks(&kInstallHooks);
-    static const DnSplashInstallHooks kSplashHooks = {
-        [](uint32_t n, char16_t* out) { return InGetInstallPath(n, out); }, InFolderCheck,
-        InFolderBrowse, InFolderGetDefault};
-    DnSplashSetInstallHooks(&kSplashHooks);
     s->installInit = InInstallInit;
     s->getUserDir = InGetUserDir;
     s->installCheck = MainInstCheck;
