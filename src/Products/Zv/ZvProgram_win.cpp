@@ -140,8 +140,6 @@ void pWireSound(ZvSteps* s) {
     s->sndInit = SndInit;
     s->sndShutdown = SndShutdown;
     s->sndSetFocus = [](uint32_t focus) { SndSetAppActive(focus != 0); };
-    // Occlusion traces the current map's line of sight.
-    SndSetMapProcs(ZvMapSoundProcs());
 }
 
 // The edit boxes and the input-method windows reach the platform's input

@@ -174,12 +174,14 @@ void pWalk(const GrBackEnds& t, std::vector<Slot>* out) {
     ZV_SLOT(dx8);
     ZV_SLOT(dx9);
 }
-static_assert(sizeof(SndDevices) == 3 * sizeof(void*), "a slot of SndDevices is not walked");
+static_assert(sizeof(SndDevices) == 5 * sizeof(void*), "a slot of SndDevices is not walked");
 void pWalk(const SndDevices& t, std::vector<Slot>* out) {
     const char* const table = "SndDevices";
     ZV_SLOT(fmod);
     ZV_SLOT(dsound);
     ZV_SLOT(mute);
+    ZV_SLOT(mapIsLoaded);
+    ZV_SLOT(mapTraceRay);
 }
 static_assert(sizeof(CtlEditServices) == 11 * sizeof(void*),
               "a slot of CtlEditServices is not walked");
