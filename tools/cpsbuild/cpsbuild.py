@@ -637,12 +637,15 @@ def pAngleWord(degrees):
     return int(round((math.radians(degrees) + math.pi) * 65535 / (2 * math.pi))) & 0xFFFF
 
 
-def character_sequences(bones=None, pose_of=None, motions=None):
+def character_sequences(bones=None, pose_of=None, motions=None, held=(), shifts=None):
     """A skeleton's sequences {id, start, end} in ascending id order, one
     after another with a gap of 1000 ticks, and per bone its rotation keys
     (time, angle words): eight keys across each sequence, the last at its
-    end equal to the first. By default the characters' bones, poses and
-    motions."""
+    end equal to the first, except for a motion in held, whose last key is
+    its pose at phase 1 (a fall that ends lying). By default the characters'
+    bones, poses and motions. With a list for shifts, the root's offsets
+    (time, (x, y, z)) at the same times go there: a pose's "@shift" entry,
+    else none."""
     bones = bones or BONES
     pose_of = pose_of or pPose
     motions = motions or CHARACTER_MOTIONS
@@ -653,11 +656,13 @@ def character_sequences(bones=None, pose_of=None, motions=None):
         length = int(seconds * ticks)
         seqs.append((anim, at, at + length, 0, 0, 0, 0))
         for step in range(9):
-            pose = pose_of(motion, (step % 8) / 8.0)
+            pose = pose_of(motion, step / 8.0 if motion in held else (step % 8) / 8.0)
             for k, (name, _, _) in enumerate(bones):
                 ax, ay, az = pose.get(name, (0, 0, 0))
                 keys[k].append((at + step * length // 8,
                                 (pAngleWord(ax), pAngleWord(ay), pAngleWord(az))))
+            if shifts is not None:
+                shifts.append((at + step * length // 8, pose.get("@shift", (0.0, 0.0, 0.0))))
         at += length + 1000
     return seqs, keys
 

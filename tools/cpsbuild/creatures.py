@@ -77,7 +77,24 @@ for side, x in (("l", -6), ("r", 6)):
 # The hit reaction (the views' flinch overlays, states 53 and 54): the
 # figures recoil from a blow and come back, on top of the characters' motions.
 HIT = 100
-CREATURE_MOTIONS = C.CHARACTER_MOTIONS + [(0x338019B5, 0.4, HIT), (0x36738A6D, 0.4, HIT)]
+# The fall of a death (the views' dying state, played once; the dead state
+# shows its last frame): the figure rolls onto its side and sinks to the ground.
+DIE = 101
+CREATURE_MOTIONS = C.CHARACTER_MOTIONS + [(0x338019B5, 0.4, HIT), (0x36738A6D, 0.4, HIT),
+                                          (0x30213BC4, 1.0, DIE)]
+
+
+def with_death(pose_of, root, sink):
+    """A pose function that answers DIE with the root rolled 90 degrees about
+    the forward axis and lowered by sink (z grows downward) as it falls, over
+    the first 60 percent of the phase, and every other motion as pose_of does."""
+    def pose(motion, phase):
+        if motion != DIE:
+            return pose_of(motion, phase)
+        f = min(1.0, phase / 0.6)
+        f = f * f * (3 - 2 * f)
+        return {root: (0, 90 * f, 0), "@shift": (0.0, 0.0, sink * f)}
+    return pose
 
 
 def with_hit(pose_of, recoil):
@@ -169,17 +186,26 @@ MERCHANT_PARTS = [
 # A figure on the characters' skeleton leans back, its head and arms thrown.
 HUMANOID_RECOIL = {"spine": (12, 0, 0), "chest": (10, 0, 0), "head": (15, 0, 0),
                    "arm.l": (-20, 0, 0), "arm.r": (-20, 0, 0)}
+# Fallen on its side, a figure on that skeleton rests on an arm 23 units out
+# from its pelvis, 62 units up.
+HUMANOID_SINK = 62 - 23
+# The golem's arms stand 34 out.
+GOLEM_SINK = 62 - 34
 
 FIGURES = {
     "creature-wolf": (WOLF_BONES, WOLF_PARTS,
-                      with_hit(wolf_pose, {"neck": (-25, 0, 0), "chest": (-8, 0, 0),
-                                           "tail": (30, 0, 0)}), 1.0,
+                      with_death(with_hit(wolf_pose, {"neck": (-25, 0, 0), "chest": (-8, 0, 0),
+                                                      "tail": (30, 0, 0)}), "body", 23), 1.0,
                       [((120, 112, 104), "fur"), ((176, 168, 156), "fur"),
                        ((64, 58, 54), "fur"), ((24, 20, 20), "plain")]),
-    "creature-golem": (C.BONES, GOLEM_PARTS, with_hit(C.pPose, HUMANOID_RECOIL), 0.825,
+    "creature-golem": (C.BONES, GOLEM_PARTS,
+                       with_death(with_hit(C.pPose, HUMANOID_RECOIL), "pelvis", GOLEM_SINK),
+                       0.825,
                        [((128, 120, 108), "stone"), ((100, 94, 86), "stone"),
                         ((78, 74, 68), "stone"), ((255, 190, 60), "plain")]),
-    "npc-merchant": (C.BONES, MERCHANT_PARTS, with_hit(C.pPose, HUMANOID_RECOIL), C.FIGURE_SCALE,
+    "npc-merchant": (C.BONES, MERCHANT_PARTS,
+                     with_death(with_hit(C.pPose, HUMANOID_RECOIL), "pelvis", HUMANOID_SINK),
+                     C.FIGURE_SCALE,
                      [((230, 180, 140), "skin"), ((40, 90, 150), "cloth"),
                       ((120, 30, 40), "cloth"), ((60, 44, 30), "fur")]),
 }
@@ -244,11 +270,15 @@ def model(name):
                          group_bones=[1] * len(groups), bones=group_bones)
     geom = P.geometry_pair(meshes=[mesh], sig=SIG, header_flags=0x1,
                            materials=((0, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),), vis=[[(0, 0)]])[0]
-    seqs, keys = C.character_sequences(bones, pose_of, CREATURE_MOTIONS)
+    shifts = []
+    seqs, keys = C.character_sequences(bones, pose_of, CREATURE_MOTIONS, held=(DIE,),
+                                       shifts=shifts)
+    root_shift = [(t, tuple(c * scale for c in v)) for t, v in shifts]
     packed_bones = []
     for k, ((_, _, pivot), pop) in enumerate(zip(bones, pops(bones))):
         file_bytes = b"".join(P.f32(c * scale) for c in pivot) + P.u32(pop)
-        packed_bones.append(P.packed_bone(file_bytes, r=keys[k]))
+        packed_bones.append(P.packed_bone(file_bytes, p=root_shift if k == 0 else (),
+                                          r=keys[k]))
     top = max(-p[2] for p in positions)
     reach = max(math.hypot(p[0], p[1]) for p in positions)
     switches = P.u32(1) + P.u32(0) + P.u32(1) + P.u32(0) + P.u32(0)

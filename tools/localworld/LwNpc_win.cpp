@@ -22,8 +22,9 @@ void LwNpcAdd(const TsWorldMap& map, std::vector<TsWorldAgent>* agents, CTsFight
     a.id = kLwNpcMerchant;
     a.key = 0x20000000u + kRowMerchant;
     a.allegiance = kAllegianceNpc;
-    a.x = map.start[0] + 150.0f;
-    a.y = map.start[1] + 200.0f;
+    // Beside the collector (150 east, 200 north), not on him: each can be clicked.
+    a.x = map.start[0] + 250.0f;
+    a.y = map.start[1] + 250.0f;
     a.fx = 0.0f;
     a.fy = -1.0f;
     a.level = 10;

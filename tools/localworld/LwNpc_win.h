@@ -1,6 +1,6 @@
 #pragma once
 // The local world's NPC: a merchant standing near the outpost's start
-// (150 east and 200 north of it), who talks when the player interacts with it
+// (250 east and 250 north of it, beside the collector), who talks when the player interacts with it
 // (64): two pages with answers that lead on, back or close the dialogue
 // (tools/testserver TsNpc.h).
 //

@@ -72,6 +72,11 @@ PICTURE_IDS = {'bark': 0x3A40, 'stone': 0x3A41, 'masonry': 0x3A42, 'house': 0x3A
                'water': 0x3A53, 'surf': 0x3A54}
 # The effect models the character views play: the level-up ring (file 9190).
 EFFECT_IDS = {'levelup': 0x23E6, 'dart': 0x23E7, 'none': 0x23E8}
+# The agent views' fixed effects: the glow under an item on the ground (file
+# 23098) and the sparks of a blow landing (9172; 284021 for a blow on a
+# casting target, 80843 for a heavy one).
+EFFECT_IDS.update({'glow': 23098, 'impact': 9172, 'impact-cast': 284021,
+                   'impact-heavy': 80843})
 SOUND_IDS = {'wind': 0x3A60, 'birds': 0x3A61, 'lake': 0x3A62, 'square': 0x3A63}
 MODEL_PICTURE = {'pine': 'bark', 'oak': 'bark', 'rock-big': 'stone', 'rock-small': 'stone',
                  'ruin-wall': 'masonry', 'ruin-pillar': 'masonry', 'house': 'house',
@@ -686,12 +691,36 @@ def speck():
     return tris, 0.01, 0.01
 
 
+def glow():
+    """The glow under an item on the ground: a low ring 20 units across."""
+    tris = []
+    ART.prism(tris, 20, 16, 0, -3, 12, 0.0, 1.0)
+    return tris, 20, 3
+
+
+def impact(size):
+    """The sparks of a blow: an ember burst of the given size, centred on its origin."""
+    def shape():
+        tris = []
+        ART.blob(tris, 0, 0, 0, size, size, size, 11, 0.0, 1.0, rings=3, sides=5, rough=0.5)
+        return tris, size, size
+    return shape
+
+
+# Each effect's shape and its one sequence's length in ticks of 10 microseconds
+# (the time its ghost plays): 1.5 s, the sparks of a blow 0.3 s.
+EFFECT_SHAPES = {'levelup': (ART.level_up, 150000), 'dart': (dart, 150000),
+                 'none': (speck, 150000), 'glow': (glow, 150000),
+                 'impact': (impact(10), 30000), 'impact-cast': (impact(10), 30000),
+                 'impact-heavy': (impact(16), 30000)}
+
+
 def effect_file(kind):
-    """An effect model over the sun's glow, see-through, with one sequence of
-    1.5 s (150,000 ticks of 10 microseconds): the time its ghost plays."""
-    tris, radius, height = {'levelup': ART.level_up, 'dart': dart, 'none': speck}[kind]()
+    """An effect model over the sun's glow, see-through, with one sequence."""
+    shape, ticks = EFFECT_SHAPES[kind]
+    tris, radius, height = shape()
     return ART.packed_prop_model(tris, name(PICTURE_IDS['sun']), radius, height, two_sided=True,
-                                 blend=1, sequences=((0, 0, 150000, 0, 0, 0, 0),))
+                                 blend=1, sequences=((0, 0, ticks, 0, 0, 0, 0),))
 
 
 def build(file_name):

@@ -343,6 +343,10 @@ if __name__ == '__main__':
         import terrain
         terrain.main(sys.argv[2] if len(sys.argv) > 2 else 'TrnTexPrograms.inc')
         sys.exit(0)
+    if len(sys.argv) > 1 and sys.argv[1] == 'zones':
+        import zones
+        zones.main(sys.argv[2] if len(sys.argv) > 2 else 'ZnClusterPrograms.inc')
+        sys.exit(0)
     if len(sys.argv) > 1 and sys.argv[1] == 'water':
         import water
         water.main(sys.argv[2] if len(sys.argv) > 2 else 'MapWaterPrograms.inc')

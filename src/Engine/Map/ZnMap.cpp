@@ -199,6 +199,7 @@ void ZnZoneMapConstruct(ZoneMap* map, const MapRect* rect, uint32_t form, uint32
     map->target = Vector3{0.0f, 0.0f, 0.0f};
     map->dirty = 1;
     map->phase = 0.0f;
+    map->materialFlags = 1;
 }
 
 void ZnZoneMapDestroy(ZoneMap* map) {
@@ -384,9 +385,10 @@ void ZnRender(Zones* zones, uint32_t pass, float elapsed, float rate, uint32_t f
     }
     for (ZoneCluster* c : map->visibleClusters[pass]) {
         ZnClusterFade(map, c);
+        if (c->flags & 2u) ZnClusterTexMove(c);
         if (c->alpha != 0) out->Append(c->model);
     }
-    map->phase = std::fmod(map->phase + elapsed * rate, 6.2831855f);
+    ZnAnimate(map, elapsed, rate);
 }
 
 void ZnEnableOcclusionFade(Zones* zones, uint32_t enable) {

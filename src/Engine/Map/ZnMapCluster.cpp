@@ -1,14 +1,19 @@
 // Groundcover clusters: every block of 4 x 4 level-0 cells draws its sprites
 // as one graphics model over one shared texture atlas, faded with distance.
 // A sprite whose model does not load draws as a white placeholder quad (32
-// units wide and tall).
+// units wide and tall). On devices with shader programs the clusters take
+// the light texture of their terrain chunk and, for swaying sprites, move
+// with the wind; elsewhere they draw fixed-function, still and unlit.
 #include <algorithm>
 #include <cmath>
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Map/MapVis.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnTex.h"
 #include "Engine/Map/ZnTypes.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrFvf.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrMaterial.h"
@@ -21,6 +26,60 @@
 #include "Engine/model/MdlPreload.h"
 
 namespace {
+
+#include "Engine/Map/ZnClusterPrograms.inc"
+
+constexpr uint32_t kSettingCaps = 18;
+constexpr uint32_t kCapPrograms = 0x80;  // the program form over the material images
+constexpr uint32_t kCapPixelShaders = 0x1000, kCapVertexShaders = 0x100000;
+// Not culled (bit 7): a sprite is seen from both sides.
+constexpr uint32_t kShaderFlags = 0x80;
+// The programs' constants, register i named by entry i.
+const char* kClusterConsts[17] = {"grConstColor",  "lightAmbient",  "lightDiffusePlusAmbient",
+                                  "znAfs",         "znConst3",      "znConst1",
+                                  "znConst2",      "grZhot",        "grViewProjT0",
+                                  "grViewProjT1",  "grViewProjT2",  "grViewProjT3",
+                                  "grWorldViewT0", "grWorldViewT1", "grWorldViewT2",
+                                  "grTexTrans0T0", "grTexTrans0T1"};
+
+void pSetConstant(const char* name, float a, float b, float c, float d) {
+    const float v[4] = {a, b, c, d};
+    GrDevSetConstant(nullptr, GrMatConstGetId(name), v);
+}
+
+// The light texture of the terrain chunk under the block's centre (a new
+// handle), 0 without a client terrain or a texture there.
+HGrTexture pLightTexture(const ZoneMap* map, const ZoneCluster& c) {
+    Terrain* t = map->set ? map->set->terrain : nullptr;
+    if (t == nullptr || t->zero != 0) return nullptr;
+    const float fx = (c.centreX - map->rect[0]) / 96.0f, fy = (map->rect[3] - c.centreY) / 96.0f;
+    if (!(fx >= 0.0f && fy >= 0.0f)) return nullptr;
+    const uint32_t sample[2] = {static_cast<uint32_t>(fx), static_cast<uint32_t>(fy)};
+    if (sample[0] > t->width || sample[1] > t->height) return nullptr;
+    return TrnTexGetLightTexture(t, sample, nullptr);
+}
+
+// The material from programs: the pixel program and, for swaying sprites on
+// a device with vertex shaders, the vertex program; light texture then atlas.
+HGrMaterial pProgramMaterial(const HHandle textures[2], bool vertex) {
+    HGrMaterialProgram pixel =
+        GrMatProgramCreate(0, sizeof kZnPsProgram, kZnPsProgram, 17, kClusterConsts);
+    HGrMaterialProgram vs =
+        vertex ? GrMatProgramCreate(1, sizeof kZnVsProgram, kZnVsProgram, 17, kClusterConsts)
+               : nullptr;
+    HGrMaterial m = nullptr;
+    if (pixel && (vs || !vertex)) {
+        // The light map from the camera-space position through transform 0.
+        const uint32_t perPass = 2, passBlend = 7;
+        const uint32_t stageFlags[2] = {0x800, 0}, uvSets[2] = {0xFFFFFFFEu, 0},
+                       transforms[2] = {0, 0xFFFFFFFFu};
+        m = GrMatCreateFromPrograms(1, &pixel, vs ? &vs : nullptr, &perPass, textures, stageFlags,
+                                    uvSets, transforms, &passBlend, kShaderFlags, 10);
+    }
+    if (pixel) HandleClose(pixel);
+    if (vs) HandleClose(vs);
+    return m;
+}
 
 void pEntrySize(uint32_t k, uint32_t size[2]) {
     size[0] = 8u << ((k + 1) / 2);
@@ -239,8 +298,10 @@ void ZnClusterBuild(ZoneMap* map, int32_t bx, int32_t by) {
     const uint32_t n = items.Count();
     Array<HGrGeoset> geometry;
     Array<float> rows[5];
+    uint32_t all_flags = 0;
     for (ZoneItem* it : items) {
         const ZoneSpriteSlot& s = map->slots[it->slot];
+        all_flags |= s.flags;
         const float* f = it->forward;
         const float* u = it->up;
         geometry.Append(s.geometry);
@@ -254,22 +315,23 @@ void ZnClusterBuild(ZoneMap* map, int32_t bx, int32_t by) {
         rows[3].Append(s.uRow, 3);
         rows[4].Append(s.vRow, 3);
     }
-    // Without the shader programs every cluster takes the fixed-function
-    // material over the atlas.
-    const HHandle texture = map->atlas;
-    const uint32_t op = 7, value = 18;
-    HGrMaterial material = GrMatCreate(1, &texture, &op, &value, nullptr, nullptr, 0x10080, 10);
+    HGrTexture light = pLightTexture(map, c);
+    uint8_t flags = 0;
+    HGrMaterial material = ZnClusterMaterial(map, light, (all_flags & 1u) != 0, &flags);
+    if (light) HandleClose(light);
     if (!material) return;
-    c.model = GrModelCreateMerged(n, geometry.Data(), material,
-                                  reinterpret_cast<const float(*)[4]>(rows[0].Data()),
-                                  reinterpret_cast<const float(*)[4]>(rows[1].Data()),
-                                  reinterpret_cast<const float(*)[4]>(rows[2].Data()),
-                                  reinterpret_cast<const float(*)[3]>(rows[3].Data()),
-                                  reinterpret_cast<const float(*)[3]>(rows[4].Data()), 0);
+    // Swaying sprites: set 1 of a sprite without one reads (0, 0) (no
+    // sway), set 2 the sprite's place.
+    c.model = GrModelCreateMerged(
+        n, geometry.Data(), material, reinterpret_cast<const float(*)[4]>(rows[0].Data()),
+        reinterpret_cast<const float(*)[4]>(rows[1].Data()),
+        reinterpret_cast<const float(*)[4]>(rows[2].Data()),
+        reinterpret_cast<const float(*)[3]>(rows[3].Data()),
+        reinterpret_cast<const float(*)[3]>(rows[4].Data()), (all_flags & 1u) ? 0x120u : 0u);
     HandleClose(material);
     if (!c.model) return;
     c.alpha = 255;
-    c.flags = 0;
+    c.flags = flags;
     const uint32_t white = 0xFFFFFFFFu;
     GrModelSetPartColor(c.model, 0, &white);
     GrTransPush(GR_STACK_WORLD);
@@ -277,6 +339,69 @@ void ZnClusterBuild(ZoneMap* map, int32_t bx, int32_t by) {
     GrModelSetTransform(c.model, 0);
     GrTransPop(GR_STACK_WORLD, 1);
     GrModelSetLayer(c.model, 8);
+}
+
+HHandle ZnClusterMaterial(ZoneMap* map, HHandle light, bool animated, uint8_t* flags) {
+    const uint32_t caps = GrDevExists() ? GrDevGetSetting(nullptr, kSettingCaps) : 0u;
+    const bool capable = (caps & kCapPixelShaders) && (caps & kCapVertexShaders);
+    const HHandle textures[2] = {light, map->atlas};
+    if (!(caps & kCapPrograms) && capable && light) {
+        // The material images; one image serves both forms of the map.
+        const uint32_t slot = 0;
+        HGrMaterial m = animated ? GrMatCreateShader(sizeof kZnMatAnimated, kZnMatAnimated, 2,
+                                                     textures, 1, &slot, kShaderFlags)
+                                 : GrMatCreateShader(sizeof kZnMatPlain, kZnMatPlain, 2, textures,
+                                                     1, &slot, kShaderFlags);
+        if (m) {
+            *flags |= animated ? 3u : 2u;
+            return m;
+        }
+    } else if (map->materialFlags != 0 && light && capable) {
+        const bool vertex = animated && (caps & kCapVertexShaders);
+        HGrMaterial m = pProgramMaterial(textures, vertex);
+        if (m && !(map->materialFlags & 1u)) {
+            *flags |= vertex ? 3u : 2u;
+            return m;
+        }
+        map->materialFlags &= ~1u;
+        if (m && GrDevPrecacheMaterial(nullptr, m)) {
+            map->materialFlags |= 2u;
+            *flags |= vertex ? 3u : 2u;
+            pSetConstant("znConst1", 6.2831855f, -3.1415927f, 1.0f, -0.5f);
+            pSetConstant("znConst2", -2.5239851e-07f, 2.476090e-05f, -0.0013888397f, 0.041666642f);
+            pSetConstant("znConst3", 0.15915494f, 0.25f, 0.001f, 0.0f);
+            pSetConstant("znAfs", 0.0f, 0.0f, 0.0f, 0.0f);
+            return m;
+        }
+        if (m) HandleClose(m);
+        map->materialFlags &= ~2u;
+    }
+    // The fixed-function material over the atlas alone.
+    *flags &= static_cast<uint8_t>(~2u);
+    const HHandle texture = map->atlas;
+    const uint32_t op = 7, value = 18;
+    return GrMatCreate(1, &texture, &op, &value, nullptr, nullptr, 0x10080, 10);
+}
+
+void ZnClusterTexMove(ZoneCluster* c) {
+    ASSERTMSG(c->flags & 2u, "ZnMapCluster: light coordinates of a fixed-function cluster");
+    GrTransPush(GR_STACK_TEXTURE);
+    GrTransIdentity(GR_STACK_TEXTURE);
+    const Vector3 scale{1.0f / 3072.0f, -1.0f / 3072.0f, 1.0f}, offset{0.0f, 1.0f, 0.0f};
+    GrTransScaleTranslate(GR_STACK_TEXTURE, &scale, &offset);
+    const Vector3 chunk{c->offsetX, c->offsetY, 0.0f};
+    GrTransTranslate(GR_STACK_TEXTURE, &chunk);
+    GrTransMultiplyInverseView(GR_STACK_TEXTURE);
+    GrModelSetTexTransform(c->model, 0);
+    GrTransPop(GR_STACK_TEXTURE, 1);
+}
+
+void ZnAnimate(ZoneMap* map, float elapsed, float rate) {
+    map->phase = std::fmod(map->phase + elapsed * rate, 6.2831855f);
+    if (!GrDevExists()) return;
+    if (map->afsConst == 0xFFFFFFFFu) map->afsConst = GrMatConstGetId("znAfs");
+    const float afs[4] = {16.0f, 0.2f, 0.0f, map->phase};
+    GrDevSetConstant(nullptr, map->afsConst, afs);
 }
 
 void ZnClusterRelease(ZoneMap* map, const int32_t r[4]) {

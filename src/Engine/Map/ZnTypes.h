@@ -244,6 +244,9 @@ struct ZoneMap {
     uint32_t dirty = 1;
     uint32_t occlusionOff = 0;
     float phase = 0.0f;
+    // The shader material's state: 1 try once, 2 works, 0 fixed-function only.
+    uint32_t materialFlags = 1;
+    uint32_t afsConst = 0xFFFFFFFFu;  // the id of "znAfs", looked up once
     Array<ZoneItem*> visible[2]{Array<ZoneItem*>(ArrayStep{64}), Array<ZoneItem*>(ArrayStep{64})};
     Array<ZoneSpriteSlot> slots{ArrayStep{8}};  // by sprite record slot, 0 unused
     HHandle atlas = nullptr;
@@ -284,6 +287,15 @@ void ZnClusterBuild(ZoneMap* map, int32_t bx, int32_t by);
 void ZnClusterRelease(ZoneMap* map, const int32_t r[4]);
 void ZnClustersReleaseAll(ZoneMap* map);
 void ZnClusterFade(ZoneMap* map, ZoneCluster* cluster);
+// The cluster material for the atlas and a light texture (or 0): the shader
+// images or programs where the device has them and there is light, else the
+// fixed-function one; sets the cluster flags' bits 1 (sway) and 2 (shader).
+HHandle ZnClusterMaterial(ZoneMap* map, HHandle light, bool animated, uint8_t* flags);
+// A shader cluster's light texture coordinates for this frame's view: its
+// 3072-unit terrain chunk spans the texture.
+void ZnClusterTexMove(ZoneCluster* cluster);
+// Advances the sway's phase and publishes "znAfs".
+void ZnAnimate(ZoneMap* map, float elapsed, float rate);
 // The visible cluster lists from the visibility bits around tile (tx, ty).
 void ZnClusterVisible(ZoneMap* map, int32_t tx, int32_t ty);
 

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <iterator>
 
-#include "Base/rtl/Log.h"
-#include "Base/rtl/Mem.h"
 #include "Engine/Agent/Agent.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliMsgRead.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/ConstEffect.h"
 #include "client/game/ConstSkill.h"
@@ -46,17 +45,6 @@ constexpr float kCastMax = 60.0f, kFlightMax = 60.0f;
 // The planes of a map point.
 constexpr uint32_t kPlaneMax = 0xffff;
 
-float pFloat(uint32_t bits) {
-    float f;
-    MemCopy(&f, &bits, sizeof(f));
-    return f;
-}
-
-uint32_t pRefuse(uint32_t code, const char* what, uint32_t value) {
-    LogPrintfA(kLogError, "CharCli: message %#x ignored: %s %u out of range", code, what, value);
-    return 1;
-}
-
 // An agent the agent world holds (a report about another is ignored).
 bool pKnown(uint32_t agent) { return agent != 0 && AgAgentIsValid(agent); }
 
@@ -68,7 +56,7 @@ uint32_t pOnType(const uint32_t* m, void*) {
     uint32_t words[CHAR_NPC_ROW_WORDS];
     for (uint32_t& w : words) w = in.U32();
     if (!in.Ok()) return 0;
-    if (row >= CHAR_NPC_ROWS_MAX) return pRefuse(m[0], "row", row);
+    if (row >= CHAR_NPC_ROWS_MAX) return CharCliMsgRefuse(m[0], "row", row);
     CharCliNpcRowSet(row, words);
     return 1;
 }
@@ -77,8 +65,8 @@ uint32_t pOnAttack(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kAttack);
     const uint32_t agent = in.U32(), target = in.U32(), value = in.U32();
     if (!in.Ok()) return 0;
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
-    if (!pKnown(target)) return pRefuse(m[0], "target", target);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (!pKnown(target)) return CharCliMsgRefuse(m[0], "target", target);
     if (const CharCliViewCalls* v = pViews(); v && v->queueAttack)
         v->queueAttack(agent, target, value);
     return 1;
@@ -90,7 +78,7 @@ uint32_t pOnHit(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kHit);
     const uint32_t agent = in.U32();
     if (!in.Ok()) return 0;
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
     if (const CharCliViewCalls* v = pViews(); v && v->queueActivate) v->queueActivate(agent);
     return 1;
 }
@@ -99,7 +87,7 @@ uint32_t pOnActionEnd(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kActionEnd);
     const uint32_t agent = in.U32();
     if (!in.Ok()) return 0;
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
     if (const CharCliViewCalls* v = pViews(); v && v->queueActivateEnd) v->queueActivateEnd(agent);
     return 1;
 }
@@ -109,14 +97,13 @@ uint32_t pOnHealth(const uint32_t* m, void*) {
     const uint32_t agent = in.U32(), source = in.U32(), changeBits = in.U32();
     const uint32_t skill = in.U32(), flags = in.U32();
     if (!in.Ok()) return 0;
-    float change;
-    MemCopy(&change, &changeBits, sizeof(change));
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
-    if (source != 0 && !pKnown(source)) return pRefuse(m[0], "source", source);
+    const float change = CharCliMsgFloat(changeBits);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (source != 0 && !pKnown(source)) return CharCliMsgRefuse(m[0], "source", source);
     if (!std::isfinite(change) || change < -1.0f || change > 1.0f)
-        return pRefuse(m[0], "change of agent", agent);
-    if (skill >= CONST_SKILL_COUNT) return pRefuse(m[0], "skill", skill);
-    if (flags & ~kDamageFlags) return pRefuse(m[0], "flags", flags);
+        return CharCliMsgRefuse(m[0], "change of agent", agent);
+    if (skill >= CONST_SKILL_COUNT) return CharCliMsgRefuse(m[0], "skill", skill);
+    if (flags & ~kDamageFlags) return CharCliMsgRefuse(m[0], "flags", flags);
     if (const CharCliViewCalls* v = pViews(); v && v->healthChange)
         v->healthChange(agent, source, change, skill, flags);
     return 1;
@@ -126,8 +113,8 @@ uint32_t pOnState(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kState);
     const uint32_t agent = in.U32(), flags = in.U32();
     if (!in.Ok()) return 0;
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
-    if (flags & ~kStateFlags) return pRefuse(m[0], "flags", flags);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (flags & ~kStateFlags) return CharCliMsgRefuse(m[0], "flags", flags);
     if (const CharCliViewCalls* v = pViews(); v && v->setCharFlags) v->setCharFlags(agent, flags);
     return 1;
 }
@@ -136,8 +123,8 @@ uint32_t pOnAllegiance(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kAllegiance);
     const uint32_t agent = in.U32(), allegiance = in.U32();
     if (!in.Ok()) return 0;
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
-    if (allegiance > kAllegianceMax) return pRefuse(m[0], "allegiance", allegiance);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (allegiance > kAllegianceMax) return CharCliMsgRefuse(m[0], "allegiance", allegiance);
     CharCliAgentSetAllegiance(agent, allegiance);
     if (const CharCliViewCalls* v = pViews(); v && v->queueAllegiance)
         v->queueAllegiance(agent, allegiance);
@@ -148,12 +135,10 @@ uint32_t pOnTiming(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kTiming);
     const uint32_t agent = in.U32(), periodBits = in.U32(), speedBits = in.U32();
     if (!in.Ok()) return 0;
-    float period, speed;
-    MemCopy(&period, &periodBits, sizeof(period));
-    MemCopy(&speed, &speedBits, sizeof(speed));
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    const float period = CharCliMsgFloat(periodBits), speed = CharCliMsgFloat(speedBits);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
     if (!(period > 0.0f && period <= kPeriodMax) || !(speed > 0.0f && speed <= kSpeedMax))
-        return pRefuse(m[0], "attack timing of agent", agent);
+        return CharCliMsgRefuse(m[0], "attack timing of agent", agent);
     if (const CharCliViewCalls* v = pViews(); v && v->setAttackTiming)
         v->setAttackTiming(agent, period, speed);
     return 1;
@@ -164,13 +149,13 @@ uint32_t pOnTiming(const uint32_t* m, void*) {
 uint32_t pOnCast(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kCast);
     const uint32_t agent = in.U32(), target = in.U32(), skill = in.U32();
-    const float seconds = pFloat(in.U32());
+    const float seconds = CharCliMsgFloat(in.U32());
     if (!in.Ok()) return 0;
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
-    if (target != 0 && !pKnown(target)) return pRefuse(m[0], "target", target);
-    if (skill == 0 || skill >= CONST_SKILL_COUNT) return pRefuse(m[0], "skill", skill);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (target != 0 && !pKnown(target)) return CharCliMsgRefuse(m[0], "target", target);
+    if (skill == 0 || skill >= CONST_SKILL_COUNT) return CharCliMsgRefuse(m[0], "skill", skill);
     if (!(seconds >= 0.0f && seconds <= kCastMax))
-        return pRefuse(m[0], "activation time of agent", agent);
+        return CharCliMsgRefuse(m[0], "activation time of agent", agent);
     const CharCliViewCalls* v = pViews();
     if (v && v->queueCastTime) v->queueCastTime(agent, seconds);
     if (v && v->queueCast) v->queueCast(agent, target, skill);
@@ -183,9 +168,9 @@ uint32_t pOnCastEnd(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kCastEnd);
     const uint32_t agent = in.U32(), skill = in.U32(), interrupted = in.U32();
     if (!in.Ok()) return 0;
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
-    if (skill == 0 || skill >= CONST_SKILL_COUNT) return pRefuse(m[0], "skill", skill);
-    if (interrupted > 1) return pRefuse(m[0], "outcome", interrupted);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (skill == 0 || skill >= CONST_SKILL_COUNT) return CharCliMsgRefuse(m[0], "skill", skill);
+    if (interrupted > 1) return CharCliMsgRefuse(m[0], "outcome", interrupted);
     const CharCliViewCalls* v = pViews();
     if (interrupted == 0 && v && v->queueInstant) v->queueInstant(agent);
     if (interrupted == 1 && v && v->queueCastStop) v->queueCastStop(agent);
@@ -196,18 +181,19 @@ uint32_t pOnCastEnd(const uint32_t* m, void*) {
 uint32_t pOnProjectile(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kProjectile);
     const uint32_t agent = in.U32();
-    const float x = pFloat(in.U32()), y = pFloat(in.U32());
+    const float x = CharCliMsgFloat(in.U32()), y = CharCliMsgFloat(in.U32());
     const uint32_t plane = in.U32();
-    const float flight = pFloat(in.U32());
+    const float flight = CharCliMsgFloat(in.U32());
     const uint32_t effect = in.U32(), tag = in.U32();
     if (!in.Ok()) return 0;
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
-    if (!std::isfinite(x) || !std::isfinite(y)) return pRefuse(m[0], "point of agent", agent);
-    if (plane > kPlaneMax) return pRefuse(m[0], "plane", plane);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return CharCliMsgRefuse(m[0], "point of agent", agent);
+    if (plane > kPlaneMax) return CharCliMsgRefuse(m[0], "plane", plane);
     if (!(flight > 0.0f && flight <= kFlightMax))
-        return pRefuse(m[0], "flight time of agent", agent);
-    if (effect >= CONST_EFFECT_COUNT) return pRefuse(m[0], "effect", effect);
-    if (tag == 0) return pRefuse(m[0], "tag", tag);
+        return CharCliMsgRefuse(m[0], "flight time of agent", agent);
+    if (effect >= CONST_EFFECT_COUNT) return CharCliMsgRefuse(m[0], "effect", effect);
+    if (tag == 0) return CharCliMsgRefuse(m[0], "tag", tag);
     if (const CharCliViewCalls* v = pViews(); v && v->queueProjectile)
         v->queueProjectile(agent, x, y, plane, flight, effect, tag);
     return 1;
@@ -219,8 +205,8 @@ uint32_t pOnProjectileHit(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kProjectileHit);
     const uint32_t agent = in.U32(), tag = in.U32();
     if (!in.Ok()) return 0;
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
-    if (tag == 0) return pRefuse(m[0], "tag", tag);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (tag == 0) return CharCliMsgRefuse(m[0], "tag", tag);
     if (const CharCliViewCalls* v = pViews(); v && v->queueMarker) v->queueMarker(agent, tag, 0);
     return 1;
 }
@@ -230,7 +216,7 @@ uint32_t pOnBundle(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kBundle);
     const uint32_t agent = in.U32(), item = in.U32();
     if (!in.Ok()) return 0;
-    if (!pKnown(agent)) return pRefuse(m[0], "agent", agent);
+    if (!pKnown(agent)) return CharCliMsgRefuse(m[0], "agent", agent);
     const uint32_t before = CharCliAgentGetBundle(agent);
     if (before == item) return 1;
     CharCliSetBundle(agent, item);
@@ -249,9 +235,9 @@ uint32_t pOnPickUp(const uint32_t* m, void*) {
     uint32_t kind = 0;
     if (!pKnown(picker) || !AgAgentGetClientData(picker, &kind, nullptr) ||
         kind != AG_KIND_CHARACTER)
-        return pRefuse(m[0], "picking agent", picker);
+        return CharCliMsgRefuse(m[0], "picking agent", picker);
     if (!pKnown(item) || !AgAgentGetClientData(item, &kind, nullptr) || kind != AG_KIND_ITEM)
-        return pRefuse(m[0], "item agent", item);
+        return CharCliMsgRefuse(m[0], "item agent", item);
     const CharCliViewCalls* v = pViews();
     if (v && v->itemPickUp) v->itemPickUp(item, picker);
     if (v && v->queuePickUp) v->queuePickUp(picker, 0);

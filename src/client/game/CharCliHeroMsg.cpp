@@ -4,11 +4,11 @@
 #include <iterator>
 
 #include "Base/rtl/ByteIo.h"
-#include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/Agent/Agent.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliMsgRead.h"
 #include "client/game/CharCliHero.h"
 #include "client/game/CharCliStateMsg.h"
 #include "client/game/GameMsgCodes.h"
@@ -34,16 +34,6 @@ constexpr MsgDef kPool[] = {GAME_MSG_HERO_POOL,
 constexpr uint32_t kPoolFlags = 8, kPoolNamed = 9, kPoolName = 20;
 constexpr uint32_t kBehaviourMax = 2;
 
-uint32_t pRefuse(uint32_t code, const char* what, uint32_t value) {
-    LogPrintfA(kLogError, "CharCli: message %#x ignored: %s %u out of range", code, what, value);
-    return 1;
-}
-
-float pFloat(uint32_t bits) {
-    float f;
-    MemCopy(&f, &bits, sizeof(f));
-    return f;
-}
 // A flag coordinate: finite, or +infinity for no flag.
 bool pFlag(float f) { return std::isfinite(f) || (std::isinf(f) && f > 0); }
 
@@ -55,15 +45,15 @@ void pApplyHero(const uint32_t* w) {
     h.agentId = w[1];
     h.inventoryId = w[2];
     h.behaviour = w[3];
-    h.flagX = pFloat(w[4]);
-    h.flagY = pFloat(w[5]);
+    h.flagX = CharCliMsgFloat(w[4]);
+    h.flagY = CharCliMsgFloat(w[5]);
     h.words[2] = w[6];
     if (h.agentId == 0 || !AgAgentIsValid(h.agentId)) {
-        pRefuse(GAME_MSG_HERO, "agent", h.agentId);
+        CharCliMsgRefuse(GAME_MSG_HERO, "agent", h.agentId);
         return;
     }
     if (h.words[2] != 0 && !AgAgentIsValid(h.words[2])) {
-        pRefuse(GAME_MSG_HERO, "target", h.words[2]);
+        CharCliMsgRefuse(GAME_MSG_HERO, "target", h.words[2]);
         return;
     }
     CharCliHeroOnActive(&h);
@@ -76,10 +66,11 @@ uint32_t pOnHero(const uint32_t* m, void*) {
     uint32_t w[7];
     for (uint32_t& x : w) x = in.U32();
     if (!in.Ok()) return 0;
-    if (w[0] < 1 || w[0] > CHAR_HERO_ID_LAST) return pRefuse(m[0], "hero", w[0]);
-    if (w[1] == 0) return pRefuse(m[0], "agent", w[1]);
-    if (w[3] > kBehaviourMax) return pRefuse(m[0], "behaviour", w[3]);
-    if (!pFlag(pFloat(w[4])) || !pFlag(pFloat(w[5]))) return pRefuse(m[0], "flag of hero", w[0]);
+    if (w[0] < 1 || w[0] > CHAR_HERO_ID_LAST) return CharCliMsgRefuse(m[0], "hero", w[0]);
+    if (w[1] == 0) return CharCliMsgRefuse(m[0], "agent", w[1]);
+    if (w[3] > kBehaviourMax) return CharCliMsgRefuse(m[0], "behaviour", w[3]);
+    if (!pFlag(CharCliMsgFloat(w[4])) || !pFlag(CharCliMsgFloat(w[5])))
+        return CharCliMsgRefuse(m[0], "flag of hero", w[0]);
     CharCliStateTake(pApplyHero, w, 7);
     return 1;
 }
@@ -88,7 +79,7 @@ uint32_t pOnLeft(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kLeft);
     const uint32_t hero = in.U32();
     if (!in.Ok()) return 0;
-    if (hero < 1 || hero > CHAR_HERO_ID_LAST) return pRefuse(m[0], "hero", hero);
+    if (hero < 1 || hero > CHAR_HERO_ID_LAST) return CharCliMsgRefuse(m[0], "hero", hero);
     CharCliStateTake(pApplyLeft, &hero, 1);
     return 1;
 }
@@ -100,16 +91,13 @@ uint32_t pOnPool(const uint32_t* m, void*) {
     for (uint32_t i = 0; i < 5; ++i) words[i] = in.U32();
     words[kPoolFlags] = in.U32();
     char16_t name[kPoolNameChars] = {};
-    bool ended = false;
-    for (char16_t& c : name) {
-        c = char16_t(in.U16());
-        ended = ended || c == 0;
-    }
+    const bool ended = CharCliMsgReadText(in, kPoolNameChars, name);
     if (!in.Ok()) return 0;
-    if (words[0] < 1 || words[0] > CHAR_HERO_ID_LAST) return pRefuse(m[0], "hero", words[0]);
+    if (words[0] < 1 || words[0] > CHAR_HERO_ID_LAST)
+        return CharCliMsgRefuse(m[0], "hero", words[0]);
     if (words[3] < 1 || words[3] > 10 || words[4] > 10)
-        return pRefuse(m[0], "profession of hero", words[0]);
-    if (!ended) return pRefuse(m[0], "a name without its terminator of hero", words[0]);
+        return CharCliMsgRefuse(m[0], "profession of hero", words[0]);
+    if (!ended) return CharCliMsgRefuse(m[0], "a name without its terminator of hero", words[0]);
     words[kPoolNamed] = name[0] ? 1u : 0u;
     MemCopy(&words[kPoolName], name, sizeof(name));
     CharCliHeroPoolSet(words[0], words);
@@ -121,15 +109,15 @@ uint32_t pOnPool(const uint32_t* m, void*) {
 void pApplyPet(const uint32_t* w) {
     const uint32_t agent = w[0];
     if (!AgAgentIsValid(agent)) {
-        pRefuse(GAME_MSG_PET, "pet", agent);
+        CharCliMsgRefuse(GAME_MSG_PET, "pet", agent);
         return;
     }
     if (!AgAgentIsValid(w[1])) {
-        pRefuse(GAME_MSG_PET, "owner", w[1]);
+        CharCliMsgRefuse(GAME_MSG_PET, "owner", w[1]);
         return;
     }
     if (w[4] != 0 && !AgAgentIsValid(w[4])) {
-        pRefuse(GAME_MSG_PET, "target", w[4]);
+        CharCliMsgRefuse(GAME_MSG_PET, "target", w[4]);
         return;
     }
     uint32_t old[CHAR_PET_WORDS] = {};
@@ -155,7 +143,7 @@ void pApplyPet(const uint32_t* w) {
 
 void pApplyPetLeft(const uint32_t* w) {
     if (!CharCliPetRemove(w[0])) {
-        pRefuse(GAME_MSG_PET_LEFT, "pet", w[0]);
+        CharCliMsgRefuse(GAME_MSG_PET_LEFT, "pet", w[0]);
         return;
     }
     CharCliBroadcast(CHAR_EVENT_PET_LEFT, w[0]);
@@ -167,9 +155,9 @@ uint32_t pOnPet(const uint32_t* m, void*) {
     uint32_t w[5];
     for (uint32_t& x : w) x = in.U32();
     if (!in.Ok()) return 0;
-    if (w[0] == 0) return pRefuse(m[0], "pet", w[0]);
-    if (w[1] == 0) return pRefuse(m[0], "owner", w[1]);
-    if (w[3] > kBehaviourMax) return pRefuse(m[0], "behaviour", w[3]);
+    if (w[0] == 0) return CharCliMsgRefuse(m[0], "pet", w[0]);
+    if (w[1] == 0) return CharCliMsgRefuse(m[0], "owner", w[1]);
+    if (w[3] > kBehaviourMax) return CharCliMsgRefuse(m[0], "behaviour", w[3]);
     CharCliStateTake(pApplyPet, w, 5);
     return 1;
 }
@@ -178,7 +166,7 @@ uint32_t pOnPetLeft(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kPetLeft);
     const uint32_t pet = in.U32();
     if (!in.Ok()) return 0;
-    if (pet == 0) return pRefuse(m[0], "pet", pet);
+    if (pet == 0) return CharCliMsgRefuse(m[0], "pet", pet);
     CharCliStateTake(pApplyPetLeft, &pet, 1);
     return 1;
 }

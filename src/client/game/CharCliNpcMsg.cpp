@@ -5,10 +5,11 @@
 #include <string>
 
 #include "Base/rtl/ByteIo.h"
-#include "Base/rtl/Log.h"
 #include "Engine/Agent/Agent.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliMsgRead.h"
+#include "client/game/CharCliStateMsg.h"
 #include "client/game/GameMsgCodes.h"
 
 namespace ICharNpcMsg {
@@ -46,31 +47,15 @@ State& pS() {
     return *s;
 }
 
-uint32_t pRefuse(uint32_t code, const char* what, uint32_t value) {
-    LogPrintfA(kLogError, "CharCli: message %#x ignored: %s %u", code, what, value);
-    return 1;
-}
-
-// The field's characters up to its terminator; false without one.
-bool pRead(ByteReader& in, uint32_t chars, std::u16string* out) {
-    bool ended = false;
-    for (uint32_t i = 0; i < chars; ++i) {
-        const char16_t c = char16_t(in.U16());
-        ended = ended || c == 0;
-        if (!ended) out->push_back(c);
-    }
-    return ended;
-}
-
 uint32_t pOnText(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kText);
     const uint32_t agent = in.U32(), more = in.U32();
     std::u16string chunk;
-    const bool ended = pRead(in, CHAR_DIALOGUE_CHUNK_CHARS, &chunk);
+    const bool ended = CharCliMsgReadText(in, CHAR_DIALOGUE_CHUNK_CHARS, &chunk);
     if (!in.Ok()) return 0;
-    if (agent == 0 || !AgAgentIsValid(agent)) return pRefuse(m[0], "speaker", agent);
-    if (more > 1) return pRefuse(m[0], "more", more);
-    if (!ended) return pRefuse(m[0], "a chunk without its terminator of agent", agent);
+    if (agent == 0 || !AgAgentIsValid(agent)) return CharCliMsgIgnore(m[0], "speaker", agent);
+    if (more > 1) return CharCliMsgIgnore(m[0], "more", more);
+    if (!ended) return CharCliMsgIgnore(m[0], "a chunk without its terminator of agent", agent);
     State& s = pS();
     // Chunks of another speaker start a new text.
     if (s.collecting != agent) s.gathering.clear();
@@ -78,7 +63,7 @@ uint32_t pOnText(const uint32_t* m, void*) {
     if (s.gathering.size() + chunk.size() > CHAR_DIALOGUE_TEXT_MAX) {
         s.collecting = 0;
         s.gathering.clear();
-        return pRefuse(m[0], "a text past its length of agent", agent);
+        return CharCliMsgIgnore(m[0], "a text past its length of agent", agent);
     }
     s.gathering += chunk;
     if (more) return 1;
@@ -96,12 +81,13 @@ uint32_t pOnOption(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kOption);
     const uint32_t kind = in.U32(), value = in.U32(), extra = in.U32();
     std::u16string text;
-    const bool ended = pRead(in, CHAR_DIALOGUE_OPTION_CHARS, &text);
+    const bool ended = CharCliMsgReadText(in, CHAR_DIALOGUE_OPTION_CHARS, &text);
     if (!in.Ok()) return 0;
     State& s = pS();
-    if (!s.speaker) return pRefuse(m[0], "no dialogue open for the option", value);
-    if (kind >= CHAR_DIALOGUE_OPTION_KINDS) return pRefuse(m[0], "option kind", kind);
-    if (!ended) return pRefuse(m[0], "an option text without its terminator, value", value);
+    if (!s.speaker) return CharCliMsgIgnore(m[0], "no dialogue open for the option", value);
+    if (kind >= CHAR_DIALOGUE_OPTION_KINDS) return CharCliMsgIgnore(m[0], "option kind", kind);
+    if (!ended)
+        return CharCliMsgIgnore(m[0], "an option text without its terminator, value", value);
     s.options.push_back(std::move(text));
     const CharCliDialogueOption option{kind, s.options.back().c_str(), value, extra};
     CharCliBroadcast(CHAR_EVENT_DIALOGUE_OPTION, reinterpret_cast<uintptr_t>(&option));
@@ -112,26 +98,38 @@ uint32_t pOnSpeech(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kSpeech);
     const uint32_t agent = in.U32(), channel = in.U32();
     std::u16string name, text;
-    const bool named = pRead(in, CHAR_SPEECH_NAME_CHARS, &name);
-    const bool ended = pRead(in, CHAR_SPEECH_TEXT_CHARS, &text);
+    const bool named = CharCliMsgReadText(in, CHAR_SPEECH_NAME_CHARS, &name);
+    const bool ended = CharCliMsgReadText(in, CHAR_SPEECH_TEXT_CHARS, &text);
     if (!in.Ok()) return 0;
-    if (agent == 0 || !AgAgentIsValid(agent)) return pRefuse(m[0], "speaker", agent);
-    if (channel >= CHAR_SPEECH_CHANNELS) return pRefuse(m[0], "channel", channel);
+    if (agent == 0) return CharCliMsgIgnore(m[0], "speaker", agent);
+    if (channel >= CHAR_SPEECH_CHANNELS) return CharCliMsgIgnore(m[0], "channel", channel);
     if (!named || !ended || text.empty())
-        return pRefuse(m[0], "a name or text without its terminator, or empty, of agent", agent);
-    // The receivers copy the line before the broadcast returns.
-    const uintptr_t line[] = {channel, reinterpret_cast<uintptr_t>(text.c_str()),
-                              reinterpret_cast<uintptr_t>(name.c_str()), agent, 0};
-    CharCliBroadcast(CHAR_EVENT_SPEECH_LINE, reinterpret_cast<uintptr_t>(line));
+        return CharCliMsgIgnore(m[0], "a name or text without its terminator, or empty, of agent",
+                                agent);
+    // A line said as the map is entered waits with the agent messages for its speaker.
+    const uint32_t code = m[0];
+    CharCliStateTakeCall([code, agent, channel, name = std::move(name), text = std::move(text)] {
+        if (!AgAgentIsValid(agent)) {
+            CharCliMsgIgnore(code, "speaker", agent);
+            return;
+        }
+        // The receivers copy the line before the broadcast returns.
+        const uintptr_t line[] = {channel, reinterpret_cast<uintptr_t>(text.c_str()),
+                                  reinterpret_cast<uintptr_t>(name.c_str()), agent, 0};
+        // The second word counts the record's words, as the overhead texts read them.
+        CharCliBroadcast(CHAR_EVENT_SPEECH_LINE, reinterpret_cast<uintptr_t>(line),
+                         std::size(line));
+    });
     return 1;
 }
 
 uint32_t pOnAnnouncement(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kAnnouncement);
     std::u16string text;
-    const bool ended = pRead(in, CHAR_SPEECH_TEXT_CHARS, &text);
+    const bool ended = CharCliMsgReadText(in, CHAR_SPEECH_TEXT_CHARS, &text);
     if (!in.Ok()) return 0;
-    if (!ended || text.empty()) return pRefuse(m[0], "an empty or unended announcement", 0);
+    if (!ended || text.empty())
+        return CharCliMsgIgnore(m[0], "an empty or unended announcement", 0);
     State& s = pS();
     s.announcement.swap(text);
     CharCliBroadcast(CHAR_EVENT_ANNOUNCEMENT, reinterpret_cast<uintptr_t>(s.announcement.c_str()));
@@ -143,10 +141,10 @@ uint32_t pOnVote(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kVote);
     const uint32_t flag = in.U32();
     std::u16string subject;
-    const bool ended = pRead(in, CHAR_VOTE_SUBJECT_CHARS, &subject);
+    const bool ended = CharCliMsgReadText(in, CHAR_VOTE_SUBJECT_CHARS, &subject);
     if (!in.Ok()) return 0;
-    if (flag > 1) return pRefuse(m[0], "flag", flag);
-    if (!ended || subject.empty()) return pRefuse(m[0], "an empty or unended subject", 0);
+    if (flag > 1) return CharCliMsgIgnore(m[0], "flag", flag);
+    if (!ended || subject.empty()) return CharCliMsgIgnore(m[0], "an empty or unended subject", 0);
     State& s = pS();
     s.voteSubject.swap(subject);
     CharCliBroadcast(CHAR_EVENT_VOTE, flag, reinterpret_cast<uintptr_t>(s.voteSubject.c_str()));

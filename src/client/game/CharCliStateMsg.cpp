@@ -9,6 +9,7 @@
 #include "Base/rtl/Time.h"
 #include "Net/Msg/Msg.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharCliMsgRead.h"
 #include "client/game/CharCliAgent.h"
 #include "client/game/CharCliEffect.h"
 #include "client/game/CharCliQuest.h"
@@ -60,12 +61,6 @@ constexpr MsgDef kSealedSeed[] = {GAME_MSG_CHAR_SEALED_SEED, U32};
 constexpr MsgDef kSkillPlace[] = {GAME_MSG_CHAR_SKILL_PLACE, U32};
 constexpr MsgDef kCaptureEnded[] = {GAME_MSG_CHAR_CAPTURE_ENDED};
 
-// Logs a report whose fields are out of range; the connection goes on.
-uint32_t pRefuse(uint32_t code, const char* what, uint32_t value) {
-    LogPrintfA(kLogError, "CharCli: message %#x ignored: %s %u out of range", code, what, value);
-    return 1;
-}
-
 bool pSkillOk(uint32_t skill) { return skill < CONST_SKILL_COUNT; }
 
 // Reports that need the agent's view and its player's row, which come with
@@ -73,7 +68,8 @@ bool pSkillOk(uint32_t skill) { return skill < CONST_SKILL_COUNT; }
 struct Held {
     uint32_t code;
     uint32_t words[CHAR_STATE_HELD_WORDS];
-    CharCliHeldProc proc = nullptr;  // another module's report
+    CharCliHeldProc proc = nullptr;        // another module's report
+    std::function<void()> call = nullptr;  // another module's report of more than words
 };
 struct HoldState {
     bool holding = false;
@@ -91,9 +87,7 @@ HoldState& pHold() {
 
 void pApplyVital(const uint32_t* w) {
     const uint32_t agent = w[0], vital = w[1], maximum = w[2];
-    float value, rate;
-    MemCopy(&value, &w[3], sizeof(value));
-    MemCopy(&rate, &w[4], sizeof(rate));
+    const float value = CharCliMsgFloat(w[3]), rate = CharCliMsgFloat(w[4]);
     const CharCliViewCalls* v = CharCliGetViewCalls();
     if (!v) return;  // no presentation to show it
     if (v->setVitalMaximum) v->setVitalMaximum(agent, vital, maximum);
@@ -116,6 +110,7 @@ void pApplyProfessions(const uint32_t* w) {
 }
 
 void pApply(const Held& h) {
+    if (h.call) return h.call();
     if (h.proc) return h.proc(h.words);
     switch (h.code) {
         case GAME_MSG_CHAR_VITAL:
@@ -143,13 +138,12 @@ uint32_t pOnVital(const uint32_t* m, void*) {
     const uint32_t agent = in.U32(), vital = in.U32(), maximum = in.U32();
     const uint32_t valueBits = in.U32(), rateBits = in.U32();
     if (!in.Ok()) return 0;
-    float value, rate;
-    MemCopy(&value, &valueBits, sizeof(value));
-    MemCopy(&rate, &rateBits, sizeof(rate));
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
-    if (vital != kVitalEnergy && vital != kVitalHealth) return pRefuse(m[0], "vital", vital);
+    const float value = CharCliMsgFloat(valueBits), rate = CharCliMsgFloat(rateBits);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (vital != kVitalEnergy && vital != kVitalHealth)
+        return CharCliMsgRefuse(m[0], "vital", vital);
     if (!std::isfinite(value) || value < 0.0f || value > 1.0f || !std::isfinite(rate))
-        return pRefuse(m[0], "value of vital", vital);
+        return CharCliMsgRefuse(m[0], "value of vital", vital);
     return pTake({GAME_MSG_CHAR_VITAL, {agent, vital, maximum, valueBits, rateBits}});
 }
 
@@ -157,7 +151,7 @@ uint32_t pOnPoints(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kPoints);
     const uint32_t kind = in.U32(), value = in.U32();
     if (!in.Ok()) return 0;
-    if (kind >= CHAR_POINTS_KINDS) return pRefuse(m[0], "counter", kind);
+    if (kind >= CHAR_POINTS_KINDS) return CharCliMsgRefuse(m[0], "counter", kind);
     CharCliPointsSet(kind, value);
     return 1;
 }
@@ -166,8 +160,8 @@ uint32_t pOnLevel(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kLevel);
     const uint32_t agent = in.U32(), level = in.U32();
     if (!in.Ok()) return 0;
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
-    if (level > kLevelMax) return pRefuse(m[0], "level", level);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (level > kLevelMax) return CharCliMsgRefuse(m[0], "level", level);
     return pTake({GAME_MSG_CHAR_LEVEL, {agent, level}});
 }
 
@@ -176,8 +170,8 @@ uint32_t pOnProfessions(const uint32_t* m, void*) {
     const uint32_t agent = in.U32(), primary = in.U32(), secondary = in.U32();
     if (!in.Ok()) return 0;
     if (primary > kProfessionMax || secondary > kProfessionMax)
-        return pRefuse(m[0], "profession", primary > kProfessionMax ? primary : secondary);
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
+        return CharCliMsgRefuse(m[0], "profession", primary > kProfessionMax ? primary : secondary);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
     return pTake({GAME_MSG_CHAR_PROFESSIONS, {agent, primary, secondary}});
 }
 
@@ -185,7 +179,7 @@ uint32_t pOnSecondaries(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kSecondaries);
     const uint32_t agent = in.U32(), mask = in.U32();
     if (!in.Ok()) return 0;
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
     CharCliAgentSetSecondaryBits(agent, mask);  // logs a mask beyond the professions
     return 1;
 }
@@ -195,8 +189,8 @@ uint32_t pOnAttribute(const uint32_t* m, void*) {
     const uint32_t agent = in.U32(), attribute = in.U32(), bought = in.U32();
     const int32_t effective = in.I32();
     if (!in.Ok()) return 0;
-    if (attribute >= CHAR_ATTRIBUTES) return pRefuse(m[0], "attribute", attribute);
-    if (bought > kAttributeLevelMax) return pRefuse(m[0], "level", bought);
+    if (attribute >= CHAR_ATTRIBUTES) return CharCliMsgRefuse(m[0], "attribute", attribute);
+    if (bought > kAttributeLevelMax) return CharCliMsgRefuse(m[0], "level", bought);
     CharCliAttributeSet(agent, attribute, bought, effective);
     return 1;
 }
@@ -218,7 +212,7 @@ uint32_t pOnAttributeAnswer(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kAttributeAnswer);
     const uint32_t request = in.U32(), accepted = in.U32();
     if (!in.Ok()) return 0;
-    if (accepted > 1) return pRefuse(m[0], "answer", accepted);
+    if (accepted > 1) return CharCliMsgRefuse(m[0], "answer", accepted);
     if (!accepted) LogPrintfA(kLogDebug, "CharCli: attribute request %u refused", request);
     CharCliAttributeConfirm(request);
     return 1;
@@ -228,7 +222,7 @@ uint32_t pOnAttributeRemoved(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kAttributeRemoved);
     const uint32_t agent = in.U32(), attribute = in.U32();
     if (!in.Ok()) return 0;
-    if (attribute >= CHAR_ATTRIBUTES) return pRefuse(m[0], "attribute", attribute);
+    if (attribute >= CHAR_ATTRIBUTES) return CharCliMsgRefuse(m[0], "attribute", attribute);
     CharCliAttributeRemove(agent, attribute);
     CharCliBroadcast(CHAR_EVENT_ATTRIBUTE_REMOVED, agent, attribute);
     return 1;
@@ -238,8 +232,8 @@ uint32_t pOnSkillLearned(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kSkillLearned);
     const uint32_t skill = in.U32(), count = in.U32();
     if (!in.Ok()) return 0;
-    if (skill == 0 || !pSkillOk(skill)) return pRefuse(m[0], "skill", skill);
-    if (count > CHAR_SKILLBAR_SLOTS) return pRefuse(m[0], "count", count);
+    if (skill == 0 || !pSkillOk(skill)) return CharCliMsgRefuse(m[0], "skill", skill);
+    if (count > CHAR_SKILLBAR_SLOTS) return CharCliMsgRefuse(m[0], "count", count);
     CharCliSkillSetUnlocked(skill, count);
     CharCliBroadcast(CHAR_EVENT_SKILL_LEARNED, skill);
     return 1;
@@ -249,7 +243,7 @@ uint32_t pOnSkillRemoved(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kSkillRemoved);
     const uint32_t skill = in.U32();
     if (!in.Ok()) return 0;
-    if (!pSkillOk(skill)) return pRefuse(m[0], "skill", skill);
+    if (!pSkillOk(skill)) return CharCliMsgRefuse(m[0], "skill", skill);
     CharCliSkillRemove(skill);
     CharCliBroadcast(CHAR_EVENT_SKILL_REMOVED, skill);
     return 1;
@@ -268,9 +262,9 @@ uint32_t pOnBarSlot(const uint32_t* m, void*) {
     const uint32_t agent = in.U32(), slot = in.U32(), skill = in.U32(), copy = in.U32();
     const uint32_t adrenaline = in.U32(), recharge = in.U32();
     if (!in.Ok()) return 0;
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
-    if (slot >= CHAR_SKILLBAR_SLOTS) return pRefuse(m[0], "slot", slot);
-    if (!pSkillOk(skill)) return pRefuse(m[0], "skill", skill);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (slot >= CHAR_SKILLBAR_SLOTS) return CharCliMsgRefuse(m[0], "slot", slot);
+    if (!pSkillOk(skill)) return CharCliMsgRefuse(m[0], "skill", skill);
     CharCliSkillSlot s{0, adrenaline, 0, skill, copy};
     if (recharge == 0xFFFFFFFFu) {
         s.rechargeEnd = 0xFFFFFFFFu;
@@ -290,10 +284,10 @@ uint32_t pOnRecharge(const uint32_t* m, void*) {
     const uint32_t agent = in.U32(), skill = in.U32(), copy = in.U32();
     const float left = in.F32(), total = in.F32();
     if (!in.Ok()) return 0;
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
-    if (!pSkillOk(skill)) return pRefuse(m[0], "skill", skill);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (!pSkillOk(skill)) return CharCliMsgRefuse(m[0], "skill", skill);
     if (!std::isfinite(left) || !std::isfinite(total) || left < 0.0f || total < 0.0f)
-        return pRefuse(m[0], "recharge of skill", skill);
+        return CharCliMsgRefuse(m[0], "recharge of skill", skill);
     CharCliSkillbarOnRecharge(agent, skill, copy, left, total);
     return 1;
 }
@@ -303,9 +297,9 @@ uint32_t pOnAdrenaline(const uint32_t* m, void*) {
     const uint32_t agent = in.U32(), slot = in.U32(), adrenaline = in.U32();
     const float gain = in.F32();
     if (!in.Ok()) return 0;
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
-    if (slot >= CHAR_SKILLBAR_SLOTS) return pRefuse(m[0], "slot", slot);
-    if (!std::isfinite(gain)) return pRefuse(m[0], "gain of slot", slot);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (slot >= CHAR_SKILLBAR_SLOTS) return CharCliMsgRefuse(m[0], "slot", slot);
+    if (!std::isfinite(gain)) return CharCliMsgRefuse(m[0], "gain of slot", slot);
     CharCliSkillbarOnAdrenaline(agent, slot, adrenaline);
     if (gain != 0.0f) {
         uint32_t record[2] = {agent, 0};
@@ -320,8 +314,8 @@ uint32_t pOnSlotDisabled(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kSlotDisabled);
     const uint32_t agent = in.U32(), slot = in.U32(), disabled = in.U32();
     if (!in.Ok()) return 0;
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
-    if (slot >= CHAR_SKILLBAR_SLOTS) return pRefuse(m[0], "slot", slot);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (slot >= CHAR_SKILLBAR_SLOTS) return CharCliMsgRefuse(m[0], "slot", slot);
     CharCliSkillbarOnDisabled(agent, slot, disabled ? 1 : 0);
     return 1;
 }
@@ -332,8 +326,8 @@ uint32_t pOnSkillFlag(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, Def, uint32_t(N));
     const uint32_t agent = in.U32(), skill = in.U32(), copy = in.U32(), flag = in.U32();
     if (!in.Ok()) return 0;
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
-    if (!pSkillOk(skill)) return pRefuse(m[0], "skill", skill);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (!pSkillOk(skill)) return CharCliMsgRefuse(m[0], "skill", skill);
     Apply(agent, skill, copy, flag ? 1 : 0);
     return 1;
 }
@@ -344,9 +338,9 @@ uint32_t pOnEffectAdded(const uint32_t* m, void*) {
     const uint32_t caster = in.U32();
     const float duration = in.F32();
     if (!in.Ok()) return 0;
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
-    if (!pSkillOk(skill)) return pRefuse(m[0], "skill", skill);
-    if (!std::isfinite(duration)) return pRefuse(m[0], "duration of effect", effect);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (!pSkillOk(skill)) return CharCliMsgRefuse(m[0], "skill", skill);
+    if (!std::isfinite(duration)) return CharCliMsgRefuse(m[0], "duration of effect", effect);
     CharCliEffectAdd(agent, skill, level, effect, caster, duration);
     return 1;
 }
@@ -368,9 +362,9 @@ uint32_t pOnUpkeepAdded(const uint32_t* m, void*) {
     u.upkeepId = in.U32();
     u.targetId = in.U32();
     if (!in.Ok()) return 0;
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
-    if (!pSkillOk(u.skillId)) return pRefuse(m[0], "skill", u.skillId);
-    if (u.upkeepId == 0) return pRefuse(m[0], "upkeep", u.upkeepId);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
+    if (!pSkillOk(u.skillId)) return CharCliMsgRefuse(m[0], "skill", u.skillId);
+    if (u.upkeepId == 0) return CharCliMsgRefuse(m[0], "upkeep", u.upkeepId);
     CharCliUpkeepAdd(agent, &u);
     return 1;
 }
@@ -387,7 +381,7 @@ uint32_t pOnMorale(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kMorale);
     const uint32_t agent = in.U32(), percent = in.U32();
     if (!in.Ok()) return 0;
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
     CharCliAgentSetMorale(agent, percent);
     return 1;
 }
@@ -396,7 +390,7 @@ uint32_t pOnCounter(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kCounter);
     const uint32_t agent = in.U32(), value = in.U32();
     if (!in.Ok()) return 0;
-    if (agent == 0) return pRefuse(m[0], "agent", agent);
+    if (agent == 0) return CharCliMsgRefuse(m[0], "agent", agent);
     CharCliAgentSetCounter(agent, value);
     return 1;
 }
@@ -407,7 +401,7 @@ uint32_t pOnTitle(const uint32_t* m, void*) {
     uint32_t words[CHAR_TITLE_WORDS];
     for (uint32_t& w : words) w = in.U32();
     if (!in.Ok()) return 0;
-    if (index >= CHAR_TITLES) return pRefuse(m[0], "title", index);
+    if (index >= CHAR_TITLES) return CharCliMsgRefuse(m[0], "title", index);
     CharCliTitleSet(index, words);
     return 1;
 }
@@ -428,7 +422,7 @@ uint32_t pOnFactionMax(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kFactionMax);
     const uint32_t counter = in.U32(), maximum = in.U32();
     if (!in.Ok()) return 0;
-    if (counter >= CHAR_POINTS_KINDS) return pRefuse(m[0], "faction counter", counter);
+    if (counter >= CHAR_POINTS_KINDS) return CharCliMsgRefuse(m[0], "faction counter", counter);
     CharCliFactionSetMax(counter, maximum);
     return 1;
 }
@@ -437,13 +431,9 @@ uint32_t pOnNotice(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kNotice);
     const uint32_t flags = in.U32();
     char16_t text[kNoticeChars];
-    bool ended = false;
-    for (char16_t& c : text) {
-        c = ended ? 0 : char16_t(in.U16());
-        if (c == 0) ended = true;
-    }
+    const bool ended = CharCliMsgReadText(in, kNoticeChars, text);
     if (!in.Ok()) return 0;
-    if (!ended) return pRefuse(m[0], "notice without its end, characters", kNoticeChars);
+    if (!ended) return CharCliMsgRefuse(m[0], "notice without its end, characters", kNoticeChars);
     CharCliNoticePost(text, flags);
     return 1;
 }
@@ -465,7 +455,7 @@ uint32_t pOnSkillPlace(const uint32_t* m, void*) {
     ByteReader in = MsgPackedGetReader(m, kSkillPlace);
     const uint32_t skill = in.U32();
     if (!in.Ok()) return 0;
-    if (skill == 0 || !pSkillOk(skill)) return pRefuse(m[0], "skill", skill);
+    if (skill == 0 || !pSkillOk(skill)) return CharCliMsgRefuse(m[0], "skill", skill);
     CharCliSkillPlaceAsk();
     return 1;
 }
@@ -548,6 +538,12 @@ void CharCliStateTake(CharCliHeldProc apply, const uint32_t* words, uint32_t cou
     ICharStateMsg::Held h{};
     h.proc = apply;
     for (uint32_t i = 0; i < count && i < CHAR_STATE_HELD_WORDS; ++i) h.words[i] = words[i];
+    ICharStateMsg::pTake(h);
+}
+
+void CharCliStateTakeCall(std::function<void()> apply) {
+    ICharStateMsg::Held h{};
+    h.call = std::move(apply);
     ICharStateMsg::pTake(h);
 }
 

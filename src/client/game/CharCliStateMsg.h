@@ -8,6 +8,7 @@
 // the character client's services, which broadcast the interface events.
 
 #include <cstdint>
+#include <functional>
 
 // Adds the receive definitions to the game protocol; CharMsgRegister calls it.
 void CharCliStateRegister();
@@ -28,6 +29,9 @@ uint32_t CharCliStateHeldCount();  // reports held (tests)
 constexpr uint32_t CHAR_STATE_HELD_WORDS = 8;
 using CharCliHeldProc = void (*)(const uint32_t* words);
 void CharCliStateTake(CharCliHeldProc apply, const uint32_t* words, uint32_t count);
+// A report that carries more than words (a spoken line): the call runs now, or
+// is held in order with the others while an entry's map loads.
+void CharCliStateTakeCall(std::function<void()> apply);
 // Drops what is held (the connection is gone, or the client shuts down).
 void CharCliStateShutdown();
 

@@ -22,6 +22,7 @@
 #include "Engine/Map/MapSound.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Path.h"
+#include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrTexCube.h"
 #include "Engine/sound/MuteDev.h"
 #include "Engine/sound/SndDevices.h"
@@ -282,6 +283,7 @@ protected:
         FileArchiveSetDefault(nullptr);
         HandleClose(m_archive);
         GrTexCubeShutdown();
+        GrMatConstShutdown();  // the names the map's modules published
         GrTest::TearDown();
     }
     // Installs the recording terrain and zones.

@@ -23,6 +23,8 @@
 #include "Engine/Map/TrnChunk.h"
 #include "Engine/Map/TrnMap.h"
 #include "Engine/Map/ZnTypes.h"
+#include "Engine/graphics/GrDev.h"
+#include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/model/Model.h"
@@ -868,6 +870,124 @@ TEST_F(ZnClusterTest, BlocksDrawAsOneModelFadedWithDistance) {
     EXPECT_GT(expect, 0u);
     EXPECT_EQ(out.Count(), expect);
     ZnDestroy(z);
+}
+
+// The cluster material by the device's abilities (setting 18) and the
+// light texture: the material images on a device with pixel and vertex
+// shaders (0x1000, 0x100000) but without the program form (0x80); on a
+// device with it the programs, prepared once (record 32) and kept while
+// that works, given up for good when it fails; otherwise, and without a
+// light texture, the fixed-function material (no shader bit). Cluster flag
+// bit 1 sways, bit 2 is the shader form.
+TEST_F(ZnClusterTest, MaterialFollowsTheDevicesShadersAndTheLight) {
+    const uint32_t texels[64] = {};
+    const void* level[2] = {texels, nullptr};
+    const uint32_t size[2] = {8, 8};
+    const struct {
+        uint32_t caps, precacheStatus;
+        bool light, animated;
+        uint32_t triedBefore, cluster, triedAfter, precaches;
+    } cases[] = {
+        {0x181000, 0, true, true, 1, 3, 1, 0},  {0x181000, 0, true, false, 1, 2, 1, 0},
+        {0x181000, 0, false, true, 1, 0, 1, 0}, {0x081000, 0, true, true, 1, 0, 1, 0},
+        {0x180000, 0, true, true, 1, 0, 1, 0},  {0x181080, 0, true, true, 1, 3, 2, 1},
+        {0x181080, 0, true, false, 1, 2, 2, 1}, {0x181080, 7, true, true, 1, 0, 0, 1},
+        {0x181080, 0, true, true, 0, 0, 0, 0},  {0x181080, 0, true, true, 2, 3, 2, 0},
+        {0x181080, 0, false, true, 1, 0, 1, 0},
+    };
+    for (const auto& k : cases) {
+        for (HGrDevice d : m_devices) HandleClose(d);
+        m_devices.clear();
+        Rec().config[1].caps = {{18, k.caps}};
+        Rec().config[1].precacheStatus = k.precacheStatus;
+        HGrDevice d = Create();
+        ASSERT_NE(d, nullptr);
+        GrDevSetDefault(d);
+        GrDevSelectMode(d, GR_MODE_WINDOWED);
+        ASSERT_EQ(GrDevGetSetting(nullptr, 18), k.caps);
+        ZoneMap map;
+        map.atlas = GrTextureCreate(level, IMG_FORMAT_ARGB8888, size, 1, 0);
+        HGrTexture light =
+            k.light ? GrTextureCreate(level, IMG_FORMAT_ARGB8888, size, 1, 0) : nullptr;
+        map.materialFlags = k.triedBefore;
+        const size_t before = Rec().records.size();
+        uint8_t flags = 0;
+        HHandle m = ZnClusterMaterial(&map, light, k.animated, &flags);
+        EXPECT_NE(m, nullptr);
+        uint32_t precaches = 0;
+        for (size_t i = before; i < Rec().records.size(); ++i)
+            if (Rec().records[i].opcode == 32) ++precaches;
+        const auto where = testing::Message()
+                           << std::hex << "caps 0x" << k.caps << " light " << k.light
+                           << " animated " << k.animated << " tried " << k.triedBefore;
+        EXPECT_EQ(flags, k.cluster) << where;
+        EXPECT_EQ(map.materialFlags, k.triedAfter) << where;
+        EXPECT_EQ(precaches, k.precaches) << where;
+        if (k.precaches && k.cluster) {
+            // The programs' series constants, published once they are prepared.
+            uint32_t count = 0;
+            const float(*values)[4] = nullptr;
+            DdiDeviceGetConstants(Rec().records.back().deviceId, &count, &values);
+            const uint32_t id = GrMatConstGetId("znConst2");
+            ASSERT_LT(id, count);
+            EXPECT_FLOAT_EQ(values[id][0], -2.5239851e-07f);
+            EXPECT_FLOAT_EQ(values[id][3], 0.041666642f);
+        }
+        for (HHandle h : {m, light, map.atlas})
+            if (h) HandleClose(h);
+        map.atlas = nullptr;
+    }
+}
+
+// A block takes the light texture of the terrain chunk under its centre:
+// with one (chunk (2, 0) of the 4 x 2 chunks, rows from the map's top) its
+// cluster is a shader cluster, whose light coordinates each frame moves;
+// without one (the chunk beside it) it stays fixed-function.
+TEST_F(ZnClusterTest, BlocksTakeTheirTerrainChunksLightTexture) {
+    Zones* z = Import(MapZoneFixture("pop.zn"));
+    ASSERT_NE(z, nullptr);
+    const float rect[4] = {kRect.minX, kRect.minY, kRect.maxX, kRect.maxY};
+    Terrain* t = TrnCreate(rect, 0);
+    ASSERT_NE(t, nullptr);
+    // An 8 x 8 DXT5 light map (the terrain's light maps are DXT5), lit.
+    const uint8_t blocks[64] = {};
+    const void* level[2] = {blocks, nullptr};
+    const uint32_t size[2] = {8, 8};
+    HGrTexture light = GrTextureCreate(level, IMG_FORMAT_DXT5, size, 1, 0);
+    TrnChunkSetLightTexture(TrnChunkSetGet(&t->chunks, 2, 0), light);
+    HandleClose(light);
+    z->set.terrain = t;
+    // The recording device's abilities: shaders, no program form.
+    GrDevSetDefault(m_devices[0]);
+    GrDevSelectMode(m_devices[0], GR_MODE_WINDOWED);
+    ASSERT_EQ(GrDevGetSetting(nullptr, 18), 0x181000u);
+    MapVisSetAllVisible();
+    const Vector3 eye{150.0f, 100.0f, -500.0f}, target{150.0f, 300.0f, 0.0f};
+    ZnSetCamera(z, &eye, &target);
+    const ZoneLevelGrid& g = z->map.levels[0];
+    auto cluster = [&](int32_t bx, int32_t by) -> ZoneCluster& {
+        const uint32_t ix = (static_cast<uint32_t>(bx - g.originX) + g.offsetX) % g.width;
+        const uint32_t iy = (static_cast<uint32_t>(by - g.originY) + g.offsetY) % g.height;
+        return z->map.clusters[iy * g.width / 16 + ix / 4];
+    };
+    // Block (0, 0): centre (192, 192), in chunk (2, 0) whose left edge is
+    // x 0 and lower edge y 0; block (-4, 0): centre (-192, 192), chunk (1, 0).
+    ZnClusterBuild(&z->map, 0, 0);
+    ZnClusterBuild(&z->map, -4, 0);
+    ZoneCluster& lit = cluster(0, 0);
+    ZoneCluster& plain = cluster(-4, 0);
+    ASSERT_NE(lit.model, nullptr);
+    ASSERT_NE(plain.model, nullptr);
+    EXPECT_EQ(lit.flags, 2u);
+    EXPECT_EQ(lit.offsetX, 0.0f);
+    EXPECT_EQ(lit.offsetY, 0.0f);
+    EXPECT_EQ(plain.flags, 0u);
+    Array<HHandle> out;
+    ZnRender(z, 0, 0.1f, 1.0f, 3, &out);  // moves the shader clusters' light coordinates
+    EXPECT_GT(out.Count(), 0u);
+    z->set.terrain = nullptr;
+    ZnDestroy(z);
+    TrnDestroy(t);
 }
 
 // The atlas takes each sprite's cluster model: its geometry, its flags and

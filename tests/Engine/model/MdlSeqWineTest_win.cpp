@@ -12,6 +12,7 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrMatIntern.h"
 #include "Engine/graphics/GrModel.h"
@@ -28,12 +29,18 @@ namespace {
 
 constexpr uint32_t kSize = 32;
 
-TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
+// The sequences on a back end's device; the camera stands `back` units
+// behind the origin and the instance as far further away, so the quad keeps
+// its depth of 20 in front of the camera.
+void pSequencesMoveTheQuad(const GrBackEnds* backEnds, float back) {
     HArchive archive = GrDx9TestArchiveAttach();
     const FileId id = 0x4101;
     ASSERT_NO_FATAL_FAILURE(MdlDx9StoreModel(id, "wine-seq"));
 
-    GrDx9TestInit(false);
+    if (backEnds)
+        GrDxTestInit(backEnds);
+    else
+        GrDx9TestInit(false);
     HGrDevice dev = nullptr;
     ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
 
@@ -46,7 +53,7 @@ TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
     // camera.
     char16_t name[4];
     FileMakeName(id, name);
-    const Vector3 at = {0, 0, 20};
+    const Vector3 at = {0, 0, 20 + back};
     HModel h = ModelCreate(name, &at, MDL_FLAG_NO_IMPOSTOR | MDL_FLAG_TEX_TESTED, nullptr);
     ASSERT_TRUE(ModelIsReady(h));
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -57,6 +64,8 @@ TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
     GrTransIdentity(GR_STACK_PROJECTION);
     GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
     GrTransIdentity(GR_STACK_VIEW);
+    const Vector3 toCamera = {0, 0, -back};
+    GrTransTranslate(GR_STACK_VIEW, &toCamera);
     GrTransIdentity(GR_STACK_WORLD);
 
     std::vector<uint32_t> pixels(kSize * kSize);
@@ -108,6 +117,18 @@ TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
     GrDx9TestShutdown(dev, false);
     ModelFileCacheShutdown();
     GrDx9TestArchiveDetach(archive);
+}
+
+TEST(MdlSeqWineTest, TwoSequencesAndTheirCrossFadeMoveTheQuadAsTheKeysSay) {
+    pSequencesMoveTheQuad(nullptr, 0.0f);
+}
+
+// Direct3D 8 draws the animated quad through the view and the projection:
+// with the camera moved 30 units back (and the instance with it) the quad
+// shows where it shows on Direct3D 9.
+TEST(MdlSeqWineTest, OnDirect3D8TheQuadShowsThroughAMovedCamera) {
+    static const GrBackEnds kDx8 = {DxDdiExecute, nullptr};
+    pSequencesMoveTheQuad(&kDx8, 30.0f);
 }
 
 }  // namespace

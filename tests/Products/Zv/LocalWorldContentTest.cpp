@@ -867,6 +867,20 @@ TEST(LwProjectContent, TheEffectFileIsAWellFormedEffectFile) {
     EXPECT_EQ(HmetCheck(&data, &header), 1u);
 }
 
+// The effects the agent views load by fixed file id are served models: the
+// glow under an item on the ground (23098), the sparks of a blow (9172, 284021
+// on a casting target, 80843 heavy) and the level-up ring (9190). A missing one
+// is drawn as the model module's stand-in, a white prism where the item lies.
+TEST(LwProjectContent, TheAgentViewsFixedEffectsAreServedModels) {
+    const std::map<uint32_t, LwManifestEntry> byId = pEntriesById();
+    for (uint32_t id : {23098u, 9172u, 284021u, 80843u, 9190u}) {
+        auto it = byId.find(id);
+        ASSERT_NE(it, byId.end()) << "file " << id << " is not in the manifest";
+        EXPECT_EQ(it->second.kind, "model") << "file " << id;
+        EXPECT_FALSE(pReadAll(it->second.path).empty()) << "file " << id;
+    }
+}
+
 // The composite data file the start-up loads: the client's parser takes it,
 // and every file id of its composites is a model the local world serves.
 TEST(LwProjectContent, TheCompositeDataFileParsesAndNamesServedModels) {

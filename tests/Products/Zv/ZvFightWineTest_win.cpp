@@ -31,9 +31,7 @@
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmView.h"
-#include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
-#include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Sk/GmSkMonitor.h"
@@ -64,28 +62,11 @@ protected:
             GrDx9TestFileStore(330100 + n, 0, bytes);
         }
     }
-    // Logs in, plays "Wanderer" and draws frames until its map's monsters stand in view.
+    // Plays "Wanderer" and draws frames until its map's monsters stand in view.
     void EnterWorld() {
-        GcLoginRecord login{};
-        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
-        InContext([&] {
-            ASSERT_NO_FATAL_FAILURE(StartUi());
-            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
-                           reinterpret_cast<FrWord>(&login), 0);
-            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
-        });
-        Frames(10);
-        InContext([&] {
-            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
-            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
-                      0);
-            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
-            ASSERT_NE(play, 0u);
-            FrNotifyParent(play, 6, 0, 0);
-        });
         // The fight's rhythm is the server's clock: the client's frames follow
         // it too, so that what the client shows keeps pace with the blows.
-        UseRealTime(true);
+        ASSERT_NO_FATAL_FAILURE(PlayWanderer([this] { UseRealTime(true); }));
         ASSERT_TRUE(Until([&] {
             bool ready = false;
             InContext([&] {

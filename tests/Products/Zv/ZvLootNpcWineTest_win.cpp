@@ -26,6 +26,8 @@
 
 #include "Engine/Agent/Agent.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/frame/FrFrame.h"
+#include "Engine/model/Model.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
@@ -35,9 +37,7 @@
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmView.h"
-#include "Products/Zv/Pregame/UiCharSel.h"
 #include "Products/Zv/Pregame/UiGame.h"
-#include "Products/Zv/Pregame/UiPregame.h"
 #include "Products/Zv/Win/GmNpc.h"
 #include "ZvLwDeviceFixture_win.h"
 #include "client/game/CharCli.h"
@@ -70,25 +70,9 @@ protected:
         ASSERT_FALSE(rules.empty()) << "the local world's game rules were not built";
         ASSERT_EQ(ConstTableLoad(rules.data(), uint32_t(rules.size())), 1u);
     }
-    // Logs in, plays "Wanderer" and waits in the outpost for its merchant.
+    // Plays "Wanderer" and waits in the outpost for its merchant.
     void EnterWorld() {
-        GcLoginRecord login{};
-        ASSERT_NO_FATAL_FAILURE(LogIn(&login));
-        InContext([&] {
-            ASSERT_NO_FATAL_FAILURE(StartUi());
-            FrNotifyParent(PregameChild(UI_PREGAME_CHILD_LOGIN), 6,
-                           reinterpret_cast<FrWord>(&login), 0);
-            ASSERT_EQ(UiGetState(), UI_STATE_CHARSELECT);
-        });
-        Frames(10);
-        InContext([&] {
-            const FrameId selection = PregameChild(UI_PREGAME_CHILD_SELECTION);
-            FrSendMsg(selection, UI_CHSEL_MSG_SELECT_NAME, reinterpret_cast<FrWord>(u"Wanderer"),
-                      0);
-            const FrameId play = FrGetChild(selection, UI_CHSEL_CHILD_PLAY);
-            ASSERT_NE(play, 0u);
-            FrNotifyParent(play, 6, 0, 0);
-        });
+        ASSERT_NO_FATAL_FAILURE(PlayWanderer());
         ASSERT_TRUE(Until([&] {
             bool ready = false;
             InContext([&] {
@@ -328,6 +312,59 @@ TEST_F(ZvLootNpcWine, TheOutpostsMerchantTalksAndTheWolfDropsItsPeltWhichIsPicke
         });
         return dropped;
     })) << "the dropped crate does not lie on the ground";
+}
+
+}  // namespace
+
+namespace {
+
+// The player's pet "Ash" in the explorable area, with the local world's
+// figures: the pet key's toggle opens its commander window, whose doll shows
+// the pet's model; the toggle closes it again, and later the graphics shut
+// down with nothing of the doll still held (the teardown asserts on a texture
+// set left in use).
+TEST_F(ZvLootNpcWine, ThePetsCommanderShowsAshAndLetsTheGraphicsShutDownClean) {
+    ASSERT_NO_FATAL_FAILURE(StoreContent());
+    ASSERT_NO_FATAL_FAILURE(StoreFigures());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld());
+    ASSERT_NO_FATAL_FAILURE(TravelToArea());
+    ASSERT_TRUE(Until([&] {
+        uint32_t rec[CHAR_PET_WORDS] = {};
+        bool mine = false;
+        InContext([&] {
+            mine = CharCliPetGet(kPet, rec) && rec[CHAR_PET_WORD_OWNER] == own &&
+                   GmPetCommanderFindPet(own) == kPet;
+        });
+        return mine;
+    })) << "the character has no pet";
+    auto window = [&] {
+        FrameId w = 0;
+        InContext(
+            [&] { w = FrGetChild(view, GM_VIEW_WINDOW_FIRST + GM_PET_COMMANDER_ROW_PLAYER); });
+        return w;
+    };
+    uint32_t modelsBefore = 0;
+    InContext([&] { modelsBefore = ModelGetInstanceCount(); });
+    InContext([&] { FrBroadcast(GM_EVENT_PET_TOGGLE, kPet, 0); });
+    ASSERT_TRUE(Until([&] { return window() != 0; })) << "the pet's commander did not open";
+    // Frames enough for the doll's copy of the pet's model to be built and drawn.
+    Frames(30);
+    const FrameId opened = window();
+    InContext([&] {
+        uint32_t shown = 0;
+        FrSendMsg(opened, GM_PET_COMMANDER_MSG_PET, reinterpret_cast<FrWord>(&shown), 0);
+        EXPECT_EQ(shown, kPet);
+        const FrameId doll = FrGetChild(opened, GM_PET_COMMANDER_CHILD_DOLL);
+        ASSERT_NE(doll, 0u);
+        EXPECT_TRUE(FrIsVisible(FrGetChild(doll, 1))) << "the doll shows no pet";
+        // Its own copy of the pet's model, beside the one in the world.
+        EXPECT_EQ(ModelGetInstanceCount(), modelsBefore + 1);
+    });
+    InContext([&] { FrBroadcast(GM_EVENT_PET_TOGGLE, kPet, 0); });
+    ASSERT_TRUE(Until([&] { return window() == 0; })) << "the toggle did not close it";
+    Frames(5);
+    // The doll's copy of the pet's model went with the window.
+    InContext([&] { EXPECT_EQ(ModelGetInstanceCount(), modelsBefore); });
 }
 
 }  // namespace

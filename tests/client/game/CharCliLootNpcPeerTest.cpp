@@ -63,12 +63,13 @@ void Record(uint32_t code, uintptr_t w0, uintptr_t w1) {
         const auto* o = reinterpret_cast<const CharCliDialogueOption*>(w0);
         Events().push_back({code, o->kind, 0, o->text, o->value, o->extra});
     } else if (code == CHAR_EVENT_SPEECH_LINE) {
-        // {channel, text, name, agent, silent}; the name goes in `text` after a '|'.
+        // {channel, text, name, agent, silent} and its word count; the name goes in
+        // `text` after a '|'.
         const uintptr_t* r = reinterpret_cast<const uintptr_t*>(w0);
         Events().push_back({code, uint32_t(r[0]), uint32_t(r[3]),
                             std::u16string(reinterpret_cast<const char16_t*>(r[1])) + u"|" +
                                 reinterpret_cast<const char16_t*>(r[2]),
-                            uint32_t(r[4]), 0});
+                            uint32_t(r[4]), uint32_t(w1)});
     } else if (code == CHAR_EVENT_VOTE) {
         Events().push_back({code, uint32_t(w0), 0, reinterpret_cast<const char16_t*>(w1), 0, 0});
     } else if (code == CHAR_EVENT_ANNOUNCEMENT) {
@@ -490,6 +491,7 @@ TEST_F(CharCliLootNpcPeerTest, SpeechAnnouncementsAndVotesDecode) {
     EXPECT_EQ(Events()[0].agent, kNpc);
     EXPECT_EQ(Events()[0].text, Lit(u"Over here!") + u"|" + Lit(u"Hale"));
     EXPECT_EQ(Events()[0].value, 0u);  // not silent
+    EXPECT_EQ(Events()[0].extra, 5u);  // the record's five words, as the overhead texts read them
     EXPECT_EQ(Events()[1].code, 0x10000028u);
     EXPECT_EQ(Events()[1].text, Lit(u"The wilds are restless."));
     EXPECT_EQ(LogCaptureTake(log).find("ignored"), std::string::npos);
@@ -508,6 +510,30 @@ TEST_F(CharCliLootNpcPeerTest, SpeechAnnouncementsAndVotesDecode) {
         EXPECT_TRUE(Events().empty());
         EXPECT_NE(LogCaptureTake(log).find("ignored"), std::string::npos);
     }
+}
+
+// An NPC's greeting sent as the map is entered comes before the client holds
+// its agent: it waits with the agent messages and is said once the map is
+// loaded; one whose speaker never came is dropped then.
+TEST_F(CharCliLootNpcPeerTest, ALineSaidAsTheMapIsEnteredWaitsForItsSpeaker) {
+    constexpr uint32_t kLater = 31, kNever = 32;
+    CharCliWorldBeginEntry();
+    ASSERT_EQ(ToClient({TsNpcSpeech(kLater, 11, Lit(u"Voss"), Lit(u"Well met.")),
+                        TsNpcSpeech(kNever, 11, Lit(u"Orla"), Lit(u"Halt."))}),
+              1u);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(CharCliStateHeldCount(), 2u);
+    AgAgentInfo info = {};
+    info.id = kLater;
+    info.kind = AG_KIND_CHARACTER;
+    info.direction = {1, 0};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    CharCliWorldMapReady();
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].code, 0x1000007fu);
+    EXPECT_EQ(Events()[0].agent, kLater);
+    EXPECT_EQ(Events()[0].text, Lit(u"Well met.") + u"|" + Lit(u"Voss"));
+    EXPECT_NE(LogCaptureTake(log).find("speaker 32"), std::string::npos);
 }
 
 }  // namespace lootpeer

@@ -247,7 +247,9 @@ void SetShaderMatrices(DxDevice* d, const DxDrawItem& item, DxDrawState& s, uint
     float t[16], m[16];
     if (needs & 0x1) DxSetVsReg1(d, 69, s.cameraPos);
     if (needs & 0x4) {
-        MatMultiply4(m, world, s.projection);
+        // World to clip: the skinned shaders' world-space positions and the
+        // material programs' "grViewProj" rows take the view and projection.
+        MatMultiply4(m, s.view, s.projection);
         Transposed(m, t);
         DxSetVsReg4(d, 13, t);
     }

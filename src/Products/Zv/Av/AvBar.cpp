@@ -33,14 +33,16 @@ AvBarState& pState() {
     return state;
 }
 
-// Two layers over one texture: texture sets 1 and 2, blended over the scene.
+// Two layers over one texture: texture sets 1 and 2, the second blended over
+// the first. The first layer is opaque, so the material takes the opaque
+// sort order (0 picks it; an order for blended materials is refused).
 HGrMaterial pMaterial(uint32_t file) {
     char16_t name[16];
     FileMakeName(FileId(file), name);
     HGrTexture t = GrTextureCreateFromFile(name, 0);
     const HHandle textures[2] = {t, t};
     const uint32_t ops[2] = {0, 7}, sets[2] = {0, 1};
-    HGrMaterial m = GrMatCreate(2, textures, ops, nullptr, sets, nullptr, 64, 4);
+    HGrMaterial m = GrMatCreate(2, textures, ops, nullptr, sets, nullptr, 64, 0);
     if (t) HandleClose(t);
     return m;
 }

@@ -49,6 +49,7 @@ HComposite CpsCreateComposite(uint32_t modelFileId, uint32_t extraFileId, const 
                               HModel* outModel, float* outScale);
 
 // ---- Dressing and querying (handle required unless "or 0").
+// The composite's model, as a reference the caller closes.
 HModel CpsGetModel(HComposite composite);
 void CpsSetSlotItem(HComposite composite, uint32_t slot, uint32_t itemId, uint32_t colour);
 uint32_t CpsGetSlotItem(HComposite composite, uint32_t slot);

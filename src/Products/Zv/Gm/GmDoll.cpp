@@ -308,8 +308,8 @@ struct CGmDoll {
         Release();
         outside = 1;
         composite = HandleDuplicate(*h);
+        // CpsGetModel hands over a reference of its own: the doll keeps that one.
         model = CpsGetModel(composite);
-        if (model) model = HandleDuplicate(model);
         EquipAll();
     }
 

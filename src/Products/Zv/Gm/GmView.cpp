@@ -1256,6 +1256,7 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             GmViewSkillOffer(view, msg->msgId, reinterpret_cast<const uint32_t*>(w));
             return 0;
         default:
+            if (GmViewDevEvent(msg->msgId, w, l)) return 0;
             if (!GmViewShellEvent(view, msg->msgId, w, l))
                 GmViewOverheadEvent(view, msg->msgId, w, l);
             return 0;

@@ -41,6 +41,7 @@ enum : uint32_t {
 enum : uint32_t {
     GM_VIEW_MOUSE_PENDING = 0x1,
     GM_VIEW_HOVER_FORCED = 0x2,
+    GM_VIEW_SKILL_LOG = 0x4,
     GM_VIEW_EXAMINE = 0x8,
     GM_VIEW_MATCH_SHOWN = 0x10,
     GM_VIEW_HIDDEN_START = 0x20,
@@ -392,6 +393,9 @@ void GmViewBindDevKeys(FrameId view);
 bool GmViewDevKey(FrameId view, uint32_t code, uint32_t modifiers);
 // The release of the held concise-description key: true when handled.
 bool GmViewDevKeyUp(FrameId view, uint32_t code);
+// The skill-activity log's events while it is on (developer key 76): one
+// chat line per event; false for other events.
+bool GmViewDevEvent(uint32_t event, FrWord w, FrWord l);
 // Sends "/.examine" for the current target; flips the examine mode.
 void GmViewExamine();
 void GmViewToggleExamine();

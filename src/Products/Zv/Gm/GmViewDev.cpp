@@ -20,6 +20,9 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/model/Model.h"
 #include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvChar.h"
+#include "Products/Zv/Av/AvCharAct.h"
+#include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
@@ -30,6 +33,7 @@
 #include "Products/Zv/Ui/DlgDev.h"
 #include "client/core/PrApi.h"
 #include "client/game/CommCli.h"
+#include "client/game/ConstSkill.h"
 #include "client/game/MsCli.h"
 #include "Engine/frame/FrFrame.h"
 
@@ -69,6 +73,24 @@ void pToggleFreeCamera(FrameId view) {
 }
 
 bool pModelLodSuspended = false;
+
+// The skill-activity log: the agent views' skill events {agent, skill} from
+// the release to the start of an activation, and the word after the agent's
+// name for each. (The log's "canceled" event is the character client's
+// change of the controlled agent here, which the view always hears.)
+constexpr uint32_t kSkillEventFirst = AV_EVENT_SKILL_RELEASED,
+                   kSkillEventLast = AV_EVENT_SKILL_STARTED;
+constexpr const char16_t* kSkillVerbs[] = {u" executed ", u" used ",
+                                           u" was interrupted while using ", u" is warming up "};
+static_assert(sizeof kSkillVerbs / sizeof kSkillVerbs[0] == kSkillEventLast - kSkillEventFirst + 1);
+constexpr uint32_t kSkillLogChannel = 5, kTextUnknownAgent = 3;
+
+void pToggleSkillLog(FrameId view, GmViewState& s) {
+    const bool on = (s.flags & GM_VIEW_SKILL_LOG) != 0;
+    for (uint32_t e = kSkillEventFirst; e <= kSkillEventLast; ++e)
+        on ? FrUnsubscribe(view, e) : FrSubscribe(view, e);
+    s.flags ^= GM_VIEW_SKILL_LOG;
+}
 
 // The screen-effect presets the developer key steps through: zoom weight and
 // scale, distortion amount, rate and speed, tint weight and colour.
@@ -191,6 +213,9 @@ bool GmViewDevKey(FrameId view, uint32_t code, uint32_t modifiers) {
         case 42:
             pLogPropUnderMouse(s.mousePos);
             return true;
+        case 76:
+            pToggleSkillLog(view, s);
+            return true;
         case 79:
             if (MapIsLoaded()) MapTogglePathOverlay();
             return true;
@@ -241,6 +266,24 @@ bool GmViewDevKeyUp(FrameId view, uint32_t code) {
     s.flags &= ~GM_VIEW_CONCISE_HELD;
     FrUnbindAction(view, kKeyConcise, kHeldBindFlags);
     FrBindAction(view, kKeyConcise, kDevBindFlags);
+    return true;
+}
+
+bool GmViewDevEvent(uint32_t event, FrWord w, FrWord l) {
+    if (event < kSkillEventFirst || event > kSkillEventLast) return false;
+    if (!(GmViewGetState().flags & GM_VIEW_SKILL_LOG)) return false;
+    // Other senders use some of these events with fewer words; a skill id
+    // outside the rules is not shown.
+    const auto* words = reinterpret_cast<const uint32_t*>(w);
+    if (!words || l < 2 || words[1] >= CONST_SKILL_COUNT) return true;
+    const uint32_t agent = words[0], skill = words[1];
+    auto* view = AvIsAgentValid(agent) ? static_cast<CAvChar*>(AvGetCharView(agent)) : nullptr;
+    const EncodedText name = view ? view->GetDisplayName() : TextEncodeId(kTextUnknownAgent);
+    const EncodedText verb = TextEncodeFmt(kTextPlain, TEXT_PARAM_STR1,
+                                           kSkillVerbs[event - kSkillEventFirst], TEXT_PARAM_END);
+    const EncodedText line = TextConcat(TextConcat(name, verb),
+                                        TextEncodeId(ConstSkillGet(skill)[CONST_SKILL_WORD_NAME]));
+    CommCliPostMessage(kSkillLogChannel, line);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // server's offer to use an item asks the player first where the item or its
 // modifier needs care, and sends the item client's answer (126 no, 127 or 128
 // yes).
+#include <iterator>
+
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlMsgDlg.h"
@@ -65,7 +67,7 @@ void pQueueDialogue(FrameId view, const FrWord* r) {
     const uint32_t child = r[4] > 0 ? kPaneLeft : kPaneRight;
     if (GmViewIsShownFor(child, GM_HIDE_PREFERENCE)) {
         const FrWord line[5] = {kChatKind, r[2], r[1], r[0], 0};
-        FrBroadcast(GM_EVENT_SPEECH_LINE, reinterpret_cast<FrWord>(line), 0);
+        FrBroadcast(GM_EVENT_SPEECH_LINE, reinterpret_cast<FrWord>(line), std::size(line));
     }
     const FrameId pane = FrGetChild(view, child);
     if (!pane || !pPopup(GM_POPUP_AGENT_DIALOGUE)) return;

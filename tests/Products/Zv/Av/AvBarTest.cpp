@@ -1,13 +1,56 @@
 // The health bar's geometry by fraction and emphasis, its change threshold
-// and the marker's bobbing phase.
+// and the marker's bobbing phase; the shared bar and marker materials.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "Base/rtl/Log.h"
+#include "Engine/graphics/GrBackEnd.h"
+#include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrFvf.h"
+#include "Engine/graphics/GrId.h"
+#include "Engine/graphics/GrPerf.h"
+#include "Engine/graphics/GrTex.h"
+#include "Engine/graphics/GrTex2d.h"
+#include "Engine/graphics/GrTrans.h"
+#include "Engine/graphics/RecBackEnd.h"
 #include "Products/Zv/Av/AvBar.h"
 
 namespace {
+
+uint32_t gErrorLines = 0;
+void pCountErrors(uint32_t level, const char16_t*) {
+    if (level == kLogError) ++gErrorLines;
+}
+
+// The shared resources on the recording back end's device: the bar and the
+// marker materials are two layers whose first is opaque, and the material
+// rules give such a material the opaque sort order; building them logs no
+// error (an order for blended materials logged "Sort order 4 not valid for
+// opaque material" twice on every entry into a map).
+TEST(AvVitalBarShared, TheBarAndMarkerMaterialsAreBuiltWithoutAnError) {
+    RecReset();
+    static const GrBackEnds kBackEnds = {RecEntry8, RecEntry9};
+    GrSetBackEnds(&kBackEnds);
+    GrDevInit();
+    GrTransInit();
+    HGrDevice device = GrDevCreate(3, 0, nullptr);
+    ASSERT_NE(device, nullptr);
+    gErrorLines = 0;
+    LogAddSink(pCountErrors);
+    AvBarInit();
+    LogRemoveSink(pCountErrors);
+    AvBarShutdown();
+    EXPECT_EQ(gErrorLines, 0u);
+    GrTex2dShutdown();
+    GrTexShutdown();
+    HandleClose(device);
+    GrTransShutdown();
+    GrDevShutdown();
+    GrPerfShutdown();
+    GrIdShutdown();
+    GrSetBackEnds(nullptr);
+}
 
 // Hand-worked: the bar is 27 wide (y = 27 s - 13.5) and 3 high; texture u
 // is (u x 252 + 2) / 256 over width x 252 / 256; rows of 32 texels of a

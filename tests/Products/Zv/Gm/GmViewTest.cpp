@@ -1202,6 +1202,49 @@ TEST_F(GmViewDevTest, TheExamineToggleSaysSoOnTheLocalChannel) {
     GameSetBroadcast(nullptr);
 }
 
+// Key 76 switches the skill-activity log: while it is on, every skill event
+// {agent, skill} gives one line on channel 5: the agent's name (text 3 for an
+// agent without a view, as here), the event's verb and the skill's name. A
+// record without a skill word, or a skill id outside the rules, gives none.
+TEST_F(GmViewDevTest, TheSkillActivityLogWritesALinePerSkillEventWhileOn) {
+    std::vector<std::u16string> lines;
+    static std::vector<std::u16string>* sink = nullptr;
+    sink = &lines;
+    GameSetBroadcast([](uint32_t code, uintptr_t channel, uintptr_t text) {
+        if (code == COMM_EVENT_LINE && channel == 5)
+            sink->push_back(reinterpret_cast<const char16_t*>(text));
+    });
+    const FrameId view = View();
+    const uint32_t used[2] = {77, 12}, bad[2] = {77, 3410};
+    const struct {
+        uint32_t event;
+        const char16_t* verb;
+    } cases[] = {{0x10000024, u" executed "},
+                 {0x10000025, u" used "},
+                 {0x10000026, u" was interrupted while using "},
+                 {0x10000027, u" is warming up "}};
+    FrBroadcast(0x10000024, reinterpret_cast<FrWord>(used), 2);
+    EXPECT_TRUE(lines.empty()) << "the log is off";
+    GmViewActionDown(view, 76, 6);
+    EXPECT_NE(GmViewGetFlags() & GM_VIEW_SKILL_LOG, 0u);
+    for (const auto& c : cases) {
+        lines.clear();
+        FrBroadcast(c.event, reinterpret_cast<FrWord>(used), 2);
+        ASSERT_EQ(lines.size(), 1u) << std::hex << c.event;
+        EXPECT_NE(lines[0].find(c.verb), std::u16string::npos) << std::hex << c.event;
+        FrBroadcast(c.event, reinterpret_cast<FrWord>(used), 1);
+        FrBroadcast(c.event, reinterpret_cast<FrWord>(bad), 2);
+        EXPECT_EQ(lines.size(), 1u) << std::hex << c.event;
+    }
+    GmViewActionDown(view, 76, 6);
+    EXPECT_EQ(GmViewGetFlags() & GM_VIEW_SKILL_LOG, 0u);
+    lines.clear();
+    FrBroadcast(0x10000025, reinterpret_cast<FrWord>(used), 2);
+    EXPECT_TRUE(lines.empty()) << "the log is off again";
+    GameSetBroadcast(nullptr);
+    sink = nullptr;
+}
+
 // A queued notification asks its queue (child 95) whether another one waits
 // behind it: the queue answers, and the view, for which code 11 from child 95
 // means quit, never hears the question.

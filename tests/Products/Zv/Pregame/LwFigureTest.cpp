@@ -110,4 +110,67 @@ TEST_F(LwFigureTest, MonstersAndTheMerchantLoadWithTheirMotionsAndWalk) {
     }
 }
 
+// The highest centre of a figure's groups above the ground (up is -z), after
+// dt seconds more of its sequence; also the lowest, below the ground.
+void pSpan(HModel model, float dt, float* top, float* sunk) {
+    Array<HGrModel> drawn;
+    ModelUpdate(model, &drawn, dt, 0);
+    *top = 0;
+    *sunk = 0;
+    for (HGrModel h : drawn) {
+        uint32_t n = 0;
+        const GrSphere* s = GrModelGetGroupSpheres(GrModelResolve(h), &n);
+        for (uint32_t i = 0; i < n; ++i) {
+            *top = std::max(*top, -s[i].centre[2]);
+            *sunk = std::max(*sunk, s[i].centre[2]);
+        }
+    }
+    drawn.Free();
+}
+
+// A death: the dying state plays the sequence of base 0x30213bc4 (lettered
+// "u": 23 x base + 19 - 0x20000000 = 0x32fc5eaf) once, and the dead state
+// shows its last frame (from the end, cut, once). Standing at its start, the
+// figure lies at its end: every part's centre lower than 60 percent of the
+// standing figure's highest (the golem, on its side, still reaches up by its
+// arm: (62 - 28 + 34) x 0.825 = 56 of its 99), none of them sunk into the ground.
+TEST_F(LwFigureTest, MonstersAndTheMerchantFallWhenTheyDieAndLieDead) {
+    const struct {
+        FileId model, atlas;
+        const char *file, *picture;
+    } figures[] = {
+        {0x3440, 0x3448, "creature-wolf.mdl", "creature-wolf.tga"},
+        {0x3441, 0x3449, "creature-golem.mdl", "creature-golem.tga"},
+        {0x3442, 0x344A, "npc-merchant.mdl", "npc-merchant.tga"},
+    };
+    constexpr uint32_t kDying = 0x32fc5eaf;
+    for (const auto& f : figures) {
+        SCOPED_TRACE(f.file);
+        ASSERT_NO_FATAL_FAILURE(
+            av_test::WriteStream(f.model, 0, av_test::ReadFixtureFile(ZV_LW_BUILT, f.file)));
+        ASSERT_NO_FATAL_FAILURE(
+            av_test::WriteStream(f.atlas, 0, av_test::ReadFixtureFile(ZV_LW_BUILT, f.picture)));
+        char16_t name[8];
+        FileMakeName(f.model, name);
+        const Vector3 origin{0, 0, 0}, facing{0, 1, 0};
+        HModel m = ModelCreate(name, &origin, 0, nullptr);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(ModelIsReady(m), 1u);
+        ModelSetPosition(m, &origin, &facing);
+        uint32_t count = 0, first = 0;
+        ModelFindSequence(m, kDying, &count, &first);
+        ASSERT_EQ(count, 1u) << "no dying sequence";
+        ModelSetSequence(m, first, MDL_PLAY_CUT | MDL_PLAY_ONCE);
+        float standing = 0, lying = 0, sunk = 0;
+        pSpan(m, 0.0f, &standing, &sunk);
+        pSpan(m, 1.0f, &lying, &sunk);
+        EXPECT_LT(lying, 0.6f * standing) << "standing " << standing;
+        EXPECT_LT(sunk, 3.0f);
+        ModelSetSequence(m, first, MDL_PLAY_FROM_END | MDL_PLAY_CUT | MDL_PLAY_ONCE);
+        pSpan(m, 0.0f, &lying, &sunk);
+        EXPECT_LT(lying, 0.6f * standing) << "the dead state does not lie";
+        HandleClose(m);
+    }
+}
+
 }  // namespace
