@@ -69,7 +69,7 @@ const char16_t* pSetUp() {
         GrMatInternInit();
         GrModelInit();
         GrDevCreate(3, 0, nullptr);
-        static SndDevices devices{nullptr, nullptr, SndMuteDevice};
+        static SndDevices devices{nullptr, nullptr, SndMuteDevice, nullptr, nullptr};
         SndSetDevices(&devices);
         SndSetDevice(SND_DEVICE_MUTE);
         SndInit(1);

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrSetHooks(&ph);
     TimeSetContextTime(1000, 1);
     PrLoad();
-    MsCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+    GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
     AtnContextCreate();
     MsCliTournListBegin();
     for (size_t at = 0; at + kRecord <= size; at += kRecord) {
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (FrIsValid(win)) FrDestroy(win);
     AtnContextDestroy();
     MsCliTournShutdown();
-    MsCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     MsCliShutdown();
     PrUnload();
     PrSetHooks(nullptr);

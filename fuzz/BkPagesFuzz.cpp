@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextServiceRegister();
     PropContext* context = PropCreate(PROP_FLAG_INTERACTIVE);
     PropSetCurrent(context);
-    ItCliSetBroadcast(pNoBroadcast);
+    GameSetBroadcast(pNoBroadcast);
     ItCliInventorySet(1, 1);
     ItCliBagSet(1, 0, 2, 0, 8);
     uint32_t mask = 0;

@@ -30,7 +30,7 @@ void pBroadcast(uint32_t code, uintptr_t, uintptr_t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4 || size > 4096) return 0;
-    CharCliSetBroadcast(pBroadcast);
+    GameSetBroadcast(pBroadcast);
     const char16_t* words[] = {u"bad", u"WORD"};
     CtFilterSetWords(words, 2);
     const uint32_t channel = data[0] & 0x1F;

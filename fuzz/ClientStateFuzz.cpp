@@ -18,6 +18,7 @@
 #include "Base/rtl/Str.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliQuest.h"
+#include "client/game/CharMsg.h"
 #include "client/game/CiCli.h"
 #include "client/game/GdCli.h"
 #include "client/game/GuCli.h"
@@ -27,7 +28,8 @@ namespace {
 
 void pQuiet(uint32_t, const char16_t*) {}
 void pNoBroadcast(uint32_t, uintptr_t, uintptr_t) {}
-void pNoRequest(uint32_t, uint32_t, uint32_t) {}
+// Requests (the trade's among them) go nowhere.
+void pNoSend(const uintptr_t*, uint32_t) {}
 
 void pCheck(bool ok) {
     if (!ok) __builtin_trap();
@@ -351,10 +353,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = (LogAddSink(pQuiet), true);
     (void)quiet;
     CharCliInit();
-    CharCliSetBroadcast(pNoBroadcast);
-    GdCliSetBroadcast(pNoBroadcast);
-    TrdCliSetBroadcast(pNoBroadcast);
-    TrdCliSetRequestProc(pNoRequest);
+    GameSetBroadcast(pNoBroadcast);
+    CharMsgSetSender(pNoSend);
     Reader in{{data, size}};
     for (uint32_t steps = 0; in.More() && steps < 512; ++steps) pStep(in);
     pReadBack();

@@ -57,11 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 32768) return 0;
     const std::vector<uint32_t>& codes = pCodes();
     CharCliInit();
-    CharCliSetBroadcast(pNoBroadcast);
-    ItCliSetBroadcast(pNoBroadcast);
-    MsCliSetBroadcast(pNoBroadcast);
-    PyCliSetBroadcast(pNoBroadcast);
-    TrdCliSetBroadcast(pNoBroadcast);
+    GameSetBroadcast(pNoBroadcast);
 
     // The plaintext: {u16 code, body} per step.
     std::vector<uint8_t> plain;

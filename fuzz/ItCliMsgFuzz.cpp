@@ -24,7 +24,7 @@ void pNoBroadcast(uint32_t, uintptr_t, uintptr_t) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 16384) return 0;
-    ItCliSetBroadcast(pNoBroadcast);
+    GameSetBroadcast(pNoBroadcast);
     // One book item per book index (and one past the range).
     for (uint32_t b = 0; b <= ITEM_BOOKS; ++b) {
         const ItCliModifier mod = {ITEM_MOD_BOOK, int32_t(b)};

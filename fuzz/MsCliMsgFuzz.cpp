@@ -25,7 +25,7 @@ void pNoBroadcast(uint32_t, uintptr_t, uintptr_t) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
-    MsCliSetBroadcast(pNoBroadcast);
+    GameSetBroadcast(pNoBroadcast);
     std::vector<uint32_t> packed(std::max(MS_MSG_OBSERVE_SIZE, MS_MSG_SCORE_BOX_SIZE) / 4);
     size_t at = 0;
     while (at < size) {

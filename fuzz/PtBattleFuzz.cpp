@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // {map type, instance type, progress count, then 4-byte items {id, type, key, flags}}.
     if (size < 3 || size > 4 * 200) return 0;
     const FuzzFrames frames = FuzzFramesStart();
-    PyCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+    GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
     PyCliSetOwnParty(9);
     PyCliSetFlags(PY_FLAG_6 | PY_FLAG_MAY_REQUEST);
     GmContextCreate();
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FrDestroy(minions);
     GmContextDestroy();
     PyCliShutdown();
-    PyCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     MsCliShutdown();
     CharCliShutdown();
     FuzzFramesStop(frames);

@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 + 4 * 256) return 0;
     const FuzzFrames frames = FuzzFramesStart();
     auto broadcast = [](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); };
-    PyCliSetBroadcast(broadcast);
-    CharCliSetBroadcast(broadcast);
+    GameSetBroadcast(broadcast);
     MsCliInstance inst{};
     inst.playerId = kMe;
     MsCliSetInstance(&inst);
@@ -146,9 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FrDestroy(roster);
     PyCliShutdown();
-    PyCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     CharCliShutdown();
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     MsCliShutdown();
     FuzzFramesStop(frames);
     return 0;

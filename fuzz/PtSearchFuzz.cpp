@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrUnload();
     PrLoad();
     auto broadcast = [](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); };
-    PyCliSetBroadcast(broadcast);
-    CharCliSetBroadcast(broadcast);
+    GameSetBroadcast(broadcast);
     PyCliSetOwnParty(9);
     PyCliPartyAddPlayer(9, 1, 1);
     PyCliSetFlags(data[0] & 1 ? uint32_t{PY_FLAG_MAY_REQUEST} : 0u);
@@ -139,9 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (FrIsValid(w)) FrDestroy(w);
     GmContextDestroy();
     PyCliShutdown();
-    PyCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     CharCliShutdown();
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     MsCliShutdown();
     PrUnload();
     FuzzFramesStop(frames);

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096) return 0;
     static const bool registered = (PyCliRegister(), true);
     (void)registered;
-    PyCliSetBroadcast(pRecord);
+    GameSetBroadcast(pRecord);
     g_events.clear();
     const uint32_t chunk = data[0] ? data[0] : 1;
 

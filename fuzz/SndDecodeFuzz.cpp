@@ -13,7 +13,7 @@
 namespace {
 
 bool pStart() {
-    static const SndDevices devices{nullptr, nullptr, SndMuteDevice};
+    static const SndDevices devices{nullptr, nullptr, SndMuteDevice, nullptr, nullptr};
     SndSetDevices(&devices);
     SndSetDevice(SND_DEVICE_MUTE);
     SndInit(1);

@@ -54,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // {kind, goods kind, gold (4 bytes), then 12-byte items {id, value, flags and quantity}}.
     if (size < 6 || size > 12 * 400) return 0;
     const FuzzFrames frames = FuzzFramesStart();
-    CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-    ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+    GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
     VnFrameSetPane(VN_KIND_BUY, VnBuy);
     VnFrameSetPane(VN_KIND_SELL, VnSell);
     VnSetTransactProc(pOfferTransact);
@@ -108,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VnFrameSetPane(VN_KIND_BUY, nullptr);
     VnFrameSetPane(VN_KIND_SELL, nullptr);
     ItCliShutdown();
-    ItCliSetBroadcast(nullptr);
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     FuzzFramesStop(frames);
     return 0;
 }

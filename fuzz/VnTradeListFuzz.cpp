@@ -73,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrLoad();
     PrSetFlag(61, 1);
     CharCliInit();
-    CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-    ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+    GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
     VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);
     VnFrameSetPane(VN_KIND_TRADE_SELL, VnTradeSell);
     VnFrameSetPane(VN_KIND_UNLOCK_HERO, VnUnlockHero);
@@ -195,8 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VnSetTransactProc(nullptr);
     for (uint32_t k : kKinds) VnFrameSetPane(k, nullptr);
     ItCliShutdown();
-    ItCliSetBroadcast(nullptr);
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     CharCliShutdown();
     PrUnload();
     FuzzFramesStop(frames);

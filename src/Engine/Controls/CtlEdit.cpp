@@ -9,6 +9,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlEditImpl.h"
+#include "Engine/Controls/CtlIme.h"
 #include "Engine/Controls/CtlEditMultiLine.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
@@ -29,7 +30,6 @@ constexpr uint32_t kKeyCapsLock = 5, kKeyEscape = 9, kKeyBackspace = 18, kKeyDel
 
 struct CEditState {
     CtlEditServices services{};
-    CtlEditImeProcsMsg imeProcs{nullptr, nullptr, CtlScrollProc};
     FrameId focus = 0;
 };
 
@@ -429,7 +429,8 @@ void CCtlEdit::Focus(bool gained) {
 // ---- IME messages ------------------------------------------------------------------
 
 FrameProc CCtlEdit::ImeProc(uint32_t which) {
-    CtlEditImeProcsMsg q{pState().imeProcs};
+    // The controls' own IME windows and scroll bar; a skin's handler may swap them.
+    CtlEditImeProcsMsg q{CtlImeCandProc, CtlImeReadingProc, CtlScrollProc};
     FrSendMsg(frame, CTLEDIT_GETIMEPROCS, 0, reinterpret_cast<FrWord>(&q));
     return which == 0 ? q.candidateProc : which == 1 ? q.readingProc : q.scrollProc;
 }
@@ -963,12 +964,7 @@ void CtlEditSetServices(const CtlEditServices* services) {
     pState().services = services ? *services : CtlEditServices{};
 }
 
-void CtlEditSetImeProcs(const CtlEditImeProcsMsg* procs) {
-    pState().imeProcs = procs ? *procs : CtlEditImeProcsMsg{nullptr, nullptr, CtlScrollProc};
-}
-
 const CtlEditServices& CtlEditGetServices() { return pState().services; }
-const CtlEditImeProcsMsg& CtlEditGetImeProcs() { return pState().imeProcs; }
 
 FrameId CtlEditFocusFrame() { return pState().focus; }
 

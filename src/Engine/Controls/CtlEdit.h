@@ -101,7 +101,8 @@ struct CtlEditCapsWarningMsg {
     FrameProc extraProc;  // pushed on the warning label when non-null
 };
 
-// lparam of CTLEDIT_GETIMEPROCS (pre-filled with the standard procedures).
+// lparam of CTLEDIT_GETIMEPROCS, pre-filled with the standard procedures:
+// CtlImeCandProc, CtlImeReadingProc and CtlScrollProc.
 struct CtlEditImeProcsMsg {
     FrameProc candidateProc;
     FrameProc readingProc;
@@ -124,16 +125,16 @@ struct CtlEditServices {
     void (*clipboardGetText)(uint32_t n, Array<char16_t>* out);
     bool (*clipboardSetText)(const char16_t* text);
     uint32_t (*isCapsLockOn)();
+    // The IME windows' (CtlIme.h) way to the input method: commands through the
+    // graphics device, and the Page Down / Page Up presses that turn its page.
+    // A slot the windows use must be filled.
+    void (*imeDeviceCommand)(uint32_t command, uint32_t a, uint32_t b);
+    void (*imePageDown)();
+    void (*imePageUp)();
 };
-// Installs the program's table (null: empties it).
+// Installs the program's table for the edits and the IME windows (null: empties it).
 void CtlEditSetServices(const CtlEditServices* services);
 const CtlEditServices& CtlEditGetServices();
-
-// The procedures message 75 is pre-filled with (the IME windows' module and
-// the program install them; empty slots create no window). The scroll bar
-// slot starts as CtlScrollProc; null restores that start.
-void CtlEditSetImeProcs(const CtlEditImeProcsMsg* procs);
-const CtlEditImeProcsMsg& CtlEditGetImeProcs();
 
 uint32_t CtlEditProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 

@@ -10,6 +10,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDef.h"
+#include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextSelectable.h"
@@ -21,16 +22,12 @@
 
 namespace {
 
-const CtlImeServices* g_services = nullptr;
-
-const CtlImeServices& pServices() {
-    ASSERTMSG(g_services != nullptr, "CtlIme: no input-method services");
-    return *g_services;
-}
+// The controls' services (CtlEdit.h) hold the input method's slots too.
+const CtlEditServices& pServices() { return CtlEditGetServices(); }
 
 void pCommand(uint32_t command, uint32_t a) {
-    ASSERTMSG(pServices().command != nullptr, "CtlIme: no command service");
-    pServices().command(command, a, 0);
+    ASSERTMSG(pServices().imeDeviceCommand != nullptr, "CtlIme: no command service");
+    pServices().imeDeviceCommand(command, a, 0);
 }
 
 constexpr uint32_t kMaxReading = 20;
@@ -309,7 +306,7 @@ void pCandNotify(CCand* c, const FrameNotify* n) {
     if (id == CTLIMECAND_CHILD_NEXTPAGE || id == CTLIMECAND_CHILD_PREVPAGE) {
         if (n->code != FR_NOTIFY_ACTIVATED) return;
         void (*press)() =
-            id == CTLIMECAND_CHILD_NEXTPAGE ? pServices().pageDown : pServices().pageUp;
+            id == CTLIMECAND_CHILD_NEXTPAGE ? pServices().imePageDown : pServices().imePageUp;
         ASSERTMSG(press != nullptr, "CtlIme: no page key service");
         press();
         return;
@@ -409,12 +406,6 @@ void pCandMeasure(CCand* c, const FrameMeasureMsg* m) {
 }
 
 }  // namespace
-
-void CtlImeSetServices(const CtlImeServices* services) { g_services = services; }
-const CtlImeServices& CtlImeGetServices() {
-    static const CtlImeServices kNone{};
-    return g_services ? *g_services : kNone;
-}
 
 uint32_t CtlImeReadingProc(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId frame = msg->frameId;

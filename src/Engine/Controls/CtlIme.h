@@ -81,17 +81,8 @@ enum : uint32_t {
     CTLIMECAND_CHILD_LABEL = 14,
 };
 
-// The program's way to the input method: commands through the graphics
-// device, and the Page Up / Page Down presses that turn the IME's page.
-struct CtlImeServices {
-    void (*command)(uint32_t command, uint32_t a, uint32_t b);
-    void (*pageDown)();
-    void (*pageUp)();
-};
-
-// Installs the program's table (null: empties it); a slot in use must be filled.
-void CtlImeSetServices(const CtlImeServices* services);
-const CtlImeServices& CtlImeGetServices();
+// The windows reach the input method through the controls' services
+// (CtlEditServices: imeDeviceCommand, imePageDown, imePageUp).
 
 uint32_t CtlImeReadingProc(FrameMsg* msg, FrWord wparam, FrWord lparam);
 uint32_t CtlImeCandProc(FrameMsg* msg, FrWord wparam, FrWord lparam);

@@ -10,6 +10,11 @@
 // by the sound front end when it creates the chosen device. A null accessor
 // is a device the program does not have: choosing it fails the sound
 // initialisation, and the front end keeps the null device.
+//
+// The same table holds the map's services that the occlusion test needs
+// (SndEnvironment.h); null: no map is loaded.
+
+#include <cstdint>
 
 // The device object behind the abstract device interface; opaque here.
 struct SndDevice;
@@ -17,10 +22,16 @@ struct SndDevice;
 // Returns the device's one object (each device kind exists once).
 using SndDeviceAccessor = SndDevice* (*)();
 
+struct Vector3;
+
 struct SndDevices {
     SndDeviceAccessor fmod;    // kind 1
     SndDeviceAccessor dsound;  // kind 2
     SndDeviceAccessor mute;    // kind 3
+    // Whether a map is loaded, and the ray test against it: whether the ray
+    // hits, and the hit fraction along the ray.
+    bool (*mapIsLoaded)();
+    bool (*mapTraceRay)(const Vector3* from, const Vector3* to, uint32_t flags, float* fraction);
 };
 
 // The table in force; every accessor is null until the program installs one.

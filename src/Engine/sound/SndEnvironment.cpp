@@ -9,6 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Profile.h"
 #include "Base/rtl/Random.h"
+#include "Engine/sound/SndDevices.h"
 #include "Engine/sound/SndMain.h"
 #include "Engine/sound/SndScript.h"
 #include "Engine/sound/SndSound.h"
@@ -47,7 +48,6 @@ struct EnvState {
     std::vector<CSoundImp*> sources;
     Fade limit;
     uint32_t traces = 0;
-    SndMapProcs map{};
 };
 
 EnvState& State() {
@@ -135,8 +135,6 @@ void ClampOcclusion(SndOcclusion* o) {
 }
 
 }  // namespace
-
-void SndSetMapProcs(const SndMapProcs* procs) { State().map = procs ? *procs : SndMapProcs{}; }
 
 bool SndEnvironmentLoadText(const char16_t* text, uint32_t count) {
     EnvState& s = State();
@@ -324,11 +322,12 @@ void SndComputeOcclusion(const Vector3* pos, int32_t roomLevel, SndOcclusion* re
         ear.z -= 120.0f;
         float dx = pos->x - ear.x, dy = pos->y - ear.y, dz = pos->z - ear.z;
         float d2 = dx * dx + dy * dy + dz * dz;
-        bool mapLoaded = s.map.isLoaded && s.map.isLoaded() && s.map.traceRay;
+        const SndDevices& program = SndDeviceTable();
+        bool mapLoaded = program.mapIsLoaded && program.mapIsLoaded() && program.mapTraceRay;
         if (mapLoaded && reverb && d2 > 57600.0f && SndGetChannelLevel() > 2 &&
             (s.traces <= 2 || first)) {
             float fraction = 1.0f;
-            bool hit = s.map.traceRay(&ear, pos, 28, &fraction);
+            bool hit = program.mapTraceRay(&ear, pos, 28, &fraction);
             bool occluded = hit && fraction < 0.75f;
             *nextCheck = now + float(RandomRange(0, 500) + 1500) / 1000.0f;
             ++s.traces;

@@ -12,14 +12,8 @@
 
 class CSoundImp;
 
-// The map's services the occlusion test needs; installed by the program
-// (none: no map is loaded). The trace returns whether the ray hits and the
-// hit fraction along the ray.
-struct SndMapProcs {
-    bool (*isLoaded)();
-    bool (*traceRay)(const Vector3* from, const Vector3* to, uint32_t flags, float* fraction);
-};
-void SndSetMapProcs(const SndMapProcs* procs);
+// The occlusion test asks the program's table (SndDevices.h: mapIsLoaded,
+// mapTraceRay) about the map.
 
 bool SndEnvironmentLoadFile(const char16_t* name);
 // The same from profile text already in memory.

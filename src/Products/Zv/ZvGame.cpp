@@ -198,19 +198,11 @@ void ZvGameInstall() {
     CharCliInit();
     static const ConstTextServices kText = ZvGameTextServices();
     ConstTextSetServices(&kText);
-    // The guild client broadcasts through the character client.
-    CharCliSetBroadcast(ZvGameBroadcast);
+    // The game clients' one broadcast (the guild client's goes through the character client's).
+    GameSetBroadcast(ZvGameBroadcast);
     static const CharCliViewCalls kViews = ZvGameViewCalls();
     CharCliSetViewCalls(&kViews);
-    ItCliSetBroadcast(ZvGameBroadcast);
-    MsCliSetBroadcast(ZvGameBroadcast);
-    PyCliSetBroadcast(ZvGameBroadcast);
-    GdCliSetBroadcast(ZvGameBroadcast);
-    TrdCliSetBroadcast(ZvGameBroadcast);
-    // The trade client's requests go to the game server (0x293).
-    TrdCliSetRequestProc(TrdCliMsgSendRequest);
     CharMsgSetConnectionSource(GcGameGetConn);
-    CharCliSetItemQuantitySource(ItCliItemGetQuantity);
     // The equip classes of the item types, as the PvP pages place them.
     PvpItemPagesSetTypeClasses();
     static const FriendAuthHooks kFriend = {GcAddFriend, GcAddFriendPair, GcSetFriendStatus};

@@ -4,15 +4,11 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapQuery.h"
-#include "Engine/sound/SndEnvironment.h"
 
 void ZvMapInstall() { PropRegisterDestroy(PROP_SLOT_MAP, MapDestroySlot); }
 
-const SndMapProcs* ZvMapSoundProcs() {
-    static const SndMapProcs kProcs = {
-        [] { return MapIsLoaded() != 0; },
-        [](const Vector3* from, const Vector3* to, uint32_t flags, float* fraction) {
-            return MapTraceRay(from, to, flags, fraction, 0.0f) != 0;
-        }};
-    return &kProcs;
+bool ZvMapSoundIsLoaded() { return MapIsLoaded() != 0; }
+
+bool ZvMapSoundTraceRay(const Vector3* from, const Vector3* to, uint32_t flags, float* fraction) {
+    return MapTraceRay(from, to, flags, fraction, 0.0f) != 0;
 }

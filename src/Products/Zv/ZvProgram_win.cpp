@@ -12,8 +12,6 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlEdit.h"
-#include "Engine/Controls/CtlIme.h"
-#include "Engine/Controls/CtlScroll.h"
 #include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/Dx9/Dx9Ddi.h"
 #include "Engine/graphics/GrBackEnd.h"
@@ -39,7 +37,6 @@
 #include "client/net/FcSrv.h"
 #include "client/net/GcApi.h"
 #include "platform/ImeInput.h"
-#include "platform/InFolder.h"
 #include "platform/InInstall.h"
 #include "platform/OsClipboard.h"
 #include "platform/OsInstance.h"
@@ -105,10 +102,6 @@ void pWireInstall(ZvSteps* s) {
     static const InInstallHooks kInstallHooks = {DnShowInstallChoice,
                                                  [] { return ParamGetFlag(PARAM_UNINSTALL) != 0; }};
     InSetInstallHooks(&kInstallHooks);
-    static const DnSplashInstallHooks kSplashHooks = {
-        [](uint32_t n, char16_t* out) { return InGetInstallPath(n, out); }, InFolderCheck,
-        InFolderBrowse, InFolderGetDefault};
-    DnSplashSetInstallHooks(&kSplashHooks);
     s->installInit = InInstallInit;
     s->getUserDir = InGetUserDir;
     s->installCheck = MainInstCheck;
@@ -148,8 +141,6 @@ void pWireSound(ZvSteps* s) {
     s->sndInit = SndInit;
     s->sndShutdown = SndShutdown;
     s->sndSetFocus = [](uint32_t focus) { SndSetAppActive(focus != 0); };
-    // Occlusion traces the current map's line of sight.
-    SndSetMapProcs(ZvMapSoundProcs());
 }
 
 // The edit boxes and the input-method windows reach the platform's input
@@ -168,14 +159,11 @@ void pWireEdit() {
         ImeSetCompositionPos,
         OsClipboardGetText,
         OsClipboardSetText,
-        [] { return EvtIsKeyToggled(kKeyCapsLock); }};
-    CtlEditSetServices(&kEditServices);
-    static const CtlImeServices kImeServices = {
+        [] { return EvtIsKeyToggled(kKeyCapsLock); },
         [](uint32_t command, uint32_t a, uint32_t b) { GrDevImeCommand(nullptr, command, a, b); },
-        ImeSendPageDownKey, ImeSendPageUpKey};
-    CtlImeSetServices(&kImeServices);
-    static const CtlEditImeProcsMsg kImeProcs = {CtlImeCandProc, CtlImeReadingProc, CtlScrollProc};
-    CtlEditSetImeProcs(&kImeProcs);
+        ImeSendPageDownKey,
+        ImeSendPageUpKey};
+    CtlEditSetServices(&kEditServices);
 }
 
 // Screen capture looks for its folder among the directories.

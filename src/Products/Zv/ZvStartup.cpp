@@ -31,6 +31,7 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/net/GcConn.h"
 #include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvMap.h"
 #include "Products/Zv/ZvPrefs.h"
 #include "Products/Zv/ZvUi.h"
 
@@ -134,8 +135,9 @@ void ZvStateInit(const ZvSteps* steps) {
     ZvState& s = pState();
     s.steps = steps ? *steps : ZvDefaultSteps();
     s.installed = true;
-    // The sound devices the program links.
-    static const SndDevices kSndDevices{SndFModDevice, SndDsDevice, SndMuteDevice};
+    // The sound devices the program links, and the map the occlusion asks.
+    static const SndDevices kSndDevices{SndFModDevice, SndDsDevice, SndMuteDevice,
+                                        ZvMapSoundIsLoaded, ZvMapSoundTraceRay};
     SndSetDevices(&kSndDevices);
     // The map reaches the terrain and the zones through its table of terrain
     // and zone calls.

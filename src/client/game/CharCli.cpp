@@ -57,7 +57,6 @@ struct Title {
 };
 
 struct State {
-    CharCliBroadcastProc broadcast = nullptr;
     uint32_t controlledAgent = 0;
     uint32_t controlledPlayer = 0;
     uint32_t stateFlags = 0;
@@ -97,9 +96,7 @@ State& pS() {
     return *s;
 }
 
-void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) {
-    if (CharCliBroadcastProc proc = pS().broadcast) proc(code, w0, w1);
-}
+void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) { GameBroadcast(code, w0, w1); }
 
 // Requests that move or act need a controlled character free to act.
 bool pMayAct() {
@@ -190,8 +187,6 @@ uint32_t pSendGuarded(bool ok, std::initializer_list<uintptr_t> words) {
 
 }  // namespace
 
-void CharCliSetBroadcast(CharCliBroadcastProc proc) { pS().broadcast = proc; }
-CharCliBroadcastProc CharCliGetBroadcast() { return pS().broadcast; }
 void CharCliBroadcast(uint32_t code, uintptr_t word0, uintptr_t word1) {
     pBroadcast(code, word0, word1);
 }

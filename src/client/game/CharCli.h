@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "client/game/GameBroadcast.h"
+
 // Events the character client broadcasts.
 enum : uint32_t {
     CHAR_EVENT_WALKER = 0x10000021,      // {player id}: the player whose agent walks
@@ -20,10 +22,6 @@ enum : uint32_t {
     CHAR_EVENT_START_ITEM = 0x100000f4,  // 0x100000f4-0x100000f8 {item word}, one per slot
 };
 
-// The program's broadcast: the code and two words (a record's address first).
-using CharCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
-void CharCliSetBroadcast(CharCliBroadcastProc proc);
-CharCliBroadcastProc CharCliGetBroadcast();
 // Posts an event through the program's broadcast (the character modules share it).
 void CharCliBroadcast(uint32_t code, uintptr_t word0 = 0, uintptr_t word1 = 0);
 

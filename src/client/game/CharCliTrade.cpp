@@ -8,6 +8,7 @@
 #include "Base/rtl/Str.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
+#include "client/game/ItCli.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ struct Score {
 };
 
 struct State {
-    uint32_t (*quantity)(uint32_t itemId) = nullptr;
     uint32_t factionMax[CHAR_POINTS_KINDS] = {};
     std::map<uint32_t, Score> scores;
 };
@@ -56,16 +56,12 @@ void pQuantities(uint8_t* out, const uint32_t* q, uint32_t count) {
 
 // The given list that only repeats the items' own quantities says nothing.
 bool pRepeatsOwn(const uint32_t* ids, const uint32_t* q, uint32_t count) {
-    uint32_t (*own)(uint32_t) = pS().quantity;
-    if (!own) return false;
     for (uint32_t i = 0; i < count; ++i)
-        if (own(ids[i]) != q[i]) return false;
+        if (ItCliItemGetQuantity(ids[i]) != q[i]) return false;
     return true;
 }
 
 }  // namespace
-
-void CharCliSetItemQuantitySource(uint32_t (*source)(uint32_t itemId)) { pS().quantity = source; }
 
 uint32_t CharCliTransact(uint32_t type, uint32_t goldGiven, uint32_t countGiven,
                          const uint32_t* idsGiven, const uint32_t* quantitiesGiven,

@@ -7,10 +7,6 @@
 
 constexpr uint32_t CHAR_TRADE_ITEMS = 16;  // items on each side of a transaction
 
-// The item client's quantity of an item (the program sets it); without it a
-// quantity list is always sent.
-void CharCliSetItemQuantitySource(uint32_t (*source)(uint32_t itemId));
-
 // Sends the vendor transaction: 81 without quantity lists, 84 with either
 // (a missing list sends 1 per item; a given list that only repeats the items'
 // own quantities is dropped). Nothing without a controlled character free to

@@ -15,7 +15,6 @@ struct Gadget {
 };
 
 struct State {
-    GdCliBroadcastProc broadcast = nullptr;
     std::map<uint32_t, GdCliGadgetRowRec> rows;
     std::map<uint32_t, Gadget> agents;
 };
@@ -29,9 +28,6 @@ std::u16string pBounded(const char16_t* text, uint32_t max) {
 }
 
 }  // namespace
-
-void GdCliSetBroadcast(GdCliBroadcastProc proc) { pS().broadcast = proc; }
-GdCliBroadcastProc GdCliGetBroadcast() { return pS().broadcast; }
 
 void GdCliShutdown() { PropSlotDelete<State, PROP_SLOT_GADGET>(); }
 
@@ -87,6 +83,5 @@ void GdCliOnDialogue(uint32_t agentId, const char16_t* text) {
         return;
     }
     const uintptr_t rec[] = {0, agentId, reinterpret_cast<uintptr_t>(text ? text : u"")};
-    if (GdCliBroadcastProc proc = pS().broadcast)
-        proc(GD_EVENT_DIALOGUE, reinterpret_cast<uintptr_t>(rec), 0);
+    GameBroadcast(GD_EVENT_DIALOGUE, reinterpret_cast<uintptr_t>(rec), 0);
 }

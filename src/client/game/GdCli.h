@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "client/game/GameBroadcast.h"
+
 constexpr uint32_t GD_NAME_CHARS = 64;        // encoded name words, terminator included
 constexpr uint32_t GD_GADGETS_MAX = 0x10000;  // gadget ids below this
 
@@ -20,9 +22,6 @@ struct GdCliGadgetRowRec {
     char16_t name[GD_NAME_CHARS];  // the kind's encoded name
 };
 
-using GdCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
-void GdCliSetBroadcast(GdCliBroadcastProc proc);
-GdCliBroadcastProc GdCliGetBroadcast();
 void GdCliShutdown();
 
 // A gadget kind; an id of GD_GADGETS_MAX or more is logged and ignored.

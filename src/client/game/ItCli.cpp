@@ -58,7 +58,6 @@ struct Page {
 };
 
 struct State {
-    ItCliBroadcastProc broadcast = nullptr;
     uint32_t ownInventory = 0;
     std::map<uint32_t, Inventory> inventories;
     std::map<uint32_t, Item> items;
@@ -71,9 +70,7 @@ struct State {
 
 State& pS() { return PropSlotValue<State, PROP_SLOT_ITEM>(); }
 
-void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) {
-    if (ItCliBroadcastProc proc = pS().broadcast) proc(code, w0, w1);
-}
+void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) { GameBroadcast(code, w0, w1); }
 template <size_t N>
 void pBroadcastRecord(uint32_t code, const uint32_t (&record)[N]) {
     pBroadcast(code, reinterpret_cast<uintptr_t>(record), 0);
@@ -202,9 +199,6 @@ std::u16string pText(ByteReader& r, uint32_t chars) {
 }
 
 }  // namespace
-
-void ItCliSetBroadcast(ItCliBroadcastProc proc) { pS().broadcast = proc; }
-ItCliBroadcastProc ItCliGetBroadcast() { return pS().broadcast; }
 
 void ItCliRegister() {
     MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));

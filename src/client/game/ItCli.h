@@ -8,7 +8,7 @@
 // 0x13A-0x13C, and the item state messages of ItCliServer and ItCliCraftMsg,
 // are registered by ItCliRegister.
 //
-//   ItCliSetBroadcast(proc);             // the program's event broadcast
+//   GameSetBroadcast(proc);             // the program's event broadcast
 //   ItCliRegister();                     // before the game connection is made
 //   ItCliInventorySet(inv, 1);           // the player's own inventory
 //   ItCliBagSet(inv, 0, bagId, 0, 20);   // bag 0 with 20 slots
@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "client/game/GameBroadcast.h"
 
 constexpr uint32_t ITEM_BAGS = 16;          // bag indexes 0-15
 constexpr uint32_t ITEM_BAG_NONE = 16;      // "in no bag"
@@ -65,10 +66,6 @@ enum : uint32_t {
     ITEM_EVENT_ITEM_CHANGED = 0x10000103,  // {record {item}}
 };
 
-// The program's broadcast: the code and two words (a record's address first).
-using ItCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
-void ItCliSetBroadcast(ItCliBroadcastProc proc);
-ItCliBroadcastProc ItCliGetBroadcast();
 // Adds the item requests and incoming messages to the game protocol.
 void ItCliRegister();
 void ItCliShutdown();

@@ -49,8 +49,7 @@ uint32_t pCmIgnored(uint32_t code, const char* what, uint32_t value) {
 }
 
 void pCmBroadcast(uint32_t event, const uint32_t* record) {
-    if (ItCliBroadcastProc proc = ItCliGetBroadcast())
-        proc(event, reinterpret_cast<uintptr_t>(record), 0);
+    GameBroadcast(event, reinterpret_cast<uintptr_t>(record), 0);
 }
 
 }  // namespace

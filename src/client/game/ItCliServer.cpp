@@ -290,7 +290,6 @@ uint32_t ItCliOnStorageOpen(const uint32_t* message, void*) {
     record[0] = agent;
     record[1] = materials;
     record[2] = extra;
-    if (ItCliBroadcastProc proc = ItCliGetBroadcast())
-        proc(ITEM_EVENT_STORAGE_OPEN, reinterpret_cast<uintptr_t>(record), 0);
+    GameBroadcast(ITEM_EVENT_STORAGE_OPEN, reinterpret_cast<uintptr_t>(record), 0);
     return 1;
 }

@@ -83,7 +83,6 @@ enum : uint32_t {
 constexpr uint32_t kDistrictRegionNone = 18;
 
 struct State {
-    MsCliBroadcastProc broadcast = nullptr;
     MsCliServerCalls calls{};
     uint32_t listening = 0;
     uint32_t connectStep = kIdle;
@@ -136,9 +135,7 @@ struct State {
 
 State& pS() { return PropSlotValue<State, PROP_SLOT_MISSION>(); }
 
-void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) {
-    if (MsCliBroadcastProc proc = pS().broadcast) proc(code, w0, w1);
-}
+void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) { GameBroadcast(code, w0, w1); }
 
 void pSend(std::initializer_list<uintptr_t> words) {
     CharMsgSend(std::data(words), uint32_t(words.size()));
@@ -210,9 +207,6 @@ const MsgRecvEntry kRecv[] = {
 #undef MS_DEF
 
 }  // namespace
-
-void MsCliSetBroadcast(MsCliBroadcastProc proc) { pS().broadcast = proc; }
-MsCliBroadcastProc MsCliGetBroadcast() { return pS().broadcast; }
 
 void MsCliRegister() {
     MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));

@@ -7,7 +7,7 @@
 // which broadcast the interface events; incoming game messages 0x19f, 0x1a0
 // and 0x1a6 are registered by MsCliRegister.
 //
-//   MsCliSetBroadcast(proc);   MsCliRegister();
+//   GameSetBroadcast(proc);   MsCliRegister();
 //   MsCliSetInstance(&instance);          // a new map instance
 //   MsCliObserveRequestList();            // 150, answered by 0x19f... 0x1a0
 //   ...
@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "client/game/GameBroadcast.h"
 #include "platform/ExeAddr.h"
 
 constexpr uint32_t MS_MAP_NONE = 877;
@@ -41,9 +42,6 @@ enum : uint32_t {
     MS_EVENT_OBSERVE_LIST = 0x1000010c,    // no payload
 };
 
-using MsCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
-void MsCliSetBroadcast(MsCliBroadcastProc proc);
-MsCliBroadcastProc MsCliGetBroadcast();
 void MsCliRegister();
 void MsCliShutdown();
 

@@ -44,9 +44,7 @@ State& pS() {
     return *s;
 }
 
-void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) {
-    if (MsCliBroadcastProc proc = MsCliGetBroadcast()) proc(code, w0, w1);
-}
+void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) { GameBroadcast(code, w0, w1); }
 
 List& pCurrent() { return pS().lists[pS().current]; }
 

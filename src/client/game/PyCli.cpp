@@ -28,7 +28,6 @@ struct Invite {
 };
 
 struct State {
-    PyCliBroadcastProc broadcast = nullptr;
     uint32_t ownParty = 0;
     uint32_t flags = 0;
     uint32_t enterPending = 0;
@@ -47,9 +46,7 @@ struct State {
 
 State& pS() { return PropSlotValue<State, PROP_SLOT_PARTY>(); }
 
-void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) {
-    if (PyCliBroadcastProc proc = pS().broadcast) proc(code, w0, w1);
-}
+void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) { GameBroadcast(code, w0, w1); }
 uintptr_t pAddr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 void pSend(std::initializer_list<uintptr_t> words) {
@@ -187,9 +184,6 @@ const MsgRecvEntry kRecv[] = {
 #undef PY_DEF
 
 }  // namespace
-
-void PyCliSetBroadcast(PyCliBroadcastProc proc) { pS().broadcast = proc; }
-PyCliBroadcastProc PyCliGetBroadcast() { return pS().broadcast; }
 
 void PyCliRegister() {
     MsgChannelRegister(0, 0, kSend, uint32_t(std::size(kSend)), kRecv, uint32_t(std::size(kRecv)));

@@ -8,7 +8,7 @@
 // game messages 0x1bb, 0x1bc, 0x2b8-0x2bd, 0x2d5, 0x2d6 and 0x2dd-0x2df are
 // registered by PyCliRegister.
 //
-//   PyCliSetBroadcast(proc);   PyCliRegister();
+//   GameSetBroadcast(proc);   PyCliRegister();
 //   PyCliSetOwnParty(12);      PyCliPartyAddPlayer(12, 7, 1);
 //   PyCliFindPlayer(0, 7, &index);   // party 0 is always the own party
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Base/rtl/Array.h"
+#include "client/game/GameBroadcast.h"
 
 constexpr uint32_t PY_NAME_CHARS = 20;
 constexpr uint32_t PY_ENTRY_TEXT_CHARS = 65;  // texts of up to 64 characters
@@ -135,9 +136,6 @@ enum : uint32_t {
     PY_EVENT_SEARCH_WE_ASKED = 0x10000136,  // {entry id}
 };
 
-using PyCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
-void PyCliSetBroadcast(PyCliBroadcastProc proc);
-PyCliBroadcastProc PyCliGetBroadcast();
 void PyCliRegister();
 void PyCliShutdown();
 

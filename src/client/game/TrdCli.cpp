@@ -1,5 +1,7 @@
 #include "client/game/TrdCli.h"
 
+#include "client/game/TrdCliMsg.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -15,8 +17,6 @@ struct Offer {
 };
 
 struct State {
-    TrdCliBroadcastProc broadcast = nullptr;
-    TrdCliRequestProc request = nullptr;
     bool open = false;
     uint32_t partner = 0;
     uint32_t pending = 0;  // request number waiting for its answer, 0 none
@@ -29,19 +29,14 @@ struct State {
 
 State& pS() { return PropSlotValue<State, PROP_SLOT_TRADE>(); }
 
-void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) {
-    if (TrdCliBroadcastProc proc = pS().broadcast) proc(code, w0, w1);
-}
+void pBroadcast(uint32_t code, uintptr_t w0 = 0, uintptr_t w1 = 0) { GameBroadcast(code, w0, w1); }
 
 void pRequest(uint32_t request, uint32_t w0 = 0, uint32_t w1 = 0) {
     State& s = pS();
     s.pending = request;
     s.pendingWords[0] = w0;
     s.pendingWords[1] = w1;
-    if (s.request)
-        s.request(request, w0, w1);
-    else
-        LogPrintfA(kLogError, "TrdCli: request %u without a trade link", request);
+    TrdCliMsgSendRequest(request, w0, w1);
 }
 
 int32_t pFindOwn(uint32_t itemId) {
@@ -58,10 +53,6 @@ void pGet(const Offer& o, uint32_t* gold, uint32_t* count, const TrdCliOfferReco
 }
 
 }  // namespace
-
-void TrdCliSetBroadcast(TrdCliBroadcastProc proc) { pS().broadcast = proc; }
-TrdCliBroadcastProc TrdCliGetBroadcast() { return pS().broadcast; }
-void TrdCliSetRequestProc(TrdCliRequestProc proc) { pS().request = proc; }
 
 void TrdCliShutdown() { PropSlotDelete<State, PROP_SLOT_TRADE>(); }
 

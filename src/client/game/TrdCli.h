@@ -1,17 +1,20 @@
 #pragma once
 // The trade client: one trade between the player and a partner, both offers
-// as the client holds them, and the player's trade requests. The requests'
-// bytes belong to the program's trade link (TrdCliSetRequestProc); the
-// server's answers and notices come back through the TrdCliOn* calls, which
-// broadcast the interface events. One request waits for its answer at a
-// time: every request is refused (false) while one is pending.
+// as the client holds them, and the player's trade requests. The requests go
+// to the game server as trade requests (TrdCliMsgSendRequest); one that cannot
+// go out is answered as refused. The server's answers and notices come back
+// through the TrdCliOn* calls, which broadcast the interface events. One
+// request waits for its answer at a time: every request is refused (false)
+// while one is pending.
 //
-//   TrdCliSetBroadcast(proc);  TrdCliSetRequestProc(send);
+//   GameSetBroadcast(proc);
 //   TrdCliOnStart(0, partner);        // a new trade
 //   TrdCliOfferAddItem(item, 1);      // request 2 ...
 //   TrdCliOnAnswer(1);                // ... succeeded: the item is offered
 
 #include <cstdint>
+
+#include "client/game/GameBroadcast.h"
 
 constexpr uint32_t TRD_OFFER_MAX = 32;  // records of one offer
 
@@ -45,12 +48,6 @@ struct TrdCliOfferRecord {
     uint32_t quantity;
 };
 
-using TrdCliBroadcastProc = void (*)(uint32_t code, uintptr_t word0, uintptr_t word1);
-void TrdCliSetBroadcast(TrdCliBroadcastProc proc);
-TrdCliBroadcastProc TrdCliGetBroadcast();
-// The program's trade link: a request number and up to two words.
-using TrdCliRequestProc = void (*)(uint32_t request, uint32_t word0, uint32_t word1);
-void TrdCliSetRequestProc(TrdCliRequestProc proc);
 void TrdCliShutdown();
 
 // ---- Requests ---------------------------------------------------------------------------------

@@ -139,6 +139,10 @@ void pResolveHooks() {
     if (!h.patchRun) h.patchRun = OsPatchRun;
     if (!h.installTo) h.installTo = InInstallTo;
     if (!h.installFolder) h.installFolder = InFolderGetDefault;
+    if (!h.getInstallPath)
+        h.getInstallPath = [](uint32_t n, char16_t* out) { return InGetInstallPath(n, out); };
+    if (!h.folderCheck) h.folderCheck = InFolderCheck;
+    if (!h.folderBrowse) h.folderBrowse = InFolderBrowse;
     s_inUse = h;
     s_hooksReady = true;
 }

@@ -69,8 +69,15 @@ struct DnHooks {
     // run from elsewhere, installs it (InInstallTo); nonzero when started.
     uint32_t (*patchRun)(const void* data, uint32_t size, const char16_t* path, uint32_t image);
     uint32_t (*installTo)(const void* data, uint32_t size, const char16_t* path, uint32_t arg);
-    // The install folder (InFolderGetDefault).
+    // The install folder (InFolderGetDefault), where the install splash starts.
     void (*installFolder)(uint32_t n, char16_t* out);
+    // The install splash: the registered installed path, n characters, false
+    // when none (InGetInstallPath); the folder check, 1 when the folder can
+    // take the installation, reporting its own errors (InFolderCheck); the
+    // folder dialog, 1 and the chosen folder, 0 when cancelled (InFolderBrowse).
+    bool (*getInstallPath)(uint32_t n, char16_t* out);
+    uint32_t (*folderCheck)(void* owner, uint32_t n, char16_t* path);
+    uint32_t (*folderBrowse)(uint32_t n, char16_t* path);
 };
 // Replaces the hooks (null: all defaults). Call before DnInitialize.
 void DnSetHooks(const DnHooks* hooks);

@@ -97,8 +97,6 @@ constexpr uint32_t kReadyAfterMs = 750;
 constexpr uint32_t kDoneAfterMs = 500;
 constexpr uint32_t kFrameGrey = 0xFF404040u;
 
-DnSplashInstallHooks s_install{};
-
 // The install splash's own window: it notes the command of a click.
 class CInstallDlg final : public DnDlg {
 public:
@@ -111,10 +109,7 @@ class CInstallSplash final : public DnSplashView {
 public:
     CInstallSplash() {
         DnTrackBegin(true, false);
-        if (s_install.folderDefault)
-            s_install.folderDefault(kPathChars, m_folder);
-        else
-            DnHooksInUse().installFolder(kPathChars, m_folder);
+        DnHooksInUse().installFolder(kPathChars, m_folder);
     }
     ~CInstallSplash() override { DnTrackEnd(); }
 
@@ -129,8 +124,7 @@ public:
                     BuildFailure(DN_INSTALL_NO_CONNECTION);
                 } else if (Animate(state == 2 || state == 3)) {
                     char16_t installed[kPathChars] = {};
-                    if (s_install.getInstallPath &&
-                        s_install.getInstallPath(kPathChars, installed) && installed[0] != 0) {
+                    if (DnHooksInUse().getInstallPath(kPathChars, installed) && installed[0] != 0) {
                         BuildDownload();
                         m_page = DN_INSTALL_CHECK;
                     } else {
@@ -139,8 +133,7 @@ public:
                 }
                 break;
             case DN_INSTALL_CHECK:
-                if (s_install.folderCheck &&
-                    !s_install.folderCheck(nullptr, kPathChars, m_folder)) {
+                if (!DnHooksInUse().folderCheck(nullptr, kPathChars, m_folder)) {
                     BuildFolder();
                 } else {
                     BuildDownload();
@@ -186,7 +179,7 @@ private:
             if (id == 2) {
                 char16_t chosen[kPathChars];
                 StrCopyW(chosen, m_folder, kPathChars);
-                if (s_install.folderBrowse && s_install.folderBrowse(kPathChars, chosen)) {
+                if (DnHooksInUse().folderBrowse(kPathChars, chosen)) {
                     StrCopyW(m_folder, chosen, kPathChars);
                     BuildFolder();
                 }
@@ -326,10 +319,6 @@ uint32_t DnSplashAnimationSteps(uint32_t elapsedMs) {
         ++k;
     }
     return k;
-}
-
-void DnSplashSetInstallHooks(const DnSplashInstallHooks* hooks) {
-    s_install = hooks ? *hooks : DnSplashInstallHooks{};
 }
 
 DnSplashView* DnSplashCreate(bool installVariant) {

@@ -22,19 +22,8 @@ public:
 // for or checks the install folder, then shows the download.
 DnSplashView* DnSplashCreate(bool installVariant);
 
-// What the install variant needs from the install integration; a null slot
-// means: no installed path registered, every folder passes its check, the
-// folder dialog is cancelled, the default folder is the front end's.
-struct DnSplashInstallHooks {
-    // The registered installed path (n characters); false when none.
-    bool (*getInstallPath)(uint32_t n, char16_t* out);
-    // 1 when the folder can take the installation; reports its own errors.
-    uint32_t (*folderCheck)(void* owner, uint32_t n, char16_t* path);
-    // 1 and the chosen folder, 0 when cancelled.
-    uint32_t (*folderBrowse)(uint32_t n, char16_t* path);
-    void (*folderDefault)(uint32_t n, char16_t* path);
-};
-void DnSplashSetInstallHooks(const DnSplashInstallHooks* hooks);
+// The install variant asks the front end's hooks (DnHooks) for the installed
+// path, the folder check, the folder dialog and the default folder.
 
 // Install splash pages.
 enum : uint32_t {

@@ -40,22 +40,29 @@ uint32_t BarProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
+// An edit whose scroll bar is the recording stand-in, as a skin swaps it.
+uint32_t BarEditProc(FrameMsg* msg, FrWord w, FrWord l) {
+    switch (msg->msgId) {
+        case FR_MSG_CLASS_QUERY:
+            *reinterpret_cast<FrameClassInfo*>(w)->baseProc = CtlEditProc;
+            return 0;
+        case CTLEDIT_GETIMEPROCS:
+            reinterpret_cast<CtlEditImeProcsMsg*>(l)->scrollProc = BarProc;
+            return 0;
+    }
+    return FrDefProc(msg, w, l);
+}
+
 class MultiEditTest : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
         BarLog().clear();
-        CtlEditImeProcsMsg procs{nullptr, nullptr, BarProc};
-        CtlEditSetImeProcs(&procs);
-    }
-    void TearDown() override {
-        CtlEditSetImeProcs(nullptr);
-        ControlTest::TearDown();
     }
     // Client 80 x 48: ten letters a line (8 x 10 - 1 = 79, eleven 87), three
     // 16-unit lines.
     FrameId Edit(uint32_t style = 0) {
-        return Make(CtlEditProc, CTLEDIT_STYLE_MULTILINE | CTLEDIT_STYLE_NOSCROLLBAR | style, 88,
+        return Make(BarEditProc, CTLEDIT_STYLE_MULTILINE | CTLEDIT_STYLE_NOSCROLLBAR | style, 88,
                     56);
     }
     static void Key(FrameId f, uint32_t key, uint32_t mods = 0) {
@@ -182,13 +189,7 @@ TEST_F(MultiEditTest, ReturnTypesANewlineWhenAllowed) {
 }
 
 // The edit's standard procedures: its scroll bar is the scroll bar control.
-class MultiEditRealBarTest : public MultiEditTest {
-protected:
-    void SetUp() override {
-        MultiEditTest::SetUp();
-        CtlEditSetImeProcs(nullptr);
-    }
-};
+class MultiEditRealBarTest : public MultiEditTest {};
 
 TEST_F(MultiEditRealBarTest, TypedLinesAndTheWheelMoveTheBar) {
     FrameId e = Make(CtlEditProc, CTLEDIT_STYLE_MULTILINE, 88, 56);

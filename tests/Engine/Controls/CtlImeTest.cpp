@@ -1,6 +1,7 @@
 // Input-method reading and candidate windows: what they show from the
 // platform's records and the commands they send back.
 
+#include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlIme.h"
 
 #include "CtlTestUtil.h"
@@ -43,17 +44,17 @@ protected:
     void SetUp() override {
         ControlTest::SetUp();
         ImeCalls().clear();
-        static CtlImeServices s;
-        s.command = [](uint32_t c, uint32_t a, uint32_t b) {
+        static CtlEditServices s;
+        s.imeDeviceCommand = [](uint32_t c, uint32_t a, uint32_t b) {
             ImeCalls().push_back(std::to_string(c) + ":" + std::to_string(a));
         };
-        s.pageDown = []() { ImeCalls().push_back("pgdn"); };
-        s.pageUp = []() { ImeCalls().push_back("pgup"); };
-        CtlImeSetServices(&s);
+        s.imePageDown = []() { ImeCalls().push_back("pgdn"); };
+        s.imePageUp = []() { ImeCalls().push_back("pgup"); };
+        CtlEditSetServices(&s);
     }
     void TearDown() override {
         ControlTest::TearDown();
-        CtlImeSetServices(nullptr);
+        CtlEditSetServices(nullptr);
     }
     // Strings back to back, each with its 0.
     static std::u16string Pack(const std::vector<std::u16string>& strings) {

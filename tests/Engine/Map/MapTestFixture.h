@@ -243,7 +243,7 @@ inline MapTrnZnCalls MapStandInCalls() {
 
 // The mute sound device chosen and the sound system started.
 inline void MapMuteSoundInit() {
-    static SndDevices table{nullptr, nullptr, SndMuteDevice};
+    static SndDevices table{nullptr, nullptr, SndMuteDevice, nullptr, nullptr};
     SndSetDevices(&table);
     SndSetDevice(SND_DEVICE_MUTE);
     SndInit(1);

@@ -26,7 +26,7 @@ class MdlAnimFxTest : public MdlGrTest {
 protected:
     void SetUp() override {
         MdlGrTest::SetUp();
-        SndDevices table{nullptr, nullptr, SndMuteDevice};
+        SndDevices table{nullptr, nullptr, SndMuteDevice, nullptr, nullptr};
         SndSetDevices(&table);
         SndSetDevice(SND_DEVICE_MUTE);
         SndInit(1);

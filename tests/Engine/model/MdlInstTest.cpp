@@ -638,7 +638,7 @@ class MdlInstSoundTest : public MdlInstTest {
 protected:
     void SetUp() override {
         MdlInstTest::SetUp();
-        SndDevices table{nullptr, nullptr, SndMuteDevice};
+        SndDevices table{nullptr, nullptr, SndMuteDevice, nullptr, nullptr};
         SndSetDevices(&table);
         SndSetDevice(SND_DEVICE_MUTE);
         SndInit(1);

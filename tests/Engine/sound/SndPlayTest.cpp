@@ -115,7 +115,7 @@ protected:
     }
     void StartRecorder() {
         g_recorder = new RecordingDevice;
-        SndDevices table{nullptr, RecorderAccessor, nullptr};
+        SndDevices table{nullptr, RecorderAccessor, nullptr, nullptr, nullptr};
         SndSetDevices(&table);
         Start(SND_DEVICE_DSOUND);
     }

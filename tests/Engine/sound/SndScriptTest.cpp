@@ -89,7 +89,6 @@ protected:
         StartMute();
     }
     void TearDown() override {
-        SndSetMapProcs(nullptr);
         SndSetReverb(false);
         SndSetChannelLevel(2);  // the options' default: other tests rely on it
         StopWorld();
@@ -394,8 +393,10 @@ bool TraceRay(const Vector3*, const Vector3*, uint32_t flags, float* fraction) {
 }  // namespace
 
 TEST_F(SndScriptTest, OcclusionTraceBudgetAndLimit) {
-    SndMapProcs procs{MapLoaded, TraceRay};
-    SndSetMapProcs(&procs);
+    SndDevices program = SndDeviceTable();
+    program.mapIsLoaded = MapLoaded;
+    program.mapTraceRay = TraceRay;
+    SndSetDevices(&program);
     SndSetReverb(true);
     SndSetChannelLevel(3);
     Frame(20);

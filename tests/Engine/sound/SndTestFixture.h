@@ -32,7 +32,7 @@ protected:
     }
     // The mute device as the chosen one.
     void SelectMute() {
-        SndDevices table{nullptr, nullptr, SndMuteDevice};
+        SndDevices table{nullptr, nullptr, SndMuteDevice, nullptr, nullptr};
         SndSetDevices(&table);
         SndSetDevice(SND_DEVICE_MUTE);
     }

@@ -80,7 +80,7 @@ protected:
 
         // The map and its flat terrain, before the presentation starts (the
         // shadows read its light, the footprints its rectangle).
-        m_sound = SndDevices{nullptr, nullptr, SndMuteDevice};
+        m_sound = SndDevices{nullptr, nullptr, SndMuteDevice, nullptr, nullptr};
         SndSetDevices(&m_sound);
         SndSetDevice(SND_DEVICE_MUTE);
         SndInit(1);

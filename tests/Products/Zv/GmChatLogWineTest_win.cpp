@@ -75,7 +75,7 @@ TEST_F(GmChatLogWineTest, LinesShowInTheirChannelColoursAndFadeOut) {
     const FrameId reader = ReadEveryFrame();
 
     // The comm client's lines reach the frames as the program wires them.
-    CharCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     const std::u16string ann = pText(u"<a=1>AAAAAAAA</a>: <quote>hello");
     const std::u16string bo = pText(u"<a=1>BBBBBBBB</a>: <quote>guild");
     CommCliPostMessage(0, ann.c_str());
@@ -141,7 +141,7 @@ TEST_F(GmChatLogWineTest, LinesShowInTheirChannelColoursAndFadeOut) {
     FrDestroy(log);
     FrDestroy(background);
     FrDestroy(reader);
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 // The chat window on the device: a line typed into its message line shows

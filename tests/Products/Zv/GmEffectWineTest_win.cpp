@@ -69,7 +69,7 @@ TEST_F(GmEffectWineTest, AnEffectShowsItsPictureThenDimsWhenItsTimeIsOut) {
     ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
     HelpGuideHistoryCreate();
     // The character client's reports reach the frames as the program sends them.
-    CharCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
 
     // The monitor along the top left of the screen, its first cell in the corner,
     // over an opaque black backdrop (the default skill picture) that draws the
@@ -103,7 +103,7 @@ TEST_F(GmEffectWineTest, AnEffectShowsItsPictureThenDimsWhenItsTimeIsOut) {
     EXPECT_TRUE(pEffectNear(PixelUnits(cx, cy), 0, 0, 0));
     FrDestroy(monitor);
     FrDestroy(ground);
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     HelpGuideHistoryDestroy();
     CharCliShutdown();
     ConstTableReset();

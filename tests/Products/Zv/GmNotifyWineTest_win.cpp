@@ -52,7 +52,7 @@ protected:
             AvInit();
             m_avStarted = true;
         }
-        CharCliSetBroadcast(ZvGameBroadcast);
+        GameSetBroadcast(ZvGameBroadcast);
         m_reader = FrCreate(0, 0, 21, pReader, 0, nullptr);
         FrSubscribe(m_reader, FR_MSG_FRAME_END);
         m_behind = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, 300, GmOverlay,
@@ -66,7 +66,7 @@ protected:
         FrSetPosition(m_pane, {100, 300}, {600, 100});
     }
     void TearDown() override {
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         if (m_view) FrDestroy(m_view);
         if (m_behind) FrDestroy(m_behind);
         if (m_reader) FrDestroy(m_reader);

@@ -78,7 +78,7 @@ public:
         const std::vector<uint8_t> file = MakeTableFile({skills});
         ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
         // The character client's reports reach the frames as the program sends them.
-        CharCliSetBroadcast(ZvGameBroadcast);
+        GameSetBroadcast(ZvGameBroadcast);
         CharCliSkillbarCreate(kAgent);
         for (uint32_t slot = 0; slot < 8; ++slot) {
             const CharCliSkillSlot s{0, 0, 0, slot == 1 ? kSkillB : kSkillA, slot == 1 ? 0 : slot};
@@ -220,7 +220,7 @@ TEST_F(GmSkBarWineTest, AnUnmetWeaponRequirementCoversThePictureUntilTheWeaponIs
     FrSubscribe(watcher, FR_MSG_FRAME_END);
     CharCliInit();
     CharCliSetControlled(kAgent, 1);
-    ItCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     ItCliInventorySet(kInventory, 1);
     CBar b;
     ASSERT_NO_FATAL_FAILURE(b.Open(m_root, 0x02));
@@ -252,7 +252,7 @@ TEST_F(GmSkBarWineTest, AnUnmetWeaponRequirementCoversThePictureUntilTheWeaponIs
 
     b.Close();
     ItCliShutdown();
-    ItCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     FrDestroy(watcher);
 }
 
@@ -286,7 +286,7 @@ TEST_F(GmSkBarWineTest, TheDeckBuilderDragsASkillOntoTheBar) {
     }
     const std::vector<uint8_t> table = MakeTableFile({skills});
     ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
-    CharCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     // The controlled character in an outpost: A in every slot, B learned.
     MsCliInstance inst{};
     inst.type = 0;

@@ -132,7 +132,7 @@ TEST_F(GmStatusWineTest, QuestLogShowsTwoQuestsWithTheNewestSelected) {
     const FrameId watcher = FrCreate(m_root, 0, 61, pStatusWatcher, 0, nullptr);
     FrSubscribe(watcher, FR_MSG_FRAME_END);
     CharMsgSetSender(pStatusNoSend);
-    CharCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     MsCliInstance outpost{};
     outpost.mapId = 1;
     MsCliSetInstance(&outpost);
@@ -194,7 +194,7 @@ TEST_F(GmStatusWineTest, QuestLogShowsTwoQuestsWithTheNewestSelected) {
     FrDestroy(log);
     FrDestroy(watcher);
     CharCliQuestShutdown();
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     CharMsgSetSender(nullptr);
     MsCliShutdown();
 }

@@ -84,7 +84,7 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
 
     static const UiTabardHooks kTabard = {pRosterCapePainter, pRosterPrecache, nullptr};
     UiSetHooksPart(&UiHooks::tabard, &kTabard);
-    CharCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     GuCliGuild g{};
     std::memcpy(g.name, u"Order", 10);
     g.hasCape = 1;
@@ -126,7 +126,7 @@ TEST_F(GuildRosterWineTest, OnlineMemberShowsInItsColourAboveTheOfflineOne) {
     FrDestroy(reader);
     GuCliShutdown();
     UiSetHooksPart(&UiHooks::tabard, nullptr);
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 // Lit pixels of the online colour (scaled to full brightness: glyph edges
@@ -172,7 +172,7 @@ TEST_F(GuildRosterWineTest, TheWheelAndTheBarScrollALongRoster) {
     TextSetBuiltinTable(8, kTable);
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.width, 0.0f);
-    CharCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     GuCliGuild g{};
     std::memcpy(g.name, u"Order", 10);
     GuCliSetGuild(1, &g);
@@ -269,7 +269,7 @@ TEST_F(GuildRosterWineTest, TheWheelAndTheBarScrollALongRoster) {
     FrDestroy(window);
     FrDestroy(background);
     GuCliShutdown();
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 // The member rows' menu buttons on the real device: the test's picture of
@@ -289,7 +289,7 @@ TEST_F(GuildRosterWineTest, MenuButtonsShowTheirCellByState) {
     ASSERT_NO_FATAL_FAILURE(Start(h, files));
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.width, 0.0f);
-    CharCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     GuCliGuild g{};
     std::memcpy(g.name, u"Order", 10);
     GuCliSetGuild(1, &g);
@@ -331,7 +331,7 @@ TEST_F(GuildRosterWineTest, MenuButtonsShowTheirCellByState) {
     FrDestroy(background);
     FrDestroy(reader);
     GuCliShutdown();
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ class InvAccountWineFixture : public InvAccountWineTest {
 protected:
     // The item client's state lives in the event context the UI starts in.
     void Items() {
-        ItCliSetBroadcast(
+        GameSetBroadcast(
             [](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
         ItCliInventorySet(kStoreInv, 1);
         ItCliBagSet(kStoreInv, 0, 0x900, 0, 20);
@@ -85,7 +85,7 @@ protected:
         ItCliShutdown();
         ItemTextShutdown();
         ItemNameShutdown();
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         InvAccountWineTest::TearDown();
     }
     void StartWithFiles(const std::vector<std::pair<FileId, std::vector<uint8_t>>>& files) {

@@ -49,7 +49,7 @@ TEST_F(PtBattleGuideWineTest, EntriesDrawTheirIconCellsInSortOrder) {
     MsCliInstance outpost{};
     outpost.mapType = 4;
     MsCliSetInstance(&outpost);
-    PyCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     // Type 3 (sort code 4, icon 0) and type 0 (sort code 2, icon 1).
     PyCliBattleRecord r{};
     r.id = 5;
@@ -87,7 +87,7 @@ TEST_F(PtBattleGuideWineTest, EntriesDrawTheirIconCellsInSortOrder) {
     FrDestroy(background);
     FrDestroy(reader);
     PyCliShutdown();
-    PyCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     MsCliShutdown();
     if (ownContext) GmContextDestroy();
 }

@@ -57,7 +57,7 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     // file for the program's status rows to format names with.
     const FrameProc status = PtGetAgentStatusProc();
     PtSetAgentStatusProc(nullptr);
-    PyCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     PyCliSetOwnParty(70);
     CharCliPlayerSet(71, 0, u"WWWWWWWW");
     CharCliPlayerSet(72, 0, u"MMMMMMMM");
@@ -86,7 +86,7 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     FrDestroy(background);
     FrDestroy(reader);
     PyCliShutdown();
-    PyCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     CharCliShutdown();
     PtSetAgentStatusProc(status);
 }
@@ -113,7 +113,7 @@ TEST_F(PtRosterWineTest, AHeroRowsCommanderButtonDrawsItsWindowsState) {
 
     const FrameProc status = PtGetAgentStatusProc();
     PtSetAgentStatusProc(nullptr);
-    PyCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     MsCliInstance outpost{};
     outpost.playerId = 71;
     MsCliSetInstance(&outpost);
@@ -152,7 +152,7 @@ TEST_F(PtRosterWineTest, AHeroRowsCommanderButtonDrawsItsWindowsState) {
     FrDestroy(background);
     FrDestroy(reader);
     PyCliShutdown();
-    PyCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     MsCliShutdown();
     CharCliShutdown();
     PtSetAgentStatusProc(status);

@@ -81,7 +81,7 @@ TEST_F(TemplatesLoadWineTest, SelectedRowIsDrawnInNaturalOrder) {
         std::ofstream(p, std::ios::binary) << kTmplWineCode;
     }
     FileProviderInstall();
-    CharCliSetBroadcast(ZvGameBroadcast);
+    GameSetBroadcast(ZvGameBroadcast);
     const std::string dir = m_dir.string();
     AcctCliTemplateSetUserDir(std::u16string(dir.begin(), dir.end()).c_str());
 
@@ -130,7 +130,7 @@ TEST_F(TemplatesLoadWineTest, SelectedRowIsDrawnInNaturalOrder) {
     FrDestroy(window);
     FrDestroy(background);
     FrDestroy(reader);
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 // The entries' icons over a folder "Sub" holding one template and a template

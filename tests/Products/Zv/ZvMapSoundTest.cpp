@@ -7,6 +7,7 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapTrnZn.h"
+#include "Engine/sound/SndDevices.h"
 #include "Engine/sound/SndEnvironment.h"
 #include "Products/Zv/ZvMap.h"
 
@@ -32,12 +33,15 @@ protected:
         SndSetChannelLevel(3);
         m_context = PropCreate(PROP_FLAG_INTERACTIVE);
         PropSetCurrent(m_context);
-        SndSetMapProcs(ZvMapSoundProcs());
+        // The devices the fixture chose, and the map the occlusion asks.
+        SndDevices program = SndDeviceTable();
+        program.mapIsLoaded = ZvMapSoundIsLoaded;
+        program.mapTraceRay = ZvMapSoundTraceRay;
+        SndSetDevices(&program);
     }
     void TearDown() override {
         MapUnload();
         MapTrnZnSetCalls(nullptr);
-        SndSetMapProcs(nullptr);
         PropSetCurrent(nullptr);
         PropDestroy(m_context);
         SndSetReverb(false);

@@ -175,14 +175,16 @@ void pWalk(const GrBackEnds& t, std::vector<Slot>* out) {
     ZV_SLOT(dx8);
     ZV_SLOT(dx9);
 }
-static_assert(sizeof(SndDevices) == 3 * sizeof(void*), "a slot of SndDevices is not walked");
+static_assert(sizeof(SndDevices) == 5 * sizeof(void*), "a slot of SndDevices is not walked");
 void pWalk(const SndDevices& t, std::vector<Slot>* out) {
     const char* const table = "SndDevices";
     ZV_SLOT(fmod);
     ZV_SLOT(dsound);
     ZV_SLOT(mute);
+    ZV_SLOT(mapIsLoaded);
+    ZV_SLOT(mapTraceRay);
 }
-static_assert(sizeof(CtlEditServices) == 8 * sizeof(void*),
+static_assert(sizeof(CtlEditServices) == 11 * sizeof(void*),
               "a slot of CtlEditServices is not walked");
 void pWalk(const CtlEditServices& t, std::vector<Slot>* out) {
     const char* const table = "CtlEditServices";
@@ -194,22 +196,9 @@ void pWalk(const CtlEditServices& t, std::vector<Slot>* out) {
     ZV_SLOT(clipboardGetText);
     ZV_SLOT(clipboardSetText);
     ZV_SLOT(isCapsLockOn);
-}
-static_assert(sizeof(CtlImeServices) == 3 * sizeof(void*),
-              "a slot of CtlImeServices is not walked");
-void pWalk(const CtlImeServices& t, std::vector<Slot>* out) {
-    const char* const table = "CtlImeServices";
-    ZV_SLOT(command);
-    ZV_SLOT(pageDown);
-    ZV_SLOT(pageUp);
-}
-static_assert(sizeof(CtlEditImeProcsMsg) == 3 * sizeof(void*),
-              "a slot of CtlEditImeProcsMsg is not walked");
-void pWalk(const CtlEditImeProcsMsg& t, std::vector<Slot>* out) {
-    const char* const table = "CtlEditImeProcsMsg";
-    ZV_SLOT(candidateProc);
-    ZV_SLOT(readingProc);
-    ZV_SLOT(scrollProc);
+    ZV_SLOT(imeDeviceCommand);
+    ZV_SLOT(imePageDown);
+    ZV_SLOT(imePageUp);
 }
 static_assert(sizeof(FrDriverSteps) == 5 * sizeof(void*), "a slot of FrDriverSteps is not walked");
 void pWalk(const FrDriverSteps& t, std::vector<Slot>* out) {
@@ -222,15 +211,9 @@ void pWalk(const FrDriverSteps& t, std::vector<Slot>* out) {
 }
 #undef ZV_SLOT
 
-// The game-service clients' broadcasts, as the server client's context holds them.
+// The game-service clients' one broadcast.
 void pWalkBroadcasts(std::vector<Slot>* out) {
-    const char* const table = "Broadcasts";
-    pAdd(out, table, "charCli", CharCliGetBroadcast() != nullptr);
-    pAdd(out, table, "itCli", ItCliGetBroadcast() != nullptr);
-    pAdd(out, table, "msCli", MsCliGetBroadcast() != nullptr);
-    pAdd(out, table, "pyCli", PyCliGetBroadcast() != nullptr);
-    pAdd(out, table, "gdCli", GdCliGetBroadcast() != nullptr);
-    pAdd(out, table, "trdCli", TrdCliGetBroadcast() != nullptr);
+    pAdd(out, "Broadcasts", "game", GameGetBroadcast() != nullptr);
 }
 
 // The agent presentation's view creators, as the character client holds them.
@@ -513,8 +496,6 @@ void pStarted() {
     pWalk(GrBackEndTable(), &r.slots);
     pWalk(SndDeviceTable(), &r.slots);
     pWalk(CtlEditGetServices(), &r.slots);
-    pWalk(CtlImeGetServices(), &r.slots);
-    pWalk(CtlEditGetImeProcs(), &r.slots);
     pWalk(FrDriverGetSteps(), &r.slots);
     pWalkBroadcasts(&r.slots);
     pWalkViewCalls(&r.slots);
@@ -525,10 +506,7 @@ void pStarted() {
     pWalk(GmGetHooks(), &r.slots);
     pWalkGameView(&r.slots);
     pWalk(UiGameGetHooks(), &r.slots);
-    r.broadcastsOurs =
-        CharCliGetBroadcast() == ZvGameBroadcast && ItCliGetBroadcast() == ZvGameBroadcast &&
-        MsCliGetBroadcast() == ZvGameBroadcast && PyCliGetBroadcast() == ZvGameBroadcast &&
-        GdCliGetBroadcast() == ZvGameBroadcast && TrdCliGetBroadcast() == ZvGameBroadcast;
+    r.broadcastsOurs = GameGetBroadcast() == ZvGameBroadcast;
     r.languageFile = ConstTableRow(CONST_TABLE_TEXT_LANGUAGE, 0)[0];
     // The per-frame work stays the program's; the counters only watch it.
     r.hooks = UiGetStartHooks();

@@ -44,17 +44,19 @@
 
 namespace {
 
-// The chat lines posted on the channel the trade window reports to (10) that
-// name an item of the trade (the server's own notices come on that channel too).
-uint32_t g_tradeLines = 0;
+// The chat lines (encoded texts) posted on the channel the trade window
+// reports to (10); the server's timed greeting may come on it too.
+std::vector<std::u16string> g_tradeLines;
 uint32_t pLineWatcher(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == COMM_EVENT_LINE && w == 10 && l) {
-        const std::u16string text = reinterpret_cast<const char16_t*>(l);
-        if (text.find(u"Oak Shield") != std::u16string::npos ||
-            text.find(u"Steel Axe") != std::u16string::npos)
-            ++g_tradeLines;
-    }
+    if (msg->msgId == COMM_EVENT_LINE && w == 10 && l)
+        g_tradeLines.emplace_back(reinterpret_cast<const char16_t*>(l));
     return 0;
+}
+// The lines that name the item.
+size_t pLinesNaming(const std::u16string& item) {
+    size_t n = 0;
+    for (const std::u16string& line : g_tradeLines) n += line.find(item) != std::u16string::npos;
+    return n;
 }
 
 constexpr uint32_t kCoreTrade = 4;
@@ -145,7 +147,7 @@ TEST_F(ZvTradeWine, ATradeWithTheSecondPlayerBringsHerItemAndGold) {
     ASSERT_NO_FATAL_FAILURE(EnterOutpost());
     uint32_t gold = 0;
     InContext([&] { gold = ItCliGetGoldCharacter(); });
-    g_tradeLines = 0;
+    g_tradeLines.clear();
     InContext([&] {
         const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pLineWatcher, 0, nullptr);
         ASSERT_NE(watcher, 0u);
@@ -200,7 +202,8 @@ TEST_F(ZvTradeWine, ATradeWithTheSecondPlayerBringsHerItemAndGold) {
         EXPECT_EQ(ItCliItemGetData(shield)->fileId, kShieldFile);
     });
     // The window reported both sides in the chat: what came, and what went.
-    EXPECT_EQ(g_tradeLines, 2u);
+    EXPECT_EQ(pLinesNaming(u"Oak Shield"), 1u);
+    EXPECT_EQ(pLinesNaming(u"Steel Axe"), 1u);
 }
 
 TEST_F(ZvTradeWine, ATradeOpenAsThePlayerTravelsEndsWithTheMap) {

@@ -57,14 +57,14 @@ protected:
         FileSetDiskProvider(&kHostDisk);
         FileSetFolderProvider(&kHostFolders);
 #endif
-        m_previous = CharCliGetBroadcast();
-        CharCliSetBroadcast(pTplBroadcast);
+        m_previous = GameGetBroadcast();
+        GameSetBroadcast(pTplBroadcast);
         AcctCliTemplateSetUserDir(pWide(m_root.string()).c_str());
         g_tplEvents.clear();
     }
     void TearDown() override {
         AcctCliTemplateShutdown();
-        CharCliSetBroadcast(m_previous);
+        GameSetBroadcast(m_previous);
 #ifndef _WIN32
         FileSetDiskProvider(nullptr);
         FileSetFolderProvider(nullptr);
@@ -115,7 +115,7 @@ protected:
         return 0;
     }
     fs::path m_root;
-    CharCliBroadcastProc m_previous = nullptr;
+    GameBroadcastProc m_previous = nullptr;
 };
 
 TEST(AcctCliTemplateName, CleansTypedNames) {

@@ -25,9 +25,10 @@ protected:
     void SetUp() override {
         g_events.clear();
         CharCliInit();
-        CharCliSetBroadcast(pRecord);
+        GameSetBroadcast(pRecord);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         AcctCliShutdown();
         CiCliShutdown();
         CharCliShutdown();

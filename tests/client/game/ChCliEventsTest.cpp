@@ -62,9 +62,10 @@ protected:
         g_events.clear();
         AgWorldShutdown();
         CharCliInit();
-        CharCliSetBroadcast(pEvent);
+        GameSetBroadcast(pEvent);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         AgWorldShutdown();
     }

@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         g_seen.clear();
         CharCliInit();
-        CharCliSetBroadcast(pRecord);
+        GameSetBroadcast(pRecord);
         CharMsgRegister();
         ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed));
     }

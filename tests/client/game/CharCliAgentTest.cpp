@@ -38,9 +38,12 @@ protected:
     void SetUp() override {
         g_charCliAgentEvents.clear();
         CharCliInit();
-        CharCliSetBroadcast(pCharCliAgentEvent);
+        GameSetBroadcast(pCharCliAgentEvent);
     }
-    void TearDown() override { CharCliShutdown(); }
+    void TearDown() override {
+        CharCliShutdown();
+        GameSetBroadcast(nullptr);
+    }
 };
 
 TEST_F(CharCliAgentTest, RecordsByCharacterKey) {

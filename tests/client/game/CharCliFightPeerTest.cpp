@@ -249,7 +249,7 @@ TEST_F(CharCliFightPeerTest, CastsAndProjectilesOutOfRangeAreIgnored) {
 TEST_F(CharCliFightPeerTest, TheBundleIsTakenAndDropped) {
     static std::vector<std::string> events;
     events.clear();
-    CharCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t) {
+    GameSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t) {
         const auto* r = reinterpret_cast<const uint32_t*>(w0);
         if (code == 0x10000031) events.push_back("taken " + U(r[0]) + " " + U(r[1]));
         if (code == 0x10000032) events.push_back("dropped " + U(r[0]));
@@ -259,7 +259,7 @@ TEST_F(CharCliFightPeerTest, TheBundleIsTakenAndDropped) {
     ASSERT_EQ(ToClient({Msg(0x266, {kOwn, 0x4903}), Msg(0x266, {kOwn, 0})}), 1u);
     EXPECT_EQ(CharCliAgentGetBundle(kOwn), 0u);
     EXPECT_EQ(events, (std::vector<std::string>{"taken 50 18691", "dropped 50"}));
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 }  // namespace fightpeer

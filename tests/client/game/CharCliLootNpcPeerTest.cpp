@@ -121,7 +121,7 @@ protected:
         AgWorldShutdown();
         CharCliInit();
         CharCliSetViewCalls(&kViews);
-        CharCliSetBroadcast(Record);
+        GameSetBroadcast(Record);
         CharMsgRegister();
         ItCliRegister();
         for (uint32_t id : {kOwn, kNpc}) {
@@ -136,7 +136,7 @@ protected:
     }
     void ShutdownClients() override {
         CharCliSetViewCalls(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         ItCliShutdown();
         AgWorldShutdown();

@@ -37,10 +37,11 @@ protected:
         g_charCliMapEvents.clear();
         g_sent.clear();
         CharCliInit();
-        CharCliSetBroadcast(pCharCliMapEvent);
+        GameSetBroadcast(pCharCliMapEvent);
         CharMsgSetSender(pCapture);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         CharCliShutdown();
     }

@@ -96,7 +96,7 @@ protected:
         ShownLevel() = 0;
         log = LogQueueOpen(0);
         CharCliInit();
-        CharCliSetBroadcast(Record);
+        GameSetBroadcast(Record);
         CharCliSetViewCalls(&kViews);
         CharMsgRegister();
         CharCliSetControlled(kAgent, kPlayer);

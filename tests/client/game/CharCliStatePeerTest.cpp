@@ -24,8 +24,6 @@ using gamepeer::kSecret;
 
 const uint8_t kSeed[20] = {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
 
-uint32_t pOwnQuantity(uint32_t) { return 1; }
-
 class CharCliStatePeerTest : public gamepeer::CGamePeerTest {
 protected:
     void SetUp() override {
@@ -135,7 +133,6 @@ TEST_F(CharCliStatePeerTest, SkillUseByType) {
 
 TEST_F(CharCliStatePeerTest, GuildAndTransactionBlocks) {
     CharCliSetControlled(50, 7);
-    CharCliSetItemQuantitySource(pOwnQuantity);
     const uint32_t service[3] = {0xA1, 0xA2, 0xA3};
     const uint32_t given[2] = {0x101, 0x102}, received[3] = {0x201, 0x202, 0x203};
     const uint32_t quantities[3] = {0x305, 7, 250};

@@ -19,6 +19,7 @@
 #include "client/game/CharCliSkill.h"
 #include "client/game/CharCliTrade.h"
 #include "client/game/CharMsg.h"
+#include "client/game/ItCli.h"
 #include "client/game/ConstTable.h"
 
 namespace {
@@ -92,10 +93,11 @@ protected:
         g_sent.clear();
         g_events.clear();
         CharCliInit();
-        CharCliSetBroadcast(pEvent);
+        GameSetBroadcast(pEvent);
         CharMsgSetSender(pCapture);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         CharCliShutdown();
         ConstTableReset();
@@ -733,15 +735,19 @@ TEST_F(CharCliStateTest, AttribSetGivesBackBeforeBuying) {
     EXPECT_DEATH(CharCliAttribNext(51, &cursor), "agent without attributes");
 }
 
-uint32_t pOwnQuantity(uint32_t itemId) { return itemId & 0xFF; }
-
 TEST_F(CharCliStateTest, TransactWithAndWithoutQuantities) {
     const uint32_t given[2] = {0x105, 0x203}, received[1] = {0x301};
     const uint32_t own[2] = {5, 3}, fewer[2] = {5, 0x102};
     CharCliTransact(1, 10, 2, given, nullptr, 0, 1, received, nullptr);
     EXPECT_TRUE(g_sent.empty());  // no controlled character
     CharCliSetControlled(50, 7);
-    CharCliSetItemQuantitySource(pOwnQuantity);
+    // The item client holds 5 of the first item and 3 of the second.
+    for (const uint32_t id : given) {
+        ItCliItemInfo info{};
+        info.id = id;
+        info.quantity = id & 0xFF;
+        ItCliItemSet(&info);
+    }
     EXPECT_EQ(CharCliTransact(1, 10, 2, given, nullptr, 20, 1, received, nullptr), 1u);
     // A given list equal to the items' own quantities is dropped: 81 again.
     EXPECT_EQ(CharCliTransact(1, 10, 2, given, own, 20, 1, received, nullptr), 1u);
@@ -757,6 +763,7 @@ TEST_F(CharCliStateTest, TransactWithAndWithoutQuantities) {
     EXPECT_EQ(CharCliTransact(1, 10, 2, given, nullptr, 20, 1, received, nullptr), 0u);
     EXPECT_DEATH(CharCliTransact(1, 0, 17, given, nullptr, 0, 0, nullptr, nullptr),
                  "more than 16 items");
+    ItCliShutdown();
 }
 
 TEST_F(CharCliStateTest, ScoresFactionMaximaAndMarkers) {
@@ -810,7 +817,7 @@ void pAddingListener(uint32_t code, uintptr_t, uintptr_t w1) {
 
 TEST_F(CharCliStateTest, EffectListenersMayAddEffectsAndAnAgentsEffectsAreCapped) {
     g_seen.clear();
-    CharCliSetBroadcast(pAddingListener);
+    GameSetBroadcast(pAddingListener);
     CharCliEffectAdd(50, 100, 1, 7000, 60, 1.0f);
     ASSERT_EQ(g_seen.size(), CHAR_CLI_EFFECTS_MAX);
     for (uint32_t i = 0; i < g_seen.size(); ++i)
@@ -818,7 +825,7 @@ TEST_F(CharCliStateTest, EffectListenersMayAddEffectsAndAnAgentsEffectsAreCapped
     uint32_t cursor = 0, held = 0;
     while (CharCliEffectEnum(50, &cursor)) ++held;
     EXPECT_EQ(held, CHAR_CLI_EFFECTS_MAX);
-    CharCliSetBroadcast(pEvent);
+    GameSetBroadcast(pEvent);
     CharCliEffectAdd(50, 100, 4, 7000, 60, 2.0f);  // held: renewed
     ASSERT_EQ(g_events.size(), 1u);
     EXPECT_EQ(g_events[0].code, 0x10000056u);

@@ -62,10 +62,11 @@ protected:
         g_charCliSent.clear();
         g_charCliEvents.clear();
         CharCliInit();
-        CharCliSetBroadcast(pCharCliEvent);
+        GameSetBroadcast(pCharCliEvent);
         CharMsgSetSender(pCharCliCapture);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         CharCliShutdown();
         ChCliShutdown();

@@ -5,6 +5,7 @@
 // ignored with the connection kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -88,7 +89,7 @@ protected:
     void PlayConnection() {
         static const MsCliServerCalls kCalls = {pNoRequest, pNoConnect, pNoCancel};
         MsCliSetServerCalls(&kCalls);
-        MsCliSetBroadcast(pBroadcast);
+        GameSetBroadcast(pBroadcast);
         const MsCliTravelTarget target{{}, 0, -1, 250, -3, 1};
         MsCliConnectMission(&target);
         GcGameServerRecord found{};
@@ -206,8 +207,12 @@ TEST_F(CharCliWorldPeerTest, TheEnteringSequenceFillsTheInstanceTheAgentsAndTheC
                                                                  {1, 11, 0x30000005u, 5}}));
 
     // The view starts on the next frame; then the controlled agent applies.
+    pSeen().events.clear();
     MsCliOnFrame();
-    EXPECT_EQ(pSeen().events.back(), uint32_t(MS_EVENT_VIEW_START));
+    const auto& events = pSeen().events;
+    const auto start = std::find(events.begin(), events.end(), uint32_t(MS_EVENT_VIEW_START));
+    ASSERT_NE(start, events.end());
+    EXPECT_NE(std::find(start, events.end(), uint32_t(CHAR_EVENT_CONTROLLED)), events.end());
     EXPECT_EQ(CharCliGetControlledAgentId(), 10u);
     EXPECT_EQ(CharCliGetControlledPlayerId(), 4u);
     EXPECT_EQ(pSeen().focus, (std::vector<uint32_t>{10}));

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         g_events.clear();
         CharCliInit();
-        CharCliSetBroadcast(pRecord);
+        GameSetBroadcast(pRecord);
     }
     void TearDown() override {
         ChatStop();
@@ -226,7 +226,7 @@ TEST_F(ChatTest, ServerLinesWithTheirSender) {
     static std::vector<uint32_t> players;
     named.clear();
     players.clear();
-    CharCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t) {
+    GameSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t) {
         if (code == COMM_EVENT_NAMED_LINE) {
             const auto* l = reinterpret_cast<const CommCliNamedLine*>(w0);
             named.push_back({l->channel, l->text, l->sender, l->second});
@@ -261,7 +261,7 @@ TEST_F(ChatTest, ServerLinesWithTheirSender) {
 }
 
 TEST_F(ChatTest, SentRingKeepsSixteen) {
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     for (int i = 0; i < 20; ++i) CommCliSendText(std::u16string(1 + i, u's').c_str(), 0);
     EXPECT_EQ(std::u16string(CommCliGetSentText(0)), std::u16string(20, u's'));
     EXPECT_EQ(std::u16string(CommCliGetSentText(15)), std::u16string(5, u's'));

@@ -52,12 +52,13 @@ protected:
         g_adds.clear();
         g_status.clear();
         CharCliInit();
-        CharCliSetBroadcast(pFriendRecord);
+        GameSetBroadcast(pFriendRecord);
         const FriendAuthHooks hooks{pAdd, pAddPair, pStatus};
         FriendSetAuthHooks(&hooks);
         FriendStart();
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         FriendShutdown();
         CharCliShutdown();
     }

@@ -16,6 +16,7 @@
 #include "Net/Msg/Msg.h"
 #include "TsAuthPeer.h"
 #include "client/game/CharMsg.h"
+#include "client/game/GameBroadcast.h"
 
 namespace gamepeer {
 
@@ -77,6 +78,7 @@ protected:
         CharMsgSetConnectionSource(nullptr);
         ShutdownClients();
         MsgChannelUnregister(0, 0);
+        GameSetBroadcast(nullptr);
     }
     // The fixture's own clients, shut down once the connection is gone.
     virtual void ShutdownClients() {}

@@ -14,7 +14,7 @@ void pGdCliRecord(uint32_t code, uintptr_t w0, uintptr_t) {
 }
 
 TEST(GdCliTest, NamesFallBackToTheKind) {
-    GdCliSetBroadcast(pGdCliRecord);
+    GameSetBroadcast(pGdCliRecord);
     GdCliGadgetRowRec row{0x1234, 5, 150, u"Chest"};
     GdCliGadgetSetRow(7, &row);
     GdCliGadgetSetRow(GD_GADGETS_MAX, &row);  // out of range: ignored
@@ -38,6 +38,7 @@ TEST(GdCliTest, NamesFallBackToTheKind) {
     GdCliOnDialogue(504, u"Not a gadget");
     EXPECT_EQ(g_dialogue, std::vector<uintptr_t>{501});
     GdCliShutdown();
+    GameSetBroadcast(nullptr);
     EXPECT_EQ(GdCliAgentIsGadget(501), 0u);
 }
 

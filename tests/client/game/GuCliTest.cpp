@@ -42,9 +42,10 @@ protected:
     void SetUp() override {
         g_guCliEvents.clear();
         CharCliInit();
-        CharCliSetBroadcast(pGuCliRecord);
+        GameSetBroadcast(pGuCliRecord);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         GuCliShutdown();
         CharCliShutdown();
     }

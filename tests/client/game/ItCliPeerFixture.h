@@ -85,9 +85,7 @@ protected:
         ItCliRegister();
         MsCliRegister();
         PyCliRegister();
-        ItCliSetBroadcast(Record);
-        MsCliSetBroadcast(Record);
-        PyCliSetBroadcast(Record);
+        GameSetBroadcast(Record);
         ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed, kRc4Key));
     }
     void ShutdownClients() override {

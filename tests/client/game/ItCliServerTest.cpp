@@ -102,6 +102,7 @@ protected:
         log = LogQueueOpen(0);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         LogQueueClose(log);
         CharCliSetViewCalls(nullptr);
         ConstTextSetServices(nullptr);
@@ -359,7 +360,7 @@ protected:
         Events().clear();
         ItCliRegister();
         CharMsgRegister();
-        ItCliSetBroadcast(Record);
+        GameSetBroadcast(Record);
         CharCliSetViewCalls(pWornCalls());
         ASSERT_NO_FATAL_FAILURE(Connect(server, kSeed, kRc4Key));
         world = std::make_unique<CTsWorld>(

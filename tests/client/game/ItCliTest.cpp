@@ -14,15 +14,35 @@ struct Ev {
     uint32_t rec[4];
 };
 std::vector<Ev> g_itCliEvents;
+// The item client's record events, with their records' sizes; the other
+// clients' events on the shared broadcast are not the item client's.
+uint32_t pItCliRecordWords(uint32_t code) {
+    switch (code) {
+        case ITEM_EVENT_ITEM_PLACED:
+        case ITEM_EVENT_ITEM_LEFT:
+        case ITEM_EVENT_EQUIPPED:
+            return 4;
+        case ITEM_EVENT_BAG_ADDED:
+        case ITEM_EVENT_UNEQUIPPED:
+            return 3;
+        case ITEM_EVENT_ITEM_CHANGED:
+        case ITEM_EVENT_RECORD_READY:
+            return 1;
+        case ITEM_EVENT_BAG_REMOVED:
+        case ITEM_EVENT_WEAPON_SET:
+        case ITEM_EVENT_GOLD_CARRIED:
+        case ITEM_EVENT_GOLD_STORED:
+        case ITEM_EVENT_ITEM_WORD:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
 void pItCliRecord(uint32_t code, uintptr_t w0, uintptr_t) {
+    const uint32_t n = pItCliRecordWords(code);
+    if (n == 0) return;
     Ev e{code, {}};
-    // Sizes of the item events' records.
-    const uint32_t n = code == ITEM_EVENT_ITEM_PLACED || code == ITEM_EVENT_ITEM_LEFT ||
-                               code == ITEM_EVENT_EQUIPPED
-                           ? 4
-                       : code == ITEM_EVENT_BAG_ADDED || code == ITEM_EVENT_UNEQUIPPED      ? 3
-                       : code == ITEM_EVENT_ITEM_CHANGED || code == ITEM_EVENT_RECORD_READY ? 1
-                                                                                            : 2;
     for (uint32_t i = 0; i < n; ++i) e.rec[i] = reinterpret_cast<const uint32_t*>(w0)[i];
     g_itCliEvents.push_back(e);
 }
@@ -43,10 +63,13 @@ class ItCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_itCliEvents.clear();
-        ItCliSetBroadcast(pItCliRecord);
+        GameSetBroadcast(pItCliRecord);
         ItCliInventorySet(kItCliInv, 1);
     }
-    void TearDown() override { ItCliShutdown(); }
+    void TearDown() override {
+        ItCliShutdown();
+        GameSetBroadcast(nullptr);
+    }
 };
 
 TEST_F(ItCliTest, DyeColoursAnswerBothForms) {

@@ -22,6 +22,7 @@
 #include "TsWorld.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
+#include "client/game/GameBroadcast.h"
 #include "client/game/ItCli.h"
 #include "client/game/ItemText.h"
 
@@ -31,13 +32,12 @@ class CItemWorldPeerTest : public gamepeer::CGamePeerTest {
 protected:
     using BroadcastProc = void (*)(uint32_t code, uintptr_t w0, uintptr_t w1);
 
-    // Both clients broadcast to record; the character `own` is controlled.
+    // The game clients broadcast to record; the character `own` is controlled.
     void StartClients(BroadcastProc record, const uint8_t seed[20], uint32_t own) {
         log = LogQueueOpen(0);
         AgWorldShutdown();
         CharCliInit();
-        CharCliSetBroadcast(record);
-        ItCliSetBroadcast(record);
+        GameSetBroadcast(record);
         CharMsgRegister();
         ItCliRegister();
         AgAgentInfo info = {};
@@ -54,8 +54,7 @@ protected:
             nullptr);
     }
     void ShutdownClients() override {
-        CharCliSetBroadcast(nullptr);
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ItCliSetStoragePaneCount(0);
         ShutdownMore();
         CharCliShutdown();

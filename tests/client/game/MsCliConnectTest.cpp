@@ -72,10 +72,11 @@ protected:
         g_loadResult = 1;
         static const MsCliServerCalls kCalls = {pRequest, pConnect, pCancel};
         MsCliSetServerCalls(&kCalls);
-        MsCliSetBroadcast(pBroadcast);
+        GameSetBroadcast(pBroadcast);
         MsCliSetCharacterKey(kKey);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         MsCliShutdown();
         CharCliWorldShutdown();
     }

@@ -23,9 +23,10 @@ protected:
         g_sent.clear();
         g_events.clear();
         CharMsgSetSender(pCapture);
-        MsCliSetBroadcast(pRecord);
+        GameSetBroadcast(pRecord);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         MsCliShutdown();
     }

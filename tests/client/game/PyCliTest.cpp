@@ -33,9 +33,10 @@ protected:
         g_pyCliSent.clear();
         g_pyCliEvents.clear();
         CharMsgSetSender(pPyCliCapture);
-        PyCliSetBroadcast(pPyCliRecord);
+        GameSetBroadcast(pPyCliRecord);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         PyCliShutdown();
     }

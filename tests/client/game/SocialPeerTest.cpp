@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         g_socialPeerEvents.clear();
         CharCliInit();
-        CharCliSetBroadcast(pSocialPeerRecord);
+        GameSetBroadcast(pSocialPeerRecord);
         CharMsgRegister();
         CommCliRegister();
         CiCliRegister();

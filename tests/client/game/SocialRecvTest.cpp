@@ -148,8 +148,7 @@ protected:
     void SetUp() override {
         g_seen.clear();
         CharCliInit();
-        CharCliSetBroadcast(pRecord);
-        PyCliSetBroadcast(pRecord);
+        GameSetBroadcast(pRecord);
         CharMsgRegister();
         CommCliRegister();
         PyCliRegister();

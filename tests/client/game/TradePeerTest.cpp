@@ -40,8 +40,11 @@ std::vector<Event>& Events() {
     static std::vector<Event> e;
     return e;
 }
+// The trade client's events only: the item client's share the broadcast.
 void Record(uint32_t code, uintptr_t w0, uintptr_t w1) {
-    if ((code & 0xFFFFFF00u) == 0x10000100u) Events().push_back({code, w0, w1});
+    if (code == TRD_EVENT_ITEM_ADDED || code == TRD_EVENT_ITEM_REMOVED ||
+        (code >= TRD_EVENT_ENDED && code <= TRD_EVENT_SUCCEEDED))
+        Events().push_back({code, w0, w1});
 }
 std::vector<uint32_t> Codes() {
     std::vector<uint32_t> out;
@@ -78,8 +81,7 @@ protected:
         log = LogQueueOpen(0);
         AgWorldShutdown();
         CharCliInit();
-        TrdCliSetBroadcast(Record);
-        TrdCliSetRequestProc(TrdCliMsgSendRequest);
+        GameSetBroadcast(Record);
         CharMsgRegister();
         ItCliRegister();
         TrdCliMsgRegister();
@@ -114,8 +116,7 @@ protected:
         ASSERT_EQ(ItCliGetGoldCharacter(), gold);
     }
     void ShutdownClients() override {
-        TrdCliSetBroadcast(nullptr);
-        TrdCliSetRequestProc(nullptr);
+        GameSetBroadcast(nullptr);
         TrdCliShutdown();
         CharCliShutdown();
         ItCliShutdown();

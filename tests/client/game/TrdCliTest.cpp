@@ -4,14 +4,18 @@
 
 #include <vector>
 
+#include "client/game/CharMsg.h"
 #include "client/game/TrdCli.h"
 
 namespace {
 
 std::vector<std::vector<uint32_t>> g_requests;
 std::vector<std::pair<uint32_t, uintptr_t>> g_trdCliEvents;
-void pRequest(uint32_t request, uint32_t w0, uint32_t w1) {
-    g_requests.push_back({request, w0, w1});
+// The trade requests as they leave for the game server: 0x293 {request, word, word}.
+void pRequest(const uintptr_t* words, uint32_t count) {
+    ASSERT_EQ(count, 4u);
+    ASSERT_EQ(words[0], 0x293u);
+    g_requests.push_back({uint32_t(words[1]), uint32_t(words[2]), uint32_t(words[3])});
 }
 void pTrdCliRecord(uint32_t code, uintptr_t w0, uintptr_t) { g_trdCliEvents.push_back({code, w0}); }
 
@@ -20,11 +24,15 @@ protected:
     void SetUp() override {
         g_requests.clear();
         g_trdCliEvents.clear();
-        TrdCliSetRequestProc(pRequest);
-        TrdCliSetBroadcast(pTrdCliRecord);
+        CharMsgSetSender(pRequest);
+        GameSetBroadcast(pTrdCliRecord);
         TrdCliOnStart(1, 77);
     }
-    void TearDown() override { TrdCliShutdown(); }
+    void TearDown() override {
+        TrdCliShutdown();
+        CharMsgSetSender(nullptr);
+        GameSetBroadcast(nullptr);
+    }
 };
 
 TEST_F(TrdCliTest, OfferFollowsTheAnswers) {
@@ -59,6 +67,25 @@ TEST_F(TrdCliTest, OfferFollowsTheAnswers) {
               (std::vector<uint32_t>{TRD_EVENT_STARTED, TRD_EVENT_ITEM_ADDED, TRD_EVENT_SUCCEEDED,
                                      TRD_EVENT_FAILED, TRD_EVENT_SUCCEEDED, TRD_EVENT_ITEM_REMOVED,
                                      TRD_EVENT_SUCCEEDED}));
+}
+
+// Without a sender or a game connection the request cannot leave: it is
+// answered as refused at once, so the trade window does not wait for ever.
+TEST_F(TrdCliTest, ARequestThatCannotLeaveIsRefusedAtOnce) {
+    CharMsgSetSender(nullptr);
+    g_trdCliEvents.clear();
+    TrdCliOfferAddItem(0x11, 3);
+    EXPECT_FALSE(TrdCliIsBusy());
+    uint32_t gold = 0, count = 9;
+    const TrdCliOfferRecord* records = nullptr;
+    TrdCliGetOwnOffer(&gold, &count, &records);
+    EXPECT_EQ(count, 0u);
+    ASSERT_FALSE(g_trdCliEvents.empty());
+    EXPECT_EQ(g_trdCliEvents.back().first, uint32_t(TRD_EVENT_FAILED));
+    // The next request is not held back by the refused one.
+    CharMsgSetSender(pRequest);
+    EXPECT_TRUE(TrdCliSubmitOffer(500));
+    EXPECT_EQ(g_requests, (std::vector<std::vector<uint32_t>>{{TRD_REQ_SUBMIT, 500, 0}}));
 }
 
 TEST_F(TrdCliTest, MarksFollowTheAnswers) {

@@ -69,6 +69,15 @@ DnHooks pFakeHooks() {
     h.update = [] { return 0u; };
     h.fcInitialize = [](void*, bool) {};
     h.fcDestroy = [] {};
+    // Run from elsewhere, an installed copy is registered, so the install
+    // splash checks its folder, which passes, and goes on without asking; its
+    // folder dialog would be cancelled.
+    h.getInstallPath = [](uint32_t n, char16_t* out) {
+        StrCopyW(out, u"C:\\Games\\Zarvane\\Zv.exe", n);
+        return true;
+    };
+    h.folderCheck = [](void*, uint32_t, char16_t*) { return uint32_t{1}; };
+    h.folderBrowse = [](uint32_t, char16_t*) { return uint32_t{0}; };
     h.now = [] { return g_fc->now; };
     h.sleep = [](uint32_t ms) {
         g_fc->sleeps.push_back(ms);
@@ -99,17 +108,8 @@ struct DnApiTest : ::testing::Test {
         DnHooks h = pFakeHooks();
         DnSetHooks(&h);
         DnSetEnabled(true);
-        // Run from elsewhere, an installed copy is registered, so the install
-        // splash checks its folder and goes on without asking.
-        DnSplashInstallHooks ih{};
-        ih.getInstallPath = [](uint32_t n, char16_t* out) {
-            StrCopyW(out, u"C:\\Games\\Zarvane\\Zv.exe", n);
-            return true;
-        };
-        DnSplashSetInstallHooks(&ih);
     }
     void TearDown() override {
-        DnSplashSetInstallHooks(nullptr);
         DnStateShutdown();
         DnSetServices(nullptr);
         g_fc = nullptr;

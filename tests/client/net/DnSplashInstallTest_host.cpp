@@ -40,30 +40,27 @@ struct InstallSplashTest : ::testing::Test {
             *p = FcProgress{};
             return 3u;
         };
-        DnSetHooks(&h);
-        DnSplashInstallHooks ih{};
-        ih.getInstallPath = [](uint32_t n, char16_t* out) {
+        h.getInstallPath = [](uint32_t n, char16_t* out) {
             StrCopyW(out, g_registered ? u"C:\\Games\\Zarvane\\Zv.exe" : u"", n);
             return g_registered;
         };
-        ih.folderCheck = [](void* owner, uint32_t, char16_t*) -> uint32_t {
+        h.folderCheck = [](void* owner, uint32_t, char16_t*) -> uint32_t {
             EXPECT_EQ(owner, nullptr);
             uint32_t r = g_checks < g_checkResults.size() ? g_checkResults[g_checks] : 1u;
             ++g_checks;
             return r;
         };
-        ih.folderBrowse = [](uint32_t n, char16_t* path) -> uint32_t {
+        h.folderBrowse = [](uint32_t n, char16_t* path) -> uint32_t {
             if (!g_browsed) return 0;
             StrCopyW(path, g_browsed, n);
             return 1;
         };
-        ih.folderDefault = [](uint32_t n, char16_t* path) {
+        h.installFolder = [](uint32_t n, char16_t* path) {
             StrCopyW(path, u"C:\\Spiele\\Z\u00e4rvane", n);
         };
-        DnSplashSetInstallHooks(&ih);
+        DnSetHooks(&h);
     }
     void TearDown() override {
-        DnSplashSetInstallHooks(nullptr);
         DnSetHooks(nullptr);
         AlertHostSetPumpHook(nullptr, nullptr);
     }

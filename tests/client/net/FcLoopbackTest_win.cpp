@@ -375,15 +375,12 @@ TEST_F(FcLoopbackTest, StartUpRunFillsTheArchiveThenFindsItComplete) {
     // Run from elsewhere, the install splash takes the registered folder once
     // it passes its check; nothing is installed (no update key is set).
     h.installFolder = [](uint32_t n, char16_t* out) { StrCopyW(out, u"C:\\ZvTest", n); };
-    DnSplashInstallHooks install{};
-    install.getInstallPath = [](uint32_t n, char16_t* out) {
+    h.getInstallPath = [](uint32_t n, char16_t* out) {
         StrCopyW(out, u"C:\\ZvTest", n);
         return true;
     };
-    install.folderCheck = [](void*, uint32_t, char16_t*) { return uint32_t{1}; };
-    install.folderBrowse = [](uint32_t, char16_t*) { return uint32_t{0}; };
-    install.folderDefault = h.installFolder;
-    DnSplashSetInstallHooks(&install);
+    h.folderCheck = [](void*, uint32_t, char16_t*) { return uint32_t{1}; };
+    h.folderBrowse = [](uint32_t, char16_t*) { return uint32_t{0}; };
     size_t asked = 0;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "first run" : "second run");
@@ -417,7 +414,6 @@ TEST_F(FcLoopbackTest, StartUpRunFillsTheArchiveThenFindsItComplete) {
         ASSERT_EQ(s_errors.size(), size_t(run + 1));
         EXPECT_NE(s_errors.back().find("no update signing key"), std::string::npos);
     }
-    DnSplashSetInstallHooks(nullptr);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ protected:
     }
     void BeforeStart() override {
         SndSetClockProc(pClock);
-        SndDevices table{nullptr, nullptr, SndMuteDevice};
+        SndDevices table{nullptr, nullptr, SndMuteDevice, nullptr, nullptr};
         SndSetDevices(&table);
         SndSetDevice(SND_DEVICE_MUTE);
         SndInit(1);

@@ -103,7 +103,7 @@ protected:
         m_archive = FileArchiveAttach(&m_files);
         FileArchiveSetDefault(m_archive);
         SndSetClockProc(pClock);
-        SndDevices table{nullptr, nullptr, SndMuteDevice};
+        SndDevices table{nullptr, nullptr, SndMuteDevice, nullptr, nullptr};
         SndSetDevices(&table);
         SndSetDevice(SND_DEVICE_MUTE);
         SndInit(1);

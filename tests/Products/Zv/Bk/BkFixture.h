@@ -43,7 +43,7 @@ protected:
         CharMsgSetSender([](const uintptr_t* w, uint32_t n) {
             Sent().push_back(std::vector<uintptr_t>(w, w + n));
         });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         ItCliInventorySet(kInv, 1);
         ItCliBagSet(kInv, 0, 0x600, 0, 20);
         SetItem(kBookItem, 40, kPaged, 0x1);   // page 1 present
@@ -71,7 +71,7 @@ protected:
         ControlTextTest::TearDown();
         ItemNameShutdown();
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         CharMsgSetSender(nullptr);
         ConstTableReset();

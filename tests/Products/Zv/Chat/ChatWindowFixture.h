@@ -22,14 +22,14 @@ protected:
         m_old = PropGetCurrent();
         m_context = PropCreate(PROP_FLAG_INTERACTIVE);
         PropSetCurrent(m_context);
-        CharCliSetBroadcast(
-            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         // The preferences stamp their changes with the context's time.
         TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
         PrUnload();
         PrLoad();
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         ControlTest::TearDown();
         CharCliShutdown();
         PrUnload();

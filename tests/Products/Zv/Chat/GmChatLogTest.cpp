@@ -67,8 +67,7 @@ protected:
         s[GM_CHAT_TEXT_LABEL_SKILLS] = u"Skills";
         s[GM_CHAT_TEXT_LABEL_EQUIP] = u"Gear";
         FakeFiles::Files()[u"#0"] = FileOf(s);
-        CharCliSetBroadcast(
-            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         // The preferences stamp their changes with the context's time.
         TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
         PrUnload();
@@ -78,6 +77,7 @@ protected:
         FrSubscribe(m_listener, GM_CHAT_EVENT_TEMPLATE_CODE);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         ControlTest::TearDown();
         CommCliShutdown();
         CtChatShutdown();

@@ -594,7 +594,7 @@ TEST_F(GmCamTest, TheFreeCameraReportsOncePerPress) {
     PropContext* prop = PropCreate(PROP_FLAG_INTERACTIVE);
     PropSetCurrent(prop);
     pLines().clear();
-    CharCliSetBroadcast([](uint32_t code, uintptr_t channel, uintptr_t) {
+    GameSetBroadcast([](uint32_t code, uintptr_t channel, uintptr_t) {
         if (code == COMM_EVENT_LINE) pLines().push_back(uint32_t(channel));
     });
     GmCamFollowAgent(7);
@@ -612,7 +612,7 @@ TEST_F(GmCamTest, TheFreeCameraReportsOncePerPress) {
     GmCamFreeKeyUp(0, &handled);
     EXPECT_EQ(pLines().size(), 2u);
     GmCamSetRequest(2, 0);
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     PropSetCurrent(old);
     PropDestroy(prop);
 }

@@ -24,12 +24,11 @@ protected:
         ControlTextTest::SetUp();
         m_log = LogQueueOpen(0);
         // The character client's events reach the frames as the program sends them.
-        CharCliSetBroadcast(
-            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
     }
     void TearDown() override {
         LogQueueClose(m_log);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         MsCliShutdown();
         ControlTextTest::TearDown();

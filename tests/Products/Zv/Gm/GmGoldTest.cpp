@@ -20,13 +20,13 @@ class GmGoldTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
-        ItCliSetBroadcast(
+        GameSetBroadcast(
             [](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
         ItCliInventorySet(kGoldInventory, 1);
     }
     void TearDown() override {
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ControlTextTest::TearDown();
     }
     static std::u16string Field(FrameId edit, uint32_t id) {

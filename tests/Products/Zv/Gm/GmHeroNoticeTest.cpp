@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         ControlTextTest::SetUp();
         HeroLines().clear();
-        CharCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) {
+        GameSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) {
             if (code == COMM_EVENT_LINE)
                 HeroLines().emplace_back(uint32_t(w0), reinterpret_cast<const char16_t*>(w1));
         });
@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override {
         ConstTextSetServices(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ItCliShutdown();
         MsCliShutdown();
         CharCliShutdown();

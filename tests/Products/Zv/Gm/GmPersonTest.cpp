@@ -37,12 +37,12 @@ protected:
         PropSetCurrent(m_prop);
         g_personLines = 0;
         g_personLast.clear();
-        CharCliSetBroadcast(pPersonBroadcast);
+        GameSetBroadcast(pPersonBroadcast);
         GmContextCreate();
     }
     void TearDown() override {
         GmContextDestroy();
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         PropSetCurrent(m_old);
         PropDestroy(m_prop);
         ControlTest::TearDown();

@@ -46,12 +46,12 @@ protected:
         m_archive = FileArchiveAttach(FileMemArchiveCreate());
         FileArchiveSetDefault(m_archive);
         QuestChatChannels().clear();
-        CharCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t) {
+        GameSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t) {
             if (code == COMM_EVENT_LINE) QuestChatChannels().push_back(uint32_t(w0));
         });
     }
     void TearDown() override {
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ControlTextTest::TearDown();
         ModelShutdown();
         FileArchiveSetDefault(nullptr);

@@ -67,8 +67,7 @@ protected:
         m_log = LogQueueOpen(0);
         g_questSent.clear();
         CharMsgSetSender(pQuestCapture);
-        CharCliSetBroadcast(
-            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         SetInstanceType(0);
         QuestGroupStateReset();
     }
@@ -76,7 +75,7 @@ protected:
         FrDestroyChildren(m_parent);
         CharCliQuestShutdown();
         CharCliObjectiveClear();
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         MsCliShutdown();
         ControlTextTest::TearDown();

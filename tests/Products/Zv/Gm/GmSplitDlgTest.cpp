@@ -83,7 +83,7 @@ protected:
         ControlTextTest::SetUp();
         const ConstTextServices text{pSplitEncode, nullptr};
         ConstTextSetServices(&text);
-        ItCliSetBroadcast(
+        GameSetBroadcast(
             [](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
         ItCliInventorySet(kInventory, 1);
         ItCliBagSet(kInventory, kBagBackpack, 0x40, 0, 20);
@@ -99,7 +99,7 @@ protected:
     void TearDown() override {
         CharMsgSetSender(nullptr);
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ConstTextSetServices(nullptr);
         ControlTextTest::TearDown();
     }

@@ -42,7 +42,7 @@ protected:
         ControlTextTest::SetUp();
         static const ConstTextServices services{pTipEncode, nullptr};
         ConstTextSetServices(&services);
-        ItCliSetBroadcast(
+        GameSetBroadcast(
             [](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
         ItCliInventorySet(kTipInventory, 1);
         ItCliBagSet(kTipInventory, 0, 900, 0, 20);
@@ -56,7 +56,7 @@ protected:
         ItemTextShutdown();
         ItemNameShutdown();
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ConstTextSetServices(nullptr);
         pTipLiterals().clear();
         ControlTextTest::TearDown();

@@ -189,7 +189,7 @@ TEST_F(GmViewTest, TheSkillAndWeaponBarsArePanesOfThePlayersView) {
 // bar made without one is told the agent when it comes, and again when it changes.
 TEST_F(GmViewTest, TheSkillBarFollowsTheControlledAgentNamedAfterTheViewStarted) {
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, pBarProc);
-    CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+    GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
     CharCliSetControlled(0, 0);
     pCalls().clear();
     View();
@@ -200,7 +200,7 @@ TEST_F(GmViewTest, TheSkillBarFollowsTheControlledAgentNamedAfterTheViewStarted)
     for (const std::string& call : pCalls())
         if (call.rfind("agent", 0) == 0) agents.push_back(call);
     EXPECT_EQ(agents, (std::vector<std::string>{"agent 0", "agent 10", "agent 12"}));
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, nullptr);
 }
 
@@ -475,7 +475,7 @@ TEST_F(GmViewTest, VendorOffersOpenAndExtendTheirWindow) {
     pVendorOffers().clear();
     GmWindowSetProc(kRowVendor, pVendorWindowProc);
     GmWindowSetProc(kRowVendorNpc, pVendorWindowProc);
-    CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+    GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
     View();
     // A first offer opens the window; a further one of the same talk extends it.
     const VnOpenRecord open{1, kAgent, 0, 1};
@@ -509,13 +509,13 @@ TEST_F(GmViewTest, VendorOffersOpenAndExtendTheirWindow) {
     EXPECT_EQ(FrGetUserData(Window(kRowVendor)), 0u);
     GmWindowSetProc(kRowVendor, nullptr);
     GmWindowSetProc(kRowVendorNpc, nullptr);
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 TEST_F(GmViewTest, ThePlayersHeroesJoinAndLeaveTheCommander) {
     constexpr uint32_t kParty = 31, kOther = 77;
     const uint32_t player = MsCliGetPlayerId();
-    PyCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
+    GameSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
     View();
     PyCliSetOwnParty(kParty);
     const PartyClient::Hero mine{201, player, 9, {}}, theirs{202, kOther, 10, {}};
@@ -531,7 +531,7 @@ TEST_F(GmViewTest, ThePlayersHeroesJoinAndLeaveTheCommander) {
     EXPECT_EQ(GmHeroCommanderFindBySlot(0), nullptr);
     CharCliHeroRemoveData(9);
     PyCliShutdown();
-    PyCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 TEST_F(GmViewTest, AHiddenStartKeepsTheInterfaceHiddenUntilTheCinematicEnds) {
@@ -1185,7 +1185,7 @@ std::vector<std::u16string>& pPosted() {
 
 TEST_F(GmViewDevTest, TheExamineToggleSaysSoOnTheLocalChannel) {
     pPosted().clear();
-    CharCliSetBroadcast([](uint32_t code, uintptr_t channel, uintptr_t text) {
+    GameSetBroadcast([](uint32_t code, uintptr_t channel, uintptr_t text) {
         if (code == COMM_EVENT_LINE && channel == 10)
             pPosted().push_back(reinterpret_cast<const char16_t*>(text));
     });
@@ -1200,7 +1200,7 @@ TEST_F(GmViewDevTest, TheExamineToggleSaysSoOnTheLocalChannel) {
     Developer(false);
     FrBroadcast(GM_EVENT_REBIND, 0, 0);
     EXPECT_EQ(GmViewGetFlags() & GM_VIEW_EXAMINE, 0u);
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
 }
 
 // Key 76 switches the skill-activity log: while it is on, every skill event
@@ -1211,7 +1211,7 @@ TEST_F(GmViewDevTest, TheSkillActivityLogWritesALinePerSkillEventWhileOn) {
     std::vector<std::u16string> lines;
     static std::vector<std::u16string>* sink = nullptr;
     sink = &lines;
-    CharCliSetBroadcast([](uint32_t code, uintptr_t channel, uintptr_t text) {
+    GameSetBroadcast([](uint32_t code, uintptr_t channel, uintptr_t text) {
         if (code == COMM_EVENT_LINE && channel == 5)
             sink->push_back(reinterpret_cast<const char16_t*>(text));
     });
@@ -1242,7 +1242,7 @@ TEST_F(GmViewDevTest, TheSkillActivityLogWritesALinePerSkillEventWhileOn) {
     lines.clear();
     FrBroadcast(0x10000025, reinterpret_cast<FrWord>(used), 2);
     EXPECT_TRUE(lines.empty()) << "the log is off again";
-    CharCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     sink = nullptr;
 }
 
@@ -1375,7 +1375,6 @@ TEST_F(GmViewTest, AskingForATradeGoesToTheServerOrToTheOpenTradeWindow) {
     CharMsgSetSender([](const uintptr_t* words, uint32_t count) {
         pSentWords().push_back(std::vector<uint32_t>(words, words + count));
     });
-    TrdCliSetRequestProc(TrdCliMsgSendRequest);
     GmWindowSetProc(kRowTrade, pTradeWindowOf44);
     g_viewPresses = 0;
     View();
@@ -1396,7 +1395,6 @@ TEST_F(GmViewTest, AskingForATradeGoesToTheServerOrToTheOpenTradeWindow) {
     EXPECT_EQ(pSentWords(), (std::vector<std::vector<uint32_t>>{{0x293, 1, 0, 0}, {0x292, 71}}));
     EXPECT_EQ(Window(kRowTrade), 0u);
     CharMsgSetSender(nullptr);
-    TrdCliSetRequestProc(nullptr);
     TrdCliShutdown();
     CharCliShutdown();
     AgWorldShutdown();
@@ -1945,7 +1943,7 @@ TEST_F(GmViewTest, ThePartyWindowOpensWithAnOwnPartyAndTheRedirectPopupOnTheOffe
     const FrameProc shell = [](FrameMsg* m, FrWord w, FrWord l) { return FrDefProc(m, w, l); };
     GmViewSetChildProc(kChildPartyWindow, shell);
     GmViewSetChildProc(kChildRedirectPopup, shell);
-    PyCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
+    GameSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
     const FrameId view = View();
     EXPECT_EQ(FrGetChild(view, kChildPartyWindow), 0u) << "no party yet: nothing to show";
     PyCliSetOwnParty(44);
@@ -1957,7 +1955,7 @@ TEST_F(GmViewTest, ThePartyWindowOpensWithAnOwnPartyAndTheRedirectPopupOnTheOffe
     PyCliSetFlags(PY_FLAG_REDIRECT);
     EXPECT_NE(FrGetChild(view, kChildRedirectPopup), 0u);
     PyCliShutdown();
-    PyCliSetBroadcast(nullptr);
+    GameSetBroadcast(nullptr);
     GmViewSetChildProc(kChildPartyWindow, nullptr);
     GmViewSetChildProc(kChildRedirectPopup, nullptr);
 }

@@ -30,12 +30,12 @@ protected:
         Texts(100268);
         g_featSent.clear();
         CharMsgSetSender([](const uintptr_t* w, uint32_t n) { g_featSent.emplace_back(w, w + n); });
-        MsCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
     }
     void TearDown() override {
         if (m_board) FrDestroy(m_board);
         MsCliShutdown();
-        MsCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         ChatWindowTest::TearDown();
     }

@@ -40,7 +40,7 @@ protected:
         g_guildSounds.clear();
         CharCliInit();
         // The guild window's listener: results reach the table.
-        CharCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) {
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) {
             if (code == GU_EVENT_REQUEST_DONE) GuildTransactionComplete(uint32_t(a), uint32_t(b));
         });
         CharMsgSetSender([](const uintptr_t* w, uint32_t n) {
@@ -54,6 +54,7 @@ protected:
         GuildTransactionCreate();
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         GuildTransactionDestroy();
         GuildTransactionSetReportHooks(nullptr);
         CharMsgSetSender(nullptr);

@@ -63,7 +63,7 @@ protected:
             if (n >= 3 && w[0] == 188)
                 g_guildWindowNames.emplace_back(reinterpret_cast<const char16_t*>(w[2]));
         });
-        ItCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         ItCliInventorySet(kGuildGoldInventory, 1);
         g_guildWindowMoney.clear();
         const ConstTextServices text{pGuildEncode, nullptr};
@@ -75,7 +75,7 @@ protected:
         ConstTextSetServices(nullptr);
         FrDestroy(m_window);
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         GuCliShutdown();
         ChatWindowTest::TearDown();

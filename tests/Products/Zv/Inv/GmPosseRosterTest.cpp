@@ -46,13 +46,14 @@ protected:
     void SetUp() override {
         InvWorldTest::SetUp();
         pPosseNotes().clear();
-        PyCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         PyCliSetOwnParty(kOwnParty);
         PyCliPartyAddPlayer(kOwnParty, kInvPlayer, 1);
         m_holder = FrCreate(0, 0, 79, pPosseParent, 0, nullptr);
         FrSetPosition(m_holder, FrPoint{0, 0}, FrSize{800, 600});
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         FrDestroy(m_holder);
         InvWorldTest::TearDown();
     }

@@ -134,7 +134,7 @@ protected:
         frames.Up();
         TimeSetContextTime(100000, 1);
         svcpeer::CSvcPeerTest::SetUp();
-        ItCliSetBroadcast(pAcctBroadcast);
+        GameSetBroadcast(pAcctBroadcast);
         pAcctMoves().clear();
         static const ConstTextServices text{pAcctEncode, nullptr};
         ConstTextSetServices(&text);
@@ -163,6 +163,7 @@ protected:
         ConstTextSetServices(nullptr);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         svcpeer::CSvcPeerTest::TearDown();
         PrUnload();
         PrSetHooks(nullptr);

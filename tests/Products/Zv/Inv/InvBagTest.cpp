@@ -106,7 +106,7 @@ protected:
         frames.Up();
         CharCliInit();
         svcpeer::CSvcPeerTest::SetUp();
-        ItCliSetBroadcast(pBagBroadcast);
+        GameSetBroadcast(pBagBroadcast);
         pBagEvents().clear();
         CharCliSetControlled(kBagAgent, 7);
         ItemNameSetTypeClass(kBagTypeArmour, 2);
@@ -137,6 +137,7 @@ protected:
         ItemNameShutdown();
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         svcpeer::CSvcPeerTest::TearDown();
         frames.Down();
     }

@@ -64,7 +64,7 @@ protected:
         frames.Up();
         CharCliInit();
         svcpeer::CSvcPeerTest::SetUp();
-        ItCliSetBroadcast(pBarBroadcast);
+        GameSetBroadcast(pBarBroadcast);
         CharCliSetControlled(kBarAgent, 7);
         ItemNameSetTypeClass(kBarTypeWeapon, 0);
         ItCliInventorySet(kBarInv, 1);
@@ -85,6 +85,7 @@ protected:
         ItemNameShutdown();
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         svcpeer::CSvcPeerTest::TearDown();
         frames.Down();
     }

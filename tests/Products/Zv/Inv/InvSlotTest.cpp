@@ -51,7 +51,7 @@ class InvSlotTest : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
-        ItCliSetBroadcast(pSlotBroadcast);
+        GameSetBroadcast(pSlotBroadcast);
         ItemNameSetTypeClass(kTypeArmour, 2);  // armour: equip class 2
         ItCliInventorySet(kSlotInv, 1);
         ItCliBagSet(kSlotInv, 0, 0x500, 0, 10);
@@ -73,6 +73,7 @@ protected:
         ItCliItemEquip(kSlotInv, 0x13, 2, 1);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         ItCliShutdown();
         ItemNameShutdown();
         ControlTest::TearDown();

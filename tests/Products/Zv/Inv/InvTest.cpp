@@ -28,7 +28,7 @@ class InvWindowTest : public InvWorldTest {
 protected:
     void SetUp() override {
         InvWorldTest::SetUp();
-        ItCliSetBroadcast(pWinBroadcast);
+        GameSetBroadcast(pWinBroadcast);
         ItCliInventorySet(kWinInv, 1);
         ItCliBagSet(kWinInv, 0, 0x500, 0x40, 10);
         ItCliBagSet(kWinInv, 2, 0x502, 0x42, 4);
@@ -42,6 +42,7 @@ protected:
         PrLoad();
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         PrUnload();
         PrSetHooks(nullptr);
         InvWorldTest::TearDown();

@@ -56,9 +56,8 @@ protected:
         FileSetDiskProvider(&kHostDisk);
         FileSetFolderProvider(&kHostFolders);
 #endif
-        m_previous = CharCliGetBroadcast();
-        CharCliSetBroadcast(ITmplStore::Broadcast);
-        ItCliSetBroadcast(ITmplStore::Broadcast);
+        m_previous = GameGetBroadcast();
+        GameSetBroadcast(ITmplStore::Broadcast);
         const std::string root = m_root.string();
         AcctCliTemplateSetUserDir(std::u16string(root.begin(), root.end()).c_str());
         ITmplStore::ChatLines().clear();
@@ -68,8 +67,7 @@ protected:
     void TearDown() override {
         AcctCliTemplateShutdown();
         CommCliClearCache();
-        CharCliSetBroadcast(m_previous);
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(m_previous);
         InvWorldTest::TearDown();
 #ifndef _WIN32
         FileSetDiskProvider(nullptr);
@@ -107,5 +105,5 @@ protected:
         return line.compare(0, id.size(), id) == 0;
     }
     ITmplStore::fs::path m_root;
-    CharCliBroadcastProc m_previous = nullptr;
+    GameBroadcastProc m_previous = nullptr;
 };

@@ -619,8 +619,7 @@ protected:
             },
             [](const char16_t* name) { L().played.push_back(name); }};
         PregameSetHooksPart(&PregameHooks::createAuth, &auth);
-        MsCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         MsCliRegister();
         CharMsgRegister();
         ItCliRegister();
@@ -639,8 +638,7 @@ protected:
         CharCliShutdown();
         ItCliShutdown();
         PregameSetHooksPart(&PregameHooks::createAuth, nullptr);
-        MsCliSetBroadcast(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         GcAccountShutdown();
         CrContextTest::TearDown();
     }

@@ -69,7 +69,7 @@ protected:
         TimeSetContextTime(100000, 0x01D0000000000000ull);
         PrUnload();
         PrLoad();
-        MsCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         CharMsgSetSender(pObSentSpy);
         g_obSent.clear();
         ObAutoPickReset();
@@ -77,7 +77,7 @@ protected:
     void TearDown() override {
         CharMsgSetSender(nullptr);
         MsCliShutdown();
-        MsCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ObAutoPickReset();
         PrUnload();
         ControlTest::TearDown();

@@ -50,9 +50,7 @@ protected:
         ControlTextTest::SetUp();
         g_fmSent.clear();
         CharMsgSetSender(pFmCapture);
-        PyCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
-        CharCliSetBroadcast(
-            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         ConstTableReset();
         TableChunk maps = ZeroTable("MAPS", 31, 877);
         for (const uint32_t map : {kFmTown, kFmWarnTown}) {
@@ -74,10 +72,10 @@ protected:
     void TearDown() override {
         FrDestroyChildren(m_parent);
         CharCliSetModeWord(0);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         PyCliShutdown();
-        PyCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         MsCliShutdown();
         ConstTableReset();
         ControlTextTest::TearDown();

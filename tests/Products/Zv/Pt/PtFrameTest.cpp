@@ -39,12 +39,12 @@ protected:
         std::vector<std::u16string> strings(kFrameTexts, u"t");
         strings[52068] = u"Party %num1%/%num2%";
         FakeFiles::Files()[u"#0"] = FileOf(strings);
-        PyCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         PyCliSetOwnParty(kFrameParty);
     }
     void TearDown() override {
         PyCliShutdown();
-        PyCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         MsCliShutdown();
         ControlTest::TearDown();
         PropSetCurrent(m_oldContext);

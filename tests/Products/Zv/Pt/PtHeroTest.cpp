@@ -57,8 +57,7 @@ protected:
         g_htsent.clear();
         CharMsgSetSender(pHtCapture);
         auto broadcast = [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); };
-        PyCliSetBroadcast(broadcast);
-        CharCliSetBroadcast(broadcast);
+        GameSetBroadcast(broadcast);
         ConstTableReset();
         TableChunk maps = ZeroTable("MAPS", 31, 877);
         uint32_t* row = &maps.words[size_t(kHtTown) * 31];
@@ -79,9 +78,9 @@ protected:
         FrDestroyChildren(m_parent);
         CharMsgSetSender(nullptr);
         PyCliShutdown();
-        PyCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         MsCliShutdown();
         ConstTableReset();
         ControlTextTest::TearDown();

@@ -35,14 +35,14 @@ class PtMinionTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
-        PyCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         PyCliSetOwnParty(kMinionParty);
         m_status = PtGetAgentStatusProc();
         PtSetAgentStatusProc(pMinionStatusStandIn);
     }
     void TearDown() override {
         PyCliShutdown();
-        PyCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         PtSetAgentStatusProc(m_status);
         ControlTextTest::TearDown();

@@ -33,12 +33,12 @@ class PtRosterTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
-        PyCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         PyCliSetOwnParty(kRosterParty);
     }
     void TearDown() override {
         PyCliShutdown();
-        PyCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ControlTextTest::TearDown();
     }
     FrameId Roster(uint32_t partyId = 0) {

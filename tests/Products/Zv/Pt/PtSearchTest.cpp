@@ -67,8 +67,7 @@ protected:
         PrLoad();
         g_searchSent.clear();
         CharMsgSetSender(pSearchCapture);
-        PyCliSetBroadcast(pBroadcast);
-        CharCliSetBroadcast(pBroadcast);
+        GameSetBroadcast(pBroadcast);
         ConstTableReset();
         TableChunk maps = ZeroTable("MAPS", 31, 877);
         auto row = [&](uint32_t map) { return &maps.words[size_t(map) * 31]; };
@@ -90,9 +89,9 @@ protected:
         GmContextDestroy();
         CharMsgSetSender(nullptr);
         PyCliShutdown();
-        PyCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         MsCliShutdown();
         ConstTableReset();
         PrUnload();

@@ -69,14 +69,14 @@ protected:
         m_context = PropCreate(PROP_FLAG_INTERACTIVE);
         PropSetCurrent(m_context);
         TimeSetContextTime(5000, 0x01D0000000000000ull);
-        MsCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         static const ConstTextServices kText = {pScoreEncode, nullptr};
         ConstTextSetServices(&kText);
     }
     void TearDown() override {
         ConstTextSetServices(nullptr);
         MsCliShutdown();
-        MsCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ControlTest::TearDown();
         PropSetCurrent(m_old);
         PropDestroy(m_context);

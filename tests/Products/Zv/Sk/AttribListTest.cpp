@@ -68,13 +68,12 @@ protected:
         PrUnload();
         PrLoad();
         m_log = LogQueueOpen(0);
-        CharCliSetBroadcast(
-            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         Outpost(0);
     }
     void TearDown() override {
         LogQueueClose(m_log);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         MsCliShutdown();
         PrUnload();

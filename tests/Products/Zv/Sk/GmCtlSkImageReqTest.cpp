@@ -172,11 +172,12 @@ protected:
         pLoadReqSkills();
         CharCliInit();
         CharCliSetControlled(kReqAgent, 1);
-        ItCliSetBroadcast(
+        GameSetBroadcast(
             [](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
         ItCliInventorySet(kReqInventory, 1);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         FrDestroyChildren(m_parent);
         ItCliShutdown();
         CharCliShutdown();

@@ -104,6 +104,7 @@ protected:
         }
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         FrDestroyChildren(m_parent);
         CharCliShutdown();
         MsCliShutdown();
@@ -466,6 +467,7 @@ protected:
         FrSubscribe(listener, GM_DECK_EVENT_AGENT);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         GmCtlSkListFrameTest::TearDown();
         GmContextDestroy();
     }
@@ -593,8 +595,7 @@ TEST_F(GmDeckBuilderTest, ASkillDraggedFromTheListLandsOnTheBar) {
     inst.type = 0;
     inst.mapId = 10;
     MsCliSetInstance(&inst);
-    CharCliSetBroadcast(
-        [](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
+    GameSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
     CharCliSkillbarCreate(kAgent);
     CharCliSkillSetUnlocked(2, 1);
     PrSetFlag(12, 1);
@@ -754,6 +755,7 @@ protected:
         CharCliSkillPlaceAsk();
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         GmCtlSkListFrameTest::TearDown();
     }

@@ -52,7 +52,7 @@ protected:
         const std::vector<uint8_t> file = MakeTableFile({skills});
         ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
         CharCliInit();
-        CharCliSetBroadcast(
+        GameSetBroadcast(
             [](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
         CharCliSkillbarCreate(kAgent);
         Fill(0, 10);
@@ -60,6 +60,7 @@ protected:
         Fill(6, 12, 1);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         FrDestroyChildren(m_parent);
         CharCliShutdown();
         MsCliShutdown();
@@ -372,6 +373,7 @@ protected:
         ConstTextSetServices(&kTexts);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         ConstTextSetServices(nullptr);
         GmSkBarFrameTest::TearDown();
     }

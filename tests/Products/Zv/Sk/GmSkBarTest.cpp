@@ -110,12 +110,12 @@ protected:
         CharCliSkillbarCreate(50);
         for (uint32_t s : {20u, 21u, 22u, 23u, 30u, 31u, 40u}) CharCliSkillSetUnlocked(s, 1);
         CharCliSkillSetUnlocked(43, 2);
-        m_broadcast = CharCliGetBroadcast();
-        CharCliSetBroadcast(pBroadcast);
+        m_broadcast = GameGetBroadcast();
+        GameSetBroadcast(pBroadcast);
         pLines().clear();
     }
     void ShutdownClients() override {
-        CharCliSetBroadcast(m_broadcast);
+        GameSetBroadcast(m_broadcast);
         CSkPeerTest::ShutdownClients();
         TextReleaseTempBuffers();
         PropSetCurrent(m_old);
@@ -133,7 +133,7 @@ protected:
                 out.push_back({Word(m, 4), Word(m, 8), Word(m, 12), Word(m, 16)});
         return out;
     }
-    CharCliBroadcastProc m_broadcast = nullptr;
+    GameBroadcastProc m_broadcast = nullptr;
     PropContext* m_old = nullptr;
     PropContext* m_context = nullptr;
 };

@@ -113,12 +113,12 @@ protected:
         ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
         CharCliInit();
         CharCliSetControlled(kMonAgent, 3);
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         HelpGuideHistoryCreate();
     }
     void TearDown() override {
         FrDestroyChildren(m_parent);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         HelpGuideHistoryDestroy();
         CharCliShutdown();
         ConstTableReset();

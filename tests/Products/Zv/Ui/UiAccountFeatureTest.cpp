@@ -16,9 +16,10 @@ class UiAccountFeatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CharCliInit();
-        CharCliSetBroadcast(pIgnore);
+        GameSetBroadcast(pIgnore);
     }
     void TearDown() override {
+        GameSetBroadcast(nullptr);
         AcctCliShutdown();
         CharCliShutdown();
     }

@@ -59,8 +59,7 @@ protected:
         ControlTextTest::SetUp();
         g_coSent.clear();
         CharCliInit();
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         VnSetTransactProc(pCoTransact);
         VnFrameSetPane(VN_KIND_COLLECT, VnCollect);
         ItCliInventorySet(kCoInventory, 1);
@@ -71,8 +70,7 @@ protected:
         VnFrameSetPane(VN_KIND_COLLECT, nullptr);
         VnSetTransactProc(nullptr);
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         ConstTableReset();
         ControlTextTest::TearDown();

@@ -100,8 +100,7 @@ protected:
         ControlTextTest::SetUp();
         g_crSent.clear();
         CharCliInit();
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         VnSetTransactProc(pCrTransact);
         VnFrameSetPane(VN_KIND_CRAFT, VnCraft);
         ItCliInventorySet(kCrInventory, 1);
@@ -124,8 +123,7 @@ protected:
         VnFrameSetPane(VN_KIND_CRAFT, nullptr);
         VnSetTransactProc(nullptr);
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         ConstTableReset();
         ControlTextTest::TearDown();

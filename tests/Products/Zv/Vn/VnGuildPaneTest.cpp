@@ -70,8 +70,7 @@ protected:
         MsCliInstance instance{};
         instance.playerId = kVnGuildPlayer;
         MsCliSetInstance(&instance);
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         VnFrameSetPane(VN_KIND_GUILD_REGISTER, VnGuildRegister);
         VnFrameSetPane(VN_KIND_GUILD_SERVICE, VnGuildAddService);
         VnFrameSetPane(VN_KIND_GUILD_FACTION, VnGuildAdjustFaction);
@@ -92,10 +91,10 @@ protected:
         ConstTextSetServices(nullptr);
         GuCliReset();
         GcAccountShutdown();
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ControlTextTest::TearDown();
     }
     FrameId OpenPane(const VnOpenRecord& record) {

@@ -82,8 +82,7 @@ protected:
         TimeSetContextTime(1000, 1);
         ASSERT_NO_FATAL_FAILURE(link.Open(peer.server));
         CharCliSetControlled(50, 7);
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         static const ConstTextServices kLsNames{pLsEncode, nullptr};
         ConstTextSetServices(&kLsNames);
         VnLearnSkillSetListProc(pLsList);
@@ -99,10 +98,10 @@ protected:
         VnLearnSkillSetListProc(nullptr);
         ConstTextSetServices(nullptr);
         link.Close();
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ControlTextTest::TearDown();
     }
     // A trainer offering {skill, word} pairs.

@@ -73,8 +73,7 @@ protected:
         ControlTextTest::SetUp();
         g_vnSent.clear();
         g_vnSellQuantities.clear();
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         VnSetTransactProc(pVnTransact);
         VnFrameSetPane(VN_KIND_BUY, VnBuy);
         VnFrameSetPane(VN_KIND_SELL, VnSell);
@@ -89,8 +88,7 @@ protected:
         VnFrameSetPane(VN_KIND_SELL, nullptr);
         VnSetTransactProc(nullptr);
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ControlTextTest::TearDown();
     }
     // A vendor window with a merchant page and its goods; returns the pane.

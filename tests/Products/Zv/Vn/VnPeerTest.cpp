@@ -48,9 +48,7 @@ protected:
         TimeSetContextTime(1000, 1);  // the connection's counters read the context's clock
         ASSERT_NO_FATAL_FAILURE(link.Open(peer.server));
         CharCliSetControlled(50, 7);
-        CharCliSetItemQuantitySource(ItCliItemGetQuantity);
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         VnFrameSetPane(VN_KIND_BUY, VnBuy);
         VnFrameSetPane(VN_KIND_SELL, VnSell);
         ItCliInventorySet(kVnPeerInventory, 1);
@@ -62,11 +60,10 @@ protected:
         VnFrameSetPane(VN_KIND_BUY, nullptr);
         VnFrameSetPane(VN_KIND_SELL, nullptr);
         link.Close();
-        CharCliSetItemQuantitySource(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ControlTextTest::TearDown();
     }
     FrameId OpenPane(uint32_t kind) {

@@ -59,8 +59,7 @@ protected:
         TimeSetContextTime(1000, 1);
         ASSERT_NO_FATAL_FAILURE(link.Open(peer.server));
         CharCliSetControlled(50, 7);
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);
         VnFrameSetPane(VN_KIND_TRADE_SELL, VnTradeSell);
         VnFrameSetPane(VN_KIND_UNLOCK_HERO, VnUnlockHero);
@@ -72,10 +71,10 @@ protected:
         for (uint32_t k : {VN_KIND_TRADE_BUY, VN_KIND_TRADE_SELL, VN_KIND_UNLOCK_HERO})
             VnFrameSetPane(k, nullptr);
         link.Close();
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ConstTableReset();
         ControlTextTest::TearDown();
     }

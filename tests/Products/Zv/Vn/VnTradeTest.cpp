@@ -77,8 +77,7 @@ protected:
         ControlTextTest::SetUp();
         g_vtSent.clear();
         CharCliInit();
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         VnSetTransactProc(pVtTransact);
         VnFrameSetPane(VN_KIND_TRADE_BUY, VnTradeBuy);
         VnFrameSetPane(VN_KIND_TRADE_SELL, VnTradeSell);
@@ -97,8 +96,7 @@ protected:
         VnSetTransactProc(nullptr);
         ConstTextSetServices(nullptr);
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         ConstTableReset();
         ControlTextTest::TearDown();

@@ -85,8 +85,7 @@ protected:
         ControlTextTest::SetUp();
         g_utSent.clear();
         CharCliInit();
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         VnSetTransactProc(pUtTransact);
         VnFrameSetPane(VN_KIND_UNLOCK_ITEM, VnUnlockItem);
         CharCliPointsSet(VN_REWARD_POINTS, 500);
@@ -101,8 +100,7 @@ protected:
         VnFrameSetPane(VN_KIND_UNLOCK_ITEM, nullptr);
         VnSetTransactProc(nullptr);
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         ConstTableReset();
         ControlTextTest::TearDown();

@@ -42,7 +42,7 @@ protected:
         MsCliTournSetRequestProc([](uint32_t t, uint32_t r, uint32_t) {
             g_requests.push_back({t, r});
         });
-        MsCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) {
+        GameSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) {
             FrBroadcast(code, FrWord(w0), FrWord(w1));
         });
         AtnContextCreate();
@@ -55,7 +55,7 @@ protected:
         PrUnload();
         MsCliTournShutdown();
         MsCliTournSetRequestProc(nullptr);
-        MsCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         TimeUseRealClock();
         ControlTextTest::TearDown();
     }

@@ -18,13 +18,13 @@ class AttribAccountStatTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
-        CharCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) {
+        GameSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) {
             FrBroadcast(code, FrWord(w0), FrWord(w1));
         });
     }
     void TearDown() override {
         CharCliNamesShutdown();
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ControlTextTest::TearDown();
     }
     // The value the line's statistic control shows, as set (encoded).

@@ -48,8 +48,7 @@ protected:
     void SetUp() override {
         ControlTextTest::SetUp();
         TimeSetContextTime(1000, TimeSecondsToFileTime(730900800));
-        CharCliSetBroadcast(
-            [](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         CharCliSetControlled(50, 7);
         CharCliPlayerSet(7, 50, u"Arlen");
         static const ConstTextServices kAttribText{pAttribEncode, nullptr};
@@ -62,7 +61,7 @@ protected:
     void TearDown() override {
         CharMsgSetSender(nullptr);
         ConstTextSetServices(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharCliShutdown();
         MsCliShutdown();
         ControlTextTest::TearDown();

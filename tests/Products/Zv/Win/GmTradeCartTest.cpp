@@ -40,7 +40,7 @@ protected:
         ControlTextTest::SetUp();
         static const ConstTextServices text{pCartEncode, nullptr};
         ConstTextSetServices(&text);
-        ItCliSetBroadcast(
+        GameSetBroadcast(
             [](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
         ItCliInventorySet(kCartInv, 1);
         ItCliBagSet(kCartInv, 0, 0x800, 0, 20);
@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override {
         ItCliShutdown();
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         ConstTextSetServices(nullptr);
         ControlTextTest::TearDown();
     }

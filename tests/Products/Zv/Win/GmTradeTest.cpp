@@ -13,6 +13,7 @@
 #include "Products/Zv/Win/GmTrade.h"
 #include "Products/Zv/Win/GmTradeCart.h"
 #include "client/game/CharCli.h"
+#include "client/game/CharMsg.h"
 #include "client/game/CommCli.h"
 #include "client/game/ConstText.h"
 #include "client/game/ItCli.h"
@@ -67,15 +68,18 @@ protected:
         g_tradeRequests.clear();
         g_tradeCartMsgs.clear();
         g_tradeChatChannels.clear();
-        TrdCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) {
-            FrBroadcast(code, FrWord(w0), FrWord(w1));
+        // Chat lines are recorded; the trade's events reach the windows.
+        GameSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) {
+            if (code == COMM_EVENT_LINE)
+                g_tradeChatChannels.push_back(uint32_t(w0));
+            else
+                FrBroadcast(code, FrWord(w0), FrWord(w1));
         });
-        TrdCliSetRequestProc([](uint32_t r, uint32_t w0, uint32_t w1) {
-            g_tradeRequests.push_back(std::to_string(r) + ":" + std::to_string(w0) + ":" +
-                                      std::to_string(w1));
-        });
-        CharCliSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t) {
-            if (code == COMM_EVENT_LINE) g_tradeChatChannels.push_back(uint32_t(w0));
+        // The trade requests as they leave: 0x293 {request, word, word}.
+        CharMsgSetSender([](const uintptr_t* w, uint32_t count) {
+            if (count == 4 && w[0] == 0x293)
+                g_tradeRequests.push_back(std::to_string(w[1]) + ":" + std::to_string(w[2]) + ":" +
+                                          std::to_string(w[3]));
         });
         CharCliPlayerSet(kTradePartner, 40, u"Partner Name");
         const ConstTextServices text{pTradeEncode, nullptr};
@@ -86,9 +90,8 @@ protected:
     void TearDown() override {
         ConstTextSetServices(nullptr);
         TrdCliShutdown();
-        TrdCliSetBroadcast(nullptr);
-        TrdCliSetRequestProc(nullptr);
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
+        CharMsgSetSender(nullptr);
         ItCliShutdown();
         CommCliShutdown();
         ControlTextTest::TearDown();

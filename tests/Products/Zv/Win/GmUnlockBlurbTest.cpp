@@ -54,13 +54,13 @@ protected:
         static const char16_t* const names[1] = {u"#0"};
         TextSetLanguageFiles(0, 1, names);
         g_unlockChat().clear();
-        CharCliSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) {
+        GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) {
             if (code == COMM_EVENT_LINE && a == 10)
                 g_unlockChat().emplace_back(reinterpret_cast<const char16_t*>(b));
         });
     }
     void TearDown() override {
-        CharCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CommCliShutdown();
         ControlTextTest::TearDown();
     }

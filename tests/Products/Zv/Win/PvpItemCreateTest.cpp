@@ -154,8 +154,7 @@ protected:
         PropSetCurrent(m_context);
         pPvpSent().clear();
         CharMsgSetSender([](const uintptr_t* w, uint32_t n) { pPvpSent().emplace_back(w, w + n); });
-        CharCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
-        ItCliSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
+        GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         CharCliSetControlled(kPvpAgent, 3);
         CharCliSetPlayerFlags(1u << 11);
         ItCliInventorySet(kPvpInv, 1);
@@ -190,8 +189,7 @@ protected:
         ItemNameShutdown();
         ItCliShutdown();
         CharCliShutdown();
-        CharCliSetBroadcast(nullptr);
-        ItCliSetBroadcast(nullptr);
+        GameSetBroadcast(nullptr);
         CharMsgSetSender(nullptr);
         TextReleaseTempBuffers();
         PropSetCurrent(m_old);
