@@ -18,12 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
@@ -43,12 +45,25 @@
 
 namespace {
 
-// The chat lines posted on the channel the trade window reports to (10).
-uint32_t g_tradeLines = 0;
-uint32_t pLineWatcher(FrameMsg* msg, FrWord w, FrWord) {
-    if (msg->msgId == COMM_EVENT_LINE && w == 10) ++g_tradeLines;
+// The chat lines posted on the channel the trade window reports to (10); the
+// server's own lines (its greeting) may arrive on it at any time too.
+std::vector<std::u16string> g_tradeLines;
+uint32_t pLineWatcher(FrameMsg* msg, FrWord w, FrWord text) {
+    if (msg->msgId == COMM_EVENT_LINE && w == 10 && text)
+        g_tradeLines.emplace_back(reinterpret_cast<const char16_t*>(text));
     return 0;
 }
+
+// How many of the lines name the text id: an encoded line begins with its
+// text item's id words.
+size_t LinesOfText(uint32_t textId) {
+    const std::u16string id = TextEncodeId(textId);
+    size_t n = 0;
+    for (const std::u16string& line : g_tradeLines)
+        if (line.compare(0, id.size(), id) == 0) ++n;
+    return n;
+}
+constexpr uint32_t kTextReceived = 1100, kTextGiven = 1101;  // "You received from ..."
 
 constexpr uint32_t kCoreTrade = 4;
 constexpr uint32_t kAda = 11, kAdaPlayer = 2;
@@ -154,7 +169,7 @@ TEST_F(ZvTradeWine, ATradeWithTheSecondPlayerBringsHerItemAndGold) {
     ASSERT_NO_FATAL_FAILURE(EnterOutpost());
     uint32_t gold = 0;
     InContext([&] { gold = ItCliGetGoldCharacter(); });
-    g_tradeLines = 0;
+    g_tradeLines.clear();
     InContext([&] {
         const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pLineWatcher, 0, nullptr);
         ASSERT_NE(watcher, 0u);
@@ -208,8 +223,11 @@ TEST_F(ZvTradeWine, ATradeWithTheSecondPlayerBringsHerItemAndGold) {
         EXPECT_FALSE(TrdCliIsOpen());
         EXPECT_EQ(ItCliItemGetData(shield)->fileId, kShieldFile);
     });
-    // The window reported both sides in the chat: what came, and what went.
-    EXPECT_EQ(g_tradeLines, 2u);
+    // The window reported both sides in the chat, once each: what came, and what went.
+    InContext([&] {
+        EXPECT_EQ(LinesOfText(kTextReceived), 1u);
+        EXPECT_EQ(LinesOfText(kTextGiven), 1u);
+    });
 }
 
 TEST_F(ZvTradeWine, ATradeOpenAsThePlayerTravelsEndsWithTheMap) {
