@@ -70,7 +70,7 @@ TEST_F(StoreCheckoutWineTest, TheFormsSitInTwoColumnsAndTheSecurityCodeIsDrawnMa
     StoreSetHooksPart(&StoreHooks::quote, [](uint32_t, const uint32_t*, const uint32_t*) {});
 
     ZvUiInstall();
-    ASSERT_EQ(UiGameGetHooks().storeProc, &CStoreRoot);
+    ASSERT_NE(UiGameGetHooks().storeProc, nullptr) << "the game root has no store";
     const FrameId game = FrCreate(m_root, FRAME_STYLE_FILL_PARENT, 2, pGameStandIn, 0, nullptr);
     FrSetPosition(game, FrPoint{0, 0}, FrRectGetScreen());
     const FrameId store =

@@ -164,9 +164,12 @@ protected:
         })) << "the explorable area's view did not start with the character's skill bar";
         Frames(20);
     }
-    // Draws frames (the connections polled) until done holds; false after 300 frames.
+    // Draws frames (the connections polled) until done holds. The server's
+    // answers and its timers run on its own wall clock, so the wait is bounded
+    // by wall time, a minute, however slowly a loaded machine draws the frames.
     bool Until(const std::function<bool()>& done) {
-        for (int i = 0; i < 300; ++i) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 60000) {
             InContext([] { GcPoll(); });
             Frames(1);
             if (done()) return true;
@@ -294,25 +297,33 @@ TEST_F(ZvCharSheetWine, TheSheetFillsTheBarsAndASkillSpendsEnergyAndShowsItsEffe
     Click(firstSlot);
     float shown = 0, share = 0;
     std::array<int, 3> empty{};
+    // The server ends the effect after three seconds of its own clock: each
+    // answer is kept once seen, as a loaded machine may draw few frames in them.
+    // The bar is read on the first frame the spent energy and the recharge show.
     bool effect = false, recharging = false, listed = false;
     const bool answered = Until([&] {
+        bool nowRecharging = false;
+        float nowShown = 0;
         InContext([&] {
             uint32_t cursor = 0;
             const CharCliEffect* e = CharCliEffectEnum(agent, &cursor);
             const FrameId monitor = FrGetChild(view, kEffects);
-            effect = e && e->skillId == 1;
-            recharging = CharCliSkillbarGetRechargeMs(agent, 0) > 0;
-            listed = monitor && FrGetChild(monitor, GM_EFFECT_CHILD_SKILL + 1) != 0;
+            effect = effect || (e && e->skillId == 1);
+            nowRecharging = CharCliSkillbarGetRechargeMs(agent, 0) > 0;
+            listed = listed || (monitor && FrGetChild(monitor, GM_EFFECT_CHILD_SKILL + 1) != 0);
             AvVitalInfo v{};
             AvGetEnergy(agent, &v);
-            shown = v.shown;
+            nowShown = v.shown;
         });
-        if (!(effect && recharging && listed)) return false;
-        // The frame just read back shows this energy.
-        empty =
-            pAt(areaEnergyBar.x + areaEnergyBar.w * 0.97f, areaEnergyBar.y + areaEnergyBar.h / 2);
-        share = pFilled(areaEnergyBar, fill, empty);
-        return true;
+        if (nowRecharging && !recharging) {
+            // The frame just read back shows this energy.
+            recharging = true;
+            shown = nowShown;
+            empty = pAt(areaEnergyBar.x + areaEnergyBar.w * 0.97f,
+                        areaEnergyBar.y + areaEnergyBar.h / 2);
+            share = pFilled(areaEnergyBar, fill, empty);
+        }
+        return effect && recharging && listed;
     });
     ASSERT_TRUE(answered) << "the server's answer to the skill did not show: effect " << effect
                           << ", recharge " << recharging << ", on the monitor " << listed;

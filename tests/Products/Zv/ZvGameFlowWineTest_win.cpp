@@ -1080,8 +1080,10 @@ TEST_F(ZvGameFlowWine, StoreCheckoutSendsThePurchaseToTheAuthServer) {
     InContext([&] {
         ASSERT_TRUE(StoreTest::LoadWithCountries());
         StoreSetHooksPart(&StoreHooks::payYear, [] { return 2026u; });
-        ASSERT_EQ(UiGameGetHooks().storeProc, &CStoreRoot);
+        ASSERT_NE(UiGameGetHooks().storeProc, nullptr) << "the game root has no store";
         store = FrCreate(Game(), 64, UI_GAME_CHILD_STORE, UiGameGetHooks().storeProc, 0, nullptr);
+        StoreRootView v{};
+        ASSERT_EQ(StoreRootGetView(store, &v), 1u) << "the game root's store is not the store";
     });
     ASSERT_NE(store, 0u);
     auto view = [&] {

@@ -655,7 +655,6 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
     EXPECT_EQ(run.hooks.downloadTick, &ZvNetDownloadTick);
     EXPECT_EQ(run.hooks.serverTick, &ZvNetServerTick);
     EXPECT_EQ(run.hooks.textSetClock, &ZvUiTextClock);
-    EXPECT_EQ(UiGameGetHooks().storeProc, &CStoreRoot);
     // Every family registered its rows and children: each window row of the
     // game view has its procedure, and so has each named child.
     for (uint32_t row = 0; row < GM_VIEW_WINDOW_ROWS; ++row)

@@ -25,6 +25,7 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
+#include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
@@ -44,12 +45,12 @@
 
 namespace {
 
-// The chat lines (encoded texts) posted on the channel the trade window
-// reports to (10); the server's timed greeting may come on it too.
+// The chat lines posted on the channel the trade window reports to (10); the
+// server's own lines (its greeting) may arrive on it at any time too.
 std::vector<std::u16string> g_tradeLines;
-uint32_t pLineWatcher(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == COMM_EVENT_LINE && w == 10 && l)
-        g_tradeLines.emplace_back(reinterpret_cast<const char16_t*>(l));
+uint32_t pLineWatcher(FrameMsg* msg, FrWord w, FrWord text) {
+    if (msg->msgId == COMM_EVENT_LINE && w == 10 && text)
+        g_tradeLines.emplace_back(reinterpret_cast<const char16_t*>(text));
     return 0;
 }
 // The lines that name the item.
@@ -58,6 +59,17 @@ size_t pLinesNaming(const std::u16string& item) {
     for (const std::u16string& line : g_tradeLines) n += line.find(item) != std::u16string::npos;
     return n;
 }
+
+// How many of the lines name the text id: an encoded line begins with its
+// text item's id words.
+size_t LinesOfText(uint32_t textId) {
+    const std::u16string id = TextEncodeId(textId);
+    size_t n = 0;
+    for (const std::u16string& line : g_tradeLines)
+        if (line.compare(0, id.size(), id) == 0) ++n;
+    return n;
+}
+constexpr uint32_t kTextReceived = 1100, kTextGiven = 1101;  // "You received from ..."
 
 constexpr uint32_t kCoreTrade = 4;
 constexpr uint32_t kAda = 11, kAdaPlayer = 2;
@@ -201,7 +213,11 @@ TEST_F(ZvTradeWine, ATradeWithTheSecondPlayerBringsHerItemAndGold) {
         EXPECT_FALSE(TrdCliIsOpen());
         EXPECT_EQ(ItCliItemGetData(shield)->fileId, kShieldFile);
     });
-    // The window reported both sides in the chat: what came, and what went.
+    // The window reported both sides in the chat, once each: what came, and what went.
+    InContext([&] {
+        EXPECT_EQ(LinesOfText(kTextReceived), 1u);
+        EXPECT_EQ(LinesOfText(kTextGiven), 1u);
+    });
     EXPECT_EQ(pLinesNaming(u"Oak Shield"), 1u);
     EXPECT_EQ(pLinesNaming(u"Steel Axe"), 1u);
 }
