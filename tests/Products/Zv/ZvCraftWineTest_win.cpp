@@ -318,8 +318,11 @@ TEST_F(ZvCraftWine, TheWornVestIsAPartOfTheFigure) {
         const FrameId watcher = FrCreate(FrGetChild(0, 0), 0, 63, pPreviewWatcher, 0, nullptr);
         FrSubscribe(watcher, FR_MSG_FRAME_END);
     });
+    // Others of the outpost (the heroes' red hats) may cross the picture for a
+    // frame or two, so each state is waited for rather than read once.
     Frames(30);
-    const uint32_t dressed = pTunicPixels();
+    uint32_t dressed = 0, bare = 0, again = 0;
+    Until([&] { return (dressed = pTunicPixels()) < 5; });
     InContext([&] { CharCliUnequip(2, 0, 0); });
     ASSERT_TRUE(Until([&] {
         bool off = false;
@@ -327,7 +330,7 @@ TEST_F(ZvCraftWine, TheWornVestIsAPartOfTheFigure) {
         return off;
     })) << "the vest did not come off";
     Frames(30);
-    const uint32_t bare = pTunicPixels();
+    Until([&] { return (bare = pTunicPixels()) > 40; });
     InContext([&] { CharMsgSendEquipItem(kVestWorn); });
     ASSERT_TRUE(Until([&] {
         bool on = false;
@@ -335,7 +338,7 @@ TEST_F(ZvCraftWine, TheWornVestIsAPartOfTheFigure) {
         return on;
     })) << "the vest did not go on again";
     Frames(30);
-    const uint32_t again = pTunicPixels();
+    Until([&] { return (again = pTunicPixels()) < 5; });
     EXPECT_LT(dressed, 5u) << "the vest does not cover the tunic as the character enters";
     EXPECT_GT(bare, 40u) << "the tunic does not show with the vest off";
     EXPECT_LT(again, 5u) << "the vest does not cover the tunic when worn again";
