@@ -20,7 +20,7 @@
 #include "TsSvcChar.h"
 #include "TsWorld.h"
 
-constexpr uint32_t kLwQuestGiver = 31;       // Warden Orla's agent id
+constexpr uint32_t kLwQuestGiver = 33;       // Warden Orla's agent id
 constexpr uint32_t kLwQuestAccept = 0x91;    // her answer that takes the quest
 constexpr uint32_t kLwQuestFarewell = 0x93;  // her answers that end the dialogue
 

@@ -332,7 +332,7 @@ TEST_F(SocialWorldWine, KillingTheFieldsBeastsAdvancesTheQuestsTaskCounter) {
         InContext([&] { ready = MsCliGetMapId() == 1 && CharCliGetControlledAgentId() != 0; });
         return ready;
     }));
-    constexpr uint32_t kGiver = 31, kAccept = 0x91, kQuest = 2, kWolf = 20, kCoreTalk = 2;
+    constexpr uint32_t kGiver = 33, kAccept = 0x91, kQuest = 2, kWolf = 20, kCoreTalk = 2;
     // Talking is her default action; the server walks the character to her
     // and her first page offers the quest.
     uint32_t action = 99;
