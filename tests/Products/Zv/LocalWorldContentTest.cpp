@@ -929,11 +929,12 @@ TEST(LwProjectContent, TheEffectFileIsAWellFormedEffectFile) {
 
 // The effects the agent views load by fixed file id are served models: the
 // glow under an item on the ground (23098), the sparks of a blow (9172, 284021
-// on a casting target, 80843 heavy) and the level-up ring (9190). A missing one
-// is drawn as the model module's stand-in, a white prism where the item lies.
+// on a casting target, 80843 heavy), the level-up ring (9190) and the
+// quest-complete effect (0x1047db3). A missing one is drawn as the model
+// module's stand-in, a white prism where the item lies.
 TEST(LwProjectContent, TheAgentViewsFixedEffectsAreServedModels) {
     const std::map<uint32_t, LwManifestEntry> byId = pEntriesById();
-    for (uint32_t id : {23098u, 9172u, 284021u, 80843u, 9190u}) {
+    for (uint32_t id : {23098u, 9172u, 284021u, 80843u, 9190u, 0x1047db3u}) {
         auto it = byId.find(id);
         ASSERT_NE(it, byId.end()) << "file " << id << " is not in the manifest";
         EXPECT_EQ(it->second.kind, "model") << "file " << id;
