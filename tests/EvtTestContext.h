@@ -1,10 +1,10 @@
 #pragma once
 // An event context of the tests, turned by hand on the scheduler of the test
 // thread: Start runs the given start procedure as the context's start, each
-// Pass runs the scheduler once, a second later than the last (or, once
-// UseRealTime is set, at the clock's time, so that the context's frames pass
-// as much time as the test does), and Stop ends the context and leaves the
-// scheduler as it was before Start.
+// Pass runs the scheduler once, a second later than the last (or the step
+// SetPassStep sets; or, once UseRealTime is set, at the clock's time, so that the context's frames
+// pass as much time as the test does), and Stop ends the context and leaves the scheduler as it was
+// before Start.
 #include <gtest/gtest.h>
 
 #include "client/core/EvtApi.h"
@@ -24,9 +24,14 @@ public:
             const uint32_t t = ExeTimeGetMs() + m_offset;
             m_now = int32_t(t - m_now) > 0 ? t : m_now + 1;
         } else {
-            m_now += 1000;
+            m_now += m_stepMs;
         }
         EvtSchedulerPass(m_now, 1);
+    }
+    // From now on each pass is this much later than the last (not on the clock).
+    void SetPassStep(uint32_t ms) {
+        m_realTime = false;
+        m_stepMs = ms;
     }
     // From now on the passes follow the clock, going on from the context's time.
     void UseRealTime(bool on) {
@@ -49,5 +54,6 @@ private:
     static constexpr EvtPlatformHooks kHooks{NoPoll, NoPoll, NoExit, nullptr};
     uint32_t m_now = 0;
     uint32_t m_offset = 0;
+    uint32_t m_stepMs = 1000;
     bool m_realTime = false;
 };

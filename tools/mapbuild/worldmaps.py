@@ -77,6 +77,10 @@ EFFECT_IDS = {'levelup': 0x23E6, 'dart': 0x23E7, 'none': 0x23E8}
 # casting target, 80843 for a heavy one).
 EFFECT_IDS.update({'glow': 23098, 'impact': 9172, 'impact-cast': 284021,
                    'impact-heavy': 80843})
+# The quest-complete effect (file 0x1047db3) that the last quest of a chain,
+# a party's mission and a party's result play, each by its own animation.
+EFFECT_IDS.update({'quest': 0x1047DB3})
+QUEST_ANIMATIONS = (0xD08981E2, 0xEED59343, 0x36375250, 0x3000A470, 0xEFFC3528)
 SOUND_IDS = {'wind': 0x3A60, 'birds': 0x3A61, 'lake': 0x3A62, 'square': 0x3A63}
 MODEL_PICTURE = {'pine': 'bark', 'oak': 'bark', 'rock-big': 'stone', 'rock-small': 'stone',
                  'ruin-wall': 'masonry', 'ruin-pillar': 'masonry', 'house': 'house',
@@ -712,15 +716,17 @@ def impact(size):
 EFFECT_SHAPES = {'levelup': (ART.level_up, 150000), 'dart': (dart, 150000),
                  'none': (speck, 150000), 'glow': (glow, 150000),
                  'impact': (impact(10), 30000), 'impact-cast': (impact(10), 30000),
-                 'impact-heavy': (impact(16), 30000)}
+                 'impact-heavy': (impact(16), 30000), 'quest': (ART.level_up, 200000)}
 
 
 def effect_file(kind):
     """An effect model over the sun's glow, see-through, with one sequence."""
     shape, ticks = EFFECT_SHAPES[kind]
     tris, radius, height = shape()
+    animations = QUEST_ANIMATIONS if kind == 'quest' else (0,)
     return ART.packed_prop_model(tris, name(PICTURE_IDS['sun']), radius, height, two_sided=True,
-                                 blend=1, sequences=((0, 0, ticks, 0, 0, 0, 0),))
+                                 blend=1,
+                                 sequences=tuple((a, 0, ticks, 0, 0, 0, 0) for a in animations))
 
 
 def build(file_name):

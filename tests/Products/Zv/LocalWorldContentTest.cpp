@@ -618,6 +618,66 @@ TEST(LwProjectContent, EveryTextIdTheCodeNamesIsServed) {
     EXPECT_GT(named, 400u);
 }
 
+// Character creation's texts, which it asks for by id (ids that lie among the
+// country names'): each says what its place in the window shows, not a
+// country's name.
+TEST(LwProjectContent, CharacterCreationsTextsNameWhatTheyLabel) {
+    const std::map<uint32_t, std::u16string> texts = pSourceTexts();
+    struct Case {
+        uint32_t id;
+        const char16_t* word;  // a word the text holds (letter case aside)
+    };
+    const Case cases[] = {
+        // the states' state-bar labels and titles
+        {348, u"campaign"},
+        {349, u"profession"},
+        {351, u"sex"},
+        {346, u"appearance"},
+        {347, u"body"},
+        {350, u"name"},
+        {362, u"campaign"},
+        {364, u"profession"},
+        {366, u"sex"},
+        {360, u"appearance"},
+        {361, u"body"},
+        {365, u"name"},
+        // the character type's title, cards and restriction; the name page's label
+        {379, u"character"},
+        {380, u"role-playing"},
+        {382, u"pvp"},
+        {384, u"role-playing"},
+        {359, u"name"},
+        // the dye picks and the appearance picks
+        {385, u"head"},
+        {386, u"torso"},
+        {387, u"legs"},
+        {388, u"hands"},
+        {389, u"feet"},
+        {415, u"hair style"},
+        {416, u"hair colo"},
+        {417, u"skin"},
+        {419, u"face"},
+        // the sexes' cards: sex 0 and sex 1
+        {421, u"male"},
+        {420, u"female"}};
+    auto lower = [](std::u16string t) {
+        for (char16_t& c : t)
+            if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+        return t;
+    };
+    for (const Case& c : cases) {
+        auto it = texts.find(c.id);
+        ASSERT_TRUE(it != texts.end()) << "text " << c.id << " is not served";
+        const std::u16string text = lower(it->second);
+        EXPECT_NE(text.find(c.word), std::u16string::npos)
+            << "text " << c.id << " does not say what character creation shows there";
+        // "male" is in "female": sex 0's card is not sex 1's.
+        if (c.id == 421) {
+            EXPECT_EQ(text.find(u"female"), std::u16string::npos);
+        }
+    }
+}
+
 TEST_F(LwTableTest, FontRowsNameServedRangesAndStylesNameFonts) {
     uint32_t fonts = 0;
     for (uint32_t i = 0; i < 120; ++i) {
@@ -869,11 +929,12 @@ TEST(LwProjectContent, TheEffectFileIsAWellFormedEffectFile) {
 
 // The effects the agent views load by fixed file id are served models: the
 // glow under an item on the ground (23098), the sparks of a blow (9172, 284021
-// on a casting target, 80843 heavy) and the level-up ring (9190). A missing one
-// is drawn as the model module's stand-in, a white prism where the item lies.
+// on a casting target, 80843 heavy), the level-up ring (9190) and the
+// quest-complete effect (0x1047db3). A missing one is drawn as the model
+// module's stand-in, a white prism where the item lies.
 TEST(LwProjectContent, TheAgentViewsFixedEffectsAreServedModels) {
     const std::map<uint32_t, LwManifestEntry> byId = pEntriesById();
-    for (uint32_t id : {23098u, 9172u, 284021u, 80843u, 9190u}) {
+    for (uint32_t id : {23098u, 9172u, 284021u, 80843u, 9190u, 0x1047db3u}) {
         auto it = byId.find(id);
         ASSERT_NE(it, byId.end()) << "file " << id << " is not in the manifest";
         EXPECT_EQ(it->second.kind, "model") << "file " << id;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,6 +255,57 @@ TEST_F(LocalWorldTest, GameConnectionsOnTheFileServersPortReachTheGameServer) {
                     instance = instance || line.find("0x175 instance") != std::string::npos;
             EXPECT_TRUE(instance);
         }
+
+        InContext([] { GcLeaveGameServer(); });
+        ASSERT_TRUE(Pump([] { return GcGameGetConn() == nullptr && GcGameIsConnecting() == 0; }));
+    }
+}
+
+// Every agent of a map has its own id: the client keeps one view per id, so a
+// second agent under a taken id replaces the first one's figure.
+TEST_F(LocalWorldTest, EachAgentOfAMapHasItsOwnId) {
+    const std::string text = "zv-settings 1\n" + game.Settings();
+    uint32_t bad = 0;
+    ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
+    ASSERT_EQ(ZvSettingsApply(), 0u);
+    ASSERT_NO_FATAL_FAILURE(StartClient(game.GamePort()));
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }));
+    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+    ASSERT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 0u);
+
+    // The outpost (map 1) and the explorable area (map 2), each entered anew.
+    const uint32_t maps[] = {1, 2};
+    uint32_t n = 0;
+    for (const uint32_t map : maps) {
+        ++n;
+        SCOPED_TRACE(map);
+        InContext([] {
+            GcRequestGameServer(1, 5, 0, GC_TERRITORY_CURRENT, nullptr, nullptr, nullptr, 0);
+        });
+        ASSERT_TRUE(Pump([this, n] { return Count(GC_EVENT_GAME_SERVER) == n; }));
+        const GcGameServerRecord gs = RecordOf<GcGameServerRecord>(Last(GC_EVENT_GAME_SERVER));
+        ASSERT_EQ(gs.result, 0u);
+        game.TakeLog();
+        InContext([&gs, map] { GcConnectGameServer(gs.a, gs.b, &gs.address, 1, map, 3); });
+        ASSERT_TRUE(Pump([this, n] { return Count(GC_EVENT_CONNECT_GAME) == n; }));
+        ASSERT_EQ(RecordOf<GcConnectGameRecord>(Last(GC_EVENT_CONNECT_GAME)).result, 0u);
+
+        // The entering sequence's "agent N appears" lines, up to "all agents reported".
+        std::map<uint32_t, std::string> seen;
+        std::vector<std::string> twice;
+        bool reported = false;
+        for (int i = 0; i < 500 && !reported; ++i, Sleep(10))
+            for (const std::string& line : game.TakeLog()) {
+                if (line.find("0x204 all agents reported") != std::string::npos) reported = true;
+                const size_t at = line.find("0x200 agent ");
+                if (at == std::string::npos || reported) continue;
+                const uint32_t id = uint32_t(std::strtoul(line.c_str() + at + 12, nullptr, 10));
+                if (!seen.emplace(id, line).second) twice.push_back(seen[id] + " / " + line);
+            }
+        ASSERT_TRUE(reported);
+        EXPECT_GE(seen.size(), 3u);
+        EXPECT_TRUE(twice.empty()) << twice.front();
 
         InContext([] { GcLeaveGameServer(); });
         ASSERT_TRUE(Pump([] { return GcGameGetConn() == nullptr && GcGameIsConnecting() == 0; }));

@@ -386,8 +386,9 @@ TEST_F(ZvWalkWine, TheWalkingFigureShowsTwoLegPosesAQuarterSecondApart) {
 // view's windows (top-level frames, drawn above all others) shows over it,
 // and the party window shows once it has gone.
 TEST_F(ZvWalkWine, TheViewsWindowsStayBehindTheLoadingScreenUntilItHasGone) {
-    // The clock's time from the selection screen on: the fade takes 3 s.
-    ASSERT_NO_FATAL_FAILURE(PlayWanderer([this] { UseRealTime(true); }));
+    // The context's own clock, a tenth of a second a pass, so that the
+    // screen's 3 s fade spans the same frames on a busy machine as on an idle one.
+    ASSERT_NO_FATAL_FAILURE(PlayWanderer([this] { SetPassStep(100); }));
     uint32_t coveredFrames = 0, shownOver = 0;
     bool gone = false, party = false;
     for (int i = 0; i < 200 && !gone; ++i) {
@@ -398,8 +399,6 @@ TEST_F(ZvWalkWine, TheViewsWindowsStayBehindTheLoadingScreenUntilItHasGone) {
             if (!view) return;
             if (!FrGetChild(Game(), UI_GAME_CHILD_LOADING)) {
                 gone = true;
-                const FrameId window = FrGetChild(view, 88);
-                party = window && FrIsShown(window);
                 return;
             }
             ++coveredFrames;
@@ -411,6 +410,17 @@ TEST_F(ZvWalkWine, TheViewsWindowsStayBehindTheLoadingScreenUntilItHasGone) {
         });
     }
     ASSERT_TRUE(gone) << "the loading screen did not go";
+    // The hidden windows show again at the next frame's start, and the party
+    // window opens once the party's heroes have been reported: both come after
+    // the screen's going on a busy machine, so the wait is for the window.
+    for (int i = 0; i < 300 && !party; ++i) {
+        Pump([] { return true; });
+        Frames(1);
+        InContext([&] {
+            const FrameId window = FrGetChild(FrGetChild(Game(), UI_GAME_CHILD_VIEW), 88);
+            party = window && FrIsShown(window);
+        });
+    }
     EXPECT_GT(coveredFrames, 0u) << "no frame showed the view under the loading screen";
     EXPECT_EQ(shownOver, 0u) << "the view's windows showed over the loading screen";
     EXPECT_TRUE(party) << "the party window does not show after the loading screen";
