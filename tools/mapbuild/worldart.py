@@ -373,7 +373,7 @@ def packed_prop_model(tris, texture_name, radius, height, two_sided=False, blend
     return P.packed_model(geometry=geom, skeleton=skel, textures=[texture_name])
 
 
-def grass_sprite_model(texture_name, width=24.0, height=20.0):
+def grass_sprite_model(texture_name, width=40.0, height=34.0):
     """A groundcover sprite (a cluster model): two crossed upright cards of
     grass blades on one material of one stage (file operation 4, the engine's 7; blend bit 0: no culling).
     Coordinate set 1's u is the sway weight: 0 at the roots, 1 at the tips;

@@ -597,7 +597,7 @@ def lake_outline(scale, n=24):
 
 # The area's grass field (clockwise, x right, y up) and its sprites' density.
 GRASS_POLY = [(-5600, 0), (-5600, 4900), (-200, 4900), (-200, 0)]
-GRASS_DENSITY = 0.8
+GRASS_DENSITY = 1.0
 
 
 def area():
