@@ -81,11 +81,12 @@ const char16_t* pSetUp() {
                                 "lamp",        "tuft",  "bush",     "stone"};
         for (uint32_t i = 0; i < 14; ++i)
             pPut(0x3A20 + i, 0, pFile(std::string("prop-") + models[i] + "-packed.mdl"));
+        pPut(0x3A2E, 0, pFile("sprite-grass-packed.mdl"));
         const char* grounds[] = {"grass", "rock", "sand", "dirt", "paving"};
         for (uint32_t i = 0; i < 5; ++i)
             pPut(0x3A10 + i, 0, pFile(std::string("ground-") + grounds[i] + ".dds"));
-        const char* pictures[] = {"bark", "stone", "masonry", "house", "wood", "blade"};
-        for (uint32_t i = 0; i < 6; ++i)
+        const char* pictures[] = {"bark", "stone", "masonry", "house", "wood", "blade", "grass"};
+        for (uint32_t i = 0; i < 7; ++i)
             pPut(0x3A40 + i, 0, pFile(std::string("pic-") + pictures[i] + ".tga"));
         const char* sky[] = {"sky", "cloud", "sun", "water", "surf"};
         for (uint32_t i = 0; i < 5; ++i)

@@ -214,6 +214,18 @@ def tex_grass_blade(x, y):
     return (60 + y, 130 + y, 40, 255)
 
 
+def tex_grass_sprite(x, y):
+    """The groundcover sprite's blades: one blade in two columns, each of its
+    own height, yellow-green toward the tip (v = 0 at the top), clear
+    elsewhere."""
+    column = x // 2
+    top = 2 + int(hash2(column, 0, 11) * 14)
+    if (x % 2 == 1 and hash2(column, 1, 12) < 0.3) or y < top:
+        return (90, 140, 40, 0)
+    t = (y - top) / float(32 - top)
+    return mix((170, 200, 70), (52, 110, 30), t) + (255,)
+
+
 def tex_sky(x, y):
     """The sky dome: deep blue at the top (v = 0) to pale haze at the horizon."""
     t = y / 63.0
@@ -244,6 +256,7 @@ def tex_surf(x, y):
 
 PICTURES = {'bark': (64, tex_tree), 'stone': (64, tex_stone), 'masonry': (64, tex_masonry),
             'house': (64, tex_house), 'wood': (64, tex_wood), 'blade': (32, tex_grass_blade),
+            'grass': (32, tex_grass_sprite),
             'sky': (64, tex_sky), 'cloud': (64, tex_cloud), 'sun': (64, tex_sun),
             'water': (64, tex_water), 'surf': (128, tex_surf)}
 
@@ -357,6 +370,32 @@ def packed_prop_model(tris, texture_name, radius, height, two_sided=False, blend
     geom = P.geometry_pair(meshes=[m], materials=((blend, 0, 0, 0, [(0x1, 0, 0, 0, 0)]),))[0]
     seq = {} if sequences is None else {'sequences': sequences}
     skel = P.skeleton_pair(bounds=((0, float(radius), float(height), 0.0),), **seq)[0]
+    return P.packed_model(geometry=geom, skeleton=skel, textures=[texture_name])
+
+
+def grass_sprite_model(texture_name, width=40.0, height=34.0):
+    """A groundcover sprite (a cluster model): two crossed upright cards of
+    grass blades on one material of one stage (file operation 4, the engine's 7; blend bit 0: no culling).
+    Coordinate set 1's u is the sway weight: 0 at the roots, 1 at the tips;
+    model flag 0x1000 asks for the swaying form."""
+    positions, normals, uv0, uv1, indices = [], [], [], [], []
+    for k in range(2):
+        a = math.pi * (0.25 + 0.5 * k)
+        dx, dy = width / 2 * math.cos(a), width / 2 * math.sin(a)
+        corners = [(-dx, -dy, 0.0, 0, 1), (dx, dy, 0.0, 1, 1), (dx, dy, -height, 1, 0),
+                   (-dx, -dy, -height, 0, 0)]
+        n = pack_normal(normal_of(*[c[:3] for c in corners[:3]]))
+        base = len(positions)
+        for x, y, z, u, v in corners:
+            positions.append((x, y, z))
+            normals.append(n)
+            uv0.append((uv_word(u), uv_word(v)))
+            uv1.append((uv_word(1.0 - v), uv_word(0.0)))
+        indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+    m = P.packed_mesh(positions=positions, normals=normals, uv_sets=[uv0, uv1], indices=indices)
+    geom = P.geometry_pair(meshes=[m], model_flags=0x1000,
+                           materials=((0x1, 0, 0, 0, [(0x0, 0, 0, 4, 0)]),))[0]
+    skel = P.skeleton_pair(bounds=((0, width / 2, height, 0.0),))[0]
     return P.packed_model(geometry=geom, skeleton=skel, textures=[texture_name])
 
 

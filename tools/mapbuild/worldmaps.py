@@ -69,7 +69,7 @@ MODEL_IDS = {'pine': 0x3A20, 'oak': 0x3A21, 'rock-big': 0x3A22, 'rock-small': 0x
              'stone': 0x3A2D}
 PICTURE_IDS = {'bark': 0x3A40, 'stone': 0x3A41, 'masonry': 0x3A42, 'house': 0x3A43,
                'wood': 0x3A44, 'blade': 0x3A45, 'sky': 0x3A50, 'cloud': 0x3A51, 'sun': 0x3A52,
-               'water': 0x3A53, 'surf': 0x3A54}
+               'water': 0x3A53, 'surf': 0x3A54, 'grass': 0x3A46}
 # The effect models the character views play: the level-up ring (file 9190).
 EFFECT_IDS = {'levelup': 0x23E6, 'dart': 0x23E7, 'none': 0x23E8}
 # The agent views' fixed effects: the glow under an item on the ground (file
@@ -81,6 +81,8 @@ EFFECT_IDS.update({'glow': 23098, 'impact': 9172, 'impact-cast': 284021,
 # a party's mission and a party's result play, each by its own animation.
 EFFECT_IDS.update({'quest': 0x1047DB3})
 QUEST_ANIMATIONS = (0xD08981E2, 0xEED59343, 0x36375250, 0x3000A470, 0xEFFC3528)
+# The groundcover sprites (cluster models) of the area's zones.
+SPRITE_IDS = {'grass': 0x3A2E}
 SOUND_IDS = {'wind': 0x3A60, 'birds': 0x3A61, 'lake': 0x3A62, 'square': 0x3A63}
 MODEL_PICTURE = {'pine': 'bark', 'oak': 'bark', 'rock-big': 'stone', 'rock-small': 'stone',
                  'ruin-wall': 'masonry', 'ruin-pillar': 'masonry', 'house': 'house',
@@ -92,6 +94,7 @@ FILES.update({'outpost-packed.map': WORLD['outpost']['file id'],
               'area-packed.map': WORLD['area']['file id']})
 FILES.update({'ground-%s.dds' % k: v for k, v in GROUND_IDS.items()})
 FILES.update({'prop-%s-packed.mdl' % k: v for k, v in MODEL_IDS.items()})
+FILES.update({'sprite-%s-packed.mdl' % k: v for k, v in SPRITE_IDS.items()})
 FILES.update({'pic-%s.tga' % k: v for k, v in PICTURE_IDS.items()})
 FILES.update({'effect-%s-packed.mdl' % k: v for k, v in EFFECT_IDS.items()})
 FILES.update({'sound-%s.mp3' % k: v for k, v in SOUND_IDS.items()})
@@ -596,6 +599,11 @@ def lake_outline(scale, n=24):
              cy + scale * ry * math.sin(2 * math.pi * k / n)) for k in range(n)]
 
 
+# The area's grass field (clockwise, x right, y up) and its sprites' density.
+GRASS_POLY = [(-5600, 0), (-5600, 4900), (-200, 4900), (-200, 0)]
+GRASS_DENSITY = 1.0
+
+
 def area():
     w = WORLD['area']
     rect = w['rect']
@@ -618,16 +626,23 @@ def area():
                                                   [2, 3, 1, 0], [0, 1, 2, 3], AREA_SUN)
     names, props = area_props()
     # Zones: a meadow west of the lake (grass tufts and bushes), a stony slope
-    # under the hills (stones and tufts).
+    # under the hills (stones and tufts), and a grass field from the ruined
+    # gate to the lake's west shore whose level-0 sprites (radius under 9.6)
+    # draw as groundcover clusters, swaying in the wind.
     # One model name per variant, the definitions' variants in turn.
     zone_names = [name(MODEL_IDS[n]) for n in ('tuft', 'bush', 'stone', 'tuft')]
+    zone_names.append(name(SPRITE_IDS['grass']))
     meadow = ZN.Entry(70.0, density=1.0, pattern=0, weights=(0.8, 1.0), flags=(1, 1))
     stony = ZN.Entry(110.0, density=0.8, pattern=0, weights=(0.5, 1.0), flags=(1, 1))
-    defs = [ZN.def_packed(1, 'meadow', [meadow]), ZN.def_packed(2, 'stony', [stony])]
+    grass = ZN.Entry(6.0, density=GRASS_DENSITY, pattern=0, weights=(1.0,), flags=(1,))
+    defs = [ZN.def_packed(1, 'meadow', [meadow]), ZN.def_packed(2, 'stony', [stony]),
+            ZN.def_packed(3, 'grass', [grass])]
     meadow_poly = [(-3800, 800), (-3800, 3800), (-600, 3800), (-600, 800)]
     stony_poly = [(-5000, -3200), (-5000, -1800), (4000, -1800), (4000, -3200)]
-    zones = ZN.packed(defs, ZN.sprites([], []), [ZN.zone_packed(1, 17, 32768, meadow_poly),
-                                                 ZN.zone_packed(2, 29, 32768, stony_poly)])
+    # The grass sprite is name 4; size code 4: its picture is 32 x 32.
+    zones = ZN.packed(defs, ZN.sprites([4], [4]), [ZN.zone_packed(1, 17, 32768, meadow_poly),
+                                                   ZN.zone_packed(2, 29, 32768, stony_poly),
+                                                   ZN.zone_packed(3, 41, 32768, GRASS_POLY)])
     # Collision: the lake's edge (closed) and the ruined hall's walls.
     shore_line = lake_outline(1.02)
     blockers = [[(int(x), int(y), 0) for x, y in shore_line + shore_line[:1]],
@@ -661,7 +676,7 @@ def area():
         (MB.OCCLUDERS, MB.occluders(occ), None),
     ]
     expect = {'cells': cells, 'props': len(props), 'heights': decoded, 'ids': ids,
-              'shaded': shaded, 'textures': len(order), 'route': ((sx, sy), (-1000, 0)), 'zones': 2,
+              'shaded': shaded, 'textures': len(order), 'route': ((sx, sy), (-1000, 0)), 'zones': 3,
               'env zones': len(env_zones), 'sounds': 3, 'lights': 1, 'occluders': len(occ)}
     return MB.map_file(MB.ordered(chunks), 1), expect
 
@@ -740,6 +755,8 @@ def build(file_name):
         return ART.ground_texture(key)
     if kind == 'prop':
         return model_file(key)
+    if kind == 'sprite':
+        return ART.grass_sprite_model(name(PICTURE_IDS['grass']))
     if kind == 'pic':
         return ART.picture(key)
     if kind == 'effect':

@@ -336,7 +336,11 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     }
     if (map->zones && c.znRender) {
         const uint32_t before = scene->Count();
-        c.znRender(map->zones, 0, elapsed, 0.0f, map->frameCount, scene);
+        // The wind factor advances the groundcover's sway phase.
+        const float wind = map->environment
+                               ? EnvGetWindFactor(static_cast<const EnvState*>(map->environment))
+                               : 0.0f;
+        c.znRender(map->zones, 0, elapsed, wind, map->frameCount, scene);
         // Like the props' models, the zones' are seen through the scene's current camera.
         if (scene->Count() > before)
             GrModelListSetCamera(scene->Count() - before, scene->Data() + before);

@@ -15,10 +15,13 @@
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnQuery.h"
+#include "Engine/Map/ZnTypes.h"
 #include "Engine/Map/Zn.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
@@ -48,11 +51,12 @@ Kind pKind(uint32_t p) {
     return kOther;
 }
 
-TEST(LwAreaDrawWineTest, TheAreaDrawsSkyGroundWaterAndItsPlants) {
-    HArchive archive = GrDx9TestArchiveAttach();
+// The area's map loaded on a new device, with its files stored as the
+// file servers send them.
+void pOpenArea(HArchive* archive, HGrDevice* dev) {
+    *archive = GrDx9TestArchiveAttach();
     GrDx9TestInit(true);
-    HGrDevice dev = nullptr;
-    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
+    ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(dev, kSize, kSize));
     MapMuteSoundInit();
     TrnInit();
     ZnInit();
@@ -61,11 +65,12 @@ TEST(LwAreaDrawWineTest, TheAreaDrawsSkyGroundWaterAndItsPlants) {
                             "lamp",        "tuft",  "bush",     "stone"};
     for (uint32_t i = 0; i < 14; ++i)
         GrDx9TestFileStore(0x3A20 + i, 0, pWorld(std::string("prop-") + models[i] + "-packed.mdl"));
+    GrDx9TestFileStore(0x3A2E, 0, pWorld("sprite-grass-packed.mdl"));
     const char* grounds[] = {"grass", "rock", "sand", "dirt", "paving"};
     for (uint32_t i = 0; i < 5; ++i)
         GrDx9TestFileStore(0x3A10 + i, 0, pWorld(std::string("ground-") + grounds[i] + ".dds"));
-    const char* pictures[] = {"bark", "stone", "masonry", "house", "wood", "blade"};
-    for (uint32_t i = 0; i < 6; ++i)
+    const char* pictures[] = {"bark", "stone", "masonry", "house", "wood", "blade", "grass"};
+    for (uint32_t i = 0; i < 7; ++i)
         GrDx9TestFileStore(0x3A40 + i, 0, pWorld(std::string("pic-") + pictures[i] + ".tga"));
     const char* sky[] = {"sky", "cloud", "sun", "water", "surf"};
     for (uint32_t i = 0; i < 5; ++i)
@@ -77,7 +82,25 @@ TEST(LwAreaDrawWineTest, TheAreaDrawsSkyGroundWaterAndItsPlants) {
     FileMakeName(0x3A01, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     ASSERT_NE(MapGetCurrent()->terrain, nullptr);
+}
 
+void pCloseArea(HArchive archive, HGrDevice dev) {
+    MapUnload();
+    MapShutdown();
+    // The real terrain's and zones' calls go with the test.
+    MapTrnZnSetCalls(nullptr);
+    TrnShutdown();
+    ModelShutdown();
+    MapMuteSoundShutdown();
+    GrDx9TestShutdown(dev, true);
+    GrMatConstShutdown();
+    GrDx9TestArchiveDetach(archive);
+}
+
+TEST(LwAreaDrawWineTest, TheAreaDrawsSkyGroundWaterAndItsPlants) {
+    HArchive archive = nullptr;
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(pOpenArea(&archive, &dev));
     // From near the start, 730 units above the ground (its height there is
     // 170), toward the lake's middle (1800, 1400) at the water's level; a
     // 90 degree view.
@@ -164,16 +187,66 @@ TEST(LwAreaDrawWineTest, TheAreaDrawsSkyGroundWaterAndItsPlants) {
     EXPECT_LT(asBefore, kSize * kSize / 2);
 
     scene.Free();
-    MapUnload();
-    MapShutdown();
-    // The real terrain's and zones' calls go with the test.
-    MapTrnZnSetCalls(nullptr);
-    TrnShutdown();
-    ModelShutdown();
-    MapMuteSoundShutdown();
-    GrDx9TestShutdown(dev, true);
-    GrMatConstShutdown();
-    GrDx9TestArchiveDetach(archive);
+    pCloseArea(archive, dev);
+}
+
+// The grass field's level-0 sprites draw as groundcover clusters in the
+// swaying shader form, and the map's draw moves their phase by the elapsed
+// time x the environment's wind factor (wind speed x 0.00125): a frame 10 s
+// later shows the blades moved; put back at phase 0 the picture is the first
+// one again (nothing but the sway changed), and a frame drawn at no elapsed
+// time is the same picture.
+TEST(LwAreaDrawWineTest, TheGrassFieldSwaysInTheWind) {
+    HArchive archive = nullptr;
+    HGrDevice dev = nullptr;
+    ASSERT_NO_FATAL_FAILURE(pOpenArea(&archive, &dev));
+    Map* map = MapGetCurrent();
+    // From 50 units above the grass field west of the meadow, down at the
+    // ground 200 units ahead.
+    float ground = 0.0f;
+    const float at[3] = {-4000.0f, 2200.0f, 0.0f};
+    ASSERT_TRUE(TrnQueryAltitude(map->terrain, at, &ground, nullptr));
+    const Vector3 eye{-4200, 2200, ground - 50}, target{-4000, 2200, ground}, up{0, 0, -1};
+    const float rect[4] = {-20000.0f, -20000.0f, 20000.0f, 20000.0f};
+    GrTransIdentity(GR_STACK_PROJECTION);
+    GrTransPerspective(GR_STACK_PROJECTION, rect, 20000.0f);
+    GrTransIdentity(GR_STACK_VIEW);
+    GrTransLookAt(GR_STACK_VIEW, &eye, &target, &up);
+    Vector3 dir{};
+    for (uint32_t frame = 0; frame < 300; ++frame) {
+        MapUpdate(&eye, &target, 0.02f, &up, &dir);
+        if (frame > 2 && map->terrain->tasks.total == 0) break;
+    }
+    Array<HHandle> scene;
+    const auto draw = [&](float elapsed) {
+        return GrDx9TestClearDrawRead(dev, 0xFF000000u, kSize, kSize, [&] {
+            scene.Clear();
+            MapDraw(&scene, nullptr, elapsed, nullptr, nullptr);
+            PostProcRender(&scene, nullptr, 0, nullptr);
+        });
+    };
+    const std::vector<uint32_t> first = draw(0.0f);
+    uint32_t swaying = 0;
+    for (const ZoneCluster& c : map->zones->map.clusters) swaying += c.model && c.flags == 3u;
+    EXPECT_GT(swaying, 0u) << "no cluster of the field draws in the swaying shader form";
+    const std::vector<uint32_t> again = draw(0.0f);
+    const float wind = EnvGetWindFactor(static_cast<const EnvState*>(map->environment));
+    ASSERT_GT(wind, 0.01f) << "the area has no wind";
+    const std::vector<uint32_t> later = draw(10.0f);
+    EXPECT_NEAR(map->zones->map.phase, std::fmod(10.0f * wind, 6.2831855f), 1e-3);
+    map->zones->map.phase = 0.0f;
+    const std::vector<uint32_t> back = draw(0.0f);
+    uint32_t same = 0, moved = 0, restored = 0;
+    for (uint32_t i = 0; i < kSize * kSize; ++i) {
+        same += again[i] == first[i];
+        moved += later[i] != first[i];
+        restored += back[i] == first[i];
+    }
+    EXPECT_EQ(same, kSize * kSize) << "the picture changed without time passing";
+    EXPECT_GT(moved, kSize * kSize / 20) << "the grass did not move with the wind";
+    EXPECT_EQ(restored, kSize * kSize) << "more than the grass's sway changed";
+    scene.Free();
+    pCloseArea(archive, dev);
 }
 
 }  // namespace

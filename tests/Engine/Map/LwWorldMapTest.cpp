@@ -85,14 +85,19 @@ protected:
                                 "lamp",        "tuft",  "bush",     "stone"};
         for (uint32_t i = 0; i < 14; ++i)
             Put(0x3A20 + i, WorldFile(std::string("prop-") + models[i] + "-packed.mdl"), 0);
+        // The grass field's groundcover sprite, which the zones' import loads.
+        Put(0x3A2E, WorldFile("sprite-grass-packed.mdl"), 0);
         const char* grounds[] = {"grass", "rock", "sand", "dirt", "paving"};
         for (uint32_t i = 0; i < 5; ++i)
             Put(0x3A10 + i, WorldFile(std::string("ground-") + grounds[i] + ".dds"), 0);
     }
     void TearDown() override {
+        // The sprite's model record stays cached (idle) after the zones'
+        // import; the model engine frees it before the graphics ids end.
+        MapUnload();
+        ModelShutdown();
         MapTest::TearDown();
         TrnShutdown();
-        ModelShutdown();
         GrMatConstShutdown();  // the terrain's light constants of a drawn frame
     }
 
