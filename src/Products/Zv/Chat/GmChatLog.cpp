@@ -100,9 +100,10 @@ struct CChatLog {
         while (const char16_t* text = CtChatLogEnum(&cursor, &channel)) AddLine(channel, text, 1);
         RequestLabels();
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
-        for (uint32_t e : {uint32_t{COMM_EVENT_LINE}, uint32_t{GM_CHAT_EVENT_SENDER_LINE},
-                           uint32_t{COMM_EVENT_NAMED_LINE}, uint32_t{COMM_EVENT_PLAYER_LINE},
-                           uint32_t{GM_CHAT_EVENT_FILTER_LEVEL}, uint32_t{GM_CHAT_EVENT_PREF_FLAG}})
+        // Spoken lines come through the chat module (ChatSetLogWindow below).
+        for (uint32_t e : {uint32_t{COMM_EVENT_LINE}, uint32_t{COMM_EVENT_NAMED_LINE},
+                           uint32_t{COMM_EVENT_PLAYER_LINE}, uint32_t{GM_CHAT_EVENT_FILTER_LEVEL},
+                           uint32_t{GM_CHAT_EVENT_PREF_FLAG}})
             FrSubscribe(frame, e);
         pCurrentLog() = this;
         ChatSetLogWindow(OnChatModuleLine);
@@ -286,15 +287,6 @@ struct CChatLog {
         }
     }
 
-    void OnSenderLine(const GmChatSenderLine* s) {
-        ASSERT(s != nullptr);
-        if (s->channel == kIgnoredChannel || !s->text || !s->sender) return;
-        AddLine(s->channel,
-                TextEncodeFmt(GM_CHAT_TEXT_SENDER_LINE, TEXT_PARAM_TEXT1, s->sender,
-                              TEXT_PARAM_TEXT2, s->text, TEXT_PARAM_END),
-                0);
-    }
-
     void OnNamedLine(const CommCliNamedLine* s) {
         ASSERT(s != nullptr);
         if (s->channel == kIgnoredChannel || !s->text || !s->sender) return;
@@ -333,9 +325,6 @@ struct CChatLog {
                 break;
             case COMM_EVENT_LINE:
                 AddLine(static_cast<uint32_t>(w), reinterpret_cast<EncodedText>(l), 0);
-                break;
-            case GM_CHAT_EVENT_SENDER_LINE:
-                OnSenderLine(reinterpret_cast<const GmChatSenderLine*>(w));
                 break;
             case COMM_EVENT_NAMED_LINE:
                 OnNamedLine(reinterpret_cast<const CommCliNamedLine*>(w));
