@@ -4,6 +4,7 @@
 // window is closed.
 #include "Products/Zv/Chat/GmChatLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -96,8 +97,14 @@ struct CChatLog {
         CtlSend7FFFFFF5Args3(view, 0, CtlFrameListProc, 0);
         FrPushHandler(view, pFollowEnd, 0);
         FrPushHandler(List(), pContentMargins, 0);
-        uint32_t cursor = 0, channel = CT_CHANNELS;
-        while (const char16_t* text = CtChatLogEnum(&cursor, &channel)) AddLine(channel, text, 1);
+        // The history shows faded, but for the lines that came while no log existed
+        // (the greetings said as the map is entered).
+        uint32_t cursor = 0, channel = CT_CHANNELS, total = 0;
+        while (CtChatLogEnum(&cursor, &channel)) ++total;
+        const uint32_t fresh = std::min(ChatGetUnseenCount(), total);
+        cursor = 0;
+        for (uint32_t i = 0; const char16_t* text = CtChatLogEnum(&cursor, &channel); ++i)
+            AddLine(channel, text, i < total - fresh ? 1 : 0);
         RequestLabels();
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
         // Spoken lines come through the chat module (ChatSetLogWindow below).
