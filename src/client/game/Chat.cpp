@@ -14,6 +14,7 @@ namespace {
 struct State {
     bool started = false;
     ChatLogWindowProc window = nullptr;
+    uint32_t unseen = 0;  // the newest lines of the history no log window has shown
     std::vector<std::u16string> names;
 };
 
@@ -37,7 +38,12 @@ void pRebuildNames() {
 
 }  // namespace
 
-void ChatSetLogWindow(ChatLogWindowProc proc) { pS().window = proc; }
+void ChatSetLogWindow(ChatLogWindowProc proc) {
+    pS().window = proc;
+    if (proc) pS().unseen = 0;
+}
+
+uint32_t ChatGetUnseenCount() { return pS().unseen; }
 
 uint32_t ChatHasLogWindow() { return pS().window ? 1u : 0u; }
 
@@ -59,7 +65,10 @@ void ChatLogAddText(ConstEncodedText text, uint32_t channel) {
         return;
     }
     CtChatLogAdd(channel, text);
-    if (pS().window) pS().window(text, channel);
+    if (pS().window)
+        pS().window(text, channel);
+    else if (pS().unseen < CT_LOG_LINES)
+        ++pS().unseen;
 }
 
 void ChatOnSocialEvent(uint32_t event) {

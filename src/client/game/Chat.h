@@ -10,6 +10,9 @@
 // The chat log window's entry, set by the window while it exists.
 using ChatLogWindowProc = void (*)(ConstEncodedText text, uint32_t channel);
 void ChatSetLogWindow(ChatLogWindowProc proc);
+// How many of the history's newest lines came while no log window was set
+// (the count restarts when one is set): a new log shows them as new lines.
+uint32_t ChatGetUnseenCount();
 // 1 while a chat log window is set.
 uint32_t ChatHasLogWindow();
 

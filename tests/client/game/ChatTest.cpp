@@ -98,6 +98,22 @@ TEST_F(ChatTest, HistoryRingKeepsTheNewest256FromTheOldest) {
     EXPECT_EQ(channel, 15u);
 }
 
+// Lines that come while no log window exists are counted, so that the next
+// log shows them as new; setting a window starts the count again.
+TEST_F(ChatTest, LinesWithoutALogWindowAreCountedUntilOneIsSet) {
+    ChatLogAddText(u"greeting one", 11);
+    ChatLogAddText(u"greeting two", 11);
+    ChatLogAddText(u"bad channel", 15);
+    EXPECT_EQ(ChatGetUnseenCount(), 2u);
+    ChatSetLogWindow([](ConstEncodedText, uint32_t) {});
+    EXPECT_EQ(ChatGetUnseenCount(), 0u);
+    ChatLogAddText(u"seen", 11);
+    EXPECT_EQ(ChatGetUnseenCount(), 0u);
+    ChatSetLogWindow(nullptr);
+    ChatLogAddText(u"after the window", 11);
+    EXPECT_EQ(ChatGetUnseenCount(), 1u);
+}
+
 TEST_F(ChatTest, EditHistoryWalksBothWaysAndSkipsARepeat) {
     EXPECT_EQ(CtChatEditHistoryPrev(), nullptr);
     for (const char16_t* t : {u"one", u"two", u"two", u"three"}) CtChatEditAddHistory(t);

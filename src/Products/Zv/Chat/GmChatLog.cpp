@@ -4,6 +4,7 @@
 // window is closed.
 #include "Products/Zv/Chat/GmChatLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -96,13 +97,20 @@ struct CChatLog {
         CtlSend7FFFFFF5Args3(view, 0, CtlFrameListProc, 0);
         FrPushHandler(view, pFollowEnd, 0);
         FrPushHandler(List(), pContentMargins, 0);
-        uint32_t cursor = 0, channel = CT_CHANNELS;
-        while (const char16_t* text = CtChatLogEnum(&cursor, &channel)) AddLine(channel, text, 1);
+        // The history shows faded, but for the lines that came while no log existed
+        // (the greetings said as the map is entered).
+        uint32_t cursor = 0, channel = CT_CHANNELS, total = 0;
+        while (CtChatLogEnum(&cursor, &channel)) ++total;
+        const uint32_t fresh = std::min(ChatGetUnseenCount(), total);
+        cursor = 0;
+        for (uint32_t i = 0; const char16_t* text = CtChatLogEnum(&cursor, &channel); ++i)
+            AddLine(channel, text, i < total - fresh ? 1 : 0);
         RequestLabels();
         FrSubscribe(frame, FR_MSG_LOCALE_CHANGED);
-        for (uint32_t e : {uint32_t{COMM_EVENT_LINE}, uint32_t{GM_CHAT_EVENT_SENDER_LINE},
-                           uint32_t{COMM_EVENT_NAMED_LINE}, uint32_t{COMM_EVENT_PLAYER_LINE},
-                           uint32_t{GM_CHAT_EVENT_FILTER_LEVEL}, uint32_t{GM_CHAT_EVENT_PREF_FLAG}})
+        // Spoken lines come through the chat module (ChatSetLogWindow below).
+        for (uint32_t e : {uint32_t{COMM_EVENT_LINE}, uint32_t{COMM_EVENT_NAMED_LINE},
+                           uint32_t{COMM_EVENT_PLAYER_LINE}, uint32_t{GM_CHAT_EVENT_FILTER_LEVEL},
+                           uint32_t{GM_CHAT_EVENT_PREF_FLAG}})
             FrSubscribe(frame, e);
         pCurrentLog() = this;
         ChatSetLogWindow(OnChatModuleLine);
@@ -286,15 +294,6 @@ struct CChatLog {
         }
     }
 
-    void OnSenderLine(const GmChatSenderLine* s) {
-        ASSERT(s != nullptr);
-        if (s->channel == kIgnoredChannel || !s->text || !s->sender) return;
-        AddLine(s->channel,
-                TextEncodeFmt(GM_CHAT_TEXT_SENDER_LINE, TEXT_PARAM_TEXT1, s->sender,
-                              TEXT_PARAM_TEXT2, s->text, TEXT_PARAM_END),
-                0);
-    }
-
     void OnNamedLine(const CommCliNamedLine* s) {
         ASSERT(s != nullptr);
         if (s->channel == kIgnoredChannel || !s->text || !s->sender) return;
@@ -333,9 +332,6 @@ struct CChatLog {
                 break;
             case COMM_EVENT_LINE:
                 AddLine(static_cast<uint32_t>(w), reinterpret_cast<EncodedText>(l), 0);
-                break;
-            case GM_CHAT_EVENT_SENDER_LINE:
-                OnSenderLine(reinterpret_cast<const GmChatSenderLine*>(w));
                 break;
             case COMM_EVENT_NAMED_LINE:
                 OnNamedLine(reinterpret_cast<const CommCliNamedLine*>(w));

@@ -44,7 +44,6 @@ enum : uint32_t {
 };
 
 enum : uint32_t {
-    GM_CHAT_EVENT_SENDER_LINE = 0x1000007F,  // word 1: const GmChatSenderLine*
     GM_CHAT_EVENT_FILTER_LEVEL = 0x1000013C,
     GM_CHAT_EVENT_PREF_FLAG = 0x1000013D,      // word 1: the flag preference id
     GM_CHAT_EVENT_TEMPLATE_CODE = 0x100001B7,  // word 1: const GmTemplateCodeRequest*
@@ -64,13 +63,6 @@ enum : uint32_t {
 struct GmChatLineText {
     EncodedText text;
     uint32_t channel;
-};
-
-// A line with its sender's name as an encoded text.
-struct GmChatSenderLine {
-    uint32_t channel;
-    EncodedText text;
-    EncodedText sender;
 };
 
 // The record of GM_CHAT_EVENT_TEMPLATE_CODE: agent 0 and the kind

@@ -29,6 +29,7 @@
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
 #include "client/core/WebPage.h"
+#include "client/game/Chat.h"
 #include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
 #include "platform/ExeSelfTest.h"
@@ -61,6 +62,7 @@ constexpr char kProductName[] = "Zarvane";
 
 constexpr uint32_t kTimerPlayTime = 1;
 constexpr float kPlayTimeSeconds = 300.0f;
+constexpr uint32_t kTextSpeechLine = 1643;  // "<sender>: <text>" of the chat log
 
 struct UiRootState {
     uint32_t count = 0;
@@ -97,6 +99,20 @@ void pSubscribeFrameWork(FrameId root) {
     FrSubscribe(root, FR_MSG_FRAME_START);
     FrSubscribe(root, MS_EVENT_VIEW_START);
     FrSubscribe(root, UI_EVENT_VIEW_START_ONCE);
+}
+
+// A spoken line {channel, text, sender, ...} becomes the chat log's line
+// "sender: text" on its channel (the bubble over the speaker is the view's).
+void pSpeechLine(const uintptr_t* line) {
+    if (!line || !line[1] || !line[2]) {
+        LogPrintfA(2, "UiRoot: a spoken line without its text or sender dropped");
+        return;
+    }
+    const auto* text = reinterpret_cast<const char16_t*>(line[1]);
+    const auto* sender = reinterpret_cast<const char16_t*>(line[2]);
+    ChatLogAddText(TextEncodeFmt(kTextSpeechLine, TEXT_PARAM_TEXT1, sender, TEXT_PARAM_TEXT2, text,
+                                 TEXT_PARAM_END),
+                   static_cast<uint32_t>(line[0]));
 }
 
 void pCreate(FrameId root) {
@@ -486,7 +502,16 @@ uint32_t UiRootProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case UI_EVENT_GAME_LOGIN:  // {a, b} in the two words
             FrKillTimer(root, kTimerPlayTime);
-            if (w || l) FrSetTimer(root, kTimerPlayTime, kPlayTimeSeconds);
+            if (w || l) {
+                // A game login starts the chat: spoken lines go to its log from now on.
+                if (!ChatIsStarted()) ChatStart();
+                FrUnsubscribe(root, UI_EVENT_SPEECH_LINE);
+                FrSubscribe(root, UI_EVENT_SPEECH_LINE);
+                FrSetTimer(root, kTimerPlayTime, kPlayTimeSeconds);
+            }
+            return 0;
+        case UI_EVENT_SPEECH_LINE:
+            pSpeechLine(reinterpret_cast<const uintptr_t*>(w));
             return 0;
         case UI_EVENT_RETURN_DIALOG:
             pReturnDialog(root, static_cast<uint32_t>(w));

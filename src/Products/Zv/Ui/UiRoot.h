@@ -57,6 +57,7 @@ enum : uint32_t {
     UI_EVENT_GAME_LOGIN =
         0x10000050,  // {1 entering, 0 back to selection}: the character logged in or out
     UI_EVENT_VIEW_START_ONCE = 0x1000006f,    // the game view starts (once)
+    UI_EVENT_SPEECH_LINE = 0x1000007f,        // {channel, text, sender, ...}: a spoken line
     UI_EVENT_RETURN_PREGAME = 0x1000009a,     // back to the pregame
     UI_EVENT_SELECTION_SHOWN = 0x10000140,    // the character selection shows
     UI_EVENT_LOGIN_SHOWN = 0x10000141,        // the login screen shows

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/rtl/Handle.h"
@@ -34,6 +36,7 @@
 #include "Products/Zv/UiHooksPart.h"
 #include "client/core/EvtApi.h"
 #include "client/core/PrApi.h"
+#include "client/game/Chat.h"
 #include "client/game/MsCli.h"
 #include "platform/ExeThread.h"
 
@@ -291,6 +294,40 @@ TEST_F(UiRootTest, ReturnDialogAndItsMark) {
     EXPECT_EQ(mark, 1u);
     Notify(UI_ROOT_CHILD_RETURN, DLGMSG_NOTIFY_BTN5);
     EXPECT_EQ(g_returns, std::vector<std::string>{"1,1"});
+}
+
+constexpr uint32_t kSpeechLine = 0x1000007f;
+std::vector<std::pair<uint32_t, std::u16string>> g_chatLines;
+
+// A spoken line {channel, text, sender, agent, silent} reaches the chat log,
+// once, as text 1643 with the sender under tag 10 and the text under tag 11,
+// from the game login on.
+TEST_F(UiRootTest, SpokenLinesBecomeChatLogLinesAfterTheGameLogin) {
+    g_chatLines.clear();
+    ChatSetLogWindow([](ConstEncodedText text, uint32_t channel) {
+        g_chatLines.emplace_back(channel, std::u16string(text));
+    });
+    const std::u16string sender(TextEncodeId(1001)), said(TextEncodeId(1002));
+    const uintptr_t line[] = {11, reinterpret_cast<uintptr_t>(said.c_str()),
+                              reinterpret_cast<uintptr_t>(sender.c_str()), 33, 0};
+    FrBroadcast(kSpeechLine, reinterpret_cast<FrWord>(line), std::size(line));
+    EXPECT_TRUE(g_chatLines.empty()) << "no chat before a game login";
+
+    FrBroadcast(UI_EVENT_GAME_LOGIN, 1, 0);
+    FrBroadcast(UI_EVENT_GAME_LOGIN, 1, 0);  // a second login subscribes once
+    EXPECT_TRUE(ChatIsStarted());
+    FrBroadcast(kSpeechLine, reinterpret_cast<FrWord>(line), std::size(line));
+    const std::u16string expected(TextEncodeFmt(1643, 10, sender.c_str(), 11, said.c_str(), 0));
+    ASSERT_EQ(g_chatLines.size(), 1u);
+    EXPECT_EQ(g_chatLines[0].first, 11u);
+    EXPECT_EQ(g_chatLines[0].second, expected);
+
+    // A record without its sender is dropped, and the log stays as it was.
+    const uintptr_t nameless[] = {11, reinterpret_cast<uintptr_t>(said.c_str()), 0, 33, 0};
+    FrBroadcast(kSpeechLine, reinterpret_cast<FrWord>(nameless), std::size(nameless));
+    EXPECT_EQ(g_chatLines.size(), 1u);
+    ChatSetLogWindow(nullptr);
+    ChatStop();
 }
 
 TEST_F(UiRootTest, GoingBackToThePregameMarksTheChaptersStaleFirst) {
