@@ -28,6 +28,22 @@ namespace {
 
 class LwFigureTest : public av_test::MemArchiveTest {
 protected:
+    // Stores a built figure and its atlas as the file servers send them, and
+    // makes a ready model of it at the origin, facing +y.
+    void Load(FileId model, FileId atlas, const char* file, const char* picture, HModel* out) {
+        ASSERT_NO_FATAL_FAILURE(
+            av_test::WriteStream(model, 0, av_test::ReadFixtureFile(ZV_LW_BUILT, file)));
+        ASSERT_NO_FATAL_FAILURE(
+            av_test::WriteStream(atlas, 0, av_test::ReadFixtureFile(ZV_LW_BUILT, picture)));
+        char16_t name[8];
+        FileMakeName(model, name);
+        const Vector3 origin{0, 0, 0}, facing{0, 1, 0};
+        HModel m = ModelCreate(name, &origin, 0, nullptr);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(ModelIsReady(m), 1u);
+        ModelSetPosition(m, &origin, &facing);
+        *out = m;
+    }
     void TearDown() override {
         ModelShutdown();
         GrTex2dShutdown();
@@ -82,17 +98,8 @@ TEST_F(LwFigureTest, MonstersAndTheMerchantLoadWithTheirMotionsAndWalk) {
     const uint32_t walk = 0xc2416c88;
     for (const auto& f : figures) {
         SCOPED_TRACE(f.file);
-        ASSERT_NO_FATAL_FAILURE(
-            av_test::WriteStream(f.model, 0, av_test::ReadFixtureFile(ZV_LW_BUILT, f.file)));
-        ASSERT_NO_FATAL_FAILURE(
-            av_test::WriteStream(f.atlas, 0, av_test::ReadFixtureFile(ZV_LW_BUILT, f.picture)));
-        char16_t name[8];
-        FileMakeName(f.model, name);
-        const Vector3 origin{0, 0, 0}, facing{0, 1, 0};
-        HModel m = ModelCreate(name, &origin, 0, nullptr);
-        ASSERT_NE(m, nullptr);
-        ASSERT_EQ(ModelIsReady(m), 1u);
-        ModelSetPosition(m, &origin, &facing);
+        HModel m = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Load(f.model, f.atlas, f.file, f.picture, &m));
         for (uint32_t id : motions) {
             uint32_t count = 0, first = 0;
             ModelFindSequence(m, id, &count, &first);
@@ -146,17 +153,8 @@ TEST_F(LwFigureTest, MonstersAndTheMerchantFallWhenTheyDieAndLieDead) {
     constexpr uint32_t kDying = 0x32fc5eaf;
     for (const auto& f : figures) {
         SCOPED_TRACE(f.file);
-        ASSERT_NO_FATAL_FAILURE(
-            av_test::WriteStream(f.model, 0, av_test::ReadFixtureFile(ZV_LW_BUILT, f.file)));
-        ASSERT_NO_FATAL_FAILURE(
-            av_test::WriteStream(f.atlas, 0, av_test::ReadFixtureFile(ZV_LW_BUILT, f.picture)));
-        char16_t name[8];
-        FileMakeName(f.model, name);
-        const Vector3 origin{0, 0, 0}, facing{0, 1, 0};
-        HModel m = ModelCreate(name, &origin, 0, nullptr);
-        ASSERT_NE(m, nullptr);
-        ASSERT_EQ(ModelIsReady(m), 1u);
-        ModelSetPosition(m, &origin, &facing);
+        HModel m = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Load(f.model, f.atlas, f.file, f.picture, &m));
         uint32_t count = 0, first = 0;
         ModelFindSequence(m, kDying, &count, &first);
         ASSERT_EQ(count, 1u) << "no dying sequence";
