@@ -37,7 +37,6 @@
 #include "client/net/DnApi.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcAuthCmd.h"
-#include "client/net/GcGameCmd.h"
 #include "platform/OsInput.h"
 
 namespace {
@@ -202,7 +201,6 @@ void ZvGameInstall() {
     GameSetBroadcast(ZvGameBroadcast);
     static const CharCliViewCalls kViews = ZvGameViewCalls();
     CharCliSetViewCalls(&kViews);
-    CharMsgSetConnectionSource(GcGameGetConn);
     // The equip classes of the item types, as the PvP pages place them.
     PvpItemPagesSetTypeClasses();
     static const FriendAuthHooks kFriend = {GcAddFriend, GcAddFriendPair, GcSetFriendStatus};

@@ -939,7 +939,6 @@ TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
 
     InContext([&] {
         GmSetHooks(nullptr);
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
         CharCliShutdown();
@@ -1022,7 +1021,6 @@ TEST_F(ZvGameFlowWine, TravelsInTheWorldAreSentToTheGameServer) {
     EXPECT_EQ(words(3), (std::vector<uint32_t>{184, 12, 2, 4, 3, 1}));
     EXPECT_EQ(words(4), (std::vector<uint32_t>{184, 7, 0xFFFFFFFDu, 0, 0xFF, 0}));
     InContext([] {
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });
@@ -1325,7 +1323,6 @@ TEST_F(ZvGameFlowWine, ALineTypedInTheViewsChatWindowReachesTheGamePeer) {
     EXPECT_EQ(TsWord(m, 12), uint32_t{u'a'} | uint32_t{u'l'} << 16);
     EXPECT_EQ(TsWord(m, 4 + 138 * 2), 0u) << "no target agent";
     InContext([&] {
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
         CharCliShutdown();
@@ -1422,7 +1419,6 @@ TEST_F(ZvGameFlowWine, TheAttributeWindowsOpenFromTheirKeysAndALevelReachesTheGa
         EXPECT_EQ(CharCliAttributePointsFree(50), 7u);  // level 3 costs 3
         for (uint32_t child : {17 + ATTRIB_WINDOW_ROW, 17u + 10})
             if (const FrameId w = FrGetChild(view, child)) FrDestroy(w);
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
         CharCliShutdown();
@@ -1537,7 +1533,6 @@ TEST_F(ZvGameFlowWine, TheInventoryOpensFromItsKeyAndMovesItemsThroughTheItemCli
     EXPECT_EQ(w, (std::vector<uint32_t>{120, 0x11, 0x501, 255}));
     InContext([] {
         ItCliShutdown();
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });
@@ -1625,7 +1620,6 @@ TEST_F(ZvGameFlowWine, TheGuildWindowOpensFromItsKeyAndAnInviteReachesTheGamePee
         if (const FrameId w = FrGetChild(view, 17 + GM_GUILD_WINDOW_ROW)) FrDestroy(w);
         GuCliShutdown();
         ItCliShutdown();
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });
@@ -1740,7 +1734,6 @@ TEST_F(ZvGameFlowWine, ABookUsedFromTheInventoryOpensWithThePeersPagesAndTurnsBy
     });
     InContext([] {
         ItCliShutdown();
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });
@@ -1887,7 +1880,6 @@ TEST_F(ZvGameFlowWine, TheDeckBuildersTemplateIsSavedListedAfterARestartAndLoade
         for (uint32_t child : {17u + 10, 17 + TEMPLATES_LOAD_SKILL_ROW})
             if (const FrameId w = FrGetChild(view, child)) FrDestroy(w);
         AcctCliTemplateShutdown();
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
         CharCliShutdown();
@@ -1977,7 +1969,6 @@ TEST_F(ZvGameFlowWine, ADoubleClickOnTheWorldMapSendsTheTravelToTheGamePeer) {
     InContext([] {
         GcSetTerritory(0);
         CharCliMapShutdown();
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });
@@ -2070,7 +2061,6 @@ TEST_F(ZvGameFlowWine, TheMatchSelectionObservesAPeersMatchAndTheObserverViewHas
         EXPECT_TRUE(hud && FrHasHandler(hud, PtObservedPartiesHud));
         EXPECT_TRUE(autoCam && FrHasHandler(autoCam, ObObserveAuto));
         MsCliSetObserving(0);
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });
