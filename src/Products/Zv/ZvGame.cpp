@@ -35,8 +35,6 @@
 #include "client/game/TrdCli.h"
 #include "client/game/TrdCliMsg.h"
 #include "client/net/DnApi.h"
-#include "client/net/GcApi.h"
-#include "client/net/GcAuthCmd.h"
 #include "platform/OsInput.h"
 
 namespace {
@@ -203,8 +201,6 @@ void ZvGameInstall() {
     CharCliSetViewCalls(&kViews);
     // The equip classes of the item types, as the PvP pages place them.
     PvpItemPagesSetTypeClasses();
-    static const FriendAuthHooks kFriend = {GcAddFriend, GcAddFriendPair, GcSetFriendStatus};
-    FriendSetAuthHooks(&kFriend);
     CommCliSetTextCheck(pServerTextCheck);
     CtChatSetDumpReceiver(pChatDumpToLog);
 }
