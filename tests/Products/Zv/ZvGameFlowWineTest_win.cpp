@@ -1358,6 +1358,66 @@ TEST_F(ZvGameFlowWine, TheFriendsListOpensFromItsKeyAndListsTheFriendRecords) {
     });
 }
 
+// A name typed in the friends window's add field goes to the local world's
+// auth server as a friend list request (message 12: list 1 and the name as
+// the field writes it); the server's answer lists the friend and opens the
+// field again. A name the ignore list holds is moved: asked for again with
+// list 1, and the answer moves the record.
+TEST_F(ZvGameFlowWine, ANameAddedInTheFriendsWindowReachesTheAuthServerAndIsListed) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    FrameId friends = 0, field = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        FrameActionMsg key{185, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+        friends = FrGetChild(view, 17 + GM_FRIENDS_WINDOW_ROW);
+        ASSERT_NE(friends, 0u) << "the key opened no friends list";
+        const FrameId online =
+            FrGetChild(FrGetChild(friends, GM_FRIENDS_CHILD_LIST), GM_FRIENDS_CHILD_GROUP0);
+        field = FrGetChild(online, GM_FRIENDS_GROUP_ADD_FRIEND);
+        ASSERT_NE(field, 0u);
+        CtlEditSetText(field, u"  ann   lee ");
+        FrameActionMsg enter{20, 0, 0};
+        FrMsgSendTop(field, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&enter), 0);
+        EXPECT_EQ(FrIsEnabled(field), 0u) << "the field waits for the server's answer";
+    });
+    ASSERT_TRUE(Pump([] { return FriendFindByName(u"Ann Lee") != nullptr; }))
+        << "no answer listed the friend";
+    CLwGame::Seen seen = game.TakeSeen();
+    EXPECT_EQ(seen.friendValue, 1u);
+    EXPECT_EQ(seen.friendNames, (std::vector<std::u16string>{u"Ann Lee", u""}));
+    InContext([&] {
+        const FriendRecord* ann = FriendFindByName(u"Ann Lee");
+        EXPECT_EQ(ann->type, 1u);
+        EXPECT_NE(FrIsEnabled(field), 0u) << "the answer opens the field again";
+        char16_t left[32] = {1};
+        CtlEditGetText(field, 32, left);
+        EXPECT_EQ(std::u16string(left), u"");
+    });
+
+    // The local world's ignore list holds Grumble Vex (sent once the status is set).
+    ASSERT_TRUE(Pump([] { return FriendFindByName(u"Grumble Vex") != nullptr; }));
+    InContext([] {
+        EXPECT_EQ(FriendFindByName(u"Grumble Vex")->type, 2u);
+        EXPECT_TRUE(GmFriendsAddByName(u"grumble vex", 0));
+    });
+    ASSERT_TRUE(Pump([] { return FriendFindByName(u"Grumble Vex")->type == 1; }))
+        << "the move was not answered";
+    seen = game.TakeSeen();
+    EXPECT_EQ(seen.friendValue, 1u);
+    EXPECT_EQ(seen.friendNames, (std::vector<std::u16string>{u"Grumble Vex", u""}));
+    InContext([&] {
+        FrDestroy(friends);
+        FriendShutdown();
+    });
+}
+
 // The attributes window (input action 138, row 8 at child 25) and the deck
 // builder (143, row 10 at child 27) open from their keys in the game view the
 // program starts into; the deck builder's attribute list buys a level of the
