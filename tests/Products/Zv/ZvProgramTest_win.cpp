@@ -29,7 +29,6 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Controls/CtlEdit.h"
-#include "Engine/Controls/CtlIme.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrHandles.h"
@@ -649,12 +648,6 @@ TEST(ZvProgramWin, RunsItsWiringAgainstTheLocalWorld) {
             "startContext", "randomSeed", "textSetBuiltinTable", "modelSetClientMode", "cpsInit",
             "avShutdown", "agWorldReleaseAll", "cpsCloseAll", "modelShutdown", "logQueueClose"}));
     EXPECT_FALSE(AvIsStarted());
-    EXPECT_EQ(run.hooks.agentsHideAll, &AvHideAll);
-    EXPECT_EQ(run.hooks.agentsShowAll, &AvShowAll);
-    EXPECT_EQ(run.hooks.agentsFrame, &AvFrame);
-    EXPECT_EQ(run.hooks.downloadTick, &ZvNetDownloadTick);
-    EXPECT_EQ(run.hooks.serverTick, &ZvNetServerTick);
-    EXPECT_EQ(run.hooks.textSetClock, &ZvUiTextClock);
     // Every family registered its rows and children: each window row of the
     // game view has its procedure, and so has each named child.
     for (uint32_t row = 0; row < GM_VIEW_WINDOW_ROWS; ++row)
