@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzNoThreads.h"
 #include "FuzzReader.h"
 #include "Base/rtl/Log.h"
 #include "Products/Zv/Ui/UiDistrict.h"

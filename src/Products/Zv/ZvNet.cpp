@@ -11,7 +11,6 @@
 #include "Products/Zv/ZvGame.h"
 #include "client/game/ConstManifest.h"
 #include "client/game/ConstText.h"
-#include "client/game/MsCli.h"
 #include "client/net/DnApi.h"
 #include "client/net/GcApi.h"
 #include "client/net/GcGameCmd.h"
@@ -42,11 +41,6 @@ uint32_t pModelBloat(uint32_t fileId, uint32_t size, const uint8_t* data, const 
 void ZvNetGcApiInit(uint32_t port) {
     // The game services keep their links in the server client's event context.
     ZvGameInstall();
-    // The mission client's state lives in this context too: its connections
-    // (the creation connection among them) go through the server client.
-    static const MsCliServerCalls kMission = {GcRequestGameServer, GcConnectGameServer,
-                                              GcCancelRequestsByMask};
-    MsCliSetServerCalls(&kMission);
     GcApiInit(port);
     GcGameSetFrameCounter(pFramesLastSecond);
     ZvGameRegister();
@@ -70,10 +64,6 @@ void ZvNetInstall() {
     DnSetServices(&kServices);
     // The agent world sends on the game connection while it is up.
     GcGameSetConnectionSink(AgSetGameConnection);
-    // The mission client's connections go through the server client.
-    static const MsCliServerCalls kMission = {GcRequestGameServer, GcConnectGameServer,
-                                              GcCancelRequestsByMask};
-    MsCliSetServerCalls(&kMission);
 }
 
 void ZvNetDownloadTick() { DnUpdate(); }

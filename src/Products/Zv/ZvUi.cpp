@@ -82,7 +82,6 @@
 #include "client/core/WebPage.h"
 #include "client/game/CommCli.h"
 #include "client/game/ConstText.h"
-#include "client/game/MsCli.h"
 #include "client/game/Chat.h"
 #include "client/net/GcApi.h"
 
@@ -440,9 +439,6 @@ void ZvUiInstall() {
     // The UI shell's table: its start-up and screenshot parts stay as the
     // caller set them (the platform's alerts, window and folders).
     UiHooks ui = UiGetHooks();
-    // The district counts ask the auth server, logging in again first when needed.
-    ui.district = {GcGetLoginState,         GcRelogin, GcRequestDistrictCounts,
-                   MsCliDistrictServerKind, nullptr,   nullptr};
     ui.error = {ActDlgAuth};
     // The pregame screens' table: what they reach of the program (the logout
     // stops the chat first; the network diagnostic's window), the game root's

@@ -25,6 +25,7 @@
 #include "client/core/EvtApi.h"
 #include "client/net/GcAccount.h"
 #include "client/net/GcApi.h"
+#include "client/net/GcGameCmd.h"
 
 namespace {
 
@@ -635,29 +636,25 @@ const uint32_t* MsCliFeatGetEntry(uint32_t board, uint32_t category, uint32_t in
 
 namespace {
 
-// The server client's calls come through the program's table (a missing
-// one is logged: the connection then never completes).
+// The server client's calls; a test's stand-in takes the place of each.
 void pRequestGameServer(const ServerRequest& r) {
     State& s = pS();
-    if (!s.calls.requestGameServer) {
-        LogPrintfA(kLogError, "MsCli: no game-server request call");
-        return;
-    }
-    s.calls.requestGameServer(r.a, r.b, r.c, r.territory, s.characterName, nullptr, r.value, r.f);
+    const auto request =
+        s.calls.requestGameServer ? s.calls.requestGameServer : GcRequestGameServer;
+    request(r.a, r.b, r.c, r.territory, s.characterName, nullptr, r.value, r.f);
 }
 
-void pCancelGameRequests() {
+void pCancelRequests(uint32_t mask) {
     const State& s = pS();
-    if (s.calls.cancelRequests) s.calls.cancelRequests(GC_CANCEL_GAME);
+    (s.calls.cancelRequests ? s.calls.cancelRequests : GcCancelRequestsByMask)(mask);
 }
+
+void pCancelGameRequests() { pCancelRequests(GC_CANCEL_GAME); }
 
 void pConnect(uint32_t a, uint32_t b, const ExeAddr* address, uint32_t c, uint32_t d, uint32_t e) {
     const State& s = pS();
-    if (!s.calls.connectGameServer) {
-        LogPrintfA(kLogError, "MsCli: no game-server connect call");
-        return;
-    }
-    s.calls.connectGameServer(a, b, address, c, d, e);
+    (s.calls.connectGameServer ? s.calls.connectGameServer : GcConnectGameServer)(a, b, address, c,
+                                                                                  d, e);
 }
 
 void pStart(const ServerRequest& r, uint32_t creation) {
@@ -712,7 +709,7 @@ void pEntryFailed() {
     s.travelLost = 0;
     s.instance.flags &= ~2u;
     MsCliDeleteReconnectRecord();
-    if (s.calls.cancelRequests) s.calls.cancelRequests(GC_CANCEL_GAME_AND_LEAVE);
+    pCancelRequests(GC_CANCEL_GAME_AND_LEAVE);
     pBroadcast(MS_EVENT_WORLD_LEFT, 0);
 }
 

@@ -318,9 +318,9 @@ struct MsCliTravelTarget {
     uint32_t kind;
 };
 
-// The server client's calls the connections make: the program gives
-// GcRequestGameServer, GcConnectGameServer and GcCancelRequestsByMask (a
-// null member is logged and skipped).
+// The server client's calls the connections make. A null member is the
+// real call (GcRequestGameServer, GcConnectGameServer, GcCancelRequestsByMask);
+// tests put stand-ins in.
 struct MsCliServerCalls {
     void (*requestGameServer)(uint32_t a, uint32_t b, uint32_t c, uint32_t territory,
                               const char16_t* character, const uint8_t* gameKey,

@@ -10,6 +10,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/frame/FrMsg.h"
 #include "client/core/EvtApi.h"
+#include "client/game/MsCli.h"
 #include "client/net/GcApi.h"
 
 namespace {
@@ -102,17 +103,15 @@ void UiDistrictCountsRequest(uint32_t map, int32_t territory) {
         e = &s.entries.back();
     }
     if (e->requested || pFresh(*e)) return;
+    // The auth server answers, logged in again first when needed; a test's
+    // stand-in takes the place of each call.
     const UiDistrictHooks& h = UiGetHooks().district;
-    if (!h.query) {
-        LogPrintfA(kLogError, "UiDistrictCounts: no query call; counts of map %u not asked", map);
-        return;
-    }
-    if (h.loggedIn && !h.loggedIn()) {
-        if (!h.login || !h.login())
+    if (!(h.loggedIn ? h.loggedIn : GcGetLoginState)()) {
+        if (!(h.login ? h.login : GcRelogin)())
             LogPrintfA(kLogError, "UiDistrictCounts: not logged in; no login could start");
     }
-    const uint32_t kind = h.serverKind ? h.serverKind(map, 0) : 0;
-    h.query(kind, map, uint32_t(territory));
+    const uint32_t kind = (h.serverKind ? h.serverKind : MsCliDistrictServerKind)(map, 0);
+    (h.query ? h.query : GcRequestDistrictCounts)(kind, map, uint32_t(territory));
     e->requested = 1;
 }
 

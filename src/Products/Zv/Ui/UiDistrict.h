@@ -18,10 +18,9 @@ constexpr uint32_t UI_DISTRICT_LANGUAGES = 11;
 constexpr uint32_t UI_DISTRICT_FRESH_SECONDS = 30;
 constexpr uint32_t UI_DISTRICT_EXPIRE_SECONDS = 301;
 
-// What the counts use of the server client and the clock; the program gives
-// GcGetLoginState, GcRelogin, GcRequestDistrictCounts and MsCliDistrictServerKind
-// (without a query call nothing is asked). Null now and broadcast: TimeGetMs
-// and FrBroadcast.
+// What the counts use of the server client and the clock. A null member is
+// the real call (GcGetLoginState, GcRelogin, GcRequestDistrictCounts,
+// MsCliDistrictServerKind, TimeGetMs, FrBroadcast); tests put stand-ins in.
 struct UiDistrictHooks {
     uint32_t (*loggedIn)();
     uint32_t (*login)();

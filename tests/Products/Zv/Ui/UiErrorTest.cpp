@@ -78,7 +78,14 @@ struct Hooked {
 
 // The mission client's last game server: a connection asked the auth server
 // for one and was told this address.
+// The mission client's requests go nowhere: the server client is not started here.
+const MsCliServerCalls kNoServer = {
+    [](uint32_t, uint32_t, uint32_t, uint32_t, const char16_t*, const uint8_t*, const uint8_t*,
+       uint32_t) {},
+    [](uint32_t, uint32_t, const ExeAddr*, uint32_t, uint32_t, uint32_t) {}, [](uint32_t) {}};
+
 void FoundServer(const ExeAddr& address) {
+    MsCliSetServerCalls(&kNoServer);
     MsCliConnectCreation(0);
     GcGameServerRecord r{};
     r.result = GC_OK;
@@ -94,6 +101,7 @@ protected:
     }
     void TearDown() override {
         MsCliShutdown();
+        MsCliSetServerCalls(nullptr);
         TextContextTest::TearDown();
     }
     static Text Get(uint32_t kind, const Record& r, uint32_t* number) {
