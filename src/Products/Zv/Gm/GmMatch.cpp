@@ -17,6 +17,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmDoll.h"
+#include "Products/Zv/Ui/UiStart.h"
 #include "client/game/ConstColor.h"
 #include "client/game/MsCli.h"
 
@@ -174,25 +175,9 @@ EncodedText GmMatchRankText(uint32_t teamId, uint32_t mapType) {
 }
 
 uint32_t GmMatchStateText(uint32_t state) {
-    switch (static_cast<int32_t>(state)) {
-        case -2:
-            return 2575;
-        case 0:
-            return 2576;
-        case 1:
-            return 2580;
-        case 2:
-            return 2578;
-        case 3:
-            return 2581;
-        case 4:
-            return 2579;
-        case 5:
-        case 6:
-            return 2577;
-        default:
-            return 0;
-    }
+    // A team's state code names its territory, in the UI start's words.
+    const uint32_t text = UiGetTerritoryNameText(static_cast<int32_t>(state));
+    return text == UI_TEXT_NONE ? 0 : text;
 }
 
 void GmMatchShowTeams(FrameId parent) {
