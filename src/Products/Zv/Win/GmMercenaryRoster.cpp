@@ -24,6 +24,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSpinner.h"
 #include "Products/Zv/Ui/Controls/UiCtlView.h"
 #include "Products/Zv/Ui/GmName.h"
+#include "Products/Zv/Win/GmTimerBlend.h"
 #include "client/game/AcctCli.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
@@ -45,7 +46,6 @@ constexpr uint32_t kMrColourPlain = 0xFF100060u, kMrColourSelected = 0xFFF0D050u
 constexpr uint32_t kMrFeatures[3] = {121, 120, 119};
 constexpr uint32_t kMrIconClicked = 8;
 constexpr uint32_t kMrIconSelect = 78;
-constexpr uint32_t kMrFadeTimer = 1;
 constexpr float kMrFadeStep = 1.0f / 60, kMrIconSize = 84;
 
 FrWord pMrFloat(float v) {
@@ -71,28 +71,6 @@ void pMrSendComponents(FrameId doll, const uint32_t* r, bool defaultDye) {
         const uint32_t rec[3] = {word & 0xFFFF, dye, r[GM_MERC_WORD_PAIRED + i]};
         FrSendMsg(doll, GM_DOLL_COMPONENT, reinterpret_cast<FrWord>(rec), 0);
     }
-}
-
-// The one-second fade of icons and preview, advanced by a 1/60 s frame timer.
-struct MrFade {
-    float duration = 1.0f, elapsed = 0, from = 0, to = 1.0f;
-
-    void Start(FrameId frame) {
-        elapsed = 0;
-        FrKillTimer(frame, kMrFadeTimer);
-        FrSetTimer(frame, kMrFadeTimer, kMrFadeStep);
-    }
-    float Advance(FrameId frame, float seconds) {
-        elapsed = elapsed + seconds > duration ? duration : elapsed + seconds;
-        if (elapsed < duration) FrSetTimer(frame, kMrFadeTimer, kMrFadeStep);
-        return from + (to - from) * (elapsed / duration);
-    }
-};
-
-float pMrTimer(const FrameMsg* msg, FrWord w) {
-    if (msg->msgId != FR_MSG_TIMER) return -1;
-    const auto* t = reinterpret_cast<const FrTimerMsg*>(w);
-    return t && t->timerId == kMrFadeTimer ? t->elapsed : -1;
 }
 
 // ---- Slot icon ------------------------------------------------------------------------------
@@ -171,7 +149,7 @@ struct CMrPicker {
     FrameId frame;
     uint32_t selected = GM_MERC_NO_SLOT;
     uint32_t count = 0;
-    MrFade fade;
+    GmTimerBlend fade{kMrFadeStep};
 
     FrameId List() const { return CtlQuery7FFFFFFC(FrGetChild(frame, 0)); }
     FrameId Icon(uint32_t slot) const { return CtlQuery69W(List(), slot); }
@@ -219,7 +197,7 @@ struct CMrPicker {
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
-        if (const float t = pMrTimer(msg, w); t >= 0) {
+        if (const float t = GmTimerBlendSeconds(msg, w); t >= 0) {
             const float value = fade.Advance(frame, t);
             for (uint32_t s = 0; s < count && s < GM_MERC_SLOTS; ++s)
                 if (const FrameId icon = Icon(s))
@@ -251,7 +229,7 @@ uint32_t pMrPickerProc(FrameMsg* msg, FrWord w, FrWord l) {
 struct CMrPreview {
     FrameId frame;
     uint32_t slot = 0;
-    MrFade fade;
+    GmTimerBlend fade{kMrFadeStep};
 
     FrameId Doll() const { return FrGetChild(frame, 0); }
 
@@ -305,7 +283,7 @@ struct CMrPreview {
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
-        if (const float t = pMrTimer(msg, w); t >= 0)
+        if (const float t = GmTimerBlendSeconds(msg, w); t >= 0)
             FrSendMsg(Doll(), GM_DOLL_ALPHA, pMrFloat(fade.Advance(frame, t)), 0);
     }
 

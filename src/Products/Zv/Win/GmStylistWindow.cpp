@@ -23,6 +23,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Win/GmHairStyle.h"
+#include "Products/Zv/Win/GmTimerBlend.h"
 #include "client/game/AcctCli.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
@@ -50,7 +51,6 @@ constexpr uint32_t kFileFrame = 0x102378b, kFileFrameChosen = 0x103f08a;
 constexpr float kFrameGrowth = 4;
 constexpr uint32_t kArtMark = 64, kArtLayer = 4;  // the art's class message and layer
 constexpr uint32_t kPortraitSide = 84, kPortraitGap = 4;
-constexpr uint32_t kBlendTimer = 1;
 constexpr float kBlendStep = 0.015f;
 
 // A float in a message word's bits.
@@ -58,31 +58,6 @@ FrWord pFloatWord(float v) {
     uint32_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
     return bits;
-}
-
-// The one-second blend of pickers and preview: a frame timer of 0.015 s moves
-// the value from 0 to 1 and sends it on until the duration is reached.
-struct Blend {
-    float duration = 1.0f, elapsed = 0, from = 0, to = 1;
-
-    void Start(FrameId frame) {
-        elapsed = 0;
-        FrKillTimer(frame, kBlendTimer);
-        FrSetTimer(frame, kBlendTimer, kBlendStep);
-    }
-    // The value after a timer of `seconds`; re-arms the timer until the end.
-    float Advance(FrameId frame, float seconds) {
-        elapsed = elapsed + seconds > duration ? duration : elapsed + seconds;
-        if (elapsed < duration) FrSetTimer(frame, kBlendTimer, kBlendStep);
-        return from + (to - from) * (elapsed / duration);
-    }
-};
-
-// The blend's seconds when the message is its timer, else a negative value.
-float pBlendTimer(const FrameMsg* msg, FrWord w) {
-    if (msg->msgId != FR_MSG_TIMER) return -1;
-    const auto* t = reinterpret_cast<const FrTimerMsg*>(w);
-    return t && t->timerId == kBlendTimer ? t->elapsed : -1;
 }
 
 struct ThumbRow {
@@ -252,7 +227,7 @@ struct COptions {
     float scroll = 0;  // how far the row of portraits is moved left in the strip
     float width = 0;   // the picker's width at its last layout
     bool pending = false;
-    Blend blend;
+    GmTimerBlend blend{kBlendStep};
 
     FrameId Strip() const { return FrGetChild(frame, 0); }
 
@@ -342,7 +317,7 @@ struct COptions {
             if (pending) ScrollToSelected();
             return;
         }
-        if (const float t = pBlendTimer(msg, w); t >= 0) {
+        if (const float t = GmTimerBlendSeconds(msg, w); t >= 0) {
             const FrWord value = pFloatWord(blend.Advance(frame, t));
             for (uint32_t i = 0; i <= highest; ++i)
                 if (const FrameId p = FrGetChild(Strip(), i))
@@ -391,7 +366,7 @@ struct CPreview {
     uint32_t style = GM_HAIR_NO_CHOICE, hairColour = GM_HAIR_NO_CHOICE, scale = GM_HAIR_NO_CHOICE,
              skin = GM_HAIR_NO_CHOICE, face = GM_HAIR_NO_CHOICE;
     bool headgear = false, sexChange = false;
-    Blend blend;
+    GmTimerBlend blend{kBlendStep};
 
     FrameId Doll() const { return FrGetChild(frame, 0); }
 
@@ -428,7 +403,7 @@ struct CPreview {
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
-        if (const float t = pBlendTimer(msg, w); t >= 0)
+        if (const float t = GmTimerBlendSeconds(msg, w); t >= 0)
             FrSendMsg(Doll(), GM_DOLL_ALPHA, pFloatWord(blend.Advance(frame, t)), 0);
     }
 
