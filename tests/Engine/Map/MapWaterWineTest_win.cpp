@@ -23,7 +23,6 @@
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapShore.h"
 #include "Engine/Map/MapSky.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/GrDev.h"

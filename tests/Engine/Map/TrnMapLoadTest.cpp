@@ -80,10 +80,6 @@ PackedTerrain MapTerrain() {
 
 class TrnMapLoadTest : public MapTest {
 protected:
-    void SetUp() override {
-        MapTest::SetUp();
-        TrnInit();
-    }
     void TearDown() override {
         MapTest::TearDown();
         TrnShutdown();

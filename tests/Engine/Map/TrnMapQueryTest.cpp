@@ -1,6 +1,7 @@
-// The terrain's queries reached through the map's query facade with the
-// terrain's own calls installed (as the program installs them) over a
+// The terrain's queries reached through the map's query facade over a
 // loaded map with a flat terrain.
+#include <vector>
+
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnUpdate.h"
@@ -20,7 +21,6 @@ protected:
 }  // namespace
 
 TEST_F(TrnMapQueryTest, FacadeCallsAnswerFromTheTerrain) {
-    TrnInit();
     const std::u16string name = Put(0x7011, PathFixtureBytes("bands.map"), 1);
     ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
     ASSERT_NE(MapGetCurrent()->terrain, nullptr);
@@ -50,4 +50,29 @@ TEST_F(TrnMapQueryTest, FacadeCallsAnswerFromTheTerrain) {
     EXPECT_EQ(MapGetCurrent()->terrain->update.modeValue, 5000u);
     MapEndCinematic();
     EXPECT_EQ(MapGetCurrent()->terrain->update.modeValue, 3000u);
+}
+
+TEST_F(TrnMapQueryTest, GridWalksOverTheTerrainsHeights) {
+    const std::u16string name = Put(0x7003, PathFixtureBytes("bands.map"), 1);
+    ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
+    // A 3072-unit map: 32 cells, 33 samples a side.
+    uint32_t grid[4];
+    MapGetTerrainGridRect(grid);
+    EXPECT_EQ(grid[2], 33u);
+    EXPECT_EQ(grid[3], 33u);
+    const uint32_t rect[4] = {30, 31, 33, 33};
+    MapIter it;
+    MapIterHeights(&it, rect);
+    std::vector<uint32_t> runs;
+    for (MapIterSeek(&it, it.left, it.top); it.y < it.bottom; MapIterNext(&it)) {
+        const MapCellGrid& heights = MapGetCurrent()->terrain->map.heights;
+        for (uint32_t i = 0; i < it.runLength; ++i)
+            EXPECT_EQ(it.first + i, heights.Cell(it.x + i, it.y));
+        // The flat terrain's full tiles are at -100.
+        if (it.y < 32 && it.x < 32) {
+            EXPECT_EQ(*it.first, -100.0f);
+        }
+        runs.push_back(it.runLength);
+    }
+    EXPECT_EQ(runs, (std::vector<uint32_t>{2, 1, 2, 1}));
 }

@@ -23,7 +23,6 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Random.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/ZnTypes.h"
@@ -102,9 +101,6 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
     MapMuteSoundInit();
 
-    // The zone calls as the program installs them; no terrain: flat ground.
-    MapTrnZnSetCalls(nullptr);
-    ZnInit();
     // The map (stream 1), its sprite's cluster model (expanded, stream 2) and
     // the model's texture (stream 0).
     const struct {
@@ -264,8 +260,8 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
 
     MapSetPref(MAP_PREF_REFLECTION, 2);
     MapUnload();
-    MapTrnZnSetCalls(nullptr);
     MapShutdown();
+    TrnShutdown();
     for (int i = 0; i < 3; ++i) {
         HandleClose(g[i]);
         HandleClose(m[i]);
