@@ -15,6 +15,7 @@
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapSound.h"
+#include "Engine/Map/Trn.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/frame/TextApi.h"
 #include "LogCapture.h"
@@ -218,6 +219,7 @@ TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
     PropSetCurrent(m_context);
     PropDestroy(context);
     EXPECT_EQ(MapSoundGetNameCount(), 0u);
+    TrnShutdown();  // the terrain's caches
     FileArchiveSetDefault(nullptr);
     HandleClose(archive);
 }

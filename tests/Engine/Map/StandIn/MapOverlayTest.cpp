@@ -45,7 +45,7 @@ void pDecal(const float* values, uint32_t n, bool circle, HHandle* geometry, uin
 class MapOverlayTest : public MapStandInTest {
 protected:
     void SetUp() override {
-        MapTest::SetUp();
+        MapStandInTest::SetUp();
         Calls().clear();
         StandIn().decal = pDecal;
         const std::u16string name = Put(0x1300, MapFixture("basic.map"), 1);
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override {
         HandleClose(m_texture);
-        MapTest::TearDown();
+        MapStandInTest::TearDown();
     }
     HGrTexture m_texture = nullptr;
     // One frame of the map's overlay set; the models it adds.
