@@ -25,7 +25,6 @@
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnMap.h"
-#include "Engine/Map/Zn.h"
 #include "Engine/graphics/GrBackEnd.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrMatIntern.h"
@@ -74,8 +73,6 @@ const char16_t* pSetUp() {
         SndSetDevice(SND_DEVICE_MUTE);
         SndInit(1);
         FileArchiveSetDefault(FileArchiveAttach(FileMemArchiveCreate()));
-        TrnInit();
-        ZnInit();
         const char* models[] = {"pine",        "oak",   "rock-big", "rock-small", "ruin-wall",
                                 "ruin-pillar", "house", "wall",     "tower",      "crate",
                                 "lamp",        "tuft",  "bush",     "stone"};

@@ -296,6 +296,7 @@ set(ZV_UNITY_ALONE
   src/client/net/GcPortal.cpp
   src/platform/ExeTimer.cpp
   tests/Engine/Map/MapPropTest.cpp
+  tests/Engine/Map/MapShoreTest.cpp
   tests/Engine/Map/MapSightTest.cpp
   tests/Engine/Map/MapSkyTest.cpp
   tests/Engine/Map/MapSoundTest.cpp

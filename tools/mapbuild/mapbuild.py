@@ -396,6 +396,11 @@ def write_fixtures(folder):
     put('terrain-deps.map', map_file(ordered(terrain_deps), 2))
     terrain_data = expanded + [(TERRAIN, b'TRN!' * 3, None), (ZONES, b'ZON!', None)]
     put('terrain.map', map_file(ordered(terrain_data), 2))
+    # A map 130 tiles (399,360 units, 4160 cells) across: wider than a terrain
+    # can be (4096 cells), so it has none.
+    put('no-terrain.map', map_file([(HEADER, header(), None),
+                                    (PARAMS, params((0.0, 0.0, 399360.0, 3072.0), 2 << 24,
+                                                    GUID_STORED), None)], 2))
     put('model-type.map', riff([(data_key(2, HEADER), header())], kind=2))
     put('not-a-riff.map', b'this is not a map')
     put('world-packed.map', world_map())

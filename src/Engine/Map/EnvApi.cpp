@@ -12,7 +12,7 @@
 #include "Engine/Map/MapCloud.h"
 #include "Engine/Map/MapFirework.h"
 #include "Engine/Map/MapSky.h"
-#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Trn.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/graphics/GrDev.h"
@@ -403,9 +403,8 @@ EnvState* EnvImport(const MapRect* rect, uint32_t size, const uint8_t* data, con
         EnvDestroy(env);
         return nullptr;
     }
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (terrain && c.trnHeightGrid && GrDevExists())
-        EnvCloudsLoadAlpha(env->clouds, c.trnHeightGrid(static_cast<Terrain*>(terrain)));
+    if (terrain && GrDevExists())
+        EnvCloudsLoadAlpha(env->clouds, TrnHeightGrid(static_cast<Terrain*>(terrain)));
     return env;
 }
 

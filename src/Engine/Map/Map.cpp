@@ -16,10 +16,12 @@
 #include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSound.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/PostProc.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnUpdate.h"
+#include "Engine/Map/Zn.h"
 #include "Engine/graphics/GrCamVolume.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrModel.h"
@@ -31,12 +33,10 @@
 
 namespace {
 
-// Process-wide map preferences (kind 2 lives in the terrain preferences; the
-// value here stands in while no terrain module is installed).
+// Process-wide map preferences (kind 2 lives in the terrain preferences).
 struct State {
     uint32_t occlusionView = 0;
     uint32_t reflection = 2;
-    uint32_t terrainDetail = 3;
 };
 
 State& pState() {
@@ -253,7 +253,6 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
     ASSERT(eye && target && up && direction);
     Map* map = MapGetCurrent();
     if (!map) return;
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
     ++map->frameCount;
     if (map->sound) {
         const float at[2] = {target->x, target->y};
@@ -283,16 +282,20 @@ void MapUpdate(const Vector3* eye, const Vector3* target, float elapsed, const V
     else
         map->visFlags &= ~MAP_VIS_WATER;
     // The environment's light lights the terrain before it updates.
-    if (map->terrain && map->environment && c.trnSetLight) {
+    if (map->terrain && map->environment) {
         const EnvState* env = static_cast<const EnvState*>(map->environment);
         EnvLightGroup light;
         EnvGetLight(env, 0, &light);
         const Vector3 sun = EnvGetSunDirection(env);
-        c.trnSetLight(map->terrain, &light, &sun);
+        TrnSetLight(map->terrain, &light, &sun);
     }
-    if (map->terrain && c.trnUpdate) c.trnUpdate(map->terrain, eye, target, 1);
+    if (map->terrain) {
+        const float position[3] = {eye->x, eye->y, eye->z};
+        const float vector[3] = {target->x, target->y, target->z};
+        TrnUpdateCamera(map->terrain, position, vector, 1);
+    }
     if (map->props) PropsUpdateVisible(map->props, eye, target, pPropRange(map));
-    if (map->zones && c.znSetCamera) c.znSetCamera(map->zones, eye, target);
+    if (map->zones) ZnSetCamera(map->zones, eye, target);
     // The listener stays near the target, at most 360 units toward the eye.
     Vector3 listener = *eye;
     if (!map->listenerAtEye && length2 > MAP_LISTENER_RANGE * MAP_LISTENER_RANGE)
@@ -327,25 +330,24 @@ void MapDraw(Array<HHandle>* scene, Array<HHandle>* second, float elapsed, uint3
     Map* map = MapGetCurrent();
     if (outFlag) *outFlag = 0;
     if (!map) return;
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
     if (pState().occlusionView) {
         const uint32_t before = scene->Count();
         MapVisDebugAddLines(scene);
         if (scene->Count() > before)
             GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
     }
-    if (map->zones && c.znRender) {
+    if (map->zones) {
         const uint32_t before = scene->Count();
         // The wind factor advances the groundcover's sway phase.
         const float wind = map->environment
                                ? EnvGetWindFactor(static_cast<const EnvState*>(map->environment))
                                : 0.0f;
-        c.znRender(map->zones, 0, elapsed, wind, map->frameCount, scene);
+        ZnRender(map->zones, 0, elapsed, wind, map->frameCount, scene);
         // Like the props' models, the zones' are seen through the scene's current camera.
         if (scene->Count() > before)
             GrModelListSetCamera(scene->Count() - before, scene->Data() + before);
     }
-    if (map->terrain && c.trnDraw) c.trnDraw(map->terrain, 0, scene);
+    if (map->terrain) TrnUpdateCollectModels(map->terrain, 0, scene);
     if (map->visFlags & MAP_VIS_WATER) MapShoreAddToDrawList(map, scene);
     if (map->props) {
         const uint32_t before = scene->Count();
@@ -453,13 +455,11 @@ uint32_t MapGetPref(uint32_t kind) {
     const State& s = pState();
     if (kind == MAP_PREF_OCCLUSION_VIEW) return s.occlusionView;
     if (kind == MAP_PREF_REFLECTION) return s.reflection;
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    return c.trnPrefGet ? c.trnPrefGet(2) : s.terrainDetail;
+    return TrnPrefGet(2);
 }
 
 void MapSetPref(uint32_t kind, uint32_t value) {
     State& s = pState();
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
     switch (kind) {
         case MAP_PREF_OCCLUSION_VIEW:
             s.occlusionView = value;
@@ -468,12 +468,11 @@ void MapSetPref(uint32_t kind, uint32_t value) {
             // The values come from stored preferences: out-of-range ones are dropped.
             if (value >= 4) return;
             s.reflection = value;
-            if (c.trnPrefSet) c.trnPrefSet(1, value);
+            TrnPrefSet(1, value);
             break;
         case MAP_PREF_TERRAIN_DETAIL:
             if (value >= 5) return;
-            s.terrainDetail = value;
-            if (c.trnPrefSet) c.trnPrefSet(2, value);
+            TrnPrefSet(2, value);
             break;
         default:
             break;
@@ -482,8 +481,7 @@ void MapSetPref(uint32_t kind, uint32_t value) {
 
 void MapApplyPrefs() {
     Map* map = MapGetCurrent();
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (map && map->terrain && c.trnPrefApply) c.trnPrefApply(map->terrain);
+    if (map && map->terrain) TrnPrefsApply(map->terrain);
 }
 
 void MapReportOcclusionPlanes() {
@@ -493,10 +491,9 @@ void MapReportOcclusionPlanes() {
 void MapBeginCinematic() {
     Map* map = MapGetCurrent();
     if (!map) return;
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
     map->listenerAtEye = 1;
-    if (map->terrain && c.trnSetRangeMode) c.trnSetRangeMode(map->terrain, 1);
-    if (map->zones && c.znEnableOcclusionFade) c.znEnableOcclusionFade(map->zones, 0);
+    if (map->terrain) TrnUpdateSetMode(map->terrain, 1);
+    if (map->zones) ZnEnableOcclusionFade(map->zones, 0);
     if (map->props) PropsEnableOcclusionFade(map->props, 0);
     if (map->sound) MapSoundSetListsEnabled(map->sound, 0, 1);
 }
@@ -504,11 +501,9 @@ void MapBeginCinematic() {
 void MapEndCinematic() {
     Map* map = MapGetCurrent();
     if (!map) return;
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
     map->listenerAtEye = 0;
-    if (map->terrain && c.trnSetRangeMode) c.trnSetRangeMode(map->terrain, 0);
-    if (map->terrain && c.trnSetDisplay) c.trnSetDisplay(map->terrain, 1);
-    if (map->zones && c.znEnableOcclusionFade) c.znEnableOcclusionFade(map->zones, 1);
+    if (map->terrain) TrnUpdateSetMode(map->terrain, 0);
+    if (map->zones) ZnEnableOcclusionFade(map->zones, 1);
     if (map->props) PropsEnableOcclusionFade(map->props, 1);
     if (map->sound) MapSoundSetListsEnabled(map->sound, 1, 1);
 }

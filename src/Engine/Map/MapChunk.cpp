@@ -20,9 +20,11 @@
 #include "Engine/Map/MapShore.h"
 #include "Engine/Map/MapSmall.h"
 #include "Engine/Map/MapSound.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/PathMapChunk.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnData.h"
+#include "Engine/Map/Zn.h"
 #include "client/core/EvtApi.h"
 
 namespace {
@@ -43,21 +45,19 @@ uint32_t pHeaderImport(uint32_t, const char16_t*, uint32_t, uint32_t size, const
     return 1;
 }
 
-// ---- Terrain and Zones, through the terrain and zone calls ----------------------
+// ---- Terrain and Zones ----------------------------------------------------------
 
 const float* pRect(const MapRect& rect) { return &rect.minX; }
 
 void pAttachTerrain(Zones* zones, Terrain* terrain) {
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (zones && terrain && c.znSetTerrain) c.znSetTerrain(zones, terrain);
+    if (zones && terrain) ZnSetTerrain(zones, terrain);
 }
 
 void pTerrainCreate(const float*, uint32_t form, uint32_t, MsProgress*, Map* map) {
     ASSERTMSG(form == MAP_FORM_CLIENT, "Client cannot create server maps");
     ASSERT(map->terrain == nullptr);
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (!c.trnCreate) return;  // no terrain module: flat ground
-    map->terrain = c.trnCreate(pRect(map->rect), map->paramFlags);
+    // A map without terrain data gets flat ground (none when its rectangle cannot hold one).
+    map->terrain = TrnCreate(pRect(map->rect), map->paramFlags);
     pAttachTerrain(map->zones, map->terrain);
 }
 
@@ -86,8 +86,7 @@ void pNames(const char16_t* deps, Array<char16_t>* out) {
 
 void pDropKept() {
     KeptTerrain& k = pKept();
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (k.terrain && c.trnDestroy) c.trnDestroy(k.terrain);
+    if (k.terrain) TrnDestroy(k.terrain);
     k.terrain = nullptr;
     k.chunk.Free();
     k.names.Free();
@@ -116,21 +115,18 @@ uint32_t pTerrainImport(uint32_t stage, const char16_t*, uint32_t form, uint32_t
     ASSERTMSG(form != MAP_FORM_SERVER, "Clients cannot create server maps");
     if (form != MAP_FORM_CLIENT) return 0;
     ASSERT(map->terrain == nullptr);
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (!c.trnDataImport) return 1;  // no terrain module: flat ground
     static const char16_t kNoNames[1] = {0};
     map->terrain = pTakeKept(size, data, deps);
     if (!map->terrain)
-        map->terrain = c.trnDataImport(pRect(map->rect), map->paramFlags, size, data,
-                                       deps ? deps : kNoNames, progress);
+        map->terrain = TrnDataImport(pRect(map->rect), map->paramFlags, size, data,
+                                     deps ? deps : kNoNames, progress);
     if (!map->terrain) return 0;
     pAttachTerrain(map->zones, map->terrain);
     return 1;
 }
 
 void pTerrainFree(uint32_t, Map* map) {
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (map->terrain && c.trnDestroy) c.trnDestroy(map->terrain);
+    if (map->terrain) TrnDestroy(map->terrain);
     map->terrain = nullptr;
 }
 
@@ -140,17 +136,15 @@ uint32_t pTerrainBloat(uint32_t stage, uint32_t form, uint32_t size, const uint8
     if (stage != MAP_STAGE_BLOATED) return 1;
     ASSERTMSG(form == MAP_FORM_CLIENT || form == MAP_FORM_EDITOR_BLOATED,
               "Clients cannot bloat server maps");
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (!c.trnDataBloat) return 1;  // no terrain module: the chunk stays as it is
     MsProgressPush(progress, 0.5f);
-    uint32_t ok = c.trnDataBloat(pRect(context->rect), size, data, progress, *out);
+    uint32_t ok = TrnDataBloat(pRect(context->rect), size, data, progress, *out);
     MsProgressPop(progress);
     if (!ok) return 0;
     MsProgressPush(progress, 0.5f);
-    if (c.trnDataImport && context->terrain == nullptr) {
+    if (context->terrain == nullptr) {
         static const char16_t kNoNames[1] = {0};
-        context->terrain = c.trnDataImport(pRect(context->rect), context->paramFlags, out->Count(),
-                                           out->Data(), deps ? deps : kNoNames, progress);
+        context->terrain = TrnDataImport(pRect(context->rect), context->paramFlags, out->Count(),
+                                         out->Data(), deps ? deps : kNoNames, progress);
         if (!context->terrain) ok = 0;
         pAttachTerrain(context->zones, context->terrain);
         if (context->terrain && pKept().keep) {
@@ -165,10 +159,8 @@ uint32_t pTerrainBloat(uint32_t stage, uint32_t form, uint32_t size, const uint8
 
 void pZonesCreate(const float*, uint32_t form, uint32_t, MsProgress*, Map* map) {
     ASSERT(map->zones == nullptr);
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (!c.znCreate) return;  // no zone module: no zones
     LogPrintfA(kLogPerf, "Map: no Zones chunk, the map has no zones");
-    map->zones = c.znCreate(&map->rect, form);
+    map->zones = ZnCreate(&map->rect, form);
     ASSERT(map->zones != nullptr);
 }
 
@@ -176,10 +168,8 @@ uint32_t pZonesImport(uint32_t stage, const char16_t*, uint32_t form, uint32_t s
                       const uint8_t* data, const char16_t* deps, MsProgress*, Map* map) {
     ASSERT(stage == MAP_STAGE_BLOATED);
     ASSERT(map->zones == nullptr);
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (!c.znImport) return 1;
     const char16_t* cursor = deps;
-    map->zones = c.znImport(&map->rect, form, size, data, &cursor);
+    map->zones = ZnImport(&map->rect, form, size, data, &cursor);
     // Damaged zone data costs the map its plants, not the map itself.
     if (!map->zones)
         LogPrintfA(kLogError, "Map: the Zones chunk was refused, the map has no zones");
@@ -187,8 +177,7 @@ uint32_t pZonesImport(uint32_t stage, const char16_t*, uint32_t form, uint32_t s
 }
 
 void pZonesFree(uint32_t, Map* map) {
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (map->zones && c.znDestroy) c.znDestroy(map->zones);
+    if (map->zones) ZnDestroy(map->zones);
     map->zones = nullptr;
 }
 
@@ -196,19 +185,17 @@ uint32_t pZonesBloat(uint32_t stage, uint32_t form, uint32_t size, const uint8_t
                      const char16_t* deps, MapBloatContext* context, MsProgress*,
                      Array<uint8_t>* out) {
     if (stage != MAP_STAGE_BLOATED) return 1;
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (!c.znBloat) return 1;
     const uint32_t at = out->Count();
-    if (!c.znBloat(&context->rect, form, size, data, out)) {
+    if (!ZnBloat(&context->rect, form, size, data, out)) {
         // Refused zone data is kept as it came; its import refuses it again
         // and the map loads without zones.
         out->SetCount(at);
         LogPrintfA(kLogError, "Map: the Zones chunk was refused, the map has no zones");
         return 1;
     }
-    if (!c.znImport || context->zones) return 1;
+    if (context->zones) return 1;
     const char16_t* cursor = deps;
-    context->zones = c.znImport(&context->rect, form, out->Count() - at, out->Data() + at, &cursor);
+    context->zones = ZnImport(&context->rect, form, out->Count() - at, out->Data() + at, &cursor);
     if (!context->zones)
         LogPrintfA(kLogError, "Map: the Zones chunk was refused, the map has no zones");
     return 1;
@@ -619,17 +606,16 @@ uint32_t MapBloatData(const char16_t* name, uint32_t size, const uint8_t* data, 
         MsProgressPop(progress);
     }
     if (!ok) MsProgressPop(progress);
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
     // A kept terrain goes on without the expansion's zones; the load attaches its own.
     if (ok && context.terrain && pKept().keep && !pKept().chunk.Empty() && !rename)
         pKept().terrain = context.terrain;
-    else if (context.terrain && c.trnDestroy)
-        c.trnDestroy(context.terrain);
+    else if (context.terrain)
+        TrnDestroy(context.terrain);
     if (!pKept().terrain) {
         pKept().chunk.Free();
         pKept().names.Free();
     }
-    if (context.zones && c.znDestroy) c.znDestroy(context.zones);
+    if (context.zones) ZnDestroy(context.zones);
     if (context.collision) CollFree(context.collision);
     if (context.props) PropsDestroy(context.props);
     if (ok) RiffWrite(dst, *out);

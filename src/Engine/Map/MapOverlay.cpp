@@ -8,7 +8,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapQuery.h"
-#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/TrnQuery.h"
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTrans.h"
@@ -138,24 +138,23 @@ void pRebuild(CMapOverlay* o, Map* map) {
     uint32_t changed = 0;
     const float x = o->position.x, y = o->position.y;
     if (o->position.plane == 0) {
-        const MapTrnZnCalls& c = MapTrnZnGetCalls();
         if (!map->terrain) return;
+        // Ground decals: the terrain triangles under the overlay's shape.
         if (o->flags & MAP_OVERLAY_CIRCLE) {
-            if (!c.trnBuildDecalCircle) return;
             const float circle[3] = {x, y, o->radius};
-            c.trnBuildDecalCircle(map->terrain, circle, &o->geometry, &o->hash, &changed);
+            TrnQueryCircleGeometry(map->terrain, circle, &o->geometry, &o->hash, &changed);
         } else {
-            if (!c.trnBuildDecalQuad) return;
             const float dx = o->direction[0], dy = o->direction[1];
             const float uv[4][2] = {{o->rect[0], o->rect[1]},
                                     {o->rect[0], o->rect[3]},
                                     {o->rect[2], o->rect[3]},
                                     {o->rect[2], o->rect[1]}};
-            Vector2 corners[4];
-            for (int i = 0; i < 4; ++i)
-                corners[i] =
-                    Vector2{x + uv[i][0] * dy - uv[i][1] * dx, y + uv[i][0] * dx + uv[i][1] * dy};
-            c.trnBuildDecalQuad(map->terrain, corners, &o->geometry, &o->hash, &changed);
+            float corners[4][2];
+            for (int i = 0; i < 4; ++i) {
+                corners[i][0] = x + uv[i][0] * dy - uv[i][1] * dx;
+                corners[i][1] = y + uv[i][0] * dx + uv[i][1] * dy;
+            }
+            TrnQueryQuadGeometry(map->terrain, corners, &o->geometry, &o->hash, &changed);
         }
     } else {
         // A prop's surface: a prop or model that cannot be found keeps the

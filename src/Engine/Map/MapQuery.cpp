@@ -11,8 +11,10 @@
 #include "Engine/Map/MapPe.h"
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSight.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
+#include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnQuery.h"
+#include "Engine/Map/TrnUpdate.h"
 #include <algorithm>
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/graphics/GrTex2d.h"
@@ -40,17 +42,16 @@ PeObject* pPe(Map* map) {
 }
 
 // The terrain's altitude and normal at {x, y, start height}; without a
-// terrain (or its query) the ground is flat at height 0.
+// terrain the ground is flat at height 0.
 uint32_t pTerrainAltitude(Map* map, float x, float y, float startHeight, float* altitude,
                           Vector3* normal) {
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (!map->terrain || !c.trnQueryAltitude) {
+    if (!map->terrain) {
         *altitude = 0.0f;
         if (normal) *normal = Vector3{0.0f, 0.0f, -1.0f};
         return 1;
     }
     const float query[3] = {x, y, startHeight};
-    return c.trnQueryAltitude(map->terrain, query, altitude, normal);
+    return TrnQueryAltitude(map->terrain, query, altitude, normal);
 }
 
 // Moves a coordinate off the rectangle to just inside it.
@@ -249,9 +250,7 @@ uint32_t MapIsPathValid() { return PathIsChecksumValid(pPath(pMap())); }
 uint32_t MapIntersectTerrain(const Vector3* origin, const Vector3* direction, float* distance) {
     ASSERT(origin != nullptr && direction != nullptr && distance != nullptr);
     Map* map = pMap();
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (map->terrain && c.trnIntersectRay)
-        return c.trnIntersectRay(map->terrain, origin, direction, distance);
+    if (map->terrain) return TrnQueryRay(map->terrain, *origin, *direction, distance);
     // Flat ground at height 0.
     if (direction->z == 0.0f) return 0;
     const float t = -origin->z / direction->z;
@@ -265,8 +264,7 @@ uint32_t MapQueryGroundLine(const float start[2], const float end[2], Array<Vect
     out->Clear();
     Map* map = MapGetCurrent();
     if (!map) return 0;
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (map->terrain && c.trnQueryLine) return c.trnQueryLine(map->terrain, start, end, out);
+    if (map->terrain) return TrnQueryLine(map->terrain, start, end, out);
     out->Append(Vector3{start[0], start[1], 0.0f});
     out->Append(Vector3{end[0], end[1], 0.0f});
     return 1;
@@ -316,10 +314,9 @@ namespace {
 
 // The terrain's grid of the kind; a map needs one for a grid walk.
 template <class G>
-const G* pGrid(const G* (*MapTrnZnCalls::*slot)(const Terrain*)) {
+const G* pGrid(const G* (*get)(const Terrain*)) {
     const Map* map = pMap();
-    const auto get = MapTrnZnGetCalls().*slot;
-    ASSERTMSG(map->terrain != nullptr && get != nullptr, "Map: no terrain");
+    ASSERTMSG(map->terrain != nullptr, "Map: no terrain");
     const G* grid = get(map->terrain);
     ASSERT(grid != nullptr);
     return grid;
@@ -338,18 +335,18 @@ void pIterFill(MapIterOf<T>* out, const MapCellGridOf<T>* grid, const uint32_t r
 
 void MapGetTerrainGridRect(uint32_t out[4]) {
     ASSERT(out != nullptr);
-    const MapCellGrid* grid = pGrid(&MapTrnZnCalls::trnHeightGrid);
+    const MapCellGrid* grid = pGrid(TrnHeightGrid);
     out[0] = out[1] = 0;
     out[2] = grid->width + 1;
     out[3] = grid->height + 1;
 }
 
 void MapIterHeights(MapIter* out, const uint32_t rect[4]) {
-    pIterFill(out, pGrid(&MapTrnZnCalls::trnHeightGrid), rect);
+    pIterFill(out, pGrid(TrnHeightGrid), rect);
 }
 
 void MapIterCells(MapIterBytes* out, const uint32_t rect[4]) {
-    pIterFill(out, pGrid(&MapTrnZnCalls::trnCellGrid), rect);
+    pIterFill(out, pGrid(TrnTextureIdGrid), rect);
 }
 
 void MapGetOverviewCamera(Vector3* eye, Vector3* target) {
@@ -477,10 +474,9 @@ void MapPathOverlayPixels(const uint32_t size[2], const uint8_t* cells, uint32_t
 
 void MapTogglePathOverlay() {
     Map* map = pMap();
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (!map->terrain || !c.trnShowOverlay || !c.trnSetOverlayTexture) return;
+    if (!map->terrain) return;
     if (map->pathOverlayShown) {
-        c.trnShowOverlay(map->terrain, 0);
+        TrnSetOverlayMode(map->terrain, 0);
         map->pathOverlayShown = 0;
         return;
     }
@@ -497,27 +493,25 @@ void MapTogglePathOverlay() {
     const uint32_t texSize[2] = {side, side};
     HGrTexture texture = GrTextureCreate(levels, IMG_FORMAT_RGB565, texSize, 1, 16);
     if (!texture) return;
-    c.trnSetOverlayTexture(map->terrain, texture);
+    TrnSetOverlayTexture(map->terrain, texture);
     HandleClose(texture);
-    c.trnShowOverlay(map->terrain, 1);
+    // Mode 1 draws the ground combined with the overlay texture.
+    TrnSetOverlayMode(map->terrain, 1);
     map->pathOverlayShown = 1;
 }
 
 void MapToggleTerrainFlag() {
     Map* map = pMap();
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (map->terrain && c.trnToggleDisplay) c.trnToggleDisplay(map->terrain);
+    if (map->terrain) TrnToggleDisplay(map->terrain);
 }
 
 void MapSetTerrainFlag(int32_t shown) {
     Map* map = pMap();
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (map->terrain && c.trnSetDisplay) c.trnSetDisplay(map->terrain, shown != 0);
+    if (map->terrain) TrnSetDisplay(map->terrain, shown != 0);
 }
 
 void MapSetTerrainRange(uint32_t mode) {
     ASSERTMSG(mode < 3, "MapSetTerrainRange: mode");
     Map* map = pMap();
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (map->terrain && c.trnSetRangeMode) c.trnSetRangeMode(map->terrain, mode);
+    if (map->terrain) TrnUpdateSetMode(map->terrain, mode);
 }

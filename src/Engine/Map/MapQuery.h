@@ -3,9 +3,9 @@
 // current map (service slot 5) about altitudes, walkability, straight moves,
 // paths, rays and the map's values. Each call finds the current map, checks
 // its arguments and hands the work to the sub-object that owns it: the path
-// context, the terrain (through the terrain calls, MapTrnZn.h: a null slot
-// is flat ground at height 0), the mission data, the cube maps. Unless a
-// comment says otherwise a call needs a loaded map.
+// context, the terrain (a map whose rectangle holds none has flat ground at
+// height 0), the mission data, the cube maps. Unless a comment says
+// otherwise a call needs a loaded map.
 //
 //   MapPoint p = {x, y, 0};
 //   float z = MapGetAltitude(&p, 0.0f);
@@ -139,7 +139,7 @@ void MapPathOverlayPixels(const uint32_t size[2], const uint8_t* cells, uint32_t
 // Flips the terrain's debug display switch.
 void MapToggleTerrainFlag();
 
-// Shows (nonzero) or hides the terrain.
+// Sets the terrain's debug display switch (nonzero: on).
 void MapSetTerrainFlag(int32_t shown);
 // Drawing range: mode 0 = 3000, 1 = 5000, 2 = 5000000 units.
 void MapSetTerrainRange(uint32_t mode);

@@ -22,6 +22,7 @@
 
 struct StHandle;
 struct Props;
+struct ZnPlacement;
 
 constexpr uint32_t ST_MAGIC = 0x53474854u;
 constexpr uint32_t ST_VERSION = 2;
@@ -55,6 +56,10 @@ uint32_t StGetBlockerCount(const StHandle* handle);
 // models (zones may be null): 1 on success, 0 on a bad packed chunk.
 uint32_t StBuild(const MapRect* rect, uint32_t size, const uint8_t* packed, Props* props,
                  Zones* zones, Array<uint8_t>* out);
+// The same from the props and the given zone models (the zones' placements
+// of level 1 up that have collision pieces).
+uint32_t StBuildWith(const MapRect* rect, uint32_t size, const uint8_t* packed, Props* props,
+                     uint32_t zoneCount, const ZnPlacement* zoneModels, Array<uint8_t>* out);
 
 // ---- Chunk handlers (MapChunk.cpp's table)
 

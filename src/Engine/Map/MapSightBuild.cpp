@@ -11,7 +11,6 @@
 #include "Engine/Map/MapPropData.h"
 #include "Engine/Map/MapSection.h"
 #include "Engine/Map/MapSight.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Zn.h"
 #include "Engine/model/MdlPieces.h"
 #include "Engine/model/Model.h"
@@ -208,7 +207,16 @@ void pInverse(const float m[3][4], float out[3][4]) {
 
 uint32_t StBuild(const MapRect* rect, uint32_t size, const uint8_t* packed, Props* props,
                  Zones* zones, Array<uint8_t>* out) {
+    // The zone population's models that have collision pieces.
+    Array<ZnPlacement> zoneModels{ArrayStep{16384}};
+    if (zones) ZnCollectPlacements(zones, 1, 1, &zoneModels);
+    return StBuildWith(rect, size, packed, props, zoneModels.Count(), zoneModels.Data(), out);
+}
+
+uint32_t StBuildWith(const MapRect* rect, uint32_t size, const uint8_t* packed, Props* props,
+                     uint32_t zoneCount, const ZnPlacement* zoneModels, Array<uint8_t>* out) {
     ASSERT(rect != nullptr && out != nullptr && (size == 0 || packed != nullptr));
+    ASSERT(zoneCount == 0 || zoneModels != nullptr);
     ByteReader r(packed, size);
     const uint32_t magic = r.U32(), version = r.U32();
     if (!r.Ok() || magic != ST_MAGIC || version != ST_VERSION) return 0;
@@ -223,10 +231,8 @@ uint32_t StBuild(const MapRect* rect, uint32_t size, const uint8_t* packed, Prop
     if (props) PropsEnumPlacements(props, &placements);
     for (uint32_t i = placements.Count(); i-- > 0;)
         if (placements[i].flags & 0x80) placements.RemoveOrdered(i);
-    Array<ZnPlacement> zoneModels{ArrayStep{16384}};
-    const MapTrnZnCalls& calls = MapTrnZnGetCalls();
-    if (zones && calls.znGetPlacements) calls.znGetPlacements(zones, 1, 1, &zoneModels);
-    for (const ZnPlacement& z : zoneModels) {
+    for (uint32_t k = 0; k < zoneCount; ++k) {
+        const ZnPlacement& z = zoneModels[k];
         if (!z.name) continue;
         PropPlacement& p = placements.AppendNew();
         p = PropPlacement{};

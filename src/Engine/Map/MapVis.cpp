@@ -11,9 +11,8 @@
 #include "Base/rtl/EdAssert.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapQuery.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/graphics/GrCull.h"
-#include "Engine/Map/TrnMap.h"
+#include "Engine/Map/Trn.h"
 #include "Engine/graphics/Img/ImgFmt.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/GrTex2d.h"
@@ -104,7 +103,7 @@ void pFillSlot(State& s, Map* map, TileSlot* slot, uint32_t tx, uint32_t ty) {
     float samples[33][33];
     for (auto& row : samples)
         for (float& v : row) v = 0.0f;
-    if (map->terrain && MapTrnZnGetCalls().trnHeightGrid) {
+    if (map->terrain) {
         const uint32_t rect[4] = {32 * tx, 32 * ty, 32 * tx + 33, 32 * ty + 33};
         MapIter it;
         MapIterHeights(&it, rect);
@@ -525,15 +524,11 @@ void MapVisDebugDraw() {
     if (!map) return;
     DebugView& d = pDebug();
     d.pixels.assign(kDebugSide * kDebugSide, 0);
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    const MapCellGrid* heights =
-        map->terrain && c.trnHeightGrid ? c.trnHeightGrid(map->terrain) : nullptr;
-    const MapCellGridBytes* ids =
-        map->terrain && c.trnCellGrid ? c.trnCellGrid(map->terrain) : nullptr;
+    const MapCellGrid* heights = map->terrain ? TrnHeightGrid(map->terrain) : nullptr;
+    const MapCellGridBytes* ids = map->terrain ? TrnTextureIdGrid(map->terrain) : nullptr;
     uint32_t colourCount = 0;
-    const uint16_t* colours = map->terrain && c.trnTextureColors
-                                  ? c.trnTextureColors(map->terrain, &colourCount)
-                                  : nullptr;
+    const uint16_t* colours =
+        map->terrain ? TrnGetTextureColors(map->terrain, &colourCount) : nullptr;
     // The map's part of the window, at most 512 x 512 samples from its origin.
     const MapRect& rect = map->rect;
     const int32_t samplesX = int32_t(std::lround((rect.maxX - rect.minX) / kSample));

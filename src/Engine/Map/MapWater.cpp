@@ -13,7 +13,8 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSky.h"
-#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/TrnUpdate.h"
+#include "Engine/Map/Zn.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrGeoset.h"
 #include "Engine/graphics/GrMatConst.h"
@@ -798,17 +799,16 @@ void MapWaterDrawReflection(Map* map, uint32_t count, const HHandle* models, flo
     ASSERT(list.Count() == 0);
     // The scene seen from the eye mirrored below the surface.
     pMapSetCamera(MAP_CAMERA_MIRROR, &map->lastEye, &map->lastTarget, &map->lastUp, h);
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
     if (level >= 2 && ((flags & 2) || level == 3)) {
         if (map->props) PropsUpdate(map->props, 1, elapsed, map->frameCount, &list, nullptr);
-        if (map->zones && c.znRender)
-            c.znRender(map->zones, 1, elapsed, EnvGetWindFactor(env), map->frameCount, &list);
+        if (map->zones)
+            ZnRender(map->zones, 1, elapsed, EnvGetWindFactor(env), map->frameCount, &list);
     }
     if (level >= 2 && ((flags & 1) || level == 3))
         for (uint32_t i = 0; i < count; ++i) list.Append(models[i]);
     if (list.Count()) GrModelListSetCamera(list.Count(), list.Data());
-    if (((level >= 1 && (flags & 4)) || level == 3) && map->terrain && c.trnDraw)
-        c.trnDraw(map->terrain, 1, &list);
+    if (((level >= 1 && (flags & 4)) || level == 3) && map->terrain)
+        TrnUpdateCollectModels(map->terrain, 1, &list);
     MapHandOccluders(map);
     // The clouds, sky and fireworks from the levelled mirrored eye.
     const uint32_t before = list.Count();

@@ -15,7 +15,7 @@
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSection.h"
 #include "Engine/Map/MapSmall.h"
-#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Zn.h"
 #include "Engine/Map/Path.h"
 #include "Engine/Map/PathBuild.h"
 #include "Engine/Map/PathObstacle.h"
@@ -35,26 +35,9 @@ uint32_t pCrcSince(const Array<uint8_t>& out, uint32_t from) {
     return CrcCompute(0, out.Data() + from, out.Count() - from);
 }
 
-// The walk grid of the terrain, or flat ground over the map rectangle.
+// The walk grid: flat ground over the map rectangle (the terrain gives no
+// walk grid of its own).
 void pWalkGrid(const MapBloatContext* ctx, uint32_t size[2], Array<float>* heights) {
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (c.trnGetWalkGrid != nullptr && ctx->terrain != nullptr) {
-        Array<uint32_t> words;
-        size[0] = size[1] = 0;
-        c.trnGetWalkGrid(ctx->terrain, size, &words);
-        if (uint64_t(size[0]) * size[1] == words.Count()) {
-            heights->GrowCount(words.Count(), false);
-            for (uint32_t i = 0; i < words.Count(); ++i) {
-                uint32_t w = words[i];
-                float f;
-                static_assert(sizeof f == sizeof w);
-                std::memcpy(&f, &w, 4);
-                (*heights)[i] = f;
-            }
-            return;
-        }
-        LogPrintfA(1, "PathBloat: the walk grid's size does not match its words");
-    }
     double w = double(ctx->rect.maxX) - ctx->rect.minX, h = double(ctx->rect.maxY) - ctx->rect.minY;
     size[0] = w > 0 && w < 1e7 ? uint32_t(w / kWalkCell) : 0;
     size[1] = h > 0 && h < 1e7 ? uint32_t(h / kWalkCell) : 0;
@@ -164,9 +147,7 @@ uint32_t PathBloat(uint32_t version, MapBloatContext* ctx, uint32_t paramFlags, 
     MsChunkWriteTag(kExpanded, 13, 0, &at, *out);
     start = out->Count();
     Array<uint32_t> words;
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    if (c.znGetObjects != nullptr && ctx->zones != nullptr)
-        c.znGetObjects(ctx->zones, 2, 1, &words);
+    if (ctx->zones != nullptr) ZnGetObjects(ctx->zones, 2, 1, &words);
     Array<ZnObjectRecord> objects;
     objects.GrowCount(words.Count() / 12, true);
     for (uint32_t i = 0; i < objects.Count(); ++i)

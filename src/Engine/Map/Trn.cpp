@@ -5,7 +5,6 @@
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Log.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/TrnData.h"
 #include "Engine/Map/TrnQuery.h"
 #include "Engine/Map/TrnUpdate.h"
@@ -112,62 +111,13 @@ void TrnToggleDisplay(Terrain* t) {
     t->display = 1 - t->display;
 }
 
-void TrnInit() {
-    MapTrnZnCalls calls{};
-    calls.trnCreate = TrnCreate;
-    calls.trnDataImport = TrnDataImport;
-    calls.trnDataBloat = TrnDataBloat;
-    calls.trnDestroy = TrnDestroy;
-    calls.trnSetOverlayTexture = [](Terrain* t, HHandle texture) {
-        TrnSetOverlayTexture(t, texture);
-    };
-    // Mode 1 draws the ground combined with the overlay texture.
-    calls.trnShowOverlay = [](Terrain* t, uint32_t shown) { TrnSetOverlayMode(t, shown ? 1 : 0); };
-    calls.trnToggleDisplay = TrnToggleDisplay;
-    calls.trnTextureColors = TrnGetTextureColors;
-    calls.trnHeightGrid = [](const Terrain* t) -> const MapCellGrid* { return &t->map.heights; };
-    calls.trnCellGrid = [](const Terrain* t) -> const MapCellGridBytes* {
-        return &t->map.textureIds;
-    };
-    calls.trnQueryAltitude = [](Terrain* t, const float q[3], float* altitude, Vector3* normal) {
-        return TrnQueryAltitude(t, q, altitude, normal);
-    };
-    calls.trnIntersectRay = [](Terrain* t, const Vector3* origin, const Vector3* direction,
-                               float* length) {
-        return TrnQueryRay(t, *origin, *direction, length);
-    };
-    calls.trnQueryNormal = [](Terrain* t, const float point[2], Vector3* normal) {
-        TrnQueryNormal(t, point, normal);
-    };
-    calls.trnQueryLine = [](Terrain* t, const float start[2], const float end[2],
-                            Array<Vector3>* points) { return TrnQueryLine(t, start, end, points); };
-    // Ground decals: the terrain triangles under the overlay's shape.
-    calls.trnBuildDecalCircle = [](Terrain* t, const float circle[3], HHandle* geometry,
-                                   uint32_t* hash, uint32_t* changed) {
-        TrnQueryCircleGeometry(t, circle, geometry, hash, changed);
-    };
-    calls.trnBuildDecalQuad = [](Terrain* t, const Vector2 corners[4], HHandle* geometry,
-                                 uint32_t* hash, uint32_t* changed) {
-        const float points[4][2] = {{corners[0].x, corners[0].y},
-                                    {corners[1].x, corners[1].y},
-                                    {corners[2].x, corners[2].y},
-                                    {corners[3].x, corners[3].y}};
-        TrnQueryQuadGeometry(t, points, geometry, hash, changed);
-    };
-    calls.trnSetRangeMode = TrnUpdateSetMode;
-    calls.trnSetLight = TrnSetLight;
-    calls.trnUpdate = [](Terrain* t, const Vector3* eye, const Vector3* target, uint32_t flag) {
-        const float position[3] = {eye->x, eye->y, eye->z};
-        const float vector[3] = {target->x, target->y, target->z};
-        TrnUpdateCamera(t, position, vector, flag);
-    };
-    calls.trnDraw = [](Terrain* t, uint32_t reflected, Array<HHandle>* models) {
-        TrnUpdateCollectModels(t, reflected ? 1 : 0, models);
-    };
-    calls.trnPrefApply = TrnPrefsApply;
-    calls.trnPrefGet = TrnPrefGet;
-    calls.trnPrefSet = TrnPrefSet;
-    MapTrnZnSetCalls(&calls);
+const MapCellGrid* TrnHeightGrid(const Terrain* t) { return &t->map.heights; }
+
+const MapCellGridBytes* TrnTextureIdGrid(const Terrain* t) { return &t->map.textureIds; }
+
+void TrnSetDisplay(Terrain* t, uint32_t shown) {
+    ASSERTMSG(t != nullptr, "TrnSetDisplay");
+    t->display = shown ? 1 : 0;
 }
 
 void TrnShutdown() {

@@ -74,14 +74,17 @@ struct Terrain {
 // (logged) when the rectangle is negative, not a number or too large.
 Terrain* TrnCreate(const float rect[4], uint32_t flags);
 void TrnDestroy(Terrain* t);
+// The display switch (the chunk outlines over the ground): flipped, or set.
 void TrnToggleDisplay(Terrain* t);
+void TrnSetDisplay(Terrain* t, uint32_t shown);
 
 // The terrain's header, grids, chunk set and states for width x height
 // cells over rect (used by creation and import).
 Terrain* TrnConstruct(const float rect[4], uint32_t flags, uint32_t width, uint32_t height);
 
-// Installs the terrain's calls into the map's table of terrain and zone
-// calls (MapTrnZn.h): creation, bloat, import and destruction of the
-// "Terrain" chunk. TrnShutdown releases the terrain-wide scratch buffers.
-void TrnInit();
+// The height samples and the per-sample texture ids, for the map's grid walks.
+const MapCellGrid* TrnHeightGrid(const Terrain* t);
+const MapCellGridBytes* TrnTextureIdGrid(const Terrain* t);
+
+// Releases the terrain-wide scratch buffers, caches and preferences.
 void TrnShutdown();

@@ -14,8 +14,7 @@
 //   ZnDestroy(z);
 //
 // The chunk bytes are outside input: damaged data makes ZnImport and
-// ZnBloat return 0 (with a log line), never an assertion. ZnInit installs
-// the zone calls of the map's terrain-and-zones table.
+// ZnBloat return 0 (with a log line), never an assertion.
 
 #include <cstdint>
 
@@ -62,5 +61,6 @@ void ZnEnableOcclusionFade(Zones* zones, uint32_t enable);
 void ZnCollectPlacements(Zones* zones, uint32_t firstLevel, uint32_t skipSizeless,
                          Array<ZnPlacement>* out);
 
-// Installs the zone calls of the map's terrain-and-zones table.
-void ZnInit();
+// Appends the placements of ZnCollectPlacements as records of 12 words
+// (model name word 0, then the eleven floats' bits); kind below 5.
+void ZnGetObjects(Zones* zones, uint32_t kind, uint32_t option, Array<uint32_t>* words);

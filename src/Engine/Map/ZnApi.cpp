@@ -1,9 +1,8 @@
 // The Zones object of a map: creation, destruction, links to the map's
-// terrain and environment, and the zone calls of the map's table.
+// terrain and environment, and the placed objects the path build reads.
 #include <cstring>
 
 #include "Base/rtl/EdAssert.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/ZnTypes.h"
 
 Zones* ZnCreate(const MapRect* rect, uint32_t form) {
@@ -39,12 +38,10 @@ void ZnSetTerrain(Zones* zones, Terrain* terrain) {
     zones->set.terrain = terrain;
 }
 
-namespace {
-
-// The placements as the map's table hands them on: 12 words each; the
-// first word (the model name) stays 0, as a pointer does not fit a word on
-// every host and the obstacle builder reads only position and radius.
-void pGetObjects(Zones* zones, uint32_t kind, uint32_t option, Array<uint32_t>* words) {
+// The placements as 12 words each; the first word (the model name) stays 0,
+// as a pointer does not fit a word on every host and the obstacle builder
+// reads only position and radius.
+void ZnGetObjects(Zones* zones, uint32_t kind, uint32_t option, Array<uint32_t>* words) {
     Array<ZnPlacement> placements;
     ZnCollectPlacements(zones, kind, option, &placements);
     for (const ZnPlacement& p : placements) {
@@ -57,22 +54,4 @@ void pGetObjects(Zones* zones, uint32_t kind, uint32_t option, Array<uint32_t>* 
             words->Append(bits);
         }
     }
-}
-
-}  // namespace
-
-void ZnInit() {
-    MapTrnZnCalls calls{};
-    calls.znCreate = ZnCreate;
-    calls.znImport = ZnImport;
-    calls.znBloat = ZnBloat;
-    calls.znDestroy = ZnDestroy;
-    calls.znSetTerrain = ZnSetTerrain;
-    calls.znSetEnvironment = ZnSetEnvironment;
-    calls.znSetCamera = ZnSetCamera;
-    calls.znRender = ZnRender;
-    calls.znEnableOcclusionFade = ZnEnableOcclusionFade;
-    calls.znGetObjects = pGetObjects;
-    calls.znGetPlacements = ZnCollectPlacements;
-    MapTrnZnSetCalls(&calls);
 }

@@ -8,7 +8,6 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Trn.h"
-#include "Engine/Map/Zn.h"
 #include "Engine/frame/FrDriver.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/TextApi.h"
@@ -139,10 +138,6 @@ void ZvStateInit(const ZvSteps* steps) {
     static const SndDevices kSndDevices{SndFModDevice, SndDsDevice, SndMuteDevice,
                                         ZvMapSoundIsLoaded, ZvMapSoundTraceRay};
     SndSetDevices(&kSndDevices);
-    // The map reaches the terrain and the zones through its table of terrain
-    // and zone calls.
-    TrnInit();
-    ZnInit();
     s.logReader = nullptr;
     s.dnStarted = 0;
     s.installFlag = 0;

@@ -18,7 +18,6 @@
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PostProc.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnQuery.h"
 #include "Engine/Map/ZnTypes.h"
@@ -58,8 +57,6 @@ void pOpenArea(HArchive* archive, HGrDevice* dev) {
     GrDx9TestInit(true);
     ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(dev, kSize, kSize));
     MapMuteSoundInit();
-    TrnInit();
-    ZnInit();
     const char* models[] = {"pine",        "oak",   "rock-big", "rock-small", "ruin-wall",
                             "ruin-pillar", "house", "wall",     "tower",      "crate",
                             "lamp",        "tuft",  "bush",     "stone"};
@@ -87,8 +84,6 @@ void pOpenArea(HArchive* archive, HGrDevice* dev) {
 void pCloseArea(HArchive archive, HGrDevice dev) {
     MapUnload();
     MapShutdown();
-    // The real terrain's and zones' calls go with the test.
-    MapTrnZnSetCalls(nullptr);
     TrnShutdown();
     ModelShutdown();
     MapMuteSoundShutdown();

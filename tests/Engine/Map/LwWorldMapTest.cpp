@@ -76,8 +76,6 @@ class LwWorldMapTest : public MapTest {
 protected:
     void SetUp() override {
         MapTest::SetUp();
-        TrnInit();
-        ZnInit();
         // The packed prop and zone models the expansion reads (file ids of
         // worldmaps.py's MODEL_IDS, in the order of its table).
         const char* models[] = {"pine",        "oak",   "rock-big", "rock-small", "ruin-wall",
@@ -262,8 +260,7 @@ TEST_F(LwWorldMapTest, AreaDrawsItsZonesAndPropsThroughTheCamera) {
         MapDraw(&scene, nullptr, 0.02f, &flag, colour);
     }
     Array<HHandle> zoned;
-    MapTrnZnGetCalls().znRender(MapGetCurrent()->zones, 0, 0.0f, 0.0f, MapGetCurrent()->frameCount,
-                                &zoned);
+    ZnRender(MapGetCurrent()->zones, 0, 0.0f, 0.0f, MapGetCurrent()->frameCount, &zoned);
     EXPECT_GT(zoned.Count(), 10u) << "the zones put no plants or rocks in sight";
     // The chunks' light maps took their shadows from the stored masks.
     EXPECT_EQ(MapLogCount("Shadow decompression failure"), 0);

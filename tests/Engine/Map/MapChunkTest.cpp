@@ -194,37 +194,6 @@ TEST_F(MapLoadDataTest, AbsentSoundIsCreatedEmpty) {
     MapFree(map);
 }
 
-TEST_F(MapLoadDataTest, TerrainGetsItsDependencyListWithoutData) {
-    MapStandIn& s = StandIn();
-    Map* map = Load(MapFixture("terrain-deps.map"));
-    ASSERT_NE(map, nullptr);
-    ASSERT_EQ(s.terrains.size(), 1u);
-    EXPECT_EQ(s.terrains[0]->size, 0u);
-    EXPECT_TRUE(s.terrains[0]->data.empty());
-    const std::vector<std::u16string> names = {u"grass.tex", u"rock.tex"};
-    EXPECT_EQ(s.terrains[0]->names, names);
-    EXPECT_EQ(s.terrains[0]->rect[0], -6144.0f);
-    // Zones come before the terrain and are created empty; the terrain joins them.
-    ASSERT_EQ(s.zones.size(), 1u);
-    ASSERT_EQ(s.attached.size(), 1u);
-    EXPECT_EQ(s.attached[0].first, s.zones[0]);
-    EXPECT_EQ(s.attached[0].second, static_cast<void*>(s.terrains[0]));
-    MapFree(map);
-    EXPECT_TRUE(s.terrains.empty());
-    EXPECT_TRUE(s.zones.empty());
-}
-
-TEST_F(MapLoadDataTest, FailedTerrainFreesTheChunksBefore) {
-    MapStandIn& s = StandIn();
-    s.failImport = true;
-    EXPECT_EQ(Load(MapFixture("terrain.map")), nullptr);
-    EXPECT_EQ(MapLogCount("Map 'test.map' corrupt chunk 'Terrain Bloated Data'"), 1);
-    // The zones imported before the terrain are gone again (checked at tear-down too).
-    EXPECT_TRUE(s.zones.empty());
-    const std::vector<std::string> expect = {"znImport", "trnDataImport", "znDestroy"};
-    EXPECT_EQ(s.calls, expect);
-}
-
 TEST_F(MapLoadDataTest, ExpansionGivesTheWritersExpandedMap) {
     // The packed map: stage-1 keys, packed locations, old dependency
     // signature; its expansion is the writer's expanded map byte for byte.

@@ -1,6 +1,5 @@
 // The map in slot 5: loading from the archive with one re-expansion, the
-// default map, unloading, the per-frame update and draw order, the sound
-// listener, the preferences and the cinematic switch.
+// default map, unloading, the sound listener and the cinematic switch.
 
 #include <gtest/gtest.h>
 
@@ -81,7 +80,9 @@ TEST_F(MapLifeTest, MissingOrDamagedMapGivesTheDefault) {
     }
     MapLogLines().clear();
     ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
-    EXPECT_TRUE(MapLogLines().empty());
+    // Only the note that the default map grows no plants.
+    EXPECT_EQ(MapLogLines().size(), 1u);
+    EXPECT_EQ(MapLogCount("Map: no Zones chunk, the map has no zones"), 1);
     EXPECT_EQ(MapGetCurrent()->rect.maxY, 3072.0f);
 }
 
@@ -132,65 +133,9 @@ TEST_F(MapLifeTest, ListenerStaysWithin360OfTheTarget) {
     EXPECT_EQ(MapGetCurrent()->updateFlags & MAP_UPDATE_RAN, MAP_UPDATE_RAN);
 }
 
-TEST_F(MapLifeTest, FrameStepsReachTerrainAndZonesInOrder) {
-    MapStandIn& s = StandIn();
-    ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
-    EXPECT_EQ(s.terrains.size(), 1u);  // the default map creates a flat terrain
-    s.calls.clear();
-    const Vector3 eye{0, -500, -300}, target{0, 0, 0}, up{0, 0, -1};
-    Vector3 dir{};
-    MapUpdate(&eye, &target, 0.02f, &up, &dir);
-    Array<HHandle> scene;
-    uint32_t flag = 9;
-    uint8_t color[4] = {};
-    MapDraw(&scene, nullptr, 0.02f, &flag, color);
-    // The default water lies at level 0 on the flat ground: water is in sight,
-    // and the out colour is the default fog colour (black) with 255.
-    EXPECT_EQ(flag, 1u);
-    EXPECT_EQ(color[3], 255);
-    GrDevEndFrame(nullptr);
-    const std::vector<std::string> expect = {"trnUpdate", "znSetCamera", "znRender 0", "trnDraw 0"};
-    EXPECT_EQ(s.calls, expect);
-    s.calls.clear();
-    MapBeginCinematic();
-    MapEndCinematic();
-    const std::vector<std::string> cinematic = {"trnSetRangeMode 1", "znEnableOcclusionFade 0",
-                                                "trnSetRangeMode 0", "trnSetDisplay 1",
-                                                "znEnableOcclusionFade 1"};
-    EXPECT_EQ(s.calls, cinematic);
-    MapUnload();
-    EXPECT_TRUE(s.terrains.empty());
-}
-
-TEST_F(MapLifeTest, Preferences) {
-    MapStandIn& s = StandIn();
-    EXPECT_EQ(MapGetPref(0), 0u);
-    EXPECT_EQ(MapGetPref(1), 2u);
-    EXPECT_EQ(MapGetPref(2), 3u);
-    MapSetPref(0, 1);
-    MapSetPref(1, 3);
-    MapSetPref(2, 4);
-    MapSetPref(3, 9);  // no such kind: nothing changes
-    MapSetPref(1, 4);  // out of range values from stored preferences are dropped
-    MapSetPref(2, 5);
-    EXPECT_EQ(MapGetPref(0), 1u);
-    EXPECT_EQ(MapGetPref(1), 3u);
-    EXPECT_EQ(MapGetPref(2), 4u);
-    const std::vector<std::string> expect = {"trnPrefSet 1 3", "trnPrefSet 2 4"};
-    EXPECT_EQ(s.calls, expect);
-    s.calls.clear();
-    MapApplyPrefs();  // no map: nothing to rebuild
-    EXPECT_TRUE(s.calls.empty());
-    ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
-    s.calls.clear();
-    MapApplyPrefs();
-    EXPECT_EQ(s.calls, std::vector<std::string>{"trnPrefApply"});
-    MapReportOcclusionPlanes();
-    EXPECT_EQ(MapLogCount("Occlusion plane rendering is only enabled for Dev. build versions."), 1);
-}
-
 TEST_F(MapLifeTest, ContextFreesItsMap) {
-    PropContext* context = PropCreate(PROP_FLAG_EMPTY);
+    // Interactive, as the game's: the map's terrain makes textures.
+    PropContext* context = PropCreate(PROP_FLAG_INTERACTIVE);
     PropContext* before = PropGetCurrent();
     PropSetCurrent(context);
     ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);

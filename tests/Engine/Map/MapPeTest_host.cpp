@@ -35,9 +35,9 @@ TEST_F(MapPeHostTest, NoLibraryKeepsTheMapsOwnPathData) {
     ASSERT_GE(n, 2u);
     EXPECT_EQ(out[0].y, 700.0f);
     EXPECT_EQ(out[n - 1].y, 400.0f);
-    // No terrain: flat ground, not the mesh's heights.
+    // The map's flat terrain (at -100), not the mesh's heights.
     const MapPoint p = {100, 100, 0};
-    EXPECT_EQ(MapGetAltitude(&p, 0.0f), 0.0f);
+    EXPECT_EQ(MapGetAltitude(&p, 0.0f), -100.0f);
 }
 
 }  // namespace

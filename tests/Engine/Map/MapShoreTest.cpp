@@ -218,6 +218,8 @@ TEST_F(MapShoreTest, MapDrawsTheStripsWithItsWater) {
     Map* map = Load(b, u"water");
     ASSERT_NE(map, nullptr);
     PropSet(PROP_SLOT_MAP, map);
+    // The ground at the water's level, so the water shows.
+    ASSERT_NO_FATAL_FAILURE(MapTestSetGround(map, 0.0f));
     ASSERT_NE(map->shore, nullptr);
     ASSERT_NE(map->water, nullptr);
     EXPECT_EQ(static_cast<WaterState*>(map->water)->frameNames.Count(), 32u * 11u);

@@ -5,7 +5,6 @@
 #include "Base/rtl/ByteIo.h"
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapSight.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Zn.h"
 #include "MapTestFixture.h"
 
@@ -216,16 +215,12 @@ TEST_F(SightTest, BuildSplitsAFullNodeAndSharesPieceLists) {
 
 namespace {
 
-uint32_t g_zoneAsk[2] = {};
 char16_t g_hutName[4] = {};
 
-// The zone population's stand-in: one hut model at (500, -200, 0), scale 2,
-// turned to face -x (the build ignores the forward vector of zone models).
-void pZoneHut(Zones*, uint32_t kind, uint32_t option, Array<ZnPlacement>* out) {
-    g_zoneAsk[0] = kind;
-    g_zoneAsk[1] = option;
-    ZnPlacement& p = out->AppendNew();
-    p = ZnPlacement{};
+// One hut model of the zone population at (500, -200, 0), scale 2, turned to
+// face -x (the build ignores the forward vector of zone models).
+ZnPlacement pZoneHut() {
+    ZnPlacement p{};
     p.name = g_hutName;
     p.x = 500.0f;
     p.y = -200.0f;
@@ -233,6 +228,7 @@ void pZoneHut(Zones*, uint32_t kind, uint32_t option, Array<ZnPlacement>* out) {
     p.up[2] = -1.0f;
     p.radius = 20.0f;
     p.scale = 2.0f;
+    return p;
 }
 
 }  // namespace
@@ -244,17 +240,19 @@ void pZoneHut(Zones*, uint32_t kind, uint32_t option, Array<ZnPlacement>* out) {
 // at z = -10: a segment from x = 400 to 600 enters at 80 / 200.
 TEST_F(SightTest, BuildAddsTheZoneModels) {
     FileMakeName(kHutId, g_hutName);
-    MapTrnZnCalls calls{};
-    calls.znGetPlacements = pZoneHut;
-    MapTrnZnSetCalls(&calls);
-    int zonesObject = 0;
-    Zones* zones = reinterpret_cast<Zones*>(&zonesObject);
     const std::vector<uint8_t> packed = MapPropFixture("sight-packed.bin");
+    // Zones without a population add nothing.
+    Zones* empty = ZnCreate(&kRect, MAP_FORM_CLIENT);
+    Array<uint8_t> none, bare;
+    ASSERT_EQ(StBuild(&kRect, uint32_t(packed.size()), packed.data(), nullptr, empty, &none), 1u);
+    ASSERT_EQ(StBuild(&kRect, uint32_t(packed.size()), packed.data(), nullptr, nullptr, &bare), 1u);
+    ZnDestroy(empty);
+    EXPECT_EQ(std::vector<uint8_t>(none.begin(), none.end()),
+              std::vector<uint8_t>(bare.begin(), bare.end()));
+    const ZnPlacement hut = pZoneHut();
     Array<uint8_t> out;
-    ASSERT_EQ(StBuild(&kRect, uint32_t(packed.size()), packed.data(), nullptr, zones, &out), 1u);
-    MapTrnZnSetCalls(nullptr);
-    EXPECT_EQ(g_zoneAsk[0], 1u);
-    EXPECT_EQ(g_zoneAsk[1], 1u);
+    ASSERT_EQ(StBuildWith(&kRect, uint32_t(packed.size()), packed.data(), nullptr, 1, &hut, &out),
+              1u);
     const Sections s = Split(out.Data(), out.Count());
     ASSERT_EQ(s.part[1].size(), 56u);
     EXPECT_EQ(ByteLoad32(&s.part[1][52]), 0xFFFFFFFFu);

@@ -2,8 +2,7 @@
 // What the map tests share: the writers' test maps and payloads, the local
 // world map's route round its wall, a default
 // in-memory archive, a graphics engine on the recording back end with one
-// device, the mute sound device, the logged lines, and recording stand-ins
-// for the terrain and zone calls (a flat height grid, empty zones).
+// device, the mute sound device and the logged lines.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,7 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapSound.h"
-#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Trn.h"
 #include "Engine/Map/Path.h"
 #include "Engine/graphics/GrMatConst.h"
 #include "Engine/graphics/GrTexCube.h"
@@ -113,132 +112,22 @@ inline void MapExpectWorldWallRoute(PathContext* path) {
     EXPECT_NEAR(PathTestRouteLength(from, route, n), 2 * std::hypot(1000.0, 4000.0), 1.0);
 }
 
-// A terrain and zones that record what the map hands them.
-struct MapStandIn {
-    struct Grid {
-        float rect[4];
-        uint32_t flags;
-        uint32_t size;
-        std::vector<uint8_t> data;
-        std::vector<std::u16string> names;
-    };
-    std::vector<Grid*> terrains;
-    std::vector<void*> zones;
-    std::vector<std::string> calls;
-    std::vector<std::pair<void*, void*>> attached;  // zones, terrain
-    uint32_t prefs[3] = {0, 2, 3};
-    bool failImport = false;
-    HHandle quad = nullptr;  // drawn by the terrain's draw step when set
-};
-
-inline MapStandIn*& MapStandInState() {
-    static MapStandIn* s = nullptr;
-    return s;
-}
-
+// The zero-terminated names of a list that an empty name ends.
 inline std::vector<std::u16string> MapSplitNames(const char16_t* list) {
     std::vector<std::u16string> out;
     for (const char16_t* n = list; n && *n; n += out.back().size() + 1) out.emplace_back(n);
     return out;
 }
 
-inline MapTrnZnCalls MapStandInCalls() {
-    MapTrnZnCalls c{};
-    c.trnCreate = [](const float rect[4], uint32_t flags) {
-        auto* g = new MapStandIn::Grid{{rect[0], rect[1], rect[2], rect[3]}, flags, 0, {}, {}};
-        MapStandInState()->terrains.push_back(g);
-        MapStandInState()->calls.push_back("trnCreate");
-        return reinterpret_cast<Terrain*>(g);
-    };
-    c.trnDataImport = [](const float rect[4], uint32_t flags, uint32_t size, const uint8_t* data,
-                         const char16_t* names, MsProgress*) -> Terrain* {
-        MapStandInState()->calls.push_back("trnDataImport");
-        if (MapStandInState()->failImport) return nullptr;
-        auto* g = new MapStandIn::Grid{{rect[0], rect[1], rect[2], rect[3]}, flags, size, {}, {}};
-        if (data) g->data.assign(data, data + size);
-        g->names = MapSplitNames(names);
-        MapStandInState()->terrains.push_back(g);
-        return reinterpret_cast<Terrain*>(g);
-    };
-    c.trnDestroy = [](Terrain* t) {
-        auto& v = MapStandInState()->terrains;
-        for (size_t i = 0; i < v.size(); ++i)
-            if (reinterpret_cast<Terrain*>(v[i]) == t) {
-                delete v[i];
-                v.erase(v.begin() + static_cast<long>(i));
-                break;
-            }
-        MapStandInState()->calls.push_back("trnDestroy");
-    };
-    c.trnUpdate = [](Terrain*, const Vector3*, const Vector3*, uint32_t) {
-        MapStandInState()->calls.push_back("trnUpdate");
-    };
-    c.trnDraw = [](Terrain*, uint32_t reflected, Array<HHandle>* models) {
-        MapStandInState()->calls.push_back(reflected ? "trnDraw 1" : "trnDraw 0");
-        if (MapStandInState()->quad) models->Append(MapStandInState()->quad);
-    };
-    c.trnQueryAltitude = [](Terrain*, const float*, float* altitude, Vector3* normal) -> uint32_t {
-        *altitude = 0.0f;  // flat ground
-        if (normal) *normal = Vector3{0, 0, -1};
-        return 1;
-    };
-    c.trnSetRangeMode = [](Terrain*, uint32_t mode) {
-        MapStandInState()->calls.push_back("trnSetRangeMode " + std::to_string(mode));
-    };
-    c.trnSetDisplay = [](Terrain*, uint32_t shown) {
-        MapStandInState()->calls.push_back("trnSetDisplay " + std::to_string(shown));
-    };
-    c.trnSetOverlayTexture = [](Terrain*, HHandle texture) {
-        MapStandInState()->calls.push_back(texture ? "trnSetOverlayTexture"
-                                                   : "trnSetOverlayTexture 0");
-    };
-    c.trnShowOverlay = [](Terrain*, uint32_t shown) {
-        MapStandInState()->calls.push_back("trnShowOverlay " + std::to_string(shown));
-    };
-    c.trnToggleDisplay = [](Terrain*) { MapStandInState()->calls.push_back("trnToggleDisplay"); };
-    c.trnPrefGet = [](uint32_t kind) { return MapStandInState()->prefs[kind]; };
-    c.trnPrefSet = [](uint32_t kind, uint32_t value) {
-        MapStandInState()->prefs[kind] = value;
-        MapStandInState()->calls.push_back("trnPrefSet " + std::to_string(kind) + " " +
-                                           std::to_string(value));
-    };
-    c.trnPrefApply = [](Terrain*) { MapStandInState()->calls.push_back("trnPrefApply"); };
-    c.znCreate = [](const MapRect*, uint32_t) {
-        void* z = new int(0);
-        MapStandInState()->zones.push_back(z);
-        MapStandInState()->calls.push_back("znCreate");
-        return static_cast<Zones*>(z);
-    };
-    c.znImport = [](const MapRect*, uint32_t, uint32_t, const uint8_t*,
-                    const char16_t**) -> Zones* {
-        void* z = new int(1);
-        MapStandInState()->zones.push_back(z);
-        MapStandInState()->calls.push_back("znImport");
-        return static_cast<Zones*>(z);
-    };
-    c.znDestroy = [](Zones* z) {
-        auto& v = MapStandInState()->zones;
-        for (size_t i = 0; i < v.size(); ++i)
-            if (v[i] == static_cast<void*>(z)) {
-                delete static_cast<int*>(v[i]);
-                v.erase(v.begin() + static_cast<long>(i));
-                break;
-            }
-        MapStandInState()->calls.push_back("znDestroy");
-    };
-    c.znSetTerrain = [](Zones* z, Terrain* t) {
-        MapStandInState()->attached.emplace_back(static_cast<void*>(z), static_cast<void*>(t));
-    };
-    c.znSetCamera = [](Zones*, const Vector3*, const Vector3*) {
-        MapStandInState()->calls.push_back("znSetCamera");
-    };
-    c.znRender = [](Zones*, uint32_t pass, float, float, uint32_t, Array<HHandle>*) {
-        MapStandInState()->calls.push_back("znRender " + std::to_string(pass));
-    };
-    c.znEnableOcclusionFade = [](Zones*, uint32_t on) {
-        MapStandInState()->calls.push_back("znEnableOcclusionFade " + std::to_string(on));
-    };
-    return c;
+// Sets every height sample of the map's terrain (z grows downward; the flat
+// terrain of a map without terrain data stands at -100, above the default
+// water level 0).
+inline void MapTestSetGround(Map* map, float height) {
+    ASSERT_NE(map->terrain, nullptr);
+    MapCellGrid& g = map->terrain->map.heights;
+    for (uint32_t y = 0; y <= g.height; ++y)
+        for (uint32_t x = 0; x <= g.width; ++x) *g.Cell(x, y) = height;
+    TrnMapUpdateAllTileRanges(&map->terrain->map);
 }
 
 // The mute sound device chosen and the sound system started.
@@ -270,13 +159,7 @@ protected:
     void TearDown() override {
         MapUnload();
         MapShutdown();
-        MapTrnZnSetCalls(nullptr);
-        if (MapStandInState()) {
-            EXPECT_TRUE(MapStandInState()->terrains.empty()) << "a terrain was not destroyed";
-            EXPECT_TRUE(MapStandInState()->zones.empty()) << "zones were not destroyed";
-            delete MapStandInState();
-            MapStandInState() = nullptr;
-        }
+        TrnShutdown();  // the terrain's preferences and caches
         EXPECT_EQ(MapSoundGetNameCount(), 0u) << "sound names still interned";
         MapMuteSoundShutdown();
         LogRemoveSink(&MapLogSink);
@@ -285,15 +168,6 @@ protected:
         GrTexCubeShutdown();
         GrMatConstShutdown();  // the names the map's modules published
         GrTest::TearDown();
-    }
-    // Installs the recording terrain and zones.
-    MapStandIn& StandIn() {
-        if (!MapStandInState()) {
-            MapStandInState() = new MapStandIn;
-            const MapTrnZnCalls c = MapStandInCalls();
-            MapTrnZnSetCalls(&c);
-        }
-        return *MapStandInState();
     }
     // Writes bytes as a stream of the id; returns the archive name of stream 0.
     std::u16string Put(FileId id, const std::vector<uint8_t>& bytes, uint32_t stream) {

@@ -11,7 +11,6 @@
 namespace {
 
 MapCellGrid* g_grid = nullptr;
-int g_terrain = 0;
 
 class MapVisSweepTest : public MapTest {
 protected:
@@ -30,30 +29,18 @@ protected:
         GrTransLookAt(GR_STACK_VIEW, &eye, &at, &up);
     }
     void TearDown() override {
-        if (g_grid) {
-            g_grid->Destruct();
-            delete g_grid;
-            g_grid = nullptr;
-        }
+        g_grid = nullptr;
         MapTest::TearDown();
     }
-    // The map, flat or with the test's own 33 x 33 height samples.
-    void Load(bool withGrid) {
-        if (withGrid) {
-            g_grid = new MapCellGrid;
-            g_grid->Construct(32, 32, false);
-            for (uint32_t y = 0; y <= 32; ++y)
-                for (uint32_t x = 0; x <= 32; ++x) *g_grid->Cell(x, y) = 0.0f;
-            MapTrnZnCalls c{};
-            c.trnCreate = [](const float*, uint32_t) {
-                return reinterpret_cast<Terrain*>(&g_terrain);
-            };
-            c.trnDestroy = [](Terrain*) {};
-            c.trnHeightGrid = [](const Terrain*) -> const MapCellGrid* { return g_grid; };
-            MapTrnZnSetCalls(&c);
-        }
+    // The map with its flat terrain, whose 33 x 33 height samples are set to
+    // the zero level for the test to raise or lower.
+    void Load() {
         const std::u16string name = Put(0x7201, PathFixtureBytes("bands.map"), 1);
         ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
+        ASSERT_NE(MapGetCurrent()->terrain, nullptr);
+        g_grid = &MapGetCurrent()->terrain->map.heights;
+        ASSERT_EQ(g_grid->width, 32u);
+        MapTestSetGround(MapGetCurrent(), 0.0f);
     }
     uint32_t Update(float x, float y, float z, float water = 1e30f) {
         uint32_t changed = 9, waterVisible = 9;
@@ -81,7 +68,7 @@ TEST_F(MapVisSweepTest, ArraysAndAllVisible) {
 }
 
 TEST_F(MapVisSweepTest, FlatGroundSeenFromAboveIsTheMapsCellsAtEveryLevel) {
-    Load(false);
+    Load();
     EXPECT_EQ(Update(1536, 1536, -1000), 1u);
     for (uint32_t k = 0; k < 5; ++k) {
         const uint32_t n = 272 >> k, lo = 128 >> k, hi = 144 >> k;
@@ -108,7 +95,7 @@ TEST_F(MapVisSweepTest, FlatGroundSeenFromAboveIsTheMapsCellsAtEveryLevel) {
 }
 
 TEST_F(MapVisSweepTest, TheSweepIsRedoneOnlyWhenItMustBe) {
-    Load(false);
+    Load();
     struct Step {
         const char* name;
         float x, y, z, water;
@@ -130,7 +117,7 @@ TEST_F(MapVisSweepTest, TheSweepIsRedoneOnlyWhenItMustBe) {
 }
 
 TEST_F(MapVisSweepTest, ARidgeHidesWhatLiesBehindIt) {
-    Load(true);
+    Load();
     // The eye over sample column 4, row 16: cell (130, 136), low above the ground.
     const float x = 4 * 96 + 48, y = 3072 - 16 * 96 - 48, z = -100;
     // A one-sample ridge at column 20: its cells (137, 138) show but do not
@@ -164,9 +151,12 @@ TEST_F(MapVisSweepTest, ARidgeHidesWhatLiesBehindIt) {
 // blue 0x3391, off the map black; a cell hidden from the eye shaded: 0x3391
 // (r 6, g 28, b 17) becomes r (28 + 34 + 24) >> 4 = 5, g 102 >> 3 = 12,
 // b (28 + 12 + 68) >> 4 = 6, 0x2986. The ridge's own samples stand above
-// the water (no colour table: black).
+// the water in the colour of the flat terrain's one texture, the built-in
+// solid white (0xFFFF); the eye 100 above the ground cannot see the top of
+// the 5000-high ridge, so cell 139 (samples 22-24) is shaded: r (63 + 62 +
+// 124) >> 4 = 15, g 250 >> 3 = 31, b 15, 0x7BEF.
 TEST_F(MapVisSweepTest, TheDebugPictureShowsWaterLandAndHiddenCells) {
-    Load(true);
+    Load();
     for (uint32_t c = 20; c <= 24; ++c)
         for (uint32_t r = 0; r <= 32; ++r) *g_grid->Cell(c, r) = -5000.0f;
     const float x = 4 * 96 + 48, y = 3072 - 16 * 96 - 48, z = -100;
@@ -177,7 +167,7 @@ TEST_F(MapVisSweepTest, TheDebugPictureShowsWaterLandAndHiddenCells) {
     ASSERT_NE(px, nullptr);
     auto at = [&](uint32_t c, uint32_t r) { return px[r * 256 + c]; };
     EXPECT_EQ(at(133, 136), 0x3391u);  // in sight, under the water level
-    EXPECT_EQ(at(139, 136), 0x0000u);  // the ridge, in sight
+    EXPECT_EQ(at(139, 136), 0x7BEFu);  // the ridge's top, hidden behind its face
     EXPECT_EQ(at(142, 136), 0x2986u);  // behind the ridge
     EXPECT_EQ(at(20, 20), 0x0000u);    // off the map
     // The boxes: the map's cells within 16 of the eye's (130, 136), columns
@@ -198,7 +188,7 @@ TEST_F(MapVisSweepTest, TheDebugPictureShowsWaterLandAndHiddenCells) {
 // flat ground ahead of it, and nothing of the cells behind it or far to its
 // sides near it, which the sweep alone would show.
 TEST_F(MapVisSweepTest, RowsAreCutToTheViewFrustum) {
-    Load(false);
+    Load();
     const float x = 5 * 192 + 96, y = 1536;  // cell (133, 136)
     Look(Vector3{x, y, -200}, Vector3{x + 1000, y, -200}, Vector3{0, 0, -1}, 50000);
     Update(x, y, -200);

@@ -23,7 +23,6 @@
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapShore.h"
 #include "Engine/Map/MapSky.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/graphics/Dx8/DxDdi.h"
 #include "Engine/graphics/GrDev.h"
@@ -138,6 +137,10 @@ TEST(MapWaterWineTest, SkyWaterAndShoreAreDrawnWhereTheyLie) {
     FileMakeName(kMapId, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     Map* map = MapGetCurrent();
+    // The map's flat terrain stands 100 above the water: here its ground
+    // lies 200000 below the surface, past the far plane (100000), so the
+    // picture is the sky, the water and the shore alone.
+    ASSERT_NO_FATAL_FAILURE(MapTestSetGround(map, 200000.0f));
     ASSERT_NE(map->water, nullptr);
     ASSERT_NE(map->shore, nullptr);
     WaterState* water = static_cast<WaterState*>(map->water);
@@ -384,6 +387,10 @@ TEST(MapWaterWineTest, OnDirect3D8TheSkyWaterAndShoreAreDrawnToo) {
     FileMakeName(kMapId, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     Map* map = MapGetCurrent();
+    // The map's flat terrain stands 100 above the water: here its ground
+    // lies 200000 below the surface, past the far plane (100000), so the
+    // picture is the sky, the water and the shore alone.
+    ASSERT_NO_FATAL_FAILURE(MapTestSetGround(map, 200000.0f));
     ASSERT_NE(map->water, nullptr);
     WaterState* water = static_cast<WaterState*>(map->water);
 

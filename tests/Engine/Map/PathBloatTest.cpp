@@ -10,7 +10,6 @@
 #include "Base/rtl/Crc.h"
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/MapSmall.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Path.h"
 #include "Engine/Map/PathData.h"
 #include "PathTestChunk.h"
@@ -77,7 +76,6 @@ uint32_t pChecksum(const Array<uint8_t>& out) {
 }
 
 TEST(PathBloat, FlatGroundAndAWallImportAndRoute) {
-    MapTrnZnSetCalls(nullptr);
     MapBloatContext c = pContext();
     // Crossing the ground's top outline, down to (0, -2000).
     c.collision = pWall({{0, 4000}, {0, -2000}});
@@ -117,7 +115,6 @@ TEST(PathBloat, FlatGroundAndAWallImportAndRoute) {
 }
 
 TEST(PathBloat, DamagedStoredChunksFail) {
-    MapTrnZnSetCalls(nullptr);
     MapBloatContext c = pContext();
     std::vector<uint8_t> good = pStored({{0, 0}}, 0);
     std::vector<std::vector<uint8_t>> bad = {

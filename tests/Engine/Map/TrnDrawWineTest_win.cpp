@@ -28,7 +28,6 @@
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapQuery.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnMap.h"
 #include "Engine/graphics/GrDev.h"
@@ -134,7 +133,6 @@ void pDrawRamp(bool withDisc, RampFrame* out) {
     GrTransLookAt(GR_STACK_VIEW, &kEye, &kTarget, &kUp);
 
     MapMuteSoundInit();
-    TrnInit();
     ASSERT_NO_FATAL_FAILURE(GrDx9TestFileStore(0x7302, 0, pMapWithTerrain()));
     char16_t name[4];
     FileMakeName(0x7302, name);
@@ -192,7 +190,6 @@ void pDrawRamp(bool withDisc, RampFrame* out) {
     });
     if (disc) HandleClose(disc);
     MapUnload();
-    MapTrnZnSetCalls(nullptr);
     TrnShutdown();
     MapShutdown();
     MapMuteSoundShutdown();

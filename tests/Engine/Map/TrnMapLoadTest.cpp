@@ -8,6 +8,8 @@
 #include "EvtTestContext.h"
 #include "Engine/Map/MapChunk.h"
 #include "Engine/Map/Trn.h"
+#include "Engine/Map/TrnTexFile.h"
+#include "Engine/Map/ZnTypes.h"
 #include "MapTestFixture.h"
 #include "TrnTestBits.h"
 
@@ -80,10 +82,6 @@ PackedTerrain MapTerrain() {
 
 class TrnMapLoadTest : public MapTest {
 protected:
-    void SetUp() override {
-        MapTest::SetUp();
-        TrnInit();
-    }
     void TearDown() override {
         MapTest::TearDown();
         TrnShutdown();
@@ -176,6 +174,14 @@ TEST_F(TrnMapLoadTest, TheLocalWorldsFieldLoadsWithItsGroundTextures) {
     EXPECT_EQ(t->rect[0], -3072.0f);
     EXPECT_EQ(t->rect[2], 3072.0f);
     EXPECT_EQ(t->tex.textureCount, 2u);
+    // The textures are the dependency list's files (0x3511 grass, 0x3512
+    // earth), in its order; the map's zones grow on this terrain.
+    ASSERT_EQ(t->tex.textures.Count(), 2u);
+    const FileId ids[2] = {0x3511, 0x3512};
+    for (uint32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(std::u16string(t->tex.textures[i]->name.Data()), Name(ids[i])) << i;
+    ASSERT_NE(MapGetCurrent()->zones, nullptr);
+    EXPECT_EQ(MapGetCurrent()->zones->set.terrain, t);
     for (uint32_t at : {0u, 21u, 40u, 63u}) EXPECT_EQ(*t->map.heights.Cell(at, at), 0.0f) << at;
     // Cell 21 spans x -1056 to -960 (earth); cells 5 and 40 are grass.
     EXPECT_EQ(*t->map.textureIds.Cell(21, 10), 1u);

@@ -21,7 +21,6 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapCube.h"
 #include "Engine/Map/MapChunk.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnGeom.h"
 #include "Engine/graphics/GrDev.h"
@@ -105,7 +104,6 @@ void pRun(float shineStrength, float shineHeight, uint32_t detail) {
     HGrDevice dev = nullptr;
     ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
     MapMuteSoundInit();
-    TrnInit();
 
     GrDx9TestFileStore(0x4301, 0, MapTrnTexFixture("red.dds"));
     GrDx9TestFileStore(0x4302, 0, MapTrnTexFixture("blue.dds"));
@@ -226,7 +224,6 @@ void pRun(float shineStrength, float shineHeight, uint32_t detail) {
     }
 
     MapUnload();
-    MapTrnZnSetCalls(nullptr);
     TrnShutdown();
     MapShutdown();
     MapMuteSoundShutdown();

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <functional>
 
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnQuery.h"
 
@@ -258,30 +257,24 @@ TEST_F(QueryFixture, AverageNormalFollowsTheGround) {
     EXPECT_EQ(point.z, avg.z);
 }
 
-TEST_F(QueryFixture, TheProgramTableAnswersThroughTheTerrain) {
+// The questions the map asks, over flat ground at -100: the altitude, a ray
+// straight down from 300 above, the normal and the ground's line.
+TEST_F(QueryFixture, TheMapsQuestionsOverFlatGround) {
     Make(0, [](float, float) { return -100.0f; });
-    MapTrnZnSetCalls(nullptr);
-    TrnInit();
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    ASSERT_NE(c.trnQueryAltitude, nullptr);
     const float q[3] = {1500, 1500, 2};
     float z = 0;
-    EXPECT_EQ(c.trnQueryAltitude(t, q, &z, nullptr), 1u);
+    EXPECT_EQ(TrnQueryAltitude(t, q, &z, nullptr), 1u);
     EXPECT_EQ(z, -100.0f);
-    ASSERT_NE(c.trnIntersectRay, nullptr);
     const Vector3 eye = {1500, 1500, -300}, down = {0, 0, 1};
     float length = 1000;
-    EXPECT_EQ(c.trnIntersectRay(t, &eye, &down, &length), 1u);
+    EXPECT_EQ(TrnQueryRay(t, eye, down, &length), 1u);
     EXPECT_NEAR(length, 200.0f, 0.01f);
-    ASSERT_NE(c.trnQueryNormal, nullptr);
     Vector3 n{};
-    c.trnQueryNormal(t, q, &n);
+    TrnQueryNormal(t, q, &n);
     EXPECT_NEAR(n.z, -1.0f, 0.005f);
-    ASSERT_NE(c.trnQueryLine, nullptr);
     Array<Vector3> line;
     const float from[2] = {100, 100}, to[2] = {900, 100};
-    EXPECT_EQ(c.trnQueryLine(t, from, to, &line), 1u);
+    EXPECT_EQ(TrnQueryLine(t, from, to, &line), 1u);
     EXPECT_EQ(line.Count(), 2u);
-    MapTrnZnSetCalls(nullptr);
     TrnShutdown();
 }

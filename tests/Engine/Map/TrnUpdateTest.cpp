@@ -2,7 +2,6 @@
 // and the terrain detail preferences through the map's table.
 #include <gtest/gtest.h>
 
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnUpdate.h"
 
@@ -90,23 +89,17 @@ TEST_F(UpdateFixture, ActiveAreaIsClippedToTheGrid) {
     EXPECT_EQ((std::vector<uint32_t>{r[0], r[1], r[2], r[3]}), (std::vector<uint32_t>{8, 0, 8, 0}));
 }
 
-TEST_F(UpdateFixture, ModesAndPreferencesThroughTheMapsTable) {
-    MapTrnZnSetCalls(nullptr);
-    TrnInit();
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    ASSERT_NE(c.trnSetRangeMode, nullptr);
+TEST_F(UpdateFixture, ModesAndPreferences) {
     const uint32_t values[3] = {3000, 5000, 5000000};
     for (uint32_t mode = 0; mode < 3; ++mode) {
-        c.trnSetRangeMode(t, mode);
+        TrnUpdateSetMode(t, mode);
         EXPECT_EQ(t->update.modeValue, values[mode]);
     }
-    ASSERT_NE(c.trnPrefGet, nullptr);
-    ASSERT_NE(c.trnPrefSet, nullptr);
-    EXPECT_EQ(c.trnPrefGet(1), 1u);
-    EXPECT_EQ(c.trnPrefGet(2), 2u);
-    c.trnPrefSet(1, 3);
-    c.trnPrefSet(2, 4);
-    c.trnPrefSet(7, 1);  // other kinds are ignored
+    EXPECT_EQ(TrnPrefGet(1), 1u);
+    EXPECT_EQ(TrnPrefGet(2), 2u);
+    TrnPrefSet(1, 3);
+    TrnPrefSet(2, 4);
+    TrnPrefSet(7, 1);  // other kinds are ignored
     EXPECT_EQ(TrnPrefGet(1), 3u);
     EXPECT_EQ(TrnPrefGet(2), 4u);
     TrnUpdateSetEnabled(t, 0);
@@ -117,5 +110,4 @@ TEST_F(UpdateFixture, ModesAndPreferencesThroughTheMapsTable) {
     TrnShutdown();
     EXPECT_EQ(TrnPrefGet(1), 1u);
     EXPECT_EQ(TrnPrefGet(2), 2u);
-    MapTrnZnSetCalls(nullptr);
 }

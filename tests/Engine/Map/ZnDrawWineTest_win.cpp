@@ -1,7 +1,6 @@
 // Groundcover on the real platform: a map with one zone of level-0 sprites
-// (a cluster model whose texture is half red, half green) is loaded through
-// the map's table of zone calls as the program fills it,
-// a frame is drawn on the Direct3D 9 device under the test display (Wine
+// (a cluster model whose texture is half red, half green) is loaded with its
+// zones, a frame is drawn on the Direct3D 9 device under the test display (Wine
 // over Mesa) and read back. The same camera then draws the zone's polygon
 // and, as small ground squares, the items this test computes itself from
 // the population's rules (cell seeds, MINSTD draws, candidate points): the
@@ -23,7 +22,6 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Random.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/ZnTypes.h"
@@ -72,14 +70,21 @@ void pExpectedItems(int32_t cx, int32_t cy, std::vector<std::pair<float, float>>
     }
 }
 
-// Ground squares (both windings) at z 0 in one white model.
+// The map's flat terrain (a map without terrain data gets one) stands at
+// -100: the items grow on it.
+constexpr float kGround = -100.0f;
+
+// Ground squares (both windings) on the ground in one white model.
 HGrModel pSquares(const std::vector<std::array<float, 4>>& rects, HGrGeoset* geoset,
                   HGrMaterial* material) {
     std::vector<float> v;
     std::vector<uint16_t> ix;
     for (const auto& r : rects) {
         const uint16_t b = static_cast<uint16_t>(v.size() / 3);
-        const float c[4][3] = {{r[0], r[1], 0}, {r[2], r[1], 0}, {r[0], r[3], 0}, {r[2], r[3], 0}};
+        const float c[4][3] = {{r[0], r[1], kGround},
+                               {r[2], r[1], kGround},
+                               {r[0], r[3], kGround},
+                               {r[2], r[3], kGround}};
         for (const auto& p : c) v.insert(v.end(), p, p + 3);
         for (uint16_t k : {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1}) ix.push_back(uint16_t(b + k));
     }
@@ -102,9 +107,6 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     ASSERT_NO_FATAL_FAILURE(GrDx9TestDeviceCreate(&dev, kSize, kSize));
     MapMuteSoundInit();
 
-    // The zone calls as the program installs them; no terrain: flat ground.
-    MapTrnZnSetCalls(nullptr);
-    ZnInit();
     // The map (stream 1), its sprite's cluster model (expanded, stream 2) and
     // the model's texture (stream 0).
     const struct {
@@ -191,8 +193,12 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     uint32_t background = 0, most = 0;
     for (const auto& [colour, count] : histogram)
         if (count > most) most = count, background = colour;
+    // The map's flat ground fills the view up to the far plane, the clear
+    // colour beyond it: both are background.
     std::vector<uint8_t> sprites(kSize * kSize);
-    for (size_t i = 0; i < pixels.size(); ++i) sprites[i] = (pixels[i] & 0xFFFFFFu) != background;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        sprites[i] =
+            (pixels[i] & 0xFFFFFFu) != background && (pixels[i] & 0xFFFFFFu) != (clear & 0xFFFFFFu);
 
     // The polygon, its interior 300 units in, and the computed items.
     std::vector<std::pair<float, float>> items;
@@ -206,8 +212,8 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     std::vector<std::array<float, 4>> squares;
     for (const auto& p : items)
         squares.push_back({p.first - 40.0f, p.second - 40.0f, p.first + 40.0f, p.second + 64.0f});
-    HGrGeoset g[3];
-    HGrMaterial m[3];
+    HGrGeoset g[4];
+    HGrMaterial m[4];
     // A sprite reaches 16 units to its sides and, 32 units tall, seen from
     // the south at 45 degrees, 32 units beyond its foot on the ground.
     HGrModel polygon = pSquares(
@@ -224,6 +230,13 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     list.Clear();
     list.Append(onItems);
     const std::vector<uint8_t> nearItems = frame(&list);
+    // The ground ends at the far plane, where the environment's colour
+    // shows: the sprites are looked for on the ground's pixels.
+    HGrModel ground =
+        pSquares({{map->rect.minX, map->rect.minY, map->rect.maxX, map->rect.maxY}}, &g[3], &m[3]);
+    list.Clear();
+    list.Append(ground);
+    const std::vector<uint8_t> onGround = frame(&list);
 
     // Sprite pixels: many; none outside the polygon as a sprite can reach
     // beyond it (a pixel of slack for the rasterisation); in the interior on
@@ -242,7 +255,7 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
     uint32_t interiorColoured = 0, red = 0, green = 0;
     for (int32_t y = 0; y < int32_t(kSize); ++y)
         for (int32_t x = 0; x < int32_t(kSize); ++x) {
-            if (!sprites[y * kSize + x]) continue;
+            if (!sprites[y * kSize + x] || !onGround[y * kSize + x]) continue;
             ++lit;
             if (!dilated(inPolygon, x, y)) ++outside;
             if (inInterior[y * kSize + x]) {
@@ -264,15 +277,16 @@ TEST(ZnDrawWineTest, GroundcoverSpritesDrawInsideTheirZone) {
 
     MapSetPref(MAP_PREF_REFLECTION, 2);
     MapUnload();
-    MapTrnZnSetCalls(nullptr);
     MapShutdown();
-    for (int i = 0; i < 3; ++i) {
+    TrnShutdown();
+    for (int i = 0; i < 4; ++i) {
         HandleClose(g[i]);
         HandleClose(m[i]);
     }
     HandleClose(polygon);
     HandleClose(interior);
     HandleClose(onItems);
+    HandleClose(ground);
     MapMuteSoundShutdown();
     ModelShutdown();  // the sprite's model data holds its geometry
     GrDx9TestShutdown(dev);

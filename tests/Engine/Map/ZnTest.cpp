@@ -17,7 +17,6 @@
 #include "Base/rtl/ByteIo.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnChunk.h"
@@ -1045,8 +1044,7 @@ TEST_F(ZnClusterTest, SpritesTakeTheirModelsAndTexturesIntoTheAtlas) {
 
 class ZnMapTest : public MapTest {};
 
-TEST_F(ZnMapTest, MapLoadsItsZonesThroughTheTable) {
-    ZnInit();
+TEST_F(ZnMapTest, MapLoadsItsZones) {
     Map* map = Load(MapZoneFixture("zones.map"));
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->zones, nullptr);

@@ -25,7 +25,6 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapOverlay.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnMap.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
@@ -84,7 +83,6 @@ protected:
         SndSetDevices(&m_sound);
         SndSetDevice(SND_DEVICE_MUTE);
         SndInit(1);
-        TrnInit();
         GrDx9TestFileStore(kMap, 0, MapFixture("basic-packed.map"));
         char16_t name[4];
         FileMakeName(kMap, name);
@@ -98,7 +96,6 @@ protected:
     }
     void StopWorld() override {
         MapUnload();
-        MapTrnZnSetCalls(nullptr);
         TrnShutdown();
         MapShutdown();
         SndShutdown();

@@ -17,7 +17,6 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapQuery.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Trn.h"
 #include "Engine/Map/TrnMap.h"
 #include "Engine/frame/FrKey.h"
@@ -229,31 +228,25 @@ GmCamAgents pStandingAgent() {
     return a;
 }
 
-TEST_F(GmCamWineTest, TheFollowCameraRunsOverALoadedMapWithAndWithoutTerrain) {
+TEST_F(GmCamWineTest, TheFollowCameraRunsOverALoadedMapsTerrain) {
     constexpr FileId kMap = 0x7302;
     ASSERT_NO_FATAL_FAILURE(OpenView({{kMap, MapFixture("basic-packed.map")}}));
     char16_t name[4];
     FileMakeName(kMap, name);
     static const GmCamAgents kAgents = pStandingAgent();
     GmCamSetAgents(&kAgents);
-    for (const bool terrain : {false, true}) {
-        if (terrain)
-            TrnInit();
-        else
-            MapTrnZnSetCalls(nullptr);
-        ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u) << terrain;
-        EXPECT_EQ(MapGetCurrent()->terrain != nullptr, terrain);
-        GmCamFollowAgent(50);
-        for (int i = 0; i < 100; ++i) DrawFrame();
-        const GmViewCamera c = GmViewGetCamera();
-        EXPECT_TRUE(std::isfinite(c.eye.x) && std::isfinite(c.eye.y) && std::isfinite(c.eye.z));
-        const MapPoint below{c.eye.x, c.eye.y, 0};
-        EXPECT_LT(c.eye.z, MapGetAltitude(&below, 0.0f)) << terrain;  // z grows down
-        EXPECT_GT(std::hypot(c.eye.x - 10.0f, c.eye.y - 20.0f), 20.0f) << terrain;
-        GmCamClear();
-        MapUnload();
-        if (terrain) TrnShutdown();
-    }
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    EXPECT_NE(MapGetCurrent()->terrain, nullptr);
+    GmCamFollowAgent(50);
+    for (int i = 0; i < 100; ++i) DrawFrame();
+    const GmViewCamera c = GmViewGetCamera();
+    EXPECT_TRUE(std::isfinite(c.eye.x) && std::isfinite(c.eye.y) && std::isfinite(c.eye.z));
+    const MapPoint below{c.eye.x, c.eye.y, 0};
+    EXPECT_LT(c.eye.z, MapGetAltitude(&below, 0.0f));  // z grows down
+    EXPECT_GT(std::hypot(c.eye.x - 10.0f, c.eye.y - 20.0f), 20.0f);
+    GmCamClear();
+    MapUnload();
+    TrnShutdown();
     GmCamSetAgents(nullptr);
     MapShutdown();
 }
@@ -270,7 +263,6 @@ TEST_F(GmCamWineTest, TheRenderMessageDrawsTheWorldUnlessTheMissionMapCoversIt) 
     FileMakeName(kMap, name);
     static const GmCamAgents kAgents = pStandingAgent();
     GmCamSetAgents(&kAgents);
-    TrnInit();
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     GmCamFollowAgent(50);
     // Samples of the picture above the bottom bars that show the colour behind.
@@ -323,7 +315,6 @@ TEST_F(GmCamWineTest, TheMapsDeveloperKeysReachTheMapTerrainPropsAndScreenEffect
     FileMakeName(kMap, name);
     static const GmCamAgents kAgents = pStandingAgent();
     GmCamSetAgents(&kAgents);
-    TrnInit();
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     GmCamFollowAgent(50);
     MsCliInstance dev{};
@@ -413,7 +404,6 @@ TEST_F(GmCamWineTest, AClickOnTheSyntheticMapsGroundWalksWhereTheCameraLooks) {
     constexpr FileId kMap = 0x7302;
     constexpr float kGround = -50.0f;
     ASSERT_NO_FATAL_FAILURE(OpenView({{kMap, MapFixture("basic-packed.map")}}));
-    TrnInit();
     char16_t name[4];
     FileMakeName(kMap, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);

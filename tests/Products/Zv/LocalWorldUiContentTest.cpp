@@ -20,12 +20,14 @@
 #include "Base/rtl/Mem.h"
 #include "Base/rtl/Profile.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/Trn.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrFrame.h"
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/graphics/GrImage.h"
 #include "Engine/graphics/Img/ImgFmt.h"
+#include "Engine/model/Model.h"
 #include "Engine/sound/Mp3Api.h"
 #include "Engine/sound/SndCategory.h"
 #include "Engine/sound/SndEnvironment.h"
@@ -185,6 +187,8 @@ TEST(LwUiContent, EveryMapExpandsAndLoads) {
     }
     // The test map, the field, the outpost and the explorable area.
     EXPECT_EQ(maps, 4u);
+    TrnShutdown();    // the terrains' caches
+    ModelShutdown();  // the zones' plant and rock models
 }
 
 }  // namespace

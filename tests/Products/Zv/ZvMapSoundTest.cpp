@@ -6,22 +6,24 @@
 #include "../../Engine/sound/SndTestFixture.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/Trn.h"
 #include "Engine/sound/SndDevices.h"
 #include "Engine/sound/SndEnvironment.h"
 #include "Products/Zv/ZvMap.h"
 
 namespace {
 
-int g_terrain = 0;
-
-// A terrain wall across y = 500.
-uint32_t pWall(Terrain*, const Vector3* origin, const Vector3* direction, float* distance) {
-    if (direction->y == 0.0f) return 0;
-    const float t = (500.0f - origin->y) / direction->y;
-    if (!(t >= 0.0f && t < *distance)) return 0;
-    *distance = t;
-    return 1;
+// Lays the current map's ground 200 below the listener and the sound (z
+// grows downward), raised into a ridge 5000 high over the sample rows around
+// y = 500 across the whole map when asked.
+void pGround(bool ridge) {
+    Terrain* t = MapGetCurrent()->terrain;
+    ASSERT_NE(t, nullptr);
+    const uint32_t row = uint32_t((t->rect[3] - 500.0f) / 96.0f);
+    for (uint32_t y = 0; y <= t->height; ++y)
+        for (uint32_t x = 0; x <= t->width; ++x)
+            *t->map.heights.Cell(x, y) = ridge && (y == row || y == row + 1) ? -5000.0f : 200.0f;
+    TrnMapUpdateAllTileRanges(&t->map);
 }
 
 class ZvMapSoundTest : public SndFixture<> {
@@ -41,7 +43,7 @@ protected:
     }
     void TearDown() override {
         MapUnload();
-        MapTrnZnSetCalls(nullptr);
+        TrnShutdown();
         PropSetCurrent(nullptr);
         PropDestroy(m_context);
         SndSetReverb(false);
@@ -69,19 +71,15 @@ TEST_F(ZvMapSoundTest, TheMapsWallOccludesAVoice) {
     const uint32_t before = SndOcclusionTraceCount();
     EXPECT_EQ(Target(), 1.0f);
     EXPECT_EQ(SndOcclusionTraceCount(), before);
-    // A map with the wall between: the trace hits half way along.
-    MapTrnZnCalls calls{};
-    calls.trnCreate = [](const float*, uint32_t) { return reinterpret_cast<Terrain*>(&g_terrain); };
-    calls.trnDestroy = [](Terrain*) {};
-    calls.trnIntersectRay = pWall;
-    MapTrnZnSetCalls(&calls);
+    // A map whose ground rises between them: the trace meets the ridge.
     ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
+    ASSERT_NO_FATAL_FAILURE(pGround(true));
     // d2 = 1000^2 + 120^2 = 1014400: 0.4 - 0.2 x 1014400 x 2.7822294e-8 = 0.39436
     EXPECT_NEAR(Target(), 0.39436f, 1e-4);
-    // The same map without the wall: flat ground below both, no occlusion.
+    // The same map without the ridge: flat ground below both, no occlusion.
     MapUnload();
-    MapTrnZnSetCalls(nullptr);
     ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
+    ASSERT_NO_FATAL_FAILURE(pGround(false));
     EXPECT_EQ(Target(), 1.0f);
 }
 

@@ -9,14 +9,9 @@
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Token.h"
 #include "Engine/Agent/Agent.h"
-#include "Engine/Map/MapTrnZn.h"
-#include "Engine/Map/Zn.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Products/Zv/ZvCompositeFile.h"
-#include "Engine/Map/Trn.h"
-#include "Engine/Map/TrnUpdate.h"
-#include "Engine/Map/TrnData.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/ZvStartup.h"
 #include "client/core/EdMail.h"
@@ -217,49 +212,6 @@ TEST(ZvSteps, DefaultsAreThePlatformsHooks) {
     EXPECT_EQ(d.uiInit, nullptr);  // needs the program's graphics back ends
     EXPECT_EQ(d.sndInit, nullptr);
     EXPECT_EQ(d.trace, nullptr);
-}
-
-// The program's start-up fills the terrain and zone slots of the map's table
-// of terrain and zone calls with the terrain and zone modules' functions.
-TEST(ZvSteps, StateInitFillsTheTerrainAndZoneCalls) {
-    MapTrnZnSetCalls(nullptr);
-    ZvStateInit(nullptr);
-    const MapTrnZnCalls& c = MapTrnZnGetCalls();
-    EXPECT_EQ(c.trnCreate, &TrnCreate);
-    EXPECT_EQ(c.trnDataImport, &TrnDataImport);
-    EXPECT_EQ(c.trnDataBloat, &TrnDataBloat);
-    EXPECT_EQ(c.trnDestroy, &TrnDestroy);
-    // The run-time queries, the range mode and the detail preferences.
-    EXPECT_NE(c.trnQueryAltitude, nullptr);
-    EXPECT_NE(c.trnIntersectRay, nullptr);
-    EXPECT_NE(c.trnQueryNormal, nullptr);
-    EXPECT_NE(c.trnQueryLine, nullptr);
-    EXPECT_NE(c.trnHeightGrid, nullptr);
-    EXPECT_NE(c.trnCellGrid, nullptr);
-    EXPECT_NE(c.trnBuildDecalCircle, nullptr);
-    EXPECT_NE(c.trnBuildDecalQuad, nullptr);
-    EXPECT_EQ(c.trnSetRangeMode, &TrnUpdateSetMode);
-    EXPECT_EQ(c.trnSetLight, &TrnSetLight);
-    EXPECT_EQ(c.trnPrefGet, &TrnPrefGet);
-    EXPECT_EQ(c.trnPrefSet, &TrnPrefSet);
-    // The per-frame update, the draw list and applying the preferences.
-    EXPECT_NE(c.trnUpdate, nullptr);
-    EXPECT_NE(c.trnDraw, nullptr);
-    EXPECT_EQ(c.trnPrefApply, &TrnPrefsApply);
-    // The zone slots: the chunk's life cycle, the frame steps and the obstacles.
-    EXPECT_EQ(c.znCreate, &ZnCreate);
-    EXPECT_EQ(c.znImport, &ZnImport);
-    EXPECT_EQ(c.znBloat, &ZnBloat);
-    EXPECT_EQ(c.znDestroy, &ZnDestroy);
-    EXPECT_EQ(c.znSetTerrain, &ZnSetTerrain);
-    EXPECT_EQ(c.znSetEnvironment, &ZnSetEnvironment);
-    EXPECT_EQ(c.znSetCamera, &ZnSetCamera);
-    EXPECT_EQ(c.znRender, &ZnRender);
-    EXPECT_EQ(c.znEnableOcclusionFade, &ZnEnableOcclusionFade);
-    EXPECT_NE(c.znGetObjects, nullptr);
-    EXPECT_EQ(c.znGetPlacements, &ZnCollectPlacements);
-    ZvStateShutdown();
-    MapTrnZnSetCalls(nullptr);
 }
 
 // The whole run as the process entry runs it: start-up on the main thread,

@@ -14,10 +14,12 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapTrnZn.h"
+#include "Engine/Map/MapSound.h"
+#include "Engine/Map/Trn.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/frame/TextApi.h"
 #include "LogCapture.h"
+#include "TestFile.h"
 #include "Engine/model/MdlTexMode.h"
 #include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Ui/UiOptions.h"
@@ -187,24 +189,24 @@ TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
     config.shadowQuality = shadow;  // the later calls leave the shadows as they were
     MapShutdown();
 
-    // The map's terrain shows whether the context's destroy freed the map.
-    static int terrains = 0;
-    static int terrain = 0;
-    MapTrnZnCalls calls{};
-    calls.trnCreate = [](const float*, uint32_t) {
-        ++terrains;
-        return reinterpret_cast<Terrain*>(&terrain);
-    };
-    calls.trnDestroy = [](Terrain*) { --terrains; };
-    // Only the stand-in terrain's calls: slots another test filled would
-    // reach the stand-in as if it were a terrain.
-    MapTrnZnSetCalls(nullptr);
-    MapTrnZnSetCalls(&calls);
+    // The sound names the map interns show whether the context's destroy
+    // freed the map: the basic test map names its sounds.
+    HArchive archive = FileArchiveAttach(FileMemArchiveCreate());
+    FileArchiveSetDefault(archive);
+    const std::vector<uint8_t> bytes = TestReadFile(std::string(ZV_MAP_FIXTURES) + "/basic.map");
+    ASSERT_FALSE(bytes.empty());
+    uint32_t error = 0;
+    HFile f = FileOpenStream(nullptr, 0x1240, 1, FILE_FLAG_WRITE, &error);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FileWrite(f, bytes.data(), uint32_t(bytes.size())), 1u);
+    HandleClose(f);
+    char16_t name[4];
+    FileMakeName(0x1240, name);
     ZvMapInstall();
     PropContext* context = PropCreate(PROP_FLAG_INTERACTIVE);
     PropSetCurrent(context);
-    ASSERT_EQ(MapLoad(u"(null)", 0, nullptr, 0), 1u);
-    EXPECT_EQ(terrains, 1);
+    ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    EXPECT_GT(MapSoundGetNameCount(), 0u);
     // The configuration's reflection level reaches the map's water at its update.
     h.applyViewConfig(&config);
     Map* map = MapGetCurrent();
@@ -213,10 +215,13 @@ TEST_F(ZvWiringTest, MapSlotsAreTheMapsFunctions) {
     MapWaterUpdate(map, 0.0f, &focus);
     EXPECT_EQ(static_cast<WaterState*>(map->water)->reflectionLevel, 1u);
     MapShutdown();
+    EXPECT_GT(MapSoundGetNameCount(), 0u) << "the map went before its context";
     PropSetCurrent(m_context);
     PropDestroy(context);
-    EXPECT_EQ(terrains, 0);
-    MapTrnZnSetCalls(nullptr);
+    EXPECT_EQ(MapSoundGetNameCount(), 0u);
+    TrnShutdown();  // the terrain's caches
+    FileArchiveSetDefault(nullptr);
+    HandleClose(archive);
 }
 
 // One list: every entry names a table slot once and the module it waits for.

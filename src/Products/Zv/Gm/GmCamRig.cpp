@@ -8,7 +8,6 @@
 #include "Base/rtl/Random.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapQuery.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "client/game/CharCliMove.h"
 
 namespace {
@@ -33,7 +32,7 @@ float pWrapOnce(float a) {
 
 bool pHasTerrain() {
     const Map* map = MapIsLoaded() ? MapGetCurrent() : nullptr;
-    return map && map->terrain && MapTrnZnGetCalls().trnHeightGrid;
+    return map && map->terrain;
 }
 
 }  // namespace

@@ -465,10 +465,10 @@ TEST_F(AvCharActSoundTest, APointEffectStandsOnTheGroundAtItsPoint) {
     Array<AvGhost*> ghosts;
     AvGhostEnumActive(&ghosts);
     ASSERT_EQ(ghosts.Count(), 1u);
-    // The flat empty map's ground is at 0; nobody to follow.
+    // The empty map's flat terrain stands at -100; nobody to follow.
     EXPECT_FLOAT_EQ(ghosts[0]->position.x, 40.0f);
     EXPECT_FLOAT_EQ(ghosts[0]->position.y, -25.0f);
-    EXPECT_FLOAT_EQ(ghosts[0]->position.z, 0.0f);
+    EXPECT_FLOAT_EQ(ghosts[0]->position.z, -100.0f);
     EXPECT_EQ(ghosts[0]->owner, 0u);
     EXPECT_TRUE(ghosts[0]->flags & AV_GHOST_WATER);
     // Count 300 is kept at 255: the ghost lasts 255 s, not its sequence.

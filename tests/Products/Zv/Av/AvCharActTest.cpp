@@ -594,7 +594,8 @@ TEST_F(AvCharActRulesTest, AProjectileFliesAndItsHitShowsAtArrival) {
     Frame(0.01f);  // 0.03: launched, arriving at 0.53; the marker waits for it
     ASSERT_EQ(AvProjGetActiveCount(), 1u);
     EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.x, 300.0f);
-    EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.z, -24.0f);  // 24 above the ground
+    // 24 above the ground, the empty map's flat terrain at -100.
+    EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.z, -124.0f);
     EXPECT_EQ(a->acts.heldActions.Count(), 1u);
     RunTo(0.50);
     EXPECT_FLOAT_EQ(t->shown.health.target, 1.0f);
@@ -654,7 +655,7 @@ TEST_F(AvCharActRulesTest, AGadgetsProjectileFliesAndItsImpactShowsAtArrival) {
     AvHealthChange(kTarget, 0, -0.3f, 0, 0);
     Frame(0.01f);
     EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.x, 300.0f);
-    EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.z, 0.0f);  // the flat ground
+    EXPECT_FLOAT_EQ(AvProjGetActive(0)->to.z, -100.0f);  // the flat terrain
     RunTo(0.45);
     EXPECT_FLOAT_EQ(t->shown.health.target, 1.0f);
     RunTo(0.60);

@@ -8,8 +8,8 @@
 
 #include "Engine/Map/MapQuery.h"
 #include "Engine/Map/Trn.h"
-#include "MapTestFixture.h"
-#include "PathTestFixture.h"
+#include "../PathTestFixture.h"
+#include "MapStandInFixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct AltitudeProbe {
 };
 AltitudeProbe g_probe;
 
-uint32_t pProbeAltitude(Terrain*, const float q[3], float* altitude, Vector3* normal) {
+uint32_t pProbeAltitude(const float q[3], float* altitude, Vector3* normal) {
     g_probe.query[0] = q[0], g_probe.query[1] = q[1], g_probe.query[2] = q[2];
     ++g_probe.calls;
     if (g_probe.fail) {
@@ -35,21 +35,18 @@ uint32_t pProbeAltitude(Terrain*, const float q[3], float* altitude, Vector3* no
 }
 
 // A terrain wall: every ray meets it 30 units from its origin.
-uint32_t pWallAt30(Terrain*, const Vector3*, const Vector3*, float* distance) {
+uint32_t pWallAt30(const Vector3*, const Vector3*, float* distance) {
     if (*distance <= 30.0f) return 0;
     *distance = 30.0f;
     return 1;
 }
 
-class MapQueryTest : public MapTest {
+class MapQueryTest : public MapStandInTest {
 protected:
     // The path writer's "bands" field (1800 x 900 with two holes) on a
     // 3072 x 3072 map, with the recording terrain.
     void LoadBands() {
-        StandIn();
-        MapTrnZnCalls probe{};
-        probe.trnQueryAltitude = pProbeAltitude;
-        MapTrnZnSetCalls(&probe);
+        StandIn().altitude = pProbeAltitude;
         g_probe = {};
         const std::u16string name = Put(0x7001, PathFixtureBytes("bands.map"), 1);
         ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
@@ -108,8 +105,8 @@ TEST_F(MapQueryTest, AltitudeClampsPointsOffTheMapAndKeepsTheTerrainOnPropPlanes
     EXPECT_EQ(MapGetAltitude(&p, -500.0f), 0.0f);
 }
 
-TEST_F(MapQueryTest, WithoutTerrainCallsTheGroundIsFlat) {
-    // No terrain module: the map has no terrain and answers flat ground at 0.
+TEST_F(MapQueryTest, OverFlatGroundAtZero) {
+    // The recorder's flat ground at 0.
     const std::u16string name = Put(0x7002, PathFixtureBytes("bands.map"), 1);
     ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
     const MapPoint p = {100, 200, 0};
@@ -136,9 +133,7 @@ TEST_F(MapQueryTest, WithoutTerrainCallsTheGroundIsFlat) {
 
 TEST_F(MapQueryTest, RaysUseTheTerrainsIntersection) {
     LoadBands();
-    MapTrnZnCalls wall{};
-    wall.trnIntersectRay = pWallAt30;
-    MapTrnZnSetCalls(&wall);
+    StandIn().ray = pWallAt30;
     const Vector3 from = {0, 0, -50}, to = {0, 120, -50};
     float fraction = 1.0f;
     EXPECT_EQ(MapTraceRay(&from, &to, 28, &fraction, 0.0f), 1u);
@@ -280,7 +275,6 @@ TEST_F(MapQueryTest, ThePathOverlaysPixelsMarkTheCellsOffTheGround) {
 // terrain and shown, then taken away; the terrain's display switch flips.
 TEST_F(MapQueryTest, ThePathOverlayAndTheTerrainSwitchReachTheTerrain) {
     const std::u16string name = Put(0x7001, PathFixtureBytes("bands.map"), 1);
-    StandIn();
     ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
     StandIn().calls.clear();
     MapTogglePathOverlay();
@@ -317,32 +311,6 @@ TEST_F(MapQueryTest, TheEnvironmentRowsReadTheMapsEnvironment) {
     EXPECT_EQ(MapGetWaterKind(), EnvGetWaterKind(env));
     MapSelectLightZone(2);
     MapSelectLightZone(0);
-}
-
-TEST_F(MapQueryTest, GridWalksOverTheTerrainsHeights) {
-    TrnInit();
-    const std::u16string name = Put(0x7003, PathFixtureBytes("bands.map"), 1);
-    ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
-    // A 3072-unit map: 32 cells, 33 samples a side.
-    uint32_t grid[4];
-    MapGetTerrainGridRect(grid);
-    EXPECT_EQ(grid[2], 33u);
-    EXPECT_EQ(grid[3], 33u);
-    const uint32_t rect[4] = {30, 31, 33, 33};
-    MapIter it;
-    MapIterHeights(&it, rect);
-    std::vector<uint32_t> runs;
-    for (MapIterSeek(&it, it.left, it.top); it.y < it.bottom; MapIterNext(&it)) {
-        const MapCellGrid& heights = MapGetCurrent()->terrain->map.heights;
-        for (uint32_t i = 0; i < it.runLength; ++i)
-            EXPECT_EQ(it.first + i, heights.Cell(it.x + i, it.y));
-        // The flat terrain's full tiles are at -100.
-        if (it.y < 32 && it.x < 32) {
-            EXPECT_EQ(*it.first, -100.0f);
-        }
-        runs.push_back(it.runLength);
-    }
-    EXPECT_EQ(runs, (std::vector<uint32_t>{2, 1, 2, 1}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Ground overlays: their shapes and defaults, and the frame step that
-// projects them onto a stand-in terrain only when they changed.
+// projects them onto the recording terrain only when they changed.
 #include <cmath>
 
 #include "Engine/Map/MapOverlay.h"
@@ -7,11 +7,11 @@
 #include "Engine/graphics/GrModel.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Engine/graphics/Img/ImgFmt.h"
-#include "MapTestFixture.h"
+#include "MapStandInFixture.h"
 
 namespace {
 
-// The stand-in terrain's decals: each call is recorded; the geometry is a
+// The recording terrain's decals: each call is recorded; the geometry is a
 // small quad whose hash is the bits of the first coordinate handed over,
 // plus one.
 struct DecalCall {
@@ -42,22 +42,12 @@ void pDecal(const float* values, uint32_t n, bool circle, HHandle* geometry, uin
 
 }  // namespace
 
-class MapOverlayTest : public MapTest {
+class MapOverlayTest : public MapStandInTest {
 protected:
     void SetUp() override {
-        MapTest::SetUp();
+        MapStandInTest::SetUp();
         Calls().clear();
-        StandIn();
-        MapTrnZnCalls c{};
-        c.trnBuildDecalCircle = [](Terrain*, const float circle[3], HHandle* g, uint32_t* hash,
-                                   uint32_t* changed) {
-            pDecal(circle, 3, true, g, hash, changed);
-        };
-        c.trnBuildDecalQuad = [](Terrain*, const Vector2 corners[4], HHandle* g, uint32_t* hash,
-                                 uint32_t* changed) {
-            pDecal(&corners[0].x, 8, false, g, hash, changed);
-        };
-        MapTrnZnSetCalls(&c);
+        StandIn().decal = pDecal;
         const std::u16string name = Put(0x1300, MapFixture("basic.map"), 1);
         ASSERT_EQ(MapLoad(name.c_str(), 0, nullptr, 0), 1u);
         const uint32_t size[2] = {4, 4};
@@ -65,7 +55,7 @@ protected:
     }
     void TearDown() override {
         HandleClose(m_texture);
-        MapTest::TearDown();
+        MapStandInTest::TearDown();
     }
     HGrTexture m_texture = nullptr;
     // One frame of the map's overlay set; the models it adds.

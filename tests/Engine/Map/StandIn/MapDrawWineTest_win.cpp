@@ -20,7 +20,6 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapSound.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/Path.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
@@ -30,17 +29,15 @@
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
-#include "MapArchiveFile_win.h"
-#include "MapTestFixture.h"
+#include "../MapArchiveFile_win.h"
+#include "MapStandInFixture.h"
 
 namespace {
 
 constexpr uint32_t kSize = 32;
 
-// The stand-in terrain: one flat quad model, handed to the draw list.
+// The recording terrain's model: one flat quad, handed to the draw list.
 HGrModel g_quad = nullptr;
-int g_terrain = 0;
-int g_terrains = 0;
 
 TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     const std::u16string path = MapTempPath(u"zv_map_draw.dat");
@@ -86,16 +83,7 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     GrTransIdentity(GR_STACK_VIEW);
     GrDx9TestModelPlace(g_quad, {0, 0, 20});
 
-    MapTrnZnCalls calls{};
-    calls.trnCreate = [](const float*, uint32_t) {
-        ++g_terrains;
-        return reinterpret_cast<Terrain*>(&g_terrain);
-    };
-    calls.trnDestroy = [](Terrain*) { --g_terrains; };
-    calls.trnDraw = [](Terrain*, uint32_t reflected, Array<HHandle>* models) {
-        if (!reflected) models->Append(g_quad);
-    };
-    MapTrnZnSetCalls(&calls);
+    MapStandInGet().quad = g_quad;
 
     // The map into slot 5 (its terrain created flat), a frame, and its pixels.
     char16_t name[4];
@@ -103,7 +91,7 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     ASSERT_NE(PropGet(PROP_SLOT_MAP), nullptr);
     EXPECT_EQ(MapGetCurrent()->rect.maxX, 3072.0f);
-    EXPECT_EQ(g_terrains, 1);
+    EXPECT_EQ(MapStandInGet().terrains.size(), 1u);
     // The path maps built in the expansion know the collision wall.
     ASSERT_NO_FATAL_FAILURE(MapExpectWorldWallRoute(MapGetCurrent()->path));
     const Vector3 eye{0, -2000, -1000}, target{0, 0, 0}, up{0, 0, -1};
@@ -160,7 +148,7 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     GrDx9TestFileStore(0x3501, 1, withSound);
     FileMakeName(0x3501, name);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
-    EXPECT_EQ(g_terrains, 1);  // the first map's terrain went with it
+    EXPECT_EQ(MapStandInGet().terrains.size(), 1u);  // the first map's terrain went with it
     const Vector3 closeEye{1000, 0, -100}, onEmitter{1000, 0, 0};
     MapUpdate(&closeEye, &onEmitter, 0.02f, &up, &dir);
     MapSound* s = MapGetCurrent()->sound;
@@ -173,14 +161,15 @@ TEST(MapDrawWineTest, PackedMapExpandsLoadsAndDrawsItsTerrain) {
     EXPECT_EQ(voices.size(), 2u);  // ambience A of the emitter and its B sound
     MapUnload();
     EXPECT_EQ(PropGet(PROP_SLOT_MAP), nullptr);
-    EXPECT_EQ(g_terrains, 0);
+    EXPECT_TRUE(MapStandInGet().terrains.empty());
     for (HSound h : voices) {
         EXPECT_FALSE(SndIsPlaying(h));
         HandleClose(h);
     }
     EXPECT_EQ(SndGetStat(0), 0u);
 
-    MapTrnZnSetCalls(nullptr);
+    size_t terrains = 0, zones = 0;
+    MapStandInReset(&terrains, &zones);
     MapShutdown();
     MapMuteSoundShutdown();
     HandleClose(g_quad);

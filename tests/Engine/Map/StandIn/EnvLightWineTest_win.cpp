@@ -15,7 +15,6 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PostProc.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
 #include "Engine/graphics/GrGeoset.h"
@@ -25,14 +24,13 @@
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
-#include "MapTestFixture.h"
+#include "MapStandInFixture.h"
 
 namespace {
 
 constexpr uint32_t kSize = 32;
 
 HGrModel g_drawn = nullptr;
-int g_terrain = 0;
 
 // A white, lit quad (±1) at z = 20, facing the camera at the origin, with
 // every vertex's normal n.
@@ -88,13 +86,10 @@ TEST(EnvLightWineTest, AMapsSunAndAmbientLightALitModel) {
     GrTransPerspective(GR_STACK_PROJECTION, rect, 100.0f);
     GrTransIdentity(GR_STACK_VIEW);
 
-    MapTrnZnCalls calls{};
-    calls.trnCreate = [](const float*, uint32_t) { return reinterpret_cast<Terrain*>(&g_terrain); };
-    calls.trnDestroy = [](Terrain*) {};
-    calls.trnDraw = [](Terrain*, uint32_t reflected, Array<HHandle>* models) {
+    // The recording terrain draws the test's quad.
+    MapStandInGet().draw = [](uint32_t reflected, Array<HHandle>* models) {
         if (!reflected && g_drawn) models->Append(g_drawn);
     };
-    MapTrnZnSetCalls(&calls);
 
     const std::vector<uint8_t> map = MapFixture("env-fog.map");
     uint32_t error = 0;
@@ -136,7 +131,8 @@ TEST(EnvLightWineTest, AMapsSunAndAmbientLightALitModel) {
     }
 
     MapUnload();
-    MapTrnZnSetCalls(nullptr);
+    size_t terrains = 0, zones = 0;
+    MapStandInReset(&terrains, &zones);
     MapShutdown();
     HandleClose(material);
     HandleClose(texture);

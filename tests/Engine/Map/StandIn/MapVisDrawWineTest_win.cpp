@@ -17,7 +17,6 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapQuery.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
@@ -27,8 +26,8 @@
 #include "Engine/graphics/GrPrim.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Engine/graphics/Img/ImgFmt.h"
-#include "MapTestFixture.h"
-#include "PathTestFixture.h"
+#include "../PathTestFixture.h"
+#include "MapStandInFixture.h"
 
 namespace {
 
@@ -36,7 +35,6 @@ constexpr uint32_t kSize = 32;
 
 // The terrain: 33 x 33 samples, flat but for a ridge over sample columns 20-24.
 MapCellGrid* g_grid = nullptr;
-int g_terrain = 0;
 // Window cells watched (column, row) and their quads: before and behind the ridge.
 const uint32_t kCells[2][2] = {{133, 136}, {143, 136}};
 HGrModel g_quads[2] = {};
@@ -45,7 +43,7 @@ bool pCellVisible(uint32_t c, uint32_t r) {
     return (MapGetVisBits(0, 0)[r * 9 + c / 32] >> (c % 32)) & 1;
 }
 
-uint32_t pRidgeRay(Terrain*, const Vector3* origin, const Vector3* direction, float* distance) {
+uint32_t pRidgeRay(const Vector3* origin, const Vector3* direction, float* distance) {
     // The ridge's face at x = 20 x 96, 5000 high.
     if (direction->x <= 0.0f) return 0;
     const float t = (20 * 96.0f - origin->x) / direction->x;
@@ -78,26 +76,24 @@ TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
     }
 
     g_grid = new MapCellGrid;
-    g_grid->Construct(32, 32, false);
+    std::vector<float> pages;
+    MapStandInFlatGrid(g_grid, &pages, 32, 32);
     for (uint32_t y = 0; y <= 32; ++y)
         for (uint32_t x = 0; x <= 32; ++x) *g_grid->Cell(x, y) = x >= 20 && x <= 24 ? -5000.0f : 0;
-    MapTrnZnCalls calls{};
-    calls.trnCreate = [](const float*, uint32_t) { return reinterpret_cast<Terrain*>(&g_terrain); };
-    calls.trnDestroy = [](Terrain*) {};
-    calls.trnHeightGrid = [](const Terrain*) -> const MapCellGrid* { return g_grid; };
-    calls.trnIntersectRay = pRidgeRay;
-    calls.trnQueryAltitude = [](Terrain*, const float q[3], float* altitude, Vector3* normal) {
+    MapStandIn& standIn = MapStandInGet();
+    standIn.heights = g_grid;
+    standIn.ray = pRidgeRay;
+    standIn.altitude = [](const float q[3], float* altitude, Vector3* normal) {
         *altitude = q[0] >= 20 * 96 && q[0] <= 24 * 96 ? -5000.0f : 0.0f;
         if (normal) *normal = Vector3{0, 0, -1};
         return 1u;
     };
     // The terrain draws a watched cell's quad only where the cell is seen.
-    calls.trnDraw = [](Terrain*, uint32_t reflected, Array<HHandle>* models) {
+    standIn.draw = [](uint32_t reflected, Array<HHandle>* models) {
         if (reflected) return;
         for (int i = 0; i < 2; ++i)
             if (pCellVisible(kCells[i][0], kCells[i][1])) models->Append(g_quads[i]);
     };
-    MapTrnZnSetCalls(&calls);
 
     MapMuteSoundInit();
     uint32_t error = 0;
@@ -152,10 +148,10 @@ TEST(MapVisDrawWineTest, HiddenCellsAreNotDrawn) {
     EXPECT_EQ(pixels[16 * kSize + 24] & 0xFFFFFFu, 0u);        // the cell behind it
 
     MapUnload();
-    MapTrnZnSetCalls(nullptr);
+    size_t terrains = 0, zones = 0;
+    MapStandInReset(&terrains, &zones);
     MapShutdown();
     MapMuteSoundShutdown();
-    g_grid->Destruct();
     delete g_grid;
     g_grid = nullptr;
     for (HGrModel& q : g_quads) {

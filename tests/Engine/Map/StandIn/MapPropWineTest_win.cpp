@@ -22,7 +22,6 @@
 #include "Engine/Map/PostProc.h"
 #include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/MapProp.h"
-#include "Engine/Map/MapTrnZn.h"
 #include "Engine/Map/MapQuery.h"
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrDx9TestDevice_win.h"
@@ -36,8 +35,8 @@
 #include "Engine/model/MdlLoad.h"
 #include "Engine/model/MdlTex.h"
 #include "Engine/model/Model.h"
-#include "MapArchiveFile_win.h"
-#include "MapTestFixture.h"
+#include "../MapArchiveFile_win.h"
+#include "MapStandInFixture.h"
 
 #ifndef ZV_PROP_FIXTURES
 #error "ZV_PROP_FIXTURES names the folder of the props fixtures"
@@ -47,7 +46,6 @@ namespace {
 
 constexpr uint32_t kSize = 32;
 
-int g_terrain = 0;
 char16_t g_whiteName[4] = {};
 
 uint32_t pLuma(uint32_t argb) { return ((argb >> 16) & 255) + ((argb >> 8) & 255) + (argb & 255); }
@@ -95,13 +93,10 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     GrLightSetAmbient(light, white, 1.0f);
     GrLightEnable(light);
 
-    // A stand-in terrain whose decals are one square, x in [-2.5, -1.5] and
+    // The recording terrain's decals are one square, x in [-2.5, -1.5] and
     // y in [-1, 1] at depth 30: left of the prop on the screen.
-    MapTrnZnCalls calls{};
-    calls.trnCreate = [](const float*, uint32_t) { return reinterpret_cast<Terrain*>(&g_terrain); };
-    calls.trnDestroy = [](Terrain*) {};
-    calls.trnBuildDecalCircle = [](Terrain*, const float*, HHandle* geometry, uint32_t* hash,
-                                   uint32_t* changed) {
+    MapStandInGet().decal = [](const float*, uint32_t, bool, HHandle* geometry, uint32_t* hash,
+                               uint32_t* changed) {
         *changed = *hash != 1;
         if (!*changed) return;
         *hash = 1;
@@ -109,7 +104,6 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
         const uint16_t ix[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
         *geometry = GrGeosetCreate(4, 0x1, v, 12, ix, 0);
     };
-    MapTrnZnSetCalls(&calls);
 
     char16_t name[4];
     FileMakeName(id, name);
@@ -178,7 +172,8 @@ TEST(MapPropWineTest, PackedMapsPropIsDrawnFadesAndBlocksSight) {
     EXPECT_EQ(ringLuma, 3u * 255u);
     HandleClose(ring);
     MapUnload();
-    MapTrnZnSetCalls(nullptr);
+    size_t terrains = 0, zones = 0;
+    MapStandInReset(&terrains, &zones);
     MapShutdown();
     GrLightDisable(light);
     HandleClose(light);
