@@ -125,6 +125,7 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Av/CpsComposite.cpp
   src/Products/Zv/Av/CpsData.cpp
   src/Products/Zv/Av/CpsMonster.cpp
+  src/Products/Zv/Cam/GmCamRig.cpp
   src/Products/Zv/Chat/GmChatWindow.cpp
   src/Products/Zv/Gm/AtBase.cpp
   src/Products/Zv/Gm/AtFloat.cpp
@@ -134,7 +135,6 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Gm/GmAgentIcon.cpp
   src/Products/Zv/Gm/GmAgentStatus.cpp
   src/Products/Zv/Gm/GmAnim.cpp
-  src/Products/Zv/Gm/GmCamRig.cpp
   src/Products/Zv/Gm/GmCharAttrib.cpp
   src/Products/Zv/Gm/GmCoreAction.cpp
   src/Products/Zv/Gm/GmCtlItemImage.cpp

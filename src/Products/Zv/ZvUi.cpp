@@ -31,7 +31,7 @@
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvShadow.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"

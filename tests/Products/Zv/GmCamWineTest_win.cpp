@@ -24,7 +24,7 @@
 #include "Engine/frame/FrMouse.h"
 #include "GamePeerFixture.h"
 #include "MapTestFixture.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/ZvUi.h"

@@ -68,7 +68,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvAgent.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Map/GmMapHelpers.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Products/Zv/Sk/AttribList.h"

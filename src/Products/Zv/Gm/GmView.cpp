@@ -35,7 +35,7 @@
 #include "client/game/CharCliAgent.h"
 #include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmCinematic.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHeroNotice.h"
 #include "Products/Zv/Gm/GmHooks.h"

@@ -8,7 +8,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmApi.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"

@@ -13,7 +13,7 @@
 #include "ConstTableFixture.h"
 #include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmAnim.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmLabel.h"

@@ -1,7 +1,7 @@
 // The in-game camera: its requests and mode, the view it answers, the
 // player's effects that some modes react to, shake and the fade of the
 // followed character when the eye comes close.
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 
 #include <cmath>
 
@@ -13,7 +13,7 @@
 #include "Engine/frame/FrKey.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvCharData.h"
-#include "Products/Zv/Gm/GmCamInt.h"
+#include "Products/Zv/Cam/GmCamInt.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/MsCli.h"
 

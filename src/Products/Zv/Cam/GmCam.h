@@ -16,7 +16,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Geom2d.h"
 #include "Base/rtl/RtlMath.h"
-#include "Products/Zv/Gm/GmCamRig.h"
+#include "Products/Zv/Cam/GmCamRig.h"
 
 // Mode ids the requests select.
 enum : uint32_t {

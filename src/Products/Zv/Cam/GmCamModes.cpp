@@ -7,7 +7,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapQuery.h"
-#include "Products/Zv/Gm/GmCamInt.h"
+#include "Products/Zv/Cam/GmCamInt.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CiCli.h"

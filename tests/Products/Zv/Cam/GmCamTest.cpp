@@ -10,8 +10,8 @@
 #include <string>
 
 #include "Base/rtl/Prop.h"
-#include "Products/Zv/Gm/GmCam.h"
-#include "Products/Zv/Gm/GmCamRig.h"
+#include "Products/Zv/Cam/GmCam.h"
+#include "Products/Zv/Cam/GmCamRig.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CiCli.h"
