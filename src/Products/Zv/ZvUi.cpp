@@ -352,15 +352,6 @@ uint32_t pViewStart(uint32_t position, float point[3], uint32_t size, float dire
     direction[0] = d.x, direction[1] = d.y, direction[2] = d.z;
     return 1;
 }
-void pCamUpdate(float elapsed, Vector3* eye, Vector3* lookAt, float* fov) {
-    GmCamUpdate(eye, lookAt, elapsed, fov);
-}
-// Walking steers along what the player sees, the reverse view included.
-void pCamViewVector(Vector3* out) { GmCamGetViewVector(out, 1); }
-void pCamWheel(float steps) { GmCamWheel(static_cast<int32_t>(steps)); }
-void pCamMouseMove(uint32_t buttons, float dx, float dy) {
-    GmCamMouseMove(buttons, Vector2{dx, dy});
-}
 // The map picks along a direction: the segment's end gives it.
 uint32_t pMapPickRay(const Vector3* from, const Vector3* to, Vector3* hit, uint32_t* plane) {
     if (!MapIsLoaded()) return 0;
@@ -370,12 +361,6 @@ uint32_t pMapPickRay(const Vector3* from, const Vector3* to, Vector3* hit, uint3
     const uint32_t found = MapPickRay(from, &dir, point, plane);
     *hit = Vector3{point[0], point[1], point[2]};
     return found;
-}
-
-// The effects of the player's own character, as the camera records them.
-void pCamBuffAdded(uint32_t skillId, uint32_t word, uint32_t buffId) {
-    const GmCamBuffEvent e = {0, skillId, word, buffId};
-    GmCamOnBuffAdded(&e);
 }
 
 // A template summary's skill shows its tip at the template's attribute rank.
@@ -402,31 +387,8 @@ UiGmApi ZvUiGmApi() {
 
 GmHooks ZvUiGmHooks() {
     GmHooks h{};
-    h.camUpdate = pCamUpdate;
-    h.camSetRequest = GmCamSetRequest;
-    h.camGetViewVector = pCamViewVector;
-    h.camIsFreeLook = GmCamIsFreeLook;
-    h.camNoteKeyboardMove = GmCamNoteKeyboardMove;
-    h.camNoteClickMove = GmCamNoteClickMove;
-    h.camWheel = pCamWheel;
-    h.camMouseMove = pCamMouseMove;
-    h.camClear = GmCamClear;
-    h.camFollowAgent = GmCamFollowAgent;
     h.mapPickRay = pMapPickRay;
-    h.camFollowMarker = GmCamFollowMarker;
-    h.camForgetAgent = GmCamForgetAgent;
-    h.camBuffAdded = pCamBuffAdded;
-    h.camBuffRemoved = GmCamOnBuffRemoved;
-    h.camSetReverse = GmCamSetReverse;
-    h.camSetFreeLook = GmCamSetFreeLook;
     h.skUseSlot = GmSkUseSlot;
-    h.camShake = GmCamShake;
-    h.camShakeSmooth = GmCamShakeSmooth;
-    h.camGetView = GmCamGetView;
-    h.camGetRequest = GmCamGetRequest;
-    h.camBindFreeKeys = GmCamBindFreeKeys;
-    h.camFreeKeyDown = GmCamFreeKeyDown;
-    h.camFreeKeyUp = GmCamFreeKeyUp;
     h.skListResetGroups = GmCtlSkListResetGroups;
     h.skListRefreshGroups = GmCtlSkListRefreshGroups;
     h.skListAttributeChanged = GmCtlSkListAttributeChanged;

@@ -43,6 +43,7 @@
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmPerson.h"
+#include "GmCamRecorder.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
@@ -77,8 +78,6 @@ uint32_t pOverlayProc(FrameMsg* msg, FrWord w, FrWord) {
     return 0;
 }
 
-void pWheel(float steps) { pCalls().push_back("wheel " + std::to_string(int(steps))); }
-
 constexpr uint32_t kRowAttributes = 8, kRowAnnouncement = 7, kRowTrade = 53, kRowQuest = 39;
 
 class GmViewTest : public ControlTest {
@@ -104,9 +103,7 @@ protected:
         i.baseMapId = 120;
         i.mapType = 3;
         MsCliSetInstance(&i);
-        GmHooks h{};
-        h.camWheel = pWheel;
-        GmSetHooks(&h);
+        GmCamRecReset();
         for (uint32_t row : {kRowAttributes, kRowAnnouncement, kRowTrade, kRowQuest})
             GmWindowSetProc(row, pWindowProc);
         GmViewSetChildProc(12, pPaneProc);
@@ -596,7 +593,8 @@ TEST_F(GmViewTest, TheOpenMissionMapHoldsInputBut140) {
     EXPECT_FALSE(GmViewGetFlags() & GM_VIEW_MISSION_MAP_OPEN);
     EXPECT_TRUE(GmViewIsShownFor(12, GM_HIDE_OVERLAY));
     FrMsgSendTop(view, FR_MSG_MOUSE_WHEEL, reinterpret_cast<FrWord>(&wheel), 0);
-    EXPECT_EQ(pCalls(), (std::vector<std::string>{"overlay 1", "overlay 0", "wheel 2"}));
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"overlay 1", "overlay 0"}));
+    EXPECT_EQ(GmCamRecCalls({"wheel"}), std::vector<std::string>{"wheel 2"});
 }
 
 TEST_F(GmViewTest, TheWalkingPlayerComesWithItsEventAndGoesWithTheView) {
@@ -617,13 +615,7 @@ TEST_F(GmViewTest, OutOfRangeAgentsAndAZeroFieldOfViewAreRefusedWithALogLine) {
     EXPECT_EQ(GmViewOverheadChildId(2, 0xFFFFFF), 0x2FFFFFFu);
     EXPECT_EQ(GmViewOverheadChildId(3, 0x1000000), 0u);
     EXPECT_NE(TakeLog().find("agent 16777216"), std::string::npos);
-    GmHooks h{};
-    h.camUpdate = [](float, Vector3* eye, Vector3* lookAt, float* fov) {
-        *eye = Vector3{0, 0, -100};
-        *lookAt = Vector3{10, 0, 0};
-        *fov = 0;
-    };
-    GmSetHooks(&h);
+    GmCamRecSetView(Vector3{0, 0, -100}, Vector3{10, 0, 0}, 0);
     const FrameId view = View();
     const float times[3] = {0.016f, 0.016f, 0};
     FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
@@ -634,13 +626,7 @@ TEST_F(GmViewTest, OutOfRangeAgentsAndAZeroFieldOfViewAreRefusedWithALogLine) {
 // A camera set before the view has a size: no perspective is pushed, and the
 // frustum check pops nothing it did not push.
 TEST_F(GmViewTest, TheFrustumCheckOfAViewWithoutASizePopsNothing) {
-    GmHooks h{};
-    h.camUpdate = [](float, Vector3* eye, Vector3* lookAt, float* fov) {
-        *eye = Vector3{0, 0, -100};
-        *lookAt = Vector3{10, 0, 0};
-        *fov = 1.3f;
-    };
-    GmSetHooks(&h);
+    GmCamRecSetView(Vector3{0, 0, -100}, Vector3{10, 0, 0}, 1.3f);
     const FrameId view = FrCreate(m_parent, 0, 6, GmViewProc, 0, nullptr);
     m_view = view;
     const float times[3] = {0.016f, 0.016f, 0};
@@ -652,20 +638,8 @@ TEST_F(GmViewTest, TheFrustumCheckOfAViewWithoutASizePopsNothing) {
 // character only, their end, a removed agent, a followed marker and the
 // followed character's death.
 TEST_F(GmViewTest, TheCameraHearsItsEvents) {
-    GmHooks h{};
-    h.camBuffAdded = [](uint32_t skill, uint32_t word, uint32_t buff) {
-        pCalls().push_back("buff " + std::to_string(skill) + " " + std::to_string(word) + " " +
-                           std::to_string(buff));
-    };
-    h.camBuffRemoved = [](uint32_t buff) { pCalls().push_back("unbuff " + std::to_string(buff)); };
-    h.camForgetAgent = [](uint32_t a) { pCalls().push_back("forget " + std::to_string(a)); };
-    h.camFollowMarker = [](uint32_t m) { pCalls().push_back("marker " + std::to_string(m)); };
-    h.camSetRequest = [](uint32_t r, uint32_t on) {
-        if (r == 1) pCalls().push_back("orbit " + std::to_string(on));
-    };
-    GmSetHooks(&h);
     View();
-    pCalls().clear();
+    GmCamRec().calls.clear();
     CharCliSetControlled(40, 0);
     const CharCliEffect effect = {2504, 3, 77, 40, 0.0f, 0};
     FrBroadcast(CHAR_EVENT_EFFECT_ADDED, 41, reinterpret_cast<FrWord>(&effect));
@@ -675,8 +649,9 @@ TEST_F(GmViewTest, TheCameraHearsItsEvents) {
     FrBroadcast(GM_EVENT_CAMERA_MARKER, 5, 0);
     FrBroadcast(GM_EVENT_ORBIT, 0, 0);
     CharCliSetControlled(0, 0);
-    EXPECT_EQ(pCalls(), (std::vector<std::string>{"buff 2504 3 77", "unbuff 77", "forget 41",
-                                                  "marker 5", "orbit 1"}));
+    // The orbit around the fallen character is the camera's request 1.
+    EXPECT_EQ(GmCamRec().calls, (std::vector<std::string>{"buff 2504 3 77", "unbuff 77",
+                                                          "forget 41", "marker 5", "request 1 1"}));
 }
 
 // The skill lists' group memory hears of the team at view creation, of an
@@ -704,17 +679,13 @@ TEST_F(GmViewTest, TheSkillListMemoryHearsAttributesAndHeroes) {
 
 // The reverse view (144) and free look (176) are held with their keys.
 TEST_F(GmViewTest, TheCameraHoldsFollowTheirKeys) {
-    GmHooks h{};
-    h.camSetReverse = [](uint32_t on) { pCalls().push_back("reverse " + std::to_string(on)); };
-    h.camSetFreeLook = [](uint32_t on) { pCalls().push_back("free " + std::to_string(on)); };
-    GmSetHooks(&h);
     const FrameId view = View();
-    pCalls().clear();
     GmViewActionDown(view, 144, 0);
     GmViewActionUp(view, 144);
     GmViewActionDown(view, 176, 0);
     GmViewActionUp(view, 176);
-    EXPECT_EQ(pCalls(), (std::vector<std::string>{"reverse 1", "reverse 0", "free 1", "free 0"}));
+    EXPECT_EQ(GmCamRecCalls({"reverse", "free"}),
+              (std::vector<std::string>{"reverse 1", "reverse 0", "free look 1", "free look 0"}));
 }
 
 // A screen flash is the view's child 9; a second one replaces the first.
@@ -967,14 +938,6 @@ TEST_F(GmViewLabelTest, AGuildHallsLabelWaitsForTheGuildClientAndAHiddenStartFor
 
 // Agents of the shake tests: the focus agent 1 at (0, 0, 100), agent 2
 // 500 units away in 3D (300, 400, 100), agent 3 5000 units away.
-struct ShakeCall {
-    float amplitude, period, duration;
-    bool smooth;
-};
-std::vector<ShakeCall>& pShakes() {
-    static std::vector<ShakeCall> calls;
-    return calls;
-}
 uint32_t pAgentValid(uint32_t agent) { return agent >= 1 && agent <= 3; }
 void pAgentPosition(Vector3* out, uint32_t agent) {
     *out = agent == 2   ? Vector3{300, 400, 100}
@@ -987,17 +950,7 @@ class GmViewShakeTest : public GmViewTest {
 protected:
     void SetUp() override {
         GmViewTest::SetUp();
-        pShakes().clear();
-        GmHooks h{};
-        h.camShake = [](float a, float d) { pShakes().push_back({a, 0, d, false}); };
-        h.camShakeSmooth = [](float a, float p, float d) { pShakes().push_back({a, p, d, true}); };
-        h.camGetView = [](Vector3* eye, Vector3* look, float* fov) {
-            *eye = {1, 2, 3};
-            *look = {4, 5, 6};
-            *fov = 1.25f;
-        };
-        m_hooks = h;
-        GmSetHooks(&m_hooks);
+        GmCamRecSetView(Vector3{1, 2, 3}, Vector3{4, 5, 6}, 1.25f);
         m_agents = GmCamGetAgents();
         m_agents.isValid = pAgentValid;
         m_agents.getPosition = pAgentPosition;
@@ -1013,7 +966,6 @@ protected:
         std::memcpy(&u, &f, sizeof u);
         return u;
     }
-    GmHooks m_hooks{};
     GmCamAgents m_agents{};
 };
 
@@ -1042,18 +994,18 @@ TEST_F(GmViewShakeTest, ShakesReachTheCameraAndFadeWithTheDistanceFromTheirSourc
     FrBroadcast(GM_EVENT_SHAKE, reinterpret_cast<FrWord>(nan), 2);
     FrBroadcast(GM_EVENT_SHAKE, 0, 2);
 
-    ASSERT_EQ(pShakes().size(), 4u);
-    EXPECT_FALSE(pShakes()[0].smooth);
-    EXPECT_FLOAT_EQ(pShakes()[0].amplitude, 2.0f);
-    EXPECT_FLOAT_EQ(pShakes()[0].duration, 0.5f);
-    EXPECT_TRUE(pShakes()[1].smooth);
-    EXPECT_FLOAT_EQ(pShakes()[1].amplitude, 3.0f);
-    EXPECT_FLOAT_EQ(pShakes()[1].period, 0.1f);
-    EXPECT_FLOAT_EQ(pShakes()[1].duration, 1.5f);
-    EXPECT_NEAR(pShakes()[2].amplitude, 14.4f, 1e-4f);
-    EXPECT_FLOAT_EQ(pShakes()[2].duration, 0.25f);
-    EXPECT_NEAR(pShakes()[3].amplitude, 15.84f, 1e-4f);
-    EXPECT_FLOAT_EQ(pShakes()[3].duration, 0.75f);
+    ASSERT_EQ(GmCamRec().shakes.size(), 4u);
+    EXPECT_FALSE(GmCamRec().shakes[0].smooth);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[0].amplitude, 2.0f);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[0].duration, 0.5f);
+    EXPECT_TRUE(GmCamRec().shakes[1].smooth);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[1].amplitude, 3.0f);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[1].period, 0.1f);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[1].duration, 1.5f);
+    EXPECT_NEAR(GmCamRec().shakes[2].amplitude, 14.4f, 1e-4f);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[2].duration, 0.25f);
+    EXPECT_NEAR(GmCamRec().shakes[3].amplitude, 15.84f, 1e-4f);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[3].duration, 0.75f);
 }
 
 TEST_F(GmViewShakeTest, TheCameraQueryWritesThroughItsThreePointers) {
@@ -1140,42 +1092,27 @@ TEST_F(GmViewDevTest, TheConciseKeyFlipsItsPreferenceWhileHeld) {
     EXPECT_EQ(GmViewGetFlags() & GM_VIEW_CONCISE_HELD, 0u);
 }
 
-uint32_t g_freeRequest = 0;
-
 TEST_F(GmViewDevTest, TheFreeCameraTakesTheKeysWhileItsRequestIsOn) {
-    g_freeRequest = 0;
-    GmHooks h{};
-    h.camSetRequest = [](uint32_t r, uint32_t on) {
-        if (r == 2) g_freeRequest = on;
-    };
-    h.camGetRequest = [](uint32_t r) { return r == 2 ? g_freeRequest : 0u; };
-    h.camBindFreeKeys = [](uint32_t) { pCalls().push_back("bind free"); };
-    h.camFreeKeyDown = [](uint32_t code, uint32_t* handled) {
-        pCalls().push_back("down " + std::to_string(code));
-        *handled = code == 87;
-    };
-    h.camFreeKeyUp = [](uint32_t code, uint32_t*) {
-        pCalls().push_back("up " + std::to_string(code));
-    };
-    h.camWheel = pWheel;
-    GmSetHooks(&h);
+    // The free mode takes key 87 and lets the others go on.
+    GmCamRec().freeKeys = {87};
     const FrameId view = View();
-    pCalls().clear();
+    const std::initializer_list<const char*> keys = {"wheel", "up", "down", "bind"};
+    GmCamRec().calls.clear();
     // Off: actions go their usual way; releases still reach the free camera.
     GmViewActionDown(view, 206, 0);
     GmViewActionUp(view, 87);
-    EXPECT_EQ(pCalls(), (std::vector<std::string>{"wheel 1", "up 87"}));
-    pCalls().clear();
+    EXPECT_EQ(GmCamRecCalls(keys), (std::vector<std::string>{"wheel 1", "up 87"}));
+    GmCamRec().calls.clear();
     GmViewActionDown(view, 70, 6);
-    EXPECT_EQ(g_freeRequest, 1u);
-    EXPECT_EQ(pCalls(), std::vector<std::string>{"bind free"});
-    pCalls().clear();
+    EXPECT_EQ(GmCamGetRequest(2), 1u);
+    EXPECT_EQ(GmCamRecCalls(keys), std::vector<std::string>{"bind free"});
+    GmCamRec().calls.clear();
     // On: a handled key stops there, another goes on to the view.
     GmViewActionDown(view, 87, 0);
     GmViewActionDown(view, 206, 0);
-    EXPECT_EQ(pCalls(), (std::vector<std::string>{"down 87", "down 206", "wheel 1"}));
+    EXPECT_EQ(GmCamRecCalls(keys), (std::vector<std::string>{"down 87", "down 206", "wheel 1"}));
     GmViewActionDown(view, 70, 6);
-    EXPECT_EQ(g_freeRequest, 0u);
+    EXPECT_EQ(GmCamGetRequest(2), 0u);
 }
 
 std::vector<std::u16string>& pPosted() {
@@ -1598,21 +1535,17 @@ TEST_F(GmViewTest, TheHeld208QueryAnswersWhileItIsHeld) {
 
 // During a cinematic the mouse buttons do nothing: a ground click walks only after it.
 TEST_F(GmViewTest, ACinematicTakesTheMouseButtons) {
-    GmHooks h{};
-    h.camNoteClickMove = [] { pCalls().push_back("click move"); };
-    GmSetHooks(&h);
     PrSetFlag(23, 1);
     const FrameId view = View();
     FrameMouseMsg left{};
     left.button = 0;
     left.buttons = 1;
-    pCalls().clear();
     FrBroadcast(GM_EVENT_CINEMATIC_BEGIN, 0, 0);
     GmViewMouseDown(view, &left);
-    EXPECT_TRUE(pCalls().empty());
+    EXPECT_TRUE(GmCamRecCalls({"click"}).empty());
     FrBroadcast(GM_EVENT_CINEMATIC_END, 0, 0);
     GmViewMouseDown(view, &left);
-    EXPECT_EQ(pCalls(), std::vector<std::string>{"click move"});
+    EXPECT_EQ(GmCamRecCalls({"click"}), std::vector<std::string>{"click move"});
 }
 
 // Key 84 sends the character to the ground under the mouse (message 79 {x, y, plane}).
@@ -1643,11 +1576,6 @@ TEST_F(GmViewDevTest, TheGoThereKeyMovesToTheGroundUnderTheMouse) {
 TEST_F(GmViewDevTest, TheGroundIsPickedThroughTheCamerasLineOfSight) {
     static Vector3 from, to;
     GmHooks h{};
-    h.camUpdate = [](float, Vector3* eye, Vector3* lookAt, float* fov) {
-        *eye = Vector3{0, 0, -100};
-        *lookAt = Vector3{10, 0, 0};
-        *fov = 1.3f;
-    };
     h.mapPickRay = [](const Vector3* a, const Vector3* b, Vector3* hit,
                       uint32_t* plane) -> uint32_t {
         from = *a;
@@ -1657,6 +1585,7 @@ TEST_F(GmViewDevTest, TheGroundIsPickedThroughTheCamerasLineOfSight) {
         return 1;
     };
     GmSetHooks(&h);
+    GmCamRecSetView(Vector3{0, 0, -100}, Vector3{10, 0, 0}, 1.3f);
     CharCliSetControlled(40, 7);
     CharMsgSetSender(pSender);
     const FrameId view = View();

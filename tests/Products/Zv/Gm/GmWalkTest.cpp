@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Agent/Agent.h"
+#include "GmCamRecorder.h"
 #include "GamePeerFixture.h"
 #include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmWalk.h"
@@ -76,8 +77,6 @@ uint32_t pClock() { return pNow(); }
 uint32_t pPick(const Vector3*, const Vector3*, Vector3* hit, uint32_t* plane);
 float g_pickPos[2] = {0, 0};
 
-void pViewVector(Vector3* out) { *out = Vector3{0, 5, 3}; }
-
 const uint8_t kGmWalkSeed[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 class GmWalkPeerTest : public gamepeer::CGamePeerTest {
@@ -97,8 +96,10 @@ protected:
         CharCliMoveSetMapRect(-1000, -1000, 1000, 1000);
         GmHooks h{};
         h.mapPickRay = pPick;
-        h.camGetViewVector = pViewVector;
         GmSetHooks(&h);
+        // The camera looks along (0, 5, 3): its ground direction is +y.
+        GmCamRecReset();
+        GmCamRec().viewVector = Vector3{0, 5, 3};
         pNow() = 1000;
         GmWalkSetClock(pClock);
         GmWalkShutdown();
