@@ -22,7 +22,6 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapPropQuery.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrText.h"
@@ -352,16 +351,6 @@ uint32_t pViewStart(uint32_t position, float point[3], uint32_t size, float dire
     direction[0] = d.x, direction[1] = d.y, direction[2] = d.z;
     return 1;
 }
-// The map picks along a direction: the segment's end gives it.
-uint32_t pMapPickRay(const Vector3* from, const Vector3* to, Vector3* hit, uint32_t* plane) {
-    if (!MapIsLoaded()) return 0;
-    Vector3 dir = {to->x - from->x, to->y - from->y, to->z - from->z};
-    if (!dir.Normalize()) return 0;
-    float point[3] = {};
-    const uint32_t found = MapPickRay(from, &dir, point, plane);
-    *hit = Vector3{point[0], point[1], point[2]};
-    return found;
-}
 
 // A template summary's skill shows its tip at the template's attribute rank.
 void pTemplateSkillTip(FrameId image, uint32_t skill, int32_t rank) {
@@ -385,15 +374,14 @@ UiGmApi ZvUiGmApi() {
     return a;
 }
 
-GmHooks ZvUiGmHooks() {
-    GmHooks h{};
-    h.mapPickRay = pMapPickRay;
-    h.skUseSlot = GmSkUseSlot;
-    h.skListResetGroups = GmCtlSkListResetGroups;
-    h.skListRefreshGroups = GmCtlSkListRefreshGroups;
-    h.skListAttributeChanged = GmCtlSkListAttributeChanged;
-    h.skListPlayerUpdated = GmCtlSkListPlayerUpdated;
-    return h;
+GmViewSkillCalls ZvUiGmSkillCalls() {
+    GmViewSkillCalls c{};
+    c.useSlot = GmSkUseSlot;
+    c.resetGroups = GmCtlSkListResetGroups;
+    c.refreshGroups = GmCtlSkListRefreshGroups;
+    c.attributeChanged = GmCtlSkListAttributeChanged;
+    c.playerUpdated = GmCtlSkListPlayerUpdated;
+    return c;
 }
 
 UiScreenHooks ZvUiScreenHooks() {
@@ -432,8 +420,9 @@ void ZvUiInstall() {
     // The game root opens the game view, places the camera and counts the skill images.
     static const UiGmApi kGmApi = ZvUiGmApi();
     UiGmApiSet(&kGmApi);
-    static const GmHooks kGm = ZvUiGmHooks();
-    GmSetHooks(&kGm);
+    // The game view's slot keys and the skill lists' group memory are the skills family's.
+    static const GmViewSkillCalls kSkills = ZvUiGmSkillCalls();
+    GmViewSetSkillCalls(&kSkills);
     // Each family fills the game view's rows and children of its windows; the
     // others wait (ZvWaiting).
     GmRegisterRows();

@@ -38,7 +38,7 @@
 #include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHeroNotice.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmViewSkillCalls.h"
 #include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Gm/GmMatch.h"
 #include "Products/Zv/Gm/GmPerf.h"
@@ -415,13 +415,12 @@ void pOnCreate(FrameId view, FrWord createWord) {
     FrSetHideWithInterface(view, 0);
     if (!FrIsInterfaceShown()) AvHideAll();
     AtInit();
-    const GmHooks& h = GmGetHooks();
     GmCamClear();
     GmCamSetRequest(6, s.observing);
     GmCamSetRequest(7, s.observing && PrGetFlag(24));
     GmCamSetRequest(8, s.instanceType == 0);
     if (AvGetFocusAgent()) GmCamFollowAgent(AvGetFocusAgent());
-    if (h.skListRefreshGroups) h.skListRefreshGroups();
+    if (GmViewGetSkillCalls().refreshGroups) GmViewGetSkillCalls().refreshGroups();
     GmWalkShutdown();
     GmWalkSetDoubleTap(PrGetFlag(kPrefDoubleTap) != 0);
     if (!PrGetFlag(kPrefClickMove)) s.flags |= GM_VIEW_NO_CLICK_MOVE;
@@ -1211,17 +1210,17 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSendMsg(chat, 69, w, 0);
             return 0;
         case CHAR_EVENT_ATTRIBUTE_REMOVED:
-            if (GmGetHooks().skListAttributeChanged)
-                GmGetHooks().skListAttributeChanged(static_cast<uint32_t>(w),
-                                                    static_cast<uint32_t>(l));
+            if (GmViewGetSkillCalls().attributeChanged)
+                GmViewGetSkillCalls().attributeChanged(static_cast<uint32_t>(w),
+                                                       static_cast<uint32_t>(l));
             return 0;
         case CHAR_EVENT_ATTRIBUTE:
-            if (GmGetHooks().skListAttributeChanged && l)
-                GmGetHooks().skListAttributeChanged(
+            if (GmViewGetSkillCalls().attributeChanged && l)
+                GmViewGetSkillCalls().attributeChanged(
                     static_cast<uint32_t>(w), reinterpret_cast<const CharCliAttribute*>(l)->id);
             return 0;
         case PY_EVENT_HERO_ADDED:
-            if (GmGetHooks().skListPlayerUpdated) GmGetHooks().skListPlayerUpdated(w, l);
+            if (GmViewGetSkillCalls().playerUpdated) GmViewGetSkillCalls().playerUpdated(w, l);
             // A hero of the player's own party takes a commander.
             if (const auto* hero = reinterpret_cast<const PartyClient::Hero*>(l);
                 hero && w == 0 && hero->ownerId == MsCliGetPlayerId() && GmContextExists())

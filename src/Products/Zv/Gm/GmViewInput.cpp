@@ -12,7 +12,7 @@
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Cam/GmCam.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmViewSkillCalls.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmViewInt.h"
@@ -270,8 +270,8 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
         case 169:
         case 170:
         case 171:
-            if (GmGetHooks().skUseSlot && CharCliGetControlledAgentId())
-                GmGetHooks().skUseSlot(CharCliGetControlledAgentId(), action - 164);
+            if (GmViewGetSkillCalls().useSlot && CharCliGetControlledAgentId())
+                GmViewGetSkillCalls().useSlot(CharCliGetControlledAgentId(), action - 164);
             return;
         case 128:
         case 204:

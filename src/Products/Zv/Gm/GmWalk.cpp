@@ -7,10 +7,10 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/Map/MapPick.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Gm/GmChat.h"
 #include "Products/Zv/Cam/GmCam.h"
-#include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "client/core/EvtTimer.h"
 #include "client/game/CharCli.h"
@@ -155,13 +155,12 @@ void pSteeringOff() {
 
 // The world point under a view position: 1 with the point and its plane.
 bool pPick(const float pos[2], Vector3* hit, uint32_t* plane) {
-    if (!GmGetHooks().mapPickRay) return false;
     // Clicks and steering arrive between frames: unproject through the camera.
     const CGmViewCameraScope camera;
     Vector3 from{}, to{};
     GrTransUnproject(&from, 0, pos[0], pos[1]);
     GrTransUnproject(&to, 1, pos[0], pos[1]);
-    return GmGetHooks().mapPickRay(&from, &to, hit, plane) != 0;
+    return MapPickSegment(&from, &to, hit, plane) != 0;
 }
 
 uint32_t pWalker() {

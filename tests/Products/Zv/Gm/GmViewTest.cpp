@@ -44,7 +44,8 @@
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmPerson.h"
 #include "GmCamRecorder.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "GmGroundStandIn.h"
+#include "Products/Zv/Gm/GmViewSkillCalls.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmWalk.h"
@@ -104,6 +105,7 @@ protected:
         i.mapType = 3;
         MsCliSetInstance(&i);
         GmCamRecReset();
+        GmGround() = GmTestGround{};
         for (uint32_t row : {kRowAttributes, kRowAnnouncement, kRowTrade, kRowQuest})
             GmWindowSetProc(row, pWindowProc);
         GmViewSetChildProc(12, pPaneProc);
@@ -117,7 +119,7 @@ protected:
             GmWindowSetProc(row, nullptr);
         GmViewSetChildProc(12, nullptr);
         GmViewSetChildProc(GM_VIEW_MISSION_MAP, nullptr);
-        GmSetHooks(nullptr);
+        GmViewSetSkillCalls(nullptr);
         MsCliShutdown();
         PrUnload();
         PrSetHooks(nullptr);
@@ -657,15 +659,15 @@ TEST_F(GmViewTest, TheCameraHearsItsEvents) {
 // The skill lists' group memory hears of the team at view creation, of an
 // attribute (by id or by the client's attribute record) and of an added hero.
 TEST_F(GmViewTest, TheSkillListMemoryHearsAttributesAndHeroes) {
-    GmHooks h{};
-    h.skListRefreshGroups = [] { pCalls().push_back("refresh"); };
-    h.skListAttributeChanged = [](uint32_t agent, uint32_t attribute) {
+    GmViewSkillCalls c{};
+    c.refreshGroups = [] { pCalls().push_back("refresh"); };
+    c.attributeChanged = [](uint32_t agent, uint32_t attribute) {
         pCalls().push_back("attribute " + std::to_string(agent) + " " + std::to_string(attribute));
     };
-    h.skListPlayerUpdated = [](uintptr_t, uintptr_t entry) {
+    c.playerUpdated = [](uintptr_t, uintptr_t entry) {
         pCalls().push_back("hero " + std::to_string(reinterpret_cast<const uint32_t*>(entry)[0]));
     };
-    GmSetHooks(&h);
+    GmViewSetSkillCalls(&c);
     View();
     EXPECT_EQ(pCalls(), (std::vector<std::string>{"refresh"}));
     pCalls().clear();
@@ -1550,13 +1552,9 @@ TEST_F(GmViewTest, ACinematicTakesTheMouseButtons) {
 
 // Key 84 sends the character to the ground under the mouse (message 79 {x, y, plane}).
 TEST_F(GmViewDevTest, TheGoThereKeyMovesToTheGroundUnderTheMouse) {
-    GmHooks h{};
-    h.mapPickRay = [](const Vector3*, const Vector3*, Vector3* hit, uint32_t* plane) -> uint32_t {
-        *hit = Vector3{100.0f, 200.0f, 0.0f};
-        *plane = 2;
-        return 1;
-    };
-    GmSetHooks(&h);
+    GmGround().found = true;
+    GmGround().point = Vector3{100.0f, 200.0f, 0.0f};
+    GmGround().plane = 2;
     CharCliSetControlled(40, 7);
     pSent().clear();
     CharMsgSetSender(pSender);
@@ -1574,17 +1572,8 @@ TEST_F(GmViewDevTest, TheGoThereKeyMovesToTheGroundUnderTheMouse) {
 // (0, 0, -100) to (10, 0, 0): direction (10, 0, 100) / 100.4988 =
 // (0.09950, 0, 0.99504).
 TEST_F(GmViewDevTest, TheGroundIsPickedThroughTheCamerasLineOfSight) {
-    static Vector3 from, to;
-    GmHooks h{};
-    h.mapPickRay = [](const Vector3* a, const Vector3* b, Vector3* hit,
-                      uint32_t* plane) -> uint32_t {
-        from = *a;
-        to = *b;
-        *hit = Vector3{10.0f, 0.0f, 0.0f};
-        *plane = 0;
-        return 1;
-    };
-    GmSetHooks(&h);
+    GmGround().found = true;
+    GmGround().point = Vector3{10.0f, 0.0f, 0.0f};
     GmCamRecSetView(Vector3{0, 0, -100}, Vector3{10, 0, 0}, 1.3f);
     CharCliSetControlled(40, 7);
     CharMsgSetSender(pSender);
@@ -1595,6 +1584,8 @@ TEST_F(GmViewDevTest, TheGroundIsPickedThroughTheCamerasLineOfSight) {
     GmViewActionDown(view, 84, 6);
     CharMsgSetSender(nullptr);
     CharCliShutdown();
+    ASSERT_EQ(GmGround().asked, 1u);
+    const Vector3 from = GmGround().from, to = GmGround().to;
     Vector3 d{to.x - from.x, to.y - from.y, to.z - from.z};
     ASSERT_TRUE(d.Normalize());
     EXPECT_NEAR(d.x, 0.09950f, 1e-3f);
