@@ -712,16 +712,15 @@ void pShake(uint32_t event, const uint32_t* words, uint32_t count) {
     float intensity = pWordFloat(words, 0);
     if (event != GM_EVENT_SHAKE) {
         // The shake fades with the focus agent's distance from its source.
-        const GmCamAgents& a = GmCamGetAgents();
-        const uint32_t focus = a.getFocusAgent();
-        if (!focus || !a.isValid(focus)) return;
+        const uint32_t focus = AvGetFocusAgent();
+        if (!focus || !AvIsAgentValid(focus)) return;
         Vector3 at{};
-        a.getPosition(&at, focus);
+        AvGetPosition(&at, focus);
         float distance = 0.0f;
         if (event == GM_EVENT_SHAKE_FROM_AGENT) {
-            if (!words[2] || !a.isValid(words[2])) return;
+            if (!words[2] || !AvIsAgentValid(words[2])) return;
             Vector3 from{};
-            a.getPosition(&from, words[2]);
+            AvGetPosition(&from, words[2]);
             const Vector3 d{from.x - at.x, from.y - at.y, from.z - at.z};
             distance = std::sqrt(d.LengthSquared());
         } else {

@@ -21,19 +21,6 @@ void pNote(const char* word, std::initializer_list<double> values = {}) {
     GmCamRec().calls.push_back(pFormat(word, values));
 }
 
-uint32_t pNone(uint32_t) { return 0; }
-void pNoPosition(Vector3* out, uint32_t) { *out = Vector3{0, 0, 0}; }
-void pNoFacing(Vector2* out, uint32_t) { *out = Vector2{0, 0}; }
-float pNoHeight(uint32_t) { return 0; }
-uint32_t pNoFocus() { return 0; }
-void pNoOpacity(uint32_t, uint8_t) {}
-void pNoAgents(uint32_t, Array<uint32_t>*) {}
-void pNoAgentsInRect(const GeomRectF*, uint32_t, Array<uint32_t>*) {}
-
-const GmCamAgents kNoAgents = {pNone,    pNoPosition, pNoFacing, pNoHeight,       pNone,
-                               pNoFocus, pNoOpacity,  pNoAgents, pNoAgentsInRect, pNone};
-GmCamAgents g_agents = kNoAgents;
-
 }  // namespace
 
 GmCamRecording& GmCamRec() {
@@ -41,10 +28,7 @@ GmCamRecording& GmCamRec() {
     return r;
 }
 
-void GmCamRecReset() {
-    GmCamRec() = GmCamRecording{};
-    g_agents = kNoAgents;
-}
+void GmCamRecReset() { GmCamRec() = GmCamRecording{}; }
 
 std::vector<std::string> GmCamRecCalls(std::initializer_list<const char*> words) {
     std::vector<std::string> out;
@@ -63,9 +47,6 @@ void GmCamRecSetView(const Vector3& eye, const Vector3& lookAt, float fov) {
     r.lookAt = lookAt;
     r.fov = fov;
 }
-
-void GmCamSetAgents(const GmCamAgents* agents) { g_agents = agents ? *agents : kNoAgents; }
-const GmCamAgents& GmCamGetAgents() { return g_agents; }
 
 void GmCamUpdate(Vector3* eye, Vector3* lookAt, float, float* fov) {
     const GmCamRecording& r = GmCamRec();

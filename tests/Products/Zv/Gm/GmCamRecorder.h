@@ -38,7 +38,7 @@ struct GmCamRecording {
 };
 
 GmCamRecording& GmCamRec();
-// Forgets the lines and answers; the agents go back to none.
+// Forgets the lines and answers.
 void GmCamRecReset();
 // The lines whose first word is one of the words, in order.
 std::vector<std::string> GmCamRecCalls(std::initializer_list<const char*> words);

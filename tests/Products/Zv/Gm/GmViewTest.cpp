@@ -22,7 +22,9 @@
 #include "client/core/EvtApi.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/ConstTable.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Av/AvManager.h"
 #include "client/game/CharMsg.h"
 #include "client/game/CommCli.h"
 #include "client/game/Friend.h"
@@ -938,29 +940,37 @@ TEST_F(GmViewLabelTest, AGuildHallsLabelWaitsForTheGuildClientAndAHiddenStartFor
     EXPECT_EQ(GmLabelCount(), 0u);
 }
 
-// Agents of the shake tests: the focus agent 1 at (0, 0, 100), agent 2
-// 500 units away in 3D (300, 400, 100), agent 3 5000 units away.
-uint32_t pAgentValid(uint32_t agent) { return agent >= 1 && agent <= 3; }
-void pAgentPosition(Vector3* out, uint32_t agent) {
-    *out = agent == 2   ? Vector3{300, 400, 100}
-           : agent == 3 ? Vector3{3000, 4000, 100}
-                        : Vector3{0, 0, 100};
-}
-uint32_t pFocus() { return 1; }
+// Agents of the shake tests, agent views where the agent world puts them:
+// the focus agent 1 at (0, 0), agent 2 500 units away (300, 400), agent 3
+// 5000 units away (3000, 4000).
+class CShakeAgentView : public CAvAgent {
+public:
+    explicit CShakeAgentView(uint32_t agent) : CAvAgent(agent, AV_TYPE_ITEM) {}
+    uint32_t Collect(uint32_t, float, Array<HGrModel>*) override { return 0; }
+};
 
 class GmViewShakeTest : public GmViewTest {
 protected:
     void SetUp() override {
         GmViewTest::SetUp();
         GmCamRecSetView(Vector3{1, 2, 3}, Vector3{4, 5, 6}, 1.25f);
-        m_agents = GmCamGetAgents();
-        m_agents.isValid = pAgentValid;
-        m_agents.getPosition = pAgentPosition;
-        m_agents.getFocusAgent = pFocus;
-        GmCamSetAgents(&m_agents);
+        AgWorldShutdown();
+        AvInit();
+        const float places[3][2] = {{0, 0}, {300, 400}, {3000, 4000}};
+        for (uint32_t id = 1; id <= 3; ++id) {
+            AgAgentInfo info{};
+            info.id = id;
+            info.kind = AG_KIND_ITEM;
+            info.position = {places[id - 1][0], places[id - 1][1], 0, 0};
+            info.direction = {1, 0};
+            ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+            AvManagerRegister(new CShakeAgentView(id));
+        }
+        AvSetFocusAgent(1);
     }
     void TearDown() override {
-        GmCamSetAgents(nullptr);
+        AvShutdown();
+        AgWorldShutdown();
         GmViewTest::TearDown();
     }
     static uint32_t Bits(float f) {
@@ -968,7 +978,6 @@ protected:
         std::memcpy(&u, &f, sizeof u);
         return u;
     }
-    GmCamAgents m_agents{};
 };
 
 TEST_F(GmViewShakeTest, ShakesReachTheCameraAndFadeWithTheDistanceFromTheirSource) {
