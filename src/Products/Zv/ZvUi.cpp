@@ -337,7 +337,8 @@ UiStartHooks ZvUiStartHooks() {
 
 namespace {
 
-// The camera's answers in the shapes the pregame and the view ask for.
+// The camera's default view and the view's start position in the shapes the
+// game root asks for.
 void pCamDefaultView(const float point[3], float eye[3], float yaw, float lookAt[3]) {
     Vector3 e{}, l{};
     GmCamGetDefaultView(Vector2{point[0], point[1]}, &e, yaw, &l);
