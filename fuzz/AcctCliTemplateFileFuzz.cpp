@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzNoThreads.h"
 #include "Base/rtl/File.h"
 #include "client/game/AcctCliTemplate.h"
 #include "client/game/AcctTemplate.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzNoThreads.h"
 #include "client/game/CharCli.h"
 #include "client/game/CommCli.h"
 #include "client/game/CtChat.h"

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzNoThreads.h"
 #include "FuzzReader.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"

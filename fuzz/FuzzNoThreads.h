@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the name lookup thread and the file thread, which the fuzz
-// targets of the store, the settings and the skill texts reach through their libraries but
+// targets reach through their libraries (the server client among them) but
 // never use: nothing is looked up, and every file open fails.
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzNoThreads.h"
 #include "Base/rtl/Log.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/MsgUtil.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzNoThreads.h"
 #include "Products/Zv/Chat/GmChatLog.h"
 #include "client/game/AcctTemplate.h"
 #include "client/game/CtFilter.h"

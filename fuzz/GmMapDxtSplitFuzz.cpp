@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzNoThreads.h"
 #include "Products/Zv/Map/GmMapTiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzNoThreads.h"
 #include "Base/rtl/Str.h"
 #include "client/game/ItCli.h"
 

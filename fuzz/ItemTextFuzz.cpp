@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzNoThreads.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 #include "Engine/frame/TextApi.h"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzNoThreads.h"
 #include "Base/rtl/Str.h"
 #include "client/game/MsCli.h"
 

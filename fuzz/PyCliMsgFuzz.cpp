@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzNoThreads.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/MsgUtil.h"
 #include "client/game/PyCli.h"

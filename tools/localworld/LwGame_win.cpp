@@ -493,6 +493,10 @@ void CLwGame::pNoteSeen(Session& s) {
         const uint32_t code = TsWord(m, 0);
         if (code == 37 || code == 41)
             m_seen.serverRequests.push_back({code, TsWord(m, 8), TsWord(m, 12), TsWord(m, 16)});
+        if (code == 12 || code == 26) {
+            m_seen.friendValue = s.authPeer->friendValue;
+            m_seen.friendNames = s.authPeer->friendNames;
+        }
     }
     if (s.authPeer->summaries != s.summaries) {
         s.summaries = s.authPeer->summaries;

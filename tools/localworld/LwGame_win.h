@@ -79,6 +79,9 @@ public:
         // Party session messages sent in answer to invitations and search
         // publications (a begin and an end each).
         uint32_t partySessions = 0;
+        // The last friend list request (messages 12 and 26): its list and names.
+        uint32_t friendValue = 0;
+        std::vector<std::u16string> friendNames;
     };
     Seen TakeSeen() const;
     // The game server's conversation, one line per message both ways, since

@@ -35,9 +35,6 @@
 #include "client/game/TrdCli.h"
 #include "client/game/TrdCliMsg.h"
 #include "client/net/DnApi.h"
-#include "client/net/GcApi.h"
-#include "client/net/GcAuthCmd.h"
-#include "client/net/GcGameCmd.h"
 #include "platform/OsInput.h"
 
 namespace {
@@ -202,11 +199,8 @@ void ZvGameInstall() {
     GameSetBroadcast(ZvGameBroadcast);
     static const CharCliViewCalls kViews = ZvGameViewCalls();
     CharCliSetViewCalls(&kViews);
-    CharMsgSetConnectionSource(GcGameGetConn);
     // The equip classes of the item types, as the PvP pages place them.
     PvpItemPagesSetTypeClasses();
-    static const FriendAuthHooks kFriend = {GcAddFriend, GcAddFriendPair, GcSetFriendStatus};
-    FriendSetAuthHooks(&kFriend);
     CommCliSetTextCheck(pServerTextCheck);
     CtChatSetDumpReceiver(pChatDumpToLog);
 }

@@ -1,6 +1,7 @@
 // Process entry of Zv.exe: the start-up steps in their order.
 #include <windows.h>
 
+#include "Base/rtl/File.h"
 #include "Base/rtl/Path.h"
 #include "Products/Zv/ZvProgram.h"
 #include "Products/Zv/ZvSettings.h"
@@ -8,8 +9,6 @@
 #include "client/core/CfgSettings.h"
 #include "client/core/EdError.h"
 #include "client/core/WebPage.h"
-#include "client/net/DnResolve.h"
-#include "client/net/FcSrv.h"
 #include "client/net/FileProvider.h"
 #include "platform/OsDll.h"
 #include "platform/OsPath.h"
@@ -31,10 +30,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     PathGetModuleDir(dir, FILE_PATH_CHARS);
     PathCombine(path, dir, u"Zv.settings", FILE_PATH_CHARS);
     if (CfgSettingsLoadFile(path)) ZvSettingsApply();
-    // The file servers' names are looked up by the download front end's resolver.
-    FcSrvHooks srvHooks{};
-    srvHooks.lookup = DnResolveLookup;
-    FcSrvSetHooks(&srvHooks);
     // Every module's step and every table the modules call up through.
     ZvSteps steps = ZvDefaultSteps();
     ZvWireProgram(&steps);

@@ -78,25 +78,16 @@
 #include "Products/Zv/Ui/UiTabard.h"
 #include "Products/Zv/ZvModel.h"
 #include "Products/Zv/ZvNet.h"
-#include "client/core/MainCli.h"
 #include "client/core/WebPage.h"
 #include "client/game/CommCli.h"
 #include "client/game/ConstText.h"
 #include "client/game/MsCli.h"
-#include "client/net/GcAccount.h"
 #include "client/game/Chat.h"
 #include "client/net/GcApi.h"
 
 namespace {
 
 constexpr uint32_t kChatChannelLocal = 2;
-
-uint32_t pUiState() { return static_cast<uint32_t>(UiGetState()); }
-int32_t pAccountTerritory() { return static_cast<int32_t>(GcGetAccountTerritory()); }
-uint32_t pUserLanguage() {
-    const MainCliHooks& h = MainCliGetHooks();
-    return h.getUserLanguage ? h.getUserLanguage() : 0;
-}
 
 // Text files still being read from the archive. The archive reads a stream
 // only while it is open, so a file stays open until its data is ready.
@@ -403,7 +394,7 @@ void ZvUiInstall() {
     // The district counts ask the auth server, logging in again first when needed.
     ui.district = {GcGetLoginState,         GcRelogin, GcRequestDistrictCounts,
                    MsCliDistrictServerKind, nullptr,   nullptr};
-    ui.error = {MsCliGetServerAddress, ActDlgAuth};
+    ui.error = {ActDlgAuth};
     // The pregame screens' table: what they reach of the program (the logout
     // stops the chat first; the network diagnostic's window), the game root's
     // store (its child 4) and the account samples' skill descriptions. Their
@@ -454,8 +445,6 @@ void ZvUiInstall() {
     PtSetAgentStatusProc(GmAgentStatus);
     // The hints' skill pictures.
     GmHintSetSkillImageProc(GmCtlSkImageProc);
-    ui.language = {pUiState, UiLanguageInstallTerritory, pAccountTerritory, pUserLanguage,
-                   MsCliGetInstanceFlag2};
     // The graphics page's quality choices reach the map, the agents' shadows
     // and post-processing.
     ui.options = {MapGetPref, MapSetPref, MapApplyPrefs,

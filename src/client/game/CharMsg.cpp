@@ -18,6 +18,7 @@
 #include "client/game/ChCliApi.h"
 #include "client/game/CharCliWorld.h"
 #include "client/game/GameMsgCodes.h"
+#include "client/net/GcGameCmd.h"
 
 namespace {
 
@@ -100,12 +101,6 @@ CharMsgSendProc& pSender() {
     return proc;
 }
 
-using ConnSource = MsgConn* (*)();
-ConnSource& pSource() {
-    static ConnSource source = nullptr;
-    return source;
-}
-
 void pSend2(uintptr_t code, uintptr_t a, uintptr_t b) {
     const uintptr_t w[] = {code, a, b};
     CharMsgSend(w, 3);
@@ -136,8 +131,6 @@ void pSend1(uintptr_t code, uintptr_t a) {
 
 void CharMsgSetSender(CharMsgSendProc proc) { pSender() = proc; }
 
-void CharMsgSetConnectionSource(MsgConn* (*source)()) { pSource() = source; }
-
 void CharMsgRegister() {
     MsgChannelRegister(kGameProtocol, 0, kSend, uint32_t(std::size(kSend)), kRecv,
                        uint32_t(std::size(kRecv)));
@@ -159,7 +152,7 @@ uint32_t CharMsgSend(const uintptr_t* words, uint32_t count) {
         proc(words, count);
         return 1;
     }
-    MsgConn* conn = pSource() ? pSource()() : nullptr;
+    MsgConn* conn = GcGameGetConn();
     if (!conn) {
         LogPrintfA(kLogError, "CharMsg: message %u dropped, no game connection",
                    uint32_t(words[0]));

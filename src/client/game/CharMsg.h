@@ -4,15 +4,11 @@
 
 #include <cstdint>
 
-struct MsgConn;
-
 // Where the requests go: words form, word 0 the message code. Null (the
-// default) sends on the game connection, or drops the request with a log line
-// while there is none.
+// default) sends on the server client's game connection, or drops the
+// request with a log line while there is none.
 using CharMsgSendProc = void (*)(const uintptr_t* words, uint32_t count);
 void CharMsgSetSender(CharMsgSendProc proc);
-// The program names the game connection (GcGameGetConn); null while none.
-void CharMsgSetConnectionSource(MsgConn* (*source)());
 // Adds the character client's outgoing definitions to the game protocol; call
 // before the game connection is made.
 void CharMsgRegister();

@@ -10,6 +10,7 @@
 #include "client/core/EvtApi.h"
 #include "client/game/CharCli.h"
 #include "client/net/GcApi.h"
+#include "client/net/GcAuthCmd.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ struct State {
     uint32_t status = kStatusAway;
     bool running = false;
     bool listening = false;
-    FriendAuthHooks hooks{};
 };
 
 State*& pSlot() {
@@ -37,18 +37,11 @@ State& pS() {
 
 // Sends an add or move to the auth server: the two-name form when the
 // character name differs from the display name.
-bool pSendAdd(const char16_t* name, const char16_t* characterName, uint32_t type) {
-    const FriendAuthHooks& h = pS().hooks;
-    if (!h.add || !h.addPair) {
-        LogPrintfA(kLogError, "Friend: no auth client for list %u", type);
-        CharCliBroadcast(FRIEND_EVENT_REFUSED);
-        return false;
-    }
+void pSendAdd(const char16_t* name, const char16_t* characterName, uint32_t type) {
     if (characterName && characterName[0] && StrCmpW(name, characterName) != 0)
-        h.addPair(name, characterName, type);
+        GcAddFriendPair(name, characterName, type);
     else
-        h.add(name, type);
-    return true;
+        GcAddFriend(name, type);
 }
 
 bool pIsLocal(uint32_t type) { return type == 3 || type == 4; }
@@ -108,10 +101,6 @@ void pOnPosted(const EvtDispatchInfo* info, const void* data) {
 }
 
 }  // namespace
-
-void FriendSetAuthHooks(const FriendAuthHooks* hooks) {
-    pS().hooks = hooks ? *hooks : FriendAuthHooks{};
-}
 
 void FriendStart() {
     State& s = pS();
@@ -222,10 +211,7 @@ void FriendSetStatus(uint32_t status) {
     ASSERTMSG(status <= kStatusAway, "Friend: status out of range");
     if (status == kStatusAway) status = 1;
     pS().status = status;
-    if (pS().hooks.setStatus)
-        pS().hooks.setStatus(status);
-    else
-        LogPrintfA(kLogError, "Friend: no auth client for the status");
+    GcSetFriendStatus(status);
 }
 
 uint32_t FriendGetStatus() { return pS().status; }

@@ -2,9 +2,10 @@
 // The friend client: the player's friend table (friends, ignored players and
 // two lists kept only on this machine) and the player's own status as friends
 // see it. Lists 1 and 2 live on the auth server: adding or moving a record
-// there goes out as an auth request whose answer (FriendOnAuthAnswer) changes
-// the table. Lists 3 and 4 change at once. Every change broadcasts one of the
-// friend events.
+// there goes out as the server client's auth request (GcAddFriend,
+// GcAddFriendPair) whose answer (FriendOnAuthAnswer) changes the table, and
+// the own status as GcSetFriendStatus. Lists 3 and 4 change at once. Every change broadcasts one of
+// the friend events.
 
 #include <cstdint>
 
@@ -36,17 +37,6 @@ struct FriendChange {
     uint32_t unused;
     uint32_t status;
 };
-
-// The auth client's calls for the server lists and the own status, filled by
-// the program (GcAddFriend, GcAddFriendPair, GcSetFriendStatus): the auth
-// client lies beside this module, not below it. Without them such requests
-// are logged and refused.
-struct FriendAuthHooks {
-    void (*add)(const char16_t* name, uint32_t type);
-    void (*addPair)(const char16_t* name, const char16_t* characterName, uint32_t type);
-    void (*setStatus)(uint32_t status);
-};
-void FriendSetAuthHooks(const FriendAuthHooks* hooks);  // null: none
 
 // Starts listening to the auth client's events in the current event context
 // (none: only the calls below feed the table).

@@ -1,7 +1,7 @@
 #pragma once
 // The file servers' resolver: a name "File<n>..." that the settings map
 // ("file.<n>" = "a.b.c.d[:port]") is looked up as that address; any other
-// name goes to the system's lookup. Installed as FcSrvHooks::lookup.
+// name goes to the system's lookup. The file server side's lookup.
 
 #include <cstdint>
 

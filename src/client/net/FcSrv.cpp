@@ -15,6 +15,7 @@
 #include "Base/rtl/Profile.h"
 #include "Base/rtl/ProfileFile.h"
 #include "Base/rtl/Random.h"
+#include "client/net/DnResolve.h"
 #include "platform/CritSect.h"
 #include "platform/ExeTime.h"
 #include "platform/ExeTimer.h"
@@ -118,10 +119,6 @@ bool pOlder(uint32_t now, uint32_t then, uint32_t ms) {
 
 // ---- Defaults -------------------------------------------------------------------
 
-void pDefaultLookup(uint32_t* requestId, ExeAddrProc proc, const char16_t* host, uint32_t port,
-                    uint32_t user) {
-    ExeAddrLookup(requestId, proc, host, port, user);
-}
 void pDefaultCancel(ExeAddrProc proc) { ExeAddrCancel(proc, 0); }
 
 uint32_t pDefaultLoadPort() {
@@ -145,7 +142,7 @@ void pDefaultSavePort(uint32_t port) {
 }
 
 void pFillDefaults(FcSrvHooks* h) {
-    if (!h->lookup) h->lookup = pDefaultLookup;
+    if (!h->lookup) h->lookup = DnResolveLookup;
     if (!h->cancelLookups) h->cancelLookups = pDefaultCancel;
     if (!h->now) h->now = ExeTimeGetMs;
     if (!h->loadPort) h->loadPort = pDefaultLoadPort;

@@ -68,7 +68,8 @@ void FcSrvMakeHello(uint8_t out[FCSRV_HELLO_BYTES], uint8_t seq);
 // What the server side reaches outside itself. A null field takes the
 // production default (noted beside it).
 struct FcSrvHooks {
-    // ExeAddrLookup / ExeAddrCancel (all of the procedure's lookups).
+    // DnResolveLookup (the settings' file server addresses, else the system's
+    // lookup) / ExeAddrCancel (all of the procedure's lookups).
     void (*lookup)(uint32_t* requestId, ExeAddrProc proc, const char16_t* host, uint32_t port,
                    uint32_t user);
     void (*cancelLookups)(ExeAddrProc proc);

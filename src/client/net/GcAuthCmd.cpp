@@ -1181,5 +1181,5 @@ void GcSetLanguage(uint32_t language) {
 
 void GcSetFriendStatus(uint32_t status) {
     const uintptr_t w[] = {14, status};
-    pSendOn(pS().current, w, 2);
+    if (State* s = pSlot()) pSendOn(s->current, w, 2);
 }

@@ -276,7 +276,7 @@ void GcLeaveGameServer() {
     }
 }
 
-MsgConn* GcGameGetConn() { return pS().conn; }
+MsgConn* GcGameGetConn() { return pSlot() ? pSlot()->conn : nullptr; }
 uint32_t GcGameIsConnecting() { return pS().connecting; }
 uint32_t GcGameGetFailure() { return pS().failure; }
 

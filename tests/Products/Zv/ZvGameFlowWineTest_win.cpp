@@ -924,7 +924,6 @@ TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
     EXPECT_EQ(word(2, 24), 1u);
 
     InContext([&] {
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
         CharCliShutdown();
@@ -1007,7 +1006,6 @@ TEST_F(ZvGameFlowWine, TravelsInTheWorldAreSentToTheGameServer) {
     EXPECT_EQ(words(3), (std::vector<uint32_t>{184, 12, 2, 4, 3, 1}));
     EXPECT_EQ(words(4), (std::vector<uint32_t>{184, 7, 0xFFFFFFFDu, 0, 0xFF, 0}));
     InContext([] {
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });
@@ -1310,7 +1308,6 @@ TEST_F(ZvGameFlowWine, ALineTypedInTheViewsChatWindowReachesTheGamePeer) {
     EXPECT_EQ(TsWord(m, 12), uint32_t{u'a'} | uint32_t{u'l'} << 16);
     EXPECT_EQ(TsWord(m, 4 + 138 * 2), 0u) << "no target agent";
     InContext([&] {
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
         CharCliShutdown();
@@ -1341,6 +1338,66 @@ TEST_F(ZvGameFlowWine, TheFriendsListOpensFromItsKeyAndListsTheFriendRecords) {
         const FrameId group =
             FrGetChild(FrGetChild(friends, GM_FRIENDS_CHILD_LIST), GM_FRIENDS_CHILD_GROUP0 + 3);
         EXPECT_NE(FrGetChild(FrGetChild(group, GM_FRIENDS_GROUP_ENTRIES), met->id), 0u);
+        FrDestroy(friends);
+        FriendShutdown();
+    });
+}
+
+// A name typed in the friends window's add field goes to the local world's
+// auth server as a friend list request (message 12: list 1 and the name as
+// the field writes it); the server's answer lists the friend and opens the
+// field again. A name the ignore list holds is moved: asked for again with
+// list 1, and the answer moves the record.
+TEST_F(ZvGameFlowWine, ANameAddedInTheFriendsWindowReachesTheAuthServerAndIsListed) {
+    GcLoginRecord login{};
+    ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
+    const uint32_t words[3] = {1, 2, 3};
+    FrameId friends = 0, field = 0;
+    InContext([&] {
+        FrBroadcast(UI_EVENT_LOADING_SCREEN, reinterpret_cast<FrWord>(words), 0);
+        FrBroadcast(UI_EVENT_VIEW_START, 0, 0);
+        const FrameId view = FrGetChild(Game(), UI_GAME_CHILD_VIEW);
+        ASSERT_NE(view, 0u);
+        FrameActionMsg key{185, 0, 0};
+        FrMsgSendTop(view, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&key), 0);
+        FrMsgSendTop(view, FR_MSG_ACTION_UP, reinterpret_cast<FrWord>(&key), 0);
+        friends = FrGetChild(view, 17 + GM_FRIENDS_WINDOW_ROW);
+        ASSERT_NE(friends, 0u) << "the key opened no friends list";
+        const FrameId online =
+            FrGetChild(FrGetChild(friends, GM_FRIENDS_CHILD_LIST), GM_FRIENDS_CHILD_GROUP0);
+        field = FrGetChild(online, GM_FRIENDS_GROUP_ADD_FRIEND);
+        ASSERT_NE(field, 0u);
+        CtlEditSetText(field, u"  ann   lee ");
+        FrameActionMsg enter{20, 0, 0};
+        FrMsgSendTop(field, FR_MSG_ACTION_DOWN, reinterpret_cast<FrWord>(&enter), 0);
+        EXPECT_EQ(FrIsEnabled(field), 0u) << "the field waits for the server's answer";
+    });
+    ASSERT_TRUE(Pump([] { return FriendFindByName(u"Ann Lee") != nullptr; }))
+        << "no answer listed the friend";
+    CLwGame::Seen seen = game.TakeSeen();
+    EXPECT_EQ(seen.friendValue, 1u);
+    EXPECT_EQ(seen.friendNames, (std::vector<std::u16string>{u"Ann Lee", u""}));
+    InContext([&] {
+        const FriendRecord* ann = FriendFindByName(u"Ann Lee");
+        EXPECT_EQ(ann->type, 1u);
+        EXPECT_NE(FrIsEnabled(field), 0u) << "the answer opens the field again";
+        char16_t left[32] = {1};
+        CtlEditGetText(field, 32, left);
+        EXPECT_EQ(std::u16string(left), u"");
+    });
+
+    // The local world's ignore list holds Grumble Vex (sent once the status is set).
+    ASSERT_TRUE(Pump([] { return FriendFindByName(u"Grumble Vex") != nullptr; }));
+    InContext([] {
+        EXPECT_EQ(FriendFindByName(u"Grumble Vex")->type, 2u);
+        EXPECT_TRUE(GmFriendsAddByName(u"grumble vex", 0));
+    });
+    ASSERT_TRUE(Pump([] { return FriendFindByName(u"Grumble Vex")->type == 1; }))
+        << "the move was not answered";
+    seen = game.TakeSeen();
+    EXPECT_EQ(seen.friendValue, 1u);
+    EXPECT_EQ(seen.friendNames, (std::vector<std::u16string>{u"Grumble Vex", u""}));
+    InContext([&] {
         FrDestroy(friends);
         FriendShutdown();
     });
@@ -1407,7 +1464,6 @@ TEST_F(ZvGameFlowWine, TheAttributeWindowsOpenFromTheirKeysAndALevelReachesTheGa
         EXPECT_EQ(CharCliAttributePointsFree(50), 7u);  // level 3 costs 3
         for (uint32_t child : {17 + ATTRIB_WINDOW_ROW, 17u + 10})
             if (const FrameId w = FrGetChild(view, child)) FrDestroy(w);
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
         CharCliShutdown();
@@ -1522,7 +1578,6 @@ TEST_F(ZvGameFlowWine, TheInventoryOpensFromItsKeyAndMovesItemsThroughTheItemCli
     EXPECT_EQ(w, (std::vector<uint32_t>{120, 0x11, 0x501, 255}));
     InContext([] {
         ItCliShutdown();
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });
@@ -1610,7 +1665,6 @@ TEST_F(ZvGameFlowWine, TheGuildWindowOpensFromItsKeyAndAnInviteReachesTheGamePee
         if (const FrameId w = FrGetChild(view, 17 + GM_GUILD_WINDOW_ROW)) FrDestroy(w);
         GuCliShutdown();
         ItCliShutdown();
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });
@@ -1725,7 +1779,6 @@ TEST_F(ZvGameFlowWine, ABookUsedFromTheInventoryOpensWithThePeersPagesAndTurnsBy
     });
     InContext([] {
         ItCliShutdown();
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });
@@ -1872,7 +1925,6 @@ TEST_F(ZvGameFlowWine, TheDeckBuildersTemplateIsSavedListedAfterARestartAndLoade
         for (uint32_t child : {17u + 10, 17 + TEMPLATES_LOAD_SKILL_ROW})
             if (const FrameId w = FrGetChild(view, child)) FrDestroy(w);
         AcctCliTemplateShutdown();
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
         CharCliShutdown();
@@ -1962,7 +2014,6 @@ TEST_F(ZvGameFlowWine, ADoubleClickOnTheWorldMapSendsTheTravelToTheGamePeer) {
     InContext([] {
         GcSetTerritory(0);
         CharCliMapShutdown();
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });
@@ -2055,7 +2106,6 @@ TEST_F(ZvGameFlowWine, TheMatchSelectionObservesAPeersMatchAndTheObserverViewHas
         EXPECT_TRUE(hud && FrHasHandler(hud, PtObservedPartiesHud));
         EXPECT_TRUE(autoCam && FrHasHandler(autoCam, ObObserveAuto));
         MsCliSetObserving(0);
-        CharMsgSetConnectionSource(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
     });

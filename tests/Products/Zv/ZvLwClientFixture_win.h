@@ -81,6 +81,7 @@ protected:
         Stop();
     }
     static void StopSettings() {
+        CharMsgSetSender(nullptr);
         DnSetHooks(nullptr);
         GcConnForgetAuthServer();
         CfgSettingsShutdown();
@@ -139,7 +140,7 @@ protected:
             ASSERT_EQ(
                 MsgConnReceive(gamepeer::Conn(), reply.data(), uint32_t(reply.size()), nullptr),
                 1u);
-            CharMsgSetConnectionSource(gamepeer::ConnSource);
+            CharMsgSetSender(gamepeer::SendOnConn);
         });
     }
 

@@ -164,7 +164,6 @@ protected:
     }
     void TearDown() override {
         InContext([this] {
-            CharMsgSetConnectionSource(nullptr);
             if (gamepeer::Conn()) MsgConnDestroy(gamepeer::Conn(), 0, 0);
             gamepeer::Conn() = nullptr;
             CpsCloseAll();

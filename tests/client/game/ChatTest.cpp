@@ -287,9 +287,6 @@ TEST_F(ChatTest, SentRingKeepsSixteen) {
 }
 
 TEST_F(ChatTest, NameListFollowsFriendsAndGuildMembers) {
-    const FriendAuthHooks hooks{[](const char16_t*, uint32_t) {},
-                                [](const char16_t*, const char16_t*, uint32_t) {}, [](uint32_t) {}};
-    FriendSetAuthHooks(&hooks);
     FriendStart();
     GcFriendRecord a{};
     a.value = 1;

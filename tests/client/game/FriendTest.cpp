@@ -1,5 +1,6 @@
-// The friend table: local lists, requests for the server's lists through the
-// auth hooks, the server's answers and the own status.
+// The friend table: local lists, the server's answers for its lists and the
+// own status. (What the requests carry to the auth server is checked against
+// the loopback auth peer, with the server client's tests.)
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,18 +25,6 @@ void pFriendRecord(uint32_t code, uintptr_t w0, uintptr_t w1) {
         g_changes.push_back(*reinterpret_cast<const FriendChange*>(w0));
 }
 
-struct AddCall {
-    std::u16string name, characterName;
-    uint32_t type;
-};
-std::vector<AddCall> g_adds;
-std::vector<uint32_t> g_status;
-void pAdd(const char16_t* name, uint32_t type) { g_adds.push_back({name, u"", type}); }
-void pAddPair(const char16_t* name, const char16_t* characterName, uint32_t type) {
-    g_adds.push_back({name, characterName, type});
-}
-void pStatus(uint32_t status) { g_status.push_back(status); }
-
 GcFriendRecord Answer(uint32_t result, uint32_t type, const char16_t* first, const char16_t* name) {
     GcFriendRecord r{};
     r.result = result;
@@ -49,12 +38,8 @@ class FriendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_friendEvents.clear();
-        g_adds.clear();
-        g_status.clear();
         CharCliInit();
         GameSetBroadcast(pFriendRecord);
-        const FriendAuthHooks hooks{pAdd, pAddPair, pStatus};
-        FriendSetAuthHooks(&hooks);
         FriendStart();
     }
     void TearDown() override {
@@ -72,7 +57,6 @@ TEST_F(FriendTest, LocalListsChangeAtOnceAndKeepKnownNames) {
     EXPECT_EQ(r->type, 3u);
     EXPECT_EQ(std::u16string(r->name), u"Party Pal");
     EXPECT_EQ(std::u16string(r->characterName), u"Pal Char");
-    EXPECT_TRUE(g_adds.empty());
     // The same name again (any case), even for the other local list: no second record.
     FriendAdd(u"party pal", nullptr, 4);
     EXPECT_EQ(g_friendEvents.size(), 1u);
@@ -97,15 +81,7 @@ TEST_F(FriendTest, LocalListsChangeAtOnceAndKeepKnownNames) {
     EXPECT_EQ(FriendFindByName(u"Next")->id, id);
 }
 
-TEST_F(FriendTest, ServerListsGoThroughTheAuthServerAndItsAnswer) {
-    FriendAdd(u"Buddy", u"Buddy Char", 1);
-    ASSERT_EQ(g_adds.size(), 1u);
-    EXPECT_EQ(g_adds[0].name, u"Buddy");
-    EXPECT_EQ(g_adds[0].characterName, u"Buddy Char");
-    EXPECT_EQ(g_adds[0].type, 1u);
-    EXPECT_TRUE(g_friendEvents.empty());
-    EXPECT_EQ(FriendGetCount(1), 0u);
-
+TEST_F(FriendTest, ServerListsChangeWithTheAuthServersAnswer) {
     GcFriendRecord a = Answer(0, 1, u"Buddy", u"Buddy Char");
     FriendOnAuthAnswer(&a);
     ASSERT_EQ(g_friendEvents.size(), 1u);
@@ -117,8 +93,6 @@ TEST_F(FriendTest, ServerListsGoThroughTheAuthServerAndItsAnswer) {
     EXPECT_EQ(FriendGetCount(2), 1u);
     // A move of a known name changes the record in place.
     const uint32_t id = FriendFindByName(u"Pest")->id;
-    FriendChangeType(id, 1);
-    EXPECT_EQ(g_adds.back().type, 1u);
     GcFriendRecord c = Answer(0, 1, u"", u"Pest");
     FriendOnAuthAnswer(&c);
     EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_CHANGED);
@@ -153,14 +127,11 @@ TEST_F(FriendTest, BadAnswersAndNamesAreRefused) {
     EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_ADDED);
     FriendAdd(std::u16string(20, u'm').c_str(), nullptr, 3);
     EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_REFUSED);
+    // A name that does not fit is refused before anything goes to the server.
+    g_friendEvents.clear();
     FriendAdd(u"", nullptr, 1);
-    EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_REFUSED);
-    EXPECT_TRUE(g_adds.empty());
-
-    // Without the auth client a server list refuses at once.
-    FriendSetAuthHooks(nullptr);
-    FriendAdd(u"Somebody", nullptr, 1);
-    EXPECT_EQ(g_friendEvents.back().code, FRIEND_EVENT_REFUSED);
+    ASSERT_EQ(g_friendEvents.size(), 1u);
+    EXPECT_EQ(g_friendEvents[0].code, FRIEND_EVENT_REFUSED);
 
     // Stopped, the module ignores answers.
     FriendStop();
@@ -173,9 +144,10 @@ TEST_F(FriendTest, BadAnswersAndNamesAreRefused) {
 TEST_F(FriendTest, OwnStatusAndFriendStatus) {
     EXPECT_EQ(FriendGetStatus(), 4u);  // before any login
     FriendSetStatus(3);
+    EXPECT_EQ(FriendGetStatus(), 3u);
     FriendSetStatus(4);  // counts as online
-    FriendStop();        // offline
-    EXPECT_EQ(g_status, (std::vector<uint32_t>{3, 1, 0}));
+    EXPECT_EQ(FriendGetStatus(), 1u);
+    FriendStop();  // offline
     EXPECT_EQ(FriendGetStatus(), 0u);
     FriendStart();
 

@@ -41,7 +41,11 @@ inline MsgConn*& Conn() {
     static MsgConn* conn = nullptr;
     return conn;
 }
-inline MsgConn* ConnSource() { return Conn(); }
+// The character messages' sender while the fixture's connection is open: the
+// requests go out on it and the peer decodes them; dropped once it is gone.
+inline void SendOnConn(const uintptr_t* words, uint32_t count) {
+    if (Conn()) MsgConnSendWords(Conn(), words, count);
+}
 inline uint32_t OnKey(void*, uint32_t) { return 1; }
 
 // The server's secret exponent and the key material most peer tests use.
@@ -56,7 +60,7 @@ protected:
     // key record with rc4Key and makes the connection the character messages'.
     void Connect(CTsMsgServer& server, const uint8_t* seed, const uint8_t* rc4Key = kRc4Key) {
         m_server = &server;
-        CharMsgSetConnectionSource(ConnSource);
+        CharMsgSetSender(SendOnConn);
         MsgKeySettings keys{};
         keys.generator = kTsServerGenerator;
         std::memcpy(keys.prime, kTsServerPrime, 64);
@@ -75,15 +79,16 @@ protected:
     }
     void TearDown() override {
         Drop();
-        CharMsgSetConnectionSource(nullptr);
         ShutdownClients();
         MsgChannelUnregister(0, 0);
         GameSetBroadcast(nullptr);
     }
     // The fixture's own clients, shut down once the connection is gone.
     virtual void ShutdownClients() {}
-    // Destroys the connection as a lost one would be.
+    // Destroys the connection as a lost one would be: the requests find no
+    // game connection from then on.
     void Drop() {
+        CharMsgSetSender(nullptr);
         if (Conn()) MsgConnDestroy(Conn(), 0, 0);
         Conn() = nullptr;
     }

@@ -878,24 +878,6 @@ TEST_F(GcRequestTest, CharacterAndFriendRequests) {
     EXPECT_EQ(PeerCount(26), 1u);
     EXPECT_EQ(auth->friendNames, (std::vector<std::u16string>{u"Me", u"You"}));
 
-    // The friend client's server lists go out through the auth client, and
-    // the server's answer fills the friend table.
-    const FriendAuthHooks hooks{GcAddFriend, GcAddFriendPair, GcSetFriendStatus};
-    FriendSetAuthHooks(&hooks);
-    FriendStart();
-    FriendTableReset();
-    auto buddy = Round<GcFriendRecord>([] { FriendAdd(u"Buddy", nullptr, 1); }, GC_EVENT_FRIEND);
-    EXPECT_EQ(auth->friendNames[0], u"Buddy");
-    EXPECT_EQ(FriendFindByName(u"Buddy"), nullptr);  // not before the answer
-    FriendOnAuthAnswer(&buddy);
-    const FriendRecord* added = FriendFindByName(u"Buddy");
-    ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->type, 1u);
-    EXPECT_EQ(FriendGetCount(1), 1u);
-    FriendStop();
-    FriendSetAuthHooks(nullptr);
-    FriendShutdown();
-
     // Sends without a request.
     InContext([] {
         GcSetLoginOption(3);
@@ -924,6 +906,44 @@ TEST_F(GcRequestTest, CharacterAndFriendRequests) {
     EXPECT_EQ(auth->summary, std::vector<uint8_t>(bytes, bytes + 8));
 }
 
+// The friend client's server lists go out through the auth client: one name,
+// or the two-name form when the character name differs; a known record moved
+// to the other server list is asked for again with that list. The server's
+// answer fills the friend table.
+TEST_F(GcRequestTest, TheFriendClientsServerListsGoThroughTheAuthServer) {
+    OpenAuth();
+    LoginOk();
+    FriendStart();
+    FriendTableReset();
+    auto buddy = Round<GcFriendRecord>([] { FriendAdd(u"Buddy", nullptr, 1); }, GC_EVENT_FRIEND);
+    EXPECT_EQ(auth->friendNames, (std::vector<std::u16string>{u"Buddy", u""}));
+    EXPECT_EQ(auth->friendValue, 1u);
+    EXPECT_EQ(PeerCount(12), 1u);
+    EXPECT_EQ(FriendFindByName(u"Buddy"), nullptr);  // not before the answer
+    FriendOnAuthAnswer(&buddy);
+    const FriendRecord* added = FriendFindByName(u"Buddy");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->type, 1u);
+    EXPECT_EQ(FriendGetCount(1), 1u);
+
+    Round<GcFriendRecord>([] { FriendAdd(u"Buddy Two", u"Second Char", 1); }, GC_EVENT_FRIEND);
+    EXPECT_EQ(auth->friendNames, (std::vector<std::u16string>{u"Buddy Two", u"Second Char"}));
+    EXPECT_EQ(PeerCount(26), 1u);
+
+    const uint32_t buddyId = added->id;
+    auto moved =
+        Round<GcFriendRecord>([buddyId] { FriendChangeType(buddyId, 2); }, GC_EVENT_FRIEND);
+    EXPECT_EQ(auth->friendNames, (std::vector<std::u16string>{u"Buddy", u""}));
+    EXPECT_EQ(auth->friendValue, 2u);
+    EXPECT_EQ(PeerCount(12), 2u);
+    EXPECT_EQ(FriendGet(buddyId)->type, 1u);  // until the answer
+    FriendOnAuthAnswer(&moved);
+    EXPECT_EQ(FriendGet(buddyId)->type, 2u);
+    EXPECT_EQ(FriendGetCount(2), 1u);
+    FriendStop();
+    FriendShutdown();
+}
+
 // The friend service's reports over the auth connection: setting the own
 // status asks the local world's service for both lists (answers 32 and 33),
 // and the friend client's listener puts them into the friend table. Bad
@@ -932,8 +952,6 @@ TEST_F(GcRequestTest, TheFriendServiceReportsFillTheFriendTable) {
     OpenAuth();
     LoginOk();
     TsSocialFriendsServe(auth.get());
-    const FriendAuthHooks hooks{GcAddFriend, GcAddFriendPair, GcSetFriendStatus};
-    FriendSetAuthHooks(&hooks);
     InContext([] {
         FriendTableReset();
         FriendStart();
@@ -970,8 +988,17 @@ TEST_F(GcRequestTest, TheFriendServiceReportsFillTheFriendTable) {
     EXPECT_EQ(FriendFindByName(u"Bram Holt")->status, 1u);
     EXPECT_EQ(FriendFindByName(u"Bram Holt")->mapId, 7u);
     EXPECT_EQ(Count(GC_EVENT_NOTICE_32), 5u);  // 2 + 2 + 1: each report of list 32 arrived
+    // The own status as the friend service hears it: 4 (away before login)
+    // is sent as online; stopping sends offline.
+    InContext([] { FriendSetStatus(3); });
+    PumpAuth();
+    EXPECT_EQ(auth->friendStatus, 3u);
+    InContext([] { FriendSetStatus(4); });
+    PumpAuth();
+    EXPECT_EQ(auth->friendStatus, 1u);
     InContext([] { FriendStop(); });
-    FriendSetAuthHooks(nullptr);
+    PumpAuth();
+    EXPECT_EQ(auth->friendStatus, 0u);
     FriendShutdown();
 }
 

@@ -15,6 +15,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/net/GcAccount.h"
 #include "client/game/ConstText.h"
+#include "client/game/MsCli.h"
 
 namespace {
 
@@ -163,10 +164,10 @@ EncodedText pAddAddresses(EncodedText text, uint32_t code, const uint32_t* recor
     ExeAddr addrs[2];
     uint32_t n = 0;
     if (word != kNoWord && !used && pRecordAddress(record, word, &addrs[n])) ++n;
-    if (code == kCodeLastServer && pHooks().lastServerAddress) {
+    if (code == kCodeLastServer) {
         ExeAddr last{};
         static const ExeAddr zero{};
-        if (pHooks().lastServerAddress(&last) && std::memcmp(&last, &zero, sizeof(zero)) != 0 &&
+        if (MsCliGetServerAddress(&last) && std::memcmp(&last, &zero, sizeof(zero)) != 0 &&
             (n == 0 || ExeAddrCompare(&addrs[0], &last) != 0))
             addrs[n++] = last;
     }

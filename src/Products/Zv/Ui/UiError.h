@@ -26,13 +26,10 @@ enum : uint32_t {
     UI_ERROR_BOX_WIDE = 0x800,
 };
 
-// What the boxes use of modules above the UI shell or that tests replace.
-// Null members use the defaults noted beside them. (Territory names and web
-// links are the UI start's: UiGetTerritoryNameText, UiUrlOpen.)
+// What the boxes use of the pregame above the UI shell. (Territory names and
+// web links are the UI start's: UiGetTerritoryNameText, UiUrlOpen; code 7
+// names the mission client's last game server, MsCliGetServerAddress.)
 struct UiErrorHooks {
-    // The last game server's address (MsCliGetServerAddress); 1 when there is
-    // one. Null: none.
-    uint32_t (*lastServerAddress)(ExeAddr* out);
     // The re-authentication dialog of the authentication box (ActDlgAuth);
     // null: code 14 is shown in a message box like any other code.
     FrameProc authDialog;

@@ -1,5 +1,6 @@
 #include "Products/Zv/Ui/UiLanguage.h"
 #include "Products/Zv/Ui/UiHooks.h"
+#include "Products/Zv/Ui/UiStart.h"
 
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/File.h"
@@ -67,7 +68,8 @@ uint32_t pUserLanguage() {
 }
 
 uint32_t pState() {
-    return UiGetHooks().language.getState ? UiGetHooks().language.getState() : kStateNone;
+    return UiGetHooks().language.getState ? UiGetHooks().language.getState()
+                                          : static_cast<uint32_t>(UiGetState());
 }
 
 int32_t pInstallTerritory() {
@@ -75,16 +77,7 @@ int32_t pInstallTerritory() {
                                                      : UiLanguageInstallTerritory();
 }
 
-int32_t pAccountTerritory() {
-    return UiGetHooks().language.getAccountTerritory
-               ? UiGetHooks().language.getAccountTerritory()
-               : static_cast<int32_t>(GcGetAccountTerritory());
-}
-
-uint32_t pInstanceFlag2() {
-    return UiGetHooks().language.getInstanceFlag2 ? UiGetHooks().language.getInstanceFlag2()
-                                                  : MsCliGetInstanceFlag2();
-}
+int32_t pAccountTerritory() { return static_cast<int32_t>(GcGetAccountTerritory()); }
 
 const LangState& pLangBuilt() {
     if (!pLang().built || pLang().builtFor != pUserLanguage()) LangInitialize();
@@ -232,7 +225,7 @@ bool UiLanguageIsAllowed(uint32_t id, uint32_t kind, uint32_t* reason) {
         if (kind == UI_LANGUAGE_TEXT) return id == kLanguageReserved;
         return id == 0 || id == kLanguageReserved;
     }
-    if (pInstanceFlag2()) return true;
+    if (MsCliGetInstanceFlag2()) return true;
     if (state == kStateStore && (id >= kServerLanguages || id == 6)) {
         pSetReason(reason, UI_LANGUAGE_REFUSED_STORE);
         return false;

@@ -54,20 +54,19 @@ void LangInitialize();
 
 // ---- UiLanguage ------------------------------------------------------------------
 
-// What the language choice reads of modules that are not there yet or that
-// tests replace. Null members use the defaults noted beside them.
+// What the language choice reads that tests replace; the program leaves
+// every member null, which is the default noted beside it. (The account's
+// territory is the server client's, GcGetAccountTerritory; whether the
+// current instance allows a language change the mission client's,
+// MsCliGetInstanceFlag2.)
 struct UiLanguageHooks {
-    // The UI state (UiGetState): null gives 10 (no game root, before login).
+    // The UI state (UiGetState, 10 without a game root and before login).
     uint32_t (*getState)();
     // The installation's territory (InGetTerritory; none in host builds), -1
     // when none is stored.
     int32_t (*getInstallTerritory)();
-    // The account's territory (GcGetAccountTerritory).
-    int32_t (*getAccountTerritory)();
     // The system's language (the start-up hooks' OsGetUserLanguage).
     uint32_t (*getUserLanguage)();
-    // Whether the current instance allows a language change (MsCliGetInstanceFlag2).
-    uint32_t (*getInstanceFlag2)();
 };
 // Replaces the hooks (null: all defaults); the table must stay alive.
 // The installation's territory as the platform stores it (-1 when none, and

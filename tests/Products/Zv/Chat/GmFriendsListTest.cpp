@@ -1,7 +1,7 @@
 // The friends list over the real frame system, controls and friend client:
-// records by group, a friend going offline, adding from the name fields
-// (through the auth calls the program gives the friend client) and the
-// field limits.
+// records by group, a friend going offline, the name fields' refusals and the
+// field limits. (A name the fields send to the auth server is checked against
+// the local world, with the program's flow tests.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,29 +18,6 @@
 #include "client/net/GcApi.h"
 
 namespace {
-
-// The auth calls the friend client made, as "name:type" (one name) or
-// "name/character:type".
-std::vector<std::string>& FriendAuthCalls() {
-    static std::vector<std::string> calls;
-    return calls;
-}
-
-std::string pFriendsNarrow(const char16_t* s) {
-    std::string out;
-    for (; s && *s; ++s) out.push_back(static_cast<char>(*s));
-    return out;
-}
-
-const FriendAuthHooks kFriendsListHooks = {
-    [](const char16_t* name, uint32_t type) {
-        FriendAuthCalls().push_back(pFriendsNarrow(name) + ":" + std::to_string(type));
-    },
-    [](const char16_t* name, const char16_t* character, uint32_t type) {
-        FriendAuthCalls().push_back(pFriendsNarrow(name) + "/" + pFriendsNarrow(character) + ":" +
-                                    std::to_string(type));
-    },
-    [](uint32_t) {}};
 
 // The auth server's answer that puts a name into list 1 or 2.
 void pAnswer(const char16_t* name, uint32_t type) {
@@ -65,15 +42,12 @@ protected:
     void SetUp() override {
         ChatWindowTest::SetUp();
         Texts(59773);  // the texts up to the local lists' headers
-        FriendAuthCalls().clear();
-        FriendSetAuthHooks(&kFriendsListHooks);
         FriendStart();
         g_loggedIn = 1;
         GmFriendsSetLoggedInQuery([] { return g_loggedIn; });
     }
     void TearDown() override {
         GmFriendsSetLoggedInQuery(nullptr);
-        FriendSetAuthHooks(nullptr);
         FriendShutdown();
         ChatWindowTest::TearDown();
     }
@@ -136,31 +110,19 @@ TEST_F(GmFriendsListTest, RecordsShowInTheirGroupsAndMoveWhenAFriendGoesOffline)
     FrDestroy(w);
 }
 
-TEST_F(GmFriendsListTest, AddFieldsNormaliseTheNameAndMoveAKnownRecord) {
-    pAnswer(u"Mo Ignored", 2);
+TEST_F(GmFriendsListTest, AddFieldsSendNothingOfAnEmptyOrOneCharacterName) {
     const FrameId w = MakeFriends();
     const FrameId field = FrGetChild(Group(w, 0), GM_FRIENDS_GROUP_ADD_FRIEND);
     ASSERT_NE(field, 0u);
-    // An empty field submits nothing.
+    // An empty field submits nothing: it stays open for a name instead of
+    // waiting for an answer. (A request would look the auth server up, which
+    // this program cannot.)
+    ASSERT_NE(FrIsEnabled(field), 0u);
     Action(field, 20);
-    EXPECT_TRUE(FriendAuthCalls().empty());
-    CtlEditSetText(field, u"  ann   lee ");
-    Action(field, 20);
-    EXPECT_EQ(FriendAuthCalls(), std::vector<std::string>{"Ann Lee:1"});
-    EXPECT_EQ(FrIsEnabled(field), 0u) << "the field waits for the friend client's answer";
-    pAnswer(u"Ann Lee", 1);
-    Settle();
     EXPECT_NE(FrIsEnabled(field), 0u);
-    char16_t left[32] = {1};
-    CtlEditGetText(field, 32, left);
-    EXPECT_EQ(std::u16string(left), u"");
-    EXPECT_NE(Entry(w, 1, FriendFindByName(u"Ann Lee")->id), 0u);
-    // A name already on the ignore list is moved, not added a second time.
-    FriendAuthCalls().clear();
-    EXPECT_TRUE(GmFriendsAddByName(u"mo ignored", 0));
-    EXPECT_EQ(FriendAuthCalls(), std::vector<std::string>{"Mo Ignored:1"});
     // Nothing is left of a one-character name.
     EXPECT_FALSE(GmFriendsAddByName(u" x ", 0));
+    EXPECT_FALSE(GmFriendsAddByName(u"", 0));
     FrDestroy(w);
 }
 

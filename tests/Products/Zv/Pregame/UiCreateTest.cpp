@@ -632,7 +632,7 @@ protected:
         if (FrIsValid(m_game)) FrDestroy(m_game);
         if (Conn()) MsgConnDestroy(Conn(), 0, 0);
         Conn() = nullptr;
-        CharMsgSetConnectionSource(nullptr);
+        CharMsgSetSender(nullptr);
         MsgChannelUnregister(0, 0);
         MsCliShutdown();
         CharCliShutdown();
@@ -643,7 +643,9 @@ protected:
         CrContextTest::TearDown();
     }
     void Connect() {
-        CharMsgSetConnectionSource([] { return Conn(); });
+        CharMsgSetSender([](const uintptr_t* words, uint32_t count) {
+            if (Conn()) MsgConnSendWords(Conn(), words, count);
+        });
         MsgKeySettings keys{};
         keys.generator = kTsServerGenerator;
         std::memcpy(keys.prime, kTsServerPrime, 64);

@@ -20,6 +20,8 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/UiHooksPart.h"
 #include "client/core/WebPage.h"
+#include "client/game/MsCli.h"
+#include "client/net/GcApi.h"
 
 namespace {
 
@@ -67,31 +69,31 @@ struct Record {
 
 struct Hooked {
     static inline std::vector<std::string> urls;
-    static inline bool haveLast = false;
-    static inline ExeAddr last{};
     // The pages the boxes opened, as the UI start announces them.
     static uint32_t Url(FrameMsg* msg, FrWord w, FrWord l) {
         if (msg->msgId == UI_EVENT_URL_OPEN && w) urls.push_back(reinterpret_cast<const char*>(w));
         return FrDefProc(msg, w, l);
     }
-    static uint32_t Last(ExeAddr* out) {
-        *out = last;
-        return haveLast ? 1 : 0;
-    }
 };
+
+// The mission client's last game server: a connection asked the auth server
+// for one and was told this address.
+void FoundServer(const ExeAddr& address) {
+    MsCliConnectCreation(0);
+    GcGameServerRecord r{};
+    r.result = GC_OK;
+    r.address = address;
+    MsCliOnServerEvent(GC_EVENT_GAME_SERVER, &r, sizeof(r));
+}
 
 class UiErrorTextTest : public TextContextTest {
 protected:
     void SetUp() override {
         TextContextTest::SetUp();
-        UiErrorHooks h{};
-        h.lastServerAddress = Hooked::Last;
-        UiSetHooksPart(&UiHooks::error, &h);
         Hooked::urls.clear();
-        Hooked::haveLast = false;
     }
     void TearDown() override {
-        UiSetHooksPart(&UiHooks::error, nullptr);
+        MsCliShutdown();
         TextContextTest::TearDown();
     }
     static Text Get(uint32_t kind, const Record& r, uint32_t* number) {
@@ -246,20 +248,25 @@ TEST_F(UiErrorTextTest, AddressesOfTheRecordAndTheLastGameServer) {
     EXPECT_EQ(Get(30, Record(5).Addr(3, a, 80), &number), OneAddress(Id(1258), u"192.168.0.1:80"));
     EXPECT_EQ(Get(16, Record(5).Addr(3, a, 80), &number), Id(1258));
 
-    // Code 7 adds the last game server unless it is the record's own.
-    ExeAddrSet(&Hooked::last, a, 80);
-    Hooked::haveLast = true;
+    // Before any game server was found code 7 names none; then it adds the
+    // last game server unless it is the record's own.
+    EXPECT_EQ(Get(22, Record(7), &number), Id(1257));
+    ExeAddr last{};
+    ExeAddrSet(&last, a, 80);
+    FoundServer(last);
     EXPECT_EQ(Get(22, Record(7).Addr(1, a, 80), &number), OneAddress(Id(1257), u"192.168.0.1:80"));
-    ExeAddrSet(&Hooked::last, a, 81);  // same host, other port
+    ExeAddrSet(&last, a, 81);  // same host, other port
+    FoundServer(last);
     EXPECT_EQ(Get(22, Record(7).Addr(1, a, 80), &number),
               TextEncodeFmt(38864, TEXT_PARAM_TEXT1, Id(1257).c_str(), TEXT_PARAM_TEXT2,
                             Address(u"192.168.0.1:80").c_str(), TEXT_PARAM_TEXT3,
                             Address(u"192.168.0.1:81").c_str(), TEXT_PARAM_END));
-    ExeAddrSet(&Hooked::last, b, 80);
+    ExeAddrSet(&last, b, 80);
+    FoundServer(last);
     EXPECT_EQ(Get(22, Record(7), &number), OneAddress(Id(1257), u"192.168.0.2:80"));
     // Other codes never name the last game server; an unset one is never named.
     EXPECT_EQ(Get(22, Record(5), &number), Id(1258));
-    Hooked::last = ExeAddr{};
+    FoundServer(ExeAddr{});
     EXPECT_EQ(Get(22, Record(7), &number), Id(1257));
 }
 

@@ -25,24 +25,36 @@
 #include "client/game/ConstTable.h"
 #include "client/game/ConstTableFixture.h"
 #include "client/game/MsCli.h"
+#include "client/net/GcAccount.h"
 
 namespace {
 
-// What the language choice reads of the rest of the client.
+// What the language choice reads that the test puts in place of the UI
+// state, the installation and the system.
 struct World {
     static inline uint32_t state = 10;
     static inline int32_t install = -1;
-    static inline int32_t account = 0;
     static inline uint32_t user = 0;
-    static inline uint32_t flag2 = 0;
     static inline std::vector<std::pair<uint32_t, uint32_t>> locales;  // {language, preview}
 
     static uint32_t State() { return state; }
     static int32_t Install() { return install; }
-    static int32_t Account() { return account; }
     static uint32_t User() { return user; }
-    static uint32_t Flag2() { return flag2; }
 };
+
+// The account's territory as the server client keeps it from the login.
+void LoginTerritory(int32_t territory) {
+    GcLoginAnswer a{};
+    a.territory = uint32_t(territory);
+    GcAccountApplyLogin(&a);
+}
+// The mission client's current instance, a developer one (flag 2) or not.
+void InstanceFlag2(uint32_t flag2) {
+    MsCliInstance i{};
+    i.mapId = 100;
+    i.flags = flag2 << 2;
+    MsCliSetInstance(&i);
+}
 
 // Hears the frame system's locale broadcasts.
 uint32_t LocaleListener(FrameMsg* msg, FrWord w, FrWord l) {
@@ -60,11 +72,11 @@ protected:
         Load();
         World::state = 10;
         World::install = -1;
-        World::account = 0;
         World::user = 0;
-        World::flag2 = 0;
         World::locales.clear();
-        UiLanguageHooks h{World::State, World::Install, World::Account, World::User, World::Flag2};
+        LoginTerritory(0);
+        InstanceFlag2(0);
+        UiLanguageHooks h{World::State, World::Install, World::User};
         UiSetHooksPart(&UiHooks::language, &h);
         TextServiceRegister();
         m_context = PropCreate(PROP_FLAG_INTERACTIVE);
@@ -76,6 +88,8 @@ protected:
     void TearDown() override {
         UiLanguageShutdown();
         UiSetHooksPart(&UiHooks::language, nullptr);
+        MsCliShutdown();
+        GcAccountClear();
         FrFrameSystemStop();
         PropSetCurrent(nullptr);
         PropDestroy(m_context);
@@ -188,8 +202,8 @@ TEST_F(UiLanguageTest, AllowedByStateAndTerritory) {
     for (const Case& c : cases) {
         World::state = c.state;
         World::install = c.install;
-        World::account = c.account;
-        World::flag2 = c.flag2;
+        LoginTerritory(c.account);
+        InstanceFlag2(c.flag2);
         uint32_t reason = 99;
         EXPECT_EQ(UiLanguageIsAllowed(c.id, c.kind, &reason), c.allowed)
             << "state " << c.state << " id " << c.id << " kind " << c.kind;
@@ -345,10 +359,10 @@ TEST_F(UiLanguageTest, PreviewIgnoresWhatIsInEffectOrRefused) {
     EXPECT_EQ(UiLanguageGet(UI_LANGUAGE_TEXT), 9);
     // A chosen language no longer allowed keeps the preview in place.
     World::state = 8;
-    World::account = 5;
+    LoginTerritory(5);
     UiLanguageRestore(UI_LANGUAGE_TEXT);
     EXPECT_EQ(UiLanguageGet(UI_LANGUAGE_TEXT), 9);
-    World::account = 0;
+    LoginTerritory(0);
     UiLanguageReload();
     EXPECT_EQ(UiLanguageGet(UI_LANGUAGE_TEXT), 2);
     EXPECT_EQ(TextGetLanguage(), 2u);

@@ -46,8 +46,7 @@ protected:
         PrUnload();
         PrLoad();
         // The general page asks which languages are allowed: no installation here.
-        static const UiLanguageHooks kLanguage{nullptr, [] { return int32_t{-1}; }, nullptr,
-                                               nullptr, nullptr};
+        static const UiLanguageHooks kLanguage{nullptr, [] { return int32_t{-1}; }, nullptr};
         UiSetHooksPart(&UiHooks::language, &kLanguage);
         m_spy = FrCreate(0, 0, 7, FilterSpy, 0, nullptr);
         FrSubscribe(m_spy, UI_OPTGEN_EVENT_FILTER);

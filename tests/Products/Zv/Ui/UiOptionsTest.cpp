@@ -69,8 +69,7 @@ protected:
         PrUnload();
         PrLoad();
         // The general page asks which languages are allowed: no installation here.
-        static const UiLanguageHooks kLanguage{nullptr, [] { return int32_t{-1}; }, nullptr,
-                                               nullptr, nullptr};
+        static const UiLanguageHooks kLanguage{nullptr, [] { return int32_t{-1}; }, nullptr};
         UiSetHooksPart(&UiHooks::language, &kLanguage);
         SndResetOptions();
         g_pageEvents.clear();
