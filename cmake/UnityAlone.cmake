@@ -6,7 +6,10 @@
 #    the Windows builds define: alone, its object is left out of the programs
 #    that do not use it, but a batch that a program needs would bring it in
 #    (the fuzz targets, which link every library, fail with an undefined
-#    symbol).
+#    symbol);
+#  - a test program defines the file's functions itself (a link-time
+#    stand-in): in a batch, the object the program needs for other names
+#    would bring the file's definitions in as well.
 set(ZV_UNITY_ALONE
   src/Engine/Controls/CtlDropList.cpp
   src/Engine/Controls/CtlEdit.cpp
@@ -18,6 +21,7 @@ set(ZV_UNITY_ALONE
   src/Engine/Controls/CtlTextMl.cpp
   src/Engine/Controls/CtlView.cpp
   src/Engine/Map/MapFirework.cpp
+  src/Engine/Map/MapPick.cpp
   src/Engine/Map/MapPropBloat.cpp
   src/Engine/Map/MapQuery.cpp
   src/Engine/Map/MapSky.cpp
@@ -125,6 +129,7 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Av/CpsComposite.cpp
   src/Products/Zv/Av/CpsData.cpp
   src/Products/Zv/Av/CpsMonster.cpp
+  src/Products/Zv/Cam/GmCamRig.cpp
   src/Products/Zv/Chat/GmChatWindow.cpp
   src/Products/Zv/Gm/AtBase.cpp
   src/Products/Zv/Gm/AtFloat.cpp
@@ -134,12 +139,10 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Gm/GmAgentIcon.cpp
   src/Products/Zv/Gm/GmAgentStatus.cpp
   src/Products/Zv/Gm/GmAnim.cpp
-  src/Products/Zv/Gm/GmCamRig.cpp
   src/Products/Zv/Gm/GmCharAttrib.cpp
   src/Products/Zv/Gm/GmCoreAction.cpp
   src/Products/Zv/Gm/GmCtlItemImage.cpp
   src/Products/Zv/Gm/GmDownload.cpp
-  src/Products/Zv/Gm/GmHooks.cpp
   src/Products/Zv/Gm/GmItemHelpers.cpp
   src/Products/Zv/Gm/GmLoading.cpp
   src/Products/Zv/Gm/GmPerf.cpp
@@ -156,6 +159,7 @@ set(ZV_UNITY_ALONE
   src/Products/Zv/Gm/GmViewEvents.cpp
   src/Products/Zv/Gm/GmViewInput.cpp
   src/Products/Zv/Gm/GmViewOverhead.cpp
+  src/Products/Zv/Gm/GmViewSkillCalls.cpp
   src/Products/Zv/Gm/GmViewSplit.cpp
   src/Products/Zv/Gm/GmViewTarget.cpp
   src/Products/Zv/Gm/GmViewWindows.cpp

@@ -22,7 +22,6 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapPropQuery.h"
 #include "Engine/Map/PostProc.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrText.h"
@@ -31,7 +30,7 @@
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvShadow.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gu/GuildContext.h"
 #include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
@@ -328,7 +327,8 @@ UiStartHooks ZvUiStartHooks() {
 
 namespace {
 
-// The camera's answers in the shapes the pregame and the view ask for.
+// The camera's default view and the view's start position in the shapes the
+// game root asks for.
 void pCamDefaultView(const float point[3], float eye[3], float yaw, float lookAt[3]) {
     Vector3 e{}, l{};
     GmCamGetDefaultView(Vector2{point[0], point[1]}, &e, yaw, &l);
@@ -341,31 +341,6 @@ uint32_t pViewStart(uint32_t position, float point[3], uint32_t size, float dire
     point[0] = p.x, point[1] = p.y, point[2] = p.z;
     direction[0] = d.x, direction[1] = d.y, direction[2] = d.z;
     return 1;
-}
-void pCamUpdate(float elapsed, Vector3* eye, Vector3* lookAt, float* fov) {
-    GmCamUpdate(eye, lookAt, elapsed, fov);
-}
-// Walking steers along what the player sees, the reverse view included.
-void pCamViewVector(Vector3* out) { GmCamGetViewVector(out, 1); }
-void pCamWheel(float steps) { GmCamWheel(static_cast<int32_t>(steps)); }
-void pCamMouseMove(uint32_t buttons, float dx, float dy) {
-    GmCamMouseMove(buttons, Vector2{dx, dy});
-}
-// The map picks along a direction: the segment's end gives it.
-uint32_t pMapPickRay(const Vector3* from, const Vector3* to, Vector3* hit, uint32_t* plane) {
-    if (!MapIsLoaded()) return 0;
-    Vector3 dir = {to->x - from->x, to->y - from->y, to->z - from->z};
-    if (!dir.Normalize()) return 0;
-    float point[3] = {};
-    const uint32_t found = MapPickRay(from, &dir, point, plane);
-    *hit = Vector3{point[0], point[1], point[2]};
-    return found;
-}
-
-// The effects of the player's own character, as the camera records them.
-void pCamBuffAdded(uint32_t skillId, uint32_t word, uint32_t buffId) {
-    const GmCamBuffEvent e = {0, skillId, word, buffId};
-    GmCamOnBuffAdded(&e);
 }
 
 // A template summary's skill shows its tip at the template's attribute rank.
@@ -390,38 +365,14 @@ UiGmApi ZvUiGmApi() {
     return a;
 }
 
-GmHooks ZvUiGmHooks() {
-    GmHooks h{};
-    h.camUpdate = pCamUpdate;
-    h.camSetRequest = GmCamSetRequest;
-    h.camGetViewVector = pCamViewVector;
-    h.camIsFreeLook = GmCamIsFreeLook;
-    h.camNoteKeyboardMove = GmCamNoteKeyboardMove;
-    h.camNoteClickMove = GmCamNoteClickMove;
-    h.camWheel = pCamWheel;
-    h.camMouseMove = pCamMouseMove;
-    h.camClear = GmCamClear;
-    h.camFollowAgent = GmCamFollowAgent;
-    h.mapPickRay = pMapPickRay;
-    h.camFollowMarker = GmCamFollowMarker;
-    h.camForgetAgent = GmCamForgetAgent;
-    h.camBuffAdded = pCamBuffAdded;
-    h.camBuffRemoved = GmCamOnBuffRemoved;
-    h.camSetReverse = GmCamSetReverse;
-    h.camSetFreeLook = GmCamSetFreeLook;
-    h.skUseSlot = GmSkUseSlot;
-    h.camShake = GmCamShake;
-    h.camShakeSmooth = GmCamShakeSmooth;
-    h.camGetView = GmCamGetView;
-    h.camGetRequest = GmCamGetRequest;
-    h.camBindFreeKeys = GmCamBindFreeKeys;
-    h.camFreeKeyDown = GmCamFreeKeyDown;
-    h.camFreeKeyUp = GmCamFreeKeyUp;
-    h.skListResetGroups = GmCtlSkListResetGroups;
-    h.skListRefreshGroups = GmCtlSkListRefreshGroups;
-    h.skListAttributeChanged = GmCtlSkListAttributeChanged;
-    h.skListPlayerUpdated = GmCtlSkListPlayerUpdated;
-    return h;
+GmViewSkillCalls ZvUiGmSkillCalls() {
+    GmViewSkillCalls c{};
+    c.useSlot = GmSkUseSlot;
+    c.resetGroups = GmCtlSkListResetGroups;
+    c.refreshGroups = GmCtlSkListRefreshGroups;
+    c.attributeChanged = GmCtlSkListAttributeChanged;
+    c.playerUpdated = GmCtlSkListPlayerUpdated;
+    return c;
 }
 
 UiScreenHooks ZvUiScreenHooks() {
@@ -457,8 +408,9 @@ void ZvUiInstall() {
     // The game root opens the game view, places the camera and counts the skill images.
     static const UiGmApi kGmApi = ZvUiGmApi();
     UiGmApiSet(&kGmApi);
-    static const GmHooks kGm = ZvUiGmHooks();
-    GmSetHooks(&kGm);
+    // The game view's slot keys and the skill lists' group memory are the skills family's.
+    static const GmViewSkillCalls kSkills = ZvUiGmSkillCalls();
+    GmViewSetSkillCalls(&kSkills);
     // Each family fills the game view's rows and children of its windows; the
     // others wait (ZvWaiting).
     GmRegisterRows();

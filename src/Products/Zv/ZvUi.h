@@ -3,7 +3,7 @@
 // frame call of the modules around them, the error box's and the language
 // choice's links, and the text store's way to its files.
 
-#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmViewSkillCalls.h"
 #include "Products/Zv/Ui/UiGmApi.h"
 #include "Products/Zv/Ui/UiScreen.h"
 #include "Products/Zv/Ui/UiStart.h"
@@ -15,9 +15,9 @@ UiStartHooks ZvUiStartHooks();
 // are the caller's (the Windows binding fills them).
 UiScreenHooks ZvUiScreenHooks();
 // What the UI shell reaches of the game view (UiGmApi), and what the game view
-// reaches of the camera and the map's picking (GmHooks).
+// reaches of the skills family (GmViewSkillCalls).
 UiGmApi ZvUiGmApi();
-GmHooks ZvUiGmHooks();
+GmViewSkillCalls ZvUiGmSkillCalls();
 // Fills the UI shell's table but its start-up and screenshot parts (the
 // caller's), and the game view's rows and links.
 void ZvUiInstall();

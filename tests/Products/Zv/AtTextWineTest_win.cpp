@@ -18,7 +18,7 @@
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvStatus.h"
 #include "Products/Zv/Gm/AtText.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmPerf.h"
 #include "Products/Zv/Gm/GmTarget.h"

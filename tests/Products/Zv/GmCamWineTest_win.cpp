@@ -23,7 +23,10 @@
 #include "Engine/frame/FrMouse.h"
 #include "GamePeerFixture.h"
 #include "MapTestFixture.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Av/AvAgent.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/ZvUi.h"
@@ -51,7 +54,7 @@ protected:
     void OpenView(const std::vector<std::pair<FileId, std::vector<uint8_t>>>& files = {}) {
         UiStartHooks h{};
         ASSERT_NO_FATAL_FAILURE(Start(h, files));
-        // The program's tables: the camera hooks and the view's cinematic layer.
+        // The program's tables: the view's rows, children and cinematic layer.
         ZvUiInstall();
         // The tests read the rows along the bottom edge: no heads-up bars over them.
         GmViewSetChildProc(GM_VIEW_CHILD_SKILL_BAR, nullptr);
@@ -76,6 +79,8 @@ protected:
         GmCamGetRig().SetMinDistance(25.0f);
         GmCamGetRig().SetMaxDistance(750.0f);
         GmCamGetRig().flags = 0;
+        AvShutdown();
+        AgWorldShutdown();
         CharCliShutdown();
         GmCamWineBase::TearDown();
     }
@@ -206,26 +211,36 @@ public:
     }
 };
 
-// The follow camera over a loaded map, without a terrain module and with the
-// terrain: its terrain pitch and push sample the ground every frame (arrays
-// they fill from empty), and the eye stays finite and above the ground. The
-// camera sees one character standing at (10, 20) on the ground.
-GmCamAgents pStandingAgent() {
-    GmCamAgents a{};
-    a.isValid = [](uint32_t id) { return id == 50 ? 1u : 0u; };
-    a.getPosition = [](Vector3* out, uint32_t) {
-        const MapPoint p{10.0f, 20.0f, 0};
-        *out = Vector3{10.0f, 20.0f, MapGetAltitude(&p, 0.0f)};
-    };
-    a.getFacing = [](Vector2* out, uint32_t) { *out = Vector2{0.0f, 1.0f}; };
-    a.getHeight = [](uint32_t) { return 100.0f; };
-    a.getCharFlags = [](uint32_t) { return 0u; };
-    a.getFocusAgent = [] { return 50u; };
-    a.setOpacity = [](uint32_t, uint8_t) {};
-    a.findAgents = [](uint32_t, Array<uint32_t>*) {};
-    a.findAgentsInRect = [](const GeomRectF*, uint32_t, Array<uint32_t>*) {};
-    a.getAllegiance = [](uint32_t) { return 1u; };
-    return a;
+// The follow camera over a loaded map's terrain: its terrain pitch and push
+// sample the ground every frame (arrays they fill from empty), and the eye
+// stays finite and above the ground.
+// The followed agent: an agent view of the agent presentation standing at
+// (10, 20) on the loaded map's ground (the view takes the ground's height
+// when it joins), facing +y, 100 units tall, allegiance 1, the focus agent.
+class CStandingView : public CAvAgent {
+public:
+    CStandingView() : CAvAgent(50, AV_TYPE_ITEM) {
+        extents[1][1] = 100.0f;
+        facing = Vector2{0.0f, 1.0f};
+    }
+    uint32_t Collect(uint32_t, float, Array<HGrModel>*) override { return 0; }
+};
+void pStandAgent() {
+    AvInit();
+    AgAgentInfo info{};
+    info.id = 50;
+    info.kind = AG_KIND_ITEM;
+    info.allegiance = 1;
+    info.position = {10.0f, 20.0f, 0, 0};
+    info.direction = {0.0f, 1.0f};
+    ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+    AvManagerRegister(new CStandingView);
+    AvSetFocusAgent(50);
+}
+// The agent views and the world go with the map.
+void pRemoveAgents() {
+    AvShutdown();
+    AgWorldShutdown();
 }
 
 TEST_F(GmCamWineTest, TheFollowCameraRunsOverALoadedMapsTerrain) {
@@ -233,21 +248,21 @@ TEST_F(GmCamWineTest, TheFollowCameraRunsOverALoadedMapsTerrain) {
     ASSERT_NO_FATAL_FAILURE(OpenView({{kMap, MapFixture("basic-packed.map")}}));
     char16_t name[4];
     FileMakeName(kMap, name);
-    static const GmCamAgents kAgents = pStandingAgent();
-    GmCamSetAgents(&kAgents);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
     EXPECT_NE(MapGetCurrent()->terrain, nullptr);
+    ASSERT_NO_FATAL_FAILURE(pStandAgent());
     GmCamFollowAgent(50);
     for (int i = 0; i < 100; ++i) DrawFrame();
+    EXPECT_NE(GmCamGetMode(), nullptr) << "the camera found no agent view to follow";
     const GmViewCamera c = GmViewGetCamera();
     EXPECT_TRUE(std::isfinite(c.eye.x) && std::isfinite(c.eye.y) && std::isfinite(c.eye.z));
     const MapPoint below{c.eye.x, c.eye.y, 0};
     EXPECT_LT(c.eye.z, MapGetAltitude(&below, 0.0f));  // z grows down
     EXPECT_GT(std::hypot(c.eye.x - 10.0f, c.eye.y - 20.0f), 20.0f);
     GmCamClear();
+    pRemoveAgents();
     MapUnload();
     TrnShutdown();
-    GmCamSetAgents(nullptr);
     MapShutdown();
 }
 
@@ -261,9 +276,8 @@ TEST_F(GmCamWineTest, TheRenderMessageDrawsTheWorldUnlessTheMissionMapCoversIt) 
     ASSERT_NO_FATAL_FAILURE(OpenView({{kMap, MapFixture("basic-packed.map")}}));
     char16_t name[4];
     FileMakeName(kMap, name);
-    static const GmCamAgents kAgents = pStandingAgent();
-    GmCamSetAgents(&kAgents);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    ASSERT_NO_FATAL_FAILURE(pStandAgent());
     GmCamFollowAgent(50);
     // Samples of the picture above the bottom bars that show the colour behind.
     const auto behind = [] {
@@ -287,9 +301,9 @@ TEST_F(GmCamWineTest, TheRenderMessageDrawsTheWorldUnlessTheMissionMapCoversIt) 
     GmViewSetFlag(GM_VIEW_MISSION_MAP_OPEN, false);
     FrDestroy(overlay);
     GmCamClear();
+    pRemoveAgents();
     MapUnload();
     TrnShutdown();
-    GmCamSetAgents(nullptr);
     MapShutdown();
 }
 
@@ -313,9 +327,8 @@ TEST_F(GmCamWineTest, TheMapsDeveloperKeysReachTheMapTerrainPropsAndScreenEffect
     ASSERT_NO_FATAL_FAILURE(OpenView({{kMap, MapFixture("basic-packed.map")}}));
     char16_t name[4];
     FileMakeName(kMap, name);
-    static const GmCamAgents kAgents = pStandingAgent();
-    GmCamSetAgents(&kAgents);
     ASSERT_EQ(MapLoad(name, 0, nullptr, 0), 1u);
+    ASSERT_NO_FATAL_FAILURE(pStandAgent());
     GmCamFollowAgent(50);
     MsCliInstance dev{};
     dev.type = 1;
@@ -389,9 +402,9 @@ TEST_F(GmCamWineTest, TheMapsDeveloperKeysReachTheMapTerrainPropsAndScreenEffect
 
     MsCliShutdown();
     GmCamClear();
+    pRemoveAgents();
     MapUnload();
     TrnShutdown();
-    GmCamSetAgents(nullptr);
     MapShutdown();
 }
 

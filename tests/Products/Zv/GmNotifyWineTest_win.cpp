@@ -16,7 +16,7 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvApi.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmCinematic.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/ZvGame.h"

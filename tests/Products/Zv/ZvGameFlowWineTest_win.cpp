@@ -61,14 +61,13 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/frame/FrKey.h"
 #include "Engine/frame/FrMouse.h"
-#include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmLoading.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvAgent.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Map/GmMapHelpers.h"
 #include "Engine/frame/FrNonclient.h"
 #include "Products/Zv/Sk/AttribList.h"
@@ -831,18 +830,11 @@ void pFillGameState() {
     CharCliMoveSetMapRect(-1000, -1000, 1000, 1000);
 }
 
-// The camera looks along +y; the ground under the pointer is (100 x, 100 y) on plane 2.
-void pViewAlongY(Vector3* out) { *out = Vector3{0, 4, 3}; }
-uint32_t pGround(const Vector3* from, const Vector3* to, Vector3* hit, uint32_t* plane) {
-    *hit = Vector3{12.0f, -7.5f, 0};
-    *plane = 2;
-    return 1;
-}
-
 // From the game root's own view start: the game view walks by the "forward"
-// input action and by the mouse (a click on the ground, the left button with
-// the right one held), and its requests reach a game peer that decodes them
-// with its own message table.
+// input action along the program's camera and by the mouse (the left button
+// with the right one held), and its requests reach a game peer that decodes
+// them with its own message table. No map is loaded here, so a click finds
+// no ground (the local world's walk test clicks on a map's ground).
 TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
     GcLoginRecord login{};
     ASSERT_NO_FATAL_FAILURE(ReachSelection(&login));
@@ -867,10 +859,6 @@ TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
     ASSERT_NO_FATAL_FAILURE(ConnectGamePeer(peer.server, transport));
     InContext([&] {
         ASSERT_NO_FATAL_FAILURE(pFillGameState());
-        GmHooks h{};
-        h.camGetViewVector = pViewAlongY;
-        h.mapPickRay = pGround;
-        GmSetHooks(&h);
         FrBroadcast(GM_EVENT_WALK_PLAYER, 7, 0);
     });
     auto toPeer = [&] {
@@ -900,15 +888,17 @@ TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
     action(FR_MSG_ACTION_UP, GM_ACTION_FORWARD);
     tick();
     ASSERT_EQ(toPeer(), (std::vector<uint32_t>{68, 78}));
-    // Forward along the camera's view (0, 1): movement kind 1 from (100.5, -20.25).
+    // The view starts with a cleared camera, which follows no agent view here
+    // and keeps its first view, from (1, 1, 1) toward the origin. Forward runs
+    // along that view's ground direction, (-1, -1) / sqrt(2): movement kind 1
+    // from (100.5, -20.25).
     EXPECT_EQ(word(0, 4), std::bit_cast<uint32_t>(100.5f));
     EXPECT_EQ(word(0, 8), std::bit_cast<uint32_t>(-20.25f));
-    EXPECT_EQ(word(0, 16), std::bit_cast<uint32_t>(0.0f));
-    EXPECT_EQ(word(0, 20), std::bit_cast<uint32_t>(1.0f));
+    EXPECT_NEAR(std::bit_cast<float>(word(0, 16)), -0.70710678f, 1e-6f);
+    EXPECT_NEAR(std::bit_cast<float>(word(0, 20)), -0.70710678f, 1e-6f);
     EXPECT_EQ(word(0, 24), 1u);
 
-    // A left click on the ground walks to the point under the pointer (69);
-    // a second click on the same point sends nothing.
+    // A left click finds no ground without a map: nothing is sent.
     InContext([&] {
         FrameMouseMsg click{0, 0, 0.25f, 0.5f, 1, 1, 0};
         FrMsgSendTop(view, FR_MSG_MOUSE_DOWN, reinterpret_cast<FrWord>(&click), 0);
@@ -920,11 +910,7 @@ TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
         FrMsgSendTop(view, FR_MSG_MOUSE_UP, reinterpret_cast<FrWord>(&click), 0);
     });
     std::vector<uint32_t> ids = toPeer();
-    ASSERT_EQ(ids.size(), 3u) << "a click did not walk, or the second click sent again";
-    EXPECT_EQ(ids[2], 69u);
-    EXPECT_EQ(word(2, 4), std::bit_cast<uint32_t>(12.0f));
-    EXPECT_EQ(word(2, 8), std::bit_cast<uint32_t>(-7.5f));
-    EXPECT_EQ(word(2, 12), 2u);
+    ASSERT_EQ(ids.size(), 2u) << "a click without ground walked";
 
     // The left button pressed while the right one is held runs forward.
     InContext([&] {
@@ -933,12 +919,11 @@ TEST_F(ZvGameFlowWine, TheGameViewWalksByKeysAndMouse) {
     });
     tick();
     ids = toPeer();
-    ASSERT_EQ(ids.size(), 4u);
-    EXPECT_EQ(ids[3], 68u);
-    EXPECT_EQ(word(3, 24), 1u);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[2], 68u);
+    EXPECT_EQ(word(2, 24), 1u);
 
     InContext([&] {
-        GmSetHooks(nullptr);
         MsgConnDestroy(gamepeer::Conn(), 0, 0);
         gamepeer::Conn() = nullptr;
         CharCliShutdown();

@@ -69,7 +69,7 @@
 #include "Products/Zv/ZvGame.h"
 #include "Products/Zv/ZvNet.h"
 #include "Products/Zv/Gm/GmCtlColorPick.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmViewSkillCalls.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Sk/GmWeaponBar.h"
 #include "Products/Zv/Win/GmNpc.h"
@@ -436,38 +436,15 @@ void pWalk(const UiGmApi& t, std::vector<Slot>* out) {
     pAdd(out, table, "dnStatProc", t.dnStatProc != nullptr);
     pAdd(out, table, "viewGetStartPosition", t.viewGetStartPosition != nullptr);
 }
-static_assert(sizeof(GmHooks) == 29 * sizeof(void*), "a slot of GmHooks is not walked");
-void pWalk(const GmHooks& t, std::vector<Slot>* out) {
-    const char* const table = "GmHooks";
-    pAdd(out, table, "camUpdate", t.camUpdate != nullptr);
-    pAdd(out, table, "camSetRequest", t.camSetRequest != nullptr);
-    pAdd(out, table, "camGetViewVector", t.camGetViewVector != nullptr);
-    pAdd(out, table, "camIsFreeLook", t.camIsFreeLook != nullptr);
-    pAdd(out, table, "camNoteKeyboardMove", t.camNoteKeyboardMove != nullptr);
-    pAdd(out, table, "camNoteClickMove", t.camNoteClickMove != nullptr);
-    pAdd(out, table, "camWheel", t.camWheel != nullptr);
-    pAdd(out, table, "camMouseMove", t.camMouseMove != nullptr);
-    pAdd(out, table, "camClear", t.camClear != nullptr);
-    pAdd(out, table, "camFollowAgent", t.camFollowAgent != nullptr);
-    pAdd(out, table, "mapPickRay", t.mapPickRay != nullptr);
-    pAdd(out, table, "camFollowMarker", t.camFollowMarker != nullptr);
-    pAdd(out, table, "camForgetAgent", t.camForgetAgent != nullptr);
-    pAdd(out, table, "camBuffAdded", t.camBuffAdded != nullptr);
-    pAdd(out, table, "camBuffRemoved", t.camBuffRemoved != nullptr);
-    pAdd(out, table, "camSetReverse", t.camSetReverse != nullptr);
-    pAdd(out, table, "camSetFreeLook", t.camSetFreeLook != nullptr);
-    pAdd(out, table, "skUseSlot", t.skUseSlot != nullptr);
-    pAdd(out, table, "camShake", t.camShake != nullptr);
-    pAdd(out, table, "camShakeSmooth", t.camShakeSmooth != nullptr);
-    pAdd(out, table, "camGetView", t.camGetView != nullptr);
-    pAdd(out, table, "camGetRequest", t.camGetRequest != nullptr);
-    pAdd(out, table, "camBindFreeKeys", t.camBindFreeKeys != nullptr);
-    pAdd(out, table, "camFreeKeyDown", t.camFreeKeyDown != nullptr);
-    pAdd(out, table, "camFreeKeyUp", t.camFreeKeyUp != nullptr);
-    pAdd(out, table, "skListResetGroups", t.skListResetGroups != nullptr);
-    pAdd(out, table, "skListRefreshGroups", t.skListRefreshGroups != nullptr);
-    pAdd(out, table, "skListAttributeChanged", t.skListAttributeChanged != nullptr);
-    pAdd(out, table, "skListPlayerUpdated", t.skListPlayerUpdated != nullptr);
+static_assert(sizeof(GmViewSkillCalls) == 5 * sizeof(void*),
+              "a slot of GmViewSkillCalls is not walked");
+void pWalk(const GmViewSkillCalls& t, std::vector<Slot>* out) {
+    const char* const table = "GmViewSkillCalls";
+    pAdd(out, table, "useSlot", t.useSlot != nullptr);
+    pAdd(out, table, "resetGroups", t.resetGroups != nullptr);
+    pAdd(out, table, "refreshGroups", t.refreshGroups != nullptr);
+    pAdd(out, table, "attributeChanged", t.attributeChanged != nullptr);
+    pAdd(out, table, "playerUpdated", t.playerUpdated != nullptr);
 }
 
 // The game view's window rows, panes and start-menu icons, filled for the
@@ -502,7 +479,7 @@ void pStarted() {
     pWalk(ActSkillOfferGetHooks(), &r.slots);
     pWalk(UiOptionsGetHooks(), &r.slots);
     pWalk(UiGmApiGet(), &r.slots);
-    pWalk(GmGetHooks(), &r.slots);
+    pWalk(GmViewGetSkillCalls(), &r.slots);
     pWalkGameView(&r.slots);
     pWalk(UiGameGetHooks(), &r.slots);
     r.broadcastsOurs = GameGetBroadcast() == ZvGameBroadcast;

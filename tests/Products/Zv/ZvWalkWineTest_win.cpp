@@ -26,7 +26,7 @@
 #include "Engine/frame/FrMsg.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Map/GmMapWorld.h"
 #include "Products/Zv/Pregame/UiGame.h"

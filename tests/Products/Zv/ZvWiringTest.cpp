@@ -249,11 +249,11 @@ TEST(ZvGameViewWiring, TheGameRootReachesTheView) {
     EXPECT_EQ(api.skillImageCacheAddRef, &GmCtlSkImageCacheAddRef);
     EXPECT_EQ(api.skillImageCacheRelease, &GmCtlSkImageCacheRelease);
     EXPECT_EQ(api.skillImageCacheTrim, &GmCtlSkImageCacheTrimTo);
-    EXPECT_EQ(ZvUiGmHooks().skUseSlot, &GmSkUseSlot);
-    EXPECT_EQ(ZvUiGmHooks().skListResetGroups, &GmCtlSkListResetGroups);
-    EXPECT_EQ(ZvUiGmHooks().skListRefreshGroups, &GmCtlSkListRefreshGroups);
-    EXPECT_EQ(ZvUiGmHooks().skListAttributeChanged, &GmCtlSkListAttributeChanged);
-    EXPECT_EQ(ZvUiGmHooks().skListPlayerUpdated, &GmCtlSkListPlayerUpdated);
+    EXPECT_EQ(ZvUiGmSkillCalls().useSlot, &GmSkUseSlot);
+    EXPECT_EQ(ZvUiGmSkillCalls().resetGroups, &GmCtlSkListResetGroups);
+    EXPECT_EQ(ZvUiGmSkillCalls().refreshGroups, &GmCtlSkListRefreshGroups);
+    EXPECT_EQ(ZvUiGmSkillCalls().attributeChanged, &GmCtlSkListAttributeChanged);
+    EXPECT_EQ(ZvUiGmSkillCalls().playerUpdated, &GmCtlSkListPlayerUpdated);
     EXPECT_EQ(ZvWaitingFor("ActSkillOfferHooks.description"), nullptr);
     const UiStartHooks h = ZvUiStartHooks();
     EXPECT_NE(h.contextsCreate, nullptr);

@@ -1,7 +1,7 @@
 #include "Products/Zv/Gm/GmContext.h"
 
 #include "Base/rtl/EdAssert.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmViewSkillCalls.h"
 #include "Products/Zv/Gm/GmPerson.h"
 #include "Products/Zv/Gm/HelpGuideHistory.h"
 
@@ -55,7 +55,7 @@ void GmContextDestroy() {
 void GmContextReset() {
     HelpGuideHistoryClear();
     GmPersonClear();
-    if (GmGetHooks().skListResetGroups) GmGetHooks().skListResetGroups();
+    if (GmViewGetSkillCalls().resetGroups) GmViewGetSkillCalls().resetGroups();
     ASSERTMSG(pContext() != nullptr, "GmContext: reset without a context");
     pDefaults(pContext());
 }

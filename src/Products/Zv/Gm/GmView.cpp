@@ -35,10 +35,10 @@
 #include "client/game/CharCliAgent.h"
 #include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmCinematic.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmHeroNotice.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmViewSkillCalls.h"
 #include "Products/Zv/Gm/GmLabel.h"
 #include "Products/Zv/Gm/GmMatch.h"
 #include "Products/Zv/Gm/GmPerf.h"
@@ -415,15 +415,12 @@ void pOnCreate(FrameId view, FrWord createWord) {
     FrSetHideWithInterface(view, 0);
     if (!FrIsInterfaceShown()) AvHideAll();
     AtInit();
-    const GmHooks& h = GmGetHooks();
-    if (h.camClear) h.camClear();
-    if (h.camSetRequest) {
-        h.camSetRequest(6, s.observing);
-        h.camSetRequest(7, s.observing && PrGetFlag(24));
-        h.camSetRequest(8, s.instanceType == 0);
-    }
-    if (h.camFollowAgent && AvGetFocusAgent()) h.camFollowAgent(AvGetFocusAgent());
-    if (h.skListRefreshGroups) h.skListRefreshGroups();
+    GmCamClear();
+    GmCamSetRequest(6, s.observing);
+    GmCamSetRequest(7, s.observing && PrGetFlag(24));
+    GmCamSetRequest(8, s.instanceType == 0);
+    if (AvGetFocusAgent()) GmCamFollowAgent(AvGetFocusAgent());
+    if (GmViewGetSkillCalls().refreshGroups) GmViewGetSkillCalls().refreshGroups();
     GmWalkShutdown();
     GmWalkSetDoubleTap(PrGetFlag(kPrefDoubleTap) != 0);
     if (!PrGetFlag(kPrefClickMove)) s.flags |= GM_VIEW_NO_CLICK_MOVE;
@@ -475,7 +472,7 @@ void pOnDestroy() {
     GmViewState& s = pState();
     pReleaseLists();
     GmWalkShutdown();
-    if (GmGetHooks().camClear) GmGetHooks().camClear();
+    GmCamClear();
     AtShutdown();
     FrBroadcast(GM_EVENT_VIEW_GONE, 0, 0);
     s.viewSize[0] = s.viewSize[1] = 0;
@@ -513,8 +510,7 @@ void pFrameStart(FrameId view, const float* times) {
     pCoverWindows(view);
     const float elapsed = times ? times[0] : 0.0f;
     UiRootPumpServices(elapsed);
-    if (GmGetHooks().camUpdate)
-        GmGetHooks().camUpdate(elapsed, &s.camera.eye, &s.camera.lookAt, &s.camera.fov);
+    GmCamUpdate(&s.camera.eye, &s.camera.lookAt, elapsed, &s.camera.fov);
     s.frustumValid = GmViewCheckFrustum(view);
     if (UiGetStartHooks().agentsFrame) UiGetStartHooks().agentsFrame(elapsed);
     // The overhead texts follow the camera and the agent views just moved.
@@ -672,18 +668,17 @@ void pEndLabelWait(FrameId view, uint32_t flag) {
 
 void pCinematic(FrameId view, bool begins) {
     GmViewState& s = pState();
-    const GmHooks& h = GmGetHooks();
     s.cinematic = begins;
     if (begins) {
         s.flags &= ~GM_VIEW_NO_WORLD;
-        if (h.camSetRequest) h.camSetRequest(0, 1);
+        GmCamSetRequest(0, 1);
         GmWalkClearAutoRun();
         GmViewHideRange(view, 1, false);
         AvHideAll();
         GmLabelHideAll();
         return;
     }
-    if (h.camSetRequest) h.camSetRequest(0, 0);
+    GmCamSetRequest(0, 0);
     GmViewHideRange(view, 1, true);
     pShowMatchOnce(view);
     AvShowAll();
@@ -698,7 +693,6 @@ float pWordFloat(const uint32_t* words, uint32_t i) {
 }
 
 void pShake(uint32_t event, const uint32_t* words, uint32_t count) {
-    const GmHooks& h = GmGetHooks();
     const uint32_t need = event == GM_EVENT_SHAKE ? 2 : event == GM_EVENT_SHAKE_FROM_POINT ? 4 : 3;
     if (!words || count < need) {
         LogPrintfA(kLogError, "GmView: a shake event 0x%x with %u words is ignored", event, count);
@@ -712,23 +706,21 @@ void pShake(uint32_t event, const uint32_t* words, uint32_t count) {
         }
     }
     if (event == GM_EVENT_SHAKE_SMOOTH) {
-        if (h.camShakeSmooth)
-            h.camShakeSmooth(pWordFloat(words, 0), pWordFloat(words, 1), pWordFloat(words, 2));
+        GmCamShakeSmooth(pWordFloat(words, 0), pWordFloat(words, 1), pWordFloat(words, 2));
         return;
     }
     float intensity = pWordFloat(words, 0);
     if (event != GM_EVENT_SHAKE) {
         // The shake fades with the focus agent's distance from its source.
-        const GmCamAgents& a = GmCamGetAgents();
-        const uint32_t focus = a.getFocusAgent();
-        if (!focus || !a.isValid(focus)) return;
+        const uint32_t focus = AvGetFocusAgent();
+        if (!focus || !AvIsAgentValid(focus)) return;
         Vector3 at{};
-        a.getPosition(&at, focus);
+        AvGetPosition(&at, focus);
         float distance = 0.0f;
         if (event == GM_EVENT_SHAKE_FROM_AGENT) {
-            if (!words[2] || !a.isValid(words[2])) return;
+            if (!words[2] || !AvIsAgentValid(words[2])) return;
             Vector3 from{};
-            a.getPosition(&from, words[2]);
+            AvGetPosition(&from, words[2]);
             const Vector3 d{from.x - at.x, from.y - at.y, from.z - at.z};
             distance = std::sqrt(d.LengthSquared());
         } else {
@@ -738,7 +730,7 @@ void pShake(uint32_t event, const uint32_t* words, uint32_t count) {
         intensity -= 0.0032f * distance;
         if (!(intensity > 0.0f)) return;
     }
-    if (h.camShake) h.camShake(intensity, pWordFloat(words, 1));
+    GmCamShake(intensity, pWordFloat(words, 1));
 }
 
 // A selection change: the trade button shows for another player's agent that
@@ -759,10 +751,9 @@ void pSelectionChanged(FrameId view, const AvSelectEvent* e) {
 
 // The camera's view written through the query's three pointers.
 void pCameraQuery(const FrWord* record) {
-    if (!record || !record[0] || !record[1] || !record[2] || !GmGetHooks().camGetView) return;
-    GmGetHooks().camGetView(reinterpret_cast<Vector3*>(record[0]),
-                            reinterpret_cast<Vector3*>(record[1]),
-                            reinterpret_cast<float*>(record[2]));
+    if (!record || !record[0] || !record[1] || !record[2]) return;
+    GmCamGetView(reinterpret_cast<Vector3*>(record[0]), reinterpret_cast<Vector3*>(record[1]),
+                 reinterpret_cast<float*>(record[2]));
 }
 
 }  // namespace
@@ -995,16 +986,16 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         case FR_MSG_MOUSE_DELTA:
-            if (w && GmGetHooks().camMouseMove) {
+            if (w) {
                 const auto* m = reinterpret_cast<const FrameMouseMsg*>(w);
-                GmGetHooks().camMouseMove(m->buttons, m->x, m->y);
+                GmCamMouseMove(m->buttons, Vector2{m->x, m->y});
             }
             return 0;
         case FR_MSG_MOUSE_WHEEL:
-            if (w && !(s.flags & GM_VIEW_MISSION_MAP_OPEN) && GmGetHooks().camWheel) {
+            if (w && !(s.flags & GM_VIEW_MISSION_MAP_OPEN)) {
                 const int32_t amount =
                     static_cast<int32_t>(reinterpret_cast<const FrameMouseMsg*>(w)->button);
-                GmGetHooks().camWheel(static_cast<float>(amount / 120));
+                GmCamWheel(amount / 120);
             }
             return 0;
         case FR_MSG_DRAG_QUERY:
@@ -1062,24 +1053,26 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             GmViewBindActions(view);
             return 0;
         case AV_EVENT_CHAR_VIEW_REMOVED:
-            if (GmGetHooks().camForgetAgent) GmGetHooks().camForgetAgent(static_cast<uint32_t>(w));
+            GmCamForgetAgent(static_cast<uint32_t>(w));
             return 0;
         case CHAR_EVENT_EFFECT_ADDED:
             // Only the effects on the player's own character move the camera.
             if (const auto* e = reinterpret_cast<const CharCliEffect*>(l);
-                e && w && w == CharCliGetControlledAgentId() && GmGetHooks().camBuffAdded)
-                GmGetHooks().camBuffAdded(e->skillId, e->level, e->effectId);
+                e && w && w == CharCliGetControlledAgentId()) {
+                const GmCamBuffEvent buff = {static_cast<uint32_t>(w), e->skillId, e->level,
+                                             e->effectId};
+                GmCamOnBuffAdded(&buff);
+            }
             return 0;
         case CHAR_EVENT_EFFECT_ENDED:
-            if (GmGetHooks().camBuffRemoved) GmGetHooks().camBuffRemoved(static_cast<uint32_t>(w));
+            GmCamOnBuffRemoved(static_cast<uint32_t>(w));
             return 0;
         case GM_EVENT_CAMERA_MARKER:
-            if (GmGetHooks().camFollowMarker)
-                GmGetHooks().camFollowMarker(static_cast<uint32_t>(w));
+            GmCamFollowMarker(static_cast<uint32_t>(w));
             return 0;
         case GM_EVENT_ORBIT:
             // The followed character died: the camera circles it.
-            if (GmGetHooks().camSetRequest) GmGetHooks().camSetRequest(1, 1);
+            GmCamSetRequest(1, 1);
             return 0;
         case GM_EVENT_FLASH:
             // A short full-screen flash in the event's colour; it replaces the last one.
@@ -1141,10 +1134,10 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
             return 0;
         case AV_EVENT_FOCUS_AGENT:
             // The camera follows the agent the world view is focused on.
-            if (GmGetHooks().camFollowAgent) GmGetHooks().camFollowAgent(AvGetFocusAgent());
+            GmCamFollowAgent(AvGetFocusAgent());
             return 0;
         case GM_EVENT_CLEAR_AUTO_RUN:
-            if (GmGetHooks().camSetRequest) GmGetHooks().camSetRequest(1, 0);
+            GmCamSetRequest(1, 0);
             GmWalkClearAutoRun();
             return 0;
         case PR_EVENT_WINDOW:
@@ -1216,17 +1209,17 @@ uint32_t GmViewProc(FrameMsg* msg, FrWord w, FrWord l) {
                 FrSendMsg(chat, 69, w, 0);
             return 0;
         case CHAR_EVENT_ATTRIBUTE_REMOVED:
-            if (GmGetHooks().skListAttributeChanged)
-                GmGetHooks().skListAttributeChanged(static_cast<uint32_t>(w),
-                                                    static_cast<uint32_t>(l));
+            if (GmViewGetSkillCalls().attributeChanged)
+                GmViewGetSkillCalls().attributeChanged(static_cast<uint32_t>(w),
+                                                       static_cast<uint32_t>(l));
             return 0;
         case CHAR_EVENT_ATTRIBUTE:
-            if (GmGetHooks().skListAttributeChanged && l)
-                GmGetHooks().skListAttributeChanged(
+            if (GmViewGetSkillCalls().attributeChanged && l)
+                GmViewGetSkillCalls().attributeChanged(
                     static_cast<uint32_t>(w), reinterpret_cast<const CharCliAttribute*>(l)->id);
             return 0;
         case PY_EVENT_HERO_ADDED:
-            if (GmGetHooks().skListPlayerUpdated) GmGetHooks().skListPlayerUpdated(w, l);
+            if (GmViewGetSkillCalls().playerUpdated) GmViewGetSkillCalls().playerUpdated(w, l);
             // A hero of the player's own party takes a commander.
             if (const auto* hero = reinterpret_cast<const PartyClient::Hero*>(l);
                 hero && w == 0 && hero->ownerId == MsCliGetPlayerId() && GmContextExists())

@@ -24,7 +24,7 @@
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Products/Zv/Av/AvSelect.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmViewInt.h"
 #include "Products/Zv/Gm/GmWalk.h"
@@ -64,9 +64,7 @@ void pToggleChild(FrameId view, uint32_t childId, uint32_t style, FrameProc proc
 void pSendCommand(const char16_t* text) { CommCliSendText(text, 0); }
 
 void pToggleFreeCamera(FrameId view) {
-    const GmHooks& h = GmGetHooks();
-    if (!h.camSetRequest || !h.camGetRequest) return;
-    h.camSetRequest(kFreeCameraRequest, h.camGetRequest(kFreeCameraRequest) ? 0u : 1u);
+    GmCamSetRequest(kFreeCameraRequest, GmCamGetRequest(kFreeCameraRequest) ? 0u : 1u);
     // The free camera's keys are bound while its request is on.
     FrUnbindActions(view);
     GmViewBindActions(view);

@@ -11,7 +11,8 @@
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Cam/GmCam.h"
+#include "Products/Zv/Gm/GmViewSkillCalls.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmViewInt.h"
@@ -63,7 +64,7 @@ constexpr ActionRow kActionRows[] = {{138, 8},  {139, 17}, {142, 39}, {143, 10},
                                      {189, 41}, {228, 16}, {253, 28}};
 
 bool pObserving() { return GmViewGetState().observing != 0; }
-bool pFreeCamera() { return GmGetHooks().camGetRequest && GmGetHooks().camGetRequest(2) != 0; }
+bool pFreeCamera() { return GmCamGetRequest(2) != 0; }
 
 // The developer keys, then the free camera's while its request is on.
 void pBindLater(FrameId view) {
@@ -71,7 +72,7 @@ void pBindLater(FrameId view) {
         GmViewBindDevKeys(view);
     else
         GmViewGetState().flags &= ~GM_VIEW_EXAMINE;
-    if (pFreeCamera() && GmGetHooks().camBindFreeKeys) GmGetHooks().camBindFreeKeys(view);
+    if (pFreeCamera()) GmCamBindFreeKeys(view);
 }
 
 // The names the held keys ask for go to the agent views' name display.
@@ -148,7 +149,7 @@ void pClick(FrameId view, const FrameMouseMsg* m) {
     if (pObserving() || (s.flags & (GM_VIEW_HELD_208 | GM_VIEW_NO_CLICK_MOVE)) ||
         s.mapId == kMapNoClickMove)
         return;
-    if (GmGetHooks().camNoteClickMove) GmGetHooks().camNoteClickMove();
+    GmCamNoteClickMove();
     const float pos[2] = {m->x, m->y};
     GmWalkClickToMove(pos);
 }
@@ -224,9 +225,8 @@ namespace {
 
 // The camera's held keys: 144 the reverse view, 176 free look.
 void pCameraHold(uint32_t action, uint32_t on) {
-    const GmHooks& h = GmGetHooks();
-    if (action == 144 && h.camSetReverse) h.camSetReverse(on);
-    if (action == 176 && h.camSetFreeLook) h.camSetFreeLook(on);
+    if (action == 144) GmCamSetReverse(on);
+    if (action == 176) GmCamSetFreeLook(on);
 }
 
 }  // namespace
@@ -234,9 +234,9 @@ void pCameraHold(uint32_t action, uint32_t on) {
 void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
     GmViewState& s = GmViewGetState();
     if (MsCliGetInstanceFlag2() && GmViewDevKey(view, action, modifiers)) return;
-    if (pFreeCamera() && GmGetHooks().camFreeKeyDown) {
+    if (pFreeCamera()) {
         uint32_t handled = 0;
-        GmGetHooks().camFreeKeyDown(action, &handled);
+        GmCamFreeKeyDown(action, &handled);
         if (handled) return;
     }
     if (!pStartMenuAllows(action)) return;
@@ -270,8 +270,8 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
         case 169:
         case 170:
         case 171:
-            if (GmGetHooks().skUseSlot && CharCliGetControlledAgentId())
-                GmGetHooks().skUseSlot(CharCliGetControlledAgentId(), action - 164);
+            if (GmViewGetSkillCalls().useSlot && CharCliGetControlledAgentId())
+                GmViewGetSkillCalls().useSlot(CharCliGetControlledAgentId(), action - 164);
             return;
         case 128:
         case 204:
@@ -345,7 +345,7 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
             return;
         case 206:
         case 207:
-            if (GmGetHooks().camWheel) GmGetHooks().camWheel(action == 206 ? 1.0f : -1.0f);
+            GmCamWheel(action == 206 ? 1 : -1);
             return;
         case 208:
             s.flags |= GM_VIEW_HELD_208;
@@ -410,9 +410,9 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
 void GmViewActionUp(FrameId view, uint32_t action) {
     GmViewState& s = GmViewGetState();
     if (GmViewDevKeyUp(view, action)) return;
-    if (GmGetHooks().camFreeKeyUp) {
+    {
         uint32_t handled = 0;
-        GmGetHooks().camFreeKeyUp(action, &handled);
+        GmCamFreeKeyUp(action, &handled);
     }
     switch (action) {
         case 137:
@@ -443,7 +443,6 @@ void GmViewActionUp(FrameId view, uint32_t action) {
 void GmViewMouseDown(FrameId view, const FrameMouseMsg* m) {
     // The world takes no clicks under the open mission map or during a cinematic.
     if (pOverlayOpen() || GmViewGetState().cinematic) return;
-    const GmHooks& h = GmGetHooks();
     if (m->button == 0) {
         if (m->buttons == 1) {
             pClick(view, m);
@@ -452,7 +451,7 @@ void GmViewMouseDown(FrameId view, const FrameMouseMsg* m) {
             GmWalkMouseStart();
         }
     } else if ((m->button == 1 && !(m->buttons & 4)) || (m->button == 2 && !(m->buttons & 2))) {
-        if (h.camSetRequest) h.camSetRequest(4, 1);
+        GmCamSetRequest(4, 1);
         EvtCaptureMouse(m->button);
     }
     if (!pObserving()) GmWalkMouseButtons(m->buttons, true);
@@ -463,7 +462,7 @@ void GmViewMouseUp(FrameId view, const FrameMouseMsg* m) {
     if (m->button == 0) {
         if (!pObserving()) GmWalkMouseEnd();
     } else if (m->button == 1 || m->button == 2) {
-        if (GmGetHooks().camSetRequest) GmGetHooks().camSetRequest(4, 0);
+        GmCamSetRequest(4, 0);
     }
     if (!pObserving()) GmWalkMouseButtons(m->buttons, false);
 }

@@ -8,9 +8,8 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmApi.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
-#include "Products/Zv/Gm/GmHooks.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmViewInt.h"
 #include "client/game/CharCli.h"
@@ -83,7 +82,7 @@ void GmViewActOnTarget(uint32_t agent, uint32_t mode, uint32_t flags) {
     }
     if (p.what != GM_TARGET_PERFORM) return;
     if (p.index == 0 && mode == 0) pCountCall();
-    if (p.noteClick && GmGetHooks().camNoteClickMove) GmGetHooks().camNoteClickMove();
+    if (p.noteClick) GmCamNoteClickMove();
     GmCoreActionPerform(p.index, agent, p.single ? 1u : 0u);
 }
 

@@ -7,9 +7,10 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/frame/FrKey.h"
+#include "Engine/Map/MapPick.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Gm/GmChat.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "client/core/EvtTimer.h"
 #include "client/game/CharCli.h"
@@ -65,21 +66,15 @@ uint32_t pStamp() {
     return t ? t : 1;
 }
 
-void pCamRequest(uint32_t request, uint32_t on) {
-    if (GmGetHooks().camSetRequest) GmGetHooks().camSetRequest(request, on);
-}
+void pCamRequest(uint32_t request, uint32_t on) { GmCamSetRequest(request, on); }
 
-bool pFreeLook() { return GmGetHooks().camIsFreeLook && GmGetHooks().camIsFreeLook(); }
+bool pFreeLook() { return GmCamIsFreeLook() != 0; }
 
-// The camera's horizontal view direction, normalised (0, 0 when level with nothing).
+// The camera's horizontal view direction, normalised (0, 0 when level with
+// nothing). Walking steers along what the player sees, the reverse view included.
 CharCliVector2 pViewDirection() {
     Vector3 v{0, 0, 0};
-    if (GmGetHooks().camGetViewVector) {
-        GmGetHooks().camGetViewVector(&v);
-    } else {
-        const GmViewCamera& c = GmViewGetCamera();
-        v = Vector3{c.lookAt.x - c.eye.x, c.lookAt.y - c.eye.y, c.lookAt.z - c.eye.z};
-    }
+    GmCamGetViewVector(&v, 1);
     const float len = std::sqrt(v.x * v.x + v.y * v.y);
     if (len <= 0) return {0, 0};
     return {v.x / len, v.y / len};
@@ -160,13 +155,12 @@ void pSteeringOff() {
 
 // The world point under a view position: 1 with the point and its plane.
 bool pPick(const float pos[2], Vector3* hit, uint32_t* plane) {
-    if (!GmGetHooks().mapPickRay) return false;
     // Clicks and steering arrive between frames: unproject through the camera.
     const CGmViewCameraScope camera;
     Vector3 from{}, to{};
     GrTransUnproject(&from, 0, pos[0], pos[1]);
     GrTransUnproject(&to, 1, pos[0], pos[1]);
-    return GmGetHooks().mapPickRay(&from, &to, hit, plane) != 0;
+    return MapPickSegment(&from, &to, hit, plane) != 0;
 }
 
 uint32_t pWalker() {
@@ -281,8 +275,7 @@ void GmWalkUpdate(float dt) {
     if (forward == 0 && strafe == 0 && turn == 0 && s.prevForward == 0 && s.prevStrafe == 0 &&
         s.lastTurn == 0)
         return;
-    if (turn != 0 && s.lastTurn == 0 && GmGetHooks().camNoteKeyboardMove)
-        GmGetHooks().camNoteKeyboardMove();
+    if (turn != 0 && s.lastTurn == 0) GmCamNoteKeyboardMove();
     const bool movement = forward != 0 || strafe != 0 || turn != 0;
 
     // Facing and direction.

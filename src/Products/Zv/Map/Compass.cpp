@@ -43,7 +43,7 @@
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
 #include "Engine/sound/SndMain.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "Products/Zv/Ui/UiTip.h"
 #include "Engine/frame/FrTip.h"

@@ -25,7 +25,7 @@
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvManager.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Map/Compass.h"
 #include "client/game/CharCli.h"

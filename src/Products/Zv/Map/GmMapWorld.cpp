@@ -27,7 +27,7 @@
 #include "Engine/graphics/GrDev.h"
 #include "Engine/graphics/GrTrans.h"
 #include "Products/Zv/Av/AvApi.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Map/GmMapInfo.h"
 #include "Products/Zv/Map/GmMapLocation.h"
 #include "Products/Zv/Map/GmMapWindow.h"

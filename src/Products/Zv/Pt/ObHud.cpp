@@ -12,7 +12,7 @@
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Ui/Controls/UiCtlHoverFade.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"

@@ -13,7 +13,7 @@
 #include "ConstTableFixture.h"
 #include "Products/Zv/Gm/AtText.h"
 #include "Products/Zv/Gm/GmAnim.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmLabel.h"
@@ -22,7 +22,9 @@
 #include "client/core/EvtApi.h"
 #include "client/game/ChCliApi.h"
 #include "client/game/ConstTable.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Av/AvManager.h"
 #include "client/game/CharMsg.h"
 #include "client/game/CommCli.h"
 #include "client/game/Friend.h"
@@ -43,7 +45,9 @@
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmPerson.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "GmCamRecorder.h"
+#include "GmGroundStandIn.h"
+#include "Products/Zv/Gm/GmViewSkillCalls.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Gm/GmStartMenu.h"
 #include "Products/Zv/Gm/GmWalk.h"
@@ -77,8 +81,6 @@ uint32_t pOverlayProc(FrameMsg* msg, FrWord w, FrWord) {
     return 0;
 }
 
-void pWheel(float steps) { pCalls().push_back("wheel " + std::to_string(int(steps))); }
-
 constexpr uint32_t kRowAttributes = 8, kRowAnnouncement = 7, kRowTrade = 53, kRowQuest = 39;
 
 class GmViewTest : public ControlTest {
@@ -104,9 +106,8 @@ protected:
         i.baseMapId = 120;
         i.mapType = 3;
         MsCliSetInstance(&i);
-        GmHooks h{};
-        h.camWheel = pWheel;
-        GmSetHooks(&h);
+        GmCamRecReset();
+        GmGround() = GmTestGround{};
         for (uint32_t row : {kRowAttributes, kRowAnnouncement, kRowTrade, kRowQuest})
             GmWindowSetProc(row, pWindowProc);
         GmViewSetChildProc(12, pPaneProc);
@@ -120,7 +121,7 @@ protected:
             GmWindowSetProc(row, nullptr);
         GmViewSetChildProc(12, nullptr);
         GmViewSetChildProc(GM_VIEW_MISSION_MAP, nullptr);
-        GmSetHooks(nullptr);
+        GmViewSetSkillCalls(nullptr);
         MsCliShutdown();
         PrUnload();
         PrSetHooks(nullptr);
@@ -596,7 +597,8 @@ TEST_F(GmViewTest, TheOpenMissionMapHoldsInputBut140) {
     EXPECT_FALSE(GmViewGetFlags() & GM_VIEW_MISSION_MAP_OPEN);
     EXPECT_TRUE(GmViewIsShownFor(12, GM_HIDE_OVERLAY));
     FrMsgSendTop(view, FR_MSG_MOUSE_WHEEL, reinterpret_cast<FrWord>(&wheel), 0);
-    EXPECT_EQ(pCalls(), (std::vector<std::string>{"overlay 1", "overlay 0", "wheel 2"}));
+    EXPECT_EQ(pCalls(), (std::vector<std::string>{"overlay 1", "overlay 0"}));
+    EXPECT_EQ(GmCamRecCalls({"wheel"}), std::vector<std::string>{"wheel 2"});
 }
 
 TEST_F(GmViewTest, TheWalkingPlayerComesWithItsEventAndGoesWithTheView) {
@@ -617,13 +619,7 @@ TEST_F(GmViewTest, OutOfRangeAgentsAndAZeroFieldOfViewAreRefusedWithALogLine) {
     EXPECT_EQ(GmViewOverheadChildId(2, 0xFFFFFF), 0x2FFFFFFu);
     EXPECT_EQ(GmViewOverheadChildId(3, 0x1000000), 0u);
     EXPECT_NE(TakeLog().find("agent 16777216"), std::string::npos);
-    GmHooks h{};
-    h.camUpdate = [](float, Vector3* eye, Vector3* lookAt, float* fov) {
-        *eye = Vector3{0, 0, -100};
-        *lookAt = Vector3{10, 0, 0};
-        *fov = 0;
-    };
-    GmSetHooks(&h);
+    GmCamRecSetView(Vector3{0, 0, -100}, Vector3{10, 0, 0}, 0);
     const FrameId view = View();
     const float times[3] = {0.016f, 0.016f, 0};
     FrMsgSendTop(view, FR_MSG_FRAME_START, reinterpret_cast<FrWord>(times), 0);
@@ -634,13 +630,7 @@ TEST_F(GmViewTest, OutOfRangeAgentsAndAZeroFieldOfViewAreRefusedWithALogLine) {
 // A camera set before the view has a size: no perspective is pushed, and the
 // frustum check pops nothing it did not push.
 TEST_F(GmViewTest, TheFrustumCheckOfAViewWithoutASizePopsNothing) {
-    GmHooks h{};
-    h.camUpdate = [](float, Vector3* eye, Vector3* lookAt, float* fov) {
-        *eye = Vector3{0, 0, -100};
-        *lookAt = Vector3{10, 0, 0};
-        *fov = 1.3f;
-    };
-    GmSetHooks(&h);
+    GmCamRecSetView(Vector3{0, 0, -100}, Vector3{10, 0, 0}, 1.3f);
     const FrameId view = FrCreate(m_parent, 0, 6, GmViewProc, 0, nullptr);
     m_view = view;
     const float times[3] = {0.016f, 0.016f, 0};
@@ -652,20 +642,8 @@ TEST_F(GmViewTest, TheFrustumCheckOfAViewWithoutASizePopsNothing) {
 // character only, their end, a removed agent, a followed marker and the
 // followed character's death.
 TEST_F(GmViewTest, TheCameraHearsItsEvents) {
-    GmHooks h{};
-    h.camBuffAdded = [](uint32_t skill, uint32_t word, uint32_t buff) {
-        pCalls().push_back("buff " + std::to_string(skill) + " " + std::to_string(word) + " " +
-                           std::to_string(buff));
-    };
-    h.camBuffRemoved = [](uint32_t buff) { pCalls().push_back("unbuff " + std::to_string(buff)); };
-    h.camForgetAgent = [](uint32_t a) { pCalls().push_back("forget " + std::to_string(a)); };
-    h.camFollowMarker = [](uint32_t m) { pCalls().push_back("marker " + std::to_string(m)); };
-    h.camSetRequest = [](uint32_t r, uint32_t on) {
-        if (r == 1) pCalls().push_back("orbit " + std::to_string(on));
-    };
-    GmSetHooks(&h);
     View();
-    pCalls().clear();
+    GmCamRec().calls.clear();
     CharCliSetControlled(40, 0);
     const CharCliEffect effect = {2504, 3, 77, 40, 0.0f, 0};
     FrBroadcast(CHAR_EVENT_EFFECT_ADDED, 41, reinterpret_cast<FrWord>(&effect));
@@ -675,22 +653,23 @@ TEST_F(GmViewTest, TheCameraHearsItsEvents) {
     FrBroadcast(GM_EVENT_CAMERA_MARKER, 5, 0);
     FrBroadcast(GM_EVENT_ORBIT, 0, 0);
     CharCliSetControlled(0, 0);
-    EXPECT_EQ(pCalls(), (std::vector<std::string>{"buff 2504 3 77", "unbuff 77", "forget 41",
-                                                  "marker 5", "orbit 1"}));
+    // The orbit around the fallen character is the camera's request 1.
+    EXPECT_EQ(GmCamRec().calls, (std::vector<std::string>{"buff 2504 3 77", "unbuff 77",
+                                                          "forget 41", "marker 5", "request 1 1"}));
 }
 
 // The skill lists' group memory hears of the team at view creation, of an
 // attribute (by id or by the client's attribute record) and of an added hero.
 TEST_F(GmViewTest, TheSkillListMemoryHearsAttributesAndHeroes) {
-    GmHooks h{};
-    h.skListRefreshGroups = [] { pCalls().push_back("refresh"); };
-    h.skListAttributeChanged = [](uint32_t agent, uint32_t attribute) {
+    GmViewSkillCalls c{};
+    c.refreshGroups = [] { pCalls().push_back("refresh"); };
+    c.attributeChanged = [](uint32_t agent, uint32_t attribute) {
         pCalls().push_back("attribute " + std::to_string(agent) + " " + std::to_string(attribute));
     };
-    h.skListPlayerUpdated = [](uintptr_t, uintptr_t entry) {
+    c.playerUpdated = [](uintptr_t, uintptr_t entry) {
         pCalls().push_back("hero " + std::to_string(reinterpret_cast<const uint32_t*>(entry)[0]));
     };
-    GmSetHooks(&h);
+    GmViewSetSkillCalls(&c);
     View();
     EXPECT_EQ(pCalls(), (std::vector<std::string>{"refresh"}));
     pCalls().clear();
@@ -704,17 +683,13 @@ TEST_F(GmViewTest, TheSkillListMemoryHearsAttributesAndHeroes) {
 
 // The reverse view (144) and free look (176) are held with their keys.
 TEST_F(GmViewTest, TheCameraHoldsFollowTheirKeys) {
-    GmHooks h{};
-    h.camSetReverse = [](uint32_t on) { pCalls().push_back("reverse " + std::to_string(on)); };
-    h.camSetFreeLook = [](uint32_t on) { pCalls().push_back("free " + std::to_string(on)); };
-    GmSetHooks(&h);
     const FrameId view = View();
-    pCalls().clear();
     GmViewActionDown(view, 144, 0);
     GmViewActionUp(view, 144);
     GmViewActionDown(view, 176, 0);
     GmViewActionUp(view, 176);
-    EXPECT_EQ(pCalls(), (std::vector<std::string>{"reverse 1", "reverse 0", "free 1", "free 0"}));
+    EXPECT_EQ(GmCamRecCalls({"reverse", "free"}),
+              (std::vector<std::string>{"reverse 1", "reverse 0", "free look 1", "free look 0"}));
 }
 
 // A screen flash is the view's child 9; a second one replaces the first.
@@ -965,47 +940,37 @@ TEST_F(GmViewLabelTest, AGuildHallsLabelWaitsForTheGuildClientAndAHiddenStartFor
     EXPECT_EQ(GmLabelCount(), 0u);
 }
 
-// Agents of the shake tests: the focus agent 1 at (0, 0, 100), agent 2
-// 500 units away in 3D (300, 400, 100), agent 3 5000 units away.
-struct ShakeCall {
-    float amplitude, period, duration;
-    bool smooth;
+// Agents of the shake tests, agent views where the agent world puts them:
+// the focus agent 1 at (0, 0), agent 2 500 units away (300, 400), agent 3
+// 5000 units away (3000, 4000).
+class CShakeAgentView : public CAvAgent {
+public:
+    explicit CShakeAgentView(uint32_t agent) : CAvAgent(agent, AV_TYPE_ITEM) {}
+    uint32_t Collect(uint32_t, float, Array<HGrModel>*) override { return 0; }
 };
-std::vector<ShakeCall>& pShakes() {
-    static std::vector<ShakeCall> calls;
-    return calls;
-}
-uint32_t pAgentValid(uint32_t agent) { return agent >= 1 && agent <= 3; }
-void pAgentPosition(Vector3* out, uint32_t agent) {
-    *out = agent == 2   ? Vector3{300, 400, 100}
-           : agent == 3 ? Vector3{3000, 4000, 100}
-                        : Vector3{0, 0, 100};
-}
-uint32_t pFocus() { return 1; }
 
 class GmViewShakeTest : public GmViewTest {
 protected:
     void SetUp() override {
         GmViewTest::SetUp();
-        pShakes().clear();
-        GmHooks h{};
-        h.camShake = [](float a, float d) { pShakes().push_back({a, 0, d, false}); };
-        h.camShakeSmooth = [](float a, float p, float d) { pShakes().push_back({a, p, d, true}); };
-        h.camGetView = [](Vector3* eye, Vector3* look, float* fov) {
-            *eye = {1, 2, 3};
-            *look = {4, 5, 6};
-            *fov = 1.25f;
-        };
-        m_hooks = h;
-        GmSetHooks(&m_hooks);
-        m_agents = GmCamGetAgents();
-        m_agents.isValid = pAgentValid;
-        m_agents.getPosition = pAgentPosition;
-        m_agents.getFocusAgent = pFocus;
-        GmCamSetAgents(&m_agents);
+        GmCamRecSetView(Vector3{1, 2, 3}, Vector3{4, 5, 6}, 1.25f);
+        AgWorldShutdown();
+        AvInit();
+        const float places[3][2] = {{0, 0}, {300, 400}, {3000, 4000}};
+        for (uint32_t id = 1; id <= 3; ++id) {
+            AgAgentInfo info{};
+            info.id = id;
+            info.kind = AG_KIND_ITEM;
+            info.position = {places[id - 1][0], places[id - 1][1], 0, 0};
+            info.direction = {1, 0};
+            ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+            AvManagerRegister(new CShakeAgentView(id));
+        }
+        AvSetFocusAgent(1);
     }
     void TearDown() override {
-        GmCamSetAgents(nullptr);
+        AvShutdown();
+        AgWorldShutdown();
         GmViewTest::TearDown();
     }
     static uint32_t Bits(float f) {
@@ -1013,8 +978,6 @@ protected:
         std::memcpy(&u, &f, sizeof u);
         return u;
     }
-    GmHooks m_hooks{};
-    GmCamAgents m_agents{};
 };
 
 TEST_F(GmViewShakeTest, ShakesReachTheCameraAndFadeWithTheDistanceFromTheirSource) {
@@ -1042,18 +1005,18 @@ TEST_F(GmViewShakeTest, ShakesReachTheCameraAndFadeWithTheDistanceFromTheirSourc
     FrBroadcast(GM_EVENT_SHAKE, reinterpret_cast<FrWord>(nan), 2);
     FrBroadcast(GM_EVENT_SHAKE, 0, 2);
 
-    ASSERT_EQ(pShakes().size(), 4u);
-    EXPECT_FALSE(pShakes()[0].smooth);
-    EXPECT_FLOAT_EQ(pShakes()[0].amplitude, 2.0f);
-    EXPECT_FLOAT_EQ(pShakes()[0].duration, 0.5f);
-    EXPECT_TRUE(pShakes()[1].smooth);
-    EXPECT_FLOAT_EQ(pShakes()[1].amplitude, 3.0f);
-    EXPECT_FLOAT_EQ(pShakes()[1].period, 0.1f);
-    EXPECT_FLOAT_EQ(pShakes()[1].duration, 1.5f);
-    EXPECT_NEAR(pShakes()[2].amplitude, 14.4f, 1e-4f);
-    EXPECT_FLOAT_EQ(pShakes()[2].duration, 0.25f);
-    EXPECT_NEAR(pShakes()[3].amplitude, 15.84f, 1e-4f);
-    EXPECT_FLOAT_EQ(pShakes()[3].duration, 0.75f);
+    ASSERT_EQ(GmCamRec().shakes.size(), 4u);
+    EXPECT_FALSE(GmCamRec().shakes[0].smooth);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[0].amplitude, 2.0f);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[0].duration, 0.5f);
+    EXPECT_TRUE(GmCamRec().shakes[1].smooth);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[1].amplitude, 3.0f);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[1].period, 0.1f);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[1].duration, 1.5f);
+    EXPECT_NEAR(GmCamRec().shakes[2].amplitude, 14.4f, 1e-4f);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[2].duration, 0.25f);
+    EXPECT_NEAR(GmCamRec().shakes[3].amplitude, 15.84f, 1e-4f);
+    EXPECT_FLOAT_EQ(GmCamRec().shakes[3].duration, 0.75f);
 }
 
 TEST_F(GmViewShakeTest, TheCameraQueryWritesThroughItsThreePointers) {
@@ -1140,42 +1103,27 @@ TEST_F(GmViewDevTest, TheConciseKeyFlipsItsPreferenceWhileHeld) {
     EXPECT_EQ(GmViewGetFlags() & GM_VIEW_CONCISE_HELD, 0u);
 }
 
-uint32_t g_freeRequest = 0;
-
 TEST_F(GmViewDevTest, TheFreeCameraTakesTheKeysWhileItsRequestIsOn) {
-    g_freeRequest = 0;
-    GmHooks h{};
-    h.camSetRequest = [](uint32_t r, uint32_t on) {
-        if (r == 2) g_freeRequest = on;
-    };
-    h.camGetRequest = [](uint32_t r) { return r == 2 ? g_freeRequest : 0u; };
-    h.camBindFreeKeys = [](uint32_t) { pCalls().push_back("bind free"); };
-    h.camFreeKeyDown = [](uint32_t code, uint32_t* handled) {
-        pCalls().push_back("down " + std::to_string(code));
-        *handled = code == 87;
-    };
-    h.camFreeKeyUp = [](uint32_t code, uint32_t*) {
-        pCalls().push_back("up " + std::to_string(code));
-    };
-    h.camWheel = pWheel;
-    GmSetHooks(&h);
+    // The free mode takes key 87 and lets the others go on.
+    GmCamRec().freeKeys = {87};
     const FrameId view = View();
-    pCalls().clear();
+    const std::initializer_list<const char*> keys = {"wheel", "up", "down", "bind"};
+    GmCamRec().calls.clear();
     // Off: actions go their usual way; releases still reach the free camera.
     GmViewActionDown(view, 206, 0);
     GmViewActionUp(view, 87);
-    EXPECT_EQ(pCalls(), (std::vector<std::string>{"wheel 1", "up 87"}));
-    pCalls().clear();
+    EXPECT_EQ(GmCamRecCalls(keys), (std::vector<std::string>{"wheel 1", "up 87"}));
+    GmCamRec().calls.clear();
     GmViewActionDown(view, 70, 6);
-    EXPECT_EQ(g_freeRequest, 1u);
-    EXPECT_EQ(pCalls(), std::vector<std::string>{"bind free"});
-    pCalls().clear();
+    EXPECT_EQ(GmCamGetRequest(2), 1u);
+    EXPECT_EQ(GmCamRecCalls(keys), std::vector<std::string>{"bind free"});
+    GmCamRec().calls.clear();
     // On: a handled key stops there, another goes on to the view.
     GmViewActionDown(view, 87, 0);
     GmViewActionDown(view, 206, 0);
-    EXPECT_EQ(pCalls(), (std::vector<std::string>{"down 87", "down 206", "wheel 1"}));
+    EXPECT_EQ(GmCamRecCalls(keys), (std::vector<std::string>{"down 87", "down 206", "wheel 1"}));
     GmViewActionDown(view, 70, 6);
-    EXPECT_EQ(g_freeRequest, 0u);
+    EXPECT_EQ(GmCamGetRequest(2), 0u);
 }
 
 std::vector<std::u16string>& pPosted() {
@@ -1598,32 +1546,24 @@ TEST_F(GmViewTest, TheHeld208QueryAnswersWhileItIsHeld) {
 
 // During a cinematic the mouse buttons do nothing: a ground click walks only after it.
 TEST_F(GmViewTest, ACinematicTakesTheMouseButtons) {
-    GmHooks h{};
-    h.camNoteClickMove = [] { pCalls().push_back("click move"); };
-    GmSetHooks(&h);
     PrSetFlag(23, 1);
     const FrameId view = View();
     FrameMouseMsg left{};
     left.button = 0;
     left.buttons = 1;
-    pCalls().clear();
     FrBroadcast(GM_EVENT_CINEMATIC_BEGIN, 0, 0);
     GmViewMouseDown(view, &left);
-    EXPECT_TRUE(pCalls().empty());
+    EXPECT_TRUE(GmCamRecCalls({"click"}).empty());
     FrBroadcast(GM_EVENT_CINEMATIC_END, 0, 0);
     GmViewMouseDown(view, &left);
-    EXPECT_EQ(pCalls(), std::vector<std::string>{"click move"});
+    EXPECT_EQ(GmCamRecCalls({"click"}), std::vector<std::string>{"click move"});
 }
 
 // Key 84 sends the character to the ground under the mouse (message 79 {x, y, plane}).
 TEST_F(GmViewDevTest, TheGoThereKeyMovesToTheGroundUnderTheMouse) {
-    GmHooks h{};
-    h.mapPickRay = [](const Vector3*, const Vector3*, Vector3* hit, uint32_t* plane) -> uint32_t {
-        *hit = Vector3{100.0f, 200.0f, 0.0f};
-        *plane = 2;
-        return 1;
-    };
-    GmSetHooks(&h);
+    GmGround().found = true;
+    GmGround().point = Vector3{100.0f, 200.0f, 0.0f};
+    GmGround().plane = 2;
     CharCliSetControlled(40, 7);
     pSent().clear();
     CharMsgSetSender(pSender);
@@ -1641,22 +1581,9 @@ TEST_F(GmViewDevTest, TheGoThereKeyMovesToTheGroundUnderTheMouse) {
 // (0, 0, -100) to (10, 0, 0): direction (10, 0, 100) / 100.4988 =
 // (0.09950, 0, 0.99504).
 TEST_F(GmViewDevTest, TheGroundIsPickedThroughTheCamerasLineOfSight) {
-    static Vector3 from, to;
-    GmHooks h{};
-    h.camUpdate = [](float, Vector3* eye, Vector3* lookAt, float* fov) {
-        *eye = Vector3{0, 0, -100};
-        *lookAt = Vector3{10, 0, 0};
-        *fov = 1.3f;
-    };
-    h.mapPickRay = [](const Vector3* a, const Vector3* b, Vector3* hit,
-                      uint32_t* plane) -> uint32_t {
-        from = *a;
-        to = *b;
-        *hit = Vector3{10.0f, 0.0f, 0.0f};
-        *plane = 0;
-        return 1;
-    };
-    GmSetHooks(&h);
+    GmGround().found = true;
+    GmGround().point = Vector3{10.0f, 0.0f, 0.0f};
+    GmCamRecSetView(Vector3{0, 0, -100}, Vector3{10, 0, 0}, 1.3f);
     CharCliSetControlled(40, 7);
     CharMsgSetSender(pSender);
     const FrameId view = View();
@@ -1666,6 +1593,8 @@ TEST_F(GmViewDevTest, TheGroundIsPickedThroughTheCamerasLineOfSight) {
     GmViewActionDown(view, 84, 6);
     CharMsgSetSender(nullptr);
     CharCliShutdown();
+    ASSERT_EQ(GmGround().asked, 1u);
+    const Vector3 from = GmGround().from, to = GmGround().to;
     Vector3 d{to.x - from.x, to.y - from.y, to.z - from.z};
     ASSERT_TRUE(d.Normalize());
     EXPECT_NEAR(d.x, 0.09950f, 1e-3f);

@@ -10,7 +10,8 @@
 
 #include "Engine/Agent/Agent.h"
 #include "GamePeerFixture.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "GmCamRecorder.h"
+#include "GmGroundStandIn.h"
 #include "Products/Zv/Gm/GmWalk.h"
 #include "TsAuthPeer.h"
 #include "client/game/CharCli.h"
@@ -72,11 +73,12 @@ uint32_t& pNow() {
 }
 uint32_t pClock() { return pNow(); }
 
-// The ground under a view position: (100 x, 100 y) on plane 2.
-uint32_t pPick(const Vector3*, const Vector3*, Vector3* hit, uint32_t* plane);
-float g_pickPos[2] = {0, 0};
-
-void pViewVector(Vector3* out) { *out = Vector3{0, 5, 3}; }
+// The ground under a view position (x, y): (100 x, 100 y) on plane 2.
+void pGroundUnder(float x, float y) {
+    GmGround().found = true;
+    GmGround().point = Vector3{100 * x, 100 * y, 0};
+    GmGround().plane = 2;
+}
 
 const uint8_t kGmWalkSeed[20] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
@@ -95,10 +97,10 @@ protected:
         ASSERT_EQ(AgWorldAddAgent(&info), 1u);
         CharCliSetControlled(50, 7);
         CharCliMoveSetMapRect(-1000, -1000, 1000, 1000);
-        GmHooks h{};
-        h.mapPickRay = pPick;
-        h.camGetViewVector = pViewVector;
-        GmSetHooks(&h);
+        GmGround() = GmTestGround{};
+        // The camera looks along (0, 5, 3): its ground direction is +y.
+        GmCamRecReset();
+        GmCamRec().viewVector = Vector3{0, 5, 3};
         pNow() = 1000;
         GmWalkSetClock(pClock);
         GmWalkShutdown();
@@ -107,7 +109,6 @@ protected:
     void ShutdownClients() override {
         GmWalkShutdown();
         GmWalkSetClock(nullptr);
-        GmSetHooks(nullptr);
         CharCliShutdown();
         AgWorldShutdown();
     }
@@ -122,12 +123,6 @@ protected:
 
     CTsGamePeer peer{kSecret, sizeof(kSecret)};
 };
-
-uint32_t pPick(const Vector3*, const Vector3*, Vector3* hit, uint32_t* plane) {
-    *hit = Vector3{100 * g_pickPos[0], 100 * g_pickPos[1], 0};
-    *plane = 2;
-    return 1;
-}
 
 TEST_F(GmWalkPeerTest, ForwardWithStrafeSendsOneDirectionOffTheCameraFacing) {
     bool handled = false;
@@ -168,14 +163,15 @@ TEST_F(GmWalkPeerTest, MovementKeysDoNothingBeforeThePlayerIsNamed) {
     bool handled = false;
     GmWalkActionDown(GM_ACTION_FORWARD, &handled);
     GmWalkUpdate(0.05f);
+    // A click on ground that is there sends nothing either.
+    pGroundUnder(0.1f, 0.2f);
     const float pos[2] = {0.1f, 0.2f};
     GmWalkClickToMove(pos);
     EXPECT_TRUE(Ids().empty());
 }
 
 TEST_F(GmWalkPeerTest, ClickWalksOnceAndHoldingSteersAtTheRateLimit) {
-    g_pickPos[0] = 0.1f;
-    g_pickPos[1] = 0.2f;
+    pGroundUnder(0.1f, 0.2f);
     const float pos[2] = {0.1f, 0.2f};
     GmWalkClickToMove(pos);
     ASSERT_EQ(Ids(), std::vector<uint32_t>{69});
@@ -191,7 +187,7 @@ TEST_F(GmWalkPeerTest, ClickWalksOnceAndHoldingSteersAtTheRateLimit) {
         if (pNow() > 1850) {
             // The pointer moves on every step once steering runs.
             const float p[2] = {0.1f + 0.01f * float(pNow() - 1850) / 50.0f, 0.2f};
-            g_pickPos[0] = p[0];
+            pGroundUnder(p[0], p[1]);
             GmWalkMouseMove(p);
         }
         const size_t before = Ids().size();

@@ -12,7 +12,7 @@
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Pt/ObHud.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharMsg.h"

@@ -10,7 +10,7 @@
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmContext.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmViewSkillCalls.h"
 #include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
@@ -289,13 +289,13 @@ TEST_F(GmCtlSkListTest, TogglesAreKeptPerPurposeAndMethodUntilReset) {
     EXPECT_EQ(SkListStates().size(), 2u);
     // The game UI context's reset forgets them through the program's hook.
     GmCtlSkListContextToggle(50, 2, 3, 1);
-    GmHooks hooks{};
-    hooks.skListResetGroups = GmCtlSkListResetGroups;
-    GmSetHooks(&hooks);
+    GmViewSkillCalls calls{};
+    calls.resetGroups = GmCtlSkListResetGroups;
+    GmViewSetSkillCalls(&calls);
     GmContextCreate();
     GmContextReset();
     GmContextDestroy();
-    GmSetHooks(nullptr);
+    GmViewSetSkillCalls(nullptr);
     EXPECT_EQ(GmCtlSkListContextGetOpen(50, 2, 3, 1), 1u);
 }
 

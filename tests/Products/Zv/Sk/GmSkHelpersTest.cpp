@@ -8,7 +8,7 @@
 
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/TextApi.h"
-#include "Products/Zv/Gm/GmHooks.h"
+#include "Products/Zv/Gm/GmViewSkillCalls.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "SkPeerFixture.h"
@@ -103,12 +103,12 @@ protected:
         Fill(50, 2, 10);
         Fill(50, 3, 11);
         Fill(50, 5, 12, 2);
-        GmHooks h{};
-        h.skUseSlot = GmSkUseSlot;
-        GmSetHooks(&h);
+        GmViewSkillCalls c{};
+        c.useSlot = GmSkUseSlot;
+        GmViewSetSkillCalls(&c);
     }
     void ShutdownClients() override {
-        GmSetHooks(nullptr);
+        GmViewSetSkillCalls(nullptr);
         CSkPeerTest::ShutdownClients();
     }
 };

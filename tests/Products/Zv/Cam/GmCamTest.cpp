@@ -10,8 +10,10 @@
 #include <string>
 
 #include "Base/rtl/Prop.h"
-#include "Products/Zv/Gm/GmCam.h"
-#include "Products/Zv/Gm/GmCamRig.h"
+#include "Engine/Agent/Agent.h"
+#include "GmCamAgentsStandIn.h"
+#include "Products/Zv/Cam/GmCam.h"
+#include "Products/Zv/Cam/GmCamRig.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CiCli.h"
@@ -161,45 +163,15 @@ TEST(GmCamRigTerrain, ASphereSweptDownStopsOnTheTriangleOrItsEdge) {
 
 // ---- The camera
 
-struct FakeAgent {
-    Vector3 position;
-    Vector2 facing;
-    float height;
-    uint32_t flags;
-    uint8_t opacity;
-};
-std::map<uint32_t, FakeAgent>& pAgents() {
-    static std::map<uint32_t, FakeAgent> agents;
-    return agents;
-}
-uint32_t g_focus = 0;
-
-const GmCamAgents kFakes = {
-    [](uint32_t id) -> uint32_t { return pAgents().count(id) ? 1u : 0u; },
-    [](Vector3* out, uint32_t id) {
-        *out = pAgents().count(id) ? pAgents()[id].position : Vector3{};
-    },
-    [](Vector2* out, uint32_t id) {
-        *out = pAgents().count(id) ? pAgents()[id].facing : Vector2{};
-    },
-    [](uint32_t id) { return pAgents().count(id) ? pAgents()[id].height : 0.0f; },
-    [](uint32_t id) { return pAgents().count(id) ? pAgents()[id].flags : 0u; },
-    []() { return g_focus; },
-    [](uint32_t id, uint8_t alpha) {
-        if (pAgents().count(id)) pAgents()[id].opacity = alpha;
-    },
-    [](uint32_t, Array<uint32_t>*) {},
-    [](const GeomRectF*, uint32_t, Array<uint32_t>*) {},
-    [](uint32_t) { return 0u; },
-};
+// The camera's agents: the recording agent presentation's views.
+std::map<uint32_t, GmCamTestAgent>& pAgents() { return GmCamAgentViews().views; }
 
 class GmCamTest : public testing::Test {
 protected:
     void SetUp() override {
-        pAgents().clear();
-        pAgents()[7] = FakeAgent{{100, 200, 0}, {1, 0}, 100, 0, 255};
-        g_focus = 7;
-        GmCamSetAgents(&kFakes);
+        GmCamAgentViews() = GmCamTestAgents{};
+        pAgents()[7] = GmCamTestAgent{{100, 200, 0}, {1, 0}, 100, 0, 255};
+        GmCamAgentViews().focus = 7;
         GmCamClear();
         GmCamFirstPerson() = 0;
         GmCamFirstPersonExit() = 0;
@@ -208,7 +180,7 @@ protected:
     void TearDown() override {
         GmCamClear();
         if (CiCliIsPlaying()) CiCliStop();
-        GmCamSetAgents(nullptr);
+        AgWorldShutdown();
     }
     static bool Inside() { return (CharCliGetStateFlags() & CHAR_STATE_CAMERA_INSIDE) != 0; }
     static void Frames(uint32_t n, float dt, Vector3* eye, Vector3* look, float* fov) {
@@ -544,16 +516,15 @@ TEST_F(GmCamTest, ThePairCameraFramesThePartnerOrFollowsAlone) {
     EXPECT_FLOAT_EQ(rig.lookAt.target.z, -92.0f);
     // An ally of allegiance code "nonc" at (300, 200): the look-at point is
     // the middle, 0.92 of the followed height up, the distance within 600-800.
-    pAgents()[8] = FakeAgent{{300, 200, 0}, {1, 0}, 50, 0, 255};
-    static const GmCamAgents withPartner = [] {
-        GmCamAgents a = kFakes;
-        a.findAgents = [](uint32_t filter, Array<uint32_t>* out) {
-            if (filter == 128) out->Append(8u);
-        };
-        a.getAllegiance = [](uint32_t id) { return id == 8 ? 0x6E6F6E63u : 0u; };
-        return a;
-    }();
-    GmCamSetAgents(&withPartner);
+    pAgents()[8] = GmCamTestAgent{{300, 200, 0}, {1, 0}, 50, 0, 255};
+    GmCamAgentViews().found[128] = {8};
+    AgAgentInfo partner{};
+    partner.id = 8;
+    partner.kind = AG_KIND_CHARACTER;
+    partner.allegiance = 0x6E6F6E63;
+    partner.position = {300, 200, 0, 0};
+    partner.direction = {1, 0};
+    ASSERT_EQ(AgWorldAddAgent(&partner), 1u);
     Frames(1, 0.05f, &eye, &look, &fov);
     EXPECT_FLOAT_EQ(rig.lookAt.target.x, 200.0f);
     EXPECT_FLOAT_EQ(rig.lookAt.target.z, -92.0f);

@@ -14,9 +14,8 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
-#include "Base/rtl/Geom2d.h"
 #include "Base/rtl/RtlMath.h"
-#include "Products/Zv/Gm/GmCamRig.h"
+#include "Products/Zv/Cam/GmCamRig.h"
 
 // Mode ids the requests select.
 enum : uint32_t {
@@ -47,24 +46,6 @@ public:
     virtual void OnWheel(GmCamRig& rig, int32_t clicks) { rig.OnWheel(clicks); }
     virtual void OnBuffRemoved(uint32_t skillId) { (void)skillId; }
 };
-
-// What the camera reads and sets of the agent views. The program's agent
-// presentation fills it by default; tests put their own agents behind it.
-struct GmCamAgents {
-    uint32_t (*isValid)(uint32_t agentId);
-    void (*getPosition)(Vector3* out, uint32_t agentId);
-    void (*getFacing)(Vector2* out, uint32_t agentId);
-    float (*getHeight)(uint32_t agentId);
-    uint32_t (*getCharFlags)(uint32_t agentId);
-    uint32_t (*getFocusAgent)();
-    void (*setOpacity)(uint32_t agentId, uint8_t alpha);
-    void (*findAgents)(uint32_t filter, Array<uint32_t>* out);
-    void (*findAgentsInRect)(const GeomRectF* area, uint32_t filter, Array<uint32_t>* out);
-    uint32_t (*getAllegiance)(uint32_t agentId);
-};
-// Null restores the agent views.
-void GmCamSetAgents(const GmCamAgents* agents);
-const GmCamAgents& GmCamGetAgents();
 
 // ---- The camera's operations
 

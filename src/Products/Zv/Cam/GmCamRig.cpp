@@ -1,6 +1,6 @@
 // The camera rig: targets, smoothing, the pitch curve, and the terrain and
 // prop avoidance that keep the eye in the open.
-#include "Products/Zv/Gm/GmCamRig.h"
+#include "Products/Zv/Cam/GmCamRig.h"
 
 #include <cmath>
 

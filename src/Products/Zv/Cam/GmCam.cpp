@@ -1,7 +1,7 @@
 // The in-game camera: its requests and mode, the view it answers, the
 // player's effects that some modes react to, shake and the fade of the
 // followed character when the eye comes close.
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 
 #include <cmath>
 
@@ -13,18 +13,11 @@
 #include "Engine/frame/FrKey.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvCharData.h"
-#include "Products/Zv/Gm/GmCamInt.h"
+#include "Products/Zv/Cam/GmCamInt.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/MsCli.h"
 
 namespace {
-
-uint32_t pAllegianceOf(uint32_t agentId) { return AgAgentGetAllegiance(agentId); }
-
-const GmCamAgents kAvAgents = {AvIsAgentValid,     AvGetPosition,   AvGetFacing,      AvGetHeight,
-                               AvCharDataGetFlags, AvGetFocusAgent, AvSetAlphaTarget, AvFindAgents,
-                               AvFindAgentsInRect, pAllegianceOf};
-const GmCamAgents* g_agents = &kAvAgents;
 
 struct GmCamBuff {
     uint32_t buffId;
@@ -83,7 +76,6 @@ void pRebuild() {
         return;
     }
     pDestroyMode(c);
-    const GmCamAgents& a = *g_agents;
     bool replay = false;
     switch (c.modeId) {
         case GM_CAM_MODE_FREE:
@@ -97,14 +89,14 @@ void pRebuild() {
                              : GmCamNewObserverMode(c.rig, c.agentId, c.markerId);
             break;
         default:
-            if (c.agentId && a.isValid(c.agentId)) {
+            if (c.agentId && AvIsAgentValid(c.agentId)) {
                 switch (c.modeId) {
                     case GM_CAM_MODE_CINEMATIC:
                         c.mode = GmCamNewCinematicMode();
                         break;
                     case GM_CAM_MODE_ORBIT: {
                         Vector2 f{};
-                        a.getFacing(&f, c.agentId);
+                        AvGetFacing(&f, c.agentId);
                         c.mode = GmCamNewOrbitMode(c.rig, f);
                         break;
                     }
@@ -176,18 +168,17 @@ void pFade(const Vector3& eye, const Vector3& lookAt) {
     GmCamera& c = pCam();
     for (uint32_t i = 0; i < c.buffs.Count(); ++i)
         if (c.buffs[i].skillId == 2504) return;
-    const GmCamAgents& a = *g_agents;
     const Vector3 d = {lookAt.x - eye.x, lookAt.y - eye.y, lookAt.z - eye.z};
     const float d2 = d.LengthSquared();
     const uint8_t alpha = GmCamFadeAlphaFor(d2);
-    const uint32_t target = alpha == 255 ? 0 : a.getFocusAgent();
+    const uint32_t target = alpha == 255 ? 0 : AvGetFocusAgent();
     if (target == c.fadedAgentId && alpha == c.fadeAlpha) return;
-    if (c.fadedAgentId && c.fadedAgentId != target && a.isValid(c.fadedAgentId)) {
-        a.setOpacity(c.fadedAgentId, 255);
+    if (c.fadedAgentId && c.fadedAgentId != target && AvIsAgentValid(c.fadedAgentId)) {
+        AvSetAlphaTarget(c.fadedAgentId, 255);
         CharCliSetCameraInside(0);
     }
-    if (target && a.isValid(target)) {
-        a.setOpacity(target, alpha);
+    if (target && AvIsAgentValid(target)) {
+        AvSetAlphaTarget(target, alpha);
         CharCliSetCameraInside(alpha == 0 ? 1 : 0);
     }
     c.fadedAgentId = target;
@@ -203,9 +194,6 @@ bool pPairEffect(uint32_t skillId) {
 }
 
 }  // namespace
-
-void GmCamSetAgents(const GmCamAgents* agents) { g_agents = agents ? agents : &kAvAgents; }
-const GmCamAgents& GmCamGetAgents() { return *g_agents; }
 
 uint8_t GmCamFadeAlphaFor(float d2) {
     if (d2 >= 4225.0f) return 255;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Products/Zv/Gm/GmCam.h"
+#include "Products/Zv/Cam/GmCam.h"
 
 GmCamMode* GmCamNewFollowMode(GmCamRig& rig);
 GmCamMode* GmCamNewChaseMode(GmCamRig& rig);

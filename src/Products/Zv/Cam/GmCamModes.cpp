@@ -6,8 +6,12 @@
 #include "Base/rtl/Log.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Agent/Agent.h"
 #include "Engine/Map/MapQuery.h"
-#include "Products/Zv/Gm/GmCamInt.h"
+#include "Products/Zv/Av/AvApi.h"
+#include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Av/AvManager.h"
+#include "Products/Zv/Cam/GmCamInt.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliMove.h"
 #include "client/game/CiCli.h"
@@ -21,13 +25,11 @@ constexpr uint32_t kCharFlagDead = 0x10;
 constexpr uint32_t kCharFlagLowAim = 0x2000;
 constexpr uint32_t kAllegianceCodeNpc = 0x6E6F6E63;
 
-const GmCamAgents& pAgents() { return GmCamGetAgents(); }
-
 float pClamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 Vector2 pAgentFacing(uint32_t agent) {
     Vector2 f{};
-    pAgents().getFacing(&f, agent);
+    AvGetFacing(&f, agent);
     return f;
 }
 
@@ -39,7 +41,7 @@ Vector2 pCharFacing() {
 
 Vector3 pAgentPosition(uint32_t agent) {
     Vector3 p{};
-    pAgents().getPosition(&p, agent);
+    AvGetPosition(&p, agent);
     return p;
 }
 
@@ -91,8 +93,8 @@ protected:
             return {p.x + 150.0f * f.x, p.y + 150.0f * f.y, p.z - 180.0f};
         }
         if (m_buff3401) return {p.x, p.y, p.z - 80.0f};
-        const float k = lowAim && (pAgents().getCharFlags(agent) & kCharFlagLowAim) ? 0.33f : 0.92f;
-        return {p.x, p.y, p.z - k * pAgents().getHeight(agent)};
+        const float k = lowAim && (AvCharDataGetFlags(agent) & kCharFlagLowAim) ? 0.33f : 0.92f;
+        return {p.x, p.y, p.z - k * AvGetHeight(agent)};
     }
     void Limits(GmCamRig& rig) const {
         if (GmCamFirstPerson()) {
@@ -137,7 +139,7 @@ public:
             rig.SetTargetYawFromVector(pCharFacing());
     }
     uint32_t Update(GmCamRig& rig, float dt, uint32_t agent) override {
-        if (!agent || !pAgents().isValid(agent)) return 0;
+        if (!agent || !AvIsAgentValid(agent)) return 0;
         FirstPersonExit(rig, dt);
         const Vector3 look = LookAt(agent, true);
         const Vector2 facing = pAgentFacing(agent);
@@ -173,7 +175,7 @@ struct GmCamChaseMode : public GmCamPlayerMode {
 public:
     explicit GmCamChaseMode(GmCamRig& rig) { rig.RestoreSaved(); }
     uint32_t Update(GmCamRig& rig, float dt, uint32_t agent) override {
-        if (!agent || !pAgents().isValid(agent)) return 0;
+        if (!agent || !AvIsAgentValid(agent)) return 0;
         FirstPersonExit(rig, dt);
         const Vector3 look = LookAt(agent, false);
         const Vector2 facing = pCharFacing();
@@ -198,7 +200,7 @@ struct GmCamTrailMode : public GmCamPlayerMode {
 public:
     explicit GmCamTrailMode(GmCamRig& rig) { rig.RestoreSaved(); }
     uint32_t Update(GmCamRig& rig, float dt, uint32_t agent) override {
-        if (!agent || !pAgents().isValid(agent)) return 0;
+        if (!agent || !AvIsAgentValid(agent)) return 0;
         const Vector3 look = LookAt(agent, false);
         const Vector2 facing = pAgentFacing(agent);
         if (rig.sinceMouseLook >= 0.25f && rig.sinceReset >= 0.25f)
@@ -256,11 +258,10 @@ public:
         m_height = rig.height;
     }
     uint32_t Update(GmCamRig& rig, float dt, uint32_t agent) override {
-        if (!agent || !pAgents().isValid(agent)) return 0;
+        if (!agent || !AvIsAgentValid(agent)) return 0;
         if (m_autoTurn != 0.0f) rig.TurnTargetYaw(dt * m_direction * 0.04f, 0);
-        const float aim = (pAgents().getCharFlags(agent) & kCharFlagDead)
-                              ? 0.0f
-                              : -0.92f * pAgents().getHeight(agent);
+        const float aim =
+            (AvCharDataGetFlags(agent) & kCharFlagDead) ? 0.0f : -0.92f * AvGetHeight(agent);
         const float step = 100.0f * dt;
         m_height += pClamp(aim - m_height, -step, step);
         rig.SetTargetHeight(m_height);
@@ -303,7 +304,7 @@ public:
         if (MapIsLoaded()) MapSetTerrainRange(1);
     }
     uint32_t Update(GmCamRig& rig, float dt, uint32_t agent) override {
-        if (!agent || !pAgents().isValid(agent)) return 0;
+        if (!agent || !AvIsAgentValid(agent)) return 0;
         const uint32_t keys = GmCamGetFreeKeys();
         const float k = GmCamGetFreeSpeed();
         const float turn = dt * m_turnSpeed * 0.0008726647f;
@@ -431,7 +432,7 @@ protected:
             LogPrintfA(kLogError, "GmCam: the high camera follows %u, not %u", m_agentId, agent);
             return true;
         }
-        return m_agentId && !pAgents().isValid(m_agentId);
+        return m_agentId && !AvIsAgentValid(m_agentId);
     }
 };
 
@@ -458,7 +459,7 @@ public:
         Vector3 c1 = AgentsMean(centre, 0.0f, 168.0f, 0);
         if (c1.x != m_focus.target.x || c1.y != m_focus.target.y || c1.z != m_focus.target.z)
             c1.z -= 100.0f;
-        const uint32_t exclude = m_agentId ? pAgents().getAllegiance(m_agentId) : 0;
+        const uint32_t exclude = m_agentId ? AgAgentGetAllegiance(m_agentId) : 0;
         const Vector3 c2 = AgentsMean(c1, 1000.0f, 2000.0f, exclude);
         const float gx = c2.x - c1.x, gy = c2.y - c1.y;
         Vector2 u{};
@@ -504,12 +505,12 @@ private:
         m_ids.Clear();
         const GeomRectF area = {centre.x - outer, centre.y - outer, centre.x + outer,
                                 centre.y + outer};
-        pAgents().findAgentsInRect(&area, 136, &m_ids);
+        AvFindAgentsInRect(&area, 136, &m_ids);
         Vector3 sum{};
         uint32_t n = 0;
         for (uint32_t i = 0; i < m_ids.Count(); ++i) {
             const uint32_t id = m_ids[i];
-            if (exclude && pAgents().getAllegiance(id) == exclude) continue;
+            if (exclude && AgAgentGetAllegiance(id) == exclude) continue;
             const Vector3 p = pAgentPosition(id);
             const float dx = p.x - centre.x, dy = p.y - centre.y, d2 = dx * dx + dy * dy;
             if (d2 < inner * inner || d2 > outer * outer) continue;
@@ -531,9 +532,9 @@ public:
         rig.SetMinDistance(25.0f);
     }
     uint32_t Update(GmCamRig& rig, float dt, uint32_t agent) override {
-        if (!agent || !pAgents().isValid(agent)) return 0;
+        if (!agent || !AvIsAgentValid(agent)) return 0;
         const uint32_t partner = Partner();
-        const float aim = -0.92f * pAgents().getHeight(agent);
+        const float aim = -0.92f * AvGetHeight(agent);
         Vector3 p = pAgentPosition(agent);
         p.z += aim;
         const bool keyboardLatest =
@@ -583,11 +584,11 @@ private:
 
     static uint32_t Partner() {
         Array<uint32_t> ids;
-        pAgents().findAgents(128, &ids);
+        AvFindAgents(128, &ids);
         for (uint32_t i = 0; i < ids.Count(); ++i)
-            if (pAgents().getAllegiance(ids[i]) == kAllegianceCodeNpc) return ids[i];
+            if (AgAgentGetAllegiance(ids[i]) == kAllegianceCodeNpc) return ids[i];
         ids.Clear();
-        pAgents().findAgents(8, &ids);
+        AvFindAgents(8, &ids);
         return ids.Count() ? ids[0] : 0;
     }
 };
