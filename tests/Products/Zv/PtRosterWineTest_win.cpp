@@ -53,10 +53,6 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     const FrameId reader = ReadEveryFrame();
 
     // The party client's events reach the frames as the program wires them.
-    // The rows show their names as plain text: this archive has no text
-    // file for the program's status rows to format names with.
-    const FrameProc status = PtGetAgentStatusProc();
-    PtSetAgentStatusProc(nullptr);
     GameSetBroadcast(ZvGameBroadcast);
     PyCliSetOwnParty(70);
     CharCliPlayerSet(71, 0, u"WWWWWWWW");
@@ -88,7 +84,6 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     PyCliShutdown();
     GameSetBroadcast(nullptr);
     CharCliShutdown();
-    PtSetAgentStatusProc(status);
 }
 
 // The controlled player's hero row carries the commander button, which
@@ -111,8 +106,6 @@ TEST_F(PtRosterWineTest, AHeroRowsCommanderButtonDrawsItsWindowsState) {
     const FrameId background = Background(kPtBlackFile);
     const FrameId reader = ReadEveryFrame();
 
-    const FrameProc status = PtGetAgentStatusProc();
-    PtSetAgentStatusProc(nullptr);
     GameSetBroadcast(ZvGameBroadcast);
     MsCliInstance outpost{};
     outpost.playerId = 71;
@@ -155,7 +148,6 @@ TEST_F(PtRosterWineTest, AHeroRowsCommanderButtonDrawsItsWindowsState) {
     GameSetBroadcast(nullptr);
     MsCliShutdown();
     CharCliShutdown();
-    PtSetAgentStatusProc(status);
 }
 
 }  // namespace

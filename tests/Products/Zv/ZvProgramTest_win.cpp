@@ -480,11 +480,9 @@ void pWalkGameView(std::vector<Slot>* out) {
     const GmViewPaneSlot* panes = GmViewPaneSlots(&count);
     for (uint32_t i = 0; i < count; ++i)
         pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
-    pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     for (uint32_t popup = 0; popup < GM_POPUPS; ++popup)
         pAdd(out, "GmViewPopups", ("popup" + std::to_string(popup)).c_str(),
              GmViewGetPopupProc(popup) != nullptr);
-    pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.
