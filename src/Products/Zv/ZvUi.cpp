@@ -59,7 +59,6 @@
 #include "Products/Zv/Ui/UiIcon.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Bk/BkRegister.h"
-#include "Products/Zv/Vn/VnLearnSkill.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiHooks.h"
@@ -467,8 +466,6 @@ void ZvUiInstall() {
     InvRegisterRows();
     SkRegisterRows();
     BkRegisterRows();
-    // The vendor's unit entries show the units tooltip; its skill pane the skill list.
-    VnLearnSkillSetListProc(GmCtlSkListProc);
     GmDeckBuilderSetStorageMenuProc(TemplatesStorageMenu);
     ui.language = {pUiState, UiLanguageInstallTerritory, pAccountTerritory, pUserLanguage,
                    MsCliGetInstanceFlag2};
