@@ -421,7 +421,6 @@ UiScreenHooks ZvUiScreenHooks() {
     h.mapGetPref = MapGetPref;
     h.mapSetPref = MapSetPref;
     h.mapApplyPrefs = MapApplyPrefs;
-    h.postChat = CommCliPostMessage;
     h.shadowGet = pShadowGet;
     h.shadowSet = pShadowSet;
     return h;
