@@ -1,5 +1,7 @@
 #include "Engine/frame/FrDriver.h"
 
+#include "Engine/frame/FrFont.h"
+
 #include <cstdio>
 #include <new>
 
@@ -51,10 +53,10 @@ void pContentNotify(FrameId frame, uint32_t code) { FrContentInvalidate(frame, c
 
 void pComputeScale(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0) return;
-    if (pSteps().computeScale)
-        pSteps().computeScale(width, height);
-    else
-        FrRectSetScreen(static_cast<float>(width), static_cast<float>(height), 1.0f);
+    // The interface scale follows the text size class and the screen.
+    FrFontSetSizeClass(FrGetFontSizeClass());
+    const uint32_t size[2] = {width, height};
+    FrUpdateInterfaceScale(size);
 }
 
 void pScreenSize(uint32_t* width, uint32_t* height) {
@@ -290,7 +292,7 @@ void FrShutdown() {
     FrContentShutdown();
     pCaptureStop();
     FrModelFlushTextures();
-    if (pSteps().releaseFonts) pSteps().releaseFonts();
+    FrFontReleaseAll();
     FrDriverSteps steps = s.steps;
     s.~DriverState();
     new (&s) DriverState;
@@ -313,7 +315,7 @@ uint32_t FrIsAutoFontSize() { return 0; }
 
 void FrSetLocale(uint32_t value, uint32_t flags) {
     if (!(flags & 1)) {
-        if (pSteps().selectFontSet) pSteps().selectFontSet(value);
+        FrFontSetLocale(value);
         uint32_t width, height;
         pScreenSize(&width, &height);
         pComputeScale(width, height);

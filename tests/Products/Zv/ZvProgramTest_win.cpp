@@ -199,12 +199,9 @@ void pWalk(const CtlEditServices& t, std::vector<Slot>* out) {
     ZV_SLOT(imePageDown);
     ZV_SLOT(imePageUp);
 }
-static_assert(sizeof(FrDriverSteps) == 5 * sizeof(void*), "a slot of FrDriverSteps is not walked");
+static_assert(sizeof(FrDriverSteps) == 2 * sizeof(void*), "a slot of FrDriverSteps is not walked");
 void pWalk(const FrDriverSteps& t, std::vector<Slot>* out) {
     const char* const table = "FrDriverSteps";
-    ZV_SLOT(computeScale);
-    ZV_SLOT(releaseFonts);
-    ZV_SLOT(selectFontSet);
     ZV_SLOT(getScreenSize);
     ZV_SLOT(folderExists);
 }
