@@ -49,8 +49,6 @@ DriverState& pState() {
 
 const FrDriverSteps& pSteps() { return pState().steps; }
 
-void pContentNotify(FrameId frame, uint32_t code) { FrContentInvalidate(frame, code, 0); }
-
 void pComputeScale(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0) return;
     // The interface scale follows the text size class and the screen.
@@ -280,7 +278,6 @@ void FrInitialize(HHandle device) {
         pComputeScale(1024, 768);
         s.usable = false;
     }
-    FrRectSetContentNotify(pContentNotify);
     FrFrameSystemStart();
     s.initialized = true;
 }
