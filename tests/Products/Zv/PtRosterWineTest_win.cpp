@@ -12,6 +12,7 @@
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvUi.h"
 #include "client/game/CharCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
@@ -45,7 +46,11 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     files.emplace_back(kPtBlackFile, Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
     UiStartHooks h{};
     h.firstFrameDrawn = [] {};
+    h.textSetClock = ZvUiTextClock;
     ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    // The status rows' labels name a player as text 8 with the name.
+    static const char16_t* const kTable[TEXT_LANGUAGES] = {u"%str1%"};
+    TextSetBuiltinTable(8, kTable);
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.width, 0.0f);
     const float sx = kWidth / units.width, sy = kHeight / units.height;
