@@ -464,6 +464,8 @@ uint32_t pClassMsg(FrameMsg* msg, CTextMl* t, FrWord w, FrWord l) {
             ASSERTMSG(w != 0, "CtlTextMl: null colour");
             pSetWord(frame, &t->def.textColor, *reinterpret_cast<const uint32_t*>(w));
             break;
+        case CTLTEXTML_GETTEXTCOLOR:
+            return t->def.textColor;
         case CTLTEXTML_SETNOTIFY:
             t->notify = static_cast<uint32_t>(w);
             break;

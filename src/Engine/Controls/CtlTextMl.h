@@ -34,6 +34,7 @@ enum : uint32_t {
     CTLTEXTML_SETRUNFLAGS = 73,
     CTLTEXTML_SETTEXT = 75,
     CTLTEXTML_SETTEXTIMAGES = 76,
+    CTLTEXTML_GETTEXTCOLOR = 77,  // returns the text colour (0xAARRGGBB)
 };
 
 enum : uint32_t {

@@ -1,5 +1,7 @@
 #include "Engine/frame/FrDriver.h"
 
+#include "Engine/frame/FrFont.h"
+
 #include <cstdio>
 #include <new>
 
@@ -47,14 +49,12 @@ DriverState& pState() {
 
 const FrDriverSteps& pSteps() { return pState().steps; }
 
-void pContentNotify(FrameId frame, uint32_t code) { FrContentInvalidate(frame, code, 0); }
-
 void pComputeScale(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0) return;
-    if (pSteps().computeScale)
-        pSteps().computeScale(width, height);
-    else
-        FrRectSetScreen(static_cast<float>(width), static_cast<float>(height), 1.0f);
+    // The interface scale follows the text size class and the screen.
+    FrFontSetSizeClass(FrGetFontSizeClass());
+    const uint32_t size[2] = {width, height};
+    FrUpdateInterfaceScale(size);
 }
 
 void pScreenSize(uint32_t* width, uint32_t* height) {
@@ -278,7 +278,6 @@ void FrInitialize(HHandle device) {
         pComputeScale(1024, 768);
         s.usable = false;
     }
-    FrRectSetContentNotify(pContentNotify);
     FrFrameSystemStart();
     s.initialized = true;
 }
@@ -290,7 +289,7 @@ void FrShutdown() {
     FrContentShutdown();
     pCaptureStop();
     FrModelFlushTextures();
-    if (pSteps().releaseFonts) pSteps().releaseFonts();
+    FrFontReleaseAll();
     FrDriverSteps steps = s.steps;
     s.~DriverState();
     new (&s) DriverState;
@@ -313,7 +312,7 @@ uint32_t FrIsAutoFontSize() { return 0; }
 
 void FrSetLocale(uint32_t value, uint32_t flags) {
     if (!(flags & 1)) {
-        if (pSteps().selectFontSet) pSteps().selectFontSet(value);
+        FrFontSetLocale(value);
         uint32_t width, height;
         pScreenSize(&width, &height);
         pComputeScale(width, height);

@@ -34,15 +34,9 @@ struct FrPlatformEventMsg {
     const void* rest;  // the data after the three words
 };
 
-// Steps the driver runs that belong to modules which plug in later (fonts
-// and interface scale) and the platform's screen size. A null slot does
-// nothing.
+// What the driver asks of the platform: the screen size and folders. A null
+// slot does nothing.
 struct FrDriverSteps {
-    // Computes the interface scale for a screen size (and sets the frame
-    // screen); null: one unit per pixel.
-    void (*computeScale)(uint32_t width, uint32_t height);
-    void (*releaseFonts)();
-    void (*selectFontSet)(uint32_t value);
     // The game window's screen size in pixels.
     void (*getScreenSize)(uint32_t* width, uint32_t* height);
     // Whether a folder exists (screen capture looks for "Capture").

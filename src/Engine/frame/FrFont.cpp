@@ -123,14 +123,6 @@ uint32_t pFillSlot(uint32_t index) {
 }
 
 // Steps of the frame system driver.
-void pDriverScale(uint32_t width, uint32_t height) {
-    FrFontSetSizeClass(FrGetFontSizeClass());
-    const uint32_t size[2] = {width, height};
-    FrUpdateInterfaceScale(size);
-}
-
-float pFontHeightOfStyle(int32_t style) { return FrQueryFontHeight(static_cast<uint32_t>(style)); }
-
 }  // namespace
 
 void FrFontDefine(uint32_t set, uint32_t sizeClass, uint32_t index, uint32_t word,
@@ -257,22 +249,4 @@ void FrFontShutdown() {
     s.lastScreen[0] = s.lastScreen[1] = 0;
     s.scale = s.unit = 1;
     s.screen[0] = s.screen[1] = 0;
-    // Undo FrFontInstall where its joins are still in place.
-    FrDriverSteps steps = FrDriverGetSteps();
-    if (steps.computeScale == pDriverScale) {
-        steps.computeScale = nullptr;
-        steps.releaseFonts = nullptr;
-        steps.selectFontSet = nullptr;
-        FrSetDriverSteps(&steps);
-        FrLayoutSetFontHeightQuery(nullptr);
-    }
-}
-
-void FrFontInstall() {
-    FrDriverSteps steps = FrDriverGetSteps();
-    steps.computeScale = pDriverScale;
-    steps.releaseFonts = FrFontReleaseAll;
-    steps.selectFontSet = FrFontSetLocale;
-    FrSetDriverSteps(&steps);
-    FrLayoutSetFontHeightQuery(pFontHeightOfStyle);
 }

@@ -5,13 +5,13 @@
 // index stands for. Fonts are created on first use and all released when the
 // set or the size class changes. The same module derives the interface
 // scale: frame units per screen pixel (the content grid unit) and the screen
-// size in frame units.
+// size in frame units. The frame driver asks it on screen-size, locale and
+// size-class changes and releases the fonts at stop.
 //
 //   const char16_t* names[] = {u"Latin.fnt"};
 //   const uint32_t ranges[][2] = {{32, 256}};
 //   const uint32_t cell[2] = {10, 16};
 //   FrFontDefine(0, 0, 0, 0, cell, 1, names, ranges);   // set 0, class 0, index 0
-//   FrFontInstall();                                     // before FrInitialize
 //   float h;
 //   FrFontGet(0, nullptr, &h, nullptr);                  // 16 x grid unit
 
@@ -55,10 +55,5 @@ int32_t FrFontSizeClassFromScreen();
 void FrUpdateInterfaceScale(const uint32_t screenSize[2]);
 // Releases every slot's font (frame system stop).
 void FrFontReleaseAll();
-// Forgets every definition and the scale state too, and undoes FrFontInstall
-// (program end and tests).
+// Forgets every definition and the scale state too (program end and tests).
 void FrFontShutdown();
-// Joins the module to the frame system driver (scale on screen-size, locale
-// and size-class changes, fonts released at stop) and to the layout's font
-// height query. Call after any FrSetDriverSteps of the program.
-void FrFontInstall();

@@ -7,6 +7,7 @@
 #include "Base/rtl/EdAssert.h"
 #include "Base/rtl/Mem.h"
 #include "Engine/frame/FrFrameParts.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 
 using namespace IFrame;
@@ -31,19 +32,8 @@ struct FrLayoutContext {
 
 namespace {
 
-struct LayoutState {
-    float (*fontHeight)(int32_t) = nullptr;
-};
-
-LayoutState& pState() {
-    static LayoutState s;
-    return s;
-}
-
-float pLineHeight() {
-    auto q = pState().fontHeight;
-    return q ? q(0) : 0.f;
-}
+// The spacing unit: the line height of text style 0.
+float pLineHeight() { return FrQueryFontHeight(0); }
 
 uint32_t pRegionIndex(uint32_t flags) {
     uint32_t row = (flags & FR_LAYOUT_BOTTOM) ? 0 : (flags & FR_LAYOUT_TOP) ? 2 : 1;
@@ -394,8 +384,6 @@ void FrLayoutArrange(FrameId id, FrSize client) {
         if (!FrIsValid(id)) return;
     }
 }
-
-void FrLayoutSetFontHeightQuery(float (*query)(int32_t fontIndex)) { pState().fontHeight = query; }
 
 namespace IFrame {
 

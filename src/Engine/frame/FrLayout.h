@@ -49,5 +49,3 @@ void FrLayoutAdd(FrameId frame, uint32_t childId, uint32_t flags, uint32_t refCh
 FrSize FrLayoutMeasure(FrameId frame, FrSize max);
 // Places every child that has an item within the client size.
 void FrLayoutArrange(FrameId frame, FrSize client);
-// Line height of a font (the spacing of items); null: 0.
-void FrLayoutSetFontHeightQuery(float (*query)(int32_t fontIndex));

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Base/rtl/EdAssert.h"
+#include "Engine/frame/FrContent.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrFrameParts.h"
 #include "Engine/frame/FrLayout.h"
@@ -20,7 +21,6 @@ struct RectState {
     float screenWidth = 0;
     float screenHeight = 0;
     float snapUnit = 1;
-    void (*contentNotify)(FrameId, uint32_t) = nullptr;
 };
 
 RectState& pState() {
@@ -215,9 +215,9 @@ FrameRect pCompute(CFrame* f) {
     return r;
 }
 
-void pNotifyContent(FrameId id, uint32_t code) {
-    if (auto n = pState().contentNotify) n(id, code);
-}
+// The content part's notices after a rectangle was applied: 2 frame resized,
+// 3 frame not resized; then 0 client resized, 1 client or visible changed.
+void pNotifyContent(FrameId id, uint32_t code) { FrContentInvalidate(id, code, 0); }
 
 // Stores a computed rectangle and tells whoever needs to know.
 void pApply(CFrame* f, FrameRect r) {
@@ -718,8 +718,4 @@ void FrRectPopProjections(uint32_t projectionMarks, uint32_t viewMarks) {
     const uint32_t v = GrTransGetMarkCount(GR_STACK_VIEW);
     if (p > projectionMarks) GrTransPop(GR_STACK_PROJECTION, p - projectionMarks);
     if (v > viewMarks) GrTransPop(GR_STACK_VIEW, v - viewMarks);
-}
-
-void FrRectSetContentNotify(void (*notify)(FrameId frame, uint32_t code)) {
-    pState().contentNotify = notify;
 }

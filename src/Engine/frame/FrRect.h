@@ -121,7 +121,3 @@ void FrRectPushParentProjection(FrameId frame);
 // Pops the projection and view stacks back to the push mark counts they had
 // before such a push.
 void FrRectPopProjections(uint32_t projectionMarks, uint32_t viewMarks);
-
-// Content part notices after a rectangle was applied: 2 frame resized, 3
-// frame not resized; then 0 client resized, 1 client or visible changed.
-void FrRectSetContentNotify(void (*notify)(FrameId frame, uint32_t code));

@@ -215,6 +215,13 @@ uint32_t FrHasTip(FrameId frame) {
     return r && r->proc ? 1 : 0;
 }
 
+FrameProc FrGetTip(FrameId frame, const void** data) {
+    IFrame::FrFromId(frame);  // asserts a live frame
+    const FrTipRecord* r = pRecord(frame);
+    if (data) *data = r && r->proc ? r->data : nullptr;
+    return r ? r->proc : nullptr;
+}
+
 void FrTipHover(FrameId frame) {
     TipState& s = pState();
     if (frame == s.current) return;

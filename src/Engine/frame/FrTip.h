@@ -37,6 +37,8 @@ void FrSetTipPlacement(FrameId frame, uint32_t anchorFlags, uint32_t alignFlags,
 // Forgets the procedure and data (the placement stays).
 void FrClearTip(FrameId frame);
 uint32_t FrHasTip(FrameId frame);
+// The tip's procedure (null: none) and, when data is given, its data block.
+FrameProc FrGetTip(FrameId frame, const void** data);
 
 // ---- For the other modules of the frame system ----------------------------------
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Base/rtl/EdAssert.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ struct ColorTable {
 };
 
 struct FntColorState {
-    FntColorPackProc pack = nullptr;
     std::vector<std::unique_ptr<ColorTable>> tables;
 };
 
@@ -52,7 +52,12 @@ int32_t Blend(int32_t u, int32_t v, uint32_t i, uint32_t from, uint32_t to) {
     return u + (v - u) * int32_t(i - from) / int32_t(to - from);
 }
 
-void Build(ColorTable* t, FntColorPackProc pack) {
+// The texel of a format from a 0xAARRGGBB value.
+uint32_t pPack(uint32_t format, uint32_t argb) {
+    return ImgFormatConvertPixel(static_cast<ImgFormat>(format), IMG_FORMAT_ARGB8888, argb);
+}
+
+void Build(ColorTable* t) {
     const ColorKey& k = t->key;
     const uint8_t* c = k.colour;
     const uint32_t l1 = k.lowRange[1], h0 = k.highRange[0], h1 = k.highRange[1];
@@ -80,7 +85,7 @@ void Build(ColorTable* t, FntColorPackProc pack) {
         }
         const uint32_t rgb =
             uint32_t(colours[i][2]) << 16 | uint32_t(colours[i][1]) << 8 | colours[i][0];
-        t->rows[i] = pack(k.format, Alpha(k, i) << 24 | rgb);
+        t->rows[i] = pPack(k.format, Alpha(k, i) << 24 | rgb);
     }
     for (uint32_t row = 1; row <= 16; ++row) {
         const uint32_t e = Alpha(k, 16 * (row - 1));
@@ -90,7 +95,7 @@ void Build(ColorTable* t, FntColorPackProc pack) {
             uint32_t ch[3] = {colours[i][0], colours[i][1], colours[i][2]};
             if (outA != 0)
                 for (uint32_t& v : ch) v = a * v / outA;
-            t->rows[row * 256 + i] = pack(k.format, outA << 24 | ch[2] << 16 | ch[1] << 8 | ch[0]);
+            t->rows[row * 256 + i] = pPack(k.format, outA << 24 | ch[2] << 16 | ch[1] << 8 | ch[0]);
         }
     }
     ASSERTMSG(std::memcmp(t->rows, t->rows + 256, 256 * sizeof(uint32_t)) == 0,
@@ -99,12 +104,9 @@ void Build(ColorTable* t, FntColorPackProc pack) {
 
 }  // namespace
 
-void FntColorSetPacker(FntColorPackProc pack) { State().pack = pack; }
-
 const uint32_t* FntColorGet(uint32_t format, const uint8_t colour[4], const uint8_t lowRange[2],
                             const uint8_t highRange[2]) {
     FntColorState& s = State();
-    ASSERTMSG(s.pack != nullptr, "no texel packer for colour tables");
     ColorKey key{};
     key.format = format;
     std::memcpy(key.colour, colour, 4);
@@ -119,7 +121,7 @@ const uint32_t* FntColorGet(uint32_t format, const uint8_t colour[4], const uint
     auto t = std::make_unique<ColorTable>();
     t->key = key;
     t->age = 0;
-    Build(t.get(), s.pack);
+    Build(t.get());
     s.tables.push_back(std::move(t));
     return s.tables.back()->rows;
 }
@@ -140,9 +142,10 @@ void FntColorPurge(uint32_t force) {
     }
 }
 
+uint32_t FntColorTableCount() { return static_cast<uint32_t>(State().tables.size()); }
+
 void FntColorShutdown() {
     FntColorState& s = State();
     s.tables.clear();
     s.tables.shrink_to_fit();
-    s.pack = nullptr;
 }

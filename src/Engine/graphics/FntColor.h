@@ -7,16 +7,15 @@
 
 #include <cstdint>
 
-// Builds the texel of a format from a 0xAARRGGBB value.
-using FntColorPackProc = uint32_t (*)(uint32_t format, uint32_t argb);
-
-void FntColorSetPacker(FntColorPackProc pack);
-// Row 0 of the table for the key (rows 1..16 follow at 256-entry steps).
+// Row 0 of the table for the key (rows 1..16 follow at 256-entry steps), in
+// the texels of the format (an ImgFormat).
 // colour is {blue, green, red, alpha}; highRange[0] must not be 0.
 const uint32_t* FntColorGet(uint32_t format, const uint8_t colour[4], const uint8_t lowRange[2],
                             const uint8_t highRange[2]);
 // Once per frame with force 0 (ages the tables, frees the stale ones);
 // force 1 frees them all.
 void FntColorPurge(uint32_t force);
-// Frees every table and forgets the packer.
+// The number of tables kept.
+uint32_t FntColorTableCount();
+// Frees every table.
 void FntColorShutdown();

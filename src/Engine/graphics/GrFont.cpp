@@ -445,10 +445,6 @@ void GrFontMeasure(HGrFont font, const char16_t* text, uint32_t length, float ma
 
 namespace {
 
-uint32_t pPackColor(uint32_t format, uint32_t argb) {
-    return ImgFormatConvertPixel(static_cast<ImgFormat>(format), IMG_FORMAT_ARGB8888, argb);
-}
-
 // Fills row `row` of a band's coverage from column from to to.
 void pFillRow(uint8_t* buffer, uint32_t pitch, uint32_t row, uint32_t from, uint32_t to) {
     for (uint32_t x = from; x < to; ++x) buffer[row * pitch + x] = 255;
@@ -570,7 +566,6 @@ HGrModel pBuildModel(HGrFont font, const char16_t* text, uint32_t length, float 
     }
 
     // 2. The colour table of the colour and the font's thresholds.
-    FntColorSetPacker(pPackColor);
     const uint8_t argb[4] = {uint8_t(colour[0]), uint8_t(colour[0] >> 8), uint8_t(colour[0] >> 16),
                              uint8_t(colour[0] >> 24)};
     const uint8_t low[2] = {f->thresholds[0], f->thresholds[1]};

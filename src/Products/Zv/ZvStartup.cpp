@@ -105,7 +105,6 @@ uint32_t ZvUiInit(LogQueueRec**, ClientConfig* config) {
     steps.getScreenSize = pScreenSize;
     steps.folderExists = pSteps().folderExists;
     FrSetDriverSteps(&steps);
-    FrFontInstall();
     return UiStart(config);
 }
 

@@ -25,32 +25,23 @@
 #include "Engine/Map/PostProc.h"
 #include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrText.h"
-#include "Engine/frame/FrTip.h"
 #include "Engine/frame/TextApi.h"
 #include "Engine/frame/TextCache.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvShadow.h"
 #include "Products/Zv/Cam/GmCam.h"
 #include "Products/Zv/Gu/GuildContext.h"
-#include "Products/Zv/Gm/GmAgentIcon.h"
-#include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmDownload.h"
+#include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmLoading.h"
-#include "Products/Zv/Ui/UiCtlProgressTinted.h"
+#include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Inv/TemplatesStorageMenu.h"
-#include "Products/Zv/Inv/TemplatesSummary.h"
-#include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/Pt/ObContext.h"
-#include "Products/Zv/Pt/ScoreSummary.h"
-#include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Sk/GmCtlSkImage.h"
-#include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Sk/GmCtlSkListContext.h"
 #include "Products/Zv/Sk/GmCtlSkList.h"
 #include "Products/Zv/Sk/GmDeckBuilder.h"
 #include "Products/Zv/Sk/GmSkBar.h"
-#include "Products/Zv/Av/AvSelect.h"
-#include "Products/Zv/Sk/GmEffect.h"
 #include "Products/Zv/Sk/GmSkHelpers.h"
 #include "Products/Zv/Av/CpsApi.h"
 #include "Engine/graphics/GrDev.h"
@@ -65,11 +56,8 @@
 #include "Products/Zv/Store/StoreCart.h"
 #include "Products/Zv/Store/StorePages.h"
 #include "Products/Zv/Ui/UiIcon.h"
-#include "Products/Zv/Win/GmHint.h"
 #include "Products/Zv/Win/AtnContext.h"
 #include "Products/Zv/Bk/BkRegister.h"
-#include "Products/Zv/Win/GmAgentCommander.h"
-#include "Products/Zv/Vn/VnLearnSkill.h"
 #include "Products/Zv/Ui/UiDistrict.h"
 #include "Products/Zv/Ui/UiError.h"
 #include "Products/Zv/Ui/UiHooks.h"
@@ -343,12 +331,6 @@ uint32_t pViewStart(uint32_t position, float point[3], uint32_t size, float dire
     return 1;
 }
 
-// A template summary's skill shows its tip at the template's attribute rank.
-void pTemplateSkillTip(FrameId image, uint32_t skill, int32_t rank) {
-    const SkTipData d{skill, 0, SK_TIP_LEVEL_FIXED, 0, rank};
-    FrSetTip(image, 0, GmTipSkillProc, &d, sizeof d);
-}
-
 }  // namespace
 
 UiGmApi ZvUiGmApi() {
@@ -380,7 +362,6 @@ UiScreenHooks ZvUiScreenHooks() {
     h.mapGetPref = MapGetPref;
     h.mapSetPref = MapSetPref;
     h.mapApplyPrefs = MapApplyPrefs;
-    h.postChat = CommCliPostMessage;
     h.shadowGet = pShadowGet;
     h.shadowSet = pShadowSet;
     return h;
@@ -423,24 +404,7 @@ void ZvUiInstall() {
     InvRegisterRows();
     SkRegisterRows();
     BkRegisterRows();
-    // The score summary flashes a changed team text with the compass's burst.
-    ScoreSummarySetPulseProc(CompassQuestEffectProc);
-    // The vendor's unit entries show the units tooltip; its skill pane the skill list.
-    VnLearnSkillSetListProc(GmCtlSkListProc);
     GmDeckBuilderSetStorageMenuProc(TemplatesStorageMenu);
-    // Template summaries show the skill UI's skill images.
-    TemplatesSummarySetSkillImageProc(GmCtlSkImageProc);
-    TemplatesSummarySetSkillTipProc(pTemplateSkillTip);
-    // The hero commander windows.
-    static const GmAgentCommanderHooks kCommander = {GmSkBarProc, GmEffectProc, AvGetTarget};
-    GmAgentCommanderSetHooks(&kCommander);
-    // The status rows' health and energy bars: the tinted bar, whose kind and
-    // variant are the rows' colour indexes (team colours for kind 5).
-    GmAgentStatusSetBarProc(UiCtlProgressTinted);
-    GmAgentStatusSetLabelProc(GmAgentIconCtl);
-    PtSetAgentStatusProc(GmAgentStatus);
-    // The hints' skill pictures.
-    GmHintSetSkillImageProc(GmCtlSkImageProc);
     // The graphics page's quality choices reach the map, the agents' shadows
     // and post-processing.
     ui.options = {MapGetPref, MapSetPref, MapApplyPrefs,

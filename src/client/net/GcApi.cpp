@@ -524,6 +524,8 @@ void GcQueueRequest(GcRequest* request) {
 }
 
 void GcRunRequests() {
+    // Nothing waits before the first request or after the shutdown.
+    if (!pSlot()) return;
     State& s = pS();
     if (s.running) {
         s.runAgain = 1;
@@ -678,7 +680,6 @@ void GcApiInit(uint32_t port) {
     GcGameRegister();
     GcSrvSetKindProc(GC_KIND_AUTH, GcAuthProc);
     GcSrvSetKindProc(GC_KIND_GAME, GcGameProc);
-    GcSrvSetRunRequests(GcRunRequests);
     GcConnInit(port);
     GcSrvRegister();
     // Every install territory maps to auth selector 0.
@@ -695,7 +696,6 @@ void GcApiShutdown() {
     GcSrvDestroyAll();
     GcConnWaitIdle();
     GcSrvUnregister();
-    GcSrvSetRunRequests(nullptr);
     GcAuthUnregister();
     GcGameUnregister();
     GcGameShutdown();

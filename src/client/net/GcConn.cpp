@@ -17,6 +17,7 @@
 #include "client/core/EvtApi.h"
 #include "client/core/Param.h"
 #include "platform/CritSect.h"
+#include "client/net/GcApi.h"
 
 namespace {
 
@@ -441,7 +442,6 @@ struct SrvState {
     Hash<Record, uint32_t> byId{LIST_OFFSET(Record, hashNode)};
     List<Record> all{LIST_OFFSET(Record, link)};
     GcServerProc procs[4] = {};
-    void (*runRequests)() = nullptr;
 };
 
 SrvState& pSrv() {
@@ -480,8 +480,6 @@ void GcSrvSetKindProc(uint32_t kind, GcServerProc proc) {
     pCheckKind(kind);
     pSrv().procs[kind] = proc;
 }
-
-void GcSrvSetRunRequests(void (*proc)()) { pSrv().runRequests = proc; }
 
 GcServerProc GcSrvGetKindProc(uint32_t kind) {
     pCheckKind(kind);
@@ -554,7 +552,7 @@ void GcSrvOnPosted(const EvtDispatchInfo* info, const void* data) {
             break;
     }
     *info->stop = 1;
-    if (s.runRequests) s.runRequests();
+    GcRunRequests();
 }
 
 void GcSrvCloseAll() {

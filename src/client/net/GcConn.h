@@ -140,10 +140,9 @@ using GcServerProc = uint32_t (*)(uint32_t event, ExeSocket* socket, uintptr_t a
                                   void** userData);
 
 // Installs the procedure of a server kind (the auth and game protocol
-// modules do this before connecting) and the request queue's run, which
-// follows every handled notice.
+// modules do this before connecting). The request queue runs after every
+// handled notice.
 void GcSrvSetKindProc(uint32_t kind, GcServerProc proc);
-void GcSrvSetRunRequests(void (*proc)());
 // Kind 0 the game procedure, kind 3 the auth procedure; others are fatal.
 GcServerProc GcSrvGetKindProc(uint32_t kind);
 // Adds the listener of the posted messages (event type 30, priority 1).

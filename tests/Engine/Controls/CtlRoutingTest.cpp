@@ -1,8 +1,8 @@
 // Input end to end: platform events dispatched to the frame system's handlers
 // reach the standard controls through the real mouse and key routing, the
 // cursor, the non-client area and the tips. A window (a focus group whose top
-// 20 units are its caption) holds two buttons; the screen is 800 x 600 units,
-// one unit per pixel.
+// 20 units are its caption) holds two buttons; the screen is 1280 x 1024
+// units, one unit per pixel (a screen that small fonts do not scale).
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@
 namespace {
 
 void pScreen(uint32_t* w, uint32_t* h) {
-    *w = 800;
-    *h = 600;
+    *w = 1280;
+    *h = 1024;
 }
 
 // The window's own handler over the group procedure: the caption, and the
@@ -110,7 +110,7 @@ protected:
     }
     // Platform mouse events at (x, y) in units: move 26, press 24, release 27.
     void Mouse(uint32_t type, float x, float y, uint32_t held, uint32_t button = 0) {
-        FrMouseEvent e{button, 0, x / 800, y / 600, held, 0};
+        FrMouseEvent e{button, 0, x / 1280, y / 1024, held, 0};
         Send(type, &e, sizeof e);
     }
     void Click(float x, float y) {

@@ -94,7 +94,6 @@ protected:
         m_recDevice.Start();  // after the root: no cursor images
         CtlPatchFrameTable();
         CtlNotes().clear();
-        FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
         const char16_t* names[] = {u"Font.fnt"};
         const uint32_t ranges[][2] = {{32, 0xFFFF}};
         const uint32_t cell[2] = {8, 16};
@@ -117,7 +116,6 @@ protected:
         EXPECT_EQ(GrMatCount(), m_materials) << "engine materials or models left";
         m_recDevice.Stop();
         FakeEngineRecordsClear();
-        FrRectSetContentNotify(nullptr);
     }
     FrameId Make(FrameProc proc, uint32_t style, float w, float h, FrWord param = 0,
                  FrameId parent = 0) {

@@ -56,7 +56,6 @@ protected:
         g_alpha = 255;
         FrameTest::SetUp();
         m_device.Start();  // after the root: no cursor images
-        FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
     }
     void TearDown() override {
         FrameTest::TearDown();
@@ -65,7 +64,6 @@ protected:
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
         EXPECT_EQ(FakeEngineLive(), 0) << "engine models, materials or textures left";
         EXPECT_EQ(FakeCacheRefs(), 0u);
-        FrRectSetContentNotify(nullptr);
         m_device.Stop();
     }
     // The default device the cache's viewports go to.

@@ -46,8 +46,10 @@ protected:
     void SetUp() override {
         FakeInstall();
         g_seen.clear();
-        g_screen[0] = 800;
-        g_screen[1] = 600;
+        // Large enough for one frame unit per pixel (at least 792 x 536, a
+        // diagonal of 1280 or more).
+        g_screen[0] = 1280;
+        g_screen[1] = 1024;
         m_old = PropGetCurrent();
         m_prop = PropCreate(PROP_FLAG_INTERACTIVE | PROP_FLAG_EMPTY);
         PropSetCurrent(m_prop);
@@ -202,7 +204,10 @@ TEST_F(DriverTest, UnusableScreenAccumulatesTimeForTheFirstUsableFrame) {
     EXPECT_EQ(g_seen, (std::vector<std::string>{"55", "54", "55", "54", "55", "54"}));
     g_seen.clear();
     ScreenSize(640, 480);
-    EXPECT_FLOAT_EQ(FrRectGetScreen().width, 640);
+    // Below 792 x 536 pixels the interface keeps 792 x 594 units (640 / k,
+    // 480 / k with k = min(640 / 792, 480 / 536)).
+    EXPECT_FLOAT_EQ(FrRectGetScreen().width, 792);
+    EXPECT_FLOAT_EQ(FrRectGetScreen().height, 594);
     Time(16);
     Draw();
     // The accumulated 1.2 s, not this frame's time.
@@ -275,7 +280,7 @@ TEST_F(DriverTest, MouseKeyAndInputLanguageEventsReachTheRouting) {
     FrRectUpdateAll();
     FrTrace().clear();
     auto mouse = [&](uint32_t type, uint32_t button, uint32_t held) {
-        FrMouseEvent e{button, 0, 150 / 800.0f, 150 / 600.0f, held, 0};
+        FrMouseEvent e{button, 0, 150 / 1280.0f, 150 / 1024.0f, held, 0};
         Send(type, &e, sizeof(e));
     };
     mouse(26, 0, 0);  // move

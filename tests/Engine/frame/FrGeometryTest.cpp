@@ -1,9 +1,11 @@
 // Rectangles, forms, child layout, margin placement and instance binding.
 #include "Base/rtl/Profile.h"
 #include "Engine/frame/CtlInstance.h"
+#include "Engine/frame/FrFont.h"
 #include "Engine/frame/FrForm.h"
 #include "Engine/frame/FrLayout.h"
 #include "Engine/frame/FrRect.h"
+#include "Engine/frame/FrText.h"
 #include "Engine/frame/Margins.h"
 #include "Engine/graphics/GrTrans.h"
 #include "FrTestUtil.h"
@@ -299,8 +301,6 @@ TEST_F(FrameTest, HitTestsAndMapping) {
 
 // ---- Child layout -------------------------------------------------------------------
 
-float FontHeight(int32_t) { return 12; }
-
 TEST_F(FrameTest, LayoutOfOneItemInTheRightRegion) {
     FrameId w = FrCreate(0, 0, 1, nullptr, 0, nullptr);
     FrameId c = MakeSized(w, 0, 40, 20);
@@ -314,8 +314,12 @@ TEST_F(FrameTest, LayoutOfOneItemInTheRightRegion) {
     ExpectRect(FrRectGetFrame(c), 260, 90, 300, 110);
 }
 
+// The spacing is the line height of text style 0: font 0 of cell height 12.
 TEST_F(FrameTest, LayoutOfTwoItemsStackedWithSpacing) {
-    FrLayoutSetFontHeightQuery(FontHeight);
+    const uint32_t cell[2] = {8, 12}, white = 0xFFFFFFFFu;
+    FrFontShutdown();
+    FrFontDefine(0, 0, 0, 0, cell, 0, nullptr, nullptr);
+    FrTextDefineStyle(0, 0, 0, &white, u"Plain");
     FrameId w = FrCreate(0, 0, 1, nullptr, 0, nullptr);
     FrameId a = MakeSized(w, 1, 60, 20);
     FrameId b = MakeSized(w, 2, 80, 10);
@@ -329,7 +333,8 @@ TEST_F(FrameTest, LayoutOfTwoItemsStackedWithSpacing) {
     FrRectUpdateAll();
     ExpectRect(FrRectGetFrame(a), 0, 0, 60, 20);
     ExpectRect(FrRectGetFrame(b), 0, 32, 80, 42);
-    FrLayoutSetFontHeightQuery(nullptr);
+    FrTextShutdown();
+    FrFontShutdown();
 }
 
 TEST_F(FrameTest, LayoutItemWithAMissingReferenceIsCentred) {

@@ -36,7 +36,6 @@ protected:
         FakeFontInstall();
         FrameTest::SetUp();
         m_device.Start();  // after the root: no cursor images
-        FrRectSetContentNotify([](FrameId f, uint32_t code) { FrContentInvalidate(f, code, 0); });
         const char16_t* names[] = {u"Font.fnt"};
         const uint32_t ranges[][2] = {{32, 0xFFFF}};
         const uint32_t cell[2] = {8, 16};
@@ -52,7 +51,6 @@ protected:
         EXPECT_EQ(FakeLive(), 0) << "graphics handles left";
         EXPECT_EQ(GrFontGetCount(), 0u) << "fonts left";
         EXPECT_EQ(FakeCacheRefs(), 0u);
-        FrRectSetContentNotify(nullptr);
         m_device.Stop();
     }
     // The default device the cache's viewports go to.

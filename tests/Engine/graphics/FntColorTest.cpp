@@ -1,28 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "Engine/graphics/FntColor.h"
+#include "Engine/graphics/Img/ImgFmt.h"
 
 namespace {
 
-uint32_t g_packs = 0;
-// Texel format 7 keeps the 0xAARRGGBB value as it is.
-uint32_t Pack(uint32_t format, uint32_t argb) {
-    ++g_packs;
-    EXPECT_EQ(format, 7u);
-    return argb;
-}
+// Texel format ARGB8888 keeps the 0xAARRGGBB value as it is.
+constexpr uint32_t kArgb = IMG_FORMAT_ARGB8888;
 
 struct FntColorTest : ::testing::Test {
-    void SetUp() override {
-        g_packs = 0;
-        FntColorSetPacker(&Pack);
-    }
     void TearDown() override { FntColorShutdown(); }
 };
 
 TEST_F(FntColorTest, FullLowRangeRampsAlphaLinearly) {
     const uint8_t colour[4] = {40, 80, 200, 255}, low[2] = {0, 255}, high[2] = {255, 255};
-    const uint32_t* t = FntColorGet(7, colour, low, high);
+    const uint32_t* t = FntColorGet(kArgb, colour, low, high);
     for (uint32_t i = 0; i < 255; ++i) {
         ASSERT_EQ(t[i] >> 24, i);
         ASSERT_EQ(t[i] & 0xFFFFFF, 0xC85028u);  // dark = the colour itself (l1 = h0)
@@ -37,7 +29,7 @@ TEST_F(FntColorTest, BlendsAndEffectRows) {
     // Red 120, alpha 200; low {10, 50}, high {100, 200}.
     // dark red = 120 x 50 / 100 = 60; bright = {40, 40, 200} (b, g, r).
     const uint8_t colour[4] = {0, 0, 120, 200}, low[2] = {10, 50}, high[2] = {100, 200};
-    const uint32_t* t = FntColorGet(7, colour, low, high);
+    const uint32_t* t = FntColorGet(kArgb, colour, low, high);
     EXPECT_EQ(t[0], 0x003C0000u);    // alpha 0, dark
     EXPECT_EQ(t[30], 0x643C0000u);   // alpha 200 x 20 / 40 = 100, dark
     EXPECT_EQ(t[75], 0xC85A0000u);   // red 60 + 60 x 25 / 50 = 90
@@ -52,23 +44,26 @@ TEST_F(FntColorTest, BlendsAndEffectRows) {
 
 TEST_F(FntColorTest, TablesAreSharedAndPurgedWhenStale) {
     const uint8_t colour[4] = {1, 2, 3, 4}, low[2] = {0, 128}, high[2] = {200, 255};
-    const uint32_t* a = FntColorGet(7, colour, low, high);
-    const uint32_t built = g_packs;
-    EXPECT_EQ(built, 17u * 256u);
-    EXPECT_EQ(FntColorGet(7, colour, low, high), a);
-    EXPECT_EQ(g_packs, built);
+    const uint32_t* a = FntColorGet(kArgb, colour, low, high);
+    EXPECT_EQ(FntColorTableCount(), 1u);
+    EXPECT_EQ(FntColorGet(kArgb, colour, low, high), a);
+    EXPECT_EQ(FntColorTableCount(), 1u);
     const uint8_t other[4] = {1, 2, 3, 5};
-    EXPECT_NE(FntColorGet(7, other, low, high), a);
+    EXPECT_NE(FntColorGet(kArgb, other, low, high), a);
+    EXPECT_EQ(FntColorTableCount(), 2u);
 
     for (int i = 0; i < 6000; ++i) FntColorPurge(0);
-    EXPECT_EQ(FntColorGet(7, colour, low, high), a);  // age 6000 is kept; the get resets it
-    const uint32_t before = g_packs;
-    for (int i = 0; i < 6001; ++i) FntColorPurge(0);
-    FntColorGet(7, colour, low, high);
-    EXPECT_EQ(g_packs, before + 17u * 256u);  // rebuilt
+    EXPECT_EQ(FntColorTableCount(), 2u);                  // age 6000 is kept
+    EXPECT_EQ(FntColorGet(kArgb, colour, low, high), a);  // the get resets its age
+    FntColorPurge(0);
+    EXPECT_EQ(FntColorTableCount(), 1u);  // the other one, at 6001, is gone
+    for (int i = 0; i < 6000; ++i) FntColorPurge(0);
+    EXPECT_EQ(FntColorTableCount(), 0u);
+    const uint32_t* again = FntColorGet(kArgb, colour, low, high);  // rebuilt
+    EXPECT_EQ(FntColorTableCount(), 1u);
+    EXPECT_EQ(FntColorGet(kArgb, colour, low, high), again);
     FntColorPurge(1);
-    FntColorGet(7, colour, low, high);
-    EXPECT_EQ(g_packs, before + 2 * 17u * 256u);
+    EXPECT_EQ(FntColorTableCount(), 0u);
 }
 
 }  // namespace

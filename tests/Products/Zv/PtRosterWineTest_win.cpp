@@ -12,6 +12,7 @@
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtRows.h"
 #include "Products/Zv/ZvGame.h"
+#include "Products/Zv/ZvUi.h"
 #include "client/game/CharCli.h"
 #include "client/game/MsCli.h"
 #include "client/game/PyCli.h"
@@ -45,7 +46,11 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     files.emplace_back(kPtBlackFile, Tga([](uint32_t, uint32_t) { return 0xFF000000u; }));
     UiStartHooks h{};
     h.firstFrameDrawn = [] {};
+    h.textSetClock = ZvUiTextClock;
     ASSERT_NO_FATAL_FAILURE(Start(h, files));
+    // The status rows' labels name a player as text 8 with the name.
+    static const char16_t* const kTable[TEXT_LANGUAGES] = {u"%str1%"};
+    TextSetBuiltinTable(8, kTable);
     const FrSize units = FrRectGetScreen();
     ASSERT_GT(units.width, 0.0f);
     const float sx = kWidth / units.width, sy = kHeight / units.height;
@@ -53,10 +58,6 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     const FrameId reader = ReadEveryFrame();
 
     // The party client's events reach the frames as the program wires them.
-    // The rows show their names as plain text: this archive has no text
-    // file for the program's status rows to format names with.
-    const FrameProc status = PtGetAgentStatusProc();
-    PtSetAgentStatusProc(nullptr);
     GameSetBroadcast(ZvGameBroadcast);
     PyCliSetOwnParty(70);
     CharCliPlayerSet(71, 0, u"WWWWWWWW");
@@ -88,7 +89,6 @@ TEST_F(PtRosterWineTest, EachMemberRowDrawsItsNameBelowTheOneBefore) {
     PyCliShutdown();
     GameSetBroadcast(nullptr);
     CharCliShutdown();
-    PtSetAgentStatusProc(status);
 }
 
 // The controlled player's hero row carries the commander button, which
@@ -111,8 +111,6 @@ TEST_F(PtRosterWineTest, AHeroRowsCommanderButtonDrawsItsWindowsState) {
     const FrameId background = Background(kPtBlackFile);
     const FrameId reader = ReadEveryFrame();
 
-    const FrameProc status = PtGetAgentStatusProc();
-    PtSetAgentStatusProc(nullptr);
     GameSetBroadcast(ZvGameBroadcast);
     MsCliInstance outpost{};
     outpost.playerId = 71;
@@ -155,7 +153,6 @@ TEST_F(PtRosterWineTest, AHeroRowsCommanderButtonDrawsItsWindowsState) {
     GameSetBroadcast(nullptr);
     MsCliShutdown();
     CharCliShutdown();
-    PtSetAgentStatusProc(status);
 }
 
 }  // namespace

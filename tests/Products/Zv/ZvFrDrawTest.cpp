@@ -148,12 +148,16 @@ TEST(ZvFrDrawTest, InjectedEventsDrawViewportsAndBatches) {
 
     // Viewports: the screen (root and v's layer 0), v's clipped client area
     // with its render message, the screen again for a, and the closing reset.
+    // 800 x 600 pixels are 888.9 x 666.7 units (scale 0.9 below a 1280
+    // diagonal): v's 400 x 300 units cover 0.45 of each side.
     std::vector<std::vector<float>> viewports;
     for (const RecRecord& r : RecOfOp(DDI_OP_VIEWPORT))
         viewports.push_back({F32At(r, 8), F32At(r, 12), F32At(r, 16), F32At(r, 20)});
     const std::vector<std::vector<float>> expected = {
-        {0, 0, 1, 1}, {0, 0, 0.5f, 0.5f}, {0, 0, 1, 1}, {0, 0, 1, 1}};
-    EXPECT_EQ(viewports, expected);
+        {0, 0, 1, 1}, {0, 0, 0.45f, 0.45f}, {0, 0, 1, 1}, {0, 0, 1, 1}};
+    ASSERT_EQ(viewports.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(viewports[i][k], expected[i][k], 1e-5) << i;
     EXPECT_EQ(g_renders, std::vector<uint32_t>{v});
     // Three batches of one model each: v's layer 0, v's layer 5, a's layer 0;
     // then the drawn cursor's (the recording device has no hardware cursor).
@@ -546,7 +550,6 @@ uint32_t TextProc(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 TEST_F(ZvFrEngineTest, TextIsLaidOutWithTheEngineFontAndDrawn) {
-    FrFontInstall();
     const uint32_t white = 0xFFFFFFFFu;
     FrTextDefineStyle(0, 0, 0, &white, u"Plain");
     FrameId f = FrCreate(0, 0, 1, TextProc, 0, nullptr);

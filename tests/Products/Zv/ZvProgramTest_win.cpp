@@ -199,12 +199,9 @@ void pWalk(const CtlEditServices& t, std::vector<Slot>* out) {
     ZV_SLOT(imePageDown);
     ZV_SLOT(imePageUp);
 }
-static_assert(sizeof(FrDriverSteps) == 5 * sizeof(void*), "a slot of FrDriverSteps is not walked");
+static_assert(sizeof(FrDriverSteps) == 2 * sizeof(void*), "a slot of FrDriverSteps is not walked");
 void pWalk(const FrDriverSteps& t, std::vector<Slot>* out) {
     const char* const table = "FrDriverSteps";
-    ZV_SLOT(computeScale);
-    ZV_SLOT(releaseFonts);
-    ZV_SLOT(selectFontSet);
     ZV_SLOT(getScreenSize);
     ZV_SLOT(folderExists);
 }
@@ -457,11 +454,9 @@ void pWalkGameView(std::vector<Slot>* out) {
     const GmViewPaneSlot* panes = GmViewPaneSlots(&count);
     for (uint32_t i = 0; i < count; ++i)
         pAdd(out, "GmViewPanes", panes[i].name, GmViewGetChildProc(panes[i].childId) != nullptr);
-    pAdd(out, "PtRows", "agentStatus", PtGetAgentStatusProc() != nullptr);
     for (uint32_t popup = 0; popup < GM_POPUPS; ++popup)
         pAdd(out, "GmViewPopups", ("popup" + std::to_string(popup)).c_str(),
              GmViewGetPopupProc(popup) != nullptr);
-    pAdd(out, "GmViewPopups", "hintSkill", GmHintGetSkillImageProc() != nullptr);
 }
 
 // The start handler's last step: the UI runs and the root exists.

@@ -18,9 +18,11 @@
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Gm/GmChat.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/Controls/UiArt.h"
+#include "Products/Zv/Ui/UiCtlProgressTinted.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharMsg.h"
 #include "client/game/MsCli.h"
@@ -49,15 +51,6 @@ std::map<FrameId, Row>& pRows() {
 Row* pRow(FrameId f) {
     auto it = pRows().find(f);
     return it == pRows().end() ? nullptr : &it->second;
-}
-
-FrameProc& pBarProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
-FrameProc& pLabelProc() {
-    static FrameProc proc = nullptr;
-    return proc;
 }
 
 // The create parameter arrives by address.
@@ -198,23 +191,21 @@ void pCreateChildren(FrameId f, const Row& r) {
                  0, nullptr);
     const uint32_t barStyle =
         ((s & GM_STATUS_COMPACT) ? 0x6100u : 0x2100u) | ((s & GM_STATUS_FAINT) ? 0x8000u : 0u);
-    if (pBarProc()) {
-        for (uint32_t child : {GM_STATUS_CHILD_ENERGY, GM_STATUS_CHILD_HEALTH}) {
-            if (!(s & (child == GM_STATUS_CHILD_ENERGY ? GM_STATUS_ENERGY : GM_STATUS_HEALTH)))
-                continue;
-            const FrameId bar = FrCreate(f, barStyle, child, pBarProc(), 0, nullptr);
-            FrSendMsg(bar, 68, kBarMax, 0);
-            FrSetZOrder(bar, -1);
-        }
+    for (uint32_t child : {GM_STATUS_CHILD_ENERGY, GM_STATUS_CHILD_HEALTH}) {
+        if (!(s & (child == GM_STATUS_CHILD_ENERGY ? GM_STATUS_ENERGY : GM_STATUS_HEALTH)))
+            continue;
+        const FrameId bar = FrCreate(f, barStyle, child, UiCtlProgressTinted, 0, nullptr);
+        FrSendMsg(bar, 68, kBarMax, 0);
+        FrSetZOrder(bar, -1);
     }
     if (!(s & (GM_STATUS_NO_DOT | GM_STATUS_NUMBERS)))
         FrCreate(f, FRAME_STYLE_RELAYOUT_PARENT, GM_STATUS_CHILD_DOT, GmAgentStatusDot, 0, nullptr);
-    if (!(s & GM_STATUS_NUMBERS) && pLabelProc()) {
+    if (!(s & GM_STATUS_NUMBERS)) {
         const uint32_t labelStyle = 0x100u | ((s & GM_STATUS_NO_DOT) ? 0x400u : 0u) |
                                     ((s & GM_STATUS_FAINT) ? 0x1000u : 0u) |
                                     ((s & GM_STATUS_PLACEHOLDER) ? 0x2000u : 0u);
         const FrameId label =
-            FrCreate(f, labelStyle, GM_STATUS_CHILD_LABEL, pLabelProc(), 0, nullptr);
+            FrCreate(f, labelStyle, GM_STATUS_CHILD_LABEL, GmAgentIconCtl, 0, nullptr);
         FrSendMsg(label, 67, 16, 0);
     }
 }
@@ -382,9 +373,6 @@ void GmAgentStatusHealthColours(uint32_t healthFlags, uint32_t style, uint32_t c
     else
         *first = 5;
 }
-
-void GmAgentStatusSetBarProc(FrameProc proc) { pBarProc() = proc; }
-void GmAgentStatusSetLabelProc(FrameProc proc) { pLabelProc() = proc; }
 
 uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l) {
     const FrameId f = msg->frameId;

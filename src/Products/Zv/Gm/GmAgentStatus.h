@@ -91,10 +91,6 @@ void GmAgentStatusHealthColours(uint32_t healthFlags, uint32_t style, uint32_t c
                                 uint32_t valid, uint32_t* first, uint32_t* second);
 
 uint32_t GmAgentStatus(FrameMsg* msg, FrWord w, FrWord l);
-// The bar and name-label controls the rows create (filled by the program;
-// a row without one leaves that child out).
-void GmAgentStatusSetBarProc(FrameProc proc);
-void GmAgentStatusSetLabelProc(FrameProc proc);
 
 // ---- The status dot: condition icons and the state dot at a row's end ------
 

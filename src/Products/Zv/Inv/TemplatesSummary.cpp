@@ -21,6 +21,8 @@
 #include "Products/Zv/Inv/TemplatesCode.h"
 #include "Products/Zv/Inv/TemplatesHelpers.h"
 #include "Products/Zv/Inv/TemplatesStorageMenu.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmTipSkill.h"
 #include "Products/Zv/Ui/Controls/UiCtlInstance.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "client/game/AcctCliTemplate.h"
@@ -39,19 +41,15 @@ constexpr uint32_t kTmplSumTextTwoProfessions = 767, kTmplSumTextRank = 47348;
 constexpr uint32_t kTmplSumTextBadCode = 47349, kTmplSumTextOther = 47350, kTmplSumTextFile = 47351;
 constexpr uint32_t kTmplSumTextCode = 59953, kTmplSumTitleFont = 7;
 constexpr uint32_t kTmplSumTitleColour = 0xFFFFEAB8;
-constexpr uint32_t kTmplSumSkillImageSet = 81;
 constexpr uint32_t kTmplSumItemImageSet = 69;
 constexpr uint32_t kTmplSumNoCounterpart = 3410;
 constexpr uint32_t kTmplSumSkillAttribByte = 41, kTmplSumAttribNone = 51;
 constexpr float kTmplSumItemWidth = 29.25f, kTmplSumItemHeight = 36.0f;
 
-FrameProc& pTmplSumSkillImage() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
-TemplatesSkillTipProc& pTmplSumSkillTip() {
-    static TemplatesSkillTipProc proc = nullptr;
-    return proc;
+// A skill image's tip: the skill at the template's attribute rank.
+void pTmplSumSkillTip(FrameId image, uint32_t skill, int32_t rank) {
+    const SkTipData d{skill, 0, SK_TIP_LEVEL_FIXED, 0, rank};
+    FrSetTip(image, 0, GmTipSkillProc, &d, sizeof d);
 }
 
 // "<c=@Warning>" text "</c>": the multi-line text shows it in the warning colour.
@@ -73,11 +71,10 @@ class CTemplatesSkillSummary final : public UiCtlInstance {
 public:
     void OnCreate(FrWord) override {
         const uint32_t inert = FrTestStyle(frameId, TEMPLATES_SUMMARY_STYLE_BUTTON);
-        if (FrameProc image = pTmplSumSkillImage())
-            for (uint32_t i = 0; i < 8; ++i) {
-                const FrameId f = FrCreate(frameId, 0, i, image, 0, nullptr);
-                if (inert) FrSetMouseFlags(f, 0, 0xFFFFFFFF);
-            }
+        for (uint32_t i = 0; i < 8; ++i) {
+            const FrameId f = FrCreate(frameId, 0, i, GmCtlSkImageProc, 0, nullptr);
+            if (inert) FrSetMouseFlags(f, 0, 0xFFFFFFFF);
+        }
         FrShow(FrCreate(frameId, 0, TEMPLATES_SKILL_ATTRIBUTE_LINE, CtlTextMlProc, 0, nullptr), 0);
         FrCreate(frameId, 0, TEMPLATES_SKILL_PROFESSION_LINE, CtlTextMlProc, 0, nullptr);
         FrSubscribe(frameId, CHAR_EVENT_SECONDARY_BITS);
@@ -104,12 +101,12 @@ public:
             if (pvp && sealed && skill == 411) skill = 3068;
             const FrameId image = FrGetChild(frameId, slot);
             if (!image) continue;
-            FrSendMsg(image, kTmplSumSkillImageSet, skill, 0);
+            FrSendMsg(image, GM_SK_IMAGE_SKILL, skill, 0);
             if (FrTestStyle(frameId, TEMPLATES_SUMMARY_STYLE_BUTTON)) continue;
             if (skill == 0) {
                 FrClearTip(image);
-            } else if (const TemplatesSkillTipProc tip = pTmplSumSkillTip()) {
-                tip(image, skill, int32_t(RankOf(skill)));
+            } else {
+                pTmplSumSkillTip(image, skill, int32_t(RankOf(skill)));
             }
         }
         ProfessionLine();
@@ -552,9 +549,6 @@ uint32_t pTmplSumProc(FrameMsg* msg, FrWord w, FrWord l) {
 }
 
 }  // namespace
-
-void TemplatesSummarySetSkillImageProc(FrameProc proc) { pTmplSumSkillImage() = proc; }
-void TemplatesSummarySetSkillTipProc(TemplatesSkillTipProc proc) { pTmplSumSkillTip() = proc; }
 
 uint32_t TemplatesSummary(FrameMsg* msg, FrWord w, FrWord l) { return pTmplSumProc(msg, w, l); }
 uint32_t TemplatesSkillSummary(FrameMsg* msg, FrWord w, FrWord l) {

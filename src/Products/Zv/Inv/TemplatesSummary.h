@@ -37,10 +37,3 @@ constexpr uint32_t TEMPLATES_EQUIP_PROFESSION_LINE = 0;
 uint32_t TemplatesSummary(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t TemplatesSkillSummary(FrameMsg* msg, FrWord w, FrWord l);
 uint32_t TemplatesEquipSummary(FrameMsg* msg, FrWord w, FrWord l);
-
-// The skill image control of the skill UI, set by the program (none: no images).
-void TemplatesSummarySetSkillImageProc(FrameProc proc);
-// Gives a skill image the skill's tip at a fixed attribute rank, set by the
-// program (none: the images carry no tips).
-using TemplatesSkillTipProc = void (*)(FrameId image, uint32_t skill, int32_t rank);
-void TemplatesSummarySetSkillTipProc(TemplatesSkillTipProc proc);

@@ -48,6 +48,9 @@ uint32_t CompassQuestEffectProc(FrameMsg* msg, FrWord w, FrWord l) {
             delete s;
             *msg->instance = 0;
             return 0;
+        case COMPASS_QUEST_EFFECT_GET_SIDE:
+            if (s && l) *reinterpret_cast<float*>(l) = s->size;
+            return 0;
         case FR_MSG_UPDATE:
             if (s && w && CompassQuestEffectStep(s, *reinterpret_cast<const float*>(w)))
                 FrDestroy(msg->frameId);

@@ -23,3 +23,5 @@ uint32_t CompassQuestEffectStep(CompassQuestEffectState* s, float dt);
 // The burst's frame procedure; the creation data is the address of a f32 side.
 // The frame takes no mouse input and destroys itself after one second.
 uint32_t CompassQuestEffectProc(FrameMsg* msg, FrWord w, FrWord l);
+// Class message: the burst's side into the f32 at word 2.
+constexpr uint32_t COMPASS_QUEST_EFFECT_GET_SIDE = 64;

@@ -26,27 +26,16 @@
 #include "client/game/CharCli.h"
 #include "client/game/CharCliHero.h"
 #include "client/game/PyCli.h"
+#include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 
 namespace {
-
-FrameProc& pAgentStatusProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
 
 constexpr uint32_t kMouseEnabled = 17;
 constexpr uint32_t kMsgAbsent = 65, kMsgPlayer = 66, kMsgSelected = 67;
 constexpr float kRowHeight = 20;
 
-uint32_t pNameLength(const char16_t* name) {
-    uint32_t n = 0;
-    while (n < PY_NAME_CHARS && name[n]) ++n;
-    return n;
-}
-
-// The status bar: the agent status display when the program has one, else
-// the member's name as text.
+// The status bar: the agent status display of the row's agent.
 struct CStatusBar {
     FrameId frame;
     uint32_t agentId;
@@ -55,26 +44,11 @@ struct CStatusBar {
 
     void OnCreate(FrWord w) {
         agentId = w ? static_cast<uint32_t>(*reinterpret_cast<const FrWord*>(w)) : 0;
-        if (const FrameProc status = pAgentStatusProc())
-            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, status, agentId, nullptr);
-        else
-            FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, CtlTextProc, 0, nullptr);
+        FrCreate(frame, FRAME_STYLE_LAYOUT_PARENT, 0, GmAgentStatus, agentId, nullptr);
     }
 
     void OnClassMsg(FrameMsg* msg, FrWord w, FrWord l) {
-        const FrameId c = Content();
-        if (!c) return;
-        if (pAgentStatusProc()) {
-            FrSendMsg(c, msg->msgId, w, l);
-            return;
-        }
-        if (msg->msgId == kMsgPlayer) {
-            const char16_t* name = CharCliPlayerGetNameString(static_cast<uint32_t>(w));
-            CtlTextSetPlain(c, name ? name : u"");
-        } else if (msg->msgId == kMsgAbsent) {
-            // An absent member's name is dimmed.
-            FrSetAlpha(c, w ? 1.0f : 0.5f);
-        }
+        if (const FrameId c = Content()) FrSendMsg(c, msg->msgId, w, l);
     }
 
     void OnSystem(FrameMsg* msg, FrWord w, FrWord) {
@@ -460,10 +434,6 @@ struct CHenchmanRow : CMemberRow {
         ASSERTMSG(r && r->entry, "PtHenchmanRow: no member record");
         const auto* h = static_cast<const PartyClient::Henchman*>(r->entry);
         Begin(PT_SELECT_HENCHMAN, h->agentId, h->agentId);
-        // The server's name field may be full without a terminator.
-        if (!pAgentStatusProc())
-            CtlTextSetPlain(FrGetChild(Bar(), 0),
-                            std::u16string(h->name, pNameLength(h->name)).c_str());
     }
 };
 
@@ -580,9 +550,6 @@ struct CTeamAgentRow : CMemberRow {
 uint32_t PtStatusBarProc(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<CStatusBar>::Proc(msg, w, l);
 }
-
-void PtSetAgentStatusProc(FrameProc proc) { pAgentStatusProc() = proc; }
-FrameProc PtGetAgentStatusProc() { return pAgentStatusProc(); }
 
 uint32_t PtPlayerRowProc(FrameMsg* msg, FrWord w, FrWord l) {
     return CtlInstance<CPlayerRow>::Proc(msg, w, l);

@@ -15,10 +15,7 @@ uint32_t PtHenchmanRowProc(FrameMsg* msg, FrWord w, FrWord l);
 // pointer to the agent id}; it raises no selection.
 uint32_t PtTeamAgentProc(FrameMsg* msg, FrWord w, FrWord l);
 
-// The member row's status bar: the agent status display of the agent it is
-// created for (class messages 65 with 0 member absent, 66 with a player id,
-// 67 with the selected look). Until the program gives the agent status
-// procedure (PtSetAgentStatusProc), the bar shows the member's name.
+// The member row's status bar: the agent status display (GmAgentStatus) of
+// the agent it is created for (class messages 65 with 0 member absent, 66
+// with a player id, 67 with the selected look).
 uint32_t PtStatusBarProc(FrameMsg* msg, FrWord w, FrWord l);
-void PtSetAgentStatusProc(FrameProc proc);
-FrameProc PtGetAgentStatusProc();

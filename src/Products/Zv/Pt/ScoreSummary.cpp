@@ -13,14 +13,10 @@
 #include "Engine/frame/FrText.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Map/CompassQuestEffect.h"
 #include "client/game/ConstColor.h"
 
 namespace {
-
-FrameProc& pSummaryPulseProc() {
-    static FrameProc p = nullptr;
-    return p;
-}
 
 struct SummaryInst {
     FrameId frame = 0;
@@ -84,15 +80,15 @@ void pBuild(SummaryInst& s, const ScoreSummaryRecord& r, const char16_t* a, cons
 // A pulse over the outer end of side i's text, half way up.
 void pFlash(SummaryInst& s, uint32_t side) {
     const FrameId text = FrGetChild(s.frame, SCORE_SUMMARY_TEXT_A + side);
-    if (!text || !pSummaryPulseProc()) return;
+    if (!text) return;
     FrPoint at{0, 0};
     FrSize size{0, 0};
     FrGetGeometry(text, &at, &size, nullptr, nullptr);
     FrDestroy(FrGetChild(s.frame, SCORE_SUMMARY_PULSE_A + side));
     const float pulseSide = 2 * std::max(24.0f, size.height);
     const FrameId pulse =
-        FrCreate(s.frame, FRAME_STYLE_TOPLEVEL, SCORE_SUMMARY_PULSE_A + side, pSummaryPulseProc(),
-                 reinterpret_cast<FrWord>(&pulseSide), nullptr);
+        FrCreate(s.frame, FRAME_STYLE_TOPLEVEL, SCORE_SUMMARY_PULSE_A + side,
+                 CompassQuestEffectProc, reinterpret_cast<FrWord>(&pulseSide), nullptr);
     if (!pulse) return;
     FrSetSize(pulse, FrSize{1, 1});
     const float x = side == 0 ? at.x + 12 : at.x + size.width - 12;
@@ -117,8 +113,6 @@ void pUpdate(SummaryInst& s, const ScoreSummaryRecord& r) {
 FrSize pMeasured(FrameId child, FrSize max) { return child ? FrMeasure(child, max) : FrSize{0, 0}; }
 
 }  // namespace
-
-void ScoreSummarySetPulseProc(FrameProc proc) { pSummaryPulseProc() = proc; }
 
 uint32_t ScoreSummary(FrameMsg* msg, FrWord w, FrWord l) {
     auto* s = msg->instance ? reinterpret_cast<SummaryInst*>(*msg->instance) : nullptr;

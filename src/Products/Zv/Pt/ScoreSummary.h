@@ -3,9 +3,8 @@
 // match's current score, either one neutral text or two team texts side by
 // side in their teams' light colours. The game view creates it as its child
 // 99 on the first summary event and sends later records as message 64; a
-// team text that changes flashes an attention pulse at its outer end.
-//
-//   ScoreSummarySetPulseProc(CompassQuestEffectProc);   // by the program
+// team text that changes flashes an attention pulse (the compass's quest
+// burst) at its outer end.
 //   FrCreate(view, FRAME_STYLE_RELAYOUT_PARENT, 99, ScoreSummary, reinterpret_cast<FrWord>(record),
 //   nullptr);
 
@@ -34,5 +33,3 @@ enum : uint32_t {
 };
 
 uint32_t ScoreSummary(FrameMsg* msg, FrWord w, FrWord l);
-// The attention pulse's procedure (creation data: the address of a f32 side).
-void ScoreSummarySetPulseProc(FrameProc proc);

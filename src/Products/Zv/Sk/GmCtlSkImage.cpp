@@ -764,6 +764,8 @@ uint32_t GmCtlSkImageProc(FrameMsg* msg, FrWord w, FrWord l) {
         case ITEM_EVENT_UNEQUIPPED:
             if (slot && *slot && pReqEventConcerns(*slot, msg->msgId, w)) pRequirements(*slot);
             return 0;
+        case GM_SK_IMAGE_GET_SKILL:
+            return slot && *slot ? (*slot)->skillId : 0;
         default:
             if (msg->msgId >= FR_MSG_CLASS_FIRST && msg->msgId <= GM_SK_IMAGE_SKILL) {
                 ASSERTMSG(slot && *slot, "GmCtlSkImage: a message before create");

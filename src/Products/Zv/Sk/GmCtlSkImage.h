@@ -93,6 +93,7 @@ enum : uint32_t {
     GM_SK_IMAGE_DROP = 79,
     GM_SK_IMAGE_USABLE = 80,
     GM_SK_IMAGE_SKILL = 81,
+    GM_SK_IMAGE_GET_SKILL = 82,  // returns the skill shown (0 none)
 };
 // The picture shown without a skill, and the border sheet.
 constexpr uint32_t GM_SK_IMAGE_DEFAULT_FILE = 265559;

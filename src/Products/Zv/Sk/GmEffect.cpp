@@ -732,6 +732,9 @@ uint32_t GmEffectProc(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         }
+        case GM_EFFECT_MSG_GET_CELL:
+            if (l) *reinterpret_cast<float*>(l) = GmSkRecGet<MonitorRec>(msg)->cell;
+            return 0;
         case FR_MSG_CHILD_NOTIFY: {
             const auto* n = reinterpret_cast<const FrameNotify*>(w);
             if (!n || !pIsEntry(n->childId)) return 0;

@@ -21,8 +21,9 @@ enum : uint32_t {
 
 // Class messages of the monitor.
 enum : uint32_t {
-    GM_EFFECT_MSG_AGENT = 64,  // agent id (0 none)
-    GM_EFFECT_MSG_CELL = 65,   // address of the f32 cell size
+    GM_EFFECT_MSG_AGENT = 64,     // agent id (0 none)
+    GM_EFFECT_MSG_CELL = 65,      // address of the f32 cell size
+    GM_EFFECT_MSG_GET_CELL = 66,  // the cell size into the f32 at word 2
 };
 
 // Child ids of the entries.

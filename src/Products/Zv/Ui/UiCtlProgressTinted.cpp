@@ -294,6 +294,10 @@ uint32_t UiCtlProgressTinted(FrameMsg* msg, FrWord w, FrWord l) {
             }
             return 0;
         }
+        case UI_TINTED_GET_KIND:
+            return pTinted(msg)->kind;
+        case UI_TINTED_GET_SECOND:
+            return pTinted(msg)->secondValue;
         case UI_TINTED_SET_KIND:
         case UI_TINTED_SET_VARIANT: {
             CTinted* t = pTinted(msg);

@@ -19,6 +19,8 @@ enum : uint32_t {
     UI_TINTED_HIGHLIGHT_B = 77,  // word 1: flag
     UI_TINTED_SET_KIND = 78,     // 0-9
     UI_TINTED_SET_VARIANT = 79,  // 0-8
+    UI_TINTED_GET_KIND = 80,     // returns the kind
+    UI_TINTED_GET_SECOND = 81,   // returns the secondary level
 };
 
 constexpr uint32_t UI_TINTED_COLORS = 18;

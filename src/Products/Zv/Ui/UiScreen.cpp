@@ -17,6 +17,7 @@
 #include "Engine/model/Model.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/Param.h"
+#include "client/game/CommCli.h"
 
 namespace {
 
@@ -168,8 +169,7 @@ void UiScreenCapture() {
         line = TextEncodeFmt(UI_SCREEN_TEXT_WRITTEN, TEXT_PARAM_STR1, path, TEXT_PARAM_END);
     else
         LogPrintfW(kLogError, u"UiScreen: %s could not be written", path);
-    if (line && UiGetHooks().screen.postChat)
-        UiGetHooks().screen.postChat(UI_SCREEN_CHAT_CHANNEL, line);
+    if (line) CommCliPostMessage(UI_SCREEN_CHAT_CHANNEL, line);
     if (s.interfaceHidden) {
         FrShowInterface(1);
         if (UiGetStartHooks().agentsShowAll) UiGetStartHooks().agentsShowAll();

@@ -32,8 +32,6 @@ struct UiScreenHooks {
     uint32_t (*mapGetPref)(uint32_t kind);
     void (*mapSetPref)(uint32_t kind, uint32_t value);
     void (*mapApplyPrefs)();
-    // Chat lines (CommCliPostMessage).
-    void (*postChat)(uint32_t channel, EncodedText text);
     // The agents' shadow quality (agent view preference 0).
     uint32_t (*shadowGet)();
     void (*shadowSet)(uint32_t quality);

@@ -35,11 +35,6 @@ constexpr uint32_t kLsUnspent = 13, kLsGained = 14, kLsKnown = 3, kLsMarked = 4;
 constexpr uint32_t kLsMapVariants = 0x40000, kLsMapTypeVariants = 4, kLsNoSkill = 3;
 constexpr uint32_t kLsColourCost = 0xFFF0F0F0, kLsTextLiteral = 8;
 
-FrameProc& pLsListProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
-
 bool pLsVariantMap() {
     return (MsCliGetMapFlags() & kLsMapVariants) || MsCliGetMapType() == kLsMapTypeVariants;
 }
@@ -84,9 +79,7 @@ public:
                       TextEncodeId(kLsTextLearn));
         CtlBtnSetText(FrCreate(frameId, 0x88000, VN_LEARN_BTN_CANCEL, UiCtlBtn, 0, u"BtnCancel"),
                       TextEncodeId(kLsTextLeave));
-        const FrameProc listProc = pLsListProc();
-        ASSERTMSG(listProc, "VnLearnSkill: no skill list control");
-        const FrameId list = FrCreate(frameId, 0, VN_LEARN_LIST, listProc, 0, u"ListStock");
+        const FrameId list = FrCreate(frameId, 0, VN_LEARN_LIST, GmCtlSkListProc, 0, u"ListStock");
         FrSendMsg(list, GM_SKLIST_FILTER, static_cast<FrWord>(-3), 0);
         FrSendMsg(list, GM_SKLIST_AGENT, CharCliGetControlledAgentId(), 0);
         FrSendMsg(list, GM_SKLIST_PURPOSE, GM_SKLIST_PURPOSE_TRAINER, 0);
@@ -222,9 +215,6 @@ public:
 };
 
 }  // namespace
-
-void VnLearnSkillSetListProc(FrameProc proc) { pLsListProc() = proc; }
-FrameProc VnLearnSkillGetListProc() { return pLsListProc(); }
 
 uint32_t VnLearnSkillListed(uint32_t skill, bool variantMap) {
     uint32_t other = 0;

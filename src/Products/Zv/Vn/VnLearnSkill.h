@@ -18,11 +18,8 @@ enum : uint32_t {
     VN_LEARN_TXT_COST = 4,
 };
 
-// The skill list the pane hosts (the skill family's control, set by the
-// program); the pane speaks the skill list's messages (GmCtlSkList.h). A
-// row's flags: bits 0 and 1, the character has the skill; 4, the trainer's mark.
-void VnLearnSkillSetListProc(FrameProc proc);
-FrameProc VnLearnSkillGetListProc();
+// The pane hosts the skill family's skill list (GmCtlSkList.h). A row's
+// flags: bits 0 and 1, the character has the skill; 4, the trainer's mark.
 
 // Pane message: the skill whose learning waits for the server (0 none).
 constexpr uint32_t VN_LEARN_GET_PENDING = 64;

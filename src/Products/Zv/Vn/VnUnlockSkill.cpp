@@ -67,10 +67,8 @@ public:
                       TextEncodeId(kUsTextUnlock));
         CtlBtnSetText(FrCreate(frameId, 0x8100, VN_USK_BTN_EXIT, UiCtlBtn, 0, nullptr),
                       TextEncodeId(kUsTextExit));
-        const FrameProc listProc = VnLearnSkillGetListProc();
-        ASSERTMSG(listProc, "VnUnlockSkill: no skill list control");
-        const FrameId list =
-            FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_USK_LIST, listProc, 0, nullptr);
+        const FrameId list = FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, VN_USK_LIST,
+                                      GmCtlSkListProc, 0, nullptr);
         FrSendMsg(list, GM_SKLIST_AGENT, CharCliGetControlledAgentId(), 0);
         FrSendMsg(list, GM_SKLIST_PURPOSE, GM_SKLIST_PURPOSE_UNLOCK, 0);
         FrCreate(frameId, 0x900, VN_USK_BALANCE, VnRewardPoints, 0, nullptr);

@@ -32,6 +32,8 @@
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvSelect.h"
 #include "Products/Zv/Av/AvStatus.h"
+#include "Products/Zv/Sk/GmEffect.h"
+#include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Win/GmBundle.h"
 #include "client/game/CharCliHero.h"
 
@@ -48,7 +50,6 @@ constexpr uint32_t kCmdPlaceSkills = MARGINS_BOTTOM | MARGINS_FILL_WIDTH;       
 constexpr uint32_t kCmdPlaceDoll = MARGINS_LEFT | MARGINS_TOP | MARGINS_CONSUME_WIDTH;       // 148
 constexpr uint32_t kCmdPlaceBehaviour =
     MARGINS_CENTRE | MARGINS_RIGHT | MARGINS_CONSUME_WIDTH;  // 138
-constexpr uint32_t kCmdMsgCellSize = 65;
 constexpr uint32_t kCmdTextBehaviour = 44156, kCmdTextBundle = 57912, kCmdTextNoTarget = 56287,
                    kCmdTextAttack = 56285, kCmdTextStop = 56286, kCmdTextOutpost = 56288;
 constexpr uint32_t kCmdAttackEvents[] = {AV_EVENT_CHAR_VIEW_CREATED, AV_EVENT_SELECTION,
@@ -91,14 +92,7 @@ void pCmdPaint(FrameId frame, FrWord w, uint32_t button, uint32_t image) {
         FrContentAddImage(frame, r, a[kCmdHover], 0, kCmdLayerHover, nullptr);
 }
 
-GmAgentCommanderHooks& pCmdHooks() {
-    static GmAgentCommanderHooks hooks{};
-    return hooks;
-}
-
 uint32_t pCmdTarget(const CharCliActiveHero* hero) { return hero ? hero->words[0] : 0; }
-
-uint32_t pCmdPlayerTarget() { return pCmdHooks().playerTarget ? pCmdHooks().playerTarget() : 0; }
 
 bool pCmdHostile(uint32_t agent) {
     if (!agent) return false;
@@ -192,7 +186,7 @@ public:
             text = kCmdTextBundle;
             if (const ConstEncodedText item = ItCliItemGetName(bundle, 0, 0)) other = item;
         } else if (CharCliGetInstanceType() != kCmdInstanceOutpost) {
-            const uint32_t player = pCmdPlayerTarget();
+            const uint32_t player = AvGetTarget();
             if (pCmdTarget(hero)) {
                 text = kCmdTextStop;
                 named = pCmdTarget(hero);
@@ -222,7 +216,7 @@ public:
                 LogPrintfA(kLogError, "GmAgentCommander: agent %u is no active hero", agent);
                 return;
             }
-            CharCliCommandTarget(agent, pCmdTarget(hero) ? 0 : pCmdPlayerTarget());
+            CharCliCommandTarget(agent, pCmdTarget(hero) ? 0 : AvGetTarget());
         }
         FrInvalidate(frameId);
     }
@@ -280,22 +274,16 @@ public:
             FrCreate(frameId, 0x800, GM_AGENT_COMMANDER_CHILD_DOLL, GmAgentDoll, 0, u"Doll");
         const uint32_t dollArgs[3] = {0, 0, 14};
         FrSendMsg(doll, 82, reinterpret_cast<FrWord>(dollArgs), 0);
-        const GmAgentCommanderHooks& h = pCmdHooks();
-        if (h.effects)
-            FrCreate(frameId, 0x1100, GM_AGENT_COMMANDER_CHILD_EFFECTS, h.effects, 0, u"Effects");
-        if (h.skillBar) {
-            const uint32_t style =
-                CharCliGetInstanceType() == kCmdInstanceOutpost ? 0x5900u : 0x5100u;
-            FrCreate(frameId, style, GM_AGENT_COMMANDER_CHILD_SKILLS, h.skillBar, 0, u"Skills");
-        }
+        FrCreate(frameId, 0x1100, GM_AGENT_COMMANDER_CHILD_EFFECTS, GmEffectProc, 0, u"Effects");
+        const uint32_t style = CharCliGetInstanceType() == kCmdInstanceOutpost ? 0x5900u : 0x5100u;
+        FrCreate(frameId, style, GM_AGENT_COMMANDER_CHILD_SKILLS, GmSkBarProc, 0, u"Skills");
         FrCreate(frameId, 0x24100, GM_AGENT_COMMANDER_CHILD_STATUS_LOW, GmAgentStatus, 0,
                  u"Status0");
         FrCreate(frameId, 0x28100, GM_AGENT_COMMANDER_CHILD_STATUS_HIGH, GmAgentStatus, 0,
                  u"Status1");
         FrCreate(frameId, FRAME_STYLE_RELAYOUT_PARENT, GM_AGENT_COMMANDER_CHILD_ATTACK,
                  GmAgentCommanderAttack, 0, u"Attack");
-        if (h.effects)
-            FrCreate(frameId, 0x1900, GM_AGENT_COMMANDER_CHILD_UPKEEP, h.effects, 0, u"Upkeep");
+        FrCreate(frameId, 0x1900, GM_AGENT_COMMANDER_CHILD_UPKEEP, GmEffectProc, 0, u"Upkeep");
         for (uint32_t e : kCmdEventsCaption) FrSubscribe(frameId, e);
         FrSubscribe(frameId, GM_EVENT_COMMANDER_IS_OPEN);
         FrSubscribe(frameId, GM_EVENT_COMMANDER_POSITION);
@@ -389,14 +377,16 @@ public:
         if (const FrameId low = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_STATUS_LOW))
             FrSetPosition(low, FrPoint{r.left, r.bottom}, FrSize{width, half});
         float below = 0;
+        // The monitors read their cell size from the address of an f32.
+        const float upkeepCell = std::min(26.0f, skillHeight), effectsCell = skillHeight;
         if (const FrameId upkeep = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_UPKEEP)) {
-            FrSendMsg(upkeep, kCmdMsgCellSize, uint32_t(std::min(26.0f, skillHeight)), 0);
+            FrSendMsg(upkeep, GM_EFFECT_MSG_CELL, reinterpret_cast<FrWord>(&upkeepCell), 0);
             const FrSize s = FrMeasure(upkeep, FrSize{m->clientWidth, m->clientHeight});
             below = 9 + s.height;
             FrSetPosition(upkeep, FrPoint{0, -below}, s);
         }
         if (const FrameId effects = FrGetChild(frameId, GM_AGENT_COMMANDER_CHILD_EFFECTS)) {
-            FrSendMsg(effects, kCmdMsgCellSize, uint32_t(skillHeight), 0);
+            FrSendMsg(effects, GM_EFFECT_MSG_CELL, reinterpret_cast<FrWord>(&effectsCell), 0);
             const FrSize s = FrMeasure(effects, FrSize{m->clientWidth, m->clientHeight});
             FrSetPosition(effects, FrPoint{0, -(below + 3 + s.height)}, s);
         }
@@ -437,18 +427,12 @@ uint32_t pCommanderProc(FrameMsg* msg, FrWord w, FrWord l) {
 
 }  // namespace
 
-void GmAgentCommanderSetHooks(const GmAgentCommanderHooks* hooks) {
-    pCmdHooks() = hooks ? *hooks : GmAgentCommanderHooks{};
-}
-
-const GmAgentCommanderHooks& GmAgentCommanderGetHooks() { return pCmdHooks(); }
-
 bool GmAgentCommanderAttackEnabled(uint32_t agentId) {
     if (!agentId || CharCliGetInstanceType() != kCmdInstanceExplorable) return false;
     const CharCliActiveHero* hero = CharCliHeroFindByAgent(agentId);
     if (!hero) return false;
     return CharCliAgentGetBundle(agentId) != 0 || pCmdTarget(hero) != 0 ||
-           pCmdHostile(pCmdPlayerTarget());
+           pCmdHostile(AvGetTarget());
 }
 
 uint32_t GmAgentCommanderBehaviourImage(uint32_t agentId, uint32_t behaviour) {

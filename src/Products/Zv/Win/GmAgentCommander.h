@@ -22,18 +22,6 @@ enum : uint32_t {
     GM_AGENT_COMMANDER_CHILD_UPKEEP = 9,
 };
 
-// The skill bar and the effect monitors come from the skill UI, the player's
-// target from the agent views; the program fills them. A null entry leaves
-// that child out (the target reads as none).
-struct GmAgentCommanderHooks {
-    FrameProc skillBar;
-    FrameProc effects;
-    uint32_t (*playerTarget)();  // the player's current target, 0 = none
-};
-void GmAgentCommanderSetHooks(const GmAgentCommanderHooks* hooks);
-// The hooks set (the pet panels use the same effect monitors and target).
-const GmAgentCommanderHooks& GmAgentCommanderGetHooks();
-
 // Whether the attack button of the agent can be used now.
 bool GmAgentCommanderAttackEnabled(uint32_t agentId);
 // The cell a behaviour button paints: 2 * behaviour, plus 1 while the hero follows it.

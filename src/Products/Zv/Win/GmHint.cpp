@@ -19,6 +19,7 @@
 #include "Engine/graphics/GrMaterial.h"
 #include "Engine/graphics/GrTex2d.h"
 #include "Products/Zv/Gm/GmApi.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "client/game/CharCli.h"
@@ -35,14 +36,9 @@ struct HintRec {
 
 constexpr uint32_t kHintChildText = 0, kHintChildImage = 1, kHintChildSkill = 2;
 constexpr uint32_t kHintTextStyle = 0x300, kHintImageStyle = 0x2000, kHintFont = 7;
-constexpr uint32_t kHintKindNone = 18, kHintSkillImageSet = 81, kHintTextureFlags = 16;
+constexpr uint32_t kHintKindNone = 18, kHintTextureFlags = 16;
 constexpr uint32_t kHintTimerNoText = 1;
 constexpr float kHintFadeSeconds = 1.0f, kHintImageSize = 96, kHintSkillSize = 64, kHintGap = 4;
-
-FrameProc& pHintSkillProc() {
-    static FrameProc proc = nullptr;
-    return proc;
-}
 
 HintRec*& pHintSlot(FrameMsg* msg) { return *reinterpret_cast<HintRec**>(msg->instance); }
 
@@ -172,11 +168,11 @@ void pHintCreate(FrameMsg* msg, const GmHintRecord* h) {
     if (r->kind >= GM_HINT_FIRST_SLOT_KIND && r->kind <= GM_HINT_LAST_SLOT_KIND) {
         const CharCliSkillSlot* slot = CharCliSkillbarGetSlot(CharCliGetControlledAgentId(),
                                                               r->kind - GM_HINT_FIRST_SLOT_KIND);
-        if (slot && slot->skillId && pHintSkillProc()) {
+        if (slot && slot->skillId) {
             const FrameId s =
-                FrCreate(msg->frameId, 0, kHintChildSkill, pHintSkillProc(), 0, nullptr);
+                FrCreate(msg->frameId, 0, kHintChildSkill, GmCtlSkImageProc, 0, nullptr);
             FrSetMouseFlags(s, 0, 0xFFFFFFFFu);
-            FrSendMsg(s, kHintSkillImageSet, slot->skillId, 0);
+            FrSendMsg(s, GM_SK_IMAGE_SKILL, slot->skillId, 0);
         }
     } else if (h->imageFile) {
         pHintImage(msg->frameId, uint32_t(h->imageFile));
@@ -193,9 +189,6 @@ void pHintCreate(FrameMsg* msg, const GmHintRecord* h) {
 }
 
 }  // namespace
-
-void GmHintSetSkillImageProc(FrameProc proc) { pHintSkillProc() = proc; }
-FrameProc GmHintGetSkillImageProc() { return pHintSkillProc(); }
 
 uint32_t GmHintPictureSide(float centreX, float screenWidth) {
     return centreX < screenWidth / 2 ? 1u : 0u;

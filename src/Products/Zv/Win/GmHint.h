@@ -28,11 +28,6 @@ struct GmHintRecord {
 
 constexpr uint32_t GM_HINT_FIRST_SLOT_KIND = 6, GM_HINT_LAST_SLOT_KIND = 13;
 
-// The skill family's image control (taking the skill with message 81), filled
-// at start-up; without it a skill-slot hint shows its text alone.
-void GmHintSetSkillImageProc(FrameProc proc);
-FrameProc GmHintGetSkillImageProc();
-
 // The side of the picture: 1 (left) when the panel's centre lies left of the
 // middle of the screen, else 0 (right).
 uint32_t GmHintPictureSide(float centreX, float screenWidth);

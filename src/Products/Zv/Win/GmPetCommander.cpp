@@ -18,6 +18,7 @@
 #include "Engine/frame/Margins.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvStatus.h"
+#include "Products/Zv/Sk/GmEffect.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmDoll.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
@@ -48,11 +49,6 @@ constexpr UiArtListFile kPetArtFiles[2] = {{2, 7, 18, {32, 32}, {128, 64}, kPetA
 UiArtListSet<2>& pPetArt() {
     static UiArtListSet<2> art;
     return art;
-}
-
-uint32_t pPetPlayerTarget() {
-    const GmAgentCommanderHooks& h = GmAgentCommanderGetHooks();
-    return h.playerTarget ? h.playerTarget() : 0;
 }
 
 // A character the pet may be sent against.
@@ -103,7 +99,7 @@ public:
         const uint32_t pet = pPetAsk(frameId, kPetAskPet);
         uint32_t rec[CHAR_PET_WORDS] = {};
         const bool known = pet && CharCliPetGet(pet, rec);
-        const uint32_t player = pPetPlayerTarget();
+        const uint32_t player = AvGetTarget();
         FrEnable(frameId, known && (rec[CHAR_PET_WORD_TARGET] || pPetHostileCharacter(player)));
         if (!pet) {
             FrClearTip(frameId);
@@ -130,7 +126,7 @@ public:
         if (!pet) return;
         uint32_t behaviour = index, target = 0;
         if (index == 0) {
-            target = pPetPlayerTarget();
+            target = AvGetTarget();
             if (!target || target == pPetAsk(frameId, kPetAskTarget)) {
                 behaviour = pPetAsk(frameId, kPetAskBehaviour, 0);
                 target = 0;
@@ -201,12 +197,9 @@ public:
             FrCreate(frameId, 0x800, GM_PET_COMMANDER_CHILD_DOLL, GmAgentDoll, 0, u"Doll");
         const uint32_t dollArgs[3] = {0, 0, 14};
         FrSendMsg(doll, 82, reinterpret_cast<FrWord>(dollArgs), 0);
-        const FrameProc effects = GmAgentCommanderGetHooks().effects;
-        if (effects)
-            FrCreate(frameId, 0x1100, GM_PET_COMMANDER_CHILD_EFFECTS, effects, 0, u"Effects");
+        FrCreate(frameId, 0x1100, GM_PET_COMMANDER_CHILD_EFFECTS, GmEffectProc, 0, u"Effects");
         FrCreate(frameId, 0x28100, GM_PET_COMMANDER_CHILD_STATUS, GmAgentStatus, 0, u"Status");
-        if (effects)
-            FrCreate(frameId, 0x1900, GM_PET_COMMANDER_CHILD_UPKEEP, effects, 0, u"Upkeep");
+        FrCreate(frameId, 0x1900, GM_PET_COMMANDER_CHILD_UPKEEP, GmEffectProc, 0, u"Upkeep");
         SetPet(arg ? uint32_t(*reinterpret_cast<const FrWord*>(arg)) : 0);
         for (uint32_t e : {GM_EVENT_PET_CHANGED, GM_EVENT_PET_LEFT, GM_EVENT_PET_BEHAVIOUR,
                            GM_EVENT_PET_TARGET, GM_EVENT_PET_IS_OPEN})

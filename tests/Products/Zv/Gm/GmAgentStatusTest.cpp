@@ -9,10 +9,12 @@
 
 #include "Engine/Controls/CtlProgress.h"
 #include "Engine/Controls/CtlTestUtil.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Av/AvCharAct.h"
 #include "Products/Zv/Av/AvCharData.h"
+#include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Gm/GmView.h"
 #include "Products/Zv/Ui/Controls/UiSkinEngine.h"
@@ -163,30 +165,20 @@ TEST(GmAgentStatusRules, DotCells) {
     EXPECT_EQ(GmAgentStatusDotCondition(0x10), 0u);
 }
 
-// The messages the rows' bars and labels got, by child id.
-struct StatusBarMsg {
-    uint32_t child, msg;
-    FrWord w;
-};
-std::vector<StatusBarMsg>& g_statusBarMsgs() {
-    static std::vector<StatusBarMsg> msgs;
-    return msgs;
+// What a row's real children show: a bar's value, kind (its first colour) and
+// secondary level, and the name label's text colour.
+uint32_t BarValue(FrameId row, uint32_t child) {
+    return CtlProgressGetValue(FrGetChild(row, child));
 }
-uint32_t StatusRecorderProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId < 64) return FrDefProc(msg, w, l);
-    const uint32_t child = FrGetChildId(msg->frameId);
-    // The label's colour comes by address.
-    if (child == GM_STATUS_CHILD_LABEL && msg->msgId == 65 && w)
-        w = *reinterpret_cast<const uint32_t*>(w);
-    g_statusBarMsgs().push_back({child, msg->msgId, w});
-    return 0;
+uint32_t BarKind(FrameId row, uint32_t child) {
+    return FrSendMsg(FrGetChild(row, child), UI_TINTED_GET_KIND, 0, 0);
 }
-// The last message msg that child got (~0 when none).
-FrWord StatusLast(uint32_t child, uint32_t msg) {
-    FrWord v = ~FrWord(0);
-    for (const StatusBarMsg& m : g_statusBarMsgs())
-        if (m.child == child && m.msg == msg) v = m.w;
-    return v;
+uint32_t BarSecond(FrameId row, uint32_t child) {
+    return FrSendMsg(FrGetChild(row, child), UI_TINTED_GET_SECOND, 0, 0);
+}
+uint32_t LabelColour(FrameId row) {
+    const FrameId label = FrGetChild(row, GM_STATUS_CHILD_LABEL);
+    return FrSendMsg(FrGetChild(label, GM_ICON_CHILD_NAME), CTLTEXTML_GETTEXTCOLOR, 0, 0);
 }
 
 // A character known by its data only: level set, the given health.
@@ -200,16 +192,9 @@ void Character(uint32_t agent, float health, uint32_t maximum, uint32_t flags) {
 
 class GmAgentStatusTest : public ControlTextTest {
 protected:
-    void SetUp() override {
-        ControlTextTest::SetUp();
-        g_statusBarMsgs().clear();
-        GmAgentStatusSetBarProc(StatusRecorderProc);
-        GmAgentStatusSetLabelProc(StatusRecorderProc);
-    }
+    void SetUp() override { ControlTextTest::SetUp(); }
     void TearDown() override {
         ControlTextTest::TearDown();
-        GmAgentStatusSetBarProc(nullptr);
-        GmAgentStatusSetLabelProc(nullptr);
         AvCharDataShutdown();
     }
     static void Tick() {
@@ -222,48 +207,48 @@ TEST_F(GmAgentStatusTest, BarsFollowTheAgentGreyingAndDeath) {
     Character(7, 0.5f, 480, 0);
     const uint32_t style = GM_STATUS_ENERGY | GM_STATUS_HEALTH | GM_STATUS_NO_DOT;
     const FrameId row = Make(GmAgentStatus, style, 200, 40, 7);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_VALUE), 1024u);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_FIRST_COLOUR), 5u);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_ENERGY, GM_BAR_VALUE), 1024u);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_ENERGY, GM_BAR_FIRST_COLOUR), 3u);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFFFFFFFu);
+    EXPECT_EQ(BarValue(row, GM_STATUS_CHILD_HEALTH), 1024u);
+    EXPECT_EQ(BarKind(row, GM_STATUS_CHILD_HEALTH), 5u);
+    EXPECT_EQ(BarValue(row, GM_STATUS_CHILD_ENERGY), 1024u);
+    EXPECT_EQ(BarKind(row, GM_STATUS_CHILD_ENERGY), 3u);
+    EXPECT_EQ(LabelColour(row), 0xFFFFFFFFu);
     // A frame tick reads the vitals again.
     AvCharDataGet(7)->health = AvVital{0.0f, 0.0f, 0.25f, 0.25f, 480};
     Tick();
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_VALUE), 512u);
+    EXPECT_EQ(BarValue(row, GM_STATUS_CHILD_HEALTH), 512u);
     // Greyed out: both bars reset with colour 2, the label grey.
     FrSendMsg(row, GM_STATUS_ENABLE, 0, 0);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_VALUE), 0u);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_FIRST_COLOUR), 2u);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_ENERGY, GM_BAR_SECOND_VALUE), 2048u);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFF808080u);
+    EXPECT_EQ(BarValue(row, GM_STATUS_CHILD_HEALTH), 0u);
+    EXPECT_EQ(BarKind(row, GM_STATUS_CHILD_HEALTH), 2u);
+    EXPECT_EQ(BarSecond(row, GM_STATUS_CHILD_ENERGY), 2048u);
+    EXPECT_EQ(LabelColour(row), 0xFF808080u);
     FrSendMsg(row, GM_STATUS_ENABLE, 1, 0);
     // The character dies: the dead bit arrives with its change mask.
     AvCharDataGet(7)->flags = 0x10;
     const uint32_t died[3] = {7, 0x10, 0x10};
     FrBroadcast(AV_EVENT_CHAR_FLAGS, reinterpret_cast<FrWord>(died), 3);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFA0A0A0u);
+    EXPECT_EQ(LabelColour(row), 0xFFA0A0A0u);
     Tick();
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_VALUE), 0u);
+    EXPECT_EQ(BarValue(row, GM_STATUS_CHILD_HEALTH), 0u);
     // Another agent's flags leave the row alone.
     const uint32_t other[3] = {8, 0, 0x10};
     FrBroadcast(AV_EVENT_CHAR_FLAGS, reinterpret_cast<FrWord>(other), 3);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFA0A0A0u);
+    EXPECT_EQ(LabelColour(row), 0xFFA0A0A0u);
 }
 
 TEST_F(GmAgentStatusTest, FollowsTheViewOfItsAgent) {
     // Agent 7 has data but no view: invalid from the start with style 0x10000.
     Character(7, 1.0f, 100, 0);
     const uint32_t style = GM_STATUS_HEALTH | GM_STATUS_NO_DOT | GM_STATUS_FOLLOW_VALID;
-    Make(GmAgentStatus, style, 200, 22, 7);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFC0C0C0u);
+    const FrameId row = Make(GmAgentStatus, style, 200, 22, 7);
+    EXPECT_EQ(LabelColour(row), 0xFFC0C0C0u);
     // The view events carry the agent id itself.
     FrBroadcast(AV_EVENT_CHAR_VIEW_CREATED, 7, 0);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFFFFFFFu);
+    EXPECT_EQ(LabelColour(row), 0xFFFFFFFFu);
     FrBroadcast(AV_EVENT_CHAR_VIEW_REMOVED, 8, 0);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFFFFFFFu);
+    EXPECT_EQ(LabelColour(row), 0xFFFFFFFFu);
     FrBroadcast(AV_EVENT_CHAR_VIEW_REMOVED, 7, 0);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_LABEL, 65), 0xFFC0C0C0u);
+    EXPECT_EQ(LabelColour(row), 0xFFC0C0C0u);
 }
 
 // The game view's agent-chosen events a click raised: {action, agent}.
@@ -301,28 +286,22 @@ TEST_F(GmAgentStatusTest, NonCharactersAndPlaceholders) {
     // Agent 9 has no character data: the health bar resets with colour 8,
     // unless the row asks for a full placeholder bar.
     const FrameId plain = Make(GmAgentStatus, GM_STATUS_HEALTH | GM_STATUS_NO_DOT, 200, 22, 9);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_VALUE), 0u);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_FIRST_COLOUR), 8u);
+    EXPECT_EQ(BarValue(plain, GM_STATUS_CHILD_HEALTH), 0u);
+    EXPECT_EQ(BarKind(plain, GM_STATUS_CHILD_HEALTH), 8u);
     FrDestroy(plain);
-    g_statusBarMsgs().clear();
-    Make(GmAgentStatus, GM_STATUS_HEALTH | GM_STATUS_NO_DOT | GM_STATUS_PLACEHOLDER, 200, 22, 9);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_VALUE), 2048u);
-    EXPECT_EQ(StatusLast(GM_STATUS_CHILD_HEALTH, GM_BAR_FIRST_COLOUR), 5u);
+    const FrameId full = Make(
+        GmAgentStatus, GM_STATUS_HEALTH | GM_STATUS_NO_DOT | GM_STATUS_PLACEHOLDER, 200, 22, 9);
+    EXPECT_EQ(BarValue(full, GM_STATUS_CHILD_HEALTH), 2048u);
+    EXPECT_EQ(BarKind(full, GM_STATUS_CHILD_HEALTH), 5u);
 }
 
 // The rows over the game's real bar, the tinted progress bar, drawn with the
 // graphics engine's models.
 class GmAgentStatusBarTest : public SkinEngineTest {
 protected:
-    void SetUp() override {
-        SkinEngineTest::SetUp();
-        GmAgentStatusSetBarProc(UiCtlProgressTinted);
-        GmAgentStatusSetLabelProc(StatusRecorderProc);
-    }
+    void SetUp() override { SkinEngineTest::SetUp(); }
     void TearDown() override {
         SkinEngineTest::TearDown();
-        GmAgentStatusSetBarProc(nullptr);
-        GmAgentStatusSetLabelProc(nullptr);
         AvCharDataShutdown();
     }
 };

@@ -20,6 +20,7 @@
 #include "Products/Zv/Gm/GmCoreAction.h"
 #include "Products/Zv/Ui/Controls/UiCtlDropMenu.h"
 #include "client/game/CharCli.h"
+#include "client/game/GdCli.h"
 #include "client/game/CharMsg.h"
 
 namespace {
@@ -148,8 +149,10 @@ protected:
         AgWorldShutdown();
         link.Close();
         CharCliShutdown();
+        GdCliShutdown();
         ControlTextTest::TearDown();
     }
+    // A gadget as the server announces it: its agent, view and gadget record.
     static void AddGadget(uint32_t id) {
         AgAgentInfo info{};
         info.id = id;
@@ -157,6 +160,7 @@ protected:
         info.direction = {1.0f, 0.0f};
         ASSERT_EQ(AgWorldAddAgent(&info), 1u);
         AvCreateGadgetView(id, 1);
+        GdCliAgentSet(id, 1, u"");
         ASSERT_NE(AvIsAgentValid(id), 0u);
     }
     static FrameId Button(FrameId ctl) {

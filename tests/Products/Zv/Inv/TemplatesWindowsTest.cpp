@@ -23,6 +23,8 @@
 #include "Products/Zv/Inv/TemplatesManage.h"
 #include "Products/Zv/Inv/TemplatesSave.h"
 #include "Products/Zv/Inv/TemplatesSummary.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
+#include "Products/Zv/Sk/GmTipSkill.h"
 #include "ConstTableFixture.h"
 #include "TemplatesStoreFixture.h"
 #include "client/game/ConstTable.h"
@@ -393,22 +395,13 @@ TEST_F(TemplatesWindowsTest, EquipmentSaveWaitsForTheRecordAndWarnsWhenTheHeroLe
 
 namespace {
 
-// A skill image that only stands in its slot.
-uint32_t pTmplWinImage(FrameMsg* msg, FrWord w, FrWord l) { return FrDefProc(msg, w, l); }
-
-// The tips the summary gave its skill images: image, skill, rank.
-struct TmplWinTip {
-    FrameId image;
-    uint32_t skill;
-    int32_t rank;
-};
-std::vector<TmplWinTip>& pTmplWinTips() {
-    static std::vector<TmplWinTip> tips;
-    return tips;
-}
-void pTmplWinTip(FrameId image, uint32_t skill, int32_t rank) {
-    pTmplWinTips().push_back({image, skill, rank});
-    FrSetTip(image, 0, FrDefProc, nullptr, 0);
+// The skill and rank of the skill tip a summary's image carries; {0, -1} for none.
+std::pair<uint32_t, int32_t> pTmplWinTipOf(FrameId image) {
+    const void* data = nullptr;
+    if (FrGetTip(image, &data) != GmTipSkillProc || !data) return {0, -1};
+    const auto* d = static_cast<const SkTipData*>(data);
+    EXPECT_EQ(d->levelMode, SK_TIP_LEVEL_FIXED);
+    return {d->skillId, d->level};
 }
 
 // A skill summary gives each skill a tip at the template's rank in the skill's
@@ -423,8 +416,6 @@ TEST_F(TemplatesWindowsTest, SummarySkillsCarryTipsAtTheTemplatesRanks) {
     rows.words[22 * 40 + 10] = 51u << 8;
     const std::vector<uint8_t> table = MakeTableFile({rows});
     ASSERT_EQ(ConstTableLoad(table.data(), uint32_t(table.size())), 1u);
-    TemplatesSummarySetSkillImageProc(pTmplWinImage);
-    TemplatesSummarySetSkillTipProc(pTmplWinTip);
     uint32_t t[ACCT_SKILL_TEMPLATE_WORDS] = {};
     t[0] = 1;
     t[2] = 2;  // attributes 3 at rank 2, 5 at rank 7
@@ -435,12 +426,15 @@ TEST_F(TemplatesWindowsTest, SummarySkillsCarryTipsAtTheTemplatesRanks) {
     FrSendMsg(s, TEMPLATES_SUMMARY_SET_SKILLS, reinterpret_cast<FrWord>(t), 0);
     const FrameId inner = FrGetChild(s, TEMPLATES_SUMMARY_SKILLS);
     ASSERT_NE(inner, 0u);
-    std::vector<std::tuple<uint32_t, uint32_t, int32_t>> got;
-    for (const TmplWinTip& tip : pTmplWinTips())
-        got.emplace_back(FrGetChildId(tip.image), tip.skill, tip.rank);
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::tuple<uint32_t, uint32_t, int32_t>>{
-                       {0, 20, 7}, {2, 21, 0}, {5, 22, 0}}));
+    // Each slot is the skill UI's image of its skill.
+    for (uint32_t slot = 0; slot < 8; ++slot) {
+        const FrameId image = FrGetChild(inner, slot);
+        ASSERT_TRUE(FrHasHandler(image, GmCtlSkImageProc)) << slot;
+        EXPECT_EQ(FrSendMsg(image, GM_SK_IMAGE_GET_SKILL, 0, 0), t[27 + slot]) << slot;
+    }
+    EXPECT_EQ(pTmplWinTipOf(FrGetChild(inner, 0)), (std::pair<uint32_t, int32_t>{20, 7}));
+    EXPECT_EQ(pTmplWinTipOf(FrGetChild(inner, 2)), (std::pair<uint32_t, int32_t>{21, 0}));
+    EXPECT_EQ(pTmplWinTipOf(FrGetChild(inner, 5)), (std::pair<uint32_t, int32_t>{22, 0}));
     for (uint32_t slot : {1u, 3u, 4u, 6u, 7u}) EXPECT_FALSE(FrHasTip(FrGetChild(inner, slot)));
     // A slot emptied by the next template loses its tip.
     t[27 + 0] = 0;
@@ -449,14 +443,12 @@ TEST_F(TemplatesWindowsTest, SummarySkillsCarryTipsAtTheTemplatesRanks) {
     EXPECT_TRUE(FrHasTip(FrGetChild(inner, 2)));
     FrDestroy(s);
 
-    pTmplWinTips().clear();
     const FrameId tipMode = Make(TemplatesSummary, TEMPLATES_SUMMARY_STYLE_TIP, 300, 200);
     FrSendMsg(tipMode, TEMPLATES_SUMMARY_SET_SKILLS, reinterpret_cast<FrWord>(t), 0);
-    EXPECT_TRUE(pTmplWinTips().empty());
+    const FrameId tipInner = FrGetChild(tipMode, TEMPLATES_SUMMARY_SKILLS);
+    ASSERT_NE(tipInner, 0u);
+    for (uint32_t slot = 0; slot < 8; ++slot) EXPECT_FALSE(FrHasTip(FrGetChild(tipInner, slot)));
     FrDestroy(tipMode);
-    TemplatesSummarySetSkillImageProc(nullptr);
-    TemplatesSummarySetSkillTipProc(nullptr);
-    pTmplWinTips().clear();
 }
 
 }  // namespace

@@ -20,34 +20,19 @@ namespace {
 
 constexpr uint32_t kMinionParty = 61;
 
-// An 18-unit-high stand-in of the agent status display, so rows have height.
-uint32_t pMinionStatusStandIn(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_MEASURE) {
-        const auto* m = reinterpret_cast<const FrameMeasureMsg*>(w);
-        m->size[0] = m->maxWidth;
-        m->size[1] = 18;
-        return 0;
-    }
-    return FrDefProc(msg, w, l);
-}
-
 class PtMinionTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
         GameSetBroadcast([](uint32_t code, uintptr_t a, uintptr_t b) { FrBroadcast(code, a, b); });
         PyCliSetOwnParty(kMinionParty);
-        m_status = PtGetAgentStatusProc();
-        PtSetAgentStatusProc(pMinionStatusStandIn);
     }
     void TearDown() override {
         PyCliShutdown();
         GameSetBroadcast(nullptr);
         CharCliShutdown();
-        PtSetAgentStatusProc(m_status);
         ControlTextTest::TearDown();
     }
-    FrameProc m_status = nullptr;
     // Agent `id` gets its own non-player row with the given flags word.
     static void Npc(uint32_t id, uint32_t flags) {
         uint32_t words[CHAR_NPC_ROW_WORDS] = {};

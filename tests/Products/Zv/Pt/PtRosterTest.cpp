@@ -18,6 +18,9 @@
 #include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Products/Zv/Pt/PtRoster.h"
 #include "Products/Zv/Pt/PtRows.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Controls/CtlTextMl.h"
+#include "Products/Zv/Gm/GmAgentStatus.h"
 #include "Products/Zv/Pt/PtUtil.h"
 #include "client/game/CharCli.h"
 #include "client/game/CharCliAgent.h"
@@ -132,25 +135,26 @@ TEST_F(PtRosterTest, TheSelectionFollowsTheRowsAndClearsWithTheRow) {
     EXPECT_EQ(s.kind | s.valid | s.id, 0u);
 }
 
-TEST_F(PtRosterTest, RowsNameTheirMembersAndAFullHenchmanNameFieldIsReadToItsEnd) {
+// Each row's status bar is the agent status display of its member; a
+// player's row names the player in its label, as text 8 with the name.
+TEST_F(PtRosterTest, RowsShowTheirMembersInAgentStatusDisplays) {
     CharCliPlayerSet(41, 0, u"Ann [Lee]");
     PyCliPartyAddPlayer(kRosterParty, 41, 0);
     const FrameId r = Roster();
-    // A henchman entry whose 20-character field is full, without a
-    // terminator, and followed by non-zero words a read past it would show.
-    PartyClient::Henchman full{};
-    full.agentId = 601;
-    for (uint32_t i = 0; i < PY_NAME_CHARS; ++i) full.name[i] = u'a' + i;
-    std::memset(full.words, 0x41, sizeof full.words);
-    FrBroadcast(PY_EVENT_HENCHMAN_ADDED, 0, reinterpret_cast<FrWord>(&full));
-    Decode();
-    auto shown = [](FrameId row) {
-        Array<char16_t> text;
-        CtlTextGetPlain(FrGetChild(FrGetChild(row, 0), 0), &text);
-        return std::u16string(text.Data());
-    };
-    EXPECT_EQ(shown(Row(r, PT_ROSTER_PLAYERS, 41)), u"Ann [Lee]");
-    EXPECT_EQ(shown(Row(r, PT_ROSTER_HENCHMEN, 601)), u"abcdefghijklmnopqrst");
+    PartyClient::Henchman henchman{};
+    henchman.agentId = 601;
+    FrBroadcast(PY_EVENT_HENCHMAN_ADDED, 0, reinterpret_cast<FrWord>(&henchman));
+    const auto status = [](FrameId row) { return FrGetChild(FrGetChild(row, 0), 0); };
+    const FrameId player = status(Row(r, PT_ROSTER_PLAYERS, 41));
+    ASSERT_TRUE(FrHasHandler(player, GmAgentStatus));
+    EXPECT_TRUE(FrHasHandler(status(Row(r, PT_ROSTER_HENCHMEN, 601)), GmAgentStatus));
+    const FrameId label = FrGetChild(player, GM_STATUS_CHILD_LABEL);
+    Array<char16_t> name;
+    FrSendMsg(FrGetChild(label, GM_ICON_CHILD_NAME), CTLTEXTML_GETENCODED, 0,
+              reinterpret_cast<FrWord>(&name));
+    ASSERT_GT(name.Count(), 0u);
+    const EncodedText want = TextEncodeFmt(8, TEXT_PARAM_STR1, u"Ann [Lee]", TEXT_PARAM_END);
+    EXPECT_EQ(std::u16string(name.Data(), StrLenW(name.Data())), std::u16string(want));
     CharCliShutdown();
 }
 

@@ -12,19 +12,11 @@
 #include "Engine/frame/FrRect.h"
 #include "Engine/frame/FrTree.h"
 #include "Engine/frame/TextApi.h"
+#include "Products/Zv/Map/CompassQuestEffect.h"
 #include "Products/Zv/Pt/ScoreSummary.h"
 #include "client/game/ConstTable.h"
 
 namespace {
-
-// The pulses made, with their creation side.
-std::vector<float> g_summaryPulses;
-uint32_t pSummaryPulseSpy(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == FR_MSG_CREATE && w)
-        g_summaryPulses.push_back(
-            *reinterpret_cast<const float*>(*reinterpret_cast<const FrWord*>(w)));
-    return FrDefProc(msg, w, l);
-}
 
 class ScoreSummaryTest : public ControlTest {
 protected:
@@ -39,11 +31,8 @@ protected:
         for (uint32_t team = 1; team < 8; ++team) colours.words[team * 7 + 1] = 0xFF000000u | team;
         const std::vector<uint8_t> file = MakeTableFile({colours});
         ASSERT_EQ(ConstTableLoad(file.data(), uint32_t(file.size())), 1u);
-        ScoreSummarySetPulseProc(pSummaryPulseSpy);
-        g_summaryPulses.clear();
     }
     void TearDown() override {
-        ScoreSummarySetPulseProc(nullptr);
         ConstTableReset();
         PropSetCurrent(m_old);
         PropDestroy(m_context);
@@ -69,6 +58,19 @@ protected:
         uint32_t c = 0;
         FrSendMsg(FrGetChild(s, child), CTLTEXT_GETCOLOR, 0, reinterpret_cast<FrWord>(&c));
         return c;
+    }
+    // Whether either side shows a pulse, the compass's quest burst.
+    static bool Pulsing(FrameId s) {
+        for (uint32_t child : {SCORE_SUMMARY_PULSE_A, SCORE_SUMMARY_PULSE_B}) {
+            const FrameId pulse = FrGetChild(s, child);
+            if (pulse && FrHasHandler(pulse, CompassQuestEffectProc)) return true;
+        }
+        return false;
+    }
+    static float Side(FrameId pulse) {
+        float side = 0;
+        FrSendMsg(pulse, COMPASS_QUEST_EFFECT_GET_SIDE, 0, reinterpret_cast<FrWord>(&side));
+        return side;
     }
     PropContext* m_old = nullptr;
     PropContext* m_context = nullptr;
@@ -111,20 +113,20 @@ TEST_F(ScoreSummaryTest, TheFormsReplaceEachOtherAndTeamTextsTakeTheirLightColou
 TEST_F(ScoreSummaryTest, OnlyAChangedTeamTextFlashesAtItsOuterEnd) {
     const std::u16string one = TextEncodeId(1), two = TextEncodeId(2), three = TextEncodeId(3);
     const FrameId s = Summary({1, one.c_str(), 2, two.c_str(), 0});
-    EXPECT_TRUE(g_summaryPulses.empty()) << "the first record never flashes";
+    EXPECT_FALSE(Pulsing(s)) << "the first record never flashes";
     Update(s, {1, one.c_str(), 2, two.c_str(), 0});
-    EXPECT_TRUE(g_summaryPulses.empty()) << "the same texts do not flash";
+    EXPECT_FALSE(Pulsing(s)) << "the same texts do not flash";
     Update(s, {1, one.c_str(), 2, three.c_str(), 0});
     EXPECT_EQ(FrGetChild(s, SCORE_SUMMARY_PULSE_A), 0u);
     const FrameId pulse = FrGetChild(s, SCORE_SUMMARY_PULSE_B);
     ASSERT_NE(pulse, 0u);
-    ASSERT_EQ(g_summaryPulses.size(), 1u);
+    ASSERT_TRUE(FrHasHandler(pulse, CompassQuestEffectProc));
     // Side 2 x max(24, the text's height); at 12 units inside the right end of B, half way up.
     FrPoint b{}, p{};
     FrSize sb{}, sp{};
     FrGetGeometry(FrGetChild(s, SCORE_SUMMARY_TEXT_B), &b, &sb, nullptr, nullptr);
     FrGetGeometry(pulse, &p, &sp, nullptr, nullptr);
-    EXPECT_FLOAT_EQ(g_summaryPulses[0], 2 * std::max(24.0f, sb.height));
+    EXPECT_FLOAT_EQ(Side(pulse), 2 * std::max(24.0f, sb.height));
     EXPECT_FLOAT_EQ(p.x, b.x + sb.width - 12);
     EXPECT_FLOAT_EQ(p.y, b.y + sb.height / 2);
     EXPECT_FLOAT_EQ(sp.width, 1);
@@ -133,10 +135,11 @@ TEST_F(ScoreSummaryTest, OnlyAChangedTeamTextFlashesAtItsOuterEnd) {
     FrPoint a{}, q{};
     FrSize sa{};
     FrGetGeometry(FrGetChild(s, SCORE_SUMMARY_TEXT_A), &a, &sa, nullptr, nullptr);
-    ASSERT_NE(FrGetChild(s, SCORE_SUMMARY_PULSE_A), 0u);
-    FrGetGeometry(FrGetChild(s, SCORE_SUMMARY_PULSE_A), &q, nullptr, nullptr, nullptr);
+    const FrameId pulseA = FrGetChild(s, SCORE_SUMMARY_PULSE_A);
+    ASSERT_NE(pulseA, 0u);
+    FrGetGeometry(pulseA, &q, nullptr, nullptr, nullptr);
     EXPECT_FLOAT_EQ(q.x, a.x + 12);
-    EXPECT_EQ(g_summaryPulses.size(), 2u);
+    EXPECT_FLOAT_EQ(Side(pulseA), 2 * std::max(24.0f, sa.height));
     FrDestroy(s);
 }
 
@@ -147,7 +150,7 @@ TEST_F(ScoreSummaryTest, ServerTextsThatAreNoTextsAreLeftOut) {
     ASSERT_NE(FrGetChild(s, SCORE_SUMMARY_TEXT_A), 0u);
     EXPECT_EQ(Shown(s, SCORE_SUMMARY_TEXT_A), u"");
     Update(s, {1, broken, 2, broken, 0});
-    EXPECT_TRUE(g_summaryPulses.empty());
+    EXPECT_FALSE(Pulsing(s));
     FrDestroy(s);
 }
 

@@ -39,6 +39,7 @@
 #include "client/game/Chat.h"
 #include "client/game/MsCli.h"
 #include "platform/ExeThread.h"
+#include "client/game/CommCli.h"
 
 namespace {
 
@@ -423,12 +424,23 @@ TEST_F(UiRootTest, TheHideActionHidesAndShowsTheAgents) {
 // everything comes back whatever the outcome.
 uint32_t g_mapPrefs[3] = {};
 uint32_t g_applied = 0;
-std::vector<std::u16string> g_chat;
 uint32_t g_folderResult = 0;
+// The chat lines a capture posted, as the chat client holds them while no
+// chat log is open: channel and text.
+std::vector<std::pair<uint32_t, std::u16string>> pPostedLines() {
+    std::vector<std::pair<uint32_t, std::u16string>> lines;
+    CommCliTakeHeldLines(
+        [](const CommCliHeldLine* line, void* context) {
+            static_cast<std::vector<std::pair<uint32_t, std::u16string>>*>(context)->emplace_back(
+                line->channel, line->text);
+        },
+        &lines);
+    return lines;
+}
 
 TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
     g_perFrame.clear();
-    g_chat.clear();
+    pPostedLines();
     g_applied = 0;
     g_mapPrefs[1] = 2;
     g_mapPrefs[2] = 1;
@@ -443,10 +455,6 @@ TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
     sh.mapGetPref = [](uint32_t kind) { return g_mapPrefs[kind]; };
     sh.mapSetPref = [](uint32_t kind, uint32_t value) { g_mapPrefs[kind] = value; };
     sh.mapApplyPrefs = [] { ++g_applied; };
-    sh.postChat = [](uint32_t channel, EncodedText text) {
-        EXPECT_EQ(channel, UI_SCREEN_CHAT_CHANNEL);
-        g_chat.push_back(text);
-    };
     UiSetHooksPart(&UiHooks::screen, &sh);
     TimeSetContextTime(1000, 1);  // the writers' log lines carry the time
     SetMode(GR_MODE_WINDOWED, 64, 48);
@@ -466,7 +474,6 @@ TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
         {0, PATH_CREATE_EXISTS, false},      // a path, but nothing can write the file here
     };
     for (const auto& c : cases) {
-        g_chat.clear();
         g_perFrame.clear();
         g_folderResult = c.folder;
         const FrameActionMsg shot{174, 0, c.flags};
@@ -481,11 +488,13 @@ TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
         EXPECT_EQ(GrDevGetModeSetting(m_device, GR_MODE_FULLSCREEN, 13), 0u);
         FrMsgBroadcastSystem(FR_MSG_FRAME_END, 0, 0);
         EXPECT_EQ(UiScreenIsPending(), 0u);
+        const auto posted = pPostedLines();
         if (c.chat1863) {
-            ASSERT_EQ(g_chat.size(), 1u);
-            EXPECT_EQ(g_chat[0], std::u16string(TextEncodeId(UI_SCREEN_TEXT_NO_PATH)));
+            ASSERT_EQ(posted.size(), 1u);
+            EXPECT_EQ(posted[0].first, UI_SCREEN_CHAT_CHANNEL);
+            EXPECT_EQ(posted[0].second, std::u16string(TextEncodeId(UI_SCREEN_TEXT_NO_PATH)));
         } else {
-            EXPECT_TRUE(g_chat.empty());
+            EXPECT_TRUE(posted.empty());
         }
         EXPECT_EQ(FrIsInterfaceShown(), 1u);
         EXPECT_EQ(g_perFrame, c.flags ? (std::vector<std::string>{"hide", "show"})
@@ -497,7 +506,7 @@ TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
         EXPECT_EQ(GrDevGetModeSetting(m_device, GR_MODE_FULLSCREEN, 13), 1u);
         // The next frame's end captures nothing.
         FrMsgBroadcastSystem(FR_MSG_FRAME_END, 0, 0);
-        EXPECT_EQ(g_chat.size(), c.chat1863 ? 1u : 0u);
+        EXPECT_TRUE(pPostedLines().empty());
     }
     EXPECT_EQ(g_applied, 4u);  // raised and restored twice
     UiSetHooksPart(&UiHooks::screen, nullptr);

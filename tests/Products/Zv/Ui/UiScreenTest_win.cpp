@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/rtl/Handle.h"
@@ -25,12 +26,24 @@
 #include "client/core/Param.h"
 #include "client/net/FileProvider.h"
 #include "platform/OsPath.h"
+#include "client/game/CommCli.h"
 
 namespace {
 
 constexpr uint32_t kW = 64, kH = 48;
 
-std::vector<std::u16string> g_chat;
+// The chat lines a capture posted, as the chat client holds them while no
+// chat log is open: channel and text.
+std::vector<std::pair<uint32_t, std::u16string>> pPostedLines() {
+    std::vector<std::pair<uint32_t, std::u16string>> lines;
+    CommCliTakeHeldLines(
+        [](const CommCliHeldLine* line, void* context) {
+            static_cast<std::vector<std::pair<uint32_t, std::u16string>>*>(context)->emplace_back(
+                line->channel, line->text);
+        },
+        &lines);
+    return lines;
+}
 
 std::u16string pWide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -82,14 +95,13 @@ protected:
         m_user = Folder();
         std::filesystem::remove_all(m_user);
         std::filesystem::create_directories(m_user);
-        g_chat.clear();
+        pPostedLines();
         static std::u16string user;
         user = pWide(m_user);
         m_hooks = UiScreenHooks{};
         m_hooks.userDir = [](char16_t* out, uint32_t n) { StrCopyW(out, user.c_str(), n); };
         m_hooks.createDirectory = PathCreateDirectory;
         m_hooks.findFiles = PathFindFiles;
-        m_hooks.postChat = [](uint32_t, EncodedText text) { g_chat.push_back(text); };
         UiSetHooksPart(&UiHooks::screen, &m_hooks);
     }
     void TearDown() override {
@@ -111,7 +123,8 @@ protected:
         UiScreenCapture();
         const std::filesystem::path file = std::filesystem::path(m_user) / "Screens" / name;
         EXPECT_TRUE(std::filesystem::exists(file)) << name;
-        EXPECT_FALSE(g_chat.empty());
+        m_lines = pPostedLines();
+        EXPECT_EQ(m_lines.size(), 1u) << name;
         return file;
     }
     static void Leave(const std::filesystem::path& file, const char* readers) {
@@ -127,6 +140,7 @@ protected:
     HGrDevice m_device = 0;
     std::string m_user;
     UiScreenHooks m_hooks{};
+    std::vector<std::pair<uint32_t, std::u16string>> m_lines;  // of the last capture
 };
 
 TEST_F(UiScreenWinTest, JpegThenBmpWithTheOptionNumberedAfterTheFilesFound) {
@@ -135,12 +149,14 @@ TEST_F(UiScreenWinTest, JpegThenBmpWithTheOptionNumberedAfterTheFilesFound) {
     for (const char* old : {"zv001.jpg", "zv005.bmp"}) pWriteFile(screens / old, "x", 1);
 
     const std::filesystem::path jpeg = Shoot("zv006.jpg");
-    ASSERT_EQ(g_chat.size(), 1u);
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_EQ(m_lines[0].first, UI_SCREEN_CHAT_CHANNEL);
     char16_t path[PATH_MAX_CHARS];
     PathCombine(path, pWide(m_user).c_str(), u"Screens", PATH_MAX_CHARS);
     PathCombine(path, path, u"zv006.jpg", PATH_MAX_CHARS);
-    EXPECT_EQ(g_chat[0], std::u16string(TextEncodeFmt(UI_SCREEN_TEXT_WRITTEN, TEXT_PARAM_STR1, path,
-                                                      TEXT_PARAM_END)));
+    EXPECT_EQ(m_lines[0].second,
+              std::u16string(
+                  TextEncodeFmt(UI_SCREEN_TEXT_WRITTEN, TEXT_PARAM_STR1, path, TEXT_PARAM_END)));
     Leave(jpeg, "jpeg");
 
     ParamSetFlag(PARAM_BMP, 1);

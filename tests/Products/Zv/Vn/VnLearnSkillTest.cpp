@@ -1,5 +1,5 @@
-// The skill trainer pane over a stand-in of the skill list: its stock, the
-// price by skill points spent, learning and the server's answers.
+// The skill trainer pane over the skill family's list: its stock, the price
+// by skill points spent, learning and the server's answers.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,6 +10,8 @@
 #include "GamePeerFixture.h"
 #include "Products/Zv/Vn/VnFrame.h"
 #include "Products/Zv/Sk/GmCtlSkList.h"
+#include "Products/Zv/Sk/GmCtlSkListContext.h"
+#include "client/core/PrApi.h"
 #include "Products/Zv/Vn/VnLearnSkill.h"
 #include "Products/Zv/Vn/VnReward.h"
 #include "Products/Zv/Vn/VnUnlockSkill.h"
@@ -26,31 +28,19 @@
 
 namespace {
 
-// The stand-in list keeps what the pane adds; the test picks the selection.
-std::vector<SkillListRecord> g_lsRows;
-SkillListRecord g_lsSelected{};
-
-uint32_t pLsList(FrameMsg* msg, FrWord w, FrWord l) {
-    switch (msg->msgId) {
-        case GM_SKLIST_ADD:
-            g_lsRows.push_back(*reinterpret_cast<const SkillListRecord*>(w));
-            return 0;
-        case GM_SKLIST_REMOVE:
-            for (size_t i = 0; i < g_lsRows.size(); ++i)
-                if (g_lsRows[i].skillId == w) g_lsRows.erase(g_lsRows.begin() + i--);
-            return 0;
-        case GM_SKLIST_GET_SELECTED:
-            *reinterpret_cast<SkillListRecord*>(l) = g_lsSelected;
-            return 0;
-        case GM_SKLIST_COUNT: {
-            uint32_t n = 0;
-            for (const auto& r : g_lsRows) n += r.skillId == w;
-            *reinterpret_cast<uint32_t*>(l) = n;
-            return 0;
-        }
-        default:
-            return FrDefProc(msg, w, l);
-    }
+// What the pane's skill list holds: how many rows of a skill, and a row's
+// flags (read by selecting it).
+uint32_t pLsCount(FrameId list, uint32_t skill) {
+    uint32_t n = 0;
+    FrSendMsg(list, GM_SKLIST_COUNT, skill, reinterpret_cast<FrWord>(&n));
+    return n;
+}
+uint32_t pLsFlags(FrameId list, uint32_t skill) {
+    FrSendMsg(list, GM_SKLIST_SELECT, skill, 0);
+    SkillListRecord r{};
+    FrSendMsg(list, GM_SKLIST_GET_SELECTED, 0, reinterpret_cast<FrWord>(&r));
+    EXPECT_EQ(r.skillId, skill) << "no row of skill " << skill;
+    return r.flags;
 }
 
 // The program's encoding of a literal string: text 8 with it.
@@ -75,17 +65,21 @@ class VnLearnSkillTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
-        g_lsRows.clear();
-        g_lsSelected = {};
+        TimeSetContextTime(1000, 1);
+        // The skill list keeps its sort and view in the preferences.
+        static PrHooks prefs{};
+        prefs.timerSet = [](uint32_t, float) {};
+        prefs.timerKill = [](uint32_t) {};
+        PrSetHooks(&prefs);
+        PrLoad();
+        GmCtlSkListContextCreate();
         CharCliInit();
         CharMsgRegister();
-        TimeSetContextTime(1000, 1);
         ASSERT_NO_FATAL_FAILURE(link.Open(peer.server));
         CharCliSetControlled(50, 7);
         GameSetBroadcast([](uint32_t c, uintptr_t a, uintptr_t b) { FrBroadcast(c, a, b); });
         static const ConstTextServices kLsNames{pLsEncode, nullptr};
         ConstTextSetServices(&kLsNames);
-        VnLearnSkillSetListProc(pLsList);
         VnFrameSetPane(VN_KIND_LEARN_SKILL, VnLearnSkill);
         VnFrameSetPane(VN_KIND_UNLOCK_SKILL, VnUnlockSkill);
         ItCliInventorySet(6, 1);
@@ -95,7 +89,9 @@ protected:
         VnFrameSetPane(VN_KIND_LEARN_SKILL, nullptr);
         VnFrameSetPane(VN_KIND_UNLOCK_SKILL, nullptr);
         AcctCliShutdown();
-        VnLearnSkillSetListProc(nullptr);
+        GmCtlSkListContextDestroy();
+        PrUnload();
+        PrSetHooks(nullptr);
         ConstTextSetServices(nullptr);
         link.Close();
         GameSetBroadcast(nullptr);
@@ -113,9 +109,14 @@ protected:
         FrSendMsg(window, VN_FRAME_ADD_PAGE, reinterpret_cast<FrWord>(&record), 0);
         return CtlQuery68W(FrGetChild(window, VN_FRAME_CHILD_PAGES), 0);
     }
-    void Choose(FrameId pane, uint32_t skill, uint32_t flags, uint32_t list = VN_LEARN_LIST) {
-        g_lsSelected = {skill, flags};
-        FrNotifyParent(FrGetChild(pane, list), GM_SKLIST_NOTIFY_SELECTED, 0, 0);
+    // The player picks a skill of the list: the list selects it and tells the pane.
+    static void Choose(FrameId pane, uint32_t skill, uint32_t list = VN_LEARN_LIST) {
+        const FrameId l = FrGetChild(pane, list);
+        FrSendMsg(l, GM_SKLIST_SELECT, skill, 0);
+        SkillListRecord r{};
+        FrSendMsg(l, GM_SKLIST_GET_SELECTED, 0, reinterpret_cast<FrWord>(&r));
+        ASSERT_EQ(r.skillId, skill);
+        FrNotifyParent(l, GM_SKLIST_NOTIFY_SELECTED, reinterpret_cast<FrWord>(&r), 0);
     }
     static bool Enabled(FrameId pane, uint32_t child) {
         return (FrGetState(FrGetChild(pane, child)) & FRAME_STATE_DISABLED) == 0;
@@ -133,11 +134,12 @@ TEST_F(VnLearnSkillTest, TheStockMarksKnownSkillsAndDropsUnknownOnes) {
     const FrameId pane = Open({12, 0, 30, 1, 5000, 0});
     ASSERT_NE(pane, 0u);
     // Skill 12 is known (flags 3), 30 carries the trainer's mark (4), 5000 is no skill.
-    ASSERT_EQ(g_lsRows.size(), 2u);
-    EXPECT_EQ(g_lsRows[0].skillId, 12u);
-    EXPECT_EQ(g_lsRows[0].flags, 3u);
-    EXPECT_EQ(g_lsRows[1].skillId, 30u);
-    EXPECT_EQ(g_lsRows[1].flags, 4u);
+    const FrameId list = FrGetChild(pane, VN_LEARN_LIST);
+    EXPECT_EQ(pLsCount(list, 12), 1u);
+    EXPECT_EQ(pLsCount(list, 30), 1u);
+    EXPECT_EQ(pLsCount(list, 5000), 0u);
+    EXPECT_EQ(pLsFlags(list, 12), 3u);
+    EXPECT_EQ(pLsFlags(list, 30), 4u);
 }
 
 // The gold price by skill points spent (gained - unspent): 0 → 50, 25 → 1000.
@@ -150,15 +152,19 @@ TEST_F(VnLearnSkillTest, TheLearnButtonNeedsThePriceAndOneUnspentPoint) {
         {1, 1, 50, true},    {1, 1, 49, false},    {26, 1, 1000, true},
         {26, 1, 999, false}, {25, 0, 5000, false},  // no point left
     };
-    const FrameId pane = Open({30, 0});
+    CharCliSkillSetUnlocked(12, 1);
+    const FrameId pane = Open({30, 0, 12, 0});
     for (const Case& c : cases) {
         CharCliPointsSet(14, c.gained);
         CharCliPointsSet(13, c.unspent);
         ItCliGoldSet(6, c.gold, 0);
-        Choose(pane, 30, 0);
+        Choose(pane, 30);
         EXPECT_EQ(CanLearn(pane), c.learn) << c.gained << " " << c.unspent << " " << c.gold;
     }
-    Choose(pane, 30, 3);  // already known
+    CharCliPointsSet(14, 1);
+    CharCliPointsSet(13, 1);
+    ItCliGoldSet(6, 50, 0);
+    Choose(pane, 12);  // already known, though price and point are there
     EXPECT_FALSE(CanLearn(pane));
 }
 
@@ -167,7 +173,7 @@ TEST_F(VnLearnSkillTest, LearningSendsTheAnswerAndWaitsForTheSkill) {
     CharCliPointsSet(13, 3);
     ItCliGoldSet(6, 100, 0);
     const FrameId pane = Open({30, 0, 31, 0});
-    Choose(pane, 31, 0);
+    Choose(pane, 31);
     ASSERT_TRUE(CanLearn(pane));
     FrNotifyParent(FrGetChild(pane, VN_LEARN_BTN_ACCEPT), 6, 0, 0);
     EXPECT_EQ(FrSendMsg(pane, VN_LEARN_GET_PENDING, 0, 0), 31u);
@@ -181,9 +187,12 @@ TEST_F(VnLearnSkillTest, LearningSendsTheAnswerAndWaitsForTheSkill) {
     EXPECT_EQ(FrSendMsg(pane, VN_LEARN_GET_PENDING, 0, 0), 31u);
     FrBroadcast(VN_LEARN_EVENT_SKILL, 31, 0);
     EXPECT_EQ(FrSendMsg(pane, VN_LEARN_GET_PENDING, 0, 0), 0u);
-    ASSERT_EQ(g_lsRows.size(), 2u);
-    EXPECT_EQ(g_lsRows[1].skillId, 31u);
-    EXPECT_EQ(g_lsRows[1].flags, 3u);
+    // Both gained skills are listed once, as known.
+    const FrameId list = FrGetChild(pane, VN_LEARN_LIST);
+    for (uint32_t skill : {30u, 31u}) {
+        EXPECT_EQ(pLsCount(list, skill), 1u) << skill;
+        EXPECT_EQ(pLsFlags(list, skill), 3u) << skill;
+    }
     // An error with nothing pending still shows the box.
     ChCliVendorFailed(VN_KIND_LEARN_SKILL, 3);
     EXPECT_NE(FrGetChild(pane, VN_LEARN_MSG_BOX), 0u);
@@ -259,17 +268,17 @@ TEST_F(VnLearnSkillTest, UnlockingASkillAsksTheProfessionThenTheSkill) {
     ASSERT_NE(pane, 0u);
     // Choosing profession 3 (child 10) asks for its skills.
     FrNotifyParent(FrGetChild(pane, VN_USK_PROF_FIRST + 2), 7, 0, 0);
-    const uint32_t unlocked[] = {40, 5000}, locked[] = {41};
-    ChCliVendorSkills(VN_KIND_UNLOCK_SKILL, 2, unlocked, 1, locked);
-    ASSERT_EQ(g_lsRows.size(), 2u);  // skill 5000 is no skill
-    EXPECT_EQ(g_lsRows[0].skillId, 40u);
-    EXPECT_EQ(g_lsRows[0].flags, 5u);
-    EXPECT_EQ(g_lsRows[1].skillId, 41u);
-    EXPECT_EQ(g_lsRows[1].flags, 0u);
-    Choose(pane, 40, 5, VN_USK_LIST);  // already unlocked: no price
+    const uint32_t unlocked[] = {40, 5000}, locked[] = {41, 43};
+    ChCliVendorSkills(VN_KIND_UNLOCK_SKILL, 2, unlocked, 2, locked);
+    const FrameId list = FrGetChild(pane, VN_USK_LIST);
+    for (uint32_t skill : {40u, 41u, 43u}) EXPECT_EQ(pLsCount(list, skill), 1u) << skill;
+    EXPECT_EQ(pLsCount(list, 5000), 0u);  // skill 5000 is no skill
+    EXPECT_EQ(pLsFlags(list, 40), 5u);
+    EXPECT_EQ(pLsFlags(list, 41), 0u);
+    Choose(pane, 40, VN_USK_LIST);  // already unlocked: no price
     EXPECT_FALSE(Enabled(pane, VN_USK_BTN_UNLOCK));
     EXPECT_FALSE(FrIsVisible(FrGetChild(pane, VN_USK_PRICE)));
-    Choose(pane, 41, 0, VN_USK_LIST);  // 1000 points against 999
+    Choose(pane, 41, VN_USK_LIST);  // 1000 points against 999
     EXPECT_TRUE(FrIsVisible(FrGetChild(pane, VN_USK_PRICE)));
     EXPECT_FALSE(Enabled(pane, VN_USK_BTN_UNLOCK));
     CharCliPointsSet(VN_REWARD_POINTS, 1000);
@@ -284,13 +293,13 @@ TEST_F(VnLearnSkillTest, UnlockingASkillAsksTheProfessionThenTheSkill) {
     EXPECT_EQ(link.At(1, 4), 0x10000029u);  // 0x10000000 | 41
     // The account reports the skill: its row turns unlocked; the success ends the wait.
     FrBroadcast(ACCT_EVENT_SKILL_UNLOCKED, 41, 0);
-    ASSERT_EQ(g_lsRows.size(), 2u);
-    EXPECT_EQ(g_lsRows[1].flags, 5u);
+    EXPECT_EQ(pLsCount(list, 41), 1u);
+    EXPECT_EQ(pLsFlags(list, 41), 5u);
     ChCliVendorDone(VN_KIND_UNLOCK_SKILL);
     EXPECT_EQ(FrSendMsg(pane, VN_USK_IS_BUSY, 0, 0), 0u);
     // The variant 43 goes out as 44.
     CharCliPointsSet(VN_REWARD_POINTS, 1000);
-    Choose(pane, 43, 0, VN_USK_LIST);
+    Choose(pane, 43, VN_USK_LIST);
     FrNotifyParent(FrGetChild(pane, VN_USK_BTN_UNLOCK), 6, 0, 0);
     link.Flush();
     ASSERT_EQ(peer.server.received.size(), 3u);

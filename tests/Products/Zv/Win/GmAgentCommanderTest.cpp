@@ -2,12 +2,17 @@
 // orders to the game server, and the attack button's state follows the hero.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Av/AvCharData.h"
+#include "Engine/Agent/Agent.h"
+#include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Gm/GmAgentIcon.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/frame/FrMouse.h"
@@ -15,6 +20,8 @@
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
+#include "Products/Zv/Sk/GmEffect.h"
+#include "Products/Zv/Sk/GmSkBar.h"
 #include "Products/Zv/Win/GmAgentCommander.h"
 #include "client/core/PrApi.h"
 #include "client/game/CharCli.h"
@@ -29,14 +36,28 @@ namespace {
 
 constexpr uint32_t kCmdPlayerAgent = 3, kCmdHeroAgent = 40, kCmdHeroId = 9, kCmdFoe = 88;
 std::vector<std::vector<uintptr_t>> g_cmdSent;
-uint32_t g_cmdPlayerTarget = 0;
+// The player targets an agent as in the game: its character view selected
+// (0 clears the selection).
+void pTarget(uint32_t agent) {
+    if (agent && !AvGetView(agent)) {
+        AgAgentInfo info{};
+        info.id = agent;
+        info.kind = AG_KIND_CHARACTER;
+        info.direction = {1.0f, 0.0f};
+        ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+        CharCliAgentSetKey(agent, CHAR_KEY_TYPE + 1);
+        AvCreateCharView(agent, CHAR_KEY_TYPE + 1);
+        ASSERT_NE(AvGetView(agent), nullptr);
+    }
+    AvSetSelection(agent);
+    ASSERT_EQ(AvGetTarget(), agent);
+}
 
 class GmAgentCommanderTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
         g_cmdSent.clear();
-        g_cmdPlayerTarget = 0;
         PrHooks ph{};
         ph.timerSet = [](uint32_t, float) {};
         ph.timerKill = [](uint32_t) {};
@@ -47,15 +68,17 @@ protected:
         CharCliInit();
         CharCliSetControlled(kCmdPlayerAgent, 1);
         CharCliSetInstanceType(1);
-        const GmAgentCommanderHooks hooks{nullptr, nullptr, [] { return g_cmdPlayerTarget; }};
-        GmAgentCommanderSetHooks(&hooks);
+        TimeSetContextTime(1000, 1);
+        AgWorldShutdown();
+        AvInit();
         CharMsgSetSender([](const uintptr_t* words, uint32_t count) {
             g_cmdSent.emplace_back(words, words + count);
         });
     }
     void TearDown() override {
         CharMsgSetSender(nullptr);
-        GmAgentCommanderSetHooks(nullptr);
+        AvShutdown();
+        AgWorldShutdown();
         CharCliShutdown();
         GmContextDestroy();
         PrUnload();
@@ -150,7 +173,7 @@ TEST_F(GmAgentCommanderTest, AttackButtonClicks) {
     for (const Case& c : cases) {
         g_cmdSent.clear();
         Hero(c.heroTarget);
-        g_cmdPlayerTarget = c.playerTarget;
+        ASSERT_NO_FATAL_FAILURE(pTarget(c.playerTarget));
         CharCliAgentSetAllegiance(kCmdFoe, 3);
         CharCliSetBundle(kCmdHeroAgent, c.bundleAgent ? 0x55 : 0);
         const FrameId p = Panel(kCmdHeroAgent);
@@ -217,7 +240,7 @@ TEST_F(GmAgentCommanderTest, AttackButtonEnabledOnlyInAnExplorableWithSomethingT
     for (const Case& c : cases) {
         CharCliSetInstanceType(c.instance);
         Hero(c.heroTarget);
-        g_cmdPlayerTarget = c.playerTarget;
+        ASSERT_NO_FATAL_FAILURE(pTarget(c.playerTarget));
         CharCliAgentSetAllegiance(kCmdFoe, c.allegiance);
         CharCliSetBundle(kCmdHeroAgent, c.bundle);
         EXPECT_EQ(GmAgentCommanderAttackEnabled(kCmdHeroAgent), c.enabled)
@@ -255,6 +278,29 @@ TEST_F(GmAgentCommanderTest, APanelReportsItsAgentAndAnswersWhetherItIsOpen) {
     EXPECT_EQ(g_cmdEvents, (std::vector<std::pair<uint32_t, uint32_t>>{
                                {GM_EVENT_COMMANDER_OPENED, kCmdHeroAgent},
                                {GM_EVENT_COMMANDER_CLOSED, kCmdHeroAgent}}));
+}
+
+// The panel holds the skill UI's skill bar and its two effect monitors; the
+// monitors' cells follow the skill bar's height (the upkeep one at most 26),
+// read as the address of an f32.
+TEST_F(GmAgentCommanderTest, TheSkillBarAndMonitorsAreTheSkillUIsWithCellsOfTheBarsHeight) {
+    Hero(0);
+    const FrameId p = Panel(kCmdHeroAgent);
+    const FrameId skills = FrGetChild(p, GM_AGENT_COMMANDER_CHILD_SKILLS);
+    ASSERT_TRUE(FrHasHandler(skills, GmSkBarProc));
+    FrSize bar{};
+    FrGetGeometry(skills, nullptr, &bar, nullptr, nullptr);
+    ASSERT_GT(bar.height, 0.0f);
+    const auto cell = [&](uint32_t child) {
+        const FrameId monitor = FrGetChild(p, child);
+        EXPECT_TRUE(FrHasHandler(monitor, GmEffectProc)) << child;
+        float c = 0;
+        FrSendMsg(monitor, GM_EFFECT_MSG_GET_CELL, 0, reinterpret_cast<FrWord>(&c));
+        return c;
+    };
+    EXPECT_FLOAT_EQ(cell(GM_AGENT_COMMANDER_CHILD_EFFECTS), bar.height);
+    EXPECT_FLOAT_EQ(cell(GM_AGENT_COMMANDER_CHILD_UPKEEP), std::min(26.0f, bar.height));
+    FrClose(p);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Engine/frame/TextApi.h"
 #include "Products/Zv/Gm/GmRows.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Sk/GmCtlSkImage.h"
 #include "Products/Zv/Ui/UiFrameQueue.h"
 #include "Products/Zv/Win/GmHint.h"
 #include "client/game/CharCli.h"
@@ -21,7 +22,6 @@ namespace {
 struct HintTestState {
     std::vector<uint32_t> codes;    // what the panel told its parent
     std::vector<uint32_t> started;  // kinds of the start event
-    std::vector<uint32_t> skills;   // skills given to the stand-in skill image
 };
 HintTestState& HintState() {
     static HintTestState s;
@@ -40,11 +40,6 @@ uint32_t HintParentProc(FrameMsg* msg, FrWord w, FrWord l) {
     return FrDefProc(msg, w, l);
 }
 
-uint32_t HintSkillImageProc(FrameMsg* msg, FrWord w, FrWord l) {
-    if (msg->msgId == 81) HintState().skills.push_back(uint32_t(w));
-    return FrDefProc(msg, w, l);
-}
-
 TEST(GmHintSideTest, PictureFacesTheMiddleOfTheScreen) {
     EXPECT_EQ(GmHintPictureSide(399, 800), 1u);
     EXPECT_EQ(GmHintPictureSide(400, 800), 0u);
@@ -60,10 +55,7 @@ protected:
         FrSetPosition(m_stack, {0, 0}, {500, 200});
         FrSubscribe(m_stack, GM_HINT_EVENT_STARTED);
     }
-    void TearDown() override {
-        GmHintSetSkillImageProc(nullptr);
-        ControlTextTest::TearDown();
-    }
+    void TearDown() override { ControlTextTest::TearDown(); }
     FrameId Panel(EncodedText text, uint32_t ms, uint32_t kind) {
         m_record = GmHintRecord{0x10000000, text, 0, ms, kind};
         const FrameId p =
@@ -116,7 +108,6 @@ TEST_F(GmHintTest, DismissHidesWithoutReport) {
 
 TEST_F(GmHintTest, SkillSlotKindsShowTheSlotsSkillOrOnlyTheText) {
     Strings({u"Use this skill"});
-    GmHintSetSkillImageProc(HintSkillImageProc);
     constexpr uint32_t kAgent = 12;
     CharCliSetControlled(kAgent, 1);
     CharCliSkillbarCreate(kAgent);
@@ -128,8 +119,9 @@ TEST_F(GmHintTest, SkillSlotKindsShowTheSlotsSkillOrOnlyTheText) {
     slot.skillId = 331;
     CharCliSkillbarFill(kAgent, 2, &slot);
     const FrameId shown = Panel(TextEncodeId(0), 5000, 8);
-    EXPECT_NE(FrGetChild(shown, 2), 0u);
-    EXPECT_EQ(HintState().skills, std::vector<uint32_t>{331});
+    const FrameId image = FrGetChild(shown, 2);
+    ASSERT_TRUE(FrHasHandler(image, GmCtlSkImageProc));
+    EXPECT_EQ(FrSendMsg(image, GM_SK_IMAGE_GET_SKILL, 0, 0), 331u);
     // Laid out on the left half, the 64-unit picture sits at the left edge; on
     // the right half it moves to the right edge of the client area (its width
     // less 64).

@@ -5,13 +5,18 @@
 
 #include <vector>
 
+#include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrMouse.h"
 #include "Engine/frame/FrTree.h"
 #include "Products/Zv/Av/AvCharData.h"
+#include "Engine/Agent/Agent.h"
+#include "Products/Zv/Av/AvSelect.h"
+#include "Products/Zv/Av/AvApi.h"
 #include "Products/Zv/Gm/GmContext.h"
 #include "Products/Zv/Gm/GmHeroCommander.h"
 #include "Products/Zv/Gm/GmView.h"
+#include "Products/Zv/Sk/GmEffect.h"
 #include "Products/Zv/Win/GmAgentCommander.h"
 #include "Products/Zv/Win/GmPetCommander.h"
 #include "client/core/PrApi.h"
@@ -25,14 +30,28 @@ constexpr uint32_t kPetPlayer = 3, kPetPet = 61, kPetHeroAgent = 40, kPetHeroId 
                    kPetHeroPet = 62, kPetFoe = 88, kPetFriend = 89;
 using PetSent = std::vector<std::vector<uintptr_t>>;
 PetSent g_petSent;
-uint32_t g_petPlayerTarget = 0;
+// The player targets an agent as in the game: its character view selected
+// (0 clears the selection).
+void pTarget(uint32_t agent) {
+    if (agent && !AvGetView(agent)) {
+        AgAgentInfo info{};
+        info.id = agent;
+        info.kind = AG_KIND_CHARACTER;
+        info.direction = {1.0f, 0.0f};
+        ASSERT_EQ(AgWorldAddAgent(&info), 1u);
+        CharCliAgentSetKey(agent, CHAR_KEY_TYPE + 1);
+        AvCreateCharView(agent, CHAR_KEY_TYPE + 1);
+        ASSERT_NE(AvGetView(agent), nullptr);
+    }
+    AvSetSelection(agent);
+    ASSERT_EQ(AvGetTarget(), agent);
+}
 
 class GmPetCommanderTest : public ControlTextTest {
 protected:
     void SetUp() override {
         ControlTextTest::SetUp();
         g_petSent.clear();
-        g_petPlayerTarget = 0;
         PrHooks ph{};
         ph.timerSet = [](uint32_t, float) {};
         ph.timerKill = [](uint32_t) {};
@@ -43,8 +62,9 @@ protected:
         CharCliInit();
         CharCliSetControlled(kPetPlayer, 1);
         CharCliSetInstanceType(1);
-        const GmAgentCommanderHooks hooks{nullptr, nullptr, [] { return g_petPlayerTarget; }};
-        GmAgentCommanderSetHooks(&hooks);
+        TimeSetContextTime(1000, 1);
+        AgWorldShutdown();
+        AvInit();
         CharMsgSetSender([](const uintptr_t* words, uint32_t count) {
             g_petSent.emplace_back(words, words + count);
         });
@@ -56,7 +76,8 @@ protected:
     }
     void TearDown() override {
         CharMsgSetSender(nullptr);
-        GmAgentCommanderSetHooks(nullptr);
+        AvShutdown();
+        AgWorldShutdown();
         AvCharDataShutdown();
         CharCliShutdown();
         GmContextDestroy();
@@ -106,7 +127,7 @@ TEST_F(GmPetCommanderTest, ButtonsSendTargetThenBehaviour) {
     };
     for (const Case& c : cases) {
         Pet(kPetPet, kPetPlayer, 2);
-        g_petPlayerTarget = c.playerTarget;
+        ASSERT_NO_FATAL_FAILURE(pTarget(c.playerTarget));
         const FrameId p = Panel(kPetPet);
         const uint32_t held[2] = {kPetPet, c.heldTarget};
         FrBroadcast(GM_EVENT_PET_TARGET, reinterpret_cast<FrWord>(held), 0);
@@ -153,12 +174,12 @@ TEST_F(GmPetCommanderTest, ButtonZeroEnabledForAHostileCharacterOrAHeldTarget) {
     };
     for (const Case& c : cases) {
         Pet(kPetPet, kPetPlayer, 0, c.heldTarget);
-        g_petPlayerTarget = c.playerTarget;
+        ASSERT_NO_FATAL_FAILURE(pTarget(c.playerTarget));
         const FrameId p = Panel(kPetPet);
         EXPECT_EQ(FrIsEnabled(FrGetChild(p, 0)) != 0, c.enabled)
             << c.playerTarget << " " << c.heldTarget;
         // The player's target changing is followed.
-        g_petPlayerTarget = kPetFoe;
+        ASSERT_NO_FATAL_FAILURE(pTarget(kPetFoe));
         FrBroadcast(0x10000020, 0, 0);
         EXPECT_TRUE(FrIsEnabled(FrGetChild(p, 0)));
         FrDestroy(p);
@@ -216,24 +237,19 @@ TEST_F(GmPetCommanderTest, OwnerRowsAndThePanelsLife) {
     seen = nullptr;
 }
 
-// The two monitors below the panel (the effect monitors of the hooks) get
-// their cell size of 26 as the address of an f32, as the monitor reads it.
-TEST_F(GmPetCommanderTest, TheMonitorsTakeTheirCellSizeAsTheAddressOfAFloat) {
-    static std::vector<float> cells;
-    cells.clear();
-    const GmAgentCommanderHooks hooks{nullptr,
-                                      [](FrameMsg* msg, FrWord w, FrWord l) -> uint32_t {
-                                          if (msg->msgId == 65)
-                                              cells.push_back(*reinterpret_cast<const float*>(w));
-                                          return FrDefProc(msg, w, l);
-                                      },
-                                      [] { return g_petPlayerTarget; }};
-    GmAgentCommanderSetHooks(&hooks);
+// The two monitors below the panel are the skill UI's effect monitors with
+// a cell size of 26.
+TEST_F(GmPetCommanderTest, TheMonitorsAreEffectMonitorsOfCellSize26) {
     Pet(kPetPet, kPetPlayer, 0);
     const FrameId p = Panel(kPetPet);
     ASSERT_TRUE(FrIsValid(p));
-    ASSERT_GE(cells.size(), 2u);
-    for (float c : cells) EXPECT_EQ(c, 26.0f);
+    for (uint32_t child : {GM_PET_COMMANDER_CHILD_EFFECTS, GM_PET_COMMANDER_CHILD_UPKEEP}) {
+        const FrameId monitor = FrGetChild(p, child);
+        ASSERT_TRUE(FrHasHandler(monitor, GmEffectProc)) << child;
+        float cell = 0;
+        FrSendMsg(monitor, GM_EFFECT_MSG_GET_CELL, 0, reinterpret_cast<FrWord>(&cell));
+        EXPECT_EQ(cell, 26.0f) << child;
+    }
     FrClose(p);
 }
 
