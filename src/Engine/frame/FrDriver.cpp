@@ -57,10 +57,15 @@ void pComputeScale(uint32_t width, uint32_t height) {
     FrUpdateInterfaceScale(size);
 }
 
+// The default device's mode; a test's stand-in may give another size.
 void pScreenSize(uint32_t* width, uint32_t* height) {
-    *width = 0;
-    *height = 0;
-    if (pSteps().getScreenSize) pSteps().getScreenSize(width, height);
+    if (pSteps().getScreenSize) {
+        *width = *height = 0;
+        pSteps().getScreenSize(width, height);
+        return;
+    }
+    *width = GrDevGetSetting(0, GR_SET_WIDTH);
+    *height = GrDevGetSetting(0, GR_SET_HEIGHT);
 }
 
 void pResetLayout() {

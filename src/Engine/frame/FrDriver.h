@@ -34,10 +34,10 @@ struct FrPlatformEventMsg {
     const void* rest;  // the data after the three words
 };
 
-// What the driver asks of the platform: the screen size and folders. A null
-// slot does nothing.
+// What the driver asks of the platform: whether a folder exists (null: none
+// does), and a test's screen size.
 struct FrDriverSteps {
-    // The game window's screen size in pixels.
+    // A test's screen size in pixels (null: the default device's mode).
     void (*getScreenSize)(uint32_t* width, uint32_t* height);
     // Whether a folder exists (screen capture looks for "Capture").
     uint32_t (*folderExists)(const char16_t* path);

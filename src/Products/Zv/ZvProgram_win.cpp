@@ -203,11 +203,9 @@ void ZvWireProgram(ZvSteps* steps) {
     ui.start.windowRestore = OsWindowRestore;
     ui.start.firstFrameDrawn = pFirstFrameDrawn;
     ui.start.loginScreenDrawn = pLoginScreenDrawn;
-    // Screenshots go to the user's folder, found and made by the platform.
+    // Screenshots go to the user's folder.
     ui.screen = ZvUiScreenHooks();
     ui.screen.userDir = InGetUserDir;
-    ui.screen.createDirectory = PathCreateDirectory;
-    ui.screen.findFiles = PathFindFiles;
     UiSetHooks(&ui);
     ZvUiInstall();
     pWireEdit();

@@ -80,11 +80,6 @@ void pQuitAndEnd(const char* why) {
 }
 
 // The game window's size in pixels: the current display mode's.
-void pScreenSize(uint32_t* width, uint32_t* height) {
-    *width = GrDevGetSetting(0, GR_SET_WIDTH);
-    *height = GrDevGetSetting(0, GR_SET_HEIGHT);
-}
-
 }  // namespace
 
 uint32_t ZvUiInit(LogQueueRec**, ClientConfig* config) {
@@ -102,7 +97,6 @@ uint32_t ZvUiInit(LogQueueRec**, ClientConfig* config) {
     ZvGameLoadTables();
     ZvUiInstallTextFiles();
     FrDriverSteps steps{};
-    steps.getScreenSize = pScreenSize;
     steps.folderExists = pSteps().folderExists;
     FrSetDriverSteps(&steps);
     return UiStart(config);

@@ -202,7 +202,6 @@ void pWalk(const CtlEditServices& t, std::vector<Slot>* out) {
 static_assert(sizeof(FrDriverSteps) == 2 * sizeof(void*), "a slot of FrDriverSteps is not walked");
 void pWalk(const FrDriverSteps& t, std::vector<Slot>* out) {
     const char* const table = "FrDriverSteps";
-    ZV_SLOT(getScreenSize);
     ZV_SLOT(folderExists);
 }
 #undef ZV_SLOT

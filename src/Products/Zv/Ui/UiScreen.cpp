@@ -18,6 +18,7 @@
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/Param.h"
 #include "client/game/CommCli.h"
+#include "platform/OsPath.h"
 
 namespace {
 
@@ -85,17 +86,18 @@ uint32_t UiScreenNextNumber(uint32_t count, const char16_t* const* names) {
 
 uint32_t UiScreenMakePath(uint32_t n, char16_t* path) {
     const UiScreenHooks& h = UiGetHooks().screen;
-    if (!h.userDir || !h.createDirectory || !h.findFiles) return 0;
+    if (!h.userDir) return 0;
     char16_t user[PATH_MAX_CHARS] = {};
     char16_t folder[PATH_MAX_CHARS];
     h.userDir(user, PATH_MAX_CHARS);
     PathCombine(folder, user, u"Screens", PATH_MAX_CHARS);
-    const uint32_t made = h.createDirectory(folder, PATH_DIR_ALL_LEVELS);
+    const uint32_t made =
+        (h.createDirectory ? h.createDirectory : PathCreateDirectory)(folder, PATH_DIR_ALL_LEVELS);
     if (made != PATH_CREATE_OK && made != PATH_CREATE_EXISTS) return 0;
     char16_t pattern[PATH_MAX_CHARS];
     PathCombine(pattern, folder, u"zv???.???", PATH_MAX_CHARS);
     Array<PathFindRecord> found;
-    h.findFiles(&found, pattern, PATH_FIND_FILES);
+    (h.findFiles ? h.findFiles : PathFindFiles)(&found, pattern, PATH_FIND_FILES);
     std::vector<const char16_t*> names;
     for (uint32_t i = 0; i < found.Count(); ++i) names.push_back(found[i].path);
     const uint32_t number = UiScreenNextNumber(uint32_t(names.size()), names.data());

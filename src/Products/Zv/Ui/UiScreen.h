@@ -22,11 +22,12 @@ constexpr uint32_t UI_SCREEN_TEXT_NO_PATH = 1863;
 // What a capture reaches beyond the UI (the program fills it; a null member
 // is skipped: no folder, no files, no map preferences, no chat line).
 struct UiScreenHooks {
-    // The user's folder for own files (InGetUserDir).
+    // The user's folder for own files: the Windows program's (InGetUserDir);
+    // without it no screenshot is written.
     void (*userDir)(char16_t* out, uint32_t n);
-    // PathCreateDirectory with every missing level; 0 (or "exists") on success.
+    // Tests' stand-ins for the folder calls (null: PathCreateDirectory with
+    // every missing level, 0 or "exists" on success; PathFindFiles).
     uint32_t (*createDirectory)(const char16_t* path, uint32_t flags);
-    // PathFindFiles.
     void (*findFiles)(Array<PathFindRecord>* records, const char16_t* pattern, uint32_t flags);
     // The map's preferences and their application.
     uint32_t (*mapGetPref)(uint32_t kind);
