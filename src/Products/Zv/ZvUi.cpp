@@ -284,13 +284,10 @@ uint32_t pTabardPrecache(HHandle material) {
 
 UiStartHooks ZvUiStartHooks() {
     UiStartHooks h{};
-    h.languageStart = UiLanguageStart;
-    h.openUrl = OsUrlOpenAnsi;
     h.downloadTick = ZvNetDownloadTick;
     h.serverTick = ZvNetServerTick;
     h.textSetClock = ZvUiTextClock;
     h.postPlayTime = ZvUiPostPlayTime;
-    h.minuteClock = TimeGetMinutes;
     h.setMarkupImages = ZvUiSetMarkupImages;
     h.registerFonts = ZvUiRegisterFonts;
     h.registerTextStyles = ZvUiRegisterTextStyles;
@@ -306,7 +303,6 @@ UiStartHooks ZvUiStartHooks() {
     // The game root and the top-level flow below the root frame.
     h.gameRootProc = UiGameProc;
     // The options window the root opens on the options keys.
-    h.optionsProc = DlgOptions;
     h.contextsCreate = pContextsCreate;
     h.contextsDestroy = pContextsDestroy;
     h.contextsReset = pContextsReset;

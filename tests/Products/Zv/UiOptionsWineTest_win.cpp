@@ -48,11 +48,9 @@ uint32_t pWindowManager(FrameMsg* msg, FrWord w, FrWord l) {
 class UiOptionsWineTest : public UiWineRootTest {};
 
 TEST_F(UiOptionsWineTest, OptionsKeyOpensTheWindowAndTheGraphicsPageAppliesARealMode) {
-    // The program's own options hook; no game root. Every dialog body the
-    // options window's frame skin may pick, in one colour.
+    // No game root. Every dialog body the options window's frame skin may
+    // pick, in one colour.
     UiStartHooks h{};
-    h.optionsProc = ZvUiStartHooks().optionsProc;
-    ASSERT_NE(h.optionsProc, nullptr);
     const std::vector<uint8_t> solid = Tga([](uint32_t, uint32_t) { return kBody; });
     std::vector<std::pair<FileId, std::vector<uint8_t>>> files;
     for (FileId id :

@@ -128,7 +128,6 @@ void pWalk(const UiStartHooks& t, std::vector<Slot>* out) {
     const char* const table = "UiStartHooks";
     ZV_SLOT(alertShow);
     ZV_SLOT(alertAsk);
-    ZV_SLOT(languageStart);
     ZV_SLOT(contextsCreate);
     ZV_SLOT(contextsDestroy);
     ZV_SLOT(contextsReset);
@@ -146,15 +145,12 @@ void pWalk(const UiStartHooks& t, std::vector<Slot>* out) {
     ZV_SLOT(gameRootProc);
     ZV_SLOT(windowMinimize);
     ZV_SLOT(windowRestore);
-    ZV_SLOT(openUrl);
     ZV_SLOT(downloadTick);
     ZV_SLOT(serverTick);
     ZV_SLOT(textSetClock);
     ZV_SLOT(postPlayTime);
-    ZV_SLOT(optionsProc);
     ZV_SLOT(firstFrameDrawn);
     ZV_SLOT(loginScreenDrawn);
-    ZV_SLOT(minuteClock);
 }
 static_assert(sizeof(DnServices) == 8 * sizeof(void*), "a slot of DnServices is not walked");
 void pWalk(const DnServices& t, std::vector<Slot>* out) {

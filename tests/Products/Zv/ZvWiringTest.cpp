@@ -266,7 +266,6 @@ TEST(ZvWaitingList, EachSlotOnceWithItsModule) {
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.postProcStart"), nullptr);
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.agentsHideAll"), nullptr);
     EXPECT_EQ(ZvWaitingFor("UiStartHooks.gameRootProc"), nullptr);
-    EXPECT_EQ(ZvWaitingFor("UiStartHooks.optionsProc"), nullptr);
 }
 
 // The UI start switches post-processing on and off; without a device that

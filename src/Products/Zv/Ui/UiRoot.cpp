@@ -24,6 +24,7 @@
 #include "Products/Zv/Ui/Controls/UiCtlSkin.h"
 #include "Products/Zv/Ui/UiApi.h"
 #include "Products/Zv/Ui/UiLanguage.h"
+#include "Products/Zv/Ui/UiOptions.h"
 #include "Products/Zv/Ui/UiScreen.h"
 #include "Products/Zv/Ui/UiStart.h"
 #include "client/core/EvtApi.h"
@@ -336,11 +337,8 @@ void pOptions(FrameId root, uint32_t action) {
         FrDestroy(old);
         return;
     }
-    // The options window arrives with its own module; until then the key does nothing.
-    FrameProc proc = UiGetStartHooks().optionsProc;
-    if (!proc) return;
     uint32_t style = action == kActionOptionsGame ? 2080u : (game ? 32u : 1056u);
-    FrameId o = FrCreate(root, style, UI_ROOT_CHILD_OPTIONS, proc, 0, u"Options");
+    FrameId o = FrCreate(root, style, UI_ROOT_CHILD_OPTIONS, DlgOptions, 0, u"Options");
     FrPushHandler(o, UiCtlDlg, 89);
     FrSetCaption(o, TextEncodeId(kTextOptions));
     uint32_t iterator = 0, key = 0;

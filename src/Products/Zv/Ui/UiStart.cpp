@@ -406,7 +406,7 @@ void UiSetDefaultKeyMap() { FrSetKeyMap(FR_KEY_COUNT, ConstKeyGetDefaultBindings
 
 uint32_t UiMinuteClock() {
     const UiStartHooks& h = pHooks();
-    return h.minuteClock ? h.minuteClock() : TimeGetMs() / 60000u;
+    return h.minuteClock ? h.minuteClock() : TimeGetMinutes();
 }
 
 UiContext* UiContextGet() {

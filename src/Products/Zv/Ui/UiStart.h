@@ -93,14 +93,12 @@ struct UiStartHooks {
     void (*textSetClock)(uint32_t ms);
     // Posts the play-time reminder (text id, minutes played) to the chat.
     void (*postPlayTime)(uint32_t textId, uint32_t minutes);
-    // The options window's procedure (null: the options keys do nothing).
-    FrameProc optionsProc;
     // Called once, when the root's first frame has been drawn (start-up timing).
     void (*firstFrameDrawn)();
     // Called once, when the first frame that shows the login dialog with its
     // fields has been drawn (start-up timing).
     void (*loginScreenDrawn)();
-    // The minute clock (null: the time of day in minutes).
+    // The minute clock (null: TimeGetMinutes).
     uint32_t (*minuteClock)();
 };
 const UiStartHooks& UiGetStartHooks();
