@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "UiHeldChatLines.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
@@ -425,22 +426,10 @@ TEST_F(UiRootTest, TheHideActionHidesAndShowsTheAgents) {
 uint32_t g_mapPrefs[3] = {};
 uint32_t g_applied = 0;
 uint32_t g_folderResult = 0;
-// The chat lines a capture posted, as the chat client holds them while no
-// chat log is open: channel and text.
-std::vector<std::pair<uint32_t, std::u16string>> pPostedLines() {
-    std::vector<std::pair<uint32_t, std::u16string>> lines;
-    CommCliTakeHeldLines(
-        [](const CommCliHeldLine* line, void* context) {
-            static_cast<std::vector<std::pair<uint32_t, std::u16string>>*>(context)->emplace_back(
-                line->channel, line->text);
-        },
-        &lines);
-    return lines;
-}
 
 TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
     g_perFrame.clear();
-    pPostedLines();
+    UiTakeHeldChatLines();
     g_applied = 0;
     g_mapPrefs[1] = 2;
     g_mapPrefs[2] = 1;
@@ -488,7 +477,7 @@ TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
         EXPECT_EQ(GrDevGetModeSetting(m_device, GR_MODE_FULLSCREEN, 13), 0u);
         FrMsgBroadcastSystem(FR_MSG_FRAME_END, 0, 0);
         EXPECT_EQ(UiScreenIsPending(), 0u);
-        const auto posted = pPostedLines();
+        const auto posted = UiTakeHeldChatLines();
         if (c.chat1863) {
             ASSERT_EQ(posted.size(), 1u);
             EXPECT_EQ(posted[0].first, UI_SCREEN_CHAT_CHANNEL);
@@ -506,7 +495,7 @@ TEST_F(UiRootTest, TheScreenshotActionCapturesAtTheEndOfTheFrame) {
         EXPECT_EQ(GrDevGetModeSetting(m_device, GR_MODE_FULLSCREEN, 13), 1u);
         // The next frame's end captures nothing.
         FrMsgBroadcastSystem(FR_MSG_FRAME_END, 0, 0);
-        EXPECT_TRUE(pPostedLines().empty());
+        EXPECT_TRUE(UiTakeHeldChatLines().empty());
     }
     EXPECT_EQ(g_applied, 4u);  // raised and restored twice
     UiSetHooksPart(&UiHooks::screen, nullptr);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "UiHeldChatLines.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
@@ -31,19 +32,6 @@
 namespace {
 
 constexpr uint32_t kW = 64, kH = 48;
-
-// The chat lines a capture posted, as the chat client holds them while no
-// chat log is open: channel and text.
-std::vector<std::pair<uint32_t, std::u16string>> pPostedLines() {
-    std::vector<std::pair<uint32_t, std::u16string>> lines;
-    CommCliTakeHeldLines(
-        [](const CommCliHeldLine* line, void* context) {
-            static_cast<std::vector<std::pair<uint32_t, std::u16string>>*>(context)->emplace_back(
-                line->channel, line->text);
-        },
-        &lines);
-    return lines;
-}
 
 std::u16string pWide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -95,7 +83,7 @@ protected:
         m_user = Folder();
         std::filesystem::remove_all(m_user);
         std::filesystem::create_directories(m_user);
-        pPostedLines();
+        UiTakeHeldChatLines();
         static std::u16string user;
         user = pWide(m_user);
         m_hooks = UiScreenHooks{};
@@ -123,7 +111,7 @@ protected:
         UiScreenCapture();
         const std::filesystem::path file = std::filesystem::path(m_user) / "Screens" / name;
         EXPECT_TRUE(std::filesystem::exists(file)) << name;
-        m_lines = pPostedLines();
+        m_lines = UiTakeHeldChatLines();
         EXPECT_EQ(m_lines.size(), 1u) << name;
         return file;
     }

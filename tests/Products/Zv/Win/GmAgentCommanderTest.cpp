@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "CommanderTarget.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
@@ -36,22 +37,6 @@ namespace {
 
 constexpr uint32_t kCmdPlayerAgent = 3, kCmdHeroAgent = 40, kCmdHeroId = 9, kCmdFoe = 88;
 std::vector<std::vector<uintptr_t>> g_cmdSent;
-// The player targets an agent as in the game: its character view selected
-// (0 clears the selection).
-void pTarget(uint32_t agent) {
-    if (agent && !AvGetView(agent)) {
-        AgAgentInfo info{};
-        info.id = agent;
-        info.kind = AG_KIND_CHARACTER;
-        info.direction = {1.0f, 0.0f};
-        ASSERT_EQ(AgWorldAddAgent(&info), 1u);
-        CharCliAgentSetKey(agent, CHAR_KEY_TYPE + 1);
-        AvCreateCharView(agent, CHAR_KEY_TYPE + 1);
-        ASSERT_NE(AvGetView(agent), nullptr);
-    }
-    AvSetSelection(agent);
-    ASSERT_EQ(AvGetTarget(), agent);
-}
 
 class GmAgentCommanderTest : public ControlTextTest {
 protected:
@@ -173,7 +158,7 @@ TEST_F(GmAgentCommanderTest, AttackButtonClicks) {
     for (const Case& c : cases) {
         g_cmdSent.clear();
         Hero(c.heroTarget);
-        ASSERT_NO_FATAL_FAILURE(pTarget(c.playerTarget));
+        ASSERT_NO_FATAL_FAILURE(CommanderTestTarget(c.playerTarget));
         CharCliAgentSetAllegiance(kCmdFoe, 3);
         CharCliSetBundle(kCmdHeroAgent, c.bundleAgent ? 0x55 : 0);
         const FrameId p = Panel(kCmdHeroAgent);
@@ -240,7 +225,7 @@ TEST_F(GmAgentCommanderTest, AttackButtonEnabledOnlyInAnExplorableWithSomethingT
     for (const Case& c : cases) {
         CharCliSetInstanceType(c.instance);
         Hero(c.heroTarget);
-        ASSERT_NO_FATAL_FAILURE(pTarget(c.playerTarget));
+        ASSERT_NO_FATAL_FAILURE(CommanderTestTarget(c.playerTarget));
         CharCliAgentSetAllegiance(kCmdFoe, c.allegiance);
         CharCliSetBundle(kCmdHeroAgent, c.bundle);
         EXPECT_EQ(GmAgentCommanderAttackEnabled(kCmdHeroAgent), c.enabled)

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "CommanderTarget.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/CtlTestUtil.h"
 #include "Engine/frame/FrMouse.h"
@@ -30,22 +31,6 @@ constexpr uint32_t kPetPlayer = 3, kPetPet = 61, kPetHeroAgent = 40, kPetHeroId 
                    kPetHeroPet = 62, kPetFoe = 88, kPetFriend = 89;
 using PetSent = std::vector<std::vector<uintptr_t>>;
 PetSent g_petSent;
-// The player targets an agent as in the game: its character view selected
-// (0 clears the selection).
-void pTarget(uint32_t agent) {
-    if (agent && !AvGetView(agent)) {
-        AgAgentInfo info{};
-        info.id = agent;
-        info.kind = AG_KIND_CHARACTER;
-        info.direction = {1.0f, 0.0f};
-        ASSERT_EQ(AgWorldAddAgent(&info), 1u);
-        CharCliAgentSetKey(agent, CHAR_KEY_TYPE + 1);
-        AvCreateCharView(agent, CHAR_KEY_TYPE + 1);
-        ASSERT_NE(AvGetView(agent), nullptr);
-    }
-    AvSetSelection(agent);
-    ASSERT_EQ(AvGetTarget(), agent);
-}
 
 class GmPetCommanderTest : public ControlTextTest {
 protected:
@@ -127,7 +112,7 @@ TEST_F(GmPetCommanderTest, ButtonsSendTargetThenBehaviour) {
     };
     for (const Case& c : cases) {
         Pet(kPetPet, kPetPlayer, 2);
-        ASSERT_NO_FATAL_FAILURE(pTarget(c.playerTarget));
+        ASSERT_NO_FATAL_FAILURE(CommanderTestTarget(c.playerTarget));
         const FrameId p = Panel(kPetPet);
         const uint32_t held[2] = {kPetPet, c.heldTarget};
         FrBroadcast(GM_EVENT_PET_TARGET, reinterpret_cast<FrWord>(held), 0);
@@ -174,12 +159,12 @@ TEST_F(GmPetCommanderTest, ButtonZeroEnabledForAHostileCharacterOrAHeldTarget) {
     };
     for (const Case& c : cases) {
         Pet(kPetPet, kPetPlayer, 0, c.heldTarget);
-        ASSERT_NO_FATAL_FAILURE(pTarget(c.playerTarget));
+        ASSERT_NO_FATAL_FAILURE(CommanderTestTarget(c.playerTarget));
         const FrameId p = Panel(kPetPet);
         EXPECT_EQ(FrIsEnabled(FrGetChild(p, 0)) != 0, c.enabled)
             << c.playerTarget << " " << c.heldTarget;
         // The player's target changing is followed.
-        ASSERT_NO_FATAL_FAILURE(pTarget(kPetFoe));
+        ASSERT_NO_FATAL_FAILURE(CommanderTestTarget(kPetFoe));
         FrBroadcast(0x10000020, 0, 0);
         EXPECT_TRUE(FrIsEnabled(FrGetChild(p, 0)));
         FrDestroy(p);
