@@ -441,6 +441,9 @@ void pOnCreate(FrameId view, FrWord createWord) {
     pApplyPanes(view, -1);
     GmViewBindActions(view);
     pSubscribe(view);
+    // The party came with the map, before the view listened: the player's
+    // heroes take their commanders now.
+    if (!s.observing && GmContextExists()) GmHeroCommanderSync();
     GmViewPartyMarkersAll(view);
     FrSetMouseFlags(view, kMouseInterest, 0);
 

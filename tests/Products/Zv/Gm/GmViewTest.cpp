@@ -535,6 +535,31 @@ TEST_F(GmViewTest, ThePlayersHeroesJoinAndLeaveTheCommander) {
     GameSetBroadcast(nullptr);
 }
 
+// The party comes with the map, before the view listens: the view made
+// afterwards gives the player's heroes their commanders.
+TEST_F(GmViewTest, HeroesOfThePartySentBeforeTheViewGetTheirCommanders) {
+    constexpr uint32_t kParty = 31, kOther = 77;
+    const uint32_t player = MsCliGetPlayerId();
+    GameSetBroadcast([](uint32_t code, uintptr_t w0, uintptr_t w1) { FrBroadcast(code, w0, w1); });
+    PyCliSetOwnParty(kParty);
+    const PartyClient::Hero theirs{202, kOther, 10, {}}, first{201, player, 9, {}},
+        second{203, player, 11, {}};
+    PyCliPartyAddHero(kParty, &theirs);
+    PyCliPartyAddHero(kParty, &first);
+    PyCliPartyAddHero(kParty, &second);
+    EXPECT_EQ(GmHeroCommanderFind(9), nullptr);
+    View();
+    const GmCommanderRecord* a = GmHeroCommanderFind(9);
+    const GmCommanderRecord* b = GmHeroCommanderFind(11);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->partyPosition, 0);
+    EXPECT_EQ(b->partyPosition, 1);
+    EXPECT_EQ(GmHeroCommanderFind(10), nullptr);
+    PyCliShutdown();
+    GameSetBroadcast(nullptr);
+}
+
 TEST_F(GmViewTest, AHiddenStartKeepsTheInterfaceHiddenUntilTheCinematicEnds) {
     const FrameId view = View(1);
     EXPECT_TRUE(GmViewGetFlags() & GM_VIEW_NO_WORLD);
@@ -786,11 +811,16 @@ TEST_F(GmViewTest, PetKeysAndEventsOpenAndCloseThePetPanels) {
     h.heroId = kHeroId;
     h.agentId = kHeroAgent;
     CharCliHeroSetActive(&h);
-    const GmCommanderRecord* r = GmHeroCommanderFindOrAdd(kHeroId);
+    // The hero is the player's in the party, so the view gives it a commander.
+    constexpr uint32_t kParty = 31;
+    PyCliSetOwnParty(kParty);
+    const PartyClient::Hero hero{kHeroAgent, MsCliGetPlayerId(), kHeroId, {}};
+    PyCliPartyAddHero(kParty, &hero);
+    const FrameId view = View();
+    const GmCommanderRecord* r = GmHeroCommanderFind(kHeroId);
     ASSERT_NE(r, nullptr);
     const uint32_t heroRow = 31 + r->slot;
     GmContextGet()->commanderSlots[r->slot] = kHeroId;
-    const FrameId view = View();
     pCalls().clear();
     Action(view, 223);  // the player's pet: opens row 30
     ASSERT_NE(Window(30), 0u);
@@ -809,6 +839,7 @@ TEST_F(GmViewTest, PetKeysAndEventsOpenAndCloseThePetPanels) {
     for (uint32_t row = 30; row < 38; ++row) GmWindowSetProc(row, nullptr);
     FrDestroy(view);
     m_view = 0;
+    PyCliShutdown();
     CharCliShutdown();
 }
 
