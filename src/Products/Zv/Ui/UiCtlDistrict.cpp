@@ -302,7 +302,10 @@ uint32_t UiCtlDistrictGroupOf(int32_t territory) {
 }
 
 uint32_t UiCtlDistrictGroupText(uint32_t group) {
-    static const uint32_t kTexts[6] = {68161, 68162, 68162, 68162, 68163, 68164};
+    constexpr uint32_t kTextAmerica = 68161, kTextAsia = 68162, kTextEurope = 68163,
+                       kTextInternational = 68164;
+    static const uint32_t kTexts[6] = {kTextAmerica, kTextAsia,   kTextAsia,
+                                       kTextAsia,    kTextEurope, kTextInternational};
     ASSERTMSG(group < 6, "UiCtlDistrict: no such group");
     return kTexts[group];
 }
