@@ -74,6 +74,22 @@ protected:
         return false;
     }
 
+    // The local world's settings in force.
+    void ApplySettings() {
+        const std::string text = "zv-settings 1\n" + game.Settings();
+        uint32_t bad = 0;
+        ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
+        ASSERT_EQ(ZvSettingsApply(), 0u);
+    }
+    // A client whose connections go to the port, logged in as the test account.
+    void StartAndLogIn(uint16_t port) {
+        ASSERT_NO_FATAL_FAILURE(StartClient(port));
+        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }));
+        InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
+        ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
+        ASSERT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 0u);
+    }
+
     CLwGame game;
 };
 
@@ -144,15 +160,8 @@ TEST_F(LocalWorldTest, SettingsPointTheClientAtLivePeers) {
 // Deleting one character and renaming the other over the real sockets: the
 // next login lists only the renamed one.
 TEST_F(LocalWorldTest, DeleteAndRenameReachTheNextLogin) {
-    const std::string text = "zv-settings 1\n" + game.Settings();
-    uint32_t bad = 0;
-    ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
-    ASSERT_EQ(ZvSettingsApply(), 0u);
-    ASSERT_NO_FATAL_FAILURE(StartClient(game.GamePort()));
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }));
-    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
-    ASSERT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 0u);
+    ASSERT_NO_FATAL_FAILURE(ApplySettings());
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(game.GamePort()));
 
     InContext([] { GcDeleteCharacter(u"Wanderer"); });
     ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_DELETE_CHARACTER) == 1; }));
@@ -192,18 +201,11 @@ TEST_F(LocalWorldTest, GameConnectionsOnTheFileServersPortReachTheGameServer) {
     std::string error;
     ASSERT_TRUE(LwStartServers(&game, &files, configs, 3, &error)) << error;
     files->Start();
-    const std::string text = "zv-settings 1\n" + game.Settings();
-    uint32_t bad = 0;
-    ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
-    ASSERT_EQ(ZvSettingsApply(), 0u);
+    ASSERT_NO_FATAL_FAILURE(ApplySettings());
     // The file server on 127.0.0.3, as the one the file client settled on.
     const uint16_t filePort = files->Port(3);
     ASSERT_NE(filePort, 0);
-    ASSERT_NO_FATAL_FAILURE(StartClient(filePort));
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }));
-    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
-    ASSERT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 0u);
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(filePort));
 
     // Request word a: 3 asks for a creation server (message 41), 1 for a
     // district (message 41 too); the answer names 127.0.0.1.
@@ -264,15 +266,8 @@ TEST_F(LocalWorldTest, GameConnectionsOnTheFileServersPortReachTheGameServer) {
 // Every agent of a map has its own id: the client keeps one view per id, so a
 // second agent under a taken id replaces the first one's figure.
 TEST_F(LocalWorldTest, EachAgentOfAMapHasItsOwnId) {
-    const std::string text = "zv-settings 1\n" + game.Settings();
-    uint32_t bad = 0;
-    ASSERT_TRUE(CfgSettingsLoadText(text.data(), uint32_t(text.size()), &bad)) << bad;
-    ASSERT_EQ(ZvSettingsApply(), 0u);
-    ASSERT_NO_FATAL_FAILURE(StartClient(game.GamePort()));
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_SESSION) == 1; }));
-    InContext([] { GcLogin(u"tester@example", u"correct horse", nullptr, nullptr, 0); });
-    ASSERT_TRUE(Pump([this] { return Count(GC_EVENT_LOGIN) == 1; }));
-    ASSERT_EQ(RecordOf<GcLoginRecord>(Last(GC_EVENT_LOGIN)).result, 0u);
+    ASSERT_NO_FATAL_FAILURE(ApplySettings());
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(game.GamePort()));
 
     // The outpost (map 1) and the explorable area (map 2), each entered anew.
     const uint32_t maps[] = {1, 2};

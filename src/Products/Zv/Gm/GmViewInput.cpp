@@ -410,10 +410,8 @@ void GmViewActionDown(FrameId view, uint32_t action, uint32_t modifiers) {
 void GmViewActionUp(FrameId view, uint32_t action) {
     GmViewState& s = GmViewGetState();
     if (GmViewDevKeyUp(view, action)) return;
-    {
-        uint32_t handled = 0;
-        GmCamFreeKeyUp(action, &handled);
-    }
+    uint32_t freeKeyHandled = 0;
+    GmCamFreeKeyUp(action, &freeKeyHandled);
     switch (action) {
         case 137:
             s.flags &= ~GM_VIEW_HELD_137;

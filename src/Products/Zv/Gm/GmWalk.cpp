@@ -66,8 +66,6 @@ uint32_t pStamp() {
     return t ? t : 1;
 }
 
-void pCamRequest(uint32_t request, uint32_t on) { GmCamSetRequest(request, on); }
-
 bool pFreeLook() { return GmCamIsFreeLook() != 0; }
 
 // The camera's horizontal view direction, normalised (0, 0 when level with
@@ -149,7 +147,7 @@ void pStop() {
 void pSteeringOff() {
     GmWalkState& s = pState();
     s.mouseSentOnce = 0;
-    pCamRequest(GM_CAM_REQUEST_STEERING, 0);
+    GmCamSetRequest(GM_CAM_REQUEST_STEERING, 0);
     pStop();
 }
 
@@ -179,7 +177,7 @@ void pFinish(bool movement) {
             s.aboutFaceTime = 0;
     }
     if ((movement ? 1u : 0u) != s.moving) {
-        pCamRequest(GM_CAM_REQUEST_WALKING, movement ? 1 : 0);
+        GmCamSetRequest(GM_CAM_REQUEST_WALKING, movement ? 1 : 0);
         s.moving = movement ? 1 : 0;
     }
 }
@@ -235,7 +233,7 @@ void GmWalkUpdate(float dt) {
             if (pPick(s.mousePos, &hit, &plane))
                 pSendDirection(pos, {hit.x - pos.x, hit.y - pos.y}, kWalkDistance, 1, 0, true);
         }
-        if (!s.mouseSentOnce) pCamRequest(GM_CAM_REQUEST_STEERING, 1);
+        if (!s.mouseSentOnce) GmCamSetRequest(GM_CAM_REQUEST_STEERING, 1);
         s.mouseSentOnce = 1;
         s.lastMouseSend = pStamp();
         pFinish(false);
@@ -466,8 +464,8 @@ void GmWalkShutdown() {
 
 void GmWalkReset() {
     GmWalkState& s = pState();
-    if (s.moving) pCamRequest(GM_CAM_REQUEST_WALKING, 0);
-    if (s.mouseSentOnce) pCamRequest(GM_CAM_REQUEST_STEERING, 0);
+    if (s.moving) GmCamSetRequest(GM_CAM_REQUEST_WALKING, 0);
+    if (s.mouseSentOnce) GmCamSetRequest(GM_CAM_REQUEST_STEERING, 0);
     pResetAll();
 }
 
